@@ -1,0 +1,28 @@
+# Every third-party package, found once. The pure trees (fuzz, Windows check) need only the
+# header libraries and skip the platform SDKs.
+find_package(fmt CONFIG REQUIRED)
+find_package(nlohmann_json CONFIG REQUIRED)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
+find_package(glm CONFIG REQUIRED)
+find_package(Threads REQUIRED)
+
+if(KOVALI_PURE_ONLY)
+    return()
+endif()
+
+find_package(GTest CONFIG REQUIRED)
+find_package(benchmark CONFIG REQUIRED)
+include(GoogleTest)
+find_package(OpenSSL REQUIRED)
+find_package(CLI11 CONFIG REQUIRED)
+find_package(SDL2 CONFIG REQUIRED)
+find_package(Freetype REQUIRED)
+find_package(Protobuf REQUIRED)
+find_package(Boost 1.81.0 CONFIG REQUIRED COMPONENTS url)
+pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
+pkg_check_modules(MPG123 REQUIRED IMPORTED_TARGET libmpg123)
+pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
+pkg_check_modules(IDN2 REQUIRED IMPORTED_TARGET libidn2)
+pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
+find_package(JPEG REQUIRED)

@@ -1,0 +1,83 @@
+# Helpers that give every target of the project the same warnings, test labels and layout.
+
+function(kovali_warnings target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra)
+    if(KOVALI_WERROR)
+        target_compile_options(${target} PRIVATE -Werror)
+    endif()
+    if(KOVALI_SANITIZE)
+        target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+        target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+    endif()
+endfunction()
+
+# kovali_library(name [STATIC] SOURCES ... PUBLIC_LIBS ... PRIVATE_LIBS ... [INCLUDE dir])
+# A library whose public headers live under include/ of its folder.
+function(kovali_library name)
+    cmake_parse_arguments(L "" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+    add_library(${name} STATIC ${L_SOURCES})
+    target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
+    target_link_libraries(${name} PUBLIC ${L_PUBLIC_LIBS} PRIVATE ${L_PRIVATE_LIBS})
+    kovali_warnings(${name})
+endfunction()
+
+# kovali_test(name LABEL module SOURCES ... LIBS ... [GUI])
+# One GoogleTest program; each of its tests registers with CTest under the module's label.
+# GUI tests need a display: scripts/test runs CTest under Xvfb.
+function(kovali_test name)
+    if(KOVALI_PURE_ONLY)
+        return()
+    endif()
+    cmake_parse_arguments(T "GUI" "LABEL" "SOURCES;LIBS" ${ARGN})
+    if(NOT T_LABEL)
+        message(FATAL_ERROR "kovali_test(${name}) needs a LABEL named after its module folder")
+    endif()
+    add_executable(${name} ${T_SOURCES})
+    target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main GTest::gmock)
+    kovali_warnings(${name})
+    set(labels ${T_LABEL})
+    if(T_GUI)
+        list(APPEND labels gui)
+    endif()
+    gtest_discover_tests(${name}
+        PROPERTIES LABELS "${labels}" TIMEOUT 300
+        DISCOVERY_TIMEOUT 60
+        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+endfunction()
+
+# kovali_script_test(name LABEL module COMMAND ...): a test that runs a program or script.
+function(kovali_script_test name)
+    if(KOVALI_PURE_ONLY)
+        return()
+    endif()
+    cmake_parse_arguments(T "" "LABEL" "COMMAND" ${ARGN})
+    add_test(NAME ${name} COMMAND ${T_COMMAND} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${name} PROPERTIES LABELS "${T_LABEL}" TIMEOUT 300)
+endfunction()
+
+# kovali_fuzz(name SOURCES ... LIBS ... [SEEDS dir])
+# A fuzz target: a file defining LLVMFuzzerTestOneInput, linked with our mutation driver. It is
+# built only in the sanitizer tree (KOVALI_SANITIZE) into fuzzers/, with its seed folder named in
+# fuzzers/NAME.seeds; scripts/test runs each for a fixed number of inputs.
+function(kovali_fuzz name)
+    if(NOT KOVALI_SANITIZE)
+        return()
+    endif()
+    cmake_parse_arguments(F "" "SEEDS" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${F_SOURCES})
+    target_link_libraries(${name} PRIVATE ${F_LIBS} kovali_fuzz_driver)
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzzers)
+    kovali_warnings(${name})
+    file(WRITE ${CMAKE_BINARY_DIR}/fuzzers/${name}.seeds "${F_SEEDS}")
+endfunction()
+
+# kovali_bench(name SOURCES ... LIBS ...): a Google Benchmark program, built, never run by tests.
+function(kovali_bench name)
+    if(KOVALI_PURE_ONLY)
+        return()
+    endif()
+    cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${B_SOURCES})
+    target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark_main)
+    kovali_warnings(${name})
+endfunction()
