@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 #include <glm/geometric.hpp>
@@ -26,13 +27,12 @@ bool finite(const glm::vec3& v) {
 // Calls visit(step, overlap seconds) for every step whose cover overlaps [from, to).
 template <typename Visit>
 void overlaps(const std::deque<Step>& steps, double from, double to, Visit&& visit) {
-    for (std::size_t i = 0; i < steps.size(); ++i) {
-        const double start = steps[i].at;
-        const double end =
-            i + 1 < steps.size() ? steps[i + 1].at : std::numeric_limits<double>::infinity();
-        const double overlap = std::min(end, to) - std::max(start, from);
+    for (auto it = steps.begin(); it != steps.end(); ++it) {
+        const auto next = std::next(it);
+        const double end = next != steps.end() ? next->at : std::numeric_limits<double>::infinity();
+        const double overlap = std::min(end, to) - std::max(it->at, from);
         if (overlap > 0.0) {
-            visit(steps[i], overlap);
+            visit(*it, overlap);
         }
     }
 }
