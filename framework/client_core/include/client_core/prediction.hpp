@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -62,10 +63,11 @@ struct Lead {
     glm::vec2 raw{0.0f};      // the blended displacement before either
 };
 
+// The pose to draw the local player at.
 struct Shown {
-    glm::quat rotation;
-    glm::vec2 lead;  // added to the base pose, before the correction
-    glm::vec3 position;
+    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec2 lead{0.0f};  // added to the base pose, before the correction
+    glm::vec3 position{0.0f};
 };
 
 struct Predictor {
