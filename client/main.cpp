@@ -5,10 +5,11 @@
 #include <vector>
 
 #include "kovali/client/config.hpp"
+#include "kovali/platform/arguments.hpp"
 #include "kovali/platform/executable_path.hpp"
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> args(argv + 1, argv + argc);
+    const std::vector<std::string> args = kovali::platform::arguments(argc, argv);
     auto config = kovali::Config::parse(args);
     if (!config) {
         std::FILE* stream = config.error().exit_code == 0 ? stdout : stderr;

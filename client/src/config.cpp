@@ -11,6 +11,7 @@
 #include <map>
 #include <vector>
 
+#include "kovali/platform/arguments.hpp"
 #include "kovali/text/utf8.hpp"
 
 namespace kovali {
@@ -211,7 +212,7 @@ std::expected<std::optional<std::filesystem::path>, std::string> path_value(
         return std::nullopt;
     if (value->empty())
         return std::unexpected(refused(option, "", "a path must not be empty"));
-    return std::filesystem::path(*value);
+    return platform::path_from_argument(*value);
 }
 
 std::expected<std::optional<double>, std::string> seconds_value(const Raw& raw,

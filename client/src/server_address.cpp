@@ -25,11 +25,13 @@ std::expected<Config, std::string> Config::resolve_for_executable(
         config.ca = std::move(candidate);
         return config;
     }
+    const auto display = candidate.u8string();
     return std::unexpected(fmt::format(
         "Development mode requires a trusted CA for verified HTTPS/WSS. Place {} beside the "
         "executable ({}) or pass --ca /path/to/trusted-dev-ca.pem. Trust the same development CA "
         "in your browser.",
-        development_ca_name, candidate.string()));
+        development_ca_name,
+        std::string_view(reinterpret_cast<const char*>(display.data()), display.size())));
 }
 
 std::string_view Config::origin() const {

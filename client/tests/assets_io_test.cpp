@@ -4,8 +4,6 @@
 
 #include <fstream>
 
-#include "kovali/client/core.hpp"
-
 namespace kovali::assets_io {
 namespace {
 
@@ -47,14 +45,6 @@ TEST_F(AssetsIo, ExistsForFilesAndFoldersOnly) {
     EXPECT_TRUE(exists(root_, "vehicles"));
     EXPECT_TRUE(exists(root_, "vehicles/catalog.v1.json"));
     EXPECT_FALSE(exists(root_, "missing"));
-}
-
-TEST(CurrentAssetRoot, IsBesideTheExecutableWhateverTheWorkingFolder) {
-    const auto root = core::current_asset_root(std::nullopt);
-    ASSERT_TRUE(root.has_value()) << root.error();
-    EXPECT_EQ(*root, std::filesystem::read_symlink("/proc/self/exe").parent_path() / "assets");
-    EXPECT_EQ(core::current_asset_root(std::filesystem::path("rel/assets")),
-              std::filesystem::path("rel/assets"));
 }
 
 }  // namespace

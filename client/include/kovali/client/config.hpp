@@ -26,7 +26,8 @@ struct ParseExit {
     std::string text;
 };
 
-// The parsed command line, one field per option in the order of the generated help.
+// The parsed command line, one field per option in the order of the generated help. The
+// command line's defaults come from parse; a default-constructed record has plain zero values.
 struct Config {
     bool internal_game_process = false;
     std::optional<TestRenderError> test_render_error;
