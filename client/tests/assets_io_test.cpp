@@ -4,20 +4,20 @@
 
 #include <fstream>
 
+#include "scratch_folder.hpp"
+
 namespace kovali::assets_io {
 namespace {
 
 class AssetsIo : public testing::Test {
   protected:
     void SetUp() override {
-        root_ = std::filesystem::path(testing::TempDir()) /
-                testing::UnitTest::GetInstance()->current_test_info()->name() / "assets";
-        std::filesystem::remove_all(root_.parent_path());
         std::filesystem::create_directories(root_ / "vehicles");
         std::ofstream(root_ / "vehicles" / "catalog.v1.json") << "{}";
         std::ofstream(root_.parent_path() / "secret.txt") << "outside";
     }
-    std::filesystem::path root_;
+    ScratchFolder scratch_;
+    const std::filesystem::path root_ = scratch_.path() / "assets";
 };
 
 TEST_F(AssetsIo, ReadsFilesUnderTheRoot) {

@@ -19,6 +19,9 @@ expect() {
         echo "FAIL: kovali $*: no \"$pattern\" on $stream"
         cat "$out/stdout" "$out/stderr"
         failures=$((failures + 1))
+    elif [ "$code" -ne 0 ] && [ -s "$out/stdout" ]; then
+        echo "FAIL: kovali $* wrote its error to stdout"
+        failures=$((failures + 1))
     fi
 }
 
@@ -30,5 +33,4 @@ expect 2 stderr "--server" --server a --server b
 expect 2 stderr "Use a volume between 0 and 1" --vehicle-volume=loud
 # Development mode needs the CA beside the executable, which the build folder does not have.
 expect 2 stderr "Cannot start Kovali: Development mode requires a trusted CA" --dev-mode
-[ ! -s "$out/stdout" ] || { echo "FAIL: a usage error wrote to stdout"; failures=$((failures + 1)); }
 exit "$failures"

@@ -9,6 +9,8 @@
 #include "kovali/platform/atomic_write.hpp"
 #include "kovali/platform/process_id.hpp"
 
+#include "scratch_folder.hpp"
+
 namespace kovali::prefs {
 namespace {
 
@@ -18,18 +20,13 @@ std::span<const std::uint8_t> bytes_of(std::string_view text) {
 
 class SmallFiles : public testing::Test {
   protected:
-    void SetUp() override {
-        folder_ = std::filesystem::path(testing::TempDir()) /
-                  testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::filesystem::remove_all(folder_);
-        std::filesystem::create_directories(folder_);
-    }
     std::filesystem::path put(const std::string& name, const std::string& content) {
         const auto path = folder_ / name;
         std::ofstream(path, std::ios::binary) << content;
         return path;
     }
-    std::filesystem::path folder_;
+    ScratchFolder scratch_;
+    const std::filesystem::path& folder_ = scratch_.path();
 };
 
 TEST_F(SmallFiles, CapAcceptsExactlyTheLimit) {

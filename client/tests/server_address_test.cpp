@@ -5,6 +5,8 @@
 
 #include "kovali/client/config.hpp"
 
+#include "scratch_folder.hpp"
+
 namespace kovali {
 namespace {
 
@@ -140,14 +142,9 @@ TEST(AvatarPath, NamesTheBuiltInAvatar) {
 
 class ResolveForExecutable : public testing::Test {
   protected:
-    void SetUp() override {
-        folder_ = std::filesystem::path(testing::TempDir()) /
-                  testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::filesystem::remove_all(folder_);
-        std::filesystem::create_directories(folder_);
-        executable_ = folder_ / "kovali";
-    }
-    std::filesystem::path folder_;
+    void SetUp() override { executable_ = folder_ / "kovali"; }
+    ScratchFolder scratch_;
+    const std::filesystem::path& folder_ = scratch_.path();
     std::filesystem::path executable_;
 };
 

@@ -8,6 +8,8 @@
 
 #include "kovali/platform/process_id.hpp"
 
+#include "scratch_folder.hpp"
+
 namespace kovali::platform {
 namespace {
 
@@ -51,13 +53,8 @@ std::string content_of(const std::filesystem::path& path) {
 
 class WriteAtomically : public testing::Test {
   protected:
-    void SetUp() override {
-        folder_ = std::filesystem::path(testing::TempDir()) /
-                  testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::filesystem::remove_all(folder_);
-        std::filesystem::create_directories(folder_);
-    }
-    std::filesystem::path folder_;
+    ScratchFolder scratch_;
+    const std::filesystem::path& folder_ = scratch_.path();
 };
 
 TEST_F(WriteAtomically, CreatesMissingParentsAndLeavesNoTemporaryFile) {

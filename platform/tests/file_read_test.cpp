@@ -5,23 +5,20 @@
 #include <fstream>
 #include <string>
 
+#include "scratch_folder.hpp"
+
 namespace kovali::platform {
 namespace {
 
 class FileRead : public testing::Test {
   protected:
-    void SetUp() override {
-        folder_ = std::filesystem::path(testing::TempDir()) /
-                  testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::filesystem::remove_all(folder_);
-        std::filesystem::create_directories(folder_);
-    }
     std::filesystem::path write(const std::string& name, const std::string& content) {
         const auto path = folder_ / name;
         std::ofstream(path, std::ios::binary) << content;
         return path;
     }
-    std::filesystem::path folder_;
+    ScratchFolder scratch_;
+    const std::filesystem::path& folder_ = scratch_.path();
 };
 
 TEST_F(FileRead, ReadsWholeFileOrStopsAtTheCap) {
