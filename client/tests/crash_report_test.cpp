@@ -127,6 +127,7 @@ struct ReconcileRow {
     ErrorKind kind;
     std::string console;
     ErrorKind expected;
+    friend void PrintTo(const ReconcileRow& row, std::ostream* out) { *out << row.name; }
 };
 
 class Reconcile : public ::testing::TestWithParam<ReconcileRow> {};
@@ -165,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
                          "Caught DeviceLost error: Unknown",
                      ErrorKind::DeviceLost},
         ReconcileRow{"short_time_stamp", ErrorKind::Panic,
-                     "2026-12-19T03:04:05Z ERROR " + target + "Caught DeviceLost error: Unknown",
+                     "2026-12-19T03:04:5Z ERROR " + target + "Caught DeviceLost error: Unknown",
                      ErrorKind::Panic},
         ReconcileRow{"warn_level", ErrorKind::Panic,
                      "WARN " + target + "Caught DeviceLost error: Unknown", ErrorKind::Panic},
@@ -184,6 +185,7 @@ struct RedactRow {
     std::string name;
     std::string input;
     std::string expected;
+    friend void PrintTo(const RedactRow& row, std::ostream* out) { *out << row.name; }
 };
 
 class Redact : public ::testing::TestWithParam<RedactRow> {};

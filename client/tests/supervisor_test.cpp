@@ -32,6 +32,7 @@ struct FallbackRow {
     std::string name;
     std::string log;
     ErrorKind expected;
+    friend void PrintTo(const FallbackRow& row, std::ostream* out) { *out << row.name; }
 };
 
 class Fallback : public ::testing::TestWithParam<FallbackRow> {};

@@ -6,6 +6,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <cstdio>
 
 int main(int argc, char** argv) {
@@ -26,7 +27,8 @@ int main(int argc, char** argv) {
         "edit.\n#include \"crash_font.hpp\"\n\nnamespace kovali::crash_window {\n\n"
         "const std::array<Glyph, 128> font = {{\n");
     for (unsigned code = 0; code < 128; ++code) {
-        unsigned char rows[8] = {};
+        // Rendered into 10 rows, then shifted up so descenders stay inside the 8 x 8 cell.
+        unsigned char rows[10] = {};
         if (code > 0x20 && code < 0x7F &&
             FT_Load_Char(face, code, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME) ==
                 0) {
@@ -34,7 +36,7 @@ int main(int argc, char** argv) {
             const FT_Bitmap& bitmap = slot->bitmap;
             for (unsigned y = 0; y < bitmap.rows; ++y) {
                 const int row = baseline - slot->bitmap_top + static_cast<int>(y);
-                if (row < 0 || row > 7) continue;
+                if (row < 0 || row > 9) continue;
                 for (unsigned x = 0; x < bitmap.width; ++x) {
                     const int column = slot->bitmap_left + static_cast<int>(x);
                     if (column < 0 || column > 7) continue;
@@ -42,6 +44,12 @@ int main(int argc, char** argv) {
                     if (byte & (0x80 >> (x % 8))) rows[row] |= static_cast<unsigned char>(1u << column);
                 }
             }
+            int top = 0;
+            while (top < 10 && rows[top] == 0) ++top;
+            int bottom = 9;
+            while (bottom > 0 && rows[bottom] == 0) --bottom;
+            const int shift = std::min(std::max(bottom - 7, 0), top);
+            for (int r = 0; r < 10; ++r) rows[r] = r + shift < 10 ? rows[r + shift] : 0;
         }
         std::printf("    {0x%02X, {0x%02X, 0x%02X, 0x%02X, 0x%02X, 0x%02X, 0x%02X, 0x%02X, 0x%02X}},\n",
                     code, rows[0], rows[1], rows[2], rows[3], rows[4], rows[5], rows[6], rows[7]);
