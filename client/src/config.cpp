@@ -94,7 +94,7 @@ const std::vector<OptionSpec>& option_specs() {
         {"--screenshot", "SCREENSHOT", Kind::path, true, "", ""},
         {"--render-quality", "RENDER_QUALITY", Kind::value, true,
          "Atmospheric rendering budget. High adds ambient occlusion and local light shafts",
-         std::string(name(default_render_quality))},
+         std::string(command_line_name(default_render_quality))},
         {"--cpu-light-clustering", "", Kind::flag, true,
          "Diagnostic: assign local lights on the CPU; rendering still uses the GPU", ""},
     };
@@ -175,14 +175,14 @@ template <class Enum, std::size_t N>
 std::expected<Enum, std::string> read_choice(std::string_view option, std::string_view text,
                                              const std::array<Enum, N>& values) {
     for (Enum value : values) {
-        if (name(value) == text)
+        if (command_line_name(value) == text)
             return value;
     }
     std::string possible;
     for (Enum value : values) {
         if (!possible.empty())
             possible += ", ";
-        possible += name(value);
+        possible += command_line_name(value);
     }
     return std::unexpected(refused(option, text, "possible values are " + possible));
 }
@@ -329,7 +329,7 @@ std::expected<Config, std::string> convert(const Raw& raw) {
 
 }  // namespace
 
-std::string_view name(RenderQuality value) {
+std::string_view command_line_name(RenderQuality value) {
     switch (value) {
         case RenderQuality::low:
             return "low";
@@ -341,7 +341,7 @@ std::string_view name(RenderQuality value) {
     return "";
 }
 
-std::string_view name(SmokePanel value) {
+std::string_view command_line_name(SmokePanel value) {
     switch (value) {
         case SmokePanel::games:
             return "games";
@@ -353,7 +353,7 @@ std::string_view name(SmokePanel value) {
     return "";
 }
 
-std::string_view name(TestRenderError value) {
+std::string_view command_line_name(TestRenderError value) {
     switch (value) {
         case TestRenderError::out_of_memory:
             return "out-of-memory";

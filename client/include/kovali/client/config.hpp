@@ -15,9 +15,9 @@ enum class SmokePanel { games, homes, radio };
 enum class TestRenderError { out_of_memory, validation, device_lost };
 
 // The command-line spelling of each value ("out-of-memory", ...).
-std::string_view name(RenderQuality value);
-std::string_view name(SmokePanel value);
-std::string_view name(TestRenderError value);
+std::string_view command_line_name(RenderQuality value);
+std::string_view command_line_name(SmokePanel value);
+std::string_view command_line_name(TestRenderError value);
 
 // What the process does instead of running when parsing ends early: print text (help on
 // standard output for exit code 0, a usage error on standard error otherwise) and exit.
