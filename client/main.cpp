@@ -35,7 +35,8 @@ int main(int argc, char** argv) {
     }
 
     const auto executable = kovali::platform::executable_path();
-    if (!executable) kovali::crash_handling::fatal("executable path: " + executable.error().message());
+    if (!executable)
+        kovali::crash_handling::fatal("executable path: " + executable.error().message());
     auto resolved = kovali::Config::resolve_for_executable(std::move(*config), *executable);
     if (!resolved) {
         std::fprintf(stderr, "Cannot start Kovali: %s\n", resolved.error().c_str());

@@ -9,7 +9,7 @@
 
 #include "kovali/platform/private_file.hpp"
 #include "kovali/text/json_document.hpp"
-#include "kovali/text/utf8_boundary.hpp"
+#include "kovali/text/utf8.hpp"
 
 namespace kovali {
 namespace {
@@ -34,17 +34,18 @@ constexpr std::array<KindTexts, 6> kinds = {{
      "--render-quality low. TTS being offline does not cause this error."},
     {"Validation", "RENDER_VALIDATION_ERROR",
      "The renderer rejected an invalid graphics operation.", relaunch_advice},
-    {"DeviceLost", "GPU_DEVICE_LOST",
-     "The graphics device stopped responding or was disconnected.", driver_advice},
+    {"DeviceLost", "GPU_DEVICE_LOST", "The graphics device stopped responding or was disconnected.",
+     driver_advice},
     {"Internal", "RENDER_INTERNAL_ERROR", "The graphics driver reported an internal error.",
      driver_advice},
-    {"Panic", "GAME_PANIC", "The game encountered an unexpected software error.",
-     relaunch_advice},
+    {"Panic", "GAME_PANIC", "The game encountered an unexpected software error.", relaunch_advice},
     {"UnexpectedExit", "GAME_PROCESS_EXITED", "The game process stopped unexpectedly.",
      relaunch_advice},
 }};
 
-const KindTexts& texts(ErrorKind kind) { return kinds[static_cast<std::size_t>(kind)]; }
+const KindTexts& texts(ErrorKind kind) {
+    return kinds[static_cast<std::size_t>(kind)];
+}
 
 // Calls visit(line) for each LF-terminated line; a CR before the LF is not part of the line.
 // Stops when visit returns true.
@@ -56,8 +57,10 @@ void for_each_line(std::string_view text, Visit visit) {
         if (end != std::string_view::npos && !line.empty() && line.back() == '\r') {
             line.remove_suffix(1);
         }
-        if (visit(line)) return;
-        if (end == std::string_view::npos) return;
+        if (visit(line))
+            return;
+        if (end == std::string_view::npos)
+            return;
         text.remove_prefix(end + 1);
     }
 }
@@ -71,25 +74,33 @@ std::optional<std::string> strip_colour_codes(std::string_view line) {
             out += line[i];
             continue;
         }
-        if (i + 1 >= line.size() || line[i + 1] != '[') return std::nullopt;
+        if (i + 1 >= line.size() || line[i + 1] != '[')
+            return std::nullopt;
         std::size_t j = i + 2;
-        while (j < line.size() && ((line[j] >= '0' && line[j] <= '9') || line[j] == ';')) ++j;
-        if (j >= line.size() || line[j] != 'm') return std::nullopt;
+        while (j < line.size() && ((line[j] >= '0' && line[j] <= '9') || line[j] == ';'))
+            ++j;
+        if (j >= line.size() || line[j] != 'm')
+            return std::nullopt;
         i = j;
     }
     return out;
 }
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
+bool is_space(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
+}
 
 std::vector<std::string_view> split_whitespace(std::string_view text) {
     std::vector<std::string_view> words;
     std::size_t i = 0;
     while (i < text.size()) {
-        while (i < text.size() && is_space(text[i])) ++i;
+        while (i < text.size() && is_space(text[i]))
+            ++i;
         const std::size_t start = i;
-        while (i < text.size() && !is_space(text[i])) ++i;
-        if (i > start) words.push_back(text.substr(start, i - start));
+        while (i < text.size() && !is_space(text[i]))
+            ++i;
+        if (i > start)
+            words.push_back(text.substr(start, i - start));
     }
     return words;
 }
@@ -100,20 +111,24 @@ bool is_time_stamp(std::string_view word) {
         return false;
     }
     for (char c : word) {
-        const bool allowed = (c >= '0' && c <= '9') || c == '-' || c == '.' || c == ':' ||
-                             c == 'T' || c == 'Z';
-        if (!allowed) return false;
+        const bool allowed =
+            (c >= '0' && c <= '9') || c == '-' || c == '.' || c == ':' || c == 'T' || c == 'Z';
+        if (!allowed)
+            return false;
     }
     return true;
 }
 
 bool is_error_prefix(std::string_view prefix) {
     const auto words = split_whitespace(prefix);
-    if (words.size() == 1) return words[0] == "ERROR";
+    if (words.size() == 1)
+        return words[0] == "ERROR";
     return words.size() == 2 && words[1] == "ERROR" && is_time_stamp(words[0]);
 }
 
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char ascii_lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 bool is_word_byte(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
@@ -131,8 +146,10 @@ constexpr std::array<std::string_view, 10> secret_keys = {
 // The key starting at `at` counts when the byte before it is no identifier byte. A "token"
 // also counts as the end of a longer key: "refresh_token", "resume_token", "sessionToken".
 bool key_starts_here(std::string_view original, std::string_view key, std::size_t at) {
-    if (at == 0 || !is_word_byte(original[at - 1])) return true;
-    if (key != "token") return false;
+    if (at == 0 || !is_word_byte(original[at - 1]))
+        return true;
+    if (key != "token")
+        return false;
     return original[at - 1] == '_' || original[at] == 'T';
 }
 
@@ -141,29 +158,41 @@ void find_key_values(std::string_view original, std::string_view lower, std::str
     std::size_t from = 0;
     while (true) {
         const std::size_t at = lower.find(key, from);
-        if (at == std::string_view::npos) return;
+        if (at == std::string_view::npos)
+            return;
         from = at + key.size();
-        if (!key_starts_here(original, key, at)) continue;
+        if (!key_starts_here(original, key, at))
+            continue;
         std::size_t p = at + key.size();
-        if (p < lower.size() && (lower[p] == '"' || lower[p] == '\'')) ++p;
-        while (p < lower.size() && is_space(lower[p])) ++p;
-        if (p >= lower.size() || (lower[p] != ':' && lower[p] != '=')) continue;
+        if (p < lower.size() && (lower[p] == '"' || lower[p] == '\''))
+            ++p;
+        while (p < lower.size() && is_space(lower[p]))
+            ++p;
+        if (p >= lower.size() || (lower[p] != ':' && lower[p] != '='))
+            continue;
         ++p;
-        while (p < lower.size() && is_space(lower[p])) ++p;
-        if (p >= lower.size()) continue;
+        while (p < lower.size() && is_space(lower[p]))
+            ++p;
+        if (p >= lower.size())
+            continue;
         const bool quoted = lower[p] == '"' || lower[p] == '\'';
-        if (quoted) ++p;
+        if (quoted)
+            ++p;
         const std::size_t start = p;
         while (p < lower.size()) {
             const char c = lower[p];
-            if (c == '\n' || c == '\r' || c == '"' || c == '\'') break;
+            if (c == '\n' || c == '\r' || c == '"' || c == '\'')
+                break;
             if (!quoted) {
-                if (c == '&' || c == ',' || c == ';' || c == ']' || c == '}') break;
-                if (key != "authorization" && (c == ' ' || c == '\t' || c == '\f')) break;
+                if (c == '&' || c == ',' || c == ';' || c == ']' || c == '}')
+                    break;
+                if (key != "authorization" && (c == ' ' || c == '\t' || c == '\f'))
+                    break;
             }
             ++p;
         }
-        if (p > start) ranges.push_back({start, p});
+        if (p > start)
+            ranges.push_back({start, p});
     }
 }
 
@@ -177,15 +206,24 @@ void replace_all(std::string& text, std::string_view needle, std::string_view re
 
 }  // namespace
 
-std::string_view file_name(ErrorKind kind) { return texts(kind).name; }
-std::string_view console_code(ErrorKind kind) { return texts(kind).code; }
-std::string_view summary(ErrorKind kind) { return texts(kind).summary; }
-std::string_view advice(ErrorKind kind) { return texts(kind).advice; }
+std::string_view file_name(ErrorKind kind) {
+    return texts(kind).name;
+}
+std::string_view console_code(ErrorKind kind) {
+    return texts(kind).code;
+}
+std::string_view summary(ErrorKind kind) {
+    return texts(kind).summary;
+}
+std::string_view advice(ErrorKind kind) {
+    return texts(kind).advice;
+}
 
 CrashReport CrashReport::make(ErrorKind kind, std::string_view details) {
     CrashReport report;
     report.kind = kind;
-    report.details = std::string(details.substr(0, text::floor_char_boundary(details, max_details_bytes)));
+    report.details =
+        std::string(details.substr(0, text::floor_char_boundary(details, max_details_bytes)));
     return report;
 }
 
@@ -203,15 +241,19 @@ std::expected<std::string, std::string> CrashReport::to_json() const {
 
 std::optional<CrashReport> read_report(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
+    if (!in)
+        return std::nullopt;
     std::string bytes(max_report_file_bytes + 1, '\0');
     in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (in.bad()) return std::nullopt;
+    if (in.bad())
+        return std::nullopt;
     bytes.resize(static_cast<std::size_t>(in.gcount()));
-    if (bytes.size() > max_report_file_bytes) return std::nullopt;
+    if (bytes.size() > max_report_file_bytes)
+        return std::nullopt;
 
     const auto document = json::parse(bytes);
-    if (!document || !document->root().is_object()) return std::nullopt;
+    if (!document || !document->root().is_object())
+        return std::nullopt;
     std::optional<std::uint64_t> version;
     std::optional<ErrorKind> kind;
     std::optional<std::string> details;
@@ -225,7 +267,8 @@ std::optional<CrashReport> read_report(const std::filesystem::path& path) {
             const auto found = std::find_if(kinds.begin(), kinds.end(), [&](const KindTexts& k) {
                 return k.name == member.string();
             });
-            if (found == kinds.end()) return std::nullopt;
+            if (found == kinds.end())
+                return std::nullopt;
             kind = static_cast<ErrorKind>(std::distance(kinds.begin(), found));
         } else if (key == "details" && !details && member.kind() == json::Kind::string) {
             details = std::string(member.string());
@@ -242,7 +285,8 @@ std::optional<CrashReport> read_report(const std::filesystem::path& path) {
 std::expected<bool, std::error_code> record_first(const std::filesystem::path& path,
                                                   const CrashReport& report) {
     const auto json = report.to_json();
-    if (!json) return std::unexpected(std::make_error_code(std::errc::illegal_byte_sequence));
+    if (!json)
+        return std::unexpected(std::make_error_code(std::errc::illegal_byte_sequence));
     return platform::write_new_file(path, *json);
 }
 
@@ -253,10 +297,13 @@ CrashReport reconcile_renderer_failure(CrashReport report, std::string_view cons
     const std::string marker = std::string(render_error_log_target) + ": ";
     for_each_line(console, [&](std::string_view raw) {
         const auto line = strip_colour_codes(raw);
-        if (!line) return false;
+        if (!line)
+            return false;
         const std::size_t at = line->find(marker);
-        if (at == std::string::npos) return false;
-        if (!is_error_prefix(std::string_view(*line).substr(0, at))) return false;
+        if (at == std::string::npos)
+            return false;
+        if (!is_error_prefix(std::string_view(*line).substr(0, at)))
+            return false;
         const std::string_view message = std::string_view(*line).substr(at + marker.size());
         constexpr std::string_view lost = "Caught DeviceLost error: ";
         if (message.starts_with(lost)) {
@@ -273,9 +320,11 @@ CrashReport reconcile_renderer_failure(CrashReport report, std::string_view cons
 
 std::string redact(std::string_view text, std::span<const std::string> secrets) {
     std::string lower(text);
-    for (char& c : lower) c = ascii_lower(c);
+    for (char& c : lower)
+        c = ascii_lower(c);
     std::vector<Range> ranges;
-    for (std::string_view key : secret_keys) find_key_values(text, lower, key, ranges);
+    for (std::string_view key : secret_keys)
+        find_key_values(text, lower, key, ranges);
     std::sort(ranges.begin(), ranges.end(), [](const Range& a, const Range& b) {
         return a.begin != b.begin ? a.begin < b.begin : a.end < b.end;
     });
@@ -292,13 +341,15 @@ std::string redact(std::string_view text, std::span<const std::string> secrets) 
         out.replace(it->begin, it->end - it->begin, "[REDACTED]");
     }
     for (const std::string& secret : secrets) {
-        if (!secret.empty()) replace_all(out, secret, "[REDACTED]");
+        if (!secret.empty())
+            replace_all(out, secret, "[REDACTED]");
     }
     return out;
 }
 
 std::string_view bounded_tail(std::string_view text, std::size_t limit) {
-    if (text.size() <= limit) return text;
+    if (text.size() <= limit)
+        return text;
     return text.substr(text::ceil_char_boundary(text, text.size() - limit));
 }
 
@@ -309,7 +360,8 @@ void RingLog::push(std::span<const std::uint8_t> bytes) {
     }
     const std::size_t excess = bytes_.size() + bytes.size();
     if (excess > capacity_) {
-        bytes_.erase(bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(excess - capacity_));
+        bytes_.erase(bytes_.begin(),
+                     bytes_.begin() + static_cast<std::ptrdiff_t>(excess - capacity_));
     }
     bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
 }

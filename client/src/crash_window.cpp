@@ -4,7 +4,7 @@
 
 #include "crash_font.hpp"
 #include "framebuffer_window.hpp"
-#include "kovali/text/utf8_boundary.hpp"
+#include "kovali/text/utf8.hpp"
 
 namespace kovali::crash_window {
 namespace {
@@ -12,7 +12,8 @@ namespace {
 const Glyph& glyph(char32_t code) {
     const auto found = std::lower_bound(font.begin(), font.end(), code,
                                         [](const Glyph& g, char32_t c) { return g.code < c; });
-    if (found != font.end() && found->code == code) return *found;
+    if (found != font.end() && found->code == code)
+        return *found;
     return glyph(U'?');
 }
 
@@ -22,13 +23,16 @@ bool is_unicode_space(char32_t c) {
            c == 0x205F || c == 0x3000;
 }
 
-bool is_control(char32_t c) { return c <= 0x1F || (c >= 0x7F && c <= 0x9F); }
+bool is_control(char32_t c) {
+    return c <= 0x1F || (c >= 0x7F && c <= 0x9F);
+}
 
 std::u32string decode(std::string_view text) {
     const std::string valid = text::decode_lossy(text);
     std::u32string out;
     std::size_t at = 0;
-    while (at < valid.size()) out += text::next_code_point(valid, at);
+    while (at < valid.size())
+        out += text::next_code_point(valid, at);
     return out;
 }
 
@@ -77,7 +81,8 @@ void text(FrameBuffer& buffer, std::string_view line, int x, int y, unsigned sca
         const Glyph& g = glyph(characters[n]);
         for (int r = 0; r < 8; ++r) {
             for (int c = 0; c < 8; ++c) {
-                if ((g.rows[static_cast<std::size_t>(r)] >> c & 1) == 0) continue;
+                if ((g.rows[static_cast<std::size_t>(r)] >> c & 1) == 0)
+                    continue;
                 const int left = x + s * (8 * static_cast<int>(n) + c);
                 const int top = y + s * r;
                 fill(buffer, left, top, left + s, top + s, colour);
@@ -88,7 +93,8 @@ void text(FrameBuffer& buffer, std::string_view line, int x, int y, unsigned sca
 
 std::vector<std::string> wrap(std::string_view input, std::size_t max_lines) {
     std::vector<std::string> finished;
-    if (max_lines == 0) return finished;
+    if (max_lines == 0)
+        return finished;
     std::u32string current;
     const auto finish = [&] {
         finished.push_back(encode(current));
@@ -98,10 +104,13 @@ std::vector<std::string> wrap(std::string_view input, std::size_t max_lines) {
     const std::u32string characters = decode(input);
     std::size_t i = 0;
     while (i < characters.size()) {
-        while (i < characters.size() && is_unicode_space(characters[i])) ++i;
+        while (i < characters.size() && is_unicode_space(characters[i]))
+            ++i;
         const std::size_t start = i;
-        while (i < characters.size() && !is_unicode_space(characters[i])) ++i;
-        if (i == start) break;
+        while (i < characters.size() && !is_unicode_space(characters[i]))
+            ++i;
+        if (i == start)
+            break;
         const std::u32string_view word(characters.data() + start, i - start);
         if (!current.empty()) {
             if (current.size() + 1 + word.size() <= line_characters) {
@@ -111,11 +120,13 @@ std::vector<std::string> wrap(std::string_view input, std::size_t max_lines) {
             }
         }
         for (char32_t c : word) {
-            if (current.size() >= line_characters && finish()) return finished;
+            if (current.size() >= line_characters && finish())
+                return finished;
             current += is_control(c) ? U' ' : c;
         }
     }
-    if (!current.empty() && finished.size() < max_lines) finish();
+    if (!current.empty() && finished.size() < max_lines)
+        finish();
     return finished;
 }
 
@@ -134,7 +145,8 @@ FrameBuffer draw(const CrashReport& report, const std::optional<std::filesystem:
     text(buffer, console_code(report.kind), 48, 132, 2, accent);
     block(buffer, summary(report.kind), 176, 2, white);
     block(buffer, advice(report.kind), 244, 4, white);
-    if (!report.details.empty()) block(buffer, report.details, 354, 3, pale);
+    if (!report.details.empty())
+        block(buffer, report.details, 354, 3, pale);
     text(buffer, "LOCAL ERROR REPORT", 48, 444, 2, accent);
     if (path) {
         const auto display = path->u8string();
@@ -155,7 +167,8 @@ bool on_close_button(int x, int y) {
 std::expected<void, std::string> show(const CrashReport& report,
                                       const std::optional<std::filesystem::path>& path) {
     auto window = FramebufferWindow::open("Kovali | Error report", width, height);
-    if (!window) return std::unexpected(window.error());
+    if (!window)
+        return std::unexpected(window.error());
     window->set_frame_rate(30);
     const FrameBuffer buffer = draw(report, path);
     while (window->is_open() && !window->key_down(Key::escape)) {

@@ -44,7 +44,8 @@ std::mutex reporting;
 thread_local bool reporting_here = false;
 
 void begin_reporting(int code_if_nested) {
-    if (reporting_here) std::_Exit(code_if_nested);
+    if (reporting_here)
+        std::_Exit(code_if_nested);
     reporting_here = true;
     reporting.lock();
 }
@@ -89,7 +90,9 @@ void fatal(std::string_view message, std::source_location location) {
     handle(message, true, location);
 }
 
-void fatal_without_message(std::source_location location) { handle({}, false, location); }
+void fatal_without_message(std::source_location location) {
+    handle({}, false, location);
+}
 
 void install_panic_hook() {
     hook_installed.store(true);
@@ -98,7 +101,8 @@ void install_panic_hook() {
 
 void save_child_error(const CrashReport& report) {
     const char* path = std::getenv("KOVALI_CRASH_REPORT");
-    if (path == nullptr) return;
+    if (path == nullptr)
+        return;
     if (const auto recorded = record_first(path, report); !recorded) {
         const std::string line =
             fmt::format("Cannot record fatal error: {}\n", recorded.error().message());

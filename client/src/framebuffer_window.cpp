@@ -15,7 +15,8 @@ struct FramebufferWindow::State {
     std::uint32_t last_frame = 0;
 
     ~State() {
-        if (window != nullptr) SDL_DestroyWindow(window);
+        if (window != nullptr)
+            SDL_DestroyWindow(window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 };
@@ -27,11 +28,13 @@ FramebufferWindow::~FramebufferWindow() = default;
 
 std::expected<FramebufferWindow, std::string> FramebufferWindow::open(const std::string& title,
                                                                       int width, int height) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return std::unexpected(std::string(SDL_GetError()));
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return std::unexpected(std::string(SDL_GetError()));
     auto state = std::make_unique<State>();
-    state->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                     SDL_WINDOWPOS_CENTERED, width, height, SDL_WINDOW_SHOWN);
-    if (state->window == nullptr) return std::unexpected(std::string(SDL_GetError()));
+    state->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                     width, height, SDL_WINDOW_SHOWN);
+    if (state->window == nullptr)
+        return std::unexpected(std::string(SDL_GetError()));
     state->last_frame = SDL_GetTicks();
     return FramebufferWindow(std::move(state));
 }
@@ -40,7 +43,9 @@ void FramebufferWindow::set_frame_rate(int frames_per_second) {
     state_->frame_ms = static_cast<std::uint32_t>(1000 / std::max(frames_per_second, 1));
 }
 
-bool FramebufferWindow::is_open() const { return state_->open; }
+bool FramebufferWindow::is_open() const {
+    return state_->open;
+}
 
 bool FramebufferWindow::key_down(Key key) const {
     const Uint8* keys = SDL_GetKeyboardState(nullptr);
@@ -53,7 +58,8 @@ bool FramebufferWindow::key_pressed(Key key) const {
 }
 
 std::optional<Pointer> FramebufferWindow::pointer() const {
-    if (SDL_GetMouseFocus() != state_->window) return std::nullopt;
+    if (SDL_GetMouseFocus() != state_->window)
+        return std::nullopt;
     int x = 0;
     int y = 0;
     SDL_GetMouseState(&x, &y);
@@ -67,11 +73,13 @@ bool FramebufferWindow::left_button_down() const {
 std::expected<void, std::string> FramebufferWindow::present(std::span<const std::uint32_t> pixels,
                                                             int width, int height) {
     SDL_Surface* target = SDL_GetWindowSurface(state_->window);
-    if (target == nullptr) return std::unexpected(std::string(SDL_GetError()));
-    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
-        const_cast<std::uint32_t*>(pixels.data()), width, height, 32, width * 4,
-        SDL_PIXELFORMAT_RGB888);
-    if (source == nullptr) return std::unexpected(std::string(SDL_GetError()));
+    if (target == nullptr)
+        return std::unexpected(std::string(SDL_GetError()));
+    SDL_Surface* source =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(pixels.data()), width, height,
+                                           32, width * 4, SDL_PIXELFORMAT_RGB888);
+    if (source == nullptr)
+        return std::unexpected(std::string(SDL_GetError()));
     const int blitted = SDL_BlitSurface(source, nullptr, target, nullptr);
     SDL_FreeSurface(source);
     if (blitted != 0 || SDL_UpdateWindowSurface(state_->window) != 0) {
@@ -87,14 +95,17 @@ std::expected<void, std::string> FramebufferWindow::present(std::span<const std:
             state_->open = false;
         } else if (event.type == SDL_KEYDOWN && event.key.repeat == 0) {
             const SDL_Keycode key = event.key.keysym.sym;
-            if (key == SDLK_ESCAPE) state_->escape_pressed = true;
-            if (key == SDLK_RETURN || key == SDLK_KP_ENTER) state_->enter_pressed = true;
+            if (key == SDLK_ESCAPE)
+                state_->escape_pressed = true;
+            if (key == SDLK_RETURN || key == SDLK_KP_ENTER)
+                state_->enter_pressed = true;
         }
     }
 
     const std::uint32_t now = SDL_GetTicks();
     const std::uint32_t elapsed = now - state_->last_frame;
-    if (elapsed < state_->frame_ms) SDL_Delay(state_->frame_ms - elapsed);
+    if (elapsed < state_->frame_ms)
+        SDL_Delay(state_->frame_ms - elapsed);
     state_->last_frame = SDL_GetTicks();
     return {};
 }

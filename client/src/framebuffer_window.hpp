@@ -19,7 +19,7 @@ struct Pointer {
 // A plain window that shows a buffer of 0x00RRGGBB pixels: no engine, no GPU. Closed when
 // destroyed.
 class FramebufferWindow {
-public:
+  public:
     static std::expected<FramebufferWindow, std::string> open(const std::string& title, int width,
                                                               int height);
     FramebufferWindow(FramebufferWindow&&) noexcept;
@@ -41,7 +41,7 @@ public:
 
     struct State;
 
-private:
+  private:
     explicit FramebufferWindow(std::unique_ptr<State> state);
     std::unique_ptr<State> state_;
 };

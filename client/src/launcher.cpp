@@ -23,7 +23,9 @@ namespace fs = std::filesystem;
 constexpr std::string_view report_variable = "KOVALI_CRASH_REPORT";
 constexpr std::string_view backtrace_variable = "KOVALI_BACKTRACE";
 
-void say(std::string_view line) { supervisor::mirror_output(true, std::string(line) + "\n"); }
+void say(std::string_view line) {
+    supervisor::mirror_output(true, std::string(line) + "\n");
+}
 
 // The bases tried in order: the local application-data folder, then a private temporary one.
 std::vector<fs::path> report_bases() {
@@ -31,7 +33,8 @@ std::vector<fs::path> report_bases() {
     if (const auto local = platform::local_data_folder()) {
         std::error_code ignored;
         // The data folder's last fallback is the shared temporary folder: not for reports.
-        if (*local != fs::temp_directory_path(ignored)) bases.push_back(*local / "Kovali/crash-reports");
+        if (*local != fs::temp_directory_path(ignored))
+            bases.push_back(*local / "Kovali/crash-reports");
     }
     if (const auto temp = platform::private_temp_folder("kovali-crash-reports")) {
         bases.push_back(*temp);
@@ -51,16 +54,20 @@ std::optional<fs::path> prepare_run_folder() {
     for (const fs::path& base : report_bases()) {
         std::error_code error;
         fs::create_directories(base, error);
-        if (error) continue;
-        if (platform::create_private_folder(base / name)) return base / name;
+        if (error)
+            continue;
+        if (platform::create_private_folder(base / name))
+            return base / name;
     }
     return std::nullopt;
 }
 
 std::vector<std::string> secrets_of(const Config& config) {
     std::vector<std::string> secrets;
-    if (config.access_code) secrets.push_back(*config.access_code);
-    if (config.session) secrets.push_back(*config.session);
+    if (config.access_code)
+        secrets.push_back(*config.access_code);
+    if (config.session)
+        secrets.push_back(*config.session);
     return secrets;
 }
 
@@ -90,12 +97,14 @@ int launch(const Config& config, std::span<const platform::NativeString> argumen
         command.arguments.assign(arguments.begin(), arguments.end());
         command.arguments.push_back(fs::path("--internal-game-process").native());
         command.unset_environment.emplace_back(report_variable);
-        if (report_path) command.set_environment.emplace_back(report_variable, display(*report_path));
+        if (report_path)
+            command.set_environment.emplace_back(report_variable, display(*report_path));
         if (std::getenv(std::string(backtrace_variable).c_str()) == nullptr) {
             command.set_environment.emplace_back(backtrace_variable, "1");
         }
         outcome = supervisor::supervise(command, true);
-        if (!outcome) supervision_error = outcome.error().message();
+        if (!outcome)
+            supervision_error = outcome.error().message();
     }
 
     if (outcome && outcome->exit_status.code == 0) {
@@ -109,14 +118,16 @@ int launch(const Config& config, std::span<const platform::NativeString> argumen
     }
 
     std::optional<CrashReport> report;
-    if (report_path) report = read_report(*report_path);
+    if (report_path)
+        report = read_report(*report_path);
     if (!report) {
         report = outcome ? supervisor::fallback_report(*outcome)
-                         : CrashReport::make(ErrorKind::UnexpectedExit,
-                                             "Could not start or supervise the game: " +
-                                                 supervision_error);
+                         : CrashReport::make(
+                               ErrorKind::UnexpectedExit,
+                               "Could not start or supervise the game: " + supervision_error);
     }
-    if (outcome) report = reconcile_renderer_failure(std::move(*report), outcome->log);
+    if (outcome)
+        report = reconcile_renderer_failure(std::move(*report), outcome->log);
     const std::vector<std::string> secrets = secrets_of(config);
     report = CrashReport::make(report->kind, redact(report->details, secrets));
 
@@ -143,7 +154,8 @@ int launch(const Config& config, std::span<const platform::NativeString> argumen
 
     std::string block = fmt::format("KOVALI_ERROR {}: {}\n{}\n{}\n", console_code(report->kind),
                                     summary(report->kind), report->details, advice(report->kind));
-    if (saved) block += fmt::format("Error report: {}\n", display(*report_path));
+    if (saved)
+        block += fmt::format("Error report: {}\n", display(*report_path));
     supervisor::mirror_output(true, block);
 
     if (const auto shown = crash_window::show(*report, saved ? report_path : std::nullopt);

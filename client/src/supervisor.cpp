@@ -28,11 +28,12 @@ struct Chunk {
 
 // The console mirror: a bounded queue emptied by one thread that lives as long as the process.
 class Mirror {
-public:
+  public:
     bool try_push(Chunk chunk) {
         {
             std::lock_guard lock(mutex_);
-            if (queue_.size() >= mirror_capacity) return false;
+            if (queue_.size() >= mirror_capacity)
+                return false;
             queue_.push_back(std::move(chunk));
         }
         ready_.notify_one();
@@ -47,7 +48,7 @@ public:
         return chunk;
     }
 
-private:
+  private:
     std::mutex mutex_;
     std::condition_variable ready_;
     std::deque<Chunk> queue_;
@@ -82,13 +83,15 @@ void drain(platform::PipeReader pipe, std::shared_ptr<SharedRing> ring,
     std::array<std::uint8_t, drain_chunk_bytes> buffer;
     for (;;) {
         const auto got = pipe.read(buffer);
-        if (!got || *got == 0) break;
+        if (!got || *got == 0)
+            break;
         const std::span<const std::uint8_t> bytes(buffer.data(), *got);
         {
             std::lock_guard lock(ring->mutex);
             ring->ring.push(bytes);
         }
-        if (mirror) mirror_output(is_stderr, bytes);
+        if (mirror)
+            mirror_output(is_stderr, bytes);
     }
     done->set_value();
 }
@@ -109,8 +112,10 @@ std::string_view trim(std::string_view text) {
     const auto space = [](char c) {
         return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
     };
-    while (!text.empty() && space(text.front())) text.remove_prefix(1);
-    while (!text.empty() && space(text.back())) text.remove_suffix(1);
+    while (!text.empty() && space(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && space(text.back()))
+        text.remove_suffix(1);
     return text;
 }
 
@@ -126,14 +131,17 @@ std::optional<ErrorKind> marker_kind(std::string_view log) {
         if (const std::size_t at = line.find(marker); at != std::string_view::npos) {
             const std::string_view rest = line.substr(at + marker.size());
             const std::size_t colon = rest.find(':');
-            if (colon == std::string_view::npos) return std::nullopt;
+            if (colon == std::string_view::npos)
+                return std::nullopt;
             const std::string_view code = trim(rest.substr(0, colon));
             for (const auto& entry : renderer_codes) {
-                if (entry.code == code) return entry.kind;
+                if (entry.code == code)
+                    return entry.kind;
             }
             return std::nullopt;
         }
-        if (end == std::string_view::npos) break;
+        if (end == std::string_view::npos)
+            break;
         log.remove_prefix(end + 1);
     }
     return std::nullopt;
@@ -142,7 +150,8 @@ std::optional<ErrorKind> marker_kind(std::string_view log) {
 }  // namespace
 
 std::string ExitStatus::text() const {
-    if ((code & 0x80000000u) != 0) return fmt::format("exit code: {:#x}", code);
+    if ((code & 0x80000000u) != 0)
+        return fmt::format("exit code: {:#x}", code);
     return fmt::format("exit code: {}", code);
 }
 
@@ -169,7 +178,8 @@ void flush_mirror() {
 std::expected<ChildOutcome, std::error_code> supervise(const platform::ChildCommand& command,
                                                        bool mirror) {
     auto child = platform::ChildProcess::spawn(command);
-    if (!child) return std::unexpected(child.error());
+    if (!child)
+        return std::unexpected(child.error());
 
     auto ring = std::make_shared<SharedRing>();
     auto out_done = std::make_shared<std::promise<void>>();
@@ -198,7 +208,8 @@ std::expected<ChildOutcome, std::error_code> supervise(const platform::ChildComm
         std::lock_guard lock(ring->mutex);
         log = ring->ring.text();
     }
-    if (!status) return std::unexpected(status.error());
+    if (!status)
+        return std::unexpected(status.error());
     return ChildOutcome{std::move(log), ExitStatus{*status}};
 }
 

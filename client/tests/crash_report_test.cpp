@@ -15,11 +15,12 @@ namespace {
 namespace fs = std::filesystem;
 
 class TempFolder : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         folder_ = fs::temp_directory_path() /
-                  ("crash-report-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                   "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                  ("crash-report-test-" +
+                   std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder_);
         fs::create_directories(folder_);
     }
@@ -117,7 +118,8 @@ TEST_F(RecordFirst, RacingThreadsWriteExactlyOneReport) {
             }
         });
     }
-    for (auto& thread : threads) thread.join();
+    for (auto& thread : threads)
+        thread.join();
     EXPECT_EQ(winners.load(), 1);
     EXPECT_TRUE(read_report(path).has_value());
 }
@@ -161,10 +163,10 @@ INSTANTIATE_TEST_SUITE_P(
         ReconcileRow{"validation_unchanged", ErrorKind::Validation,
                      "ERROR " + target + "Caught DeviceLost error: Unknown\n",
                      ErrorKind::Validation},
-        ReconcileRow{"time_stamp", ErrorKind::Panic,
-                     "2026-12-19T03:04:05.123Z ERROR " + target +
-                         "Caught DeviceLost error: Unknown",
-                     ErrorKind::DeviceLost},
+        ReconcileRow{
+            "time_stamp", ErrorKind::Panic,
+            "2026-12-19T03:04:05.123Z ERROR " + target + "Caught DeviceLost error: Unknown",
+            ErrorKind::DeviceLost},
         ReconcileRow{"short_time_stamp", ErrorKind::Panic,
                      "2026-12-19T03:04:5Z ERROR " + target + "Caught DeviceLost error: Unknown",
                      ErrorKind::Panic},
@@ -175,8 +177,8 @@ INSTANTIATE_TEST_SUITE_P(
                          "Caught DeviceLost error: Unknown",
                      ErrorKind::DeviceLost},
         ReconcileRow{"broken_escape_skipped", ErrorKind::Panic,
-                     "\x1b(ERROR " + target + "Caught DeviceLost error: Unknown\nERROR " +
-                         target + "Caught DeviceLost error: Unknown",
+                     "\x1b(ERROR " + target + "Caught DeviceLost error: Unknown\nERROR " + target +
+                         "Caught DeviceLost error: Unknown",
                      ErrorKind::DeviceLost},
         ReconcileRow{"no_line", ErrorKind::Panic, "plain output\n", ErrorKind::Panic}),
     [](const auto& info) { return info.param.name; });

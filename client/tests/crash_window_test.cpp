@@ -25,10 +25,17 @@ TEST(CrashWindowWrap, BreaksAtFiftyFourCharacters) {
     // More than the allowed lines: the rest is cut without an ellipsis.
     EXPECT_EQ(wrap(std::string(54 * 4, 'q'), 3).size(), 3u);
     EXPECT_EQ(wrap("  spaced \t\n words  ", 3), (Lines{"spaced words"}));
-    EXPECT_EQ(wrap("a\x1b" "b", 1), (Lines{"a b"}));
+    EXPECT_EQ(wrap("a\x1b"
+                   "b",
+                   1),
+              (Lines{"a b"}));
     EXPECT_TRUE(wrap("", 3).empty());
     // Lengths count characters, not bytes.
-    EXPECT_EQ(wrap(std::string(27, 'x') + " " + std::string(13, 'e') + "\xC3\xA9" + std::string(12, 'e'), 2).size(), 1u);
+    EXPECT_EQ(
+        wrap(std::string(27, 'x') + " " + std::string(13, 'e') + "\xC3\xA9" + std::string(12, 'e'),
+             2)
+            .size(),
+        1u);
 }
 
 TEST(CrashWindowButton, HitBoxEndsAtItsEdges) {
@@ -51,7 +58,8 @@ TEST(CrashWindowDraw, PaintsTheScreenOnce) {
     const auto count = [&](const FrameBuffer& b, int y0, int y1, std::uint32_t colour) {
         int n = 0;
         for (int y = y0; y < y1; ++y) {
-            for (int x = 0; x < width; ++x) n += b.at(x, y) == colour;
+            for (int x = 0; x < width; ++x)
+                n += b.at(x, y) == colour;
         }
         return n;
     };

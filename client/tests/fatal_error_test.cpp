@@ -13,7 +13,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class FatalError : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         GTEST_FLAG_SET(death_test_style, "threadsafe");
         // The death-test child runs this again, so the name must not depend on the process.
@@ -84,9 +84,9 @@ TEST_F(FatalError, RendererErrorsCarryTheirKindAndCutMessage) {
 
 TEST_F(FatalError, TheFirstReportWins) {
     ASSERT_TRUE(record_first(report_, CrashReport::make(ErrorKind::Validation, "first")).value());
-    EXPECT_EXIT(renderer_error(RenderErrorType::out_of_memory,
-                               std::string(simulated_render_error_message)),
-                ::testing::ExitedWithCode(70), "KOVALI_FATAL_RENDER_ERROR GPU_OUT_OF_MEMORY: ");
+    EXPECT_EXIT(
+        renderer_error(RenderErrorType::out_of_memory, std::string(simulated_render_error_message)),
+        ::testing::ExitedWithCode(70), "KOVALI_FATAL_RENDER_ERROR GPU_OUT_OF_MEMORY: ");
     EXPECT_EQ(read_report(report_).value().details, "first");
 }
 

@@ -18,7 +18,8 @@ namespace {
 platform::ChildCommand child(std::vector<std::string> arguments) {
     platform::ChildCommand command;
     command.program = CHILD_PROGRAM;
-    for (auto& argument : arguments) command.arguments.push_back(argument);
+    for (auto& argument : arguments)
+        command.arguments.push_back(argument);
     return command;
 }
 
@@ -58,8 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "KOVALI_FATAL_RENDER_ERROR NOPE: x\nKOVALI_FATAL_RENDER_ERROR "
                     "GPU_DEVICE_LOST: y\n",
                     ErrorKind::UnexpectedExit},
-        FallbackRow{"marker_without_colon", "KOVALI_FATAL_RENDER_ERROR GPU_DEVICE_LOST\npanicked at x",
-                    ErrorKind::Panic},
+        FallbackRow{"marker_without_colon",
+                    "KOVALI_FATAL_RENDER_ERROR GPU_DEVICE_LOST\npanicked at x", ErrorKind::Panic},
         FallbackRow{"out_of_memory_beats_panic",
                     "panicked at a\nCaught rendering error: Out of Memory\n",
                     ErrorKind::GpuOutOfMemory},

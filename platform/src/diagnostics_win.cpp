@@ -14,9 +14,10 @@ std::string current_thread_name() {
 
 void write_backtrace_to_stderr() {
     std::array<void*, 64> frames{};
-    const USHORT count = CaptureStackBackTrace(0, static_cast<DWORD>(frames.size()),
-                                               frames.data(), nullptr);
-    for (USHORT i = 0; i < count; ++i) std::fprintf(stderr, "  %2u: %p\n", i, frames[i]);
+    const USHORT count =
+        CaptureStackBackTrace(0, static_cast<DWORD>(frames.size()), frames.data(), nullptr);
+    for (USHORT i = 0; i < count; ++i)
+        std::fprintf(stderr, "  %2u: %p\n", i, frames[i]);
 }
 
 }  // namespace kovali::platform

@@ -8,13 +8,16 @@
 namespace kovali::platform {
 namespace {
 
-std::error_code last_error() { return {errno, std::system_category()}; }
+std::error_code last_error() {
+    return {errno, std::system_category()};
+}
 
 std::expected<void, std::error_code> write_and_close(int fd, std::string_view bytes, bool sync) {
     while (!bytes.empty()) {
         const ssize_t n = write(fd, bytes.data(), bytes.size());
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             const auto error = last_error();
             close(fd);
             return std::unexpected(error);
@@ -26,7 +29,8 @@ std::expected<void, std::error_code> write_and_close(int fd, std::string_view by
         close(fd);
         return std::unexpected(error);
     }
-    if (close(fd) != 0) return std::unexpected(last_error());
+    if (close(fd) != 0)
+        return std::unexpected(last_error());
     return {};
 }
 
@@ -36,7 +40,8 @@ std::expected<bool, std::error_code> write_new_file(const std::filesystem::path&
                                                     std::string_view bytes) {
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
-        if (errno == EEXIST) return false;
+        if (errno == EEXIST)
+            return false;
         return std::unexpected(last_error());
     }
     if (auto written = write_and_close(fd, bytes, true); !written) {
@@ -48,7 +53,8 @@ std::expected<bool, std::error_code> write_new_file(const std::filesystem::path&
 std::expected<void, std::error_code> overwrite_file(const std::filesystem::path& path,
                                                     std::string_view bytes) {
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return std::unexpected(last_error());
+    if (fd < 0)
+        return std::unexpected(last_error());
     return write_and_close(fd, bytes, false);
 }
 

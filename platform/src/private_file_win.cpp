@@ -44,7 +44,8 @@ std::expected<bool, std::error_code> write_new_file(const std::filesystem::path&
                                                     std::string_view bytes) {
     HANDLE file = open_file(path, CREATE_NEW);
     if (file == INVALID_HANDLE_VALUE) {
-        if (GetLastError() == ERROR_FILE_EXISTS) return false;
+        if (GetLastError() == ERROR_FILE_EXISTS)
+            return false;
         return std::unexpected(last_error());
     }
     if (auto written = write_and_close(file, bytes, true); !written) {
@@ -56,7 +57,8 @@ std::expected<bool, std::error_code> write_new_file(const std::filesystem::path&
 std::expected<void, std::error_code> overwrite_file(const std::filesystem::path& path,
                                                     std::string_view bytes) {
     HANDLE file = open_file(path, CREATE_ALWAYS);
-    if (file == INVALID_HANDLE_VALUE) return std::unexpected(last_error());
+    if (file == INVALID_HANDLE_VALUE)
+        return std::unexpected(last_error());
     return write_and_close(file, bytes, false);
 }
 

@@ -8,7 +8,8 @@ std::expected<std::filesystem::path, std::error_code> private_temp_folder(std::s
     // The temporary folder of a Windows user lies in the user's own profile.
     std::error_code error;
     const auto temp = std::filesystem::temp_directory_path(error);
-    if (error) return std::unexpected(error);
+    if (error)
+        return std::unexpected(error);
     return temp / std::filesystem::path(std::string(name));
 }
 

@@ -36,23 +36,30 @@ int main(int argc, char** argv) {
             const FT_Bitmap& bitmap = slot->bitmap;
             for (unsigned y = 0; y < bitmap.rows; ++y) {
                 const int row = baseline - slot->bitmap_top + static_cast<int>(y);
-                if (row < 0 || row > 9) continue;
+                if (row < 0 || row > 9)
+                    continue;
                 for (unsigned x = 0; x < bitmap.width; ++x) {
                     const int column = slot->bitmap_left + static_cast<int>(x);
-                    if (column < 0 || column > 7) continue;
+                    if (column < 0 || column > 7)
+                        continue;
                     const unsigned char byte = bitmap.buffer[y * bitmap.pitch + x / 8];
-                    if (byte & (0x80 >> (x % 8))) rows[row] |= static_cast<unsigned char>(1u << column);
+                    if (byte & (0x80 >> (x % 8)))
+                        rows[row] |= static_cast<unsigned char>(1u << column);
                 }
             }
             int top = 0;
-            while (top < 10 && rows[top] == 0) ++top;
+            while (top < 10 && rows[top] == 0)
+                ++top;
             int bottom = 9;
-            while (bottom > 0 && rows[bottom] == 0) --bottom;
+            while (bottom > 0 && rows[bottom] == 0)
+                --bottom;
             const int shift = std::min(std::max(bottom - 7, 0), top);
-            for (int r = 0; r < 10; ++r) rows[r] = r + shift < 10 ? rows[r + shift] : 0;
+            for (int r = 0; r < 10; ++r)
+                rows[r] = r + shift < 10 ? rows[r + shift] : 0;
         }
-        std::printf("    {0x%02X, {0x%02X, 0x%02X, 0x%02X, 0x%02X, 0x%02X, 0x%02X, 0x%02X, 0x%02X}},\n",
-                    code, rows[0], rows[1], rows[2], rows[3], rows[4], rows[5], rows[6], rows[7]);
+        std::printf(
+            "    {0x%02X, {0x%02X, 0x%02X, 0x%02X, 0x%02X, 0x%02X, 0x%02X, 0x%02X, 0x%02X}},\n",
+            code, rows[0], rows[1], rows[2], rows[3], rows[4], rows[5], rows[6], rows[7]);
     }
     std::printf("}};\n\n}  // namespace kovali::crash_window\n");
     FT_Done_Face(face);

@@ -19,10 +19,12 @@ std::string run(const std::string& command) {
     std::string output;
     if (FILE* pipe = popen(command.c_str(), "r")) {
         char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
+        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
+            output += buffer;
         pclose(pipe);
     }
-    while (!output.empty() && (output.back() == '\n' || output.back() == ' ')) output.pop_back();
+    while (!output.empty() && (output.back() == '\n' || output.back() == ' '))
+        output.pop_back();
     return output;
 }
 
@@ -39,7 +41,8 @@ Image read_xwd(const std::string& path) {
     const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
                                            std::istreambuf_iterator<char>());
     const auto field = [&](std::size_t index) -> std::uint32_t {
-        if (bytes.size() < (index + 1) * 4) return 0;
+        if (bytes.size() < (index + 1) * 4)
+            return 0;
         const unsigned char* p = &bytes[index * 4];
         return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) |
                (std::uint32_t{p[2]} << 8) | p[3];
@@ -53,7 +56,8 @@ Image read_xwd(const std::string& path) {
     image.width = static_cast<int>(field(4));
     image.height = static_cast<int>(field(5));
     const std::size_t data = header_size + colours * 12;
-    if (bits_per_pixel != 32 || bytes.size() < data + bytes_per_line * field(5)) return {};
+    if (bits_per_pixel != 32 || bytes.size() < data + bytes_per_line * field(5))
+        return {};
     for (int y = 0; y < image.height; ++y) {
         for (int x = 0; x < image.width; ++x) {
             const unsigned char* p = &bytes[data + y * bytes_per_line + x * 4];
@@ -72,21 +76,25 @@ bool near(std::uint32_t got, std::uint32_t want) {
     for (int shift : {0, 8, 16}) {
         const int a = static_cast<int>((got >> shift) & 0xFF);
         const int b = static_cast<int>((want >> shift) & 0xFF);
-        if (std::abs(a - b) > 1) return false;
+        if (std::abs(a - b) > 1)
+            return false;
     }
     return true;
 }
 
 TEST(CrashWindowOnScreen, ShowsTheReportAndClosesOnEscape) {
-    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs an X display (Xvfb)";
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "needs an X display (Xvfb)";
     setenv("SDL_VIDEODRIVER", "x11", 1);
     const std::string shot = "crash_window.xwd";
     std::remove(shot.c_str());
 
     std::string window;
     std::thread user([&] {
-        window = run("timeout 20 xdotool search --sync --name '^Kovali [|] Error report$' | head -1");
-        if (window.empty()) return;
+        window =
+            run("timeout 20 xdotool search --sync --name '^Kovali [|] Error report$' | head -1");
+        if (window.empty())
+            return;
         // A few frames for the first present.
         run("sleep 0.5");
         run("xwd -silent -id " + window + " -out " + shot);
@@ -110,7 +118,8 @@ TEST(CrashWindowOnScreen, ShowsTheReportAndClosesOnEscape) {
     const FrameBuffer expected = draw(report, std::filesystem::path("/tmp/report.json"));
     int differing = 0;
     for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) differing += !near(image.at(x, y), expected.at(x, y));
+        for (int x = 0; x < width; ++x)
+            differing += !near(image.at(x, y), expected.at(x, y));
     }
     EXPECT_EQ(differing, 0);
 }

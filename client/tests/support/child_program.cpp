@@ -9,11 +9,13 @@
 #include <string>
 
 int main(int argc, char** argv) {
-    if (argc < 2) return 2;
+    if (argc < 2)
+        return 2;
     const std::string mode = argv[1];
     if (mode == "print-bytes" && argc == 4) {
         const long count = std::strtol(argv[2], nullptr, 10);
-        for (long i = 0; i < count; ++i) std::putchar('0' + static_cast<int>(i % 10));
+        for (long i = 0; i < count; ++i)
+            std::putchar('0' + static_cast<int>(i % 10));
         std::fflush(stdout);
         return std::atoi(argv[3]);
     }
@@ -23,13 +25,15 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (mode == "echo-args") {
-        for (int i = 2; i < argc; ++i) std::printf("%s\n", argv[i]);
+        for (int i = 2; i < argc; ++i)
+            std::printf("%s\n", argv[i]);
         return 0;
     }
     if (mode == "flood-stderr" && argc == 3) {
         const long chunks = std::strtol(argv[2], nullptr, 10);
         std::string chunk(8192, 'e');
-        for (long i = 0; i < chunks; ++i) std::fwrite(chunk.data(), 1, chunk.size(), stderr);
+        for (long i = 0; i < chunks; ++i)
+            std::fwrite(chunk.data(), 1, chunk.size(), stderr);
         return 0;
     }
     return 2;

@@ -74,7 +74,7 @@ std::string_view bounded_tail(std::string_view text, std::size_t limit);
 
 // The last `capacity` bytes of everything pushed, oldest first. Not locked itself.
 class RingLog {
-public:
+  public:
     explicit RingLog(std::size_t capacity) : capacity_(capacity) {}
 
     void push(std::span<const std::uint8_t> bytes);
@@ -82,7 +82,7 @@ public:
     // The retained bytes as UTF-8 (invalid sequences replaced by U+FFFD), at most capacity bytes.
     std::string text() const;
 
-private:
+  private:
     std::deque<std::uint8_t> bytes_;
     std::size_t capacity_;
 };

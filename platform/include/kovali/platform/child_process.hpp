@@ -31,7 +31,7 @@ struct ChildCommand {
 
 // The read end of a child's output pipe.
 class PipeReader {
-public:
+  public:
     PipeReader() = default;
     explicit PipeReader(std::intptr_t handle) : handle_(handle) {}
     PipeReader(PipeReader&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}
@@ -43,7 +43,7 @@ public:
     // Reads up to buffer.size() bytes; 0 at the end of the stream. Interrupted reads are repeated.
     std::expected<std::size_t, std::error_code> read(std::span<std::uint8_t> buffer);
 
-private:
+  private:
     std::intptr_t handle_ = -1;
 };
 
@@ -52,7 +52,7 @@ private:
 // this process, ends the child and every process the child started (a kill-on-close job object
 // on Windows; an own process group and a parent-death signal on Linux).
 class ChildProcess {
-public:
+  public:
     static std::expected<ChildProcess, std::error_code> spawn(const ChildCommand& command);
 
     ChildProcess(ChildProcess&&) noexcept;
@@ -71,7 +71,7 @@ public:
 
     struct State;
 
-private:
+  private:
     explicit ChildProcess(std::unique_ptr<State> state);
     std::unique_ptr<State> state_;
 };
