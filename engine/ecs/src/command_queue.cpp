@@ -12,7 +12,8 @@ constexpr std::size_t block_size = 16 * 1024;
 CommandQueue::CommandQueue(CommandQueue&& other) noexcept
     : entries_(std::move(other.entries_)),
       blocks_(std::move(other.blocks_)),
-      current_(std::exchange(other.current_, 0)) {}
+      current_(std::exchange(other.current_, 0)),
+      running_(std::exchange(other.running_, false)) {}
 
 CommandQueue& CommandQueue::operator=(CommandQueue&& other) noexcept {
     if (this != &other) {
@@ -20,6 +21,7 @@ CommandQueue& CommandQueue::operator=(CommandQueue&& other) noexcept {
         entries_ = std::move(other.entries_);
         blocks_ = std::move(other.blocks_);
         current_ = std::exchange(other.current_, 0);
+        running_ = std::exchange(other.running_, false);
     }
     return *this;
 }
@@ -51,6 +53,10 @@ void* CommandQueue::allocate(std::size_t size, std::size_t align) {
 }
 
 void CommandQueue::run_all(World& world) {
+    if (running_) {
+        return;
+    }
+    running_ = true;
     // Index loop: commands may push further commands onto this queue while it runs.
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         Entry entry = entries_[i];
@@ -61,6 +67,7 @@ void CommandQueue::run_all(World& world) {
         block.used = 0;
     }
     current_ = 0;
+    running_ = false;
 }
 
 void CommandQueue::destroy_all() {

@@ -55,6 +55,15 @@ void World::flush_reserved() {
     reserved_.clear();
 }
 
+bool World::flush_if_reserved(Entity e) {
+    if (e.index >= slots_.size() || slots_[e.index].state != SlotState::reserved ||
+        slots_[e.index].generation != e.generation) {
+        return false;
+    }
+    flush_reserved();
+    return true;
+}
+
 bool World::despawn(Entity e) {
     if (!contains(e)) {
         return false;

@@ -74,3 +74,40 @@ TEST(Observers, CommandsOfAnObserverApplyRightAfterIt) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Depth {
+    int n = 0;
+};
+
+// An observer whose own commands raise its event again: each level is applied once.
+TEST(Observers, ReenteredObserverAppliesEveryCommandOnce) {
+    World world;
+    std::vector<int> depths;
+    std::vector<int> applied;
+    add_observer(world, [&](Trigger<OnAdd<Depth>> t, Query<const Depth&> q, Commands commands) {
+        int n = q.get(t.target())->n;
+        depths.push_back(n);
+        commands.add([&applied, n](World&) { applied.push_back(n); });
+        if (n < 3) {
+            commands.spawn(Depth{n + 1});
+            commands.spawn(Name(fmt::format("after {}", n)));
+        }
+    });
+    world.spawn(Depth{0});
+    EXPECT_EQ(depths, (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(applied, (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(Query<const Name&>(world).count(), 3u);
+    EXPECT_EQ(world.entity_count(), 7u);
+}
+
+TEST(World, InsertBringsAReservedEntityToLife) {
+    World world;
+    Entity e = world.reserve_entity();
+    EXPECT_FALSE(world.contains(e));
+    EXPECT_TRUE(world.insert(e, Depth{1}));
+    EXPECT_TRUE(world.contains(e));
+}
+
+}  // namespace

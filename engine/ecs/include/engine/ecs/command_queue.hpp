@@ -41,7 +41,9 @@ class CommandQueue {
     std::size_t size() const { return entries_.size(); }
 
     // Runs every command in order, including commands pushed while applying, then empties the
-    // queue. Called through World::apply, which prepares the world first.
+    // queue. Called through World::apply, which prepares the world first. A call made while the
+    // queue is already running (a system re-entered through an observer) returns at once: the
+    // running call picks up what was pushed.
     void run_all(World& world);
 
   private:
@@ -61,6 +63,7 @@ class CommandQueue {
     std::vector<Entry> entries_;
     std::vector<Block> blocks_;
     std::size_t current_ = 0;
+    bool running_ = false;
 };
 
 }  // namespace engine::ecs

@@ -9,6 +9,8 @@
 // written through); Maybe<const C&> (const C*, null when absent); Maybe<C&> (a null or live
 // Mut<C>); Has<C> (bool). Filters: With<C>, Without<C>, Added<C>, Changed<C>; Added and Changed
 // compare with the time the owning system last ran.
+// Items are references into the storages: an exclusive system that inserts, removes or despawns
+// while it iterates must collect the entities first.
 
 #include <array>
 #include <cstddef>
@@ -22,6 +24,14 @@
 #include <engine/ecs/storage.hpp>
 #include <engine/ecs/tick.hpp>
 #include <engine/ecs/world.hpp>
+
+// The per-entity steps of iteration are small but sit behind several template layers; without
+// this GCC leaves them out of line and a loop costs several times more.
+#if defined(__GNUC__)
+#define ENGINE_ECS_INLINE [[gnu::always_inline]] inline
+#else
+#define ENGINE_ECS_INLINE inline
+#endif
 
 namespace engine::ecs {
 
@@ -225,9 +235,9 @@ class Query {
         using value_type = Item;
         iterator() = default;
         iterator(const Query* query, std::uint32_t pos) : query_(query), pos_(pos) { settle(); }
-        Item operator*() const { return query_->fetch_all(current_, dense_); }
+        ENGINE_ECS_INLINE Item operator*() const { return query_->fetch_all(current_, dense_); }
         Entity entity() const { return current_; }
-        iterator& operator++() {
+        ENGINE_ECS_INLINE iterator& operator++() {
             ++pos_;
             settle();
             return *this;
@@ -236,7 +246,7 @@ class Query {
         friend bool operator==(const iterator& a, const iterator& b) { return a.pos_ == b.pos_; }
 
       private:
-        void settle() {
+        ENGINE_ECS_INLINE void settle() {
             while (pos_ < query_->extent()) {
                 current_ = query_->entity_at(pos_);
                 if (!current_.is_placeholder() && query_->probe_all(current_.index, dense_)) {
@@ -315,13 +325,13 @@ class Query {
     Entity entity_at(std::uint32_t pos) const {
         return driver_ != nullptr ? driver_->entities()[pos] : world_->entity_in_slot(pos);
     }
-    bool probe_all(std::uint32_t index, Dense& dense) const {
+    ENGINE_ECS_INLINE bool probe_all(std::uint32_t index, Dense& dense) const {
         return [&]<std::size_t... I>(std::index_sequence<I...>) {
             return (detail::Term<Ts>::probe(std::get<I>(states_), index, dense[I], ticks_) && ...);
         }
         (std::index_sequence_for<Ts...>{});
     }
-    Item fetch_all(Entity e, const Dense& dense) const {
+    ENGINE_ECS_INLINE Item fetch_all(Entity e, const Dense& dense) const {
         auto items = [&]<std::size_t... I>(std::index_sequence<I...>) {
             return std::tuple_cat(
                 detail::Term<Ts>::fetch(std::get<I>(states_), e, dense[I], ticks_)...);

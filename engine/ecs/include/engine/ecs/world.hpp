@@ -65,11 +65,12 @@ class World {
     // Despawns the entity and all its descendants; absent entities are skipped.
     void despawn_recursive(Entity e);
 
-    // Adds or replaces components. False (and nothing done) when the entity is not alive.
+    // Adds or replaces components. False (and nothing done) when the entity is not alive; a
+    // reserved entity comes alive first.
     template <class... C>
     bool insert(Entity e, C&&... components) {
         (check_insertable<std::decay_t<C>>(), ...);
-        if (!contains(e)) {
+        if (!contains(e) && !flush_if_reserved(e)) {
             return false;
         }
         if constexpr (sizeof...(C) > 0) {
@@ -285,6 +286,7 @@ class World {
     void detach_from_parent(Entity child);
     void remove_entity_observers(Entity e);
     Entity allocate_slot();
+    bool flush_if_reserved(Entity e);
 
     std::vector<EntitySlot> slots_;
     std::vector<std::uint32_t> free_;
