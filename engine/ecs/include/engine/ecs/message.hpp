@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <engine/ecs/system.hpp>
 #include <engine/ecs/type_id.hpp>
