@@ -2,7 +2,7 @@
 
 namespace kovali_gameplay {
 
-std::expected<GameView, json::ReadError> read_game_view(std::string_view text) {
+std::expected<GameView, json::Error> read_game_view(std::string_view text) {
     return json::read_text<GameView>(text);
 }
 

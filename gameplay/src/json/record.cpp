@@ -2,36 +2,19 @@
 
 namespace kovali_gameplay::json::detail {
 
-std::string describe(const Value& v) {
-    switch (v.type) {
-        case Type::null:
-            return "null";
-        case Type::boolean:
-            return fmt::format("boolean `{}`", v.boolean);
-        case Type::unsigned_integer:
-            return fmt::format("integer `{}`", v.unsigned_integer);
-        case Type::negative_integer:
-            return fmt::format("integer `{}`", v.negative_integer);
-        case Type::fractional:
-            return fmt::format("floating point `{}`", v.fractional);
-        case Type::string:
-            return fmt::format("string {}",
-                               nlohmann::json(v.string).dump(
-                                   -1, ' ', false, nlohmann::json::error_handler_t::replace));
-        case Type::array:
-            return "sequence";
-        case Type::object:
-            return "map";
-    }
-    return "value";
+Error check_failed(Value value, const std::string& problem) {
+    return value.document().error_at(value.offset(), "invalid value: " + problem);
 }
 
-ReadError invalid_type(const Value& v, std::string_view expected) {
-    return ReadError{fmt::format("invalid type: {}, expected {}", describe(v), expected), v.at};
+Error bad_map_key(Value member, std::string_view expected) {
+    return member.document().error_at(
+        member.key_offset(),
+        fmt::format("invalid value: key \"{}\", expected {} in decimal", member.key(), expected));
 }
 
-ReadError invalid_length(const Value& v, std::size_t n, std::string_view expected) {
-    return ReadError{fmt::format("invalid length {}, expected {}", n, expected), v.at};
+Error duplicate_map_key(Value member) {
+    return member.document().error_at(member.key_offset(),
+                                      fmt::format("duplicate key `{}`", member.key()));
 }
 
 }  // namespace kovali_gameplay::json::detail

@@ -18,11 +18,21 @@ std::unique_ptr<Mode> Registry::create(Kind kind, std::uint64_t seed) const {
     return row->create(seed);
 }
 
-std::unique_ptr<Mode> Registry::restore(Kind kind, const json::Value& state) const {
+std::unique_ptr<Mode> Registry::restore(Kind kind, json::Value state) const {
     const Entry* row = row_of(*this, kind);
     if (!row || !row->restore)
         return nullptr;
     return row->restore(state);
+}
+
+std::unique_ptr<Mode> Registry::restore(Kind kind, std::string_view state) const {
+    const Entry* row = row_of(*this, kind);
+    if (!row || !row->restore)
+        return nullptr;
+    const auto doc = kovali::json::parse(state);
+    if (!doc)
+        return nullptr;
+    return row->restore(doc->root());
 }
 
 Registry Registry::with(Kind kind, Entry row) const {
@@ -42,7 +52,7 @@ std::unique_ptr<Mode> create(Kind kind, std::uint64_t seed) {
     return registry().create(kind, seed);
 }
 
-std::unique_ptr<Mode> restore(Kind kind, const json::Value& state) {
+std::unique_ptr<Mode> restore(Kind kind, json::Value state) {
     return registry().restore(kind, state);
 }
 

@@ -130,7 +130,7 @@ ShowView Live::view(std::uint64_t t, bool live, Vec3 origin) const {
     v.live = live;
     v.origin = origin;
     v.ground = ground;
-    v.state = json::from_nlohmann(mode_->save());
+    v.state.text = mode_->save().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     v.pawns = pawns;
     v.fx = fx;
     v.banner = mode_->d_banner(t);

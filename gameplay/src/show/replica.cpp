@@ -3,7 +3,7 @@
 namespace kovali_gameplay::show {
 
 std::optional<Replica> Replica::create(Kind kind, ShowView view, const games::Registry& registry) {
-    auto mode = registry.restore(kind, view.state);
+    auto mode = registry.restore(kind, std::string_view(view.state.text));
     if (!mode)
         return std::nullopt;
     return Replica(std::move(view), std::move(mode));

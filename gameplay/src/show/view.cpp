@@ -16,16 +16,14 @@ std::optional<FxKind> kind_named(std::string_view name) {
     return std::nullopt;
 }
 
-json::ReadError unknown_variant(std::string_view name, json::Position at) {
-    return {fmt::format("unknown variant `{}`, expected one of `blast`, `shock`, `spark`, `out`, "
-                        "`zap`",
-                        name),
-            at};
+std::string unknown(std::string_view name) {
+    return fmt::format(
+        "unknown variant `{}`, expected one of `blast`, `shock`, `spark`, `out`, `zap`", name);
 }
 
 }  // namespace
 
-std::expected<ShowView, json::ReadError> read_show_view(std::string_view text) {
+std::expected<ShowView, json::Error> read_show_view(std::string_view text) {
     return json::read_text<ShowView>(text);
 }
 
@@ -33,26 +31,34 @@ nlohmann::json write_show_view(const ShowView& view) {
     return json::write(view);
 }
 
-}  // namespace kovali_gameplay
-
-namespace kovali_gameplay::json {
-
-std::expected<FxKind, ReadError> Codec<FxKind>::read(const Value& v) {
-    if (v.type == Type::string) {
-        if (auto k = kind_named(v.string))
-            return *k;
-        return std::unexpected(unknown_variant(v.string, v.at));
-    }
-    if (v.type == Type::object && v.members.size() == 1 && v.members[0].value.type == Type::null) {
-        if (auto k = kind_named(v.members[0].key))
-            return *k;
-        return std::unexpected(unknown_variant(v.members[0].key, v.members[0].value.key));
-    }
-    return std::unexpected(detail::invalid_type(v, "enum FxKind"));
-}
-
-nlohmann::json Codec<FxKind>::write(FxKind kind) {
+namespace json {
+nlohmann::json Writer<FxKind>::write(FxKind kind) {
     return std::string(fx_name(kind));
 }
+}  // namespace json
 
-}  // namespace kovali_gameplay::json
+}  // namespace kovali_gameplay
+
+namespace kovali::json {
+
+Status Binder<kovali_gameplay::FxKind>::read(Value v, kovali_gameplay::FxKind& out) {
+    Value name = v;
+    if (v.is_object() && v.size() == 1 && (*v.begin()).is_null()) {
+        name = *v.begin();
+        if (auto k = kovali_gameplay::kind_named(name.key())) {
+            out = *k;
+            return {};
+        }
+        return std::unexpected(
+            v.document().error_at(name.key_offset(), kovali_gameplay::unknown(name.key())));
+    }
+    if (v.kind() != Kind::string)
+        return std::unexpected(detail::invalid_type(v, "enum FxKind"));
+    if (auto k = kovali_gameplay::kind_named(v.string())) {
+        out = *k;
+        return {};
+    }
+    return std::unexpected(v.document().error_at(v.offset(), kovali_gameplay::unknown(v.string())));
+}
+
+}  // namespace kovali::json

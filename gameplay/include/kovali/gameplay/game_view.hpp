@@ -92,7 +92,7 @@ struct GameView {
 };
 
 // Reads a whole game view text: the view or the reader's positioned error, nothing partial.
-std::expected<GameView, json::ReadError> read_game_view(std::string_view text);
+std::expected<GameView, json::Error> read_game_view(std::string_view text);
 
 nlohmann::json write_game_view(const GameView& view);
 

@@ -1,33 +1,34 @@
-// The declarative record reader and writer shared by every view and every game's saved state.
+// The declarative record description shared by every view and every game's saved state: one
+// list of keys and members drives both the strict reader (kovali_text's binder) and the writer.
 //
-// A record type T is described once by specialising `Record<T>`:
-//
-//     template <> struct json::Record<State> {
+//     template <> struct kovali_gameplay::json::Record<State> {
 //         static constexpr std::string_view name = "State";
 //         static constexpr auto fields = std::make_tuple(
 //             json::field("seed", &State::seed),
-//             json::field("hunter", &State::hunter),             // std::optional: may be absent
-//             json::field("hp", &State::hp, json::defaulted));   // may be left off entirely
-//         // Optional: refuse a state whose values break the record's own tables.
+//             json::field("hunter", &State::hunter),            // std::optional: may be absent
+//             json::field("hp", &State::hp, json::defaulted));  // may be left out entirely
+//         // Optional: refuse a state whose values break the game's own tables.
 //         static std::optional<std::string> check(const State&);
 //     };
 //
-// Reading rules: a record is a JSON object (keys matched byte for byte in any order, unknown keys
+// Reading: a record is a JSON object (keys matched byte for byte in any order, unknown keys
 // skipped, a key given twice or a required key missing fails) or a JSON array of its fields in
 // declaration order (trailing defaulted fields may be left off). Integers refuse fractions,
-// exponents and values outside their width; floats take any number; a map keyed by integer ids is
-// an object whose keys are the ids in decimal. A failed read gives no partial value.
+// exponents and values outside their width; floats take any number; pairs and tuples are arrays
+// of their size; a map keyed by integer ids is an object whose keys are the ids in decimal. A
+// failed read gives no partial value. A record read starts from T{}: every field that the saved
+// form does not carry stays zero, false, empty or none.
 //
-// Writing: records become objects (keys in byte order), f32 values are widened to f64 and
-// non-finite ones written as null, an absent optional as null.
+// Writing: records become objects with their keys in byte order, f32 values are widened to f64
+// and non-finite ones written as null, an absent optional as null.
 #pragma once
 
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <concepts>
 #include <cstdint>
 #include <expected>
-#include <limits>
 #include <map>
 #include <optional>
 #include <string>
@@ -41,17 +42,22 @@
 
 #include <nlohmann/json.hpp>
 
-#include "kovali/gameplay/json/value.hpp"
 #include "kovali/gameplay/vec3.hpp"
+#include "kovali/text/json_bind.hpp"
+#include "kovali/text/json_document.hpp"
 
 namespace kovali_gameplay::json {
+
+using kovali::json::Error;
+using kovali::json::RawJson;
+using kovali::json::Value;
 
 template <class T>
 struct Record;
 
 // How a field may be left out.
 enum class Presence : std::uint8_t {
-    required,   // needed in both forms (an optional type may be absent from an object, null ok)
+    required,   // needed in both forms (a std::optional may still be absent from an object)
     defaulted,  // may be absent from an object and left off the end of an array
 };
 inline constexpr Presence defaulted = Presence::defaulted;
@@ -69,58 +75,6 @@ constexpr Field<T, M> field(std::string_view key, M T::*member,
     return {key, member, presence};
 }
 
-// Codec<T>: read(const Value&) -> expected<T, ReadError>, write(const T&) -> nlohmann::json.
-template <class T, class = void>
-struct Codec;
-
-template <class T>
-std::expected<T, ReadError> read(const Value& v) {
-    return Codec<T>::read(v);
-}
-
-template <class T>
-nlohmann::json write(const T& value) {
-    return Codec<T>::write(value);
-}
-
-// Reads a whole text as a T (one value, whitespace after it).
-template <class T>
-std::expected<T, ReadError> read_text(std::string_view text) {
-    auto doc = parse(text);
-    if (!doc)
-        return std::unexpected(doc.error());
-    return read<T>(*doc);
-}
-
-namespace detail {
-
-std::string describe(const Value& v);  // "integer `5`", "string \"a\"", "map", ...
-ReadError invalid_type(const Value& v, std::string_view expected);
-ReadError invalid_length(const Value& v, std::size_t n, std::string_view expected);
-
-template <class T>
-constexpr std::string_view integer_name() {
-    if constexpr (std::same_as<T, std::uint8_t>)
-        return "u8";
-    if constexpr (std::same_as<T, std::uint16_t>)
-        return "u16";
-    if constexpr (std::same_as<T, std::uint32_t>)
-        return "u32";
-    if constexpr (std::same_as<T, std::uint64_t>)
-        return "u64";
-    if constexpr (std::same_as<T, std::int8_t>)
-        return "i8";
-    if constexpr (std::same_as<T, std::int16_t>)
-        return "i16";
-    if constexpr (std::same_as<T, std::int32_t>)
-        return "i32";
-    if constexpr (std::same_as<T, std::int64_t>)
-        return "i64";
-}
-
-template <class T>
-concept Integer = std::integral<T> && !std::same_as<T, bool> && !std::same_as<T, char>;
-
 template <class T>
 concept HasRecord = requires {
     Record<T>::fields;
@@ -132,281 +86,273 @@ concept HasCheck = requires(const T& t) {
     { Record<T>::check(t) } -> std::same_as<std::optional<std::string>>;
 };
 
+// Reads a value of a parsed document as a T.
 template <class T>
-struct is_optional : std::false_type {};
+std::expected<T, Error> read(Value value) {
+    return kovali::json::bind<T>(value);
+}
+
+// Parses a whole text and reads it as a T.
 template <class T>
-struct is_optional<std::optional<T>> : std::true_type {};
+std::expected<T, Error> read_text(std::string_view text) {
+    return kovali::json::read<T>(text);
+}
+
+// Writer<T>::write(const T&) -> nlohmann::json.
+template <class T, class = void>
+struct Writer;
+
+template <class T>
+nlohmann::json write(const T& value) {
+    return Writer<T>::write(value);
+}
+
+namespace detail {
+
+template <class T>
+concept Integer = std::integral<T> && !std::same_as<T, bool> && !std::same_as<T, char>;
+
+template <class T, std::size_t I>
+constexpr auto text_field() {
+    constexpr auto f = std::get<I>(Record<T>::fields);
+    auto named = kovali::json::field<f.member>(f.key);
+    if (f.presence == Presence::defaulted)
+        named.field.optional = true;
+    return named;
+}
+
+template <class T>
+constexpr std::size_t field_count() {
+    return std::tuple_size_v<std::remove_cvref_t<decltype(Record<T>::fields)>>;
+}
+
+// The fewest elements of the array form: trailing defaulted fields may be left off.
+template <class T>
+constexpr std::size_t min_elements() {
+    std::size_t n = field_count<T>();
+    std::apply(
+        [&](const auto&... f) {
+            const Presence p[] = {f.presence...};
+            while (n > 0 && p[n - 1] == Presence::defaulted)
+                --n;
+        },
+        Record<T>::fields);
+    return n;
+}
+
+template <class T>
+constexpr auto text_record() {
+    return [&]<std::size_t... I>(std::index_sequence<I...>) {
+        return kovali::json::record<T>(Record<T>::name, text_field<T, I>()...)
+            .skip_unknown()
+            .forms(kovali::json::Forms::object_or_array)
+            .with_min_elements(min_elements<T>());
+    }
+    (std::make_index_sequence<field_count<T>()>{});
+}
+
+Error check_failed(Value value, const std::string& problem);
+Error bad_map_key(Value member, std::string_view expected);
+Error duplicate_map_key(Value member);
 
 }  // namespace detail
 
 template <>
-struct Codec<bool> {
-    static std::expected<bool, ReadError> read(const Value& v) {
-        if (v.type != Type::boolean)
-            return std::unexpected(detail::invalid_type(v, "a boolean"));
-        return v.boolean;
-    }
+struct Writer<bool> {
     static nlohmann::json write(bool b) { return b; }
 };
-
 template <detail::Integer T>
-struct Codec<T> {
-    static std::expected<T, ReadError> read(const Value& v) {
-        constexpr auto name = detail::integer_name<T>();
-        if (v.type == Type::unsigned_integer) {
-            if (v.unsigned_integer <= static_cast<std::uint64_t>(std::numeric_limits<T>::max())) {
-                return static_cast<T>(v.unsigned_integer);
-            }
-        } else if (v.type == Type::negative_integer) {
-            if constexpr (std::is_signed_v<T>) {
-                if (v.negative_integer >= std::numeric_limits<T>::min()) {
-                    return static_cast<T>(v.negative_integer);
-                }
-            } else if (v.negative_integer == 0) {
-                return T{0};  // "-0"
-            }
-        } else {
-            return std::unexpected(detail::invalid_type(v, name));
-        }
-        return std::unexpected(ReadError{
-            fmt::format("invalid value: {}, expected {}", detail::describe(v), name), v.at});
-    }
-    static nlohmann::json write(T value) { return value; }
+struct Writer<T> {
+    static nlohmann::json write(T v) { return v; }
 };
-
 template <>
-struct Codec<float> {
-    static std::expected<float, ReadError> read(const Value& v) {
-        if (!v.is_number())
-            return std::unexpected(detail::invalid_type(v, "f32"));
-        if (v.type == Type::unsigned_integer)
-            return static_cast<float>(v.unsigned_integer);
-        if (v.type == Type::negative_integer)
-            return static_cast<float>(v.negative_integer);
-        return static_cast<float>(v.fractional);
-    }
+struct Writer<float> {
     static nlohmann::json write(float f) {
         if (!std::isfinite(f))
             return nullptr;
         return static_cast<double>(f);
     }
 };
-
 template <>
-struct Codec<double> {
-    static std::expected<double, ReadError> read(const Value& v) {
-        if (!v.is_number())
-            return std::unexpected(detail::invalid_type(v, "f64"));
-        return v.as_double();
-    }
+struct Writer<double> {
     static nlohmann::json write(double d) {
         if (!std::isfinite(d))
             return nullptr;
         return d;
     }
 };
-
 template <>
-struct Codec<std::string> {
-    static std::expected<std::string, ReadError> read(const Value& v) {
-        if (v.type != Type::string)
-            return std::unexpected(detail::invalid_type(v, "a string"));
-        return v.string;
-    }
+struct Writer<std::string> {
     static nlohmann::json write(const std::string& s) { return s; }
 };
-
-// Any JSON value, kept as it was written.
 template <>
-struct Codec<Value> {
-    static std::expected<Value, ReadError> read(const Value& v) { return v; }
-    static nlohmann::json write(const Value& v) { return to_nlohmann(v); }
-};
-
-template <>
-struct Codec<Vec3> {
-    static std::expected<Vec3, ReadError> read(const Value& v) {
-        if (v.type != Type::array)
-            return std::unexpected(detail::invalid_type(v, "an array of length 3"));
-        if (v.items.size() != 3) {
-            return std::unexpected(
-                detail::invalid_length(v, v.items.size(), "an array of length 3"));
-        }
-        Vec3 out;
-        float* slots[3] = {&out.x, &out.y, &out.z};
-        for (std::size_t i = 0; i < 3; ++i) {
-            auto f = Codec<float>::read(v.items[i]);
-            if (!f)
-                return std::unexpected(f.error());
-            *slots[i] = *f;
-        }
-        return out;
-    }
+struct Writer<Vec3> {
     static nlohmann::json write(const Vec3& p) {
         return nlohmann::json::array(
-            {Codec<float>::write(p.x), Codec<float>::write(p.y), Codec<float>::write(p.z)});
+            {Writer<float>::write(p.x), Writer<float>::write(p.y), Writer<float>::write(p.z)});
     }
 };
-
-template <class T>
-struct Codec<std::optional<T>> {
-    static std::expected<std::optional<T>, ReadError> read(const Value& v) {
-        if (v.type == Type::null)
-            return std::optional<T>{};
-        auto inner = Codec<T>::read(v);
-        if (!inner)
-            return std::unexpected(inner.error());
-        return std::optional<T>{std::move(*inner)};
+// A kept sub-document is written back as the value it holds.
+template <>
+struct Writer<RawJson> {
+    static nlohmann::json write(const RawJson& raw) {
+        return nlohmann::json::parse(raw.text, nullptr, false);
     }
+};
+template <class T>
+struct Writer<std::optional<T>> {
     static nlohmann::json write(const std::optional<T>& o) {
         if (!o)
             return nullptr;
-        return Codec<T>::write(*o);
+        return Writer<T>::write(*o);
     }
 };
-
 template <class T>
-struct Codec<std::vector<T>> {
-    static std::expected<std::vector<T>, ReadError> read(const Value& v) {
-        if (v.type != Type::array)
-            return std::unexpected(detail::invalid_type(v, "a sequence"));
-        std::vector<T> out;
-        out.reserve(v.items.size());
-        for (const Value& item : v.items) {
-            auto element = Codec<T>::read(item);
-            if (!element)
-                return std::unexpected(element.error());
-            out.push_back(std::move(*element));
-        }
-        return out;
-    }
+struct Writer<std::vector<T>> {
     static nlohmann::json write(const std::vector<T>& list) {
         nlohmann::json a = nlohmann::json::array();
         for (const T& item : list)
-            a.push_back(Codec<T>::write(item));
+            a.push_back(Writer<T>::write(item));
         return a;
     }
 };
-
 template <class T, std::size_t N>
-struct Codec<std::array<T, N>> {
-    static std::expected<std::array<T, N>, ReadError> read(const Value& v) {
-        static const std::string expected = fmt::format("an array of length {}", N);
-        if (v.type != Type::array)
-            return std::unexpected(detail::invalid_type(v, expected));
-        if (v.items.size() != N) {
-            return std::unexpected(detail::invalid_length(v, v.items.size(), expected));
-        }
-        std::array<T, N> out{};
-        for (std::size_t i = 0; i < N; ++i) {
-            auto element = Codec<T>::read(v.items[i]);
-            if (!element)
-                return std::unexpected(element.error());
-            out[i] = std::move(*element);
-        }
-        return out;
-    }
+struct Writer<std::array<T, N>> {
     static nlohmann::json write(const std::array<T, N>& list) {
         nlohmann::json a = nlohmann::json::array();
         for (const T& item : list)
-            a.push_back(Codec<T>::write(item));
+            a.push_back(Writer<T>::write(item));
         return a;
     }
 };
-
-// Tuples and pairs are JSON arrays of exactly their size.
 template <class... Ts>
-struct Codec<std::tuple<Ts...>> {
-    static std::expected<std::tuple<Ts...>, ReadError> read(const Value& v) {
-        static const std::string expected = fmt::format("a tuple of size {}", sizeof...(Ts));
-        if (v.type != Type::array)
-            return std::unexpected(detail::invalid_type(v, expected));
-        if (v.items.size() != sizeof...(Ts)) {
-            return std::unexpected(detail::invalid_length(v, v.items.size(), expected));
-        }
-        std::tuple<Ts...> out{};
-        std::optional<ReadError> error;
-        [&]<std::size_t... I>(std::index_sequence<I...>) {
-            ((error ? void() : [&] {
-                 auto element = Codec<Ts>::read(v.items[I]);
-                 if (element) {
-                     std::get<I>(out) = std::move(*element);
-                 } else {
-                     error = element.error();
-                 }
-             }()),
-             ...);
-        }
-        (std::index_sequence_for<Ts...>{});
-        if (error)
-            return std::unexpected(*error);
-        return out;
-    }
+struct Writer<std::tuple<Ts...>> {
     static nlohmann::json write(const std::tuple<Ts...>& t) {
         nlohmann::json a = nlohmann::json::array();
-        std::apply([&](const auto&... item) { (a.push_back(write_one(item)), ...); }, t);
+        std::apply([&](const auto&... item) { (a.push_back(json::write(item)), ...); }, t);
         return a;
     }
+};
+template <class A, class B>
+struct Writer<std::pair<A, B>> {
+    static nlohmann::json write(const std::pair<A, B>& p) {
+        return nlohmann::json::array({Writer<A>::write(p.first), Writer<B>::write(p.second)});
+    }
+};
+template <detail::Integer K, class V>
+struct Writer<std::map<K, V>> {
+    static nlohmann::json write(const std::map<K, V>& map) {
+        nlohmann::json o = nlohmann::json::object();
+        for (const auto& [key, value] : map)
+            o[fmt::to_string(key)] = Writer<V>::write(value);
+        return o;
+    }
+};
+template <HasRecord T>
+struct Writer<T> {
+    static nlohmann::json write(const T& value) {
+        nlohmann::json o = nlohmann::json::object();
+        std::apply(
+            [&](const auto&... f) {
+                ((o[std::string(f.key)] = json::write(value.*(f.member))), ...);
+            },
+            Record<T>::fields);
+        return o;
+    }
+};
 
-  private:
-    template <class U>
-    static nlohmann::json write_one(const U& u) {
-        return Codec<U>::write(u);
+}  // namespace kovali_gameplay::json
+
+// Readers of the rules library's types for kovali_text's binder.
+namespace kovali::json {
+
+template <kovali_gameplay::json::HasRecord T>
+struct Binder<T> {
+    static Status read(Value value, T& out) {
+        static constexpr auto rec = kovali_gameplay::json::detail::text_record<T>();
+        if (Status s = read_record(value, rec, out); !s)
+            return s;
+        if constexpr (kovali_gameplay::json::HasCheck<T>) {
+            if (auto problem = kovali_gameplay::json::Record<T>::check(out)) {
+                return std::unexpected(
+                    kovali_gameplay::json::detail::check_failed(value, *problem));
+            }
+        }
+        return {};
+    }
+};
+
+template <>
+struct Binder<kovali_gameplay::Vec3> {
+    static Status read(Value v, kovali_gameplay::Vec3& out) {
+        std::array<float, 3> a{};
+        if (Status s = Binder<std::array<float, 3>>::read(v, a); !s)
+            return s;
+        out = {a[0], a[1], a[2]};
+        return {};
+    }
+};
+
+// Tuples and pairs: arrays of exactly their size.
+template <class... Ts>
+struct Binder<std::tuple<Ts...>> {
+    static Status read(Value v, std::tuple<Ts...>& out) {
+        static const std::string expected = fmt::format("a tuple of size {}", sizeof...(Ts));
+        if (!v.is_array())
+            return std::unexpected(detail::invalid_type(v, expected));
+        if (v.size() != sizeof...(Ts))
+            return std::unexpected(detail::invalid_length(v, expected));
+        Status status{};
+        auto element = v.begin();
+        std::apply(
+            [&](auto&... slot) {
+                ((status ? (status =
+                                Binder<std::remove_cvref_t<decltype(slot)>>::read(*element++, slot))
+                         : status),
+                 ...);
+            },
+            out);
+        return status;
     }
 };
 
 template <class A, class B>
-struct Codec<std::pair<A, B>> {
-    static std::expected<std::pair<A, B>, ReadError> read(const Value& v) {
-        auto t = Codec<std::tuple<A, B>>::read(v);
-        if (!t)
-            return std::unexpected(t.error());
-        return std::pair<A, B>{std::move(std::get<0>(*t)), std::move(std::get<1>(*t))};
-    }
-    static nlohmann::json write(const std::pair<A, B>& p) {
-        return nlohmann::json::array({Codec<A>::write(p.first), Codec<B>::write(p.second)});
+struct Binder<std::pair<A, B>> {
+    static Status read(Value v, std::pair<A, B>& out) {
+        std::tuple<A, B> t{};
+        if (Status s = Binder<std::tuple<A, B>>::read(v, t); !s)
+            return s;
+        out = {std::move(std::get<0>(t)), std::move(std::get<1>(t))};
+        return {};
     }
 };
 
-// Maps keyed by integer ids: objects whose keys are the ids in plain decimal. A key given twice
-// fails, as a record's would.
-template <detail::Integer K, class V>
-struct Codec<std::map<K, V>> {
-    static std::expected<std::map<K, V>, ReadError> read(const Value& v) {
-        if (v.type != Type::object)
+// Maps keyed by integer ids: objects whose keys are the ids in plain decimal (no sign on an
+// unsigned id, no leading zeros). A key given twice fails, as in a record.
+template <kovali_gameplay::json::detail::Integer K, class V>
+struct Binder<std::map<K, V>> {
+    static Status read(Value v, std::map<K, V>& out) {
+        if (!v.is_object())
             return std::unexpected(detail::invalid_type(v, "a map"));
-        std::map<K, V> out;
-        for (const Member& m : v.members) {
-            auto key = parse_key(m.key);
+        out.clear();
+        for (Value member : v) {
+            const auto key = parse_key(member.key());
             if (!key) {
-                return std::unexpected(ReadError{
-                    fmt::format("invalid value: string {}, expected {} in decimal",
-                                nlohmann::json(m.key).dump(
-                                    -1, ' ', false, nlohmann::json::error_handler_t::replace),
-                                detail::integer_name<K>()),
-                    m.value.key});
+                return std::unexpected(kovali_gameplay::json::detail::bad_map_key(
+                    member, kovali::json::detail::integer_name<K>()));
             }
-            auto value = Codec<V>::read(m.value);
-            if (!value)
-                return std::unexpected(value.error());
-            if (!out.emplace(*key, std::move(*value)).second) {
-                return std::unexpected(
-                    ReadError{fmt::format("duplicate key `{}`", *key), m.value.key});
+            V value{};
+            if (Status s = Binder<V>::read(member, value); !s)
+                return s;
+            if (!out.emplace(*key, std::move(value)).second) {
+                return std::unexpected(kovali_gameplay::json::detail::duplicate_map_key(member));
             }
         }
-        return out;
-    }
-    static nlohmann::json write(const std::map<K, V>& map) {
-        nlohmann::json o = nlohmann::json::object();
-        for (const auto& [key, value] : map)
-            o[fmt::to_string(key)] = Codec<V>::write(value);
-        return o;
+        return {};
     }
 
   private:
-    static std::optional<K> parse_key(const std::string& text) {
-        // Canonical decimal only: digits, an optional leading minus for signed ids, no leading
-        // zeros, no sign on unsigned ids.
+    static std::optional<K> parse_key(std::string_view text) {
         std::string_view digits = text;
         if (std::is_signed_v<K> && digits.starts_with('-'))
             digits.remove_prefix(1);
@@ -424,144 +370,4 @@ struct Codec<std::map<K, V>> {
     }
 };
 
-// Records described by Record<T>.
-template <detail::HasRecord T>
-struct Codec<T> {
-    static constexpr auto& fields = Record<T>::fields;
-    static constexpr std::size_t N = std::tuple_size_v<std::remove_cvref_t<decltype(fields)>>;
-    static_assert(N > 0 && N <= 64);
-
-    static std::expected<T, ReadError> read(const Value& v) {
-        if (v.type == Type::object)
-            return read_object(v);
-        if (v.type == Type::array)
-            return read_array(v);
-        return std::unexpected(detail::invalid_type(v, struct_name()));
-    }
-
-    static nlohmann::json write(const T& value) {
-        nlohmann::json o = nlohmann::json::object();
-        std::apply(
-            [&](const auto&... f) {
-                ((o[std::string(f.key)] = write_member(value.*(f.member))), ...);
-            },
-            fields);
-        return o;
-    }
-
-  private:
-    template <class M>
-    static nlohmann::json write_member(const M& m) {
-        return Codec<M>::write(m);
-    }
-
-    static const std::string& struct_name() {
-        static const std::string name = fmt::format("struct {}", Record<T>::name);
-        return name;
-    }
-    static const std::string& struct_with_length() {
-        static const std::string name =
-            fmt::format("struct {} with {} elements", Record<T>::name, N);
-        return name;
-    }
-
-    // Fields that may be left off the end of an array.
-    static constexpr std::size_t min_length() {
-        std::size_t n = N;
-        bool trailing = true;
-        std::apply(
-            [&](const auto&... f) {
-                const Presence p[] = {f.presence...};
-                for (std::size_t i = N; i-- > 0;) {
-                    if (trailing && p[i] == Presence::defaulted) {
-                        --n;
-                    } else {
-                        trailing = false;
-                    }
-                }
-            },
-            fields);
-        return n;
-    }
-
-    template <std::size_t I>
-    static std::optional<ReadError> read_field(const Value& v, T& out) {
-        const auto& f = std::get<I>(fields);
-        using M = std::remove_cvref_t<decltype(out.*(f.member))>;
-        auto value = Codec<M>::read(v);
-        if (!value)
-            return value.error();
-        out.*(f.member) = std::move(*value);
-        return std::nullopt;
-    }
-
-    static std::expected<T, ReadError> finish(T&& out, const Value& v) {
-        if constexpr (detail::HasCheck<T>) {
-            if (auto problem = Record<T>::check(out)) {
-                return std::unexpected(ReadError{"invalid value: " + *problem, v.at});
-            }
-        }
-        return std::move(out);
-    }
-
-    static std::expected<T, ReadError> read_object(const Value& v) {
-        T out{};
-        std::array<bool, N> seen{};
-        for (const Member& m : v.members) {
-            std::optional<ReadError> error;
-            bool known = false;
-            [&]<std::size_t... I>(std::index_sequence<I...>) {
-                ((known || std::get<I>(fields).key != m.key ? void() : [&] {
-                     known = true;
-                     if (seen[I]) {
-                         error = ReadError{fmt::format("duplicate field `{}`", m.key), m.value.key};
-                         return;
-                     }
-                     seen[I] = true;
-                     error = read_field<I>(m.value, out);
-                 }()),
-                 ...);
-            }
-            (std::make_index_sequence<N>{});
-            if (error)
-                return std::unexpected(*error);
-        }
-        std::optional<ReadError> missing;
-        [&]<std::size_t... I>(std::index_sequence<I...>) {
-            ((missing || seen[I] || !required_in_object<I>() ? void() : [&] {
-                 missing = ReadError{
-                     fmt::format("missing field `{}`", std::get<I>(fields).key), v.at};
-             }()),
-             ...);
-        }
-        (std::make_index_sequence<N>{});
-        if (missing)
-            return std::unexpected(*missing);
-        return finish(std::move(out), v);
-    }
-
-    template <std::size_t I>
-    static constexpr bool required_in_object() {
-        const auto& f = std::get<I>(fields);
-        using M = std::remove_cvref_t<decltype(std::declval<T&>().*(f.member))>;
-        return f.presence == Presence::required && !detail::is_optional<M>::value;
-    }
-
-    static std::expected<T, ReadError> read_array(const Value& v) {
-        const std::size_t n = v.items.size();
-        if (n < min_length() || n > N) {
-            return std::unexpected(detail::invalid_length(v, n, struct_with_length()));
-        }
-        T out{};
-        std::optional<ReadError> error;
-        [&]<std::size_t... I>(std::index_sequence<I...>) {
-            ((error || I >= n ? void() : [&] { error = read_field<I>(v.items[I], out); }()), ...);
-        }
-        (std::make_index_sequence<N>{});
-        if (error)
-            return std::unexpected(*error);
-        return finish(std::move(out), v);
-    }
-};
-
-}  // namespace kovali_gameplay::json
+}  // namespace kovali::json

@@ -12,7 +12,6 @@
 #include <nlohmann/json.hpp>
 
 #include "kovali/gameplay/json/record.hpp"
-#include "kovali/gameplay/json/value.hpp"
 #include "kovali/gameplay/show/scene.hpp"
 #include "kovali/gameplay/show/world.hpp"
 

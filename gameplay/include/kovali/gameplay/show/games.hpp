@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "kovali/gameplay/json/value.hpp"
+#include "kovali/gameplay/json/record.hpp"
 #include "kovali/gameplay/kind.hpp"
 #include "kovali/gameplay/show/game.hpp"
 
@@ -15,7 +15,7 @@ namespace kovali_gameplay::show::games {
 // One show kind's game: its constructor and its state reader, boxed.
 struct Entry {
     std::unique_ptr<Mode> (*create)(std::uint64_t seed) = nullptr;
-    std::unique_ptr<Mode> (*restore)(const json::Value& state) = nullptr;
+    std::unique_ptr<Mode> (*restore)(json::Value state) = nullptr;
 };
 
 template <Game G>
@@ -24,7 +24,7 @@ constexpr Entry entry() {
         [](std::uint64_t seed) -> std::unique_ptr<Mode> {
             return std::make_unique<Boxed<G>>(G::make(seed));
         },
-        [](const json::Value& state) -> std::unique_ptr<Mode> {
+        [](json::Value state) -> std::unique_ptr<Mode> {
             auto read = json::read<G>(state);
             if (!read)
                 return nullptr;  // the reader's error is dropped; the caller decides
@@ -42,7 +42,9 @@ class Registry {
     std::unique_ptr<Mode> create(Kind kind, std::uint64_t seed) const;
     // The game of a show kind read from a saved state (borrowed, never changed); null when the
     // kind has no game or the state does not read as its state.
-    std::unique_ptr<Mode> restore(Kind kind, const json::Value& state) const;
+    std::unique_ptr<Mode> restore(Kind kind, json::Value state) const;
+    // The same from the text of a saved state.
+    std::unique_ptr<Mode> restore(Kind kind, std::string_view state) const;
 
     // A copy of this table with the kind's row replaced (ignored for a kind that is not a show).
     Registry with(Kind kind, Entry row) const;
@@ -54,6 +56,6 @@ class Registry {
 const Registry& registry();
 
 std::unique_ptr<Mode> create(Kind kind, std::uint64_t seed);
-std::unique_ptr<Mode> restore(Kind kind, const json::Value& state);
+std::unique_ptr<Mode> restore(Kind kind, json::Value state);
 
 }  // namespace kovali_gameplay::show::games

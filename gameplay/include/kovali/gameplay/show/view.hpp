@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "kovali/gameplay/json/record.hpp"
-#include "kovali/gameplay/json/value.hpp"
 #include "kovali/gameplay/show/world.hpp"
 
 namespace kovali_gameplay {
@@ -19,7 +18,9 @@ struct ShowView {
     bool live = false;
     Vec3 origin;
     float ground = 0.0f;
-    json::Value state;
+    // The game's saved state exactly as written (member order, repeated keys and number
+    // literals untouched), read only by the game registry.
+    json::RawJson state;
     std::vector<Pawn> pawns;
     std::vector<Fx> fx;
     std::string banner;
@@ -28,19 +29,23 @@ struct ShowView {
 };
 
 // Reads a whole show view text (the reader of game and mission views embeds the same record).
-std::expected<ShowView, json::ReadError> read_show_view(std::string_view text);
+std::expected<ShowView, json::Error> read_show_view(std::string_view text);
 
 // The view's JSON form, as the server writes it.
 nlohmann::json write_show_view(const ShowView& view);
 
 }  // namespace kovali_gameplay
 
-namespace kovali_gameplay::json {
-
 // Effect kinds are their lower-case names, or an object with the name as its only key and null.
 template <>
-struct Codec<FxKind> {
-    static std::expected<FxKind, ReadError> read(const Value& v);
+struct kovali::json::Binder<kovali_gameplay::FxKind> {
+    static Status read(Value v, kovali_gameplay::FxKind& out);
+};
+
+namespace kovali_gameplay::json {
+
+template <>
+struct Writer<FxKind> {
     static nlohmann::json write(FxKind kind);
 };
 
