@@ -81,6 +81,9 @@ TEST(Registry, ProbeRowCreatesAndRestores) {
     // Restoring starts from zeroed fields: the unsaved counter is 0, not the fresh 7.
     EXPECT_EQ(show::state_of<Probe>(*restored)->draws, 0u);
     EXPECT_EQ(restored->save().dump(), saved);
+    // Fixed decimals and the middle dot as UTF-8 bytes.
+    EXPECT_EQ(restored->d_banner(1500), "0 torn \xc2\xb7 1.5 s");
+    EXPECT_EQ(restored->d_banner(0), "0 torn \xc2\xb7 0.0 s");
 }
 
 struct StateCase {

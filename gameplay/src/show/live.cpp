@@ -118,7 +118,8 @@ std::vector<Event> Live::tick(std::uint64_t now, std::uint64_t dt, std::uint64_t
 
     fx.insert(fx.end(), cmds.fx.begin(), cmds.fx.end());
     cmds.fx.clear();
-    std::erase_if(fx, [now](const Fx& f) { return f.t + kFxLifeMs <= now; });
+    // t + 4000 <= now, written so that a late stamp cannot wrap around.
+    std::erase_if(fx, [now](const Fx& f) { return f.t <= now && now - f.t >= kFxLifeMs; });
     if (fx.size() > kMaxFx)
         fx.erase(fx.begin(), fx.end() - static_cast<std::ptrdiff_t>(kMaxFx));
     return std::exchange(cmds.events, {});

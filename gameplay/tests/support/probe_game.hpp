@@ -105,7 +105,7 @@ struct Probe {
                     0.25f + 0.1f * static_cast<float>(k % 3);
                 continue;
             }
-            if (t >= it->second + 700)
+            if (it->second > UINT64_MAX - 700 || t >= it->second + 700)
                 continue;
             const float f = t > it->second ? static_cast<float>(t - it->second) / 700.0f : 0.0f;
             Prop& p = props.add(0x10000 + static_cast<std::uint32_t>(k), shape::tile,

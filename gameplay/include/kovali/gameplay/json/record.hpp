@@ -196,7 +196,10 @@ struct Writer<Vec3> {
 template <>
 struct Writer<RawJson> {
     static nlohmann::json write(const RawJson& raw) {
-        return nlohmann::json::parse(raw.text, nullptr, false);
+        nlohmann::json value = nlohmann::json::parse(raw.text, nullptr, false);
+        if (value.is_discarded())
+            return nullptr;  // kept text that is not JSON
+        return value;
     }
 };
 template <class T>
