@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <variant>
+
 #include "kovali/gameplay/show/game.hpp"
 
 namespace kovali_gameplay {
@@ -185,6 +188,31 @@ TEST(SceneBuilders, DefaultsAndGeometry) {
     EXPECT_EQ(s.flag(12, {}).half, (Vec3{0.5f, 1.6f, 0.5f}));
     EXPECT_EQ(s.props.size(), 12u);
     EXPECT_EQ(s.props[11].to, s.props[11].center);
+}
+
+}  // namespace
+}  // namespace kovali_gameplay
+
+namespace kovali_gameplay {
+namespace {
+
+TEST(GameDefaults, SpawnRingFellFightAndTimeout) {
+    show::Boxed<Plain> g(Plain{});
+    EXPECT_EQ(g.d_spawn(0), (Vec3{6.0f, 0.1f, 0.0f}));
+    const float a = ((1.0f * 6.2831855f) * 0.0625f) * 5.0f;
+    EXPECT_EQ(g.d_spawn(1), (Vec3{6.0f * std::cos(a), 0.1f, 6.0f * std::sin(a)}));
+    std::vector<Pawn> pawns(1);
+    pawns[0].id = 4;
+    Cmds cmds;
+    World w({}, 0, 50, 1, 1000, pawns, cmds, Stage{});
+    g.d_start(w);
+    g.d_timeout(w);
+    EXPECT_TRUE(cmds.events.empty());
+    EXPECT_EQ(g.d_fight(0, pawns[0], pawns), 0);
+    g.d_fell(w, 4);
+    ASSERT_EQ(cmds.events.size(), 1u);
+    EXPECT_EQ(std::get<Eliminated>(cmds.events[0]), (Eliminated{4, "FELL"}));
+    EXPECT_EQ(g.boxed()->d_stage(), g.d_stage());
 }
 
 }  // namespace
