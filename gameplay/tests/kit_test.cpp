@@ -74,6 +74,12 @@ TEST(Numeric, SaturatingConversions) {
     EXPECT_EQ(saturate_i64(-3.5f), -3);
     EXPECT_EQ(saturate_i64(1e30f), std::numeric_limits<std::int64_t>::max());
     EXPECT_EQ(saturate_i64(-1e30f), std::numeric_limits<std::int64_t>::min());
+    EXPECT_EQ(saturating_sub(1000, 250), 750u);
+    EXPECT_EQ(saturating_sub(100, 250), 0u);
+    EXPECT_EQ(saturating_add(std::numeric_limits<std::int64_t>::max(), 1),
+              std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(saturating_add(std::numeric_limits<std::int64_t>::min(), -1),
+              std::numeric_limits<std::int64_t>::min());
 }
 
 TEST(RaceScore, BasesAndBonus) {

@@ -38,6 +38,7 @@ constexpr std::int64_t saturating_add(std::int64_t a, std::int64_t b) {
     return sum;
 }
 
+// Time differences that stop at 0 (the previous tick of a first tick is 0).
 constexpr std::uint64_t saturating_sub(std::uint64_t a, std::uint64_t b) {
     return a > b ? a - b : 0;
 }
