@@ -170,7 +170,14 @@ TEST_F(LiveTest, CopyIsDeep) {
     copy.tick(0, 50, 1, 1000, {});
     EXPECT_TRUE(game().calls.empty());
     EXPECT_EQ(state_of<Recorder>(copy.mode())->calls.size(), 2u);
-    EXPECT_EQ(fmt::format("{}", copy), "Live { pawns: [Pawn { id: 1 }] }");
+    copy.pawns[0].hint = "a \"b\"";
+    EXPECT_EQ(fmt::format("{}", copy),
+              "Live { pawns: [Pawn { id: 1, pos: [0, 0, 0], vel: [0, 0, 0], present: false, "
+              "grounded: false, still: 0, absent: 50, frozen_until: 0, goal: None, riding: false, "
+              "out: 0, team: 0, score: 0, step: 0, target: 0, place: 0, hint: \"a \\\"b\\\"\", "
+              "hp: 0, hp_max: 0, act: Act { kind: 0, serial: 0, combo: 0, dodging: false, "
+              "facing: 0, fire: false, hack: false, aim: [0, 0, 0] }, seen_attack: 0, "
+              "bonus_hp: 0 }] }");
 }
 
 TEST_F(LiveTest, SetActsCopiesFirstEntryPerPawn) {

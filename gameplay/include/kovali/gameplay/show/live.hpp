@@ -77,13 +77,38 @@ struct fmt::formatter<kovali_gameplay::Act> : fmt::formatter<std::string_view> {
     }
 };
 
-// A runner shows as "Live" with its pawns' ids only.
+// A pawn shows every field in declaration order.
+template <>
+struct fmt::formatter<kovali_gameplay::Pawn> : fmt::formatter<std::string_view> {
+    auto format(const kovali_gameplay::Pawn& p, format_context& ctx) const {
+        auto out = fmt::format_to(
+            ctx.out(),
+            "Pawn {{ id: {}, pos: [{}, {}, {}], vel: [{}, {}, {}], present: {}, grounded: {}, "
+            "still: {}, absent: {}, frozen_until: {}, goal: ",
+            p.id, p.pos.x, p.pos.y, p.pos.z, p.vel.x, p.vel.y, p.vel.z, p.present, p.grounded,
+            p.still, p.absent, p.frozen_until);
+        if (p.goal) {
+            out = fmt::format_to(out, "Some([{}, {}, {}])", p.goal->x, p.goal->y, p.goal->z);
+        } else {
+            out = fmt::format_to(out, "None");
+        }
+        return fmt::format_to(
+            out,
+            ", riding: {}, out: {}, team: {}, score: {}, step: {}, target: {}, "
+            "place: {}, hint: {:?}, hp: {}, hp_max: {}, act: {}, seen_attack: {}, "
+            "bonus_hp: {} }}",
+            p.riding, p.out, p.team, p.score, p.step, p.target, p.place, p.hint, p.hp, p.hp_max,
+            p.act, p.seen_attack, p.bonus_hp);
+    }
+};
+
+// A runner shows as "Live" with its pawns only.
 template <>
 struct fmt::formatter<kovali_gameplay::show::Live> : fmt::formatter<std::string_view> {
     auto format(const kovali_gameplay::show::Live& live, format_context& ctx) const {
         auto out = fmt::format_to(ctx.out(), "Live {{ pawns: [");
         for (std::size_t i = 0; i < live.pawns.size(); ++i) {
-            out = fmt::format_to(out, "{}Pawn {{ id: {} }}", i ? ", " : "", live.pawns[i].id);
+            out = fmt::format_to(out, "{}{}", i ? ", " : "", live.pawns[i]);
         }
         return fmt::format_to(out, "] }}");
     }
