@@ -137,7 +137,8 @@ TEST(GameViewReader, OptionalNestedViews) {
     EXPECT_FALSE(bare->arena);
     EXPECT_FALSE(bare->show);
     EXPECT_EQ(bare->remaining_ms, 18446744073709551615u);
-    const auto nulls = read_game_view(game_view(R"(,"arena":null,"show":null)"));
+    const auto nulls =
+        read_game_view(game_view(R"(,"arena":null,"extra":{"a":[1,{"b":null}]},"show":null)"));
     ASSERT_TRUE(nulls);
     EXPECT_EQ(*bare, *nulls);
     const auto full = read_game_view(
