@@ -756,6 +756,8 @@ class Generator {
                         "                if (!wire::read_length(p, end, c, sub_end)) return c.at(" +
                         where + ");\n";
                     if (f->is_repeated()) {
+                        c += "                wire::reserve_for(" + x +
+                             ", static_cast<size_t>(sub_end - p), static_cast<size_t>(end - p));\n";
                         c += "                auto& e = " + x + ".emplace_back();\n";
                         c += "                if (!merge_" + sub +
                              "(e, p, sub_end, c, depth + 1)) return c.at(" + where + ");\n";
