@@ -10,7 +10,9 @@
 // - A nested type lives in a namespace named after its parent in snake_case:
 //   `EntityState.Transform` -> `NS::entity_state::Transform`,
 //   `ClientCommand.CommandType` -> `NS::client_command::CommandType`.
-// - Fields keep their proto names (`center_x`); a field of a C++ keyword name is refused.
+// - Fields keep their proto names (`center_x`); a field named like a C++ keyword or like one of
+//   the members every message gets (`clear`, `encoded_len`, `encode`, `encode_to_vec`, `decode`,
+//   `debug_string`) is refused.
 // - A oneof becomes `std::optional<PARENT::NAME>`, where `PARENT::NAME` is a `std::variant` of
 //   the member message types, in field order: `ServerMessage.payload` ->
 //   `std::optional<NS::server_message::Payload>`; the oneof's name in UpperCamelCase names the
@@ -25,6 +27,8 @@
 // - Scalars: uint32 -> uint32_t, int32 -> int32_t, uint64 -> uint64_t, int64 -> int64_t,
 //   bool, float, string -> std::string, bytes -> std::vector<uint8_t>; `optional` scalars ->
 //   std::optional<T>; singular messages -> std::optional<T>; repeated -> std::vector<T>.
+// - Failure paths name each level "Message.field" with the message's own (unqualified) name and,
+//   for a oneof member, the oneof's name: "Transform.x", "ServerMessage.payload".
 // Other field types (double, fixed, zigzag, groups, maps) and scalar oneof members are refused.
 #include <fmt/core.h>
 #include <google/protobuf/compiler/code_generator.h>
