@@ -20,7 +20,8 @@ ChunkDescriptor& descriptor(fixtures::GeneratedAtlas& w, const std::string& id) 
         if (d.id == id)
             return d;
     }
-    throw std::logic_error("no chunk " + id);
+    ADD_FAILURE() << "no chunk " << id;
+    return w.atlas.chunks.front();
 }
 
 TEST(DecodeWorldChunk, AcceptsEveryGeneratedChunk) {
