@@ -80,7 +80,8 @@ asio::awaitable<void> read_frames(Stream& stream, std::shared_ptr<Socket::Impl> 
     for (;;) {
         auto [ec, n] = co_await stream.async_read(buffer, use_tuple);
         if (ec) {
-            co_await keep->frames.async_send(ec, Frame{}, use_tuple);
+            Frame none;
+            co_await keep->frames.async_send(ec, std::move(none), use_tuple);
             co_return;
         }
         Frame frame;

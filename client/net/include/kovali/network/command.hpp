@@ -105,6 +105,8 @@ struct Command {
                      Air, Job, Buy, Travel, NpcSay, SpeechAudio, StopSpeech, Announcement, Muse,
                      Say, Typing, Social, VoiceClip, VoiceChunk, StopVoices>;
 
+    // Queues need an empty value to move into; it is never sent.
+    Command() = default;
     template <class T>
     requires std::is_constructible_v<Kind, T&&> Command(T&& value) : kind(std::forward<T>(value)) {}
 
