@@ -1,4 +1,6 @@
 #include <boost/asio/as_tuple.hpp>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
@@ -6,7 +8,10 @@
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
 
+#include <boost/asio/steady_timer.hpp>
 #include <string_view>
+
+#include "game_session.hpp"
 
 #include "server_impl.hpp"
 
@@ -68,6 +73,89 @@ asio::awaitable<void> echo(Server::Impl& server, Ws& ws) {
     }
 }
 
+template <class Ws>
+asio::awaitable<boost::system::error_code> send_frame(Ws& ws,
+                                                      const std::vector<std::uint8_t>& frame) {
+    ws.binary(true);
+    auto [ec, n] = co_await ws.async_write(asio::buffer(frame), use_tuple);
+    co_return ec;
+}
+
+// The snapshot loop beside the reader; the reader waits for it to stop before leaving.
+struct SnapshotLoop {
+    explicit SnapshotLoop(asio::any_io_executor ex)
+        : tick(ex), stopped_signal(ex, asio::steady_timer::time_point::max()) {}
+    asio::steady_timer tick;
+    asio::steady_timer stopped_signal;
+    bool done = false;
+    bool stopped = false;
+};
+
+// Sends a snapshot every period until the connection fails or the reader is done.
+template <class Ws>
+asio::awaitable<void> send_snapshots(Server::Impl& server, Ws& ws, GameSession& game,
+                                     SnapshotLoop& loop) {
+    auto period = server.options.snapshot_period;
+    float step = std::chrono::duration<float>(period).count();
+    while (!loop.done) {
+        loop.tick.expires_after(period);
+        co_await loop.tick.async_wait(use_tuple);
+        if (loop.done) {
+            break;
+        }
+        auto frame = game.snapshot(step);
+        if (co_await send_frame(ws, frame)) {
+            break;
+        }
+    }
+    loop.stopped = true;
+    loop.stopped_signal.cancel();
+}
+
+// "/ws": the game session. The server acknowledges the connection, then sends WorldUpdate
+// snapshots at a steady rate while decoding every ClientMessage; a frame that is no valid
+// message ends the session with a policy close.
+template <class Ws>
+asio::awaitable<void> game(Server::Impl& server, Ws& ws) {
+    GameSession game(1);
+    Faults faults = server.current_faults();
+    if (co_await send_frame(ws, game.welcome())) {
+        co_return;
+    }
+    if (faults.ws_close_mid_frame) {
+        co_await drop_mid_frame(ws);
+        co_return;
+    }
+    if (faults.ws_malformed_frame) {
+        std::vector<std::uint8_t> malformed{0xFF, 0xFF};
+        co_await send_frame(ws, malformed);
+    }
+    auto ex = co_await asio::this_coro::executor;
+    SnapshotLoop loop(ex);
+    asio::co_spawn(ex, send_snapshots(server, ws, game, loop), asio::detached);
+    beast::flat_buffer buffer;
+    for (;;) {
+        auto [ec, n] = co_await ws.async_read(buffer, use_tuple);
+        if (ec) {
+            break;
+        }
+        auto data = buffer.data();
+        auto* bytes = static_cast<const std::uint8_t*>(data.data());
+        std::vector<std::uint8_t> frame(bytes, bytes + data.size());
+        buffer.consume(buffer.size());
+        server.observe([&](Observations& seen) { seen.ws_frames.push_back(frame); });
+        if (!game.receive(frame)) {
+            co_await ws.async_close(websocket::close_code::policy_error, use_tuple);
+            break;
+        }
+    }
+    loop.done = true;
+    loop.tick.cancel();
+    while (!loop.stopped) {
+        co_await loop.stopped_signal.async_wait(use_tuple);
+    }
+}
+
 template <class Stream>
 asio::awaitable<void> session(Server::Impl& server, Stream stream, Upgrade request) {
     websocket::stream<Stream> ws(std::move(stream));
@@ -84,6 +172,8 @@ asio::awaitable<void> session(Server::Impl& server, Stream stream, Upgrade reque
     std::string_view target(request.target().data(), request.target().size());
     if (target.starts_with("/ws/echo")) {
         co_await echo(server, ws);
+    } else {
+        co_await game(server, ws);
     }
 }
 
