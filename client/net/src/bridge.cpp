@@ -21,6 +21,10 @@ InputSample zeroed(std::uint64_t epoch) {
 }  // namespace
 
 std::expected<Bridge, std::string> Bridge::start(ThreadSetup setup) {
+    if (!setup.connector || (!setup.portal && !setup.load_login)) {
+        return std::unexpected(
+            std::string("The network thread needs a connector and a login reader"));
+    }
     auto [sender, receiver] = event_mailbox();
     auto input = std::make_shared<InputCell>(zeroed(0));
     auto io = std::make_shared<boost::asio::io_context>(1);

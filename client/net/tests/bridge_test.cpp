@@ -259,6 +259,12 @@ TEST(NetworkThread, CommandQueueHoldsExactly136) {
     *open = true;
 }
 
+TEST(NetworkThread, StartNeedsAConnector) {
+    kovali::network::ThreadSetup incomplete;
+    incomplete.portal = true;
+    EXPECT_FALSE(Bridge::start(std::move(incomplete)).has_value());
+}
+
 TEST(NetworkThread, DroppingTheBridgeEndsTheThread) {
     auto record = std::make_shared<Record>();
     std::weak_ptr<Record> alive = record;
