@@ -1,0 +1,203 @@
+// Stages 17-18: accessors (their sizes, data bounds and float values) and skins.
+#include <string_view>
+#include <vector>
+
+#include "accessor_types.hpp"
+#include "float_scan.hpp"
+#include "upload.hpp"
+
+namespace kovali::avatar_contract::detail {
+namespace {
+
+constexpr std::uint64_t max_accessor_count = 300'000;
+constexpr std::uint64_t max_skin_joints = 256;
+
+// Where an accessor's elements lie, for one that has a buffer view and known sizes.
+struct Layout {
+    std::uint64_t stride = 0;
+    std::uint64_t element_size = 0;
+    std::uint64_t components = 0;
+    std::uint64_t count = 0;
+};
+
+std::optional<Layout> layout_of(const Json& accessor, const Json& views) {
+    const auto size = component_size(at(accessor, "componentType"));
+    const auto components = component_count(at(accessor, "type"), true);
+    if (!size || !components || !present(accessor, "bufferView"))
+        return std::nullopt;
+    const Json& view = views[at(accessor, "bufferView").get<std::uint64_t>()];
+    Layout layout{.element_size = *size * *components, .components = *components};
+    const Json& stride = at(view, "byteStride");
+    layout.stride = is_index(stride) ? stride.get<std::uint64_t>() : layout.element_size;
+    layout.count = at(accessor, "count").get<std::uint64_t>();
+    return layout;
+}
+
+// The float reads of step 7 for one accessor: component c of element e sits at
+// base + e * stride + 4 * c. The first read, in element then component order, that leaves the
+// data or holds a non-finite value decides the message.
+struct FloatReads {
+    bool base_overflows = false;
+    std::uint64_t base = 0;
+    Layout layout;
+    std::size_t first_lane = 0;
+};
+
+// Elements of component c that lie wholly inside the data, counted from element 0.
+std::uint64_t elements_inside(const FloatReads& reads, std::uint64_t c, std::uint64_t size) {
+    const unsigned __int128 first = static_cast<unsigned __int128>(reads.base) + 4 * c + 4;
+    if (first > size)
+        return 0;
+    if (reads.layout.stride == 0)
+        return reads.layout.count;
+    const std::uint64_t more = static_cast<std::uint64_t>((size - first) / reads.layout.stride);
+    return std::min(reads.layout.count, more + 1);
+}
+
+// For each float accessor with data, the message of step 7, or nothing when all reads pass.
+std::vector<std::optional<std::string_view>> float_verdicts(const Upload& upload) {
+    const Json& accessors = at(upload.document, "accessors");
+    const Json& views = at(upload.document, "bufferViews");
+    std::vector<std::optional<FloatReads>> reads(accessors.size());
+    std::vector<FloatLane> lanes;
+    for (std::size_t i = 0; i < accessors.size(); ++i) {
+        const Json& accessor = accessors[i];
+        const Json& component_type = at(accessor, "componentType");
+        if (!is_index(component_type) || component_type.get<std::uint64_t>() != component_float) {
+            continue;
+        }
+        const auto layout = layout_of(accessor, views);
+        if (!layout)
+            continue;
+        FloatReads entry{.layout = *layout, .first_lane = lanes.size()};
+        const Json& view = views[at(accessor, "bufferView").get<std::uint64_t>()];
+        entry.base_overflows =
+            __builtin_add_overflow(offset_value(view), offset_value(accessor), &entry.base);
+        if (!entry.base_overflows) {
+            for (std::uint64_t c = 0; c < layout->components; ++c) {
+                lanes.push_back({.start = entry.base + 4 * c,
+                                 .stride = layout->stride,
+                                 .count = elements_inside(entry, c, upload.bin.size())});
+            }
+        }
+        reads[i] = entry;
+    }
+    const auto bad = first_non_finite(upload.bin, lanes);
+
+    std::vector<std::optional<std::string_view>> verdicts(accessors.size());
+    for (std::size_t i = 0; i < accessors.size(); ++i) {
+        if (!reads[i])
+            continue;
+        const FloatReads& entry = *reads[i];
+        if (entry.base_overflows) {
+            if (entry.layout.count > 0)
+                verdicts[i] = "Invalid numeric accessor";
+            continue;
+        }
+        // The earliest event over all components, ordered by element, then component.
+        std::optional<std::pair<std::uint64_t, std::uint64_t>> first;
+        std::string_view message;
+        for (std::uint64_t c = 0; c < entry.layout.components; ++c) {
+            const FloatLane& lane = lanes[entry.first_lane + c];
+            std::optional<std::uint64_t> element;
+            std::string_view kind;
+            if (bad[entry.first_lane + c]) {
+                element = bad[entry.first_lane + c];
+                kind = "Non-finite avatar numeric data";
+            } else if (lane.count < entry.layout.count) {
+                element = lane.count;
+                kind = "Invalid numeric accessor";
+            }
+            if (element && (!first || std::pair(*element, c) < *first)) {
+                first = std::pair(*element, c);
+                message = kind;
+            }
+        }
+        if (first)
+            verdicts[i] = message;
+    }
+    return verdicts;
+}
+
+}  // namespace
+
+Status check_accessors(const Upload& upload) {
+    if (!holds_array(upload.document, "accessors"))
+        return fail("Missing mesh accessors");
+    const Json& accessors = at(upload.document, "accessors");
+    const Json& views = at(upload.document, "bufferViews");
+    for (const Json& accessor : accessors) {
+        const auto count = number(at(accessor, "count"));
+        if (!count)
+            return std::unexpected(count.error());
+        if (*count > max_accessor_count || present(accessor, "sparse")) {
+            return fail("Oversized or sparse mesh accessor");
+        }
+        if (present(accessor, "bufferView")) {
+            const auto view = number(at(accessor, "bufferView"));
+            if (!view)
+                return std::unexpected(view.error());
+            if (*view >= views.size())
+                return fail("Invalid mesh buffer view");
+        }
+    }
+
+    const auto verdicts = float_verdicts(upload);
+    for (std::size_t i = 0; i < accessors.size(); ++i) {
+        const Json& accessor = accessors[i];
+        if (!component_size(at(accessor, "componentType"))) {
+            return fail("Invalid accessor component type");
+        }
+        if (!component_count(at(accessor, "type"), true))
+            return fail("Invalid accessor type");
+        const auto layout = layout_of(accessor, views);
+        if (!layout)
+            continue;
+        std::uint64_t extent = 0;
+        if (layout->count > 0 &&
+            (__builtin_mul_overflow(layout->stride, layout->count - 1, &extent) ||
+             __builtin_add_overflow(extent, layout->element_size, &extent))) {
+            return fail("Accessor length overflow");
+        }
+        if (verdicts[i])
+            return fail(*verdicts[i]);
+        const Json& view = views[at(accessor, "bufferView").get<std::uint64_t>()];
+        const Json& view_length = at(view, "byteLength");
+        const std::uint64_t available =
+            is_index(view_length) ? view_length.get<std::uint64_t>() : 0;
+        std::uint64_t end = 0;
+        if (layout->stride < layout->element_size ||
+            __builtin_add_overflow(offset_value(accessor), extent, &end) || end > available) {
+            return fail("Accessor extends beyond its buffer view");
+        }
+    }
+    return {};
+}
+
+Status check_skins(const Upload& upload) {
+    const Json& skins = at(upload.document, "skins");
+    if (!skins.is_array())
+        return {};
+    for (const Json& skin : skins) {
+        const Json& joints = at(skin, "joints");
+        if (!joints.is_array())
+            return fail("Missing skin joints");
+        if (joints.size() > max_skin_joints)
+            return fail("Invalid skin joint");
+        for (const Json& joint : joints) {
+            if (!is_index(joint) || joint.get<std::uint64_t>() >= upload.node_count) {
+                return fail("Invalid skin joint");
+            }
+        }
+        if (present(skin, "skeleton")) {
+            const auto skeleton = number(at(skin, "skeleton"));
+            if (!skeleton)
+                return std::unexpected(skeleton.error());
+            if (*skeleton >= upload.node_count)
+                return fail("Invalid skin skeleton");
+        }
+    }
+    return {};
+}
+
+}  // namespace kovali::avatar_contract::detail
