@@ -38,7 +38,7 @@ TEST(Contract, FileSizeLimitIsInclusive) {
     Bytes larger = largest;
     larger.push_back(0);
     put_u32(larger, 8, static_cast<std::uint32_t>(larger.size()));
-    EXPECT_EQ(validate(larger).error(), "Upload an embedded VRM0 GLB of at most 32 MiB");
+    EXPECT_EQ(message_of(validate(larger)), "Upload an embedded VRM0 GLB of at most 32 MiB");
 }
 
 Bytes empty_json_file() {

@@ -10,6 +10,7 @@
 
 #include "avatar_builder.hpp"
 #include "kovali/avatar_contract/contract.hpp"
+#include "message_of.hpp"
 
 namespace kovali::avatar_contract {
 

@@ -281,6 +281,26 @@ Bytes glb_file(std::string_view json, std::span<const std::uint8_t> bin) {
     return out;
 }
 
+namespace {
+
+std::uint32_t word_at(std::span<const std::uint8_t> data, std::size_t offset) {
+    return data[offset] | data[offset + 1] << 8 | data[offset + 2] << 16 |
+           static_cast<std::uint32_t>(data[offset + 3]) << 24;
+}
+
+}  // namespace
+
+Json document_of(std::span<const std::uint8_t> glb) {
+    const std::uint32_t length = word_at(glb, 12);
+    return Json::parse(glb.begin() + 20, glb.begin() + 20 + length);
+}
+
+Bytes bin_of(std::span<const std::uint8_t> glb) {
+    const std::uint32_t json = word_at(glb, 12);
+    const std::uint32_t length = word_at(glb, 20 + json);
+    return Bytes(glb.begin() + 28 + json, glb.begin() + 28 + json + length);
+}
+
 Bytes png_image(int width, int height, int channels) {
     const auto pixels = pattern(width, height, channels);
     Bytes out;

@@ -84,6 +84,10 @@ AvatarBuilder minimal_avatar();
 // A GLB container around the given JSON text and BIN data, each used exactly as given.
 Bytes glb_file(std::string_view json, std::span<const std::uint8_t> bin);
 
+// The JSON chunk of a GLB file, parsed, and its BIN chunk's data (the file must be sound).
+Json document_of(std::span<const std::uint8_t> glb);
+Bytes bin_of(std::span<const std::uint8_t> glb);
+
 // Test images with a simple pattern.
 Bytes png_image(int width, int height, int channels = 4);
 Bytes jpeg_image(int width, int height);
