@@ -1,0 +1,437 @@
+#include "kovali/text/json_document.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <iterator>
+#include <limits>
+#include <new>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+namespace kovali::json {
+
+namespace {
+
+// nlohmann's lexer reads through an input iterator; this one moves a cursor shared with the
+// SAX builder, so each callback knows how far the lexer has read and the tree gets exact spans.
+class CursorIterator {
+  public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = const char&;
+
+    explicit CursorIterator(const char** cursor) : cursor_(cursor) {}
+    const char& operator*() const { return **cursor_; }
+    CursorIterator& operator++() {
+        ++*cursor_;
+        return *this;
+    }
+    CursorIterator operator++(int) {
+        CursorIterator old = *this;
+        ++*cursor_;
+        return old;
+    }
+    bool operator==(const CursorIterator& other) const { return *cursor_ == *other.cursor_; }
+
+  private:
+    const char** cursor_;
+};
+
+bool is_json_space(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+bool is_number_char(char c) {
+    return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
+}
+
+}  // namespace
+
+// Builds the node vector from nlohmann's SAX events.
+class Builder {
+  public:
+    using Node = Document::Node;
+
+    Builder(Document& doc, std::size_t max_depth, const char* begin, const char* end)
+        : doc_(doc), max_depth_(max_depth), begin_(begin), cursor_(begin), end_(end) {}
+
+    const char** cursor() { return &cursor_; }
+    const char** end_cursor() { return &end_; }
+
+    bool null() {
+        return scalar(Kind::null, [](Node&) {});
+    }
+    bool boolean(bool value) {
+        return scalar(Kind::boolean, [&](Node& n) { n.v.b = value; });
+    }
+    bool number_integer(std::int64_t value) {
+        return number(NumberKind::negative_integer, [&](Node& n) { n.v.i = value; });
+    }
+    bool number_unsigned(std::uint64_t value) {
+        return number(NumberKind::unsigned_integer, [&](Node& n) { n.v.u = value; });
+    }
+    bool number_float(double value, const std::string&) {
+        return number(NumberKind::floating, [&](Node& n) { n.v.d = value; });
+    }
+    bool string(std::string& value) {
+        std::uint32_t start = value_start();
+        std::uint32_t stop = offset(cursor_);
+        Node& n = push(Kind::string, start, stop);
+        store_text(value, start, stop, n.v.s.at, n.string_in_arena);
+        n.v.s.size = static_cast<std::uint32_t>(value.size());
+        prev_end_ = stop;
+        return true;
+    }
+    bool binary(nlohmann::json::binary_t&) { return false; }  // not produced by the JSON lexer
+
+    bool start_object(std::size_t) { return open(Kind::object); }
+    bool start_array(std::size_t) { return open(Kind::array); }
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
+
+    bool key(std::string& value) {
+        std::uint32_t start = value_start();
+        std::uint32_t stop = offset(cursor_);
+        key_begin_ = start;
+        store_text(value, start, stop, key_at_, key_in_arena_);
+        key_size_ = static_cast<std::uint32_t>(value.size());
+        have_key_ = true;
+        prev_end_ = stop;
+        return true;
+    }
+
+    bool parse_error(std::size_t position, const std::string&,
+                     const nlohmann::detail::exception& ex) {
+        if (failure_)
+            return false;
+        std::size_t at = position == 0 ? 0 : position - 1;
+        at = std::min<std::size_t>(at, static_cast<std::size_t>(end_ - begin_));
+        if (root_done_) {
+            // The lexer stops after the root value: anything but whitespace is trailing data.
+            std::size_t trailing = prev_end_;
+            while (trailing < static_cast<std::size_t>(end_ - begin_) &&
+                   is_json_space(begin_[trailing])) {
+                ++trailing;
+            }
+            fail(trailing, "trailing characters");
+            return false;
+        }
+        // A number beyond the double range is reported once its token has been read: point at
+        // its first byte.
+        if (ex.id == 406)
+            at = value_start();
+        fail(at, library_message(ex.what()));
+        return false;
+    }
+
+    bool failed() const { return failure_.has_value(); }
+    Error take_error() { return std::move(*failure_); }
+
+  private:
+    std::uint32_t offset(const char* p) const { return static_cast<std::uint32_t>(p - begin_); }
+
+    // A value starts after the previous token, its whitespace and one ',' or ':'.
+    std::uint32_t value_start() const {
+        std::uint32_t at = prev_end_;
+        std::uint32_t size = static_cast<std::uint32_t>(end_ - begin_);
+        while (at < size && is_json_space(begin_[at]))
+            ++at;
+        if (at < size && (begin_[at] == ',' || begin_[at] == ':')) {
+            ++at;
+            while (at < size && is_json_space(begin_[at]))
+                ++at;
+        }
+        return at;
+    }
+
+    void store_text(const std::string& value, std::uint32_t start, std::uint32_t stop,
+                    std::uint32_t& at, bool& in_arena) {
+        // Escapes always shorten the text, so an equal length means the bytes are the source's.
+        if (value.size() + 2 == stop - start) {
+            at = start + 1;
+            in_arena = false;
+        } else {
+            at = static_cast<std::uint32_t>(doc_.arena_.size());
+            doc_.arena_ += value;
+            in_arena = true;
+        }
+    }
+
+    Node& push(Kind kind, std::uint32_t start, std::uint32_t stop) {
+        Node& n = doc_.nodes_.emplace_back();
+        n.kind = kind;
+        n.begin = start;
+        n.end = stop;
+        n.next = static_cast<std::uint32_t>(doc_.nodes_.size());
+        if (!open_.empty()) {
+            ++doc_.nodes_[open_.back()].count;
+        }
+        if (have_key_) {
+            n.key_begin = key_begin_;
+            n.key_at = key_at_;
+            n.key_size = key_size_;
+            n.key_in_arena = key_in_arena_;
+            have_key_ = false;
+        }
+        if (open_.empty())
+            root_done_ = true;
+        return n;
+    }
+
+    template <class Fill>
+    bool scalar(Kind kind, Fill fill) {
+        std::uint32_t start = value_start();
+        std::uint32_t stop = offset(cursor_);
+        fill(push(kind, start, stop));
+        prev_end_ = stop;
+        return true;
+    }
+
+    template <class Fill>
+    bool number(NumberKind kind, Fill fill) {
+        // The lexer has read one byte past a number (or reached the end), so measure the
+        // literal from its start instead.
+        std::uint32_t start = value_start();
+        std::uint32_t stop = start;
+        std::uint32_t size = static_cast<std::uint32_t>(end_ - begin_);
+        while (stop < size && is_number_char(begin_[stop]))
+            ++stop;
+        Node& n = push(Kind::number, start, stop);
+        n.number = kind;
+        fill(n);
+        prev_end_ = stop;
+        return true;
+    }
+
+    bool open(Kind kind) {
+        if (open_.size() + 1 > max_depth_) {
+            fail(offset(cursor_) - 1,
+                 fmt::format("nesting deeper than {} levels is not allowed", max_depth_));
+            return false;
+        }
+        bool was_root = open_.empty();
+        std::uint32_t start = offset(cursor_) - 1;
+        push(kind, start, start + 1);
+        if (was_root)
+            root_done_ = false;
+        open_.push_back(static_cast<std::uint32_t>(doc_.nodes_.size() - 1));
+        prev_end_ = start + 1;
+        return true;
+    }
+
+    bool close() {
+        Node& n = doc_.nodes_[open_.back()];
+        open_.pop_back();
+        n.end = offset(cursor_);
+        n.next = static_cast<std::uint32_t>(doc_.nodes_.size());
+        prev_end_ = n.end;
+        if (open_.empty())
+            root_done_ = true;
+        return true;
+    }
+
+    void fail(std::size_t at, std::string message) {
+        failure_ = make_error(std::string_view(begin_, static_cast<std::size_t>(end_ - begin_)), at,
+                              std::move(message));
+    }
+
+    // nlohmann's what() reads "[json.exception.parse_error.101] parse error at line 1,
+    // column 8: syntax error while parsing ..."; keep the part after the location.
+    static std::string library_message(std::string_view what) {
+        if (what.starts_with("[json.exception.")) {
+            std::size_t close = what.find("] ");
+            if (close != std::string_view::npos)
+                what.remove_prefix(close + 2);
+        }
+        std::size_t colon = what.find(": ");
+        if (what.starts_with("parse error") && colon != std::string_view::npos) {
+            what.remove_prefix(colon + 2);
+        }
+        return std::string(what);
+    }
+
+    Document& doc_;
+    std::size_t max_depth_;
+    const char* begin_;
+    const char* cursor_;
+    const char* end_;
+    std::vector<std::uint32_t> open_;
+    std::uint32_t prev_end_ = 0;
+    bool have_key_ = false;
+    bool key_in_arena_ = false;
+    std::uint32_t key_begin_ = 0;
+    std::uint32_t key_at_ = 0;
+    std::uint32_t key_size_ = 0;
+    bool root_done_ = false;
+    std::optional<Error> failure_;
+};
+
+std::string Error::text() const {
+    return fmt::format("{} at line {} column {}", message, line, column);
+}
+
+Error make_error(std::string_view source, std::size_t offset, std::string message) {
+    Error error;
+    error.message = std::move(message);
+    error.offset = offset;
+    std::size_t stop = std::min(offset, source.size());
+    std::size_t line_start = 0;
+    std::size_t line = 1;
+    for (std::size_t i = 0; i < stop; ++i) {
+        if (source[i] == '\n') {
+            ++line;
+            line_start = i + 1;
+        }
+    }
+    error.line = line;
+    error.column = stop - line_start + 1;
+    return error;
+}
+
+Error Document::error_at(std::size_t offset, std::string message) const {
+    return make_error(source_, offset, std::move(message));
+}
+
+std::expected<Document, Error> parse(std::string_view text, const ParseOptions& options) {
+    if (text.size() >= std::numeric_limits<std::uint32_t>::max()) {
+        return std::unexpected(make_error({}, 0, "document larger than 4 GiB"));
+    }
+    // nlohmann skips a UTF-8 byte order mark silently; documents here must not carry one.
+    if (text.starts_with("\xEF\xBB\xBF")) {
+        return std::unexpected(make_error(text, 0, "byte order mark is not allowed"));
+    }
+    Document doc;
+    doc.source_ = text;
+    Builder builder(doc, options.max_depth, text.data(), text.data() + text.size());
+    try {
+        doc.nodes_.reserve(text.size() / 16 + 4);
+        CursorIterator first(builder.cursor());
+        CursorIterator last(builder.end_cursor());
+        bool ok = nlohmann::json::sax_parse(first, last, &builder,
+                                            nlohmann::json::input_format_t::json, true);
+        if (!ok || builder.failed()) {
+            if (builder.failed())
+                return std::unexpected(builder.take_error());
+            return std::unexpected(make_error(text, text.size(), "malformed document"));
+        }
+    } catch (const std::bad_alloc&) {
+        return std::unexpected(make_error(text, 0, "document too large to read"));
+    } catch (const std::exception& ex) {
+        return std::unexpected(make_error(text, 0, ex.what()));
+    }
+    doc.nodes_.shrink_to_fit();
+    return doc;
+}
+
+// ---- Value ----
+
+Kind Value::kind() const {
+    return doc_->nodes_[index_].kind;
+}
+bool Value::boolean() const {
+    return doc_->nodes_[index_].v.b;
+}
+std::string_view Value::string() const {
+    const auto& n = doc_->nodes_[index_];
+    return doc_->text_of(n.v.s.at, n.v.s.size, n.string_in_arena);
+}
+NumberKind Value::number_kind() const {
+    return doc_->nodes_[index_].number;
+}
+std::uint64_t Value::unsigned_value() const {
+    return doc_->nodes_[index_].v.u;
+}
+std::int64_t Value::signed_value() const {
+    return doc_->nodes_[index_].v.i;
+}
+double Value::double_value() const {
+    const auto& n = doc_->nodes_[index_];
+    switch (n.number) {
+        case NumberKind::unsigned_integer:
+            return static_cast<double>(n.v.u);
+        case NumberKind::negative_integer:
+            return static_cast<double>(n.v.i);
+        case NumberKind::floating:
+            break;
+    }
+    return n.v.d;
+}
+std::string_view Value::literal() const {
+    return raw();
+}
+std::size_t Value::size() const {
+    return doc_->nodes_[index_].count;
+}
+std::string_view Value::key() const {
+    const auto& n = doc_->nodes_[index_];
+    return doc_->text_of(n.key_at, n.key_size, n.key_in_arena);
+}
+std::string_view Value::raw() const {
+    const auto& n = doc_->nodes_[index_];
+    return doc_->source_.substr(n.begin, n.end - n.begin);
+}
+std::size_t Value::offset() const {
+    return doc_->nodes_[index_].begin;
+}
+std::size_t Value::key_offset() const {
+    return doc_->nodes_[index_].key_begin;
+}
+std::size_t Value::end_offset() const {
+    return doc_->nodes_[index_].end;
+}
+
+Value::Iterator& Value::Iterator::operator++() {
+    index_ = doc_->nodes_[index_].next;
+    return *this;
+}
+Value::Iterator Value::begin() const {
+    return Iterator(doc_, index_ + 1);
+}
+Value::Iterator Value::end() const {
+    return Iterator(doc_, doc_->nodes_[index_].next);
+}
+
+Value Value::find(std::string_view key) const {
+    if (kind() != Kind::object)
+        return {};
+    for (Value member : *this) {
+        if (member.key() == key)
+            return member;
+    }
+    return {};
+}
+
+std::string describe(Value value) {
+    switch (value.kind()) {
+        case Kind::null:
+            return "null";
+        case Kind::boolean:
+            return fmt::format("boolean `{}`", value.boolean() ? "true" : "false");
+        case Kind::string: {
+            std::string_view text = value.string();
+            if (text.size() > 64) {
+                // Cut at a character boundary so the message stays valid UTF-8.
+                std::size_t cut = 64;
+                while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+                    --cut;
+                return fmt::format("string \"{}...\"", text.substr(0, cut));
+            }
+            return fmt::format("string \"{}\"", text);
+        }
+        case Kind::number:
+            if (value.number_kind() == NumberKind::floating) {
+                return fmt::format("floating point `{}`", value.literal());
+            }
+            return fmt::format("integer `{}`", value.literal());
+        case Kind::array:
+            return "sequence";
+        case Kind::object:
+            return "map";
+    }
+    return "value";
+}
+
+}  // namespace kovali::json
