@@ -1,6 +1,7 @@
 #pragma once
-// Reads the JSON chunk strictly: exactly one value with surrounding whitespace, no key twice in
-// one object, nesting capped.
+// Reads the JSON chunk with the project's strict reader (exactly one value with surrounding
+// whitespace, nesting capped) into the tree the rules walk, refusing any key given twice in one
+// object.
 
 #include <cstdint>
 #include <optional>
@@ -9,9 +10,6 @@
 #include "json_terms.hpp"
 
 namespace kovali::avatar_contract::detail {
-
-// Deepest nesting of arrays and objects the reader accepts.
-inline constexpr std::size_t max_json_depth = 128;
 
 std::optional<Json> parse_json(std::span<const std::uint8_t> text);
 
