@@ -56,20 +56,24 @@ void answer_group(const NonFiniteMap& map, std::uint64_t stride, std::uint64_t r
                   std::vector<std::optional<std::uint64_t>>& answers) {
     std::sort(members.begin(), members.end(),
               [&](std::size_t a, std::size_t b) { return lanes[a].start > lanes[b].start; });
+    // Each lane's first step on the progression, in sweep order.
+    std::vector<std::uint64_t> first_step(members.size());
     std::uint64_t high = 0;
-    for (const std::size_t lane : members) {
-        high = std::max(high, lanes[lane].start / stride + lanes[lane].count - 1);
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        first_step[i] = lanes[members[i]].start / stride;
+        high = std::max(high, first_step[i] + lanes[members[i]].count - 1);
     }
-    const std::uint64_t low = lanes[members.back()].start / stride;
+    const std::uint64_t low = first_step.back();
     std::optional<std::uint64_t> next_bad;
     std::size_t pending = 0;
-    for (std::uint64_t k = high + 1; k-- > low && pending < members.size();) {
-        if (map.test(residue + k * stride))
+    std::uint64_t position = residue + high * stride;
+    for (std::uint64_t k = high + 1; k-- > low && pending < members.size(); position -= stride) {
+        if (map.test(position))
             next_bad = k;
-        for (; pending < members.size() && lanes[members[pending]].start / stride == k; ++pending) {
-            const FloatLane& lane = lanes[members[pending]];
-            if (next_bad && *next_bad - k < lane.count)
+        for (; pending < members.size() && first_step[pending] == k; ++pending) {
+            if (next_bad && *next_bad - k < lanes[members[pending]].count) {
                 answers[members[pending]] = *next_bad - k;
+            }
         }
     }
 }
