@@ -6,6 +6,7 @@
 
 #include "avatar_builder.hpp"
 #include "kovali/avatar_contract/contract.hpp"
+#include "kovali/avatar_contract/prepare.hpp"
 
 namespace {
 
@@ -107,5 +108,23 @@ void ValidateAliasingAccessors(benchmark::State& state) {
     run(state, file);
 }
 BENCHMARK(ValidateAliasingAccessors)->Unit(benchmark::kMillisecond);
+
+// Preparation of an avatar with one 4096 x 4096 texture: decode, shrink to 2048, re-encode,
+// rebuild and check again.
+void PrepareLargeTexture(benchmark::State& state) {
+    static const Bytes file = [] {
+        auto avatar = kovali::avatar_testing::minimal_avatar();
+        avatar.add_textured_material(kovali::avatar_testing::png_image(4096, 4096, 3));
+        return avatar.glb();
+    }();
+    for (auto _ : state) {
+        auto result = kovali::avatar_contract::prepare(file);
+        if (!result)
+            state.SkipWithError(result.error().c_str());
+        benchmark::DoNotOptimize(result);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.size()));
+}
+BENCHMARK(PrepareLargeTexture)->Unit(benchmark::kMillisecond);
 
 }  // namespace
