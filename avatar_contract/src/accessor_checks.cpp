@@ -54,58 +54,65 @@ std::uint64_t elements_inside(const FloatReads& reads, std::uint64_t c, std::uin
     return std::min(reads.layout.count, more + 1);
 }
 
-// For each float accessor with data, the message of step 7, or nothing when all reads pass.
-std::vector<std::optional<std::string_view>> float_verdicts(const Upload& upload) {
-    const Json& accessors = at(upload.document, "accessors");
-    const Json& views = at(upload.document, "bufferViews");
-    std::vector<std::optional<FloatReads>> reads(accessors.size());
-    std::vector<FloatLane> lanes;
-    for (std::size_t i = 0; i < accessors.size(); ++i) {
-        const Json& accessor = accessors[i];
-        const Json& component_type = at(accessor, "componentType");
-        if (!is_index(component_type) || component_type.get<std::uint64_t>() != component_float) {
-            continue;
-        }
-        const auto layout = layout_of(accessor, views);
-        if (!layout)
-            continue;
-        FloatReads entry{.layout = *layout, .first_lane = lanes.size()};
-        const Json& view = views[at(accessor, "bufferView").get<std::uint64_t>()];
-        entry.base_overflows =
-            __builtin_add_overflow(offset_value(view), offset_value(accessor), &entry.base);
-        if (!entry.base_overflows) {
-            for (std::uint64_t c = 0; c < layout->components; ++c) {
-                lanes.push_back({.start = entry.base + 4 * c,
-                                 .stride = layout->stride,
-                                 .count = elements_inside(entry, c, upload.bin.size())});
+// The float reads of every float accessor with data, so that the lanes of all of them can be
+// searched together; each accessor's message is worked out when stage 17 reaches it.
+class FloatChecks {
+  public:
+    explicit FloatChecks(const Upload& upload) : reads_(at(upload.document, "accessors").size()) {
+        const Json& accessors = at(upload.document, "accessors");
+        const Json& views = at(upload.document, "bufferViews");
+        std::vector<FloatLane> lanes;
+        for (std::size_t i = 0; i < accessors.size(); ++i) {
+            const Json& accessor = accessors[i];
+            const Json& component_type = at(accessor, "componentType");
+            if (!is_index(component_type) ||
+                component_type.get<std::uint64_t>() != component_float) {
+                continue;
             }
+            const auto layout = layout_of(accessor, views);
+            if (!layout)
+                continue;
+            FloatReads entry{.layout = *layout, .first_lane = lanes.size()};
+            const Json& view = views[at(accessor, "bufferView").get<std::uint64_t>()];
+            entry.base_overflows =
+                __builtin_add_overflow(offset_value(view), offset_value(accessor), &entry.base);
+            if (!entry.base_overflows) {
+                for (std::uint64_t c = 0; c < layout->components; ++c) {
+                    lanes.push_back({.start = entry.base + 4 * c,
+                                     .stride = layout->stride,
+                                     .count = elements_inside(entry, c, upload.bin.size())});
+                }
+            }
+            reads_[i] = entry;
         }
-        reads[i] = entry;
+        lane_counts_.reserve(lanes.size());
+        for (const FloatLane& lane : lanes)
+            lane_counts_.push_back(lane.count);
+        search_.emplace(upload.bin, std::move(lanes));
     }
-    const auto bad = first_non_finite(upload.bin, lanes);
 
-    std::vector<std::optional<std::string_view>> verdicts(accessors.size());
-    for (std::size_t i = 0; i < accessors.size(); ++i) {
-        if (!reads[i])
-            continue;
-        const FloatReads& entry = *reads[i];
+    // The message of step 7 for accessor i, or nothing when all its reads pass.
+    std::optional<std::string_view> verdict(std::size_t i) {
+        if (!reads_[i])
+            return std::nullopt;
+        const FloatReads& entry = *reads_[i];
         if (entry.base_overflows) {
-            if (entry.layout.count > 0)
-                verdicts[i] = "Invalid numeric accessor";
-            continue;
+            if (entry.layout.count == 0)
+                return std::nullopt;
+            return "Invalid numeric accessor";
         }
         // The earliest event over all components, ordered by element, then component.
         std::optional<std::pair<std::uint64_t, std::uint64_t>> first;
         std::string_view message;
         for (std::uint64_t c = 0; c < entry.layout.components; ++c) {
-            const FloatLane& lane = lanes[entry.first_lane + c];
+            const std::size_t lane = entry.first_lane + c;
             std::optional<std::uint64_t> element;
             std::string_view kind;
-            if (bad[entry.first_lane + c]) {
-                element = bad[entry.first_lane + c];
+            if (const auto bad = search_->first(lane)) {
+                element = bad;
                 kind = "Non-finite avatar numeric data";
-            } else if (lane.count < entry.layout.count) {
-                element = lane.count;
+            } else if (lane_counts_[lane] < entry.layout.count) {
+                element = lane_counts_[lane];
                 kind = "Invalid numeric accessor";
             }
             if (element && (!first || std::pair(*element, c) < *first)) {
@@ -113,11 +120,16 @@ std::vector<std::optional<std::string_view>> float_verdicts(const Upload& upload
                 message = kind;
             }
         }
-        if (first)
-            verdicts[i] = message;
+        if (!first)
+            return std::nullopt;
+        return message;
     }
-    return verdicts;
-}
+
+  private:
+    std::vector<std::optional<FloatReads>> reads_;
+    std::vector<std::uint64_t> lane_counts_;
+    std::optional<NonFiniteSearch> search_;
+};
 
 }  // namespace
 
@@ -142,7 +154,7 @@ Status check_accessors(const Upload& upload) {
         }
     }
 
-    const auto verdicts = float_verdicts(upload);
+    FloatChecks floats(upload);
     for (std::size_t i = 0; i < accessors.size(); ++i) {
         const Json& accessor = accessors[i];
         if (!component_size(at(accessor, "componentType"))) {
@@ -159,8 +171,8 @@ Status check_accessors(const Upload& upload) {
              __builtin_add_overflow(extent, layout->element_size, &extent))) {
             return fail("Accessor length overflow");
         }
-        if (verdicts[i])
-            return fail(*verdicts[i]);
+        if (const auto message = floats.verdict(i))
+            return fail(*message);
         const Json& view = views[at(accessor, "bufferView").get<std::uint64_t>()];
         const Json& view_length = at(view, "byteLength");
         const std::uint64_t available =

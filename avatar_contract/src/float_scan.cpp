@@ -2,14 +2,14 @@
 
 #include <algorithm>
 #include <bit>
-#include <map>
-#include <utility>
 
 namespace kovali::avatar_contract::detail {
 namespace {
 
 // Lanes this short are read directly.
 constexpr std::uint64_t direct_read_limit = 64;
+
+}  // namespace
 
 // One bit per byte position: the four bytes there form an infinite or NaN float, with prefix
 // counts so that a range without any such position is known at once.
@@ -49,68 +49,73 @@ class NonFiniteMap {
     std::vector<std::uint64_t> prefix_;
 };
 
+NonFiniteSearch::NonFiniteSearch(std::span<const std::uint8_t> data, std::vector<FloatLane> lanes)
+    : data_(data),
+      lanes_(std::move(lanes)),
+      answers_(lanes_.size()),
+      answered_(lanes_.size(), false) {
+    for (std::size_t i = 0; i < lanes_.size(); ++i) {
+        const FloatLane& lane = lanes_[i];
+        if (lane.count > direct_read_limit && lane.stride != 0) {
+            groups_[{lane.stride, lane.start % lane.stride}].push_back(i);
+        }
+    }
+}
+
+NonFiniteSearch::~NonFiniteSearch() = default;
+
+std::optional<std::uint64_t> NonFiniteSearch::first(std::size_t index) {
+    if (answered_[index])
+        return answers_[index];
+    const FloatLane& lane = lanes_[index];
+    answered_[index] = true;
+    if (lane.count == 0)
+        return std::nullopt;
+    if (!map_)
+        map_ = std::make_unique<NonFiniteMap>(data_);
+    // Every read of a zero stride is the first one.
+    const std::uint64_t count = lane.stride == 0 ? 1 : lane.count;
+    if (!map_->any(lane.start, lane.start + (count - 1) * lane.stride))
+        return std::nullopt;
+    if (count <= direct_read_limit) {
+        for (std::uint64_t e = 0; e < count; ++e) {
+            if (map_->test(lane.start + e * lane.stride))
+                return answers_[index] = e;
+        }
+        return std::nullopt;
+    }
+    answer_group({lane.stride, lane.start % lane.stride});
+    return answers_[index];
+}
+
 // Lanes with one stride and one start residue read positions residue + k * stride of a single
 // progression: one downward sweep over it answers all of them.
-void answer_group(const NonFiniteMap& map, std::uint64_t stride, std::uint64_t residue,
-                  std::span<const FloatLane> lanes, std::vector<std::size_t>& members,
-                  std::vector<std::optional<std::uint64_t>>& answers) {
+void NonFiniteSearch::answer_group(const GroupKey& key) {
+    const auto [stride, residue] = key;
+    std::vector<std::size_t>& members = groups_[key];
     std::sort(members.begin(), members.end(),
-              [&](std::size_t a, std::size_t b) { return lanes[a].start > lanes[b].start; });
+              [&](std::size_t a, std::size_t b) { return lanes_[a].start > lanes_[b].start; });
     // Each lane's first step on the progression, in sweep order.
     std::vector<std::uint64_t> first_step(members.size());
     std::uint64_t high = 0;
     for (std::size_t i = 0; i < members.size(); ++i) {
-        first_step[i] = lanes[members[i]].start / stride;
-        high = std::max(high, first_step[i] + lanes[members[i]].count - 1);
+        first_step[i] = lanes_[members[i]].start / stride;
+        high = std::max(high, first_step[i] + lanes_[members[i]].count - 1);
+        answered_[members[i]] = true;
     }
     const std::uint64_t low = first_step.back();
     std::optional<std::uint64_t> next_bad;
     std::size_t pending = 0;
     std::uint64_t position = residue + high * stride;
     for (std::uint64_t k = high + 1; k-- > low && pending < members.size(); position -= stride) {
-        if (map.test(position))
+        if (map_->test(position))
             next_bad = k;
         for (; pending < members.size() && first_step[pending] == k; ++pending) {
-            if (next_bad && *next_bad - k < lanes[members[pending]].count) {
-                answers[members[pending]] = *next_bad - k;
+            if (next_bad && *next_bad - k < lanes_[members[pending]].count) {
+                answers_[members[pending]] = *next_bad - k;
             }
         }
     }
-}
-
-}  // namespace
-
-std::vector<std::optional<std::uint64_t>> first_non_finite(std::span<const std::uint8_t> data,
-                                                           std::span<const FloatLane> lanes) {
-    std::vector<std::optional<std::uint64_t>> answers(lanes.size());
-    if (lanes.empty())
-        return answers;
-    const NonFiniteMap map(data);
-    std::map<std::pair<std::uint64_t, std::uint64_t>, std::vector<std::size_t>> groups;
-    for (std::size_t i = 0; i < lanes.size(); ++i) {
-        const FloatLane& lane = lanes[i];
-        if (lane.count == 0)
-            continue;
-        // Every read of a zero stride is the first one.
-        const std::uint64_t count = lane.stride == 0 ? 1 : lane.count;
-        const std::uint64_t last = lane.start + (count - 1) * lane.stride;
-        if (!map.any(lane.start, last))
-            continue;
-        if (count <= direct_read_limit) {
-            for (std::uint64_t e = 0; e < count; ++e) {
-                if (map.test(lane.start + e * lane.stride)) {
-                    answers[i] = e;
-                    break;
-                }
-            }
-            continue;
-        }
-        groups[{lane.stride, lane.start % lane.stride}].push_back(i);
-    }
-    for (auto& [key, members] : groups) {
-        answer_group(map, key.first, key.second, lanes, members, answers);
-    }
-    return answers;
 }
 
 }  // namespace kovali::avatar_contract::detail

@@ -46,9 +46,12 @@ TEST(FloatScan, MatchesReadingEveryElement) {
             lane.count = random() % (room + 1);
             lanes.push_back(lane);
         }
-        const auto found = first_non_finite(data, lanes);
-        for (std::size_t i = 0; i < lanes.size(); ++i) {
-            EXPECT_EQ(found[i], read_each(data, lanes[i])) << "round " << round << " lane " << i;
+        NonFiniteSearch search(data, lanes);
+        // Asked in a scrambled order: a lane answered with its group must keep its answer.
+        for (std::size_t n = 0; n < lanes.size(); ++n) {
+            const std::size_t i = (n * 37) % lanes.size();
+            EXPECT_EQ(search.first(i), read_each(data, lanes[i]))
+                << "round " << round << " lane " << i;
         }
     }
 }
