@@ -33,7 +33,7 @@ std::optional<Layout> layout_of(const Json& accessor, const Json& views) {
     return layout;
 }
 
-// The float reads of step 7 for one accessor: component c of element e sits at
+// The float reads of one accessor: component c of element e sits at
 // base + e * stride + 4 * c. The first read, in element then component order, that leaves the
 // data or holds a non-finite value decides the message.
 struct FloatReads {
@@ -91,7 +91,7 @@ class FloatChecks {
         search_.emplace(upload.bin, std::move(lanes));
     }
 
-    // The message of step 7 for accessor i, or nothing when all its reads pass.
+    // The float-value message for accessor i, or nothing when all its reads pass.
     std::optional<std::string_view> verdict(std::size_t i) {
         if (!reads_[i])
             return std::nullopt;

@@ -31,42 +31,43 @@ struct Upload {
     std::uint64_t texture_bytes = 0;
 };
 
-// Stages 1-4: size, magic, JSON chunk length, header, JSON chunk inside the file.
+// The stages in the contract's order (see validate.cpp).
+// 1-4: file size and magic, JSON chunk length, header, JSON chunk inside the file.
 Status check_container(Upload& upload);
-// Stage 5.
+// 5: the JSON document.
 Status check_json(Upload& upload);
-// Stages 6-7.
+// 6-7: no VRM 1.0, a VRM 0.x extension.
 Status check_vrm_extension(Upload& upload);
-// Stage 8.
+// 8: the single BIN chunk.
 Status check_bin_chunk(Upload& upload);
-// Stages 9-10.
+// 9-10: resource counts, no animations.
 Status check_resource_counts(const Upload& upload);
-// Stage 11.
+// 11: a valid glTF 2.0 binary document.
 Status check_gltf(const Upload& upload);
-// Stages 12-13.
+// 12-13: the one embedded buffer and the buffer views.
 Status check_buffers(const Upload& upload);
-// Stages 14-16.
+// 14-16: nodes, hierarchy depth, humanoid bones.
 Status check_nodes(Upload& upload);
 Status check_hierarchy_depth(const Upload& upload);
 Status check_humanoid(const Upload& upload);
-// Stages 17-18.
+// 17-18: accessors, skins.
 Status check_accessors(const Upload& upload);
 Status check_skins(const Upload& upload);
-// Stage 19.
+// 19: expression groups.
 Status check_expressions(const Upload& upload);
-// Stage 20.
+// 20: world transforms.
 Status check_world_transforms(const Upload& upload);
-// Stage 21.
+// 21: primitives and geometry budgets.
 Status check_geometry_budgets(Upload& upload);
-// Stage 22.
+// 22: images, textures and the GPU budget.
 Status check_textures(Upload& upload);
-// Stage 23.
+// 23: spring bones.
 Status check_spring_bones(const Upload& upload);
-// Stage 24.
+// 24: decoded positions and indices.
 Status check_geometry_values(const Upload& upload);
-// Stage 25.
+// 25: complete image decoding.
 Status check_image_data(const Upload& upload);
-// Stage 26.
+// 26: the summary.
 Metadata build_metadata(const Upload& upload);
 
 }  // namespace kovali::avatar_contract::detail
