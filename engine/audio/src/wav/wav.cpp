@@ -1,5 +1,6 @@
 #include <engine/audio/wav.hpp>
 
+#include <algorithm>
 #include <cstring>
 
 namespace engine::audio {
