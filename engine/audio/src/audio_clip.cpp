@@ -26,8 +26,17 @@ class WavReader : public SampleSource {
     std::size_t read(std::span<float> out) override {
         std::size_t total = info_.frames() * info_.channels;
         std::size_t n = std::min(out.size(), total - next_);
-        for (std::size_t i = 0; i < n; ++i) {
-            out[i] = wav_sample(info_, *bytes_, next_ + i);
+        if (info_.encoding == WavEncoding::S16) {
+            // The common case, read straight from the bytes.
+            const std::uint8_t* at = bytes_->data() + info_.data_offset + 2 * next_;
+            for (std::size_t i = 0; i < n; ++i, at += 2) {
+                auto v = static_cast<std::int16_t>(at[0] | at[1] << 8);
+                out[i] = static_cast<float>(v) / 32768.0f;
+            }
+        } else {
+            for (std::size_t i = 0; i < n; ++i) {
+                out[i] = wav_sample(info_, *bytes_, next_ + i);
+            }
         }
         next_ += n;
         return n;

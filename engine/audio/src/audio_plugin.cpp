@@ -27,6 +27,16 @@ glm::vec3 scale_of(const PlaybackSettings& settings, const DefaultSpatialScale& 
     return settings.spatial_scale.value_or(fallback.scale);
 }
 
+// What Despawn and Remove do once the sound has ended.
+void end_playback(ecs::Commands& commands, ecs::Entity entity, PlaybackMode mode) {
+    if (mode == PlaybackMode::Despawn) {
+        commands.entity(entity).despawn();
+    } else if (mode == PlaybackMode::Remove) {
+        commands.entity(entity)
+            .remove<AudioPlayer, PlaybackSettings, AudioSink, SpatialAudioSink>();
+    }
+}
+
 void start_playback(ecs::Commands commands, ecs::Res<AudioOutput> output,
                     ecs::Res<DefaultSpatialScale> default_scale,
                     ecs::Query<ecs::Entity, const AudioPlayer&, ecs::Maybe<const PlaybackSettings&>,
@@ -36,6 +46,13 @@ void start_playback(ecs::Commands commands, ecs::Res<AudioOutput> output,
                     Listeners listeners) {
     const std::shared_ptr<Mixer>& mixer = output->mixer();
     if (!mixer) {
+        // Nothing can play, so every sound has ended at once: without this, sounds that clean
+        // up after themselves would pile up as entities for the whole run.
+        for (auto [entity, player, settings, at] : players) {
+            if (settings) {
+                end_playback(commands, entity, settings->mode);
+            }
+        }
         return;
     }
     auto [listener, listener_at] = listener_of(listeners);
@@ -94,12 +111,7 @@ void finish_playback(ecs::Commands commands,
         if (sink == nullptr || !sink->empty()) {
             continue;
         }
-        if (settings.mode == PlaybackMode::Despawn) {
-            commands.entity(entity).despawn();
-        } else if (settings.mode == PlaybackMode::Remove) {
-            commands.entity(entity)
-                .remove<AudioPlayer, PlaybackSettings, AudioSink, SpatialAudioSink>();
-        }
+        end_playback(commands, entity, settings.mode);
     }
 }
 

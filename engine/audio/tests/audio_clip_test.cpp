@@ -1,4 +1,5 @@
 #include <engine/audio/audio_clip.hpp>
+#include <engine/audio/mp3_decoder.hpp>
 
 #include <cstdlib>
 #include <fstream>
@@ -140,15 +141,52 @@ std::vector<std::uint8_t> read_file(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-TEST(AudioClip, DecodesMp3WhilePlaying) {
-    ScratchFolder folder;
+// One second of a 440 Hz stereo tone at 44.1 kHz, encoded by lame.
+std::vector<std::uint8_t> make_mp3(const ScratchFolder& folder) {
     auto wav_path = folder.path() / "tone.wav";
     auto mp3_path = folder.path() / "tone.mp3";
     std::string make =
         fmt::format("sox -n -r 44100 -c 2 '{}' synth 1 sine 440 && lame --quiet '{}' '{}'",
                     wav_path.string(), wav_path.string(), mp3_path.string());
-    ASSERT_EQ(std::system(make.c_str()), 0);
-    auto clip = AudioClip::from_bytes(share(read_file(mp3_path)));
+    EXPECT_EQ(std::system(make.c_str()), 0);
+    return read_file(mp3_path);
+}
+
+std::vector<std::int16_t> decode_in_pieces(const std::vector<std::uint8_t>& mp3,
+                                           std::size_t (*piece)(std::size_t)) {
+    auto decoder = engine::audio::Mp3Decoder::create();
+    EXPECT_TRUE(decoder);
+    std::vector<std::int16_t> pcm;
+    std::vector<std::int16_t> out(1000);
+    for (std::size_t at = 0, i = 0; at < mp3.size(); ++i) {
+        std::size_t n = std::min(piece(i), mp3.size() - at);
+        EXPECT_TRUE(decoder->feed(std::span(mp3).subspan(at, n)));
+        at += n;
+        while (true) {
+            auto got = decoder->read(out);
+            EXPECT_TRUE(got);
+            if (!got || *got == 0) {
+                break;
+            }
+            pcm.insert(pcm.end(), out.begin(), out.begin() + static_cast<std::ptrdiff_t>(*got));
+        }
+    }
+    EXPECT_EQ(decoder->format(), (engine::audio::Mp3Format{44100, 2}));
+    return pcm;
+}
+
+TEST(Mp3Decoder, SamplesDoNotDependOnHowTheInputIsCut) {
+    ScratchFolder folder;
+    std::vector<std::uint8_t> mp3 = make_mp3(folder);
+    auto whole = decode_in_pieces(mp3, [](std::size_t) { return std::size_t{1} << 30; });
+    auto small = decode_in_pieces(mp3, [](std::size_t i) { return 1 + (i * 7919) % 3000; });
+    EXPECT_EQ(whole.size(), 2u * 44100u);
+    EXPECT_EQ(whole, small);
+}
+
+TEST(AudioClip, DecodesMp3WhilePlaying) {
+    ScratchFolder folder;
+    auto clip = AudioClip::from_bytes(share(make_mp3(folder)));
     ASSERT_TRUE(clip) << clip.error();
     EXPECT_EQ(clip->kind(), AudioClip::Kind::Mp3);
     EXPECT_EQ(clip->channels(), 2);

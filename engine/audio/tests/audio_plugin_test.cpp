@@ -52,6 +52,18 @@ TEST_F(AudioApp, WithoutOutputNoSinkIsAttached) {
     EXPECT_EQ(world.get_resource<audio::AudioOutput>()->error(), "No audio output: test");
 }
 
+TEST_F(AudioApp, WithoutOutputSoundsThatCleanUpEndAtOnce) {
+    start(audio::AudioOutput::unavailable("No audio output: test"));
+    ecs::Entity gone = world.spawn(tone(0.5f, 100), PlaybackSettings::despawn());
+    ecs::Entity stripped = world.spawn(tone(0.5f, 100), PlaybackSettings::remove());
+    ecs::Entity kept = world.spawn(tone(0.5f, 100), PlaybackSettings::looping());
+    frame();
+    EXPECT_FALSE(world.contains(gone));
+    ASSERT_TRUE(world.contains(stripped));
+    EXPECT_FALSE(world.has<AudioPlayer>(stripped));
+    EXPECT_TRUE(world.has<AudioPlayer>(kept));
+}
+
 TEST_F(AudioApp, PlainSinkPlaysAndRunsEmpty) {
     start(audio::AudioOutput::manual(48000));
     ecs::Entity e = world.spawn(tone(0.5f, 100), PlaybackSettings::once());
