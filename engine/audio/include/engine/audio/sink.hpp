@@ -45,8 +45,8 @@ class AudioSink : public Sink {
 class SpatialAudioSink : public Sink {
   public:
     using Sink::Sink;
-    float left_gain() const { return control().get()->left_gain.load(); }
-    float right_gain() const { return control().get()->right_gain.load(); }
+    float left_gain() const { return control()->left_gain.load(); }
+    float right_gain() const { return control()->right_gain.load(); }
 };
 
 }  // namespace engine::audio
