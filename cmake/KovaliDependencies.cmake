@@ -1,5 +1,9 @@
 # Every third-party package, found once. The pure trees (fuzz, Windows check) need only the
-# header libraries and skip the platform SDKs.
+# header libraries and skip the platform SDKs; the Windows check stages its own copies of them.
+if(KOVALI_WINDOWS_CHECK)
+    include(KovaliWindowsCheckDependencies)
+    return()
+endif()
 find_package(fmt CONFIG REQUIRED)
 find_package(nlohmann_json CONFIG REQUIRED)
 find_package(PkgConfig REQUIRED)

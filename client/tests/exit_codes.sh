@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Runs the kovali executable and checks its exit codes and where its texts go.
+set -u
+kovali="$1"
+out="$(mktemp -d)"
+trap 'rm -rf "$out"' EXIT
+failures=0
+
+expect() {
+    local code="$1" stream="$2" pattern="$3"
+    shift 3
+    "$kovali" "$@" >"$out/stdout" 2>"$out/stderr"
+    local got=$?
+    if [ "$got" -ne "$code" ]; then
+        echo "FAIL: kovali $* exited with $got, expected $code"
+        cat "$out/stderr"
+        failures=$((failures + 1))
+    elif [ -n "$pattern" ] && ! grep -qF -- "$pattern" "$out/$stream"; then
+        echo "FAIL: kovali $*: no \"$pattern\" on $stream"
+        cat "$out/stdout" "$out/stderr"
+        failures=$((failures + 1))
+    elif [ "$code" -ne 0 ] && [ -s "$out/stdout" ]; then
+        echo "FAIL: kovali $* wrote its error to stdout"
+        failures=$((failures + 1))
+    fi
+}
+
+expect 0 stdout "Usage: kovali-client [OPTIONS]" --help
+expect 0 stdout "--vehicle-volume" -h
+expect 0 stdout "" --server http://127.0.0.1:3000 --name ""
+expect 2 stderr "Run with --help for more information." --bogus
+expect 2 stderr "--server" --server a --server b
+expect 2 stderr "Use a volume between 0 and 1" --vehicle-volume=loud
+# Development mode needs the CA beside the executable, which the build folder does not have.
+expect 2 stderr "Cannot start Kovali: Development mode requires a trusted CA" --dev-mode
+exit "$failures"
