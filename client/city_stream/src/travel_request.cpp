@@ -19,11 +19,18 @@ bool valid_travel_destination(std::string_view destination) {
            std::all_of(destination.begin(), destination.end(), allowed);
 }
 
-std::optional<std::string> travel_payload(std::string_view destination) {
+std::optional<protocol::ClientMessage> travel_request(std::string_view destination) {
     if (!valid_travel_destination(destination)) {
         return std::nullopt;
     }
-    return fmt::format("/travel {}", destination);
+    protocol::ClientCommand command;
+    command.type = protocol::client_command::CommandType::Spawn;
+    command.payload = fmt::format("/travel {}", destination);
+    command.target_id = 0;
+    command.flags = 0;
+    protocol::ClientMessage message;
+    message.payload = std::move(command);
+    return message;
 }
 
 }  // namespace city_scheduler

@@ -3,6 +3,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <variant>
 
 #include <gtest/gtest.h>
 
@@ -18,14 +19,26 @@ void PrintTo(const TravelRow& row, std::ostream* os) {
     *os << row.name;
 }
 
-class TravelPayload : public testing::TestWithParam<TravelRow> {};
+class TravelRequest : public testing::TestWithParam<TravelRow> {};
 
-TEST_P(TravelPayload, ChecksTheDestinationStrictly) {
-    EXPECT_EQ(city_scheduler::travel_payload(GetParam().destination), GetParam().payload);
+TEST_P(TravelRequest, ChecksTheDestinationStrictly) {
+    const auto message = city_scheduler::travel_request(GetParam().destination);
+    ASSERT_EQ(message.has_value(), GetParam().payload.has_value());
+    if (!message) {
+        return;
+    }
+    ASSERT_TRUE(message->payload);
+    const auto* command = std::get_if<protocol::ClientCommand>(&*message->payload);
+    ASSERT_NE(command, nullptr);
+    EXPECT_EQ(command->type, protocol::client_command::CommandType::Spawn);
+    EXPECT_EQ(command->payload, *GetParam().payload);
+    EXPECT_EQ(command->target_id, 0u);
+    EXPECT_EQ(command->request_id, "");
+    EXPECT_EQ(command->flags, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Rows, TravelPayload,
+    Rows, TravelRequest,
     testing::Values(TravelRow{"letters_digits_marks", "Old-Town_2", "/travel Old-Town_2"},
                     TravelRow{"exactly_96", std::string(96, 'a'),
                               "/travel " + std::string(96, 'a')},
