@@ -1,10 +1,13 @@
 #include "kovali/city_stream/chunk_interest.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <compare>
 #include <limits>
 #include <string_view>
+
+#include "chunk_reach.hpp"
 
 namespace chunk_interest {
 namespace {
@@ -14,7 +17,6 @@ using kovali::world::regions::ChunkDescriptor;
 using kovali::world::regions::ChunkKey;
 using kovali::world::regions::WorldAtlas;
 
-constexpr float infinity = std::numeric_limits<float>::infinity();
 constexpr std::size_t unranked = std::numeric_limits<std::size_t>::max();
 
 // Per axis the distance outside the interval; a NaN operand of the maximum is ignored.
@@ -33,6 +35,7 @@ struct Ordered {
     float rectangle_sq;
     float centre;
     const std::string* id;
+    const ChunkDescriptor* chunk;
 };
 
 // Nearest rectangle first, then nearest cell centre, then id bytes.
@@ -46,37 +49,12 @@ bool request_before(const Ordered& a, const Ordered& b) {
     return *a.id < *b.id;
 }
 
-Ordered order_key(const std::string& id, const ChunkDescriptor* chunk, float x, float z) {
-    if (chunk == nullptr) {
-        return {infinity, infinity, &id};
-    }
-    const float dx = outside(chunk->bounds_min.x, chunk->bounds_max.x, x);
-    const float dz = outside(chunk->bounds_min.z, chunk->bounds_max.z, z);
-    const float cx = static_cast<float>(chunk->key.x) * 256.0f + 128.0f;
-    const float cz = static_cast<float>(chunk->key.z) * 256.0f + 128.0f;
-    return {dx * dx + dz * dz, std::hypot(cx - x, cz - z), &id};
-}
-
-// The descriptors of just the wanted ids, first match of each, in one pass over the atlas.
-std::unordered_map<std::string_view, const ChunkDescriptor*> descriptors_of(
-    const WorldAtlas& atlas, const std::vector<std::string>& ids) {
-    std::unordered_map<std::string_view, const ChunkDescriptor*> found;
-    found.reserve(ids.size());
-    for (const std::string& id : ids) {
-        found.emplace(id, nullptr);
-    }
-    std::size_t missing = found.size();
-    for (const ChunkDescriptor& chunk : atlas.chunks) {
-        if (missing == 0) {
-            break;
-        }
-        const auto it = found.find(chunk.id);
-        if (it != found.end() && it->second == nullptr) {
-            it->second = &chunk;
-            --missing;
-        }
-    }
-    return found;
+Ordered order_key(const ChunkDescriptor& chunk, float x, float z) {
+    const float dx = outside(chunk.bounds_min.x, chunk.bounds_max.x, x);
+    const float dz = outside(chunk.bounds_min.z, chunk.bounds_max.z, z);
+    const float cx = static_cast<float>(chunk.key.x) * 256.0f + 128.0f;
+    const float cz = static_cast<float>(chunk.key.z) * 256.0f + 128.0f;
+    return {dx * dx + dz * dz, std::hypot(cx - x, cz - z), &chunk.id, &chunk};
 }
 
 }  // namespace
@@ -91,23 +69,27 @@ ChunkPlan ChunkInterest::plan(const WorldAtlas& atlas, float x, float z, double 
         return result;
     }
 
-    std::vector<std::string> wanted = atlas.desired_chunks({x, z}, Limits::desired_radius);
-    const auto descriptors = descriptors_of(atlas, wanted);
+    const std::array<float, 2> radii{Limits::desired_radius, Limits::keep_radius};
+    const std::vector<detail::Reach> reach = detail::chunks_in_reach(atlas, {x, z}, radii);
     std::vector<Ordered> ordered;
-    ordered.reserve(wanted.size());
-    for (const std::string& id : wanted) {
-        ordered.push_back(order_key(id, descriptors.at(id), x, z));
+    ordered.reserve(reach[0].size());
+    for (const ChunkDescriptor* chunk : reach[0]) {
+        ordered.push_back(order_key(*chunk, x, z));
     }
     std::stable_sort(ordered.begin(), ordered.end(), request_before);
     std::unordered_map<std::string_view, std::size_t> rank;
     rank.reserve(ordered.size());
+    desired_.clear();
     for (std::size_t i = 0; i < ordered.size(); ++i) {
         rank.emplace(*ordered[i].id, i);
+        desired_.insert(*ordered[i].id);
     }
-    desired_ = std::unordered_set<std::string>(wanted.begin(), wanted.end());
 
-    const std::vector<std::string> keep_list = atlas.desired_chunks({x, z}, Limits::keep_radius);
-    const std::unordered_set<std::string_view> keep(keep_list.begin(), keep_list.end());
+    std::unordered_set<std::string_view> keep;
+    keep.reserve(reach[1].size());
+    for (const ChunkDescriptor* chunk : reach[1]) {
+        keep.insert(chunk->id);
+    }
     for (auto it = resident_.begin(); it != resident_.end();) {
         if (keep.contains(it->first)) {
             ++it;
@@ -161,11 +143,7 @@ ChunkPlan ChunkInterest::plan(const WorldAtlas& atlas, float x, float z, double 
                 continue;
             }
         }
-        const ChunkDescriptor* descriptor = descriptors.at(id);
-        if (descriptor == nullptr) {
-            continue;
-        }
-        const std::uint64_t count = descriptor->placement_count;
+        const std::uint64_t count = candidate.chunk->placement_count;
 
         if (!fits(resident_.size() + pending_.size(), resident_sum + pending_sum, count)) {
             // Less wanted residents, least wanted first; they go only if that makes room.
@@ -284,10 +262,11 @@ bool local_metadata_ready(const WorldAtlas& atlas, const ChunkInterest& interest
     if (atlas.chunk(own.id()) == nullptr) {
         return false;
     }
-    const std::vector<std::string> around =
-        atlas.desired_chunks({x, z}, Limits::neighbourhood_radius);
-    return std::all_of(around.begin(), around.end(),
-                       [&](const std::string& id) { return interest.resident().contains(id); });
+    const std::array<float, 1> radius{Limits::neighbourhood_radius};
+    const detail::Reach around = detail::chunks_in_reach(atlas, {x, z}, radius)[0];
+    return std::all_of(around.begin(), around.end(), [&](const ChunkDescriptor* chunk) {
+        return interest.resident().contains(chunk->id);
+    });
 }
 
 MapPoint map_point(float x, float z, GroundPoint min, GroundPoint max) {

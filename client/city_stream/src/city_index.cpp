@@ -54,10 +54,11 @@ std::size_t GridCellHash::operator()(GridCell cell) const noexcept {
 
 CityIndex::CityIndex(std::vector<CityObject> objects) : objects_(std::move(objects)) {
     by_id_.reserve(objects_.size());
+    bounds_.reserve(objects_.size());
     for (std::uint32_t i = 0; i < objects_.size(); ++i) {
         const CityObject& o = objects_[i];
         by_id_.insert_or_assign(o.id, i);
-        const Box box = o.world_bounds();
+        const Box& box = bounds_.emplace_back(o.world_bounds());
         const CellRange range{grid_cell(box.center.x - box.half_extents.x),
                               grid_cell(box.center.x + box.half_extents.x),
                               grid_cell(box.center.z - box.half_extents.z),
@@ -103,12 +104,26 @@ std::vector<std::uint32_t> CityIndex::candidates(glm::vec3 point, float radius) 
             }
         }
     }
+    // A NaN distance fails the test.
+    const auto within = [&](std::uint32_t i) { return box_distance(bounds_[i], point) <= radius; };
+    // Wide queries gather most objects, many of them from several cells: marking them by index
+    // is cheaper than sorting the gathered list.
+    if (found.size() * 8 > objects_.size()) {
+        std::vector<std::uint8_t> marked(objects_.size(), 0);
+        for (const std::uint32_t i : found) {
+            marked[i] = 1;
+        }
+        found.clear();
+        for (std::uint32_t i = 0; i < marked.size(); ++i) {
+            if (marked[i] != 0 && within(i)) {
+                found.push_back(i);
+            }
+        }
+        return found;
+    }
     std::sort(found.begin(), found.end());
     found.erase(std::unique(found.begin(), found.end()), found.end());
-    std::erase_if(found, [&](std::uint32_t i) {
-        // A NaN distance fails the test.
-        return !(objects_[i].distance(point) <= radius);
-    });
+    std::erase_if(found, [&](std::uint32_t i) { return !within(i); });
     return found;
 }
 

@@ -1,6 +1,8 @@
 #include "kovali/city_stream/city_object.hpp"
 
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <numbers>
 
 #include <glm/gtc/quaternion.hpp>
@@ -19,9 +21,16 @@ ObjectKind object_kind(std::string_view visual_kind) {
 }
 
 glm::vec3 rotate_quarters(std::uint8_t yaw_quarters, glm::vec3 local) {
-    const float half = static_cast<float>(yaw_quarters) * std::numbers::pi_v<float> * 0.25f;
-    const glm::quat q(std::cos(half), 0.0f, std::sin(half), 0.0f);
-    return q * local;
+    // One quaternion per byte value, made once: every index rebuild turns every object.
+    static const std::array<glm::quat, 256> turns = [] {
+        std::array<glm::quat, 256> q{};
+        for (std::size_t yaw = 0; yaw < q.size(); ++yaw) {
+            const float half = static_cast<float>(yaw) * std::numbers::pi_v<float> * 0.25f;
+            q[yaw] = glm::quat(std::cos(half), 0.0f, std::sin(half), 0.0f);
+        }
+        return q;
+    }();
+    return turns[yaw_quarters] * local;
 }
 
 glm::vec3 turned_extents(std::uint8_t yaw_quarters, glm::vec3 half_extents) {

@@ -107,7 +107,7 @@ std::vector<Box> CityStream::rain_roofs(glm::vec3 point) const {
         if (o.kind != ObjectKind::Building) {
             continue;
         }
-        roofs.push_back(o.world_bounds());
+        roofs.push_back(index->world_bounds(i));
         if (roofs.size() == roof_cap) {
             break;
         }
@@ -122,7 +122,7 @@ std::vector<Footprint> CityStream::footprints(glm::vec3 center, float radius) co
     }
     for (const std::uint32_t i : index->candidates(center, radius)) {
         const CityObject& o = index->objects()[i];
-        const Box box = o.world_bounds();
+        const Box& box = index->world_bounds(i);
         const glm::vec3& c = box.center;
         const glm::vec3& h = box.half_extents;
         if (o.kind == ObjectKind::Building) {

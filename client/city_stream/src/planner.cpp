@@ -28,7 +28,7 @@ Plan Planner::plan(const CityIndex& index, glm::vec3 focus) {
     std::vector<Ranked> ranked;
     ranked.reserve(found.size());
     for (const std::uint32_t i : found) {
-        const float d = objects[i].distance(focus);
+        const float d = box_distance(index.world_bounds(i), focus);
         ranked.push_back({detail::distance_id_key(d, objects[i].id), i, d});
     }
     std::sort(ranked.begin(), ranked.end());

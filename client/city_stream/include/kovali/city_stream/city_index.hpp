@@ -41,12 +41,15 @@ class CityIndex {
     [[nodiscard]] const CityObject* object(std::uint32_t id) const;
 
     [[nodiscard]] const std::vector<CityObject>& objects() const { return objects_; }
+    // The world box of the object at `index`, computed once when the index was built.
+    [[nodiscard]] const Box& world_bounds(std::uint32_t index) const { return bounds_[index]; }
     [[nodiscard]] const std::vector<std::uint32_t>& oversized() const { return oversized_; }
     // Giving the objects back lets a chunk change rebuild without copying them.
     [[nodiscard]] std::vector<CityObject> release() && { return std::move(objects_); }
 
   private:
     std::vector<CityObject> objects_;
+    std::vector<Box> bounds_;  // world boxes, by object index
     std::unordered_map<std::uint32_t, std::uint32_t> by_id_;
     std::unordered_map<GridCell, std::vector<std::uint32_t>, GridCellHash> cells_;
     std::vector<std::uint32_t> oversized_;
