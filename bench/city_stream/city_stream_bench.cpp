@@ -55,6 +55,21 @@ void planner_plan(benchmark::State& state) {
 }
 BENCHMARK(planner_plan)->Unit(benchmark::kMillisecond);
 
+// The index build alone, over 20,000 objects (the copy it takes over is made untimed).
+void index_build(benchmark::State& state) {
+    const std::vector<CityObject> objects = city_objects();
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<CityObject> copy = objects;
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(city_scheduler::CityIndex(std::move(copy)));
+    }
+    state.counters["per_object"] = benchmark::Counter(
+        static_cast<double>(objects.size()),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(index_build)->Unit(benchmark::kMillisecond);
+
 kovali::world::AssetCatalog bench_catalog() {
     kovali::world::AssetCatalog catalog;
     catalog.schema_version = 1;
