@@ -72,6 +72,10 @@ TEST(CityStreamInstall, WholeCityWithoutPresentationIsBuildings) {
     EXPECT_EQ(lamp.lod_boxes[0].center, (kovali::world::Vec3{0, 2.5f, 0}));
     EXPECT_EQ(lamp.lod_boxes[0].half_extents, (kovali::world::Vec3{0.5f, 2.5f, 0.5f}));
     EXPECT_EQ(lamp.lod_boxes[0].color, (kovali::world::Vec3{0.65f, 0.70f, 0.72f}));
+    const auto& tower = stream.visuals.at("tower");
+    ASSERT_EQ(tower.lod_boxes.size(), 1u);  // its collider
+    EXPECT_EQ(tower.lod_boxes[0].center, (kovali::world::Vec3{0, 15, 0}));
+    EXPECT_EQ(tower.lod_boxes[0].half_extents, (kovali::world::Vec3{5, 15, 5}));
     EXPECT_EQ(stream.scene_paths.at("tower"), "city/modules/tower.glb#Scene0");
     EXPECT_TRUE(stream.colliders.contains("tower"));
     EXPECT_FALSE(stream.colliders.contains("lamp"));
