@@ -179,7 +179,8 @@ ChunkPlan ChunkInterest::plan(const WorldAtlas& atlas, float x, float z, double 
         }
 
         ++sequence_;
-        ChunkRequest request{revision_, id, generation_, sequence_};
+        ChunkRequest request{
+            .id = id, .revision = revision_, .generation = generation_, .sequence = sequence_};
         result.requests.push_back(request);
         pending_.insert_or_assign(id, Pending{std::move(request), count});
         pending_sum += count;

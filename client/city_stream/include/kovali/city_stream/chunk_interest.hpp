@@ -10,6 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "kovali/network/chunk_request.hpp"
 #include "kovali/world/atlas.hpp"
 
 namespace chunk_interest {
@@ -27,14 +28,8 @@ struct Limits {
     static constexpr float neighbourhood_radius = 256.0f;
 };
 
-// One chunk download; it comes back unchanged with its result.
-struct ChunkRequest {
-    std::string revision;
-    std::string id;
-    std::uint64_t generation = 0;
-    std::uint64_t sequence = 0;
-    friend bool operator==(const ChunkRequest&, const ChunkRequest&) = default;
-};
+// One chunk download; the network thread carries it and gives it back unchanged with its result.
+using ChunkRequest = kovali::ChunkRequest;
 
 struct Pending {
     ChunkRequest request;
