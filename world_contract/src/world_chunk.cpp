@@ -1,0 +1,100 @@
+#include "kovali/world/world_chunk.hpp"
+
+#include <cmath>
+#include <unordered_set>
+
+#include "json_records.hpp"
+#include "kovali/world/sha256.hpp"
+
+namespace kovali::world::regions {
+
+std::expected<WorldChunk, std::string> WorldChunk::read(std::string_view bytes) {
+    return read_document<WorldChunk>(bytes);
+}
+
+ChunkIndex::ChunkIndex(const WorldAtlas& atlas, const AssetCatalog& catalog) : atlas_(&atlas) {
+    cells_.reserve(atlas.chunks.size());
+    for (const ChunkDescriptor& c : atlas.chunks) {
+        cells_.emplace(c.key, &c);  // keeps the first of repeated keys
+    }
+    assets_.reserve(catalog.assets.size());
+    for (const ModuleAsset& a : catalog.assets)
+        assets_.emplace(a.id, &a);
+}
+
+const ModuleAsset* ChunkIndex::asset(std::string_view id) const {
+    auto found = assets_.find(id);
+    return found == assets_.end() ? nullptr : found->second;
+}
+
+std::expected<void, std::string> WorldChunk::validate(const WorldAtlas& atlas,
+                                                      const AssetCatalog& catalog) const {
+    return validate(ChunkIndex(atlas, catalog));
+}
+
+std::expected<void, std::string> WorldChunk::validate(const ChunkIndex& index) const {
+    using std::unexpected;
+    const WorldAtlas& atlas = index.atlas();
+    const ChunkDescriptor* descriptor = atlas.chunk(id);
+    if (descriptor == nullptr)
+        return unexpected("Chunk not listed in atlas");
+    if (schema_version != 1 || world_id != atlas.world_id || revision != atlas.revision ||
+        key != descriptor->key || placements.size() != descriptor->placement_count ||
+        placements.size() > 2048) {
+        return unexpected("Chunk schema/world/revision/key/count mismatch");
+    }
+
+    std::unordered_set<std::uint32_t> seen;
+    seen.reserve(placements.size());
+    for (const Placement& p : placements) {
+        const Vec3& t = p.translation;
+        bool owned = p.id >= 1'000'000 && p.id != 2'000'001 && p.id != 2'000'002 &&
+                     seen.insert(p.id).second && p.yaw_quarters <= 3 &&
+                     finite_vector(t, 10000.0f) && std::fabs(t.y) <= 4096.0f;
+        if (owned) {
+            auto cell = ChunkKey::from_position({t.x, t.z});
+            owned = cell && *cell == key;
+        }
+        if (!owned)
+            return unexpected("Invalid, duplicate or wrongly owned placement");
+        if (index.asset(p.asset_id) == nullptr)
+            return unexpected("Unknown chunk asset");
+        if (!contains(descriptor->bounds_min, descriptor->bounds_max, {t.x, t.z})) {
+            return unexpected("Placement pivot outside declared bounds");
+        }
+    }
+    return validate_placement_footprints(index, placements);
+}
+
+std::expected<WorldChunk, std::string> decode_world_chunk(std::string_view body,
+                                                          const ChunkDescriptor& requested,
+                                                          const WorldAtlas& atlas,
+                                                          const AssetCatalog& catalog) {
+    // The index is built only once the cheap checks have passed.
+    if (body.size() > kMaxChunkBytes || body.size() != requested.bytes) {
+        return std::unexpected("Chunk response byte budget/count mismatch");
+    }
+    return decode_world_chunk(body, requested, ChunkIndex(atlas, catalog));
+}
+
+std::expected<WorldChunk, std::string> decode_world_chunk(std::string_view body,
+                                                          const ChunkDescriptor& requested,
+                                                          const ChunkIndex& index) {
+    using std::unexpected;
+    if (body.size() > kMaxChunkBytes || body.size() != requested.bytes) {
+        return unexpected("Chunk response byte budget/count mismatch");
+    }
+    if (sha256_hex(body) != requested.sha256)
+        return unexpected("Chunk content hash mismatch");
+    auto chunk = WorldChunk::read(body);
+    if (!chunk)
+        return unexpected(std::move(chunk.error()));
+    if (chunk->id != requested.id || chunk->key != requested.key) {
+        return unexpected("Chunk response does not match request");
+    }
+    if (auto ok = chunk->validate(index); !ok)
+        return unexpected(std::move(ok.error()));
+    return chunk;
+}
+
+}  // namespace kovali::world::regions
