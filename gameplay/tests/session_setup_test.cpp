@@ -238,3 +238,63 @@ TEST(SessionEliminate, HintIsTheReasonWithSpaces) {
 
 }  // namespace
 }  // namespace kovali_gameplay
+
+namespace kovali_gameplay {
+namespace {
+
+// A fake arena rule for Neon Tag: it tags the lowest-id reporting player every tick, queues a
+// respawn for it, and adds one solid object and an agent to the view it is handed.
+std::vector<Event> tag_tick(Session& s, std::uint64_t dt) {
+    s.arena.players[0].score_bonus += static_cast<std::int64_t>(dt);
+    for (auto& [id, c] : s.contestants) {
+        if (!c.done && s.positions.contains(id)) {
+            s.arena.respawn.emplace_back(id, s.positions.at(id));
+            return {s.eliminate(c, "TAGGED")};
+        }
+    }
+    return {};
+}
+
+GameView tag_view(const Session& s, GameView base) {
+    ArenaView a;
+    a.banner = base.stage + " TAG";
+    a.objects.push_back(
+        ArenaObject{"wall", "box", s.origin, {1, 1, 1}, 0, 0, 0, true, true, "", ""});
+    a.agents.push_back(ArenaAgent{1, std::nullopt, false, "it", false});
+    base.arena = std::move(a);
+    return base;
+}
+
+arena::Table tag_table() {
+    arena::Table t;
+    t.rows[Kind::NeonTag - Kind::SkylineObby] = arena::Rules{tag_tick, tag_view};
+    return t;
+}
+
+TEST(SessionArena, TicksAndViewsGoToTheArenaRules) {
+    static const arena::Table table = tag_table();
+    Session s(Kind::NeonTag, "a", {1, 2, 3}, 1, show::games::registry(), table);
+    s.enrol(4);
+    s.enrol(2);
+    const auto events = s.tick(70, std::vector<std::pair<std::uint32_t, Vec3>>{{4, {0, 1, 0}}});
+    EXPECT_EQ(s.elapsed, 70u) << "the clock advances before the arena rules run";
+    EXPECT_EQ(events, (std::vector<Event>{Eliminated{4, "TAGGED"}}));
+    EXPECT_EQ(s.arena.players.at(0).score_bonus, 70);
+    EXPECT_TRUE(s.take_respawns().empty()) << "the tagged player is done";
+
+    const GameView v = s.view();
+    EXPECT_EQ(v.stage, "PLAY");
+    ASSERT_TRUE(v.arena);
+    EXPECT_EQ(v.arena->banner, "PLAY TAG");
+    EXPECT_TRUE(v.players.empty()) << "the arena rules fill the players";
+    EXPECT_EQ(v.targets.size(), 1u);
+    EXPECT_EQ(s.collision_view(), v.arena);
+
+    Session other(Kind::SkylineObby, "a", {}, 1, show::games::registry(), table);
+    other.enrol(1);
+    EXPECT_TRUE(other.tick(50, std::vector<std::pair<std::uint32_t, Vec3>>{{1, {}}}).empty());
+    EXPECT_FALSE(other.view().arena);
+}
+
+}  // namespace
+}  // namespace kovali_gameplay

@@ -4,10 +4,10 @@
 namespace kovali_gameplay::arena {
 namespace {
 
-const Rules* row_of(Kind kind) {
-    if (!kind.is_arena())
+const Rules* row_of(const Session& session) {
+    if (!session.kind.is_arena())
         return nullptr;
-    return &table().rows[kind.value() - Kind::SkylineObby];
+    return &session.arena_rules().rows[session.kind.value() - Kind::SkylineObby];
 }
 
 }  // namespace
@@ -19,14 +19,14 @@ const Table& table() {
 }
 
 std::vector<Event> tick(Session& session, std::uint64_t dt) {
-    const Rules* rules = row_of(session.kind);
+    const Rules* rules = row_of(session);
     if (!rules || !rules->tick)
         return {};
     return rules->tick(session, dt);
 }
 
 GameView view(const Session& session, GameView base) {
-    const Rules* rules = row_of(session.kind);
+    const Rules* rules = row_of(session);
     if (!rules || !rules->view)
         return base;
     return rules->view(session, std::move(base));

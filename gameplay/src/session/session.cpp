@@ -46,8 +46,8 @@ bool near(Vec3 p, const Target& t) {
 }
 
 Session::Session(Kind kind, std::string id, Vec3 origin, std::uint64_t seed,
-                 const show::games::Registry& registry)
-    : kind(kind), id(std::move(id)), seed(seed), origin(origin) {
+                 const show::games::Registry& registry, const arena::Table& arena_rules)
+    : kind(kind), id(std::move(id)), seed(seed), origin(origin), arena_rules_(&arena_rules) {
     if (auto mode = registry.create(kind, seed))
         live.emplace(std::move(mode));
 }

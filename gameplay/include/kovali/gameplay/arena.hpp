@@ -46,9 +46,12 @@ struct Table {
     std::array<Rules, kRows> rows{};
 };
 
+// The arena rules built into the library.
 const Table& table();
 
+// The session's arena kind for one tick, by its row of the session's table.
 std::vector<Event> tick(Session& session, std::uint64_t dt);
+// The arena kind's view, built on the session's default view.
 GameView view(const Session& session, GameView base);
 
 }  // namespace arena

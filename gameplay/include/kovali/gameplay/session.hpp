@@ -51,9 +51,10 @@ class Session {
     static constexpr std::size_t kMaxPlayers = 16;
 
     // A round of the kind at the stage origin; a show kind gets a runner when the registry has
-    // its game.
+    // its game, an arena kind is run by its row of the arena table.
     Session(Kind kind, std::string id, Vec3 origin, std::uint64_t seed,
-            const show::games::Registry& registry = show::games::registry());
+            const show::games::Registry& registry = show::games::registry(),
+            const arena::Table& arena_rules = arena::table());
 
     bool enrol(std::uint32_t id);
     Event eliminate(Contestant& contestant, std::string_view reason);
@@ -93,7 +94,10 @@ class Session {
     ArenaState arena;
     std::optional<show::Live> live;
 
+    const arena::Table& arena_rules() const { return *arena_rules_; }
+
   private:
+    const arena::Table* arena_rules_;
     std::vector<Event> tick_classic(std::uint64_t dt);
     void tick_contestant(Contestant& c, Vec3 p, std::uint64_t dt,
                          const std::vector<Target>& targets, std::vector<Event>& events);
