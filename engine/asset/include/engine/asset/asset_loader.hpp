@@ -103,3 +103,6 @@ class TypedAssetLoader : public AssetLoader {
 };
 
 }  // namespace engine::asset
+
+// The member templates above are defined with the server they call.
+#include <engine/asset/asset_server.hpp>
