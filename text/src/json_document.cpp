@@ -13,33 +13,6 @@ namespace kovali::json {
 
 namespace {
 
-// nlohmann's lexer reads through an input iterator; this one moves a cursor shared with the
-// SAX builder, so each callback knows how far the lexer has read and the tree gets exact spans.
-class CursorIterator {
-  public:
-    using iterator_category = std::input_iterator_tag;
-    using value_type = char;
-    using difference_type = std::ptrdiff_t;
-    using pointer = const char*;
-    using reference = const char&;
-
-    explicit CursorIterator(const char** cursor) : cursor_(cursor) {}
-    const char& operator*() const { return **cursor_; }
-    CursorIterator& operator++() {
-        ++*cursor_;
-        return *this;
-    }
-    CursorIterator operator++(int) {
-        CursorIterator old = *this;
-        ++*cursor_;
-        return old;
-    }
-    bool operator==(const CursorIterator& other) const { return *cursor_ == *other.cursor_; }
-
-  private:
-    const char** cursor_;
-};
-
 bool is_json_space(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
@@ -56,16 +29,13 @@ class Builder {
     using Node = Document::Node;
 
     Builder(Document& doc, std::size_t max_depth, const char* begin, const char* end)
-        : doc_(doc), max_depth_(max_depth), begin_(begin), cursor_(begin), end_(end) {}
-
-    const char** cursor() { return &cursor_; }
-    const char** end_cursor() { return &end_; }
+        : doc_(doc), max_depth_(max_depth), begin_(begin), end_(end) {}
 
     bool null() {
-        return scalar(Kind::null, [](Node&) {});
+        return literal(Kind::null, 4, [](Node&) {});
     }
     bool boolean(bool value) {
-        return scalar(Kind::boolean, [&](Node& n) { n.v.b = value; });
+        return literal(Kind::boolean, value ? 4 : 5, [&](Node& n) { n.v.b = value; });
     }
     bool number_integer(std::int64_t value) {
         return number(NumberKind::negative_integer, [&](Node& n) { n.v.i = value; });
@@ -78,7 +48,7 @@ class Builder {
     }
     bool string(std::string& value) {
         std::uint32_t start = value_start();
-        std::uint32_t stop = offset(cursor_);
+        std::uint32_t stop = string_end(start, value);
         Node& n = push(Kind::string, start, stop);
         store_text(value, start, stop, n.v.s.at, n.string_in_arena);
         n.v.s.size = static_cast<std::uint32_t>(value.size());
@@ -94,7 +64,7 @@ class Builder {
 
     bool key(std::string& value) {
         std::uint32_t start = value_start();
-        std::uint32_t stop = offset(cursor_);
+        std::uint32_t stop = string_end(start, value);
         key_begin_ = start;
         store_text(value, start, stop, key_at_, key_in_arena_);
         key_size_ = static_cast<std::uint32_t>(value.size());
@@ -111,12 +81,7 @@ class Builder {
         at = std::min<std::size_t>(at, static_cast<std::size_t>(end_ - begin_));
         if (root_done_) {
             // The lexer stops after the root value: anything but whitespace is trailing data.
-            std::size_t trailing = prev_end_;
-            while (trailing < static_cast<std::size_t>(end_ - begin_) &&
-                   is_json_space(begin_[trailing])) {
-                ++trailing;
-            }
-            fail(trailing, "trailing characters");
+            fail(skip_space(prev_end_), "trailing characters");
             return false;
         }
         // A number beyond the double range is reported once its token has been read: point at
@@ -131,9 +96,16 @@ class Builder {
     Error take_error() { return std::move(*failure_); }
 
   private:
-    std::uint32_t offset(const char* p) const { return static_cast<std::uint32_t>(p - begin_); }
+    std::uint32_t size() const { return static_cast<std::uint32_t>(end_ - begin_); }
 
-    // A value starts after the previous token, its whitespace and one ',' or ':'.
+    std::uint32_t skip_space(std::uint32_t at) const {
+        while (at < size() && is_json_space(begin_[at]))
+            ++at;
+        return at;
+    }
+
+    // SAX events carry no positions, so spans are measured on the source from the end of the
+    // previous token. A value starts after that token, its whitespace and one ',' or ':'.
     std::uint32_t value_start() const {
         std::uint32_t at = prev_end_;
         std::uint32_t size = static_cast<std::uint32_t>(end_ - begin_);
@@ -145,6 +117,21 @@ class Builder {
                 ++at;
         }
         return at;
+    }
+
+    // The offset just past the closing quote of the string token starting at `start`.
+    std::uint32_t string_end(std::uint32_t start, const std::string& value) const {
+        // Unescaped text equal to the source bytes and followed by a quote can only be a
+        // string without escapes.
+        std::uint32_t body = start + 1;
+        if (body + value.size() < size() && begin_[body + value.size()] == '"' &&
+            std::string_view(begin_ + body, value.size()) == value) {
+            return static_cast<std::uint32_t>(body + value.size() + 1);
+        }
+        std::uint32_t at = body;
+        while (at < size() && begin_[at] != '"')
+            at += begin_[at] == '\\' ? 2 : 1;
+        return std::min(at + 1, size());
     }
 
     void store_text(const std::string& value, std::uint32_t start, std::uint32_t stop,
@@ -182,9 +169,9 @@ class Builder {
     }
 
     template <class Fill>
-    bool scalar(Kind kind, Fill fill) {
+    bool literal(Kind kind, std::uint32_t length, Fill fill) {
         std::uint32_t start = value_start();
-        std::uint32_t stop = offset(cursor_);
+        std::uint32_t stop = std::min(start + length, size());
         fill(push(kind, start, stop));
         prev_end_ = stop;
         return true;
@@ -207,13 +194,12 @@ class Builder {
     }
 
     bool open(Kind kind) {
+        std::uint32_t start = value_start();
         if (open_.size() + 1 > max_depth_) {
-            fail(offset(cursor_) - 1,
-                 fmt::format("nesting deeper than {} levels is not allowed", max_depth_));
+            fail(start, fmt::format("nesting deeper than {} levels is not allowed", max_depth_));
             return false;
         }
         bool was_root = open_.empty();
-        std::uint32_t start = offset(cursor_) - 1;
         push(kind, start, start + 1);
         if (was_root)
             root_done_ = false;
@@ -225,7 +211,7 @@ class Builder {
     bool close() {
         Node& n = doc_.nodes_[open_.back()];
         open_.pop_back();
-        n.end = offset(cursor_);
+        n.end = std::min(skip_space(prev_end_) + 1, size());
         n.next = static_cast<std::uint32_t>(doc_.nodes_.size());
         prev_end_ = n.end;
         if (open_.empty())
@@ -256,7 +242,6 @@ class Builder {
     Document& doc_;
     std::size_t max_depth_;
     const char* begin_;
-    const char* cursor_;
     const char* end_;
     std::vector<std::uint32_t> open_;
     std::uint32_t prev_end_ = 0;
@@ -308,9 +293,7 @@ std::expected<Document, Error> parse(std::string_view text, const ParseOptions& 
     Builder builder(doc, options.max_depth, text.data(), text.data() + text.size());
     try {
         doc.nodes_.reserve(text.size() / 16 + 4);
-        CursorIterator first(builder.cursor());
-        CursorIterator last(builder.end_cursor());
-        bool ok = nlohmann::json::sax_parse(first, last, &builder,
+        bool ok = nlohmann::json::sax_parse(text.data(), text.data() + text.size(), &builder,
                                             nlohmann::json::input_format_t::json, true);
         if (!ok || builder.failed()) {
             if (builder.failed())

@@ -40,3 +40,28 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace kovali::text
+
+namespace kovali::text {
+namespace {
+
+TEST(DecodeLossy, ReplacesEachMaximalInvalidSubpart) {
+    EXPECT_EQ(decode_lossy("ok \xC3\xA9"), "ok \xC3\xA9");
+    EXPECT_EQ(decode_lossy("\xff"), "\xEF\xBF\xBD");
+    // A truncated three-byte sequence is one replacement, a lone continuation byte another.
+    EXPECT_EQ(decode_lossy("\xE2\x82" "a\x80"), "\xEF\xBF\xBD" "a\xEF\xBF\xBD");
+    EXPECT_EQ(decode_lossy("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
+}
+
+TEST(CharBoundaries, NeverSplitACharacter) {
+    const std::string text = "a\xC3\xA9z";  // a é z
+    EXPECT_EQ(floor_char_boundary(text, 2), 1u);
+    EXPECT_EQ(floor_char_boundary(text, 3), 3u);
+    EXPECT_EQ(floor_char_boundary(text, 10), 4u);
+    EXPECT_EQ(ceil_char_boundary(text, 2), 3u);
+    std::size_t at = 1;
+    EXPECT_EQ(next_code_point(text, at), U'\u00E9');
+    EXPECT_EQ(at, 3u);
+}
+
+}  // namespace
+}  // namespace kovali::text

@@ -13,6 +13,8 @@ CommandQueue::CommandQueue(CommandQueue&& other) noexcept
     : entries_(std::move(other.entries_)),
       blocks_(std::move(other.blocks_)),
       current_(std::exchange(other.current_, 0)),
+      cursor_(std::exchange(other.cursor_, nullptr)),
+      limit_(std::exchange(other.limit_, nullptr)),
       running_(std::exchange(other.running_, false)) {}
 
 CommandQueue& CommandQueue::operator=(CommandQueue&& other) noexcept {
@@ -21,6 +23,8 @@ CommandQueue& CommandQueue::operator=(CommandQueue&& other) noexcept {
         entries_ = std::move(other.entries_);
         blocks_ = std::move(other.blocks_);
         current_ = std::exchange(other.current_, 0);
+        cursor_ = std::exchange(other.cursor_, nullptr);
+        limit_ = std::exchange(other.limit_, nullptr);
         running_ = std::exchange(other.running_, false);
     }
     return *this;
@@ -31,25 +35,23 @@ CommandQueue::~CommandQueue() {
 }
 
 void* CommandQueue::allocate(std::size_t size, std::size_t align) {
-    auto fit = [&](Block& block) -> void* {
-        auto base = reinterpret_cast<std::uintptr_t>(block.bytes.get());
-        std::size_t start = (base + block.used + align - 1) / align * align - base;
-        if (start + size > block.capacity) {
-            return nullptr;
-        }
-        block.used = start + size;
-        return block.bytes.get() + start;
-    };
-    for (; current_ < blocks_.size(); ++current_) {
-        if (void* place = fit(blocks_[current_])) {
-            return place;
-        }
+    // The current block is full: move on to the next kept block that has room, else a new one
+    // with room for the value at any alignment.
+    auto fits = [&](const Block& block) { return size + align <= block.capacity; };
+    if (cursor_ != nullptr) {
+        ++current_;
     }
-    // Room for the value at any alignment, even in a block of its own.
-    std::size_t capacity = std::max(block_size, size + align);
-    blocks_.push_back({std::make_unique<std::byte[]>(capacity), capacity, 0});
-    current_ = blocks_.size() - 1;
-    return fit(blocks_.back());
+    while (current_ < blocks_.size() && !fits(blocks_[current_])) {
+        ++current_;
+    }
+    if (current_ == blocks_.size()) {
+        std::size_t capacity = std::max(block_size, size + align);
+        blocks_.push_back({std::make_unique<std::byte[]>(capacity), capacity});
+    }
+    Block& block = blocks_[current_];
+    cursor_ = block.bytes.get();
+    limit_ = cursor_ + block.capacity;
+    return bump(size, align);
 }
 
 void CommandQueue::run_all(World& world) {
@@ -63,10 +65,9 @@ void CommandQueue::run_all(World& world) {
         entry.run(entry.object, &world);
     }
     entries_.clear();
-    for (Block& block : blocks_) {
-        block.used = 0;
-    }
     current_ = 0;
+    cursor_ = blocks_.empty() ? nullptr : blocks_.front().bytes.get();
+    limit_ = blocks_.empty() ? nullptr : cursor_ + blocks_.front().capacity;
     running_ = false;
 }
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 namespace engine::ecs {
 
@@ -71,7 +71,7 @@ bool World::despawn(Entity e) {
     // Observers see every component before any is removed.
     for (std::size_t i = 0; i < storage_list_.size(); ++i) {
         StorageBase* set = storage_list_[i];
-        if (set->contains(e.index) && observers_.contains(set->remove_event())) {
+        if (set->contains(e.index)) {
             trigger_raw(set->remove_event(), set->remove_payload(), e);
         }
     }
@@ -215,6 +215,10 @@ void World::drop_resource(TypeId id) {
 ObserverId World::add_observer(TypeId event, Entity target, std::shared_ptr<System> observer) {
     ObserverId id = next_observer_++;
     observers_[event].push_back({id, target, std::move(observer)});
+    if (event >= observed_.size()) {
+        observed_.resize(std::size_t{event} + 1);
+    }
+    ++observed_[event];
     if (!target.is_placeholder()) {
         ++entity_observers_;
     }
@@ -230,6 +234,7 @@ void World::remove_observer(ObserverId id) {
             if (!found->target.is_placeholder()) {
                 --entity_observers_;
             }
+            --observed_[it->first];
             list.erase(found);
             if (list.empty()) {
                 observers_.erase(it);
@@ -248,7 +253,7 @@ void World::remove_entity_observers(Entity e) {
     }
 }
 
-void World::trigger_raw(TypeId event, const void* data, Entity target) {
+void World::run_observers(TypeId event, const void* data, Entity target) {
     auto it = observers_.find(event);
     if (it == observers_.end()) {
         return;

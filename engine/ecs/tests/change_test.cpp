@@ -97,3 +97,25 @@ TEST(ChangeDetection, SetIfNeqLeavesEqualValuesUnchanged) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ChangeDetection, OrMatchesAnyFilter) {
+    World world;
+    Entity score_only = world.spawn(Score{});
+    Entity level_only = world.spawn(Level{});
+    world.spawn(Name("neither"));
+    Entity both = world.spawn(Score{}, Level{});
+    std::vector<std::vector<Entity>> seen;
+    auto watcher =
+        make_system([&](Query<Entity, Or<Changed<Score>, Added<Level>>, Without<Name>> q) {
+            seen.emplace_back(q.begin(), q.end());
+        });
+    watcher->run(world);
+    world.get_mut<Score>(score_only)->value = 1;
+    watcher->run(world);
+    EXPECT_EQ(seen,
+              (std::vector<std::vector<Entity>>{{score_only, level_only, both}, {score_only}}));
+}
+
+}  // namespace

@@ -111,3 +111,33 @@ TEST(World, InsertBringsAReservedEntityToLife) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Piece {};
+
+// Removal observers run while the despawned subtree is still linked: children go first.
+TEST(Observers, RecursiveDespawnShowsIntactHierarchyToRemovalObservers) {
+    World world;
+    Entity root = world.spawn(Piece{}, Name("root"));
+    Entity child = world.spawn(Piece{}, Name("child"));
+    Entity grandchild = world.spawn(Piece{}, Name("grandchild"));
+    ASSERT_TRUE(world.set_parent(child, root));
+    ASSERT_TRUE(world.set_parent(grandchild, child));
+    std::vector<std::string> log;
+    add_observer(world,
+                 [&](Trigger<OnRemove<Piece>> t, Query<const Name&, Maybe<const Parent&>> q) {
+                     auto [name, parent] = *q.get(t.target());
+                     std::string up = "none";
+                     if (parent != nullptr) {
+                         up = std::get<0>(*q.get(parent->get())).str();
+                     }
+                     log.push_back(fmt::format("{} under {}", name.as_str(), up));
+                 });
+    world.despawn_recursive(root);
+    EXPECT_EQ(log, (std::vector<std::string>{"grandchild under child", "child under root",
+                                             "root under none"}));
+    EXPECT_EQ(world.entity_count(), 0u);
+}
+
+}  // namespace

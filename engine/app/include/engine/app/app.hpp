@@ -114,6 +114,7 @@ class App {
     void add_one(P&& plugin) {
         using T = std::remove_cvref_t<P>;
         if constexpr (std::is_base_of_v<PluginGroupBuilder, T>) {
+            static_assert(!std::is_lvalue_reference_v<P>, "pass a plugin group builder by value");
             add_group(std::move(plugin));
         } else if constexpr (std::is_base_of_v<PluginGroup, T>) {
             add_group(T(std::forward<P>(plugin)).build());

@@ -3,6 +3,7 @@
 // that never move, so values with inner pointers stay valid; blocks are kept for reuse.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <type_traits>
@@ -26,7 +27,7 @@ class CommandQueue {
     template <class F>
     void push(F&& f) {
         using Fn = std::decay_t<F>;
-        void* place = allocate(sizeof(Fn), alignof(Fn));
+        void* place = bump(sizeof(Fn), alignof(Fn));
         new (place) Fn(std::forward<F>(f));
         entries_.push_back({place, [](void* p, World* world) {
                                 auto* fn = static_cast<Fn*>(p);
@@ -54,15 +55,25 @@ class CommandQueue {
     struct Block {
         std::unique_ptr<std::byte[]> bytes;
         std::size_t capacity = 0;
-        std::size_t used = 0;
     };
 
+    // Fast path: the next aligned place in the current block.
+    void* bump(std::size_t size, std::size_t align) {
+        auto at = (reinterpret_cast<std::uintptr_t>(cursor_) + align - 1) & ~(align - 1);
+        if (cursor_ != nullptr && at + size <= reinterpret_cast<std::uintptr_t>(limit_)) {
+            cursor_ = reinterpret_cast<std::byte*>(at + size);
+            return reinterpret_cast<void*>(at);
+        }
+        return allocate(size, align);
+    }
     void* allocate(std::size_t size, std::size_t align);
     void destroy_all();
 
     std::vector<Entry> entries_;
     std::vector<Block> blocks_;
     std::size_t current_ = 0;
+    std::byte* cursor_ = nullptr;  // free space of blocks_[current_]
+    std::byte* limit_ = nullptr;
     bool running_ = false;
 };
 

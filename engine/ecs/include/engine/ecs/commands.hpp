@@ -7,7 +7,7 @@
 #include <type_traits>
 #include <utility>
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <engine/ecs/command_queue.hpp>
 #include <engine/ecs/entity.hpp>

@@ -7,13 +7,14 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <engine/ecs/system.hpp>
 #include <engine/ecs/type_id.hpp>
@@ -65,8 +66,11 @@ class MessageReader {
       public:
         class iterator {
           public:
+            using iterator_category = std::input_iterator_tag;
             using difference_type = std::ptrdiff_t;
             using value_type = T;
+            using reference = const T&;
+            using pointer = const T*;
             iterator() = default;
             iterator(const Messages<T>* m, std::uint64_t n) : messages_(m), n_(n) {}
             const T& operator*() const { return messages_->at(n_); }
@@ -74,7 +78,11 @@ class MessageReader {
                 ++n_;
                 return *this;
             }
-            void operator++(int) { ++n_; }
+            iterator operator++(int) {
+                iterator before = *this;
+                ++n_;
+                return before;
+            }
             friend bool operator==(const iterator& a, const iterator& b) { return a.n_ == b.n_; }
 
           private:

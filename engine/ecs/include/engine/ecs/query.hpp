@@ -7,14 +7,15 @@
 //
 // Terms: Entity; const C& (shared); C& (yields Mut<C>, which marks the value changed when it is
 // written through); Maybe<const C&> (const C*, null when absent); Maybe<C&> (a null or live
-// Mut<C>); Has<C> (bool). Filters: With<C>, Without<C>, Added<C>, Changed<C>; Added and Changed
-// compare with the time the owning system last ran.
+// Mut<C>); Has<C> (bool). Filters: With<C>, Without<C>, Added<C>, Changed<C>, Or<filters...>;
+// Added and Changed compare with the time the owning system last ran.
 // Items are references into the storages: an exclusive system that inserts, removes or despawns
 // while it iterates must collect the entities first.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <tuple>
 #include <type_traits>
@@ -47,6 +48,9 @@ template <class T>
 struct Maybe {};
 template <class C>
 struct Has {};
+// Matches when any of the filters matches, e.g. Or<Changed<A>, Added<B>>.
+template <class... Filters>
+struct Or {};
 
 namespace detail {
 
@@ -201,6 +205,23 @@ struct Term<Changed<C>> : ComponentState<C> {
     static std::tuple<> fetch(State, Entity, std::uint32_t, Ticks) { return {}; }
 };
 
+template <class... Fs>
+struct Term<Or<Fs...>> {
+    static_assert((Term<Fs>::is_filter && ...), "Or takes filters");
+    static constexpr bool is_filter = true;
+    using State = std::tuple<typename Term<Fs>::State...>;
+    static State init(World& world) { return State(Term<Fs>::init(world)...); }
+    static StorageBase* driver(const State&) { return nullptr; }
+    static bool probe(const State& s, std::uint32_t index, std::uint32_t&, Ticks t) {
+        return [&]<std::size_t... I>(std::index_sequence<I...>) {
+            std::uint32_t unused = 0;
+            return (Term<Fs>::probe(std::get<I>(s), index, unused, t) || ...);
+        }
+        (std::index_sequence_for<Fs...>{});
+    }
+    static std::tuple<> fetch(const State&, Entity, std::uint32_t, Ticks) { return {}; }
+};
+
 template <class T>
 struct is_mut : std::false_type {};
 template <class C>
@@ -231,8 +252,11 @@ class Query {
 
     class iterator {
       public:
+        using iterator_category = std::input_iterator_tag;
         using difference_type = std::ptrdiff_t;
-        using value_type = Item;
+        using value_type = std::remove_cvref_t<Item>;
+        using reference = Item;
+        using pointer = void;
         iterator() = default;
         iterator(const Query* query, std::uint32_t pos) : query_(query), pos_(pos) { settle(); }
         ENGINE_ECS_INLINE Item operator*() const { return query_->fetch_all(current_, dense_); }
@@ -242,7 +266,11 @@ class Query {
             settle();
             return *this;
         }
-        void operator++(int) { ++*this; }
+        iterator operator++(int) {
+            iterator before = *this;
+            ++*this;
+            return before;
+        }
         friend bool operator==(const iterator& a, const iterator& b) { return a.pos_ == b.pos_; }
 
       private:

@@ -58,7 +58,7 @@ class StorageBase {
         ticks_.push_back({tick, tick});
         return dense;
     }
-    // Moves the last slot into `dense` and drops the last; returns the dense index vacated.
+    // Moves the last slot into `dense` and drops the last.
     void pop_slot(std::uint32_t index, std::uint32_t dense) {
         auto last = static_cast<std::uint32_t>(entities_.size() - 1);
         if (dense != last) {

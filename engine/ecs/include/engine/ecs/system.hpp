@@ -15,7 +15,7 @@
 #include <type_traits>
 #include <utility>
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <engine/ecs/local.hpp>
 #include <engine/ecs/query.hpp>

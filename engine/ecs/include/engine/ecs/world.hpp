@@ -222,7 +222,11 @@ class World {
     void trigger_targets(const E& event, Entity target) {
         trigger_raw(type_id<E>(), &event, target);
     }
-    void trigger_raw(TypeId event, const void* data, Entity target);
+    void trigger_raw(TypeId event, const void* data, Entity target) {
+        if (event < observed_.size() && observed_[event] > 0) {
+            run_observers(event, data, target);
+        }
+    }
 
     // --- deferred work ---
     // Brings reserved entities to life and runs the queue's commands.
@@ -285,6 +289,7 @@ class World {
     void drop_resource(TypeId id);
     void detach_from_parent(Entity child);
     void remove_entity_observers(Entity e);
+    void run_observers(TypeId event, const void* data, Entity target);
     Entity allocate_slot();
     bool flush_if_reserved(Entity e);
 
@@ -300,6 +305,7 @@ class World {
     std::vector<TypeId> resource_order_;
 
     std::unordered_map<TypeId, std::vector<ObserverSlot>> observers_;
+    std::vector<std::uint32_t> observed_;  // observers per event type, for a cheap "none" check
     std::size_t entity_observers_ = 0;
     ObserverId next_observer_ = 1;
 

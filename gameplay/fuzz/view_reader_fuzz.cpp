@@ -1,0 +1,51 @@
+// Feeds arbitrary text to the game view and show view readers and to the probe game's restore,
+// then draws and saves whatever was restored: none of it may crash or reach undefined behaviour.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "kovali/gameplay/game_view.hpp"
+#include "kovali/gameplay/show/replica.hpp"
+#include "kovali/gameplay/show/view.hpp"
+#include "support/probe_game.hpp"
+
+namespace {
+
+using namespace kovali_gameplay;
+
+void draw(const show::Replica& replica) {
+    for (std::uint64_t t :
+         {replica.view().t, replica.view().t + 450, std::uint64_t{0}, ~std::uint64_t{0}}) {
+        const Scene scene = replica.scene(t, 7u);
+        (void)scene;
+    }
+    (void)replica.mode().save().dump();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    const auto& registry = testing::probe_registry();
+
+    if (auto game = read_game_view(text); game && game->show) {
+        if (auto replica = show::Replica::create(Kind::MeteorStorm, *game->show, registry)) {
+            draw(*replica);
+        }
+    }
+    if (auto view = read_show_view(text)) {
+        (void)write_show_view(*view).dump();
+        if (auto replica = show::Replica::create(Kind::MeteorStorm, *view, registry)) {
+            draw(*replica);
+        }
+    }
+    // The text as a saved state on its own, for every kind (only the probe's row has a game).
+    if (auto mode = registry.restore(Kind::MeteorStorm, text)) {
+        ShowView view;
+        view.state.text = std::string(text);
+        draw(show::Replica(std::move(view), std::move(mode)));
+    }
+    for (std::uint8_t v = 0; v < 82; ++v)
+        (void)registry.restore(*Kind::from_value(v), text);
+    return 0;
+}

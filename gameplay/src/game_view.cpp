@@ -1,0 +1,13 @@
+#include "kovali/gameplay/game_view.hpp"
+
+namespace kovali_gameplay {
+
+std::expected<GameView, json::Error> read_game_view(std::string_view text) {
+    return json::read_text<GameView>(text);
+}
+
+nlohmann::json write_game_view(const GameView& view) {
+    return json::write(view);
+}
+
+}  // namespace kovali_gameplay

@@ -1,0 +1,59 @@
+#include "kovali/gameplay/show/games.hpp"
+
+namespace kovali_gameplay::show::games {
+namespace {
+
+const Entry* row_of(const Registry& registry, Kind kind) {
+    if (!kind.is_show())
+        return nullptr;
+    return &registry.rows[kind.value() - Kind::MeteorStorm];
+}
+
+}  // namespace
+
+std::unique_ptr<Mode> Registry::create(Kind kind, std::uint64_t seed) const {
+    const Entry* row = row_of(*this, kind);
+    if (!row || !row->create)
+        return nullptr;
+    return row->create(seed);
+}
+
+std::unique_ptr<Mode> Registry::restore(Kind kind, json::Value state) const {
+    const Entry* row = row_of(*this, kind);
+    if (!row || !row->restore)
+        return nullptr;
+    return row->restore(state);
+}
+
+std::unique_ptr<Mode> Registry::restore(Kind kind, std::string_view state) const {
+    const Entry* row = row_of(*this, kind);
+    if (!row || !row->restore)
+        return nullptr;
+    const auto doc = kovali::json::parse(state);
+    if (!doc)
+        return nullptr;
+    return row->restore(doc->root());
+}
+
+Registry Registry::with(Kind kind, Entry row) const {
+    Registry copy = *this;
+    if (kind.is_show())
+        copy.rows[kind.value() - Kind::MeteorStorm] = row;
+    return copy;
+}
+
+const Registry& registry() {
+    // One row per show kind, in kind order; each game's row is filled in as the game lands.
+    static const Registry kBuiltIn{};
+    return kBuiltIn;
+}
+
+std::unique_ptr<Mode> create(Kind kind, std::uint64_t seed) {
+    return registry().create(kind, seed);
+}
+
+std::unique_ptr<Mode> restore(Kind kind, json::Value state) {
+    return registry().restore(kind, state);
+}
+
+}  // namespace kovali_gameplay::show::games

@@ -1,0 +1,57 @@
+#pragma once
+// World chunk files: the gate every downloaded chunk passes before its placements are used.
+#include <cstdint>
+#include <expected>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "kovali/world/asset_catalog.hpp"
+#include "kovali/world/atlas.hpp"
+#include "kovali/world/city_manifest.hpp"
+
+namespace kovali::world::regions {
+
+// Largest chunk file accepted, in bytes.
+inline constexpr std::size_t kMaxChunkBytes = 524'288;
+
+struct WorldChunk {
+    std::uint32_t schema_version = 0;
+    std::string world_id;
+    std::string revision;
+    std::string id;
+    ChunkKey key;
+    std::vector<Placement> placements;
+    friend bool operator==(const WorldChunk&, const WorldChunk&) = default;
+
+    static std::expected<WorldChunk, std::string> read(std::string_view bytes);
+
+    // Against an already validated atlas and catalogue (neither is validated again).
+    std::expected<void, std::string> validate(const WorldAtlas& atlas,
+                                              const AssetCatalog& catalog) const;
+};
+
+// Checks the body's size and SHA-256 against the requested descriptor, reads it, checks that
+// it is the chunk asked for, then validates it.
+std::expected<WorldChunk, std::string> decode_world_chunk(std::string_view body,
+                                                          const ChunkDescriptor& requested,
+                                                          const WorldAtlas& atlas,
+                                                          const AssetCatalog& catalog);
+
+// Every cell a placed collider overlaps must be listed and, when it is not the owner's own
+// cell, name the owning chunk among its dependencies.
+std::expected<void, std::string> validate_placement_footprints(
+    const WorldAtlas& atlas, const AssetCatalog& catalog, std::span<const Placement> placements);
+
+using ChunkLookup = std::unordered_map<ChunkKey, const ChunkDescriptor*>;
+
+// The footprint check of one collider of one placement owned by `owner`.
+std::expected<void, std::string> validate_box_coverage(const ChunkLookup& lookup,
+                                                       const ChunkDescriptor& owner,
+                                                       const Placement& placement,
+                                                       const Vec3& center,
+                                                       const Vec3& half_extents);
+
+}  // namespace kovali::world::regions

@@ -1,0 +1,75 @@
+// The two display-label rules: presentation labels count code points, region labels bytes.
+#include <cstdint>
+#include <string_view>
+
+#include "kovali/world/atlas.hpp"
+#include "kovali/world/presentation.hpp"
+
+namespace kovali::world {
+
+namespace {
+
+// Decodes the code point at `at` of valid UTF-8 (the JSON reader refuses anything else) and
+// moves `at` past it.
+char32_t next_code_point(std::string_view text, std::size_t& at) {
+    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    unsigned char lead = byte(at);
+    std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    if (at + length > text.size())
+        length = text.size() - at;
+    char32_t cp = length == 1   ? lead
+                  : length == 2 ? (lead & 0x1F)
+                  : length == 3 ? (lead & 0x0F)
+                                : (lead & 0x07);
+    for (std::size_t i = 1; i < length; ++i)
+        cp = (cp << 6) | (byte(at + i) & 0x3F);
+    at += length;
+    return cp;
+}
+
+// The Unicode White_Space property.
+bool white_space(char32_t cp) {
+    return (cp >= 0x09 && cp <= 0x0D) || cp == 0x20 || cp == 0x85 || cp == 0xA0 || cp == 0x1680 ||
+           (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 || cp == 0x2029 || cp == 0x202F ||
+           cp == 0x205F || cp == 0x3000;
+}
+
+bool control(char32_t cp) {
+    return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F);
+}
+
+struct LabelScan {
+    std::size_t code_points = 0;
+    bool has_control = false;
+    bool has_non_space = false;
+};
+
+LabelScan scan(std::string_view text) {
+    LabelScan s;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        char32_t cp = next_code_point(text, at);
+        ++s.code_points;
+        if (control(cp))
+            s.has_control = true;
+        if (!white_space(cp))
+            s.has_non_space = true;
+    }
+    return s;
+}
+
+}  // namespace
+
+bool presentation::label(std::string_view text) {
+    LabelScan s = scan(text);
+    return s.has_non_space && s.code_points <= 160 && !s.has_control;
+}
+
+bool regions::label(std::string_view text) {
+    if (text.size() > 256)
+        return false;
+    LabelScan s = scan(text);
+    return s.has_non_space && !s.has_control;
+}
+
+}  // namespace kovali::world
