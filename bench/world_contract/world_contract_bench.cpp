@@ -253,4 +253,25 @@ void BM_ChunkValidateOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_ChunkValidateOnly)->Unit(benchmark::kMillisecond);
 
+void BM_DecodeWorldChunkIndexed(benchmark::State& state) {
+    const Fixture& f = fixture();
+    const regions::ChunkDescriptor& request = *f.atlas.chunk("c_0_0");
+    const regions::ChunkIndex index(f.atlas, f.long_catalog);
+    for (auto _ : state) {
+        auto chunk = regions::decode_world_chunk(f.chunk_text, request, index);
+        if (!chunk)
+            state.SkipWithError(chunk.error().c_str());
+        benchmark::DoNotOptimize(chunk);
+    }
+    set_bytes(state, f.chunk_text);
+}
+BENCHMARK(BM_DecodeWorldChunkIndexed)->Unit(benchmark::kMillisecond);
+
+void BM_ChunkIndexBuild65536(benchmark::State& state) {
+    const Fixture& f = fixture();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(regions::ChunkIndex(f.atlas, f.long_catalog));
+}
+BENCHMARK(BM_ChunkIndexBuild65536)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "scratch_folder.hpp"
+#include "kovali/testing/scratch_folder.hpp"
 
 namespace kovali::assets_io {
 namespace {

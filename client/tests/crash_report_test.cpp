@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "kovali/testing/scratch_folder.hpp"
+
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -16,23 +18,15 @@ namespace fs = std::filesystem;
 
 class TempFolder : public ::testing::Test {
   protected:
-    void SetUp() override {
-        folder_ = fs::temp_directory_path() /
-                  ("crash-report-test-" +
-                   std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
     fs::path write(const std::string& name, const std::string& bytes) {
-        const fs::path path = folder_ / name;
+        const fs::path path = folder_.path() / name;
         std::ofstream(path, std::ios::binary) << bytes;
         return path;
     }
+    const fs::path& folder() const { return folder_.path(); }
 
-    fs::path folder_;
+  private:
+    ScratchFolder folder_;
 };
 
 TEST(CrashReportMake, CutsDetailsAtACharacterBoundary) {
@@ -90,24 +84,24 @@ TEST_F(ReadReport, AcceptsOnlyTheStrictForm) {
         const auto path = write("report-" + std::to_string(i) + ".json", rows[i].bytes);
         EXPECT_EQ(read_report(path).has_value(), rows[i].accepted) << "row " << i;
     }
-    EXPECT_FALSE(read_report(folder_ / "missing.json").has_value());
-    EXPECT_FALSE(read_report(folder_).has_value());
+    EXPECT_FALSE(read_report(folder() / "missing.json").has_value());
+    EXPECT_FALSE(read_report(folder()).has_value());
 }
 
 using RecordFirst = TempFolder;
 
 TEST_F(RecordFirst, FirstReportWinsAndLaterOnesLeaveItUntouched) {
-    const fs::path path = folder_ / "report.json";
+    const fs::path path = folder() / "report.json";
     const auto first = CrashReport::make(ErrorKind::Panic, "first");
     EXPECT_EQ(record_first(path, first).value(), true);
     EXPECT_EQ(record_first(path, CrashReport::make(ErrorKind::Validation, "second")).value(),
               false);
     EXPECT_EQ(read_report(path).value(), first);
-    EXPECT_FALSE(record_first(folder_ / "no-such-folder" / "report.json", first).has_value());
+    EXPECT_FALSE(record_first(folder() / "no-such-folder" / "report.json", first).has_value());
 }
 
 TEST_F(RecordFirst, RacingThreadsWriteExactlyOneReport) {
-    const fs::path path = folder_ / "report.json";
+    const fs::path path = folder() / "report.json";
     std::atomic<int> winners{0};
     std::vector<std::thread> threads;
     for (int i = 0; i < 8; ++i) {

@@ -9,7 +9,7 @@
 #include "kovali/platform/atomic_write.hpp"
 #include "kovali/platform/process_id.hpp"
 
-#include "scratch_folder.hpp"
+#include "kovali/testing/scratch_folder.hpp"
 
 namespace kovali::prefs {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "kovali/client/config.hpp"
 
-#include "scratch_folder.hpp"
+#include "kovali/testing/scratch_folder.hpp"
 
 namespace kovali {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "kovali/platform/process_id.hpp"
 
-#include "scratch_folder.hpp"
+#include "kovali/testing/scratch_folder.hpp"
 
 namespace kovali::platform {
 namespace {

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "scratch_folder.hpp"
+#include "kovali/testing/scratch_folder.hpp"
 
 namespace kovali::platform {
 namespace {

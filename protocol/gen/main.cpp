@@ -10,7 +10,9 @@
 // - A nested type lives in a namespace named after its parent in snake_case:
 //   `EntityState.Transform` -> `NS::entity_state::Transform`,
 //   `ClientCommand.CommandType` -> `NS::client_command::CommandType`.
-// - Fields keep their proto names (`center_x`); a field of a C++ keyword name is refused.
+// - Fields keep their proto names (`center_x`); a field named like a C++ keyword or like one of
+//   the members every message gets (`clear`, `encoded_len`, `encode`, `encode_to_vec`, `decode`,
+//   `debug_string`) is refused.
 // - A oneof becomes `std::optional<PARENT::NAME>`, where `PARENT::NAME` is a `std::variant` of
 //   the member message types, in field order: `ServerMessage.payload` ->
 //   `std::optional<NS::server_message::Payload>`; the oneof's name in UpperCamelCase names the
@@ -25,6 +27,8 @@
 // - Scalars: uint32 -> uint32_t, int32 -> int32_t, uint64 -> uint64_t, int64 -> int64_t,
 //   bool, float, string -> std::string, bytes -> std::vector<uint8_t>; `optional` scalars ->
 //   std::optional<T>; singular messages -> std::optional<T>; repeated -> std::vector<T>.
+// - Failure paths name each level "Message.field" with the message's own (unqualified) name and,
+//   for a oneof member, the oneof's name: "Transform.x", "ServerMessage.payload".
 // Other field types (double, fixed, zigzag, groups, maps) and scalar oneof members are refused.
 #include <fmt/core.h>
 #include <google/protobuf/compiler/code_generator.h>
@@ -35,6 +39,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <expected>
 #include <map>
 #include <memory>
 #include <set>
@@ -46,9 +51,8 @@ using FD = pb::FieldDescriptor;
 
 namespace {
 
-struct Failure {
-    std::string text;
-};
+// Success, or why the package definition cannot be generated.
+using Check = std::expected<void, std::string>;
 
 std::string snake_case(const std::string& name) {
     std::string out;
@@ -178,6 +182,11 @@ bool is_numeric(const FD* f) {
     }
 }
 
+bool is_supported(const FD* f) {
+    return is_numeric(f) || f->type() == FD::TYPE_STRING || f->type() == FD::TYPE_BYTES ||
+           f->type() == FD::TYPE_MESSAGE;
+}
+
 std::string scalar_type(const FD* f) {
     switch (f->type()) {
         case FD::TYPE_UINT32:
@@ -200,7 +209,7 @@ std::string scalar_type(const FD* f) {
         case FD::TYPE_MESSAGE:
             return "::NS::" + cpp_path(f->message_type());
         default:
-            throw Failure{"field " + f->full_name() + ": unsupported type " + f->type_name()};
+            return {};  // refused by Generator::check_fields
     }
 }
 
@@ -288,11 +297,23 @@ class Generator {
   public:
     Generator(const pb::FileDescriptor* file, std::string ns) : file_(file), ns_(std::move(ns)) {}
 
-    void run() {
-        order_messages();
-        check_names();
+    Check run() {
+        if (auto ordered = order_messages(); !ordered)
+            return ordered;
+        if (auto checked = check_fields(); !checked)
+            return checked;
         header();
         source();
+        return {};
+    }
+
+    // "velthorium" for "protocol/velthorium.proto".
+    std::string base_name() const {
+        std::string n = file_->name();
+        const auto slash = n.rfind('/');
+        if (slash != std::string::npos)
+            n = n.substr(slash + 1);
+        return n.substr(0, n.rfind('.'));
     }
 
     std::string hpp;
@@ -321,50 +342,62 @@ class Generator {
             collect_enums(d->nested_type(i));
     }
 
-    void visit(const pb::Descriptor* d, std::map<const pb::Descriptor*, int>& state) {
+    // Depth-first: a message comes after every message it holds, as C++ needs complete types.
+    Check visit(const pb::Descriptor* d, std::map<const pb::Descriptor*, int>& state) {
         int& s = state[d];
         if (s == 2)
-            return;
+            return {};
         if (s == 1)
-            throw Failure{"message " + d->full_name() + " contains itself"};
+            return std::unexpected("message " + d->full_name() + " contains itself");
         s = 1;
-        for (int i = 0; i < d->nested_type_count(); ++i)
-            visit(d->nested_type(i), state);
+        for (int i = 0; i < d->nested_type_count(); ++i) {
+            if (auto r = visit(d->nested_type(i), state); !r)
+                return r;
+        }
         for (int i = 0; i < d->field_count(); ++i) {
             const FD* f = d->field(i);
             if (f->is_map())
-                throw Failure{"map field " + f->full_name() + " is not supported"};
-            if (f->type() == FD::TYPE_MESSAGE)
-                visit(f->message_type(), state);
+                return std::unexpected("map field " + f->full_name() + " is not supported");
+            if (f->type() != FD::TYPE_MESSAGE)
+                continue;
+            if (auto r = visit(f->message_type(), state); !r)
+                return r;
         }
         state[d] = 2;
         messages_.push_back(d);
+        return {};
     }
 
-    void order_messages() {
+    Check order_messages() {
         for (int i = 0; i < file_->enum_type_count(); ++i)
             enums_.push_back(file_->enum_type(i));
         for (int i = 0; i < file_->message_type_count(); ++i)
             collect_enums(file_->message_type(i));
         std::map<const pb::Descriptor*, int> state;
-        for (int i = 0; i < file_->message_type_count(); ++i)
-            visit(file_->message_type(i), state);
+        for (int i = 0; i < file_->message_type_count(); ++i) {
+            if (auto r = visit(file_->message_type(i), state); !r)
+                return r;
+        }
         for (const auto* d : messages_) {
             if (d->file() != file_)
-                throw Failure{"imported messages are not supported"};
+                return std::unexpected("imported messages are not supported");
         }
+        return {};
     }
 
-    void check_names() const {
+    Check check_fields() const {
         for (const auto* d : messages_) {
             for (int i = 0; i < d->field_count(); ++i) {
                 const FD* f = d->field(i);
                 if (cpp_keywords().count(f->name()) || member_names().count(f->name())) {
-                    throw Failure{"field " + f->full_name() + " has a reserved C++ name"};
+                    return std::unexpected("field " + f->full_name() + " has a reserved C++ name");
                 }
-                scalar_type(f);  // refuses unsupported types
+                if (!is_supported(f)) {
+                    return std::unexpected("field " + f->full_name() + ": unsupported type " +
+                                           f->type_name());
+                }
                 if (is_oneof_member(f) && f->type() != FD::TYPE_MESSAGE) {
-                    throw Failure{"oneof member " + f->full_name() + " must be a message"};
+                    return std::unexpected("oneof member " + f->full_name() + " must be a message");
                 }
             }
             for (int i = 0; i < d->real_oneof_decl_count(); ++i) {
@@ -372,11 +405,13 @@ class Generator {
                 std::set<const pb::Descriptor*> types;
                 for (int k = 0; k < o->field_count(); ++k) {
                     if (!types.insert(o->field(k)->message_type()).second) {
-                        throw Failure{"oneof " + o->full_name() + " repeats a message type"};
+                        return std::unexpected("oneof " + o->full_name() +
+                                               " repeats a message type");
                     }
                 }
             }
         }
+        return {};
     }
 
     static std::string field_type(const FD* f) {
@@ -519,14 +554,6 @@ class Generator {
         for (const auto* d : messages_)
             member_defs(c, d);
         c += "}  // namespace " + ns_ + "\n";
-    }
-
-    std::string base_name() const {
-        std::string n = file_->name();
-        const auto slash = n.rfind('/');
-        if (slash != std::string::npos)
-            n = n.substr(slash + 1);
-        return n.substr(0, n.rfind('.'));
     }
 
     static std::vector<const FD*> by_number(const pb::Descriptor* d) {
@@ -756,6 +783,8 @@ class Generator {
                         "                if (!wire::read_length(p, end, c, sub_end)) return c.at(" +
                         where + ");\n";
                     if (f->is_repeated()) {
+                        c += "                wire::reserve_for(" + x +
+                             ", static_cast<size_t>(sub_end - p), static_cast<size_t>(end - p));\n";
                         c += "                auto& e = " + x + ".emplace_back();\n";
                         c += "                if (!merge_" + sub +
                              "(e, p, sub_end, c, depth + 1)) return c.at(" + where + ");\n";
@@ -971,20 +1000,13 @@ class KovaliGenerator : public pb::compiler::CodeGenerator {
             *error = "only proto3 files are supported";
             return false;
         }
-        try {
-            Generator g(file, ns);
-            g.run();
-            std::string base = file->name();
-            base = base.substr(0, base.rfind('.'));
-            const auto slash = base.rfind('/');
-            if (slash != std::string::npos)
-                base = base.substr(slash + 1);
-            write(context, "kovali/protocol/" + base + ".hpp", g.hpp);
-            write(context, base + ".cpp", g.cpp);
-        } catch (const Failure& f) {
-            *error = f.text;
+        Generator g(file, ns);
+        if (auto generated = g.run(); !generated) {
+            *error = generated.error();
             return false;
         }
+        write(context, "kovali/protocol/" + g.base_name() + ".hpp", g.hpp);
+        write(context, g.base_name() + ".cpp", g.cpp);
         return true;
     }
 

@@ -4,6 +4,7 @@
 // there is "buffer underflow" or "invalid varint") and against the end of the message being read
 // (running past it while still inside the input is "delimited length exceeded").
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -81,7 +82,8 @@ bool skip_field(const uint8_t*& p, const uint8_t* end, Context& c, uint32_t tag,
 
 // Reads a varint bounded by `limit`; false when it is cut off, longer than ten bytes or wider
 // than 64 bits.
-inline bool read_varint(const uint8_t*& p, const uint8_t* limit, uint64_t& v) {
+[[gnu::always_inline]] inline bool read_varint(const uint8_t*& p, const uint8_t* limit,
+                                               uint64_t& v) {
     if (p < limit && *p < 0x80) {
         v = *p++;
         return true;
@@ -90,7 +92,8 @@ inline bool read_varint(const uint8_t*& p, const uint8_t* limit, uint64_t& v) {
 }
 
 // A varint value of a field inside the message ending at `end`.
-inline bool read_varint_value(const uint8_t*& p, const uint8_t* end, Context& c, uint64_t& v) {
+[[gnu::always_inline]] inline bool read_varint_value(const uint8_t*& p, const uint8_t* end,
+                                                     Context& c, uint64_t& v) {
     if (!read_varint(p, c.input_end, v))
         return c.fail(Reason::InvalidVarint);
     if (p > end)
@@ -99,8 +102,8 @@ inline bool read_varint_value(const uint8_t*& p, const uint8_t* end, Context& c,
 }
 
 // The key of the next field of the message ending at `end`, split into tag and wire type.
-inline bool read_key(const uint8_t*& p, const uint8_t* end, Context& c, uint32_t& tag,
-                     uint32_t& wt) {
+[[gnu::always_inline]] inline bool read_key(const uint8_t*& p, const uint8_t* end, Context& c,
+                                            uint32_t& tag, uint32_t& wt) {
     uint64_t key;
     if (!read_varint_value(p, end, c, key))
         return false;
@@ -120,7 +123,8 @@ inline bool read_key(const uint8_t*& p, const uint8_t* end, Context& c, uint32_t
 }
 
 // Checks that `n` more bytes exist: in the input, then in the message ending at `end`.
-inline bool have(const uint8_t* p, const uint8_t* end, Context& c, size_t n) {
+[[gnu::always_inline]] inline bool have(const uint8_t* p, const uint8_t* end, Context& c,
+                                        size_t n) {
     if (static_cast<size_t>(c.input_end - p) < n)
         return c.fail(Reason::BufferUnderflow);
     if (static_cast<size_t>(end - p) < n)
@@ -128,7 +132,8 @@ inline bool have(const uint8_t* p, const uint8_t* end, Context& c, size_t n) {
     return true;
 }
 
-inline bool read_float(const uint8_t*& p, const uint8_t* end, Context& c, float& f) {
+[[gnu::always_inline]] inline bool read_float(const uint8_t*& p, const uint8_t* end, Context& c,
+                                              float& f) {
     if (!have(p, end, c, 4))
         return false;
     std::memcpy(&f, p, 4);
@@ -137,8 +142,8 @@ inline bool read_float(const uint8_t*& p, const uint8_t* end, Context& c, float&
 }
 
 // The length prefix of a length-delimited value; `value_end` is where the value ends.
-inline bool read_length(const uint8_t*& p, const uint8_t* end, Context& c,
-                        const uint8_t*& value_end) {
+[[gnu::always_inline]] inline bool read_length(const uint8_t*& p, const uint8_t* end, Context& c,
+                                               const uint8_t*& value_end) {
     uint64_t len;
     if (!read_varint_value(p, end, c, len))
         return false;
@@ -163,7 +168,8 @@ inline bool utf8_valid(const uint8_t* p, size_t n) {
     return true;
 }
 
-inline bool read_string(const uint8_t*& p, const uint8_t* end, Context& c, std::string& out) {
+[[gnu::always_inline]] inline bool read_string(const uint8_t*& p, const uint8_t* end, Context& c,
+                                               std::string& out) {
     const uint8_t* value_end;
     if (!read_length(p, end, c, value_end))
         return false;
@@ -223,6 +229,19 @@ inline bool read_packed_varints(const uint8_t*& p, const uint8_t* end, Context& 
         out.push_back(convert(v));
     }
     return true;
+}
+
+// Called before a repeated message element of `element_len` bytes is appended while the list is
+// full: reserves room for as many such elements as the `remaining` bytes of the enclosing message
+// could hold, so a long list grows once, yet never reserves more than a few times the bytes that
+// remain (a frame cannot make the decoder reserve much more memory than it is long).
+template <class T>
+inline void reserve_for(std::vector<T>& list, size_t element_len, size_t remaining) {
+    if (list.size() != list.capacity())
+        return;
+    const size_t estimate = remaining / (element_len + 2) + 1;
+    const size_t bound = remaining * 4 / sizeof(T) + 1;
+    list.reserve(list.size() + std::max(std::min(estimate, bound), list.size()));
 }
 
 inline size_t varint_len(uint64_t v) {

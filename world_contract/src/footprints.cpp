@@ -120,16 +120,12 @@ std::expected<void, std::string> validate_box_coverage(const ChunkLookup& lookup
 
 std::expected<void, std::string> validate_placement_footprints(
     const WorldAtlas& atlas, const AssetCatalog& catalog, std::span<const Placement> placements) {
-    using std::unexpected;
-    ChunkLookup cells;
-    cells.reserve(atlas.chunks.size());
-    for (const ChunkDescriptor& c : atlas.chunks)
-        cells.emplace(c.key, &c);
-    std::unordered_map<std::string_view, const ModuleAsset*> assets;
-    assets.reserve(catalog.assets.size());
-    for (const ModuleAsset& a : catalog.assets)
-        assets.emplace(a.id, &a);
+    return validate_placement_footprints(ChunkIndex(atlas, catalog), placements);
+}
 
+std::expected<void, std::string> validate_placement_footprints(
+    const ChunkIndex& index, std::span<const Placement> placements) {
+    using std::unexpected;
     std::unordered_set<std::uint32_t> seen;
     seen.reserve(placements.size());
     for (const Placement& p : placements) {
@@ -137,15 +133,15 @@ std::expected<void, std::string> validate_placement_footprints(
             return unexpected("Invalid authoring placement for footprint coverage");
         }
         auto owner_key = ChunkKey::from_position({p.translation.x, p.translation.z});
-        auto owner = owner_key ? cells.find(*owner_key) : cells.end();
-        if (owner == cells.end())
+        auto owner = owner_key ? index.cells().find(*owner_key) : index.cells().end();
+        if (owner == index.cells().end())
             return unexpected("Unlisted footprint owner cell");
-        auto asset = assets.find(p.asset_id);
-        if (asset == assets.end())
+        const ModuleAsset* asset = index.asset(p.asset_id);
+        if (asset == nullptr)
             return unexpected("Unknown footprint asset");
-        for (const BoxColliderSpec& box : asset->second->colliders) {
-            if (auto ok =
-                    validate_box_coverage(cells, *owner->second, p, box.center, box.half_extents);
+        for (const BoxColliderSpec& box : asset->colliders) {
+            if (auto ok = validate_box_coverage(index.cells(), *owner->second, p, box.center,
+                                                box.half_extents);
                 !ok) {
                 return ok;
             }

@@ -12,9 +12,29 @@ std::expected<WorldChunk, std::string> WorldChunk::read(std::string_view bytes) 
     return read_document<WorldChunk>(bytes);
 }
 
+ChunkIndex::ChunkIndex(const WorldAtlas& atlas, const AssetCatalog& catalog) : atlas_(&atlas) {
+    cells_.reserve(atlas.chunks.size());
+    for (const ChunkDescriptor& c : atlas.chunks) {
+        cells_.emplace(c.key, &c);  // keeps the first of repeated keys
+    }
+    assets_.reserve(catalog.assets.size());
+    for (const ModuleAsset& a : catalog.assets)
+        assets_.emplace(a.id, &a);
+}
+
+const ModuleAsset* ChunkIndex::asset(std::string_view id) const {
+    auto found = assets_.find(id);
+    return found == assets_.end() ? nullptr : found->second;
+}
+
 std::expected<void, std::string> WorldChunk::validate(const WorldAtlas& atlas,
                                                       const AssetCatalog& catalog) const {
+    return validate(ChunkIndex(atlas, catalog));
+}
+
+std::expected<void, std::string> WorldChunk::validate(const ChunkIndex& index) const {
     using std::unexpected;
+    const WorldAtlas& atlas = index.atlas();
     const ChunkDescriptor* descriptor = atlas.chunk(id);
     if (descriptor == nullptr)
         return unexpected("Chunk not listed in atlas");
@@ -23,11 +43,6 @@ std::expected<void, std::string> WorldChunk::validate(const WorldAtlas& atlas,
         placements.size() > 2048) {
         return unexpected("Chunk schema/world/revision/key/count mismatch");
     }
-
-    std::unordered_set<std::string_view> asset_ids;
-    asset_ids.reserve(catalog.assets.size());
-    for (const ModuleAsset& asset : catalog.assets)
-        asset_ids.insert(asset.id);
 
     std::unordered_set<std::uint32_t> seen;
     seen.reserve(placements.size());
@@ -42,19 +57,29 @@ std::expected<void, std::string> WorldChunk::validate(const WorldAtlas& atlas,
         }
         if (!owned)
             return unexpected("Invalid, duplicate or wrongly owned placement");
-        if (!asset_ids.contains(p.asset_id))
+        if (index.asset(p.asset_id) == nullptr)
             return unexpected("Unknown chunk asset");
         if (!contains(descriptor->bounds_min, descriptor->bounds_max, {t.x, t.z})) {
             return unexpected("Placement pivot outside declared bounds");
         }
     }
-    return validate_placement_footprints(atlas, catalog, placements);
+    return validate_placement_footprints(index, placements);
 }
 
 std::expected<WorldChunk, std::string> decode_world_chunk(std::string_view body,
                                                           const ChunkDescriptor& requested,
                                                           const WorldAtlas& atlas,
                                                           const AssetCatalog& catalog) {
+    // The index is built only once the cheap checks have passed.
+    if (body.size() > kMaxChunkBytes || body.size() != requested.bytes) {
+        return std::unexpected("Chunk response byte budget/count mismatch");
+    }
+    return decode_world_chunk(body, requested, ChunkIndex(atlas, catalog));
+}
+
+std::expected<WorldChunk, std::string> decode_world_chunk(std::string_view body,
+                                                          const ChunkDescriptor& requested,
+                                                          const ChunkIndex& index) {
     using std::unexpected;
     if (body.size() > kMaxChunkBytes || body.size() != requested.bytes) {
         return unexpected("Chunk response byte budget/count mismatch");
@@ -67,7 +92,7 @@ std::expected<WorldChunk, std::string> decode_world_chunk(std::string_view body,
     if (chunk->id != requested.id || chunk->key != requested.key) {
         return unexpected("Chunk response does not match request");
     }
-    if (auto ok = chunk->validate(atlas, catalog); !ok)
+    if (auto ok = chunk->validate(index); !ok)
         return unexpected(std::move(ok.error()));
     return chunk;
 }

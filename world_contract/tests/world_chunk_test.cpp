@@ -20,7 +20,8 @@ ChunkDescriptor& descriptor(fixtures::GeneratedAtlas& w, const std::string& id) 
         if (d.id == id)
             return d;
     }
-    throw std::logic_error("no chunk " + id);
+    ADD_FAILURE() << "no chunk " << id;
+    return w.atlas.chunks.front();
 }
 
 TEST(DecodeWorldChunk, AcceptsEveryGeneratedChunk) {
@@ -47,7 +48,10 @@ TEST_P(DecodeRefusal, GivesItsSentence) {
     std::string body = world.bodies.at("c_0_2");
     ChunkDescriptor request = descriptor(world, "c_0_2");
     GetParam().mutate(world, body, request);
-    auto chunk = regions::decode_world_chunk(body, request, world.atlas, fixtures::catalog());
+    const AssetCatalog catalog = fixtures::catalog();
+    auto chunk = regions::decode_world_chunk(body, request, world.atlas, catalog);
+    EXPECT_EQ(regions::decode_world_chunk(body, request, regions::ChunkIndex(world.atlas, catalog)),
+              chunk);
     if (GetParam().message.empty()) {
         EXPECT_TRUE(chunk) << chunk.error();
     } else {
@@ -123,6 +127,8 @@ TEST_P(ChunkValidation, RefusesWithItsSentence) {
     WorldChunk chunk = world.chunks.at("c_0_0");
     GetParam().mutate(world, catalog, chunk);
     auto result = chunk.validate(world.atlas, catalog);
+    // A prebuilt index gives the same answers.
+    EXPECT_EQ(chunk.validate(regions::ChunkIndex(world.atlas, catalog)), result);
     if (GetParam().message.empty()) {
         EXPECT_TRUE(result) << result.error();
     } else {

@@ -14,8 +14,6 @@ struct DecodeError {
 
     // "failed to decode Protobuf message: " followed by "Message.field: " per entry and the reason.
     std::string text() const;
-
-    bool operator==(const DecodeError&) const = default;
 };
 
 }  // namespace protocol

@@ -121,7 +121,12 @@ class Document {
     // An error located at a byte offset of this document's source.
     Error error_at(std::size_t offset, std::string message) const;
 
-    // Internal node layout, public only for the builder in the .cpp file.
+  private:
+    friend class Value;
+    friend class Builder;
+    friend std::expected<Document, Error> parse(std::string_view, const ParseOptions&);
+
+    // One value: kind, source span, key (for members), subtree end and payload.
     struct Node {
         Kind kind = Kind::null;
         NumberKind number = NumberKind::unsigned_integer;

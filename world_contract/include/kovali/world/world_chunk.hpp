@@ -17,6 +17,26 @@ namespace kovali::world::regions {
 // Largest chunk file accepted, in bytes.
 inline constexpr std::size_t kMaxChunkBytes = 524'288;
 
+using ChunkLookup = std::unordered_map<ChunkKey, const ChunkDescriptor*>;
+
+// The lookups the chunk checks need over an installed atlas and catalogue: chunks by key and
+// assets by id. Building them costs a pass over up to 65,536 chunks;
+// callers that check many chunks against one atlas keep an index beside it. It borrows both
+// documents, which must outlive it.
+class ChunkIndex {
+  public:
+    ChunkIndex(const WorldAtlas& atlas, const AssetCatalog& catalog);
+
+    const WorldAtlas& atlas() const { return *atlas_; }
+    const ChunkLookup& cells() const { return cells_; }
+    const ModuleAsset* asset(std::string_view id) const;
+
+  private:
+    const WorldAtlas* atlas_;
+    ChunkLookup cells_;
+    std::unordered_map<std::string_view, const ModuleAsset*> assets_;
+};
+
 struct WorldChunk {
     std::uint32_t schema_version = 0;
     std::string world_id;
@@ -31,6 +51,8 @@ struct WorldChunk {
     // Against an already validated atlas and catalogue (neither is validated again).
     std::expected<void, std::string> validate(const WorldAtlas& atlas,
                                               const AssetCatalog& catalog) const;
+    // The same checks with lookups built once for the atlas and catalogue.
+    std::expected<void, std::string> validate(const ChunkIndex& index) const;
 };
 
 // Checks the body's size and SHA-256 against the requested descriptor, reads it, checks that
@@ -39,13 +61,16 @@ std::expected<WorldChunk, std::string> decode_world_chunk(std::string_view body,
                                                           const ChunkDescriptor& requested,
                                                           const WorldAtlas& atlas,
                                                           const AssetCatalog& catalog);
+std::expected<WorldChunk, std::string> decode_world_chunk(std::string_view body,
+                                                          const ChunkDescriptor& requested,
+                                                          const ChunkIndex& index);
 
 // Every cell a placed collider overlaps must be listed and, when it is not the owner's own
 // cell, name the owning chunk among its dependencies.
 std::expected<void, std::string> validate_placement_footprints(
     const WorldAtlas& atlas, const AssetCatalog& catalog, std::span<const Placement> placements);
-
-using ChunkLookup = std::unordered_map<ChunkKey, const ChunkDescriptor*>;
+std::expected<void, std::string> validate_placement_footprints(
+    const ChunkIndex& index, std::span<const Placement> placements);
 
 // The footprint check of one collider of one placement owned by `owner`.
 std::expected<void, std::string> validate_box_coverage(const ChunkLookup& lookup,
