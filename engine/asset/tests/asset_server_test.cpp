@@ -7,7 +7,7 @@
 
 #include <engine/asset/asset_plugin.hpp>
 
-#include "scratch_folder.hpp"
+#include <kovali/testing/scratch_folder.hpp>
 
 namespace engine::asset {
 namespace {

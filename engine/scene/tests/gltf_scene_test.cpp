@@ -16,7 +16,7 @@
 #include <engine/transform/transform_plugin.hpp>
 
 #include "glb_builder.hpp"
-#include "scratch_folder.hpp"
+#include <kovali/testing/scratch_folder.hpp>
 
 namespace engine::scene {
 namespace {
