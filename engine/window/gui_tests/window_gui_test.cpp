@@ -95,6 +95,30 @@ TEST_F(RealWindow, TakesFocusAndReceivesKeysAndMotionFromTheXServer) {
     EXPECT_EQ(primary().physical_cursor_position(), glm::vec2(230.0f, 190.0f));
 }
 
+TEST_F(RealWindow, CursorOptionsAndWarpsReachTheServerWithoutMotion) {
+    ASSERT_TRUE(frames_until([&] { return primary().focused; }));
+    ASSERT_EQ(std::system("xdotool mousemove 100 100"), 0);
+    ASSERT_TRUE(frames_until([&] { return primary().physical_cursor_position().has_value(); }));
+    glm::vec2 before = app.world().resource<Seen>().motion;
+    primary().set_physical_cursor_position({640.0f, 400.0f});
+    for (auto cursor : ecs::Query<CursorOptions&, ecs::With<PrimaryWindow>>(app.world())) {
+        *cursor = CursorOptions{false, CursorGrabMode::Confined};
+    }
+    ASSERT_TRUE(app.update().has_value());
+    int x = 0;
+    int y = 0;
+    ASSERT_TRUE(frames_until([&] {
+        SDL_GetMouseState(&x, &y);
+        return x == 640 && y == 400;
+    }));
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_TRUE(app.update().has_value());
+    }
+    EXPECT_EQ(app.world().resource<Seen>().motion, before);
+    EXPECT_EQ(primary().physical_cursor_position(), glm::vec2(640.0f, 400.0f));
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+}
+
 TEST_F(RealWindow, CloseRequestEndsTheAppWithSuccess) {
     ASSERT_TRUE(app.update().has_value());
     SDL_Event close{};

@@ -96,7 +96,9 @@ void WindowBackend::apply(ecs::World& world) {
             cursor != nullptr && *cursor != open.cursor) {
             apply_cursor(open, *cursor);
         }
-        if (auto warp = world.get_mut<Window>(entity)->take_warp_request()) {
+        // Taking the request is bookkeeping, not a change of the window.
+        if (auto warp =
+                world.get_mut<Window>(entity).bypass_change_detection().take_warp_request()) {
             // Physical pixels to SDL's window coordinates.
             float scale = window->resolution.scale();
             glm::ivec2 target(static_cast<int>(warp->x / scale), static_cast<int>(warp->y / scale));
