@@ -43,7 +43,7 @@ std::shared_ptr<detail::StrongHandle> AssetServer::load_untyped(std::string_view
                                                                 std::string_view type_name) {
     auto parsed = AssetPath::parse(path);
     if (!parsed) {
-        return failed_untyped(std::string(path), parsed.error(), type);
+        return failed_untyped(parsed.error(), type);
     }
     return load_untyped(*parsed, type, type_name);
 }
@@ -55,7 +55,7 @@ std::shared_ptr<detail::StrongHandle> AssetServer::load_untyped(const AssetPath&
     return state_->start_load(path, type, type_name);
 }
 
-std::shared_ptr<detail::StrongHandle> AssetServer::failed_untyped(std::string, std::string error,
+std::shared_ptr<detail::StrongHandle> AssetServer::failed_untyped(std::string error,
                                                                   ecs::TypeId type) {
     std::lock_guard lock(state_->mutex);
     return state_->add_info(AssetPath(), type, LoadState::Failed, std::move(error));

@@ -94,8 +94,7 @@ class AssetServer {
                                                        std::string_view type_name);
     std::shared_ptr<detail::StrongHandle> load_untyped(const AssetPath& path, ecs::TypeId type,
                                                        std::string_view type_name);
-    std::shared_ptr<detail::StrongHandle> failed_untyped(std::string path, std::string error,
-                                                         ecs::TypeId type);
+    std::shared_ptr<detail::StrongHandle> failed_untyped(std::string error, ecs::TypeId type);
     std::shared_ptr<detail::StrongHandle> reserve_labeled(const AssetPath& path, ecs::TypeId type);
     std::expected<std::vector<std::uint8_t>, std::string> read(const AssetPath& path) const;
 
@@ -156,9 +155,8 @@ void AssetServer::register_type() {
 template <class U>
 Handle<U> LoadContext::load(std::string_view relative) {
     auto path = path_.resolve_relative(relative);
-    auto strong =
-        path ? server_->load_untyped(*path, ecs::type_id<U>(), ecs::type_name<U>())
-             : server_->failed_untyped(std::string(relative), path.error(), ecs::type_id<U>());
+    auto strong = path ? server_->load_untyped(*path, ecs::type_id<U>(), ecs::type_name<U>())
+                       : server_->failed_untyped(path.error(), ecs::type_id<U>());
     dependencies_.emplace_back(strong);
     return Handle<U>(std::move(strong));
 }

@@ -22,11 +22,15 @@ struct WindowResolution {
     friend bool operator==(const WindowResolution&, const WindowResolution&) = default;
 };
 
+// How the renderer presents frames: in step with the display, or as soon as they are done.
+enum class PresentMode : std::uint8_t { AutoVsync, AutoNoVsync };
+
 class Window {
   public:
     std::string title = "Kovali";
     WindowResolution resolution;
     bool resizable = true;
+    PresentMode present_mode = PresentMode::AutoVsync;
     // Keyboard focus, as the backend last reported it.
     bool focused = false;
 
