@@ -15,8 +15,8 @@
 #include <engine/scene/scene_spawner.hpp>
 #include <engine/transform/transform_plugin.hpp>
 
-#include "glb_builder.hpp"
 #include <kovali/testing/scratch_folder.hpp>
+#include "glb_builder.hpp"
 
 namespace engine::scene {
 namespace {
