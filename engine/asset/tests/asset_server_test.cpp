@@ -230,6 +230,33 @@ TEST_F(Server, EventsFollowAddModifyAndTheLastHandle) {
     EXPECT_EQ(server().get_load_state(weak.untyped_id()), std::nullopt);
 }
 
+TEST_F(Server, ALabelNeededAgainAfterItsReleaseIsLoadedAgain) {
+    write("assets/doc.txt", "label Scene0 first");
+    auto first = server().load<Text>("doc.txt#Scene0");
+    settle();
+    settle();
+    EXPECT_EQ(texts().size(), 1u);
+    EXPECT_EQ(texts().get(first)->value, "first");
+    first = Handle<Text>();
+    // The file's own asset went once its label was in; the label goes now.
+    settle();
+    EXPECT_TRUE(texts().empty());
+    write("assets/doc.txt", "label Scene0 second");
+    auto again = server().load<Text>("doc.txt#Scene0");
+    settle();
+    ASSERT_EQ(server().load_state(again.untyped_id()), LoadState::Loaded);
+    EXPECT_EQ(texts().get(again)->value, "second");
+}
+
+TEST_F(Server, AHandleDroppedWhileLoadingLeavesNothingBehind) {
+    write("assets/a.txt", "a");
+    auto id = server().load<Text>("a.txt").untyped_id();
+    settle();
+    settle();
+    EXPECT_TRUE(texts().empty());
+    EXPECT_EQ(server().get_load_state(id), std::nullopt);
+}
+
 TEST_F(Server, AddedAssetsLiveAsLongAsTheirHandles) {
     auto handle = app.world().resource_mut<Assets<Text>>().add(Text{"made in code", {}});
     ASSERT_TRUE(app.update().has_value());
