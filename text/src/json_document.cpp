@@ -287,6 +287,11 @@ std::expected<Document, Error> parse(std::string_view text, const ParseOptions& 
     if (text.starts_with("\xEF\xBB\xBF")) {
         return std::unexpected(make_error(text, 0, "byte order mark is not allowed"));
     }
+    // nlohmann's lexer takes a zero byte for the end of the input, which would let anything
+    // after it through; JSON allows no raw zero byte anywhere.
+    if (const std::size_t zero = text.find('\0'); zero != std::string_view::npos) {
+        return std::unexpected(make_error(text, zero, "zero byte is not allowed"));
+    }
     Document doc;
     doc.source_ = text;
     Builder builder(doc, options.max_depth, text.data(), text.data() + text.size());

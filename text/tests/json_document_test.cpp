@@ -89,7 +89,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "must be followed by U+DC00..U+DFFF; last read: '\"\\ud800\"' at line 1 "
                    "column 8"},
         SyntaxCase{"byte_order_mark", "\xEF\xBB\xBF{}",
-                   "byte order mark is not allowed at line 1 column 1"}),
+                   "byte order mark is not allowed at line 1 column 1"},
+        SyntaxCase{"zero_padding", std::string("{}\0\0", 4),
+                   "zero byte is not allowed at line 1 column 3"},
+        SyntaxCase{"zero_then_garbage", std::string("[1]\0junk", 8),
+                   "zero byte is not allowed at line 1 column 4"}),
     [](const testing::TestParamInfo<SyntaxCase>& info) { return std::string(info.param.label); });
 
 TEST(JsonDocument, DepthLimitIsConfigurable) {

@@ -1,0 +1,22 @@
+#pragma once
+
+// The wire message of each command that is one. Commands handled on the network thread itself
+// (chunks, reconnect, speech, announcements, voice downloads) and travel requests to an invalid
+// destination give no message.
+
+#include <expected>
+#include <optional>
+#include <string>
+
+#include "kovali/network/command.hpp"
+
+namespace kovali::network {
+
+// Error: the command's JSON value cannot be written (invalid UTF-8 in a text).
+std::expected<std::optional<protocol::ClientMessage>, std::string> client_message(
+    const Command& command);
+
+// A travel destination: 1 to 96 ASCII letters, digits, "-" and "_".
+bool valid_destination(const std::string& destination);
+
+}  // namespace kovali::network

@@ -1,0 +1,71 @@
+#pragma once
+
+// A small game server on loopback for tests and the demo: bootstrap documents from a folder,
+// the test login, the "/ws" game WebSocket, and scripted faults that drive the client's error
+// paths. It runs on a thread of its own.
+
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace devserver {
+
+struct TlsIdentity {
+    std::string certificate_pem;
+    std::string private_key_pem;
+};
+
+// Faults a test switches on; each applies to requests that arrive after it is set.
+struct Faults {
+    bool refuse_login = false;           // "/api/auth/test" answers 401
+    bool redirect_documents = false;     // "/api/mvp/..." answers 302
+    bool stall_documents = false;        // "/api/mvp/..." sends its headers, then nothing
+    std::size_t oversize_documents = 0;  // "/api/mvp/..." bodies padded to this many bytes
+    bool ws_close_mid_frame = false;     // "/ws" sends half a frame, then closes the connection
+    bool ws_malformed_frame = false;     // "/ws" sends a binary frame that is no valid message
+};
+
+// What the server saw, for tests to assert on.
+struct Observations {
+    std::vector<std::string> pongs;                    // payloads of pongs received
+    std::vector<std::vector<std::uint8_t>> ws_frames;  // binary frames received
+    std::size_t requests = 0;                          // HTTP requests answered or stalled
+    std::size_t document_hits = 0;                     // "/api/mvp/..." requests
+};
+
+struct Options {
+    std::filesystem::path content;   // the demo city's documents
+    std::optional<TlsIdentity> tls;  // HTTPS and WSS when given
+    std::uint16_t port = 0;          // 0 picks a free loopback port
+    std::chrono::milliseconds snapshot_period{50};
+};
+
+class Server {
+  public:
+    static std::expected<std::unique_ptr<Server>, std::string> start(Options options);
+    ~Server();
+
+    std::uint16_t port() const;
+    // "http://127.0.0.1:PORT" or "https://...".
+    std::string origin(const std::string& host = "127.0.0.1") const;
+
+    void set_faults(const Faults& faults);
+    Observations observations() const;
+    // Waits (at most `limit`) until `ready` holds for the observations.
+    bool wait_until(const std::function<bool(const Observations&)>& ready,
+                    std::chrono::milliseconds limit) const;
+
+    struct Impl;
+
+  private:
+    explicit Server(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace devserver

@@ -1,0 +1,35 @@
+#pragma once
+
+// The devserver's side of one game WebSocket session, free of any transport: it decodes the
+// client's messages, moves the player from its input and writes the snapshots.
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "kovali/protocol/velthorium.hpp"
+
+namespace devserver {
+
+class GameSession {
+  public:
+    explicit GameSession(std::uint32_t player_id) : player_id_(player_id) {}
+
+    // The first frame of a session: the ConnectionAck naming the player's entity.
+    std::vector<std::uint8_t> welcome() const;
+    // Takes one binary frame from the client; false when it is no valid ClientMessage.
+    bool receive(std::span<const std::uint8_t> frame);
+    // The next WorldUpdate, `step_seconds` after the previous one.
+    std::vector<std::uint8_t> snapshot(float step_seconds);
+
+    std::uint64_t ticks() const { return tick_; }
+
+  private:
+    std::uint32_t player_id_;
+    protocol::ClientInput input_;
+    float x_ = 0.0f;
+    float z_ = 0.0f;
+    std::uint64_t tick_ = 0;
+};
+
+}  // namespace devserver

@@ -1,0 +1,314 @@
+#include <fmt/format.h>
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/this_coro.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket/rfc6455.hpp>
+
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "server_impl.hpp"
+
+namespace devserver {
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace bhttp = boost::beast::http;
+using tcp = asio::ip::tcp;
+constexpr auto use_tuple = asio::as_tuple(asio::use_awaitable);
+
+// How an answer goes out: a normal response, or one of the scripted misbehaviours.
+struct Answer {
+    enum class Shape { normal, stall_after_headers, close_delimited, silent } shape = Shape::normal;
+    unsigned status = 200;
+    std::string content_type = "application/json";
+    std::string location;
+    std::string body;
+    std::size_t declared = 0;  // Content-Length sent before stalling
+};
+
+Answer text(unsigned status, std::string body) {
+    Answer a;
+    a.status = status;
+    a.body = std::move(body);
+    return a;
+}
+
+std::size_t query_number(std::string_view target, std::string_view key) {
+    auto at = target.find(std::string(key) + "=");
+    if (at == std::string_view::npos) {
+        return 0;
+    }
+    std::size_t value = 0;
+    for (std::size_t i = at + key.size() + 1;
+         i < target.size() && std::isdigit(static_cast<unsigned char>(target[i])); ++i) {
+        value = value * 10 + static_cast<std::size_t>(target[i] - '0');
+    }
+    return value;
+}
+
+std::string session_token() {
+    std::random_device device;
+    std::string token;
+    for (int i = 0; i < 64; ++i) {
+        token += "0123456789abcdef"[device() % 16];
+    }
+    return token;
+}
+
+// Document names are one path segment of letters, digits, "_" and "-".
+bool plain_name(std::string_view name) {
+    if (name.empty()) {
+        return false;
+    }
+    for (char c : name) {
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-')) {
+            return false;
+        }
+    }
+    return true;
+}
+
+Answer route(Server::Impl& server, const bhttp::request<bhttp::string_body>& request) {
+    std::string target(request.target());
+    std::string path = target.substr(0, target.find('?'));
+    Faults faults = server.current_faults();
+
+    // Fixed test shapes.
+    if (path == "/test/bytes") {
+        return text(200, std::string(query_number(target, "n"), 'x'));
+    }
+    if (path == "/test/stall") {
+        Answer a;
+        a.shape = Answer::Shape::stall_after_headers;
+        a.declared = query_number(target, "n");
+        return a;
+    }
+    if (path == "/test/stream") {
+        Answer a;
+        a.shape = Answer::Shape::close_delimited;
+        a.body = std::string(query_number(target, "n"), 'y');
+        return a;
+    }
+    if (path == "/test/redirect") {
+        Answer a = text(302, "moved");
+        a.location = "/test/bytes?n=1";
+        return a;
+    }
+    if (path == "/test/silent") {
+        Answer a;
+        a.shape = Answer::Shape::silent;
+        return a;
+    }
+
+    if (path == "/api/auth/test" && request.method() == bhttp::verb::post) {
+        if (faults.refuse_login) {
+            return text(401, R"({"error":"login refused"})");
+        }
+        return text(200, fmt::format(R"({{"sessionToken":"{}"}})", session_token()));
+    }
+
+    constexpr std::string_view documents = "/api/mvp/";
+    if (path.starts_with(documents) && request.method() == bhttp::verb::get) {
+        server.observe([](Observations& seen) { ++seen.document_hits; });
+        if (faults.redirect_documents) {
+            Answer a = text(302, "moved");
+            a.location = "/";
+            return a;
+        }
+        if (faults.stall_documents) {
+            Answer a;
+            a.shape = Answer::Shape::stall_after_headers;
+            a.declared = 1024;
+            return a;
+        }
+        std::string rest = path.substr(documents.size());
+        std::string file = rest;
+        if (rest.starts_with("chunks/")) {
+            file = "chunk_" + rest.substr(7);
+        }
+        if (!plain_name(file)) {
+            return text(404, R"({"error":"not found"})");
+        }
+        std::ifstream in(server.options.content / (file + ".json"), std::ios::binary);
+        if (!in) {
+            return text(404, R"({"error":"not found"})");
+        }
+        std::ostringstream body;
+        body << in.rdbuf();
+        Answer a = text(200, body.str());
+        if (faults.oversize_documents > a.body.size()) {
+            a.body.append(faults.oversize_documents - a.body.size(), ' ');
+        }
+        return a;
+    }
+    return text(404, R"({"error":"not found"})");
+}
+
+asio::awaitable<void> wait_forever() {
+    asio::steady_timer timer(co_await asio::this_coro::executor, std::chrono::hours(24));
+    co_await timer.async_wait(use_tuple);
+}
+
+// Ends a close-delimited body: TLS needs its close_notify, or the client sees a truncation.
+asio::awaitable<void> finish(beast::tcp_stream& stream) {
+    boost::system::error_code ignored;
+    stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
+    co_return;
+}
+
+asio::awaitable<void> finish(beast::ssl_stream<beast::tcp_stream>& stream) {
+    beast::get_lowest_layer(stream).expires_after(std::chrono::seconds(5));
+    co_await stream.async_shutdown(use_tuple);
+}
+
+template <class Stream>
+asio::awaitable<void> serve(Server::Impl& server, Stream stream) {
+    beast::flat_buffer buffer;
+    for (;;) {
+        bhttp::request_parser<bhttp::string_body> parser;
+        parser.body_limit(1024 * 1024);
+        auto [ec, n] = co_await bhttp::async_read(stream, buffer, parser, use_tuple);
+        if (ec) {
+            co_return;
+        }
+        auto request = parser.release();
+        if (beast::websocket::is_upgrade(request)) {
+            co_await run_websocket(server, std::move(stream), std::move(request));
+            co_return;
+        }
+        server.observe([](Observations& seen) { ++seen.requests; });
+        Answer answer = route(server, request);
+        switch (answer.shape) {
+            case Answer::Shape::silent:
+                co_await wait_forever();
+                co_return;
+            case Answer::Shape::stall_after_headers: {
+                std::string head = fmt::format(
+                    "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
+                    "Content-Length: {}\r\n\r\n",
+                    answer.declared);
+                co_await asio::async_write(stream, asio::buffer(head), use_tuple);
+                co_await wait_forever();
+                co_return;
+            }
+            case Answer::Shape::close_delimited: {
+                std::string whole =
+                    "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
+                    "Connection: close\r\n\r\n" +
+                    answer.body;
+                co_await asio::async_write(stream, asio::buffer(whole), use_tuple);
+                co_await finish(stream);
+                co_return;
+            }
+            case Answer::Shape::normal:
+                break;
+        }
+        bhttp::response<bhttp::string_body> response{static_cast<bhttp::status>(answer.status),
+                                                     request.version()};
+        response.set(bhttp::field::content_type, answer.content_type);
+        if (!answer.location.empty()) {
+            response.set(bhttp::field::location, answer.location);
+        }
+        response.keep_alive(request.keep_alive());
+        response.body() = std::move(answer.body);
+        response.prepare_payload();
+        auto [write_ec, written] = co_await bhttp::async_write(stream, response, use_tuple);
+        if (write_ec || !response.keep_alive()) {
+            co_return;
+        }
+    }
+}
+
+asio::awaitable<void> serve_socket(Server::Impl& server, tcp::socket socket) {
+    beast::tcp_stream stream(std::move(socket));
+    if (!server.tls) {
+        co_await serve(server, std::move(stream));
+        co_return;
+    }
+    beast::ssl_stream<beast::tcp_stream> tls_stream(std::move(stream), *server.tls);
+    auto [ec] = co_await tls_stream.async_handshake(asio::ssl::stream_base::server, use_tuple);
+    if (ec) {
+        co_return;  // e.g. a client that refused our certificate
+    }
+    co_await serve(server, std::move(tls_stream));
+}
+
+asio::awaitable<void> accept_loop(Server::Impl& server) {
+    for (;;) {
+        auto [ec, socket] = co_await server.acceptor.async_accept(use_tuple);
+        if (ec) {
+            co_return;
+        }
+        asio::co_spawn(server.io, serve_socket(server, std::move(socket)), asio::detached);
+    }
+}
+
+}  // namespace
+
+Server::Server(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+Server::~Server() {
+    impl_->io.stop();
+    if (impl_->thread.joinable()) {
+        impl_->thread.join();
+    }
+}
+
+std::expected<std::unique_ptr<Server>, std::string> Server::start(Options options) {
+    auto impl = std::make_unique<Impl>(std::move(options));
+    try {
+        if (impl->options.tls) {
+            impl->tls.emplace(asio::ssl::context::tls_server);
+            const auto& identity = *impl->options.tls;
+            impl->tls->use_certificate_chain(asio::buffer(identity.certificate_pem));
+            impl->tls->use_private_key(asio::buffer(identity.private_key_pem),
+                                       asio::ssl::context::pem);
+        }
+        tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), impl->options.port);
+        impl->acceptor.open(endpoint.protocol());
+        impl->acceptor.set_option(tcp::acceptor::reuse_address(true));
+        impl->acceptor.bind(endpoint);
+        impl->acceptor.listen();
+    } catch (const boost::system::system_error& error) {
+        return std::unexpected(std::string("devserver: ") + error.what());
+    }
+    asio::co_spawn(impl->io, accept_loop(*impl), asio::detached);
+    Impl* raw = impl.get();
+    impl->thread = std::thread([raw] { raw->io.run(); });
+    return std::unique_ptr<Server>(new Server(std::move(impl)));
+}
+
+std::uint16_t Server::port() const {
+    return impl_->acceptor.local_endpoint().port();
+}
+
+std::string Server::origin(const std::string& host) const {
+    return fmt::format("{}://{}:{}", impl_->tls ? "https" : "http", host, port());
+}
+
+void Server::set_faults(const Faults& faults) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->faults = faults;
+}
+
+Observations Server::observations() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->seen;
+}
+
+bool Server::wait_until(const std::function<bool(const Observations&)>& ready,
+                        std::chrono::milliseconds limit) const {
+    std::unique_lock lock(impl_->mutex);
+    return impl_->changed.wait_for(lock, limit, [&] { return ready(impl_->seen); });
+}
+
+}  // namespace devserver

@@ -1,0 +1,60 @@
+#pragma once
+
+// Shared state of one devserver, seen by its HTTP and WebSocket units.
+
+#include <boost/asio/awaitable.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl/context.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/http/message.hpp>
+#include <boost/beast/http/string_body.hpp>
+#include <boost/beast/ssl/ssl_stream.hpp>
+
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "devserver/server.hpp"
+
+namespace devserver {
+
+using Upgrade = boost::beast::http::request<boost::beast::http::string_body>;
+
+struct Server::Impl {
+    explicit Impl(Options o) : options(std::move(o)), acceptor(io) {}
+
+    Options options;
+    boost::asio::io_context io{1};
+    std::optional<boost::asio::ssl::context> tls;
+    boost::asio::ip::tcp::acceptor acceptor;
+    std::thread thread;
+
+    mutable std::mutex mutex;
+    mutable std::condition_variable changed;
+    Faults faults;
+    Observations seen;
+
+    Faults current_faults() const {
+        std::lock_guard lock(mutex);
+        return faults;
+    }
+    template <class F>
+    void observe(F&& change) {
+        {
+            std::lock_guard lock(mutex);
+            change(seen);
+        }
+        changed.notify_all();
+    }
+};
+
+// The WebSocket routes: "/ws" (the game session) and "/ws/echo" (echo and control commands).
+boost::asio::awaitable<void> run_websocket(Server::Impl& server, boost::beast::tcp_stream stream,
+                                           Upgrade request);
+boost::asio::awaitable<void> run_websocket(
+    Server::Impl& server, boost::beast::ssl_stream<boost::beast::tcp_stream> stream,
+    Upgrade request);
+
+}  // namespace devserver

@@ -1,0 +1,194 @@
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/this_coro.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
+
+#include <boost/asio/steady_timer.hpp>
+#include <string_view>
+
+#include "game_session.hpp"
+
+#include "server_impl.hpp"
+
+namespace devserver {
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace websocket = boost::beast::websocket;
+constexpr auto use_tuple = asio::as_tuple(asio::use_awaitable);
+
+// The first bytes of a binary frame that announces 300 bytes, sent before the connection is
+// dropped: a frame cut off in the middle.
+constexpr std::string_view kHalfFrame =
+    "\x82\x7e\x01\x2c"
+    "abc";
+
+template <class Ws>
+asio::awaitable<void> drop_mid_frame(Ws& ws) {
+    co_await asio::async_write(ws.next_layer(), asio::buffer(kHalfFrame.data(), kHalfFrame.size()),
+                               use_tuple);
+    boost::system::error_code ignored;
+    beast::get_lowest_layer(ws).socket().close(ignored);
+}
+
+// "/ws/echo": every binary frame comes back, except the control words "ping:<payload>",
+// "close", "drop" and "midframe", which make the server ping, close, drop the TCP connection
+// without a close frame, or cut a frame in half.
+template <class Ws>
+asio::awaitable<void> echo(Server::Impl& server, Ws& ws) {
+    beast::flat_buffer buffer;
+    for (;;) {
+        auto [ec, n] = co_await ws.async_read(buffer, use_tuple);
+        if (ec) {
+            co_return;
+        }
+        auto data = buffer.data();
+        std::string frame(static_cast<const char*>(data.data()), data.size());
+        buffer.consume(buffer.size());
+        server.observe(
+            [&](Observations& seen) { seen.ws_frames.emplace_back(frame.begin(), frame.end()); });
+        if (frame.starts_with("ping:")) {
+            websocket::ping_data payload(frame.substr(5));
+            co_await ws.async_ping(payload, use_tuple);
+        } else if (frame == "close") {
+            co_await ws.async_close(websocket::close_code::normal, use_tuple);
+            // Keep reading until the client's close answer arrives.
+        } else if (frame == "drop") {
+            boost::system::error_code ignored;
+            beast::get_lowest_layer(ws).socket().close(ignored);
+            co_return;
+        } else if (frame == "midframe") {
+            co_await drop_mid_frame(ws);
+            co_return;
+        } else {
+            ws.binary(true);
+            co_await ws.async_write(asio::buffer(frame), use_tuple);
+        }
+    }
+}
+
+template <class Ws>
+asio::awaitable<boost::system::error_code> send_frame(Ws& ws,
+                                                      const std::vector<std::uint8_t>& frame) {
+    ws.binary(true);
+    auto [ec, n] = co_await ws.async_write(asio::buffer(frame), use_tuple);
+    co_return ec;
+}
+
+// The snapshot loop beside the reader; the reader waits for it to stop before leaving.
+struct SnapshotLoop {
+    explicit SnapshotLoop(asio::any_io_executor ex)
+        : tick(ex), stopped_signal(ex, asio::steady_timer::time_point::max()) {}
+    asio::steady_timer tick;
+    asio::steady_timer stopped_signal;
+    bool done = false;
+    bool stopped = false;
+};
+
+// Sends a snapshot every period until the connection fails or the reader is done.
+template <class Ws>
+asio::awaitable<void> send_snapshots(Server::Impl& server, Ws& ws, GameSession& game,
+                                     SnapshotLoop& loop) {
+    auto period = server.options.snapshot_period;
+    float step = std::chrono::duration<float>(period).count();
+    while (!loop.done) {
+        loop.tick.expires_after(period);
+        co_await loop.tick.async_wait(use_tuple);
+        if (loop.done) {
+            break;
+        }
+        auto frame = game.snapshot(step);
+        if (co_await send_frame(ws, frame)) {
+            break;
+        }
+    }
+    loop.stopped = true;
+    loop.stopped_signal.cancel();
+}
+
+// "/ws": the game session. The server acknowledges the connection, then sends WorldUpdate
+// snapshots at a steady rate while decoding every ClientMessage; a frame that is no valid
+// message ends the session with a policy close.
+template <class Ws>
+asio::awaitable<void> game(Server::Impl& server, Ws& ws) {
+    GameSession game(1);
+    Faults faults = server.current_faults();
+    if (co_await send_frame(ws, game.welcome())) {
+        co_return;
+    }
+    if (faults.ws_close_mid_frame) {
+        co_await drop_mid_frame(ws);
+        co_return;
+    }
+    if (faults.ws_malformed_frame) {
+        std::vector<std::uint8_t> malformed{0xFF, 0xFF};
+        co_await send_frame(ws, malformed);
+    }
+    auto ex = co_await asio::this_coro::executor;
+    SnapshotLoop loop(ex);
+    asio::co_spawn(ex, send_snapshots(server, ws, game, loop), asio::detached);
+    beast::flat_buffer buffer;
+    for (;;) {
+        auto [ec, n] = co_await ws.async_read(buffer, use_tuple);
+        if (ec) {
+            break;
+        }
+        auto data = buffer.data();
+        auto* bytes = static_cast<const std::uint8_t*>(data.data());
+        std::vector<std::uint8_t> frame(bytes, bytes + data.size());
+        buffer.consume(buffer.size());
+        server.observe([&](Observations& seen) { seen.ws_frames.push_back(frame); });
+        if (!game.receive(frame)) {
+            co_await ws.async_close(websocket::close_code::policy_error, use_tuple);
+            break;
+        }
+    }
+    loop.done = true;
+    loop.tick.cancel();
+    while (!loop.stopped) {
+        co_await loop.stopped_signal.async_wait(use_tuple);
+    }
+}
+
+template <class Stream>
+asio::awaitable<void> session(Server::Impl& server, Stream stream, Upgrade request) {
+    websocket::stream<Stream> ws(std::move(stream));
+    ws.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
+    ws.control_callback([&server](websocket::frame_type kind, beast::string_view payload) {
+        if (kind == websocket::frame_type::pong) {
+            server.observe([&](Observations& seen) { seen.pongs.emplace_back(payload); });
+        }
+    });
+    auto [ec] = co_await ws.async_accept(request, use_tuple);
+    if (ec) {
+        co_return;
+    }
+    std::string_view target(request.target().data(), request.target().size());
+    if (target.starts_with("/ws/echo")) {
+        co_await echo(server, ws);
+    } else {
+        co_await game(server, ws);
+    }
+}
+
+}  // namespace
+
+asio::awaitable<void> run_websocket(Server::Impl& server, beast::tcp_stream stream,
+                                    Upgrade request) {
+    beast::get_lowest_layer(stream).expires_never();
+    co_await session(server, std::move(stream), std::move(request));
+}
+
+asio::awaitable<void> run_websocket(Server::Impl& server,
+                                    beast::ssl_stream<beast::tcp_stream> stream, Upgrade request) {
+    beast::get_lowest_layer(stream).expires_never();
+    co_await session(server, std::move(stream), std::move(request));
+}
+
+}  // namespace devserver
