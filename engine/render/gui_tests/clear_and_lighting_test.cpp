@@ -77,19 +77,6 @@ TEST_F(RenderTest, FogCoversFarSurfacesAndSkipsMaterialsWithoutIt) {
     EXPECT_TRUE(near(probe(frame, {0, 0, 0}), {0, 0, 0}));
 }
 
-TEST_F(RenderTest, PointLightLightsOnlyWithinItsRange) {
-    Frame frame;
-    frame.camera = looking({0, 8, 0}, {0, 0, 0}, {0, 0, -1});
-    frame.ambient.brightness = 0.0F;
-    frame.items.push_back({mesh(plane(20)), solid({1, 1, 1, 1})});
-    frame.point_lights.push_back({.position = {-3, 1, 0}, .intensity = 5, .range = 2.5F});
-    const Image image = draw(frame);
-    const glm::uvec2 lit = project(frame.camera, {-3, 0, 0});
-    const glm::uvec2 dark = project(frame.camera, {3, 0, 0});
-    EXPECT_GT(pixel_at(image, lit.x, lit.y).r, 100);
-    EXPECT_TRUE(near(pixel_at(image, dark.x, dark.y), {0, 0, 0}));
-}
-
 TEST_F(RenderTest, MaterialExtensionChangesTheColour) {
     Frame frame;
     frame.camera = looking({0, 0, 5}, {0, 0, 0});

@@ -11,6 +11,7 @@
 
 #include <engine/render/cascades.hpp>
 #include <engine/render/extract.hpp>
+#include <engine/render/light_clustering.hpp>
 #include <engine/render/renderer.hpp>
 
 #include "gl_program.hpp"
@@ -68,7 +69,7 @@ struct Program {
         alpha_mode, unlit, double_sided, fog_enabled, has_base_tex, has_emissive_tex, uv_transform;
     GLint camera_pos, exposure, ambient, dir_count, dir_direction, dir_color, shadow_light,
         cascade_matrix, cascade_far, cascade_texel, cascade_count, point_count, spot_count, fog_on,
-        fog_color, fog_range, base_tex, emissive_tex, shadow_map;
+        fog_color, fog_range, base_tex, emissive_tex, shadow_map, tiled, tile_size, tiles_x;
 };
 
 Program locate(GLuint name) {
@@ -110,7 +111,10 @@ Program locate(GLuint name) {
                    at("u_fog_range"),
                    at("u_base_tex"),
                    at("u_emissive_tex"),
-                   at("u_shadow_map")};
+                   at("u_shadow_map"),
+                   at("u_tiled"),
+                   at("u_tile_size"),
+                   at("u_tiles_x")};
 }
 
 GLint gl_filter(Filter filter) {
@@ -224,6 +228,9 @@ struct Renderer::Impl {
     GLuint empty_vao = 0;
     GLuint light_buffer = 0;
     GLuint joint_buffer = 0;
+    GLuint tile_buffer = 0;
+    LightClustering clustering;
+    LightTiles tiles;
     GLuint shadow_framebuffer = 0;
     GLuint shadow_map = 0;
     PassTarget pass;
@@ -273,6 +280,7 @@ Renderer::Impl::~Impl() {
     glDeleteVertexArrays(1, &empty_vao);
     glDeleteBuffers(1, &light_buffer);
     glDeleteBuffers(1, &joint_buffer);
+    glDeleteBuffers(1, &tile_buffer);
     glDeleteFramebuffers(1, &shadow_framebuffer);
     glDeleteTextures(1, &shadow_map);
     glDeleteFramebuffers(1, &pass.framebuffer);
@@ -495,6 +503,7 @@ std::expected<Renderer, std::string> Renderer::create(SDL_Window* window,
     glGenVertexArrays(1, &impl->empty_vao);
     glGenBuffers(1, &impl->light_buffer);
     glGenBuffers(1, &impl->joint_buffer);
+    glGenBuffers(1, &impl->tile_buffer);
 
     const auto size = static_cast<GLsizei>(impl->settings.shadow_map_size);
     glGenTextures(1, &impl->shadow_map);
@@ -694,6 +703,10 @@ void Renderer::set_error_handler(RenderErrorHandler handler) {
     impl_->errors.handler = std::move(handler);
 }
 
+void Renderer::set_light_clustering(LightClustering clustering) {
+    impl_->clustering = clustering;
+}
+
 void Renderer::set_post_process(std::function<void(const PostProcessView&)> hook) {
     impl_->post_process = std::move(hook);
 }
@@ -751,6 +764,18 @@ void Renderer::render(const Frame& frame) {
         static_cast<GLsizeiptr>(std::max<std::size_t>(r.gpu_lights.size(), 1) * sizeof(GpuLight)),
         r.gpu_lights.empty() ? nullptr : r.gpu_lights.data(), GL_STREAM_DRAW);
     glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 0, r.light_buffer);
+    const bool tiled = !r.clustering.gpu_clustering;
+    if (tiled) {
+        cluster_lights(camera.view, projection, camera.near_plane, out.width, out.height,
+                       r.clustering.tile_size, frame.point_lights, frame.spot_lights, r.tiles);
+    } else {
+        r.tiles.data.assign(2, 0);
+    }
+    glBindBuffer(GL_SHADER_STORAGE_BUFFER, r.tile_buffer);
+    glBufferData(GL_SHADER_STORAGE_BUFFER,
+                 static_cast<GLsizeiptr>(r.tiles.data.size() * sizeof(std::uint32_t)),
+                 r.tiles.data.data(), GL_STREAM_DRAW);
+    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 2, r.tile_buffer);
 
     // Lit pass into the linear colour target; alpha 0 marks where nothing is drawn.
     glBindFramebuffer(GL_FRAMEBUFFER, r.pass.framebuffer);
@@ -807,6 +832,9 @@ void Renderer::render(const Frame& frame) {
         glUniform1i(p.base_tex, 0);
         glUniform1i(p.emissive_tex, 1);
         glUniform1i(p.shadow_map, 2);
+        glUniform1i(p.tiled, tiled ? 1 : 0);
+        glUniform1i(p.tile_size, static_cast<GLint>(std::max(r.clustering.tile_size, 1U)));
+        glUniform1i(p.tiles_x, static_cast<GLint>(r.tiles.tiles_x));
         bound = &p;
         bound_material = 0;
     };

@@ -91,6 +91,11 @@ struct GpuLight {
     vec4 cos_outer;
 };
 layout(std430, binding = 0) readonly buffer Lights { GpuLight lights[]; };
+// Screen tiles' light lists when the CPU clusters the lights.
+layout(std430, binding = 2) readonly buffer Tiles { uint tiles[]; };
+uniform int u_tiled;
+uniform int u_tile_size;
+uniform int u_tiles_x;
 
 const float PI = 3.14159265359;
 
@@ -142,6 +147,22 @@ float range_falloff(float dist, float range) {
     return w * w / max(dist * dist, 1e-4);
 }
 
+vec3 shade_light(int i, vec3 n, vec3 v, vec3 diffuse, vec3 f0, float a) {
+    GpuLight light = lights[i];
+    vec3 to_light = light.position_range.xyz - v_world;
+    float dist = length(to_light);
+    if (dist >= light.position_range.w) {
+        return vec3(0.0);
+    }
+    vec3 l = to_light / max(dist, 1e-4);
+    float k = range_falloff(dist, light.position_range.w);
+    if (i >= u_point_count) {
+        float cd = dot(-l, light.direction_cos_inner.xyz);
+        k *= smoothstep(light.cos_outer.x, light.direction_cos_inner.w, cd);
+    }
+    return brdf(n, v, l, diffuse, f0, a) * light.color.rgb * k;
+}
+
 void main() {
     vec2 uv = (u_uv_transform * vec3(v_uv, 1.0)).xy;
     vec4 base = u_base_color;
@@ -177,20 +198,18 @@ void main() {
             float shadow = i == u_shadow_light ? shadow_factor(n, l) : 1.0;
             lit += brdf(n, v, l, diffuse, f0, a) * u_dir_color[i] * shadow;
         }
-        for (int i = 0; i < u_point_count + u_spot_count; ++i) {
-            GpuLight light = lights[i];
-            vec3 to_light = light.position_range.xyz - v_world;
-            float dist = length(to_light);
-            if (dist >= light.position_range.w) {
-                continue;
+        if (u_tiled != 0) {
+            ivec2 t = ivec2(gl_FragCoord.xy) / u_tile_size;
+            uint tile = uint(t.y * u_tiles_x + t.x);
+            uint first = tiles[tile * 2u];
+            uint count = tiles[tile * 2u + 1u];
+            for (uint k = 0u; k < count; ++k) {
+                lit += shade_light(int(tiles[first + k]), n, v, diffuse, f0, a);
             }
-            vec3 l = to_light / max(dist, 1e-4);
-            float k = range_falloff(dist, light.position_range.w);
-            if (i >= u_point_count) {
-                float cd = dot(-l, light.direction_cos_inner.xyz);
-                k *= smoothstep(light.cos_outer.x, light.direction_cos_inner.w, cd);
+        } else {
+            for (int i = 0; i < u_point_count + u_spot_count; ++i) {
+                lit += shade_light(i, n, v, diffuse, f0, a);
             }
-            lit += brdf(n, v, l, diffuse, f0, a) * light.color.rgb * k;
         }
         color = lit * u_exposure + emissive * mix(1.0, u_exposure, u_emissive_weight);
     }

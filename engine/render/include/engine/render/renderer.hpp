@@ -12,6 +12,7 @@
 #include <engine/render/frame.hpp>
 #include <engine/render/handles.hpp>
 #include <engine/render/image.hpp>
+#include <engine/render/light_clustering.hpp>
 #include <engine/render/material.hpp>
 #include <engine/render/mesh_data.hpp>
 #include <engine/render/render_error.hpp>
@@ -58,6 +59,7 @@ class Renderer {
     std::uint32_t depth_texture() const;
 
     void set_error_handler(RenderErrorHandler handler);
+    void set_light_clustering(LightClustering clustering);
     // Runs after the lit pass and before tone mapping, on every camera.
     void set_post_process(std::function<void(const PostProcessView&)> hook);
 
