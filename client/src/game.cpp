@@ -9,6 +9,7 @@
 #include "client_core/asset_root.hpp"
 #include "kovali/client/crash_handling.hpp"
 #include "kovali/client/preload.hpp"
+#include "kovali/client/render_startup.hpp"
 #include "kovali/client/settings.hpp"
 #include "kovali/client/smoke_system.hpp"
 #include "kovali/platform/executable_path.hpp"
@@ -29,6 +30,7 @@ std::string path_text(const std::filesystem::path& path) {
 }  // namespace
 
 void insert_resources(app::App& app, Config config, avatar::Library library) {
+    app.insert_resource(crash_handling::render_error_handler());
     app.insert_resource(Settings(std::move(config)));
     app.insert_resource(std::move(library));
     app.init_resource<Smoke>();
@@ -48,6 +50,8 @@ void add_feature_plugins(app::App&) {
 }
 
 void add_systems(app::App& app) {
+    app.add_systems(app::Startup, ecs::chain(ecs::system<&crash_handling::inject_renderer_error>(),
+                                             ecs::system<&configure_light_clustering>()));
     app.add_systems(app::Update, ecs::chain(ecs::system<&smoke::smoke>()));
 }
 
