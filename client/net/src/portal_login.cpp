@@ -9,6 +9,7 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <nlohmann/json.hpp>
 
+#include "kovali/platform/open_in_browser.hpp"
 #include "kovali/portal/credentials.hpp"
 #include "kovali/portal/link_timing.hpp"
 #include "kovali/portal/origin_rules.hpp"
@@ -265,6 +266,11 @@ asio::awaitable<std::expected<http::Response, net::Error>> HttpPortal::post(
 asio::awaitable<void> SteadyLoginClock::sleep(std::chrono::seconds duration) {
     asio::steady_timer timer(co_await asio::this_coro::executor, duration);
     co_await timer.async_wait(asio::as_tuple(asio::use_awaitable));
+}
+
+void open_verification_page(const std::string& link) {
+    // Nothing waits for the browser, and the player still sees the link in the status line.
+    (void)kovali::platform::open_in_browser(link);
 }
 
 std::string device_label() {

@@ -54,13 +54,16 @@ class SteadyLoginClock final : public LoginClock {
     boost::asio::awaitable<void> sleep(std::chrono::seconds duration) override;
 };
 
+// Starts the desktop's browser on a checked verification link; a failure is ignored.
+void open_verification_page(const std::string& link);
+
 // What a login uses of the computer.
 struct LoginServices {
     rt::BlockingPool& pool;  // the refresh lock, the store and the browser start run here
     LoginClock& clock;
     kovali::platform::CredentialStore& store;
-    // Opens a checked verification link; failures are ignored.
-    std::function<void(const std::string&)> open_browser;
+    // Opens a checked verification link; empty: no browser is started.
+    std::function<void(const std::string&)> open_browser = open_verification_page;
 };
 
 struct LoginRequest {

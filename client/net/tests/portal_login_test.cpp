@@ -13,6 +13,7 @@
 #include "kovali/portal/credentials.hpp"
 #include "kovali/portal/origin_folders.hpp"
 #include "kovali/testing/scratch_folder.hpp"
+#include "portal_json.hpp"
 #include "run_async.hpp"
 #include "tls_fixture.hpp"
 
@@ -350,6 +351,38 @@ TEST_F(PortalLogin, RefusesAnOriginOffThePortalHosts) {
     EXPECT_EQ(tokens.error(),
               "Account portal must be an HTTPS kovali.city or playtest.kovali.dev origin");
     EXPECT_TRUE(portal->requests().empty());
+}
+
+// The size-capped reply reader, through the portal's scripted answers.
+class PortalReply : public PortalLogin {
+  protected:
+    std::expected<std::string, std::string> read_reply(std::string body) {
+        portal->script("refresh", {200, std::move(body)});
+        const portal_client::HttpPortal to(*client, server->origin("localhost"));
+        auto read = [&to]() -> asio::awaitable<std::expected<std::string, std::string>> {
+            std::string empty = "{}";
+            auto response = co_await to.post("/api/device/refresh", std::move(empty));
+            if (!response)
+                co_return std::unexpected(response.error().text);
+            auto value = co_await portal_client::json(std::move(*response));
+            if (!value)
+                co_return std::unexpected(std::move(value.error()));
+            co_return std::string(value->root().raw());
+        };
+        return net_test::run_async(read());
+    }
+};
+
+TEST_F(PortalReply, TakesExactlyTheLimitAndNoMore) {
+    const std::string padded = "{}" + std::string(portal_client::kReplyLimit - 2, ' ');
+    EXPECT_EQ(read_reply(padded), std::string("{}"));
+    EXPECT_EQ(read_reply(padded + " "), std::unexpected(std::string("Portal response too large")));
+}
+
+TEST_F(PortalReply, TextAfterTheValueIsTheParsersError) {
+    auto value = read_reply("{} x");
+    ASSERT_FALSE(value);
+    EXPECT_NE(value.error().find("line 1"), std::string::npos) << value.error();
 }
 
 // Runs inside a private D-Bus session with gnome-keyring (see secret_service.sh): this computer
