@@ -6,6 +6,7 @@
 
 #include <condition_variable>
 #include <cstdlib>
+#include <fstream>
 #include <mutex>
 
 #include "devserver/portal.hpp"
@@ -253,6 +254,21 @@ TEST_F(PortalLogin, SessionOnlyRefreshesTheSessionCopyAndTouchesNoStore) {
     EXPECT_EQ(store.reads + store.writes + store.removes, 0);
     EXPECT_EQ(stored(), kOtherToken);
     EXPECT_FALSE(std::filesystem::exists(*portal_client::origin_data_folder(kOrigin)));
+}
+
+TEST_F(PortalLogin, WithoutTheRefreshLockTheLoginKeepsToMemorySilently) {
+    // The data folder cannot be made below a plain file, so the lock cannot be taken.
+    const auto blocker = scratch.path() / "file";
+    std::ofstream(blocker) << "x";
+    setenv("LOCALAPPDATA", blocker.c_str(), 1);
+    ASSERT_TRUE(portal_client::save_key(*memory, kOrigin, kToken));
+    auto tokens = run_login();
+    ASSERT_TRUE(tokens) << tokens.error();
+    EXPECT_EQ(paths().front(), "/api/device/start");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines[0].starts_with("Connect your account: "));
+    EXPECT_EQ(store.reads + store.writes + store.removes, 0);
+    EXPECT_EQ(stored(), kToken);
 }
 
 TEST_F(PortalLogin, TheNextConnectionRefreshesTheStoredToken) {
