@@ -138,9 +138,25 @@ struct Range {
     std::size_t end;
 };
 
-constexpr std::array<std::string_view, 10> secret_keys = {
-    "session",       "session_token", "access_code", "accesscode", "access_token",
-    "authorization", "token",         "password",    "gameaccess", "sessiontoken",
+// The device-link status line shows the link and its code to the player only; its value runs
+// to the end of the line.
+constexpr std::string_view device_link_key = "connect your account";
+
+constexpr std::array<std::string_view, 14> secret_keys = {
+    "session",
+    "session_token",
+    "access_code",
+    "accesscode",
+    "access_token",
+    "authorization",
+    "token",
+    "password",
+    "gameaccess",
+    "sessiontoken",
+    "user_code",
+    "device_code",
+    "verification_uri_complete",
+    device_link_key,
 };
 
 // The key starting at `at` counts when the byte before it is no identifier byte. A "token"
@@ -183,7 +199,7 @@ void find_key_values(std::string_view original, std::string_view lower, std::str
             const char c = lower[p];
             if (c == '\n' || c == '\r' || c == '"' || c == '\'')
                 break;
-            if (!quoted) {
+            if (!quoted && key != device_link_key) {
                 if (c == '&' || c == ',' || c == ';' || c == ']' || c == '}')
                     break;
                 if (key != "authorization" && (c == ' ' || c == '\t' || c == '\f'))

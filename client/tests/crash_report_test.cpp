@@ -212,6 +212,18 @@ INSTANTIATE_TEST_SUITE_P(
                   "refresh_token=[REDACTED] resume_token: [REDACTED]"},
         RedactRow{"game_access", R"({"gameAccess":"g1"})", R"({"gameAccess":"[REDACTED]"})"},
         RedactRow{"lower_case_suffix_not_a_key", "mytoken=abc", "mytoken=abc"},
+        RedactRow{"device_link_status_line",
+                  "NETWORK Connect your account: https://kovali.city/connect?code=AB-12&x=1 "
+                  "\xC2\xB7 code AB-12\nnext",
+                  "NETWORK Connect your account: [REDACTED]\nnext"},
+        RedactRow{
+            "device_link_status_in_json",
+            R"({"status":"Connect your account: https://kovali.city/connect?code=AB-12 · code AB-12","n":1})",
+            R"({"status":"Connect your account: [REDACTED]","n":1})"},
+        RedactRow{
+            "grant_codes",
+            R"({"device_code":"d1","user_code":"AB-12","verification_uri_complete":"https://kovali.city/connect?code=AB-12"})",
+            R"({"device_code":"[REDACTED]","user_code":"[REDACTED]","verification_uri_complete":"[REDACTED]"})"},
         RedactRow{"extra_secrets_anywhere", "code CODE-1234 and xsess-secretx",
                   "code [REDACTED] and x[REDACTED]x"}),
     [](const auto& info) { return info.param.name; });

@@ -31,7 +31,12 @@ bool write_all(int fd, std::span<const std::uint8_t> bytes) {
 
 std::expected<void, std::error_code> write_atomically(const std::filesystem::path& target,
                                                       std::span<const std::uint8_t> bytes) {
-    const auto temporary = temporary_sibling(target, process_id());
+    return write_atomically(target, temporary_sibling(target, process_id()), bytes);
+}
+
+std::expected<void, std::error_code> write_atomically(const std::filesystem::path& target,
+                                                      const std::filesystem::path& temporary,
+                                                      std::span<const std::uint8_t> bytes) {
     if (target.has_parent_path()) {
         // A failure here shows up as the open's error below.
         std::error_code ignored;

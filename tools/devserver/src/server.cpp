@@ -109,6 +109,11 @@ Answer route(Server::Impl& server, const bhttp::request<bhttp::string_body>& req
         return a;
     }
 
+    if (server.options.portal && request.method() == bhttp::verb::post) {
+        if (auto reply = server.options.portal->answer(path, request.body())) {
+            return text(reply->status, std::move(reply->body));
+        }
+    }
     if (path == "/api/auth/test" && request.method() == bhttp::verb::post) {
         if (faults.refuse_login) {
             return text(401, R"({"error":"login refused"})");

@@ -21,4 +21,10 @@ std::filesystem::path temporary_sibling(const std::filesystem::path& target,
 std::expected<void, std::error_code> write_atomically(const std::filesystem::path& target,
                                                       std::span<const std::uint8_t> bytes);
 
+// The same through a temporary file of the caller's naming, which must be in the target's
+// folder.
+std::expected<void, std::error_code> write_atomically(const std::filesystem::path& target,
+                                                      const std::filesystem::path& temporary,
+                                                      std::span<const std::uint8_t> bytes);
+
 }  // namespace kovali::platform

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "devserver/portal.hpp"
+
 namespace devserver {
 
 struct TlsIdentity {
@@ -44,6 +46,7 @@ struct Options {
     std::optional<TlsIdentity> tls;  // HTTPS and WSS when given
     std::uint16_t port = 0;          // 0 picks a free loopback port
     std::chrono::milliseconds snapshot_period{50};
+    std::shared_ptr<Portal> portal;  // answers "/api/device/..." when given
 };
 
 class Server {

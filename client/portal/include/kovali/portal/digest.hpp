@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace portal_client {
+
+// SHA-256 of the bytes as 64 lower-case hexadecimal digits.
+std::string hash_bytes(std::string_view bytes);
+
+// True exactly when the text is 64 characters of 0-9 and a-f.
+bool valid_hash(std::string_view text);
+
+}  // namespace portal_client
