@@ -211,6 +211,14 @@ asio::awaitable<std::expected<Frame, net::Error>> Socket::next() {
         co_return std::unexpected(*impl_->ended);
     }
     auto [ec, frame] = co_await impl_->frames.async_receive(use_tuple);
+    if (ec == asio::experimental::error::channel_cancelled ||
+        ec == asio::error::operation_aborted) {
+        // The caller stopped waiting (for example it lost a race to another source); the
+        // stream itself is fine and the next call waits again.
+        if (!impl_->closing) {
+            co_return std::unexpected(net::Error{net::ErrorKind::transfer, "wait cancelled"});
+        }
+    }
     if (ec) {
         // Our own close ends the pending read as aborted.
         impl_->ended = impl_->closing && ec == asio::error::operation_aborted

@@ -48,7 +48,8 @@ std::size_t query_number(std::string_view target, std::string_view key) {
         return 0;
     }
     std::size_t value = 0;
-    for (std::size_t i = at + key.size() + 1; i < target.size() && std::isdigit(target[i]); ++i) {
+    for (std::size_t i = at + key.size() + 1;
+         i < target.size() && std::isdigit(static_cast<unsigned char>(target[i])); ++i) {
         value = value * 10 + static_cast<std::size_t>(target[i] - '0');
     }
     return value;

@@ -1,0 +1,58 @@
+#pragma once
+// The placed objects of the city, bucketed on a 256 m grid for radius queries.
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include <glm/vec3.hpp>
+
+#include "kovali/city_stream/city_object.hpp"
+
+namespace city_scheduler {
+
+inline constexpr float grid_cell_m = 256.0f;
+// An object whose box touches more cells than this is examined by every query instead.
+inline constexpr std::int64_t max_cells_per_object = 256;
+
+// The grid cell of a horizontal coordinate, saturated to the i32 range (NaN gives 0).
+[[nodiscard]] std::int32_t grid_cell(float coordinate);
+
+struct GridCell {
+    std::int32_t x = 0;
+    std::int32_t z = 0;
+    friend bool operator==(GridCell, GridCell) = default;
+};
+
+struct GridCellHash {
+    std::size_t operator()(GridCell cell) const noexcept;
+};
+
+// Immutable once built; rebuilt whenever the placed set changes.
+class CityIndex {
+  public:
+    CityIndex() = default;
+    explicit CityIndex(std::vector<CityObject> objects);
+
+    // Indices, ascending and unique, of the objects whose world box lies within `radius` of
+    // `point`; empty for a non-finite point or a negative or non-finite radius.
+    [[nodiscard]] std::vector<std::uint32_t> candidates(glm::vec3 point, float radius) const;
+    // The object with this placement id (the later one when ids repeat).
+    [[nodiscard]] const CityObject* object(std::uint32_t id) const;
+
+    [[nodiscard]] const std::vector<CityObject>& objects() const { return objects_; }
+    // The world box of the object at `index`, computed once when the index was built.
+    [[nodiscard]] const Box& world_bounds(std::uint32_t index) const { return bounds_[index]; }
+    [[nodiscard]] const std::vector<std::uint32_t>& oversized() const { return oversized_; }
+    // Giving the objects back lets a chunk change rebuild without copying them.
+    [[nodiscard]] std::vector<CityObject> release() && { return std::move(objects_); }
+
+  private:
+    std::vector<CityObject> objects_;
+    std::vector<Box> bounds_;  // world boxes, by object index
+    std::unordered_map<std::uint32_t, std::uint32_t> by_id_;
+    std::unordered_map<GridCell, std::vector<std::uint32_t>, GridCellHash> cells_;
+    std::vector<std::uint32_t> oversized_;
+};
+
+}  // namespace city_scheduler

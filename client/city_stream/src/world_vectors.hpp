@@ -1,0 +1,14 @@
+#pragma once
+// The world documents' vectors as glm vectors.
+
+#include <glm/vec3.hpp>
+
+#include "kovali/world/checks.hpp"
+
+namespace city_stream::detail {
+
+[[nodiscard]] inline glm::vec3 to_glm(const kovali::world::Vec3& v) {
+    return {v.x, v.y, v.z};
+}
+
+}  // namespace city_stream::detail
