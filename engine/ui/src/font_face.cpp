@@ -1,6 +1,8 @@
 #include "font_face.hpp"
 
 #include FT_GLYPH_H
+#include FT_TRUETYPE_TABLES_H
+#include FT_TRUETYPE_TAGS_H
 
 namespace engine::ui {
 namespace {
@@ -12,7 +14,16 @@ std::uint64_t key(std::uint32_t glyph, std::uint32_t size) {
 }  // namespace
 
 FontFace::FontFace(FT_Face face, std::vector<std::uint8_t> bytes)
-    : bytes_(std::move(bytes)), face_(face) {}
+    : bytes_(std::move(bytes)), face_(face) {
+    FT_ULong length = 0;
+    if (!FT_HAS_KERNING(face_) && FT_Load_Sfnt_Table(face_, TTAG_GPOS, 0, nullptr, &length) == 0 &&
+        length > 0) {
+        std::vector<std::uint8_t> gpos(length);
+        if (FT_Load_Sfnt_Table(face_, TTAG_GPOS, 0, gpos.data(), &length) == 0) {
+            gpos_kerning_ = PairKerning::parse(gpos);
+        }
+    }
+}
 
 FontFace::~FontFace() {
     FT_Done_Face(face_);
@@ -56,7 +67,13 @@ float FontFace::advance(std::uint32_t glyph, std::uint32_t pixel_size) {
 
 float FontFace::kerning(std::uint32_t left, std::uint32_t right, std::uint32_t pixel_size) {
     if (!FT_HAS_KERNING(face_)) {
-        return 0.0f;
+        if (gpos_kerning_.empty() || left > 0xFFFF || right > 0xFFFF || face_->units_per_EM == 0) {
+            return 0.0f;
+        }
+        int units = gpos_kerning_.adjustment(static_cast<std::uint16_t>(left),
+                                             static_cast<std::uint16_t>(right));
+        return static_cast<float>(units) * static_cast<float>(pixel_size) /
+               static_cast<float>(face_->units_per_EM);
     }
     std::uint64_t k = (std::uint64_t{pixel_size} << 40) ^ (std::uint64_t{left} << 20) ^ right;
     auto it = kerning_.find(k);

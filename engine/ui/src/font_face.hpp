@@ -10,6 +10,7 @@
 #include FT_FREETYPE_H
 
 #include <engine/ui/font.hpp>
+#include <engine/ui/pair_kerning.hpp>
 
 namespace engine::ui {
 
@@ -31,7 +32,8 @@ class FontFace {
     std::uint32_t glyph_index(char32_t codepoint);
     // Horizontal advance in pixels at a pixel size.
     float advance(std::uint32_t glyph, std::uint32_t pixel_size);
-    // Kerning between two glyphs in pixels (from the face's kern table; 0 without one).
+    // Kerning between two glyphs in pixels: from the face's kern table, else from the pair
+    // adjustments of its GPOS table; 0 without either.
     float kerning(std::uint32_t left, std::uint32_t right, std::uint32_t pixel_size);
     FontMetrics metrics(std::uint32_t pixel_size);
     std::optional<GlyphBitmap> rasterize(std::uint32_t glyph, std::uint32_t pixel_size);
@@ -41,6 +43,7 @@ class FontFace {
 
     std::vector<std::uint8_t> bytes_;  // FreeType reads the face from here
     FT_Face face_;
+    PairKerning gpos_kerning_;
     std::uint32_t current_size_ = 0;
     std::unordered_map<char32_t, std::uint32_t> glyph_indices_;
     std::unordered_map<std::uint64_t, float> advances_;

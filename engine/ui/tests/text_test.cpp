@@ -28,7 +28,7 @@ TEST_F(TextFixture, EmbeddedFacesAreTheChakraPetchFiles) {
 TEST_F(TextFixture, KnownStringMeasuresToKnownSize) {
     ui::Text text = ui::Text::of("Kovali City 2026", ui::TextFont::sized(20.0f));
     ui::TextLayoutInfo info = ui::shape_text(fonts, text, std::nullopt, 1.0f);
-    EXPECT_EQ(info.size, glm::vec2(150.0f, 24.0f));
+    EXPECT_EQ(info.size, glm::vec2(149.0f, 24.0f));
     // Twice the scale, twice the pixels (up to rounding of hinted advances).
     ui::TextLayoutInfo big = ui::shape_text(fonts, text, std::nullopt, 2.0f);
     EXPECT_NEAR(big.size.x, 2.0f * info.size.x, 4.0f);
