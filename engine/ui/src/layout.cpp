@@ -14,6 +14,7 @@
 #include <engine/ui/text_shaper.hpp>
 
 #include "stacking.hpp"
+#include "text_cache.hpp"
 
 namespace engine::ui {
 namespace {
@@ -108,8 +109,13 @@ struct Line {
 class Layouter {
   public:
     Layouter(ecs::World& world, float scale, Fonts* fonts, GlyphAtlas* atlas,
-             const UiImages* images)
-        : world_(world), scale_(scale), fonts_(fonts), atlas_(atlas), images_(images) {}
+             const UiImages* images, UiTextCache& cache)
+        : world_(world),
+          scale_(scale),
+          fonts_(fonts),
+          atlas_(atlas),
+          images_(images),
+          cache_(cache) {}
 
     // Lays out a root in the viewport.
     void root(Entity e, glm::vec2 viewport) {
@@ -226,19 +232,44 @@ class Layouter {
         return glm::vec2(std::get<RenderTargetImage>(image.source).size);
     }
 
+    // The text's entry in the cache, emptied when the text, the scale or the fonts changed.
+    UiTextCache::Entry& text_entry(Entity e, const Text& text) {
+        UiTextCache::Entry& entry = cache_.entries[e];
+        if (entry.text != text || entry.scale != scale_ ||
+            entry.fonts_generation != fonts_->generation()) {
+            entry.text = text;
+            entry.scale = scale_;
+            entry.fonts_generation = fonts_->generation();
+            entry.shaped.clear();
+            entry.shaped_width.reset();
+        }
+        return entry;
+    }
+
+    std::uint64_t atlas_generation() const { return atlas_ != nullptr ? atlas_->generation() : 0; }
+
+    // The text shaped at `max_width`, from the cache when its glyphs are still in the atlas.
+    const TextLayoutInfo& shaped_text(Entity e, const Text& text, opt max_width) {
+        UiTextCache::Entry& entry = text_entry(e, text);
+        for (const auto& shaped : entry.shaped) {
+            if (shaped.max_width == max_width && shaped.atlas_generation == atlas_generation()) {
+                return shaped.info;
+            }
+        }
+        if (entry.shaped.size() >= 4) {
+            entry.shaped.erase(entry.shaped.begin());
+        }
+        TextLayoutInfo info = shape_text(*fonts_, text, max_width, scale_, atlas_);
+        // When shaping refilled the atlas the result is stale at once and is shaped again.
+        entry.shaped.push_back({max_width, atlas_generation(), std::move(info)});
+        return entry.shaped.back().info;
+    }
+
     glm::vec2 text_size(Entity e, const Text& text, opt max_width) {
         if (fonts_ == nullptr) {
             return {0.0f, 0.0f};
         }
-        auto& cache = text_cache_[e.index];
-        for (const auto& [width, size] : cache) {
-            if (width == max_width) {
-                return size;
-            }
-        }
-        glm::vec2 size = shape_text(*fonts_, text, max_width, scale_).size;
-        cache.emplace_back(max_width, size);
-        return size;
+        return shaped_text(e, text, max_width).size;
     }
 
     struct FlexResult {
@@ -637,7 +668,14 @@ class Layouter {
         if (fonts_ == nullptr) {
             return;
         }
-        TextLayoutInfo info = shape_text(*fonts_, text, width + 0.01f, scale_, atlas_);
+        UiTextCache::Entry& entry = text_entry(e, text);
+        if (entry.shaped_width == width && entry.atlas_generation == atlas_generation() &&
+            world_.has<TextLayoutInfo>(e)) {
+            return;  // same text, same width, glyphs still in the atlas
+        }
+        TextLayoutInfo info = shaped_text(e, text, width);
+        entry.shaped_width = width;
+        entry.atlas_generation = atlas_generation();
         if (auto m = world_.get_mut<TextLayoutInfo>(e)) {
             *m = std::move(info);
         } else {
@@ -671,7 +709,7 @@ class Layouter {
     Fonts* fonts_;
     GlyphAtlas* atlas_;
     const UiImages* images_;
-    std::unordered_map<std::uint32_t, std::vector<std::pair<opt, glm::vec2>>> text_cache_;
+    UiTextCache& cache_;
 };
 
 }  // namespace
@@ -684,8 +722,10 @@ void layout_ui(ecs::World& world) {
     GlyphAtlas* atlas = world.find_resource<GlyphAtlas>();
     const UiImages* images = world.find_resource<UiImages>();
 
+    UiTextCache& cache = world.init_resource<UiTextCache>();
+    cache.prune(world);
     std::vector<Entity> roots = ui_roots(world);
-    Layouter layouter(world, scale, fonts, atlas, images);
+    Layouter layouter(world, scale, fonts, atlas, images, cache);
     for (Entity root : roots) {
         layouter.root(root, viewport.size);
     }

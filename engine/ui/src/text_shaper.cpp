@@ -166,7 +166,9 @@ TextLayoutInfo shape_text(Fonts& fonts, const Text& text, std::optional<float> m
             }
             float advance = st.face->advance(index, st.pixel_size);
             ShapedGlyph g{st.face, index, st.pixel_size, cp, pen + kern, advance, s};
-            if (wrap && !is_space(cp) && g.x + advance > *max_width && glyphs.size() > line_begin) {
+            // A small tolerance keeps a text from wrapping inside the width it measured to.
+            if (wrap && !is_space(cp) && g.x + advance > *max_width + 0.01f &&
+                glyphs.size() > line_begin) {
                 std::size_t split = text.line_break == LineBreak::any_character ||
                                             last_break == SIZE_MAX || last_break <= line_begin
                                         ? glyphs.size()

@@ -8,6 +8,8 @@
 #include <engine/ui/embedded_fonts.hpp>
 #include <engine/ui/font.hpp>
 #include <engine/ui/glyph_atlas.hpp>
+#include <engine/ui/layout.hpp>
+#include <engine/ui/node.hpp>
 
 namespace {
 
@@ -123,5 +125,26 @@ INSTANTIATE_TEST_SUITE_P(
                     Utf8Case{"Surrogate", "\xed\xa0\x80", U"\uFFFD\uFFFD\uFFFD"},
                     Utf8Case{"StrayContinuation", "\x80z", U"\uFFFDz"}),
     [](const testing::TestParamInfo<Utf8Case>& info) { return info.param.name; });
+
+}  // namespace
+
+namespace {
+
+TEST_F(TextFixture, TextNodesWrapInsideTheirParentsWidth) {
+    engine::ecs::World world;
+    world.insert_resource(std::move(fonts));
+    ui::Node column;
+    column.width = ui::Val::Px(120);
+    column.flex_direction = ui::FlexDirection::column;
+    engine::ecs::Entity root = world.spawn(column);
+    engine::ecs::Entity label =
+        world.spawn(ui::Node{}, ui::Text::of("alpha beta gamma", ui::TextFont::sized(20)));
+    ASSERT_TRUE(world.set_parent(label, root));
+    ui::layout_ui(world);
+    const ui::ComputedNode& c = *world.get<ui::ComputedNode>(label);
+    EXPECT_EQ(c.size.x, 120.0f);  // stretched across the column
+    EXPECT_EQ(c.size.y, 48.0f);   // two lines
+    EXPECT_EQ(world.get<ui::ComputedNode>(root)->size.y, 48.0f);
+}
 
 }  // namespace
