@@ -70,9 +70,15 @@ float FontFace::kerning(std::uint32_t left, std::uint32_t right, std::uint32_t p
         if (gpos_kerning_.empty() || left > 0xFFFF || right > 0xFFFF || face_->units_per_EM == 0) {
             return 0.0f;
         }
-        int units = gpos_kerning_.adjustment(static_cast<std::uint16_t>(left),
-                                             static_cast<std::uint16_t>(right));
-        return static_cast<float>(units) * static_cast<float>(pixel_size) /
+        // GPOS values are in font units, the same at every size.
+        const std::uint32_t pair = left << 16 | right;
+        auto it = gpos_units_.find(pair);
+        if (it == gpos_units_.end()) {
+            int units = gpos_kerning_.adjustment(static_cast<std::uint16_t>(left),
+                                                 static_cast<std::uint16_t>(right));
+            it = gpos_units_.emplace(pair, units).first;
+        }
+        return static_cast<float>(it->second) * static_cast<float>(pixel_size) /
                static_cast<float>(face_->units_per_EM);
     }
     std::uint64_t k = (std::uint64_t{pixel_size} << 40) ^ (std::uint64_t{left} << 20) ^ right;

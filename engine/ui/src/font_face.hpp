@@ -48,6 +48,7 @@ class FontFace {
     std::unordered_map<char32_t, std::uint32_t> glyph_indices_;
     std::unordered_map<std::uint64_t, float> advances_;
     std::unordered_map<std::uint64_t, float> kerning_;
+    std::unordered_map<std::uint32_t, int> gpos_units_;
 };
 
 }  // namespace engine::ui

@@ -139,6 +139,7 @@ class Layouter {
     std::vector<Entity> node_children(Entity e) const {
         std::vector<Entity> out;
         if (const ecs::Children* c = world_.get<ecs::Children>(e)) {
+            out.reserve(c->size());
             for (Entity child : *c) {
                 if (world_.get<Node>(child) != nullptr) {
                     out.push_back(child);
@@ -252,7 +253,14 @@ class Layouter {
     const TextLayoutInfo& shaped_text(Entity e, const Text& text, opt max_width) {
         UiTextCache::Entry& entry = text_entry(e, text);
         for (const auto& shaped : entry.shaped) {
-            if (shaped.max_width == max_width && shaped.atlas_generation == atlas_generation()) {
+            if (shaped.atlas_generation != atlas_generation()) {
+                continue;
+            }
+            // A shape at a wider (or unbounded) width that fits inside this one did not wrap,
+            // so it is the same at this width.
+            const bool wider = !shaped.max_width || (max_width && *shaped.max_width >= *max_width);
+            if (shaped.max_width == max_width ||
+                (wider && max_width && shaped.info.size.x <= *max_width)) {
                 return shaped.info;
             }
         }
@@ -280,6 +288,10 @@ class Layouter {
     // are final and the children are placed with `origin` as the content box's top-left.
     FlexResult flex(Entity e, const Node& n, opt inner_w, opt inner_h, bool write, glm::vec2 origin,
                     Visibility vis = Visibility::visible, std::optional<glm::vec4> clip = {}) {
+        const ecs::Children* children = world_.get<ecs::Children>(e);
+        if (children == nullptr || children->empty()) {
+            return {};  // a leaf: no content of its own
+        }
         const bool row = is_row(n.flex_direction);
         opt inner_main = row ? inner_w : inner_h;
         opt inner_cross = row ? inner_h : inner_w;
@@ -289,6 +301,7 @@ class Layouter {
             (row ? n.row_gap : n.column_gap).resolve(inner_cross, scale_).value_or(0.0f);
 
         std::vector<Item> items;
+        items.reserve(children->size());
         std::vector<Entity> absolutes;
         for (Entity child : node_children(e)) {
             const Node& cn = *world_.get<Node>(child);
