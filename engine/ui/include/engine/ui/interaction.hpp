@@ -27,7 +27,9 @@ struct ButtonClicked {
     ecs::Entity entity;
 };
 
-// The pointer as the window glue reports it, in physical window pixels.
+// The pointer as the window glue reports it, in physical window pixels. Presses are seen as
+// changes of `pressed` between frames, so the glue gives each button change its own frame (a
+// press and its release that arrive together are applied one frame apart).
 struct UiPointer {
     std::optional<glm::vec2> position;  // none when outside the window
     bool pressed = false;               // primary button held
