@@ -1,0 +1,12 @@
+#pragma once
+// The Chakra Petch faces (SIL Open Font License 1.1), compiled into the library at build time.
+
+#include <cstdint>
+#include <span>
+
+namespace engine::ui {
+
+std::span<const std::uint8_t> chakra_petch_medium_ttf();
+std::span<const std::uint8_t> chakra_petch_bold_ttf();
+
+}  // namespace engine::ui

@@ -1,0 +1,21 @@
+#pragma once
+// Shaping of a Text: UTF-8 decoding, per-span glyph lookup with kerning between neighbours of
+// the same face and size, line breaking at a maximum width and alignment. Headless: glyph
+// bitmaps go into a GlyphAtlas only when `atlas` is given.
+
+#include <optional>
+
+#include <engine/ui/font.hpp>
+#include <engine/ui/glyph_atlas.hpp>
+#include <engine/ui/text.hpp>
+
+namespace engine::ui {
+
+// `max_width` in physical pixels (none: unbounded); `scale` turns logical sizes into pixels.
+TextLayoutInfo shape_text(Fonts& fonts, const Text& text, std::optional<float> max_width,
+                          float scale, GlyphAtlas* atlas = nullptr);
+
+// Decodes UTF-8; invalid or truncated sequences give U+FFFD and resume at the next byte.
+std::u32string decode_utf8(std::string_view text);
+
+}  // namespace engine::ui

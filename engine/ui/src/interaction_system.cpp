@@ -1,0 +1,107 @@
+#include <engine/ui/interaction_system.hpp>
+
+#include <algorithm>
+
+#include <engine/ecs/message.hpp>
+#include <engine/ui/node.hpp>
+
+namespace engine::ui {
+namespace {
+
+struct Candidate {
+    ecs::Entity entity;
+    std::uint32_t stack;
+};
+
+bool listed(const std::vector<ecs::Entity>& list, ecs::Entity e) {
+    return std::find(list.begin(), list.end(), e) != list.end();
+}
+
+}  // namespace
+
+void update_interactions(ecs::World& world) {
+    const UiPointer pointer =
+        world.contains_resource<UiPointer>() ? world.resource<UiPointer>() : UiPointer{};
+    UiPointerState& state = world.init_resource<UiPointerState>();
+    const bool just_pressed = pointer.pressed && !state.was_pressed;
+    const bool just_released = !pointer.pressed && state.was_pressed;
+    state.was_pressed = pointer.pressed;
+
+    // Nodes under the pointer, topmost first, down to the first one that blocks. Every visible
+    // node takes part in blocking; only nodes with an Interaction or Focusable are reported.
+    std::vector<ecs::Entity> hovered;
+    if (pointer.position) {
+        std::vector<Candidate> candidates;
+        if (const auto* nodes = world.find_storage<ComputedNode>()) {
+            for (ecs::Entity e : nodes->entities()) {
+                const ComputedNode& c = *world.get<ComputedNode>(e);
+                if (c.visible && c.contains(*pointer.position)) {
+                    candidates.push_back({e, c.stack_index});
+                }
+            }
+        }
+        std::sort(candidates.begin(), candidates.end(),
+                  [](const Candidate& a, const Candidate& b) { return a.stack > b.stack; });
+        for (const Candidate& c : candidates) {
+            const bool interactive =
+                world.has<Interaction>(c.entity) || world.has<Focusable>(c.entity);
+            if (interactive) {
+                hovered.push_back(c.entity);
+            }
+            const FocusPolicy* policy = world.get<FocusPolicy>(c.entity);
+            const FocusPolicy effective =
+                policy != nullptr ? *policy
+                                  : (interactive ? FocusPolicy::block : FocusPolicy::pass);
+            if (effective == FocusPolicy::block) {
+                break;
+            }
+        }
+    }
+
+    UiFocus& focus = world.init_resource<UiFocus>();
+    if (just_pressed) {
+        state.pressed.clear();
+        focus.focused.reset();
+        for (ecs::Entity e : hovered) {
+            if (world.has<Interaction>(e)) {
+                state.pressed.push_back(e);
+            }
+            if (!focus.focused && world.has<Focusable>(e)) {
+                focus.focused = e;
+            }
+        }
+    }
+    if (focus.focused) {
+        const ComputedNode* c = world.get<ComputedNode>(*focus.focused);
+        if (c == nullptr || !c->visible) {
+            focus.focused.reset();
+        }
+    }
+    if (just_released) {
+        auto* clicked = world.find_resource<ecs::Messages<ButtonClicked>>();
+        for (ecs::Entity e : state.pressed) {
+            if (clicked != nullptr && world.contains(e) && listed(hovered, e)) {
+                clicked->write(ButtonClicked{e});
+            }
+        }
+        state.pressed.clear();
+    }
+
+    if (auto* interactions = world.find_storage<Interaction>()) {
+        std::vector<ecs::Entity> entities(interactions->entities().begin(),
+                                          interactions->entities().end());
+        for (ecs::Entity e : entities) {
+            Interaction next = Interaction::none;
+            if (pointer.pressed && listed(state.pressed, e)) {
+                next = Interaction::pressed;
+            } else if (listed(hovered, e)) {
+                next = Interaction::hovered;
+            }
+            if (*world.get<Interaction>(e) != next) {
+                *world.get_mut<Interaction>(e) = next;
+            }
+        }
+    }
+}
+
+}  // namespace engine::ui

@@ -1,0 +1,143 @@
+#include <engine/ui/ui_plugin.hpp>
+
+#include <gtest/gtest.h>
+
+#include <engine/ecs/message.hpp>
+#include <engine/ecs/query.hpp>
+#include <engine/ui/interaction.hpp>
+#include <engine/ui/layout.hpp>
+#include <engine/ui/node.hpp>
+#include <engine/ui/text.hpp>
+
+namespace {
+
+using namespace engine;
+using ui::Interaction;
+using ui::Val;
+
+ui::Node box(float x, float y, float w, float h) {
+    ui::Node n;
+    n.position_type = ui::PositionType::absolute;
+    n.left = Val::Px(x);
+    n.top = Val::Px(y);
+    n.width = Val::Px(w);
+    n.height = Val::Px(h);
+    return n;
+}
+
+struct UiApp : testing::Test {
+    app::App app;
+    ecs::World& world = app.world();
+    std::vector<ecs::Entity> clicks;
+    std::vector<ecs::Entity> changed;
+
+    void SetUp() override {
+        app.add_plugins(ui::UiPlugin{});
+        app.add_systems(
+            app::Update,
+            ecs::system("watch", [this](ecs::MessageReader<ui::ButtonClicked> r,
+                                        ecs::Query<ecs::Entity, ecs::Changed<Interaction>> q) {
+                for (const ui::ButtonClicked& c : r.read()) {
+                    clicks.push_back(c.entity);
+                }
+                for (ecs::Entity e : q) {
+                    changed.push_back(e);
+                }
+            }));
+    }
+    void pointer(float x, float y, bool pressed) {
+        world.resource_mut<ui::UiPointer>() = ui::UiPointer{glm::vec2(x, y), pressed};
+        clicks.clear();
+        changed.clear();
+        ASSERT_TRUE(app.update());
+    }
+    Interaction state(ecs::Entity e) { return *world.get<Interaction>(e); }
+};
+
+TEST_F(UiApp, PressAndReleaseOverAButtonClicksIt) {
+    ecs::Entity button = world.spawn(box(10, 10, 100, 40), ui::Button{});
+    ASSERT_EQ(state(button), Interaction::none);
+    pointer(500, 500, false);  // first frame lays out
+    pointer(20, 20, false);
+    EXPECT_EQ(state(button), Interaction::hovered);
+    EXPECT_EQ(changed, std::vector<ecs::Entity>{button});
+    pointer(20, 20, true);
+    EXPECT_EQ(state(button), Interaction::pressed);
+    pointer(21, 20, true);
+    EXPECT_TRUE(changed.empty());  // no change, no Changed
+    pointer(21, 20, false);
+    EXPECT_EQ(state(button), Interaction::hovered);
+    EXPECT_EQ(clicks, std::vector<ecs::Entity>{button});
+}
+
+TEST_F(UiApp, ReleasingElsewhereIsNoClickAndPressStaysUntilRelease) {
+    ecs::Entity button = world.spawn(box(10, 10, 100, 40), ui::Button{});
+    pointer(20, 20, false);
+    pointer(20, 20, true);
+    pointer(300, 300, true);
+    EXPECT_EQ(state(button), Interaction::pressed);
+    pointer(300, 300, false);
+    EXPECT_EQ(state(button), Interaction::none);
+    EXPECT_TRUE(clicks.empty());
+    // A press that starts outside never presses the button.
+    pointer(300, 300, true);
+    pointer(20, 20, true);
+    EXPECT_EQ(state(button), Interaction::hovered);
+    pointer(20, 20, false);
+    EXPECT_TRUE(clicks.empty());
+}
+
+TEST_F(UiApp, TopmostBlocksUnlessItLetsThePointerPass) {
+    ecs::Entity below = world.spawn(box(0, 0, 200, 200), ui::Button{});
+    ecs::Entity above = world.spawn(box(50, 50, 50, 50), ui::Button{}, ui::ZIndex{1});
+    pointer(60, 60, false);
+    pointer(60, 60, false);
+    EXPECT_EQ(state(above), Interaction::hovered);
+    EXPECT_EQ(state(below), Interaction::none);
+    world.insert(above, ui::FocusPolicy::pass);
+    pointer(61, 60, false);
+    EXPECT_EQ(state(above), Interaction::hovered);
+    EXPECT_EQ(state(below), Interaction::hovered);
+    // A plain panel (no Interaction) on top blocks too.
+    world.spawn(box(0, 0, 300, 300), ui::GlobalZIndex{5}, ui::FocusPolicy::block);
+    pointer(62, 60, false);
+    pointer(62, 60, false);
+    EXPECT_EQ(state(above), Interaction::none);
+    EXPECT_EQ(state(below), Interaction::none);
+}
+
+TEST_F(UiApp, HiddenButtonsAreNotHitAndLoseFocus) {
+    ecs::Entity button = world.spawn(box(10, 10, 100, 40), ui::Button{}, ui::Focusable{});
+    pointer(20, 20, false);
+    pointer(20, 20, true);
+    EXPECT_EQ(world.resource<ui::UiFocus>().focused, button);
+    pointer(20, 20, false);
+    world.insert(button, ui::UiVisibility{ui::Visibility::hidden});
+    pointer(20, 20, false);
+    pointer(20, 20, false);
+    EXPECT_EQ(state(button), Interaction::none);
+    EXPECT_FALSE(world.resource<ui::UiFocus>().focused.has_value());
+}
+
+TEST_F(UiApp, PressingElsewhereClearsFocus) {
+    ecs::Entity field = world.spawn(box(10, 10, 100, 40), ui::Focusable{});
+    pointer(20, 20, false);
+    pointer(20, 20, true);
+    pointer(20, 20, false);
+    EXPECT_EQ(world.resource<ui::UiFocus>().focused, field);
+    pointer(400, 400, true);
+    EXPECT_FALSE(world.resource<ui::UiFocus>().focused.has_value());
+}
+
+TEST_F(UiApp, LayoutRunsInPostUpdateWithTheDefaultFont) {
+    ecs::Entity label = world.spawn(ui::Node{}, ui::Text::of("HELP"));
+    ASSERT_TRUE(app.update());
+    const ui::ComputedNode* c = world.get<ui::ComputedNode>(label);
+    ASSERT_NE(c, nullptr);
+    EXPECT_GT(c->size.x, 20.0f);
+    EXPECT_EQ(c->size.y, 24.0f);
+    ASSERT_NE(world.get<ui::TextLayoutInfo>(label), nullptr);
+    EXPECT_EQ(world.get<ui::TextLayoutInfo>(label)->glyphs.size(), 4u);
+}
+
+}  // namespace
