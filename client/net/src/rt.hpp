@@ -77,17 +77,19 @@ class BlockingPool {
 
     template <class F>
     asio::awaitable<std::invoke_result_t<F>> run(F job) {
-        using R = std::invoke_result_t<F>;
-        auto result = co_await asio::co_spawn(
-            pool_.get_executor(),
-            [job = std::move(job)]() mutable -> asio::awaitable<std::optional<R>> {
-                co_return job();
-            },
-            asio::use_awaitable);
+        // The job travels as a coroutine parameter, which lives in the coroutine's own frame:
+        // g++ 12 destroys the captures of a coroutine lambda twice.
+        auto result = co_await asio::co_spawn(pool_.get_executor(), invoke(std::move(job)),
+                                              asio::use_awaitable);
         co_return std::move(*result);
     }
 
   private:
+    template <class F>
+    static asio::awaitable<std::optional<std::invoke_result_t<F>>> invoke(F job) {
+        co_return job();
+    }
+
     asio::thread_pool pool_;
 };
 

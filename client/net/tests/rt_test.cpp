@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
+#include <string>
 #include <thread>
 
 #include "run_async.hpp"
@@ -151,6 +154,37 @@ TEST(BlockingPool, RunsElsewhereAndResumesHome) {
     }());
     EXPECT_TRUE(ids.first);
     EXPECT_TRUE(ids.second);
+}
+
+}  // namespace
+
+namespace {
+
+// Counts how often copies of itself are destroyed against how often they were made.
+struct Tracked {
+    std::shared_ptr<int> alive = std::make_shared<int>(1);
+    std::filesystem::path path = "/a/long/enough/path/that/lives/on/the/heap/avatar.vrm";
+    Tracked() = default;
+    Tracked(const Tracked& other) : alive(other.alive), path(other.path) { ++*alive; }
+    Tracked(Tracked&& other) noexcept : alive(other.alive), path(std::move(other.path)) {
+        ++*alive;
+    }
+    ~Tracked() { --*alive; }
+};
+
+TEST(BlockingPool, AJobsCapturesAreDestroyedOnce) {
+    auto result = run_async([]() -> asio::awaitable<std::pair<std::string, int>> {
+        rt::BlockingPool pool(1);
+        Tracked tracked;
+        auto counter = tracked.alive;
+        // A named job: g++ 12 also mishandles temporaries inside a co_await expression.
+        auto job = [tracked] { return tracked.path.filename().string(); };
+        auto name = co_await pool.run(std::move(job));
+        co_return std::pair{name, *counter};
+    }());
+    EXPECT_EQ(result.first, "avatar.vrm");
+    // Only the coroutine's own two objects are left: `tracked` and the moved-from `job`.
+    EXPECT_EQ(result.second, 2);
 }
 
 }  // namespace
