@@ -110,10 +110,13 @@ Answer route(Server::Impl& server, const bhttp::request<bhttp::string_body>& req
     }
 
     if (path == "/api/auth/test" && request.method() == bhttp::verb::post) {
+        server.observe([&](Observations& seen) { seen.login_bodies.push_back(request.body()); });
         if (faults.refuse_login) {
             return text(401, R"({"error":"login refused"})");
         }
-        return text(200, fmt::format(R"({{"sessionToken":"{}"}})", session_token()));
+        std::string token = session_token();
+        server.observe([&](Observations& seen) { seen.issued_tokens.push_back(token); });
+        return text(200, fmt::format(R"({{"sessionToken":"{}"}})", token));
     }
 
     constexpr std::string_view documents = "/api/mvp/";
@@ -131,6 +134,14 @@ Answer route(Server::Impl& server, const bhttp::request<bhttp::string_body>& req
             return a;
         }
         std::string rest = path.substr(documents.size());
+        if (rest == "presentation" && faults.presentation_status != 0) {
+            return text(faults.presentation_status, R"({"error":"scripted"})");
+        }
+        if (rest == "status" && faults.status_not_json) {
+            Answer a = text(200, "all systems nominal");
+            a.content_type = "text/plain";
+            return a;
+        }
         std::string file = rest;
         if (rest.starts_with("chunks/")) {
             file = "chunk_" + rest.substr(7);

@@ -29,6 +29,11 @@ struct Faults {
     std::size_t oversize_documents = 0;  // "/api/mvp/..." bodies padded to this many bytes
     bool ws_close_mid_frame = false;     // "/ws" sends half a frame, then closes the connection
     bool ws_malformed_frame = false;     // "/ws" sends a binary frame that is no valid message
+    unsigned presentation_status = 0;    // "/api/mvp/presentation" answers this status (0: file)
+    bool status_not_json = false;        // "/api/mvp/status" answers with plain text
+    bool ws_stall_open = false;          // "/ws" reads the upgrade request, then answers nothing
+    bool ws_refuse = false;              // "/ws" answers the upgrade with 403
+    bool ws_silent = false;              // "/ws" acknowledges, then sends no WorldUpdate
 };
 
 // What the server saw, for tests to assert on.
@@ -37,6 +42,9 @@ struct Observations {
     std::vector<std::vector<std::uint8_t>> ws_frames;  // binary frames received
     std::size_t requests = 0;                          // HTTP requests answered or stalled
     std::size_t document_hits = 0;                     // "/api/mvp/..." requests
+    std::vector<std::string> login_bodies;             // bodies of "/api/auth/test" requests
+    std::vector<std::string> ws_targets;               // request targets of "/ws" upgrades
+    std::vector<std::string> issued_tokens;            // session tokens the test login gave out
 };
 
 struct Options {
