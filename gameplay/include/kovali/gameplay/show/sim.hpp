@@ -1,0 +1,82 @@
+// The show simulation harness: plays a show from seed to end without a server, with simple
+// physical bodies (gravity, jumps, step-ups, blocking boxes, pushes) steered by a policy, fed to
+// a game session in fixed 50 ms ticks the way a host feeds reported positions.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "kovali/gameplay/kind.hpp"
+#include "kovali/gameplay/session.hpp"
+#include "kovali/gameplay/show/games.hpp"
+#include "kovali/gameplay/show/scene.hpp"
+#include "kovali/gameplay/show/world.hpp"
+#include "kovali/gameplay/vec3.hpp"
+
+namespace kovali_gameplay::show::sim {
+
+// One simulated player.
+struct Body {
+    std::uint32_t id = 0;
+    Vec3 pos;  // the feet, relative to the stage origin
+    float vy = 0.0f;
+    float vx = 0.0f;  // only pushes give horizontal speed; it decays
+    float vz = 0.0f;
+    bool grounded = false;
+    friend bool operator==(const Body&, const Body&) = default;
+};
+
+// What the policy answers for one player in one step.
+class Steer {
+  public:
+    enum class Mode : std::uint8_t { automatic, hold, move };
+
+    // Follow the show game's own guide for the player.
+    static constexpr Steer Auto() { return Steer(Mode::automatic, 0.0f, 0.0f); }
+    // No input.
+    static constexpr Steer Hold() { return Steer(Mode::hold, 0.0f, 0.0f); }
+    // A horizontal input direction, used as given (not normalised).
+    static constexpr Steer Move(float x, float z) { return Steer(Mode::move, x, z); }
+
+    Mode mode;
+    float x;
+    float z;
+
+  private:
+    constexpr Steer(Mode mode, float x, float z) : mode(mode), x(x), z(z) {}
+};
+
+using Policy = std::function<Steer(std::uint32_t id)>;
+
+class Sim {
+  public:
+    static constexpr std::uint64_t kStepMs = 50;
+    static constexpr Vec3 kOrigin{100.0f, 60.0f, -40.0f};
+
+    // A harness for players 1..count. A broken setup (not a show kind with players, more than
+    // sixteen players) is a programming error and stops the program.
+    Sim(Kind kind, std::uint64_t seed, std::uint32_t count,
+        const games::Registry& registry = games::registry());
+
+    // Steps until no pawn is in play or the play time + 1 s has passed.
+    void run(const Policy& policy);
+    void step(const Policy& policy);
+
+    const Body& body(std::uint32_t id) const;
+    Body& body(std::uint32_t id);
+    Pawn pawn(std::uint32_t id) const;
+    std::vector<Prop> solids() const;
+    std::size_t playing() const;
+
+    Session session;
+    std::vector<Body> bodies;
+    std::vector<Event> events;
+    std::uint64_t t = 0;
+    Vec3 origin = kOrigin;
+
+  private:
+    const Live& runner() const;
+};
+
+}  // namespace kovali_gameplay::show::sim
