@@ -133,6 +133,7 @@ class GameConnector final : public Connector {
                              attempt.commands,
                              std::move(*socket),
                              origin,
+                             token,
                              plain,
                              catalog,
                              documents->atlas,

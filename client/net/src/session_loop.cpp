@@ -2,8 +2,13 @@
 
 #include <boost/asio/experimental/channel.hpp>
 
+#include <boost/asio/detached.hpp>
+
+#include <map>
+#include <set>
 #include <variant>
 
+#include "audio_downloads.hpp"
 #include "chunk_downloads.hpp"
 #include "connector.hpp"
 #include "kovali/network/command_message.hpp"
@@ -80,6 +85,8 @@ class Loop {
           socket_(std::make_shared<ws::Socket>(std::move(s.socket))),
           wake_(std::make_shared<WakeChannel>(s.executor, 0)),
           pumps_(s.executor),
+          audio_{s.events, s.origin, s.bearer, s.client},
+          speech_(std::make_unique<AudioDownloads>(s.executor)),
           chunks_(
               s.executor, s.client,
               [wake = wake_](ChunkRequest request, ChunkResult result) -> asio::awaitable<void> {
@@ -139,7 +146,8 @@ class Loop {
         protocol::ClientMessage message;
         message.payload = connection_input(s_.input->read(), s_.events.generation(), ready_,
                                            std::chrono::steady_clock::now());
-        co_return co_await send(message.encode_to_vec());
+        auto frame = message.encode_to_vec();
+        co_return co_await send(std::move(frame));
     }
 
     Step handle(CommandIn in) {
@@ -159,6 +167,32 @@ class Loop {
             chunks_.cancel(cancel->request);
             co_return std::nullopt;
         }
+        if (auto* speech = std::get_if<Command::SpeechAudio>(&command.kind)) {
+            start_speech(std::move(*speech));
+            co_return std::nullopt;
+        }
+        if (std::holds_alternative<Command::StopSpeech>(command.kind)) {
+            co_await reset_speech();
+            co_return std::nullopt;
+        }
+        if (auto* voice = std::get_if<Command::VoiceChunk>(&command.kind)) {
+            co_await start_voice(std::move(*voice));
+            co_return std::nullopt;
+        }
+        if (auto* stop = std::get_if<Command::StopVoices>(&command.kind)) {
+            co_await stop_voices(stop->stream);
+            co_return std::nullopt;
+        }
+        if (auto* heard = std::get_if<Command::Announcement>(&command.kind)) {
+            // Never cancelled: it publishes its result even after the session has ended.
+            asio::co_spawn(s_.executor, announcement(audio_, std::move(heard->url)),
+                           asio::detached);
+            co_return std::nullopt;
+        }
+        if (resets_speech(command)) {
+            co_await reset_speech();
+        }
+
         auto message = client_message(command);
         if (!message) {
             co_return std::move(message.error());
@@ -166,7 +200,8 @@ class Loop {
         if (!*message) {
             co_return std::nullopt;
         }
-        co_return co_await send((*message)->encode_to_vec());
+        auto frame = (*message)->encode_to_vec();
+        co_return co_await send(std::move(frame));
     }
 
     Step handle(FrameIn in) {
@@ -197,10 +232,99 @@ class Loop {
         co_return co_await publish(std::move(chunk));
     }
 
+    static bool resets_speech(const Command& command) {
+        if (std::holds_alternative<Command::NpcSay>(command.kind)) {
+            return true;
+        }
+        const auto* muse = std::get_if<Command::Muse>(&command.kind);
+        if (!muse || !muse->value.is_object()) {
+            return false;
+        }
+        auto action = muse->value.find("action");
+        return action != muse->value.end() && action->is_string() &&
+               (*action == "chat" || *action == "observe");
+    }
+
+    // Clips of one utterance share one budget; each clip number once, below 128.
+    void start_speech(Command::SpeechAudio speech) {
+        if (speech.clip >= kAudioStartsPerSet || (utterance_ && *utterance_ != speech.utterance) ||
+            clips_.contains(speech.clip)) {
+            return;
+        }
+        utterance_ = speech.utterance;
+        clips_.insert(speech.clip);
+        speech_->start(speech_clip(audio_, speech_budget_, std::move(speech.url), speech.utterance,
+                                   speech.speaker, speech.clip));
+    }
+
+    asio::awaitable<void> reset_speech() {
+        co_await speech_->cancel();
+        speech_budget_ = AudioBudget();
+        utterance_.reset();
+        clips_.clear();
+    }
+
+    struct VoiceStream {
+        std::uint64_t generation = 0;
+        std::unique_ptr<AudioDownloads> downloads;
+        AudioBudget budget;
+    };
+    static constexpr std::size_t kVoiceStreams = 8;
+
+    asio::awaitable<void> start_voice(Command::VoiceChunk voice) {
+        if (voice.chunk >= kAudioStartsPerSet) {
+            co_return;
+        }
+        auto it = voices_.find(voice.stream);
+        if (it != voices_.end() && voice.generation < it->second.generation) {
+            co_return;
+        }
+        if (it == voices_.end() || voice.generation > it->second.generation) {
+            if (it != voices_.end()) {
+                co_await it->second.downloads->cancel();
+                voices_.erase(it);
+            }
+            while (voices_.size() >= kVoiceStreams) {
+                // Ordered by stream id, so a tie keeps the lowest id.
+                auto oldest = voices_.begin();
+                for (auto v = voices_.begin(); v != voices_.end(); ++v) {
+                    if (v->second.generation < oldest->second.generation) {
+                        oldest = v;
+                    }
+                }
+                co_await oldest->second.downloads->cancel();
+                voices_.erase(oldest);
+            }
+            VoiceStream fresh{voice.generation, std::make_unique<AudioDownloads>(s_.executor),
+                              AudioBudget()};
+            it = voices_.emplace(voice.stream, std::move(fresh)).first;
+        }
+        it->second.downloads->start(voice_chunk(audio_, it->second.budget, std::move(voice.url),
+                                                voice.generation, voice.stream, voice.chunk));
+    }
+
+    asio::awaitable<void> stop_voices(std::optional<std::uint32_t> stream) {
+        for (auto it = voices_.begin(); it != voices_.end();) {
+            if (stream && it->first != *stream) {
+                ++it;
+                continue;
+            }
+            co_await it->second.downloads->cancel();
+            it = voices_.erase(it);
+        }
+    }
+
     SessionSetup& s_;
+
     std::shared_ptr<ws::Socket> socket_;
     std::shared_ptr<WakeChannel> wake_;
     rt::TaskSet<bool> pumps_;
+    AudioSource audio_;
+    std::unique_ptr<AudioDownloads> speech_;
+    AudioBudget speech_budget_;
+    std::optional<std::uint64_t> utterance_;
+    std::set<std::uint32_t> clips_;
+    std::map<std::uint32_t, VoiceStream> voices_;
     ChunkDownloads chunks_;
     rt::SteadyTime last_snapshot_;
     bool ready_ = false;

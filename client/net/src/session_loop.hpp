@@ -32,7 +32,8 @@ struct SessionSetup {
     CommandQueue& commands;
     ws::Socket socket;
     std::string origin;
-    http::Client client;  // chunk downloads
+    std::string bearer;   // the session token, for audio downloads
+    http::Client client;  // chunk and audio downloads
     std::shared_ptr<const world::AssetCatalog> catalog;
     std::shared_ptr<const world::regions::WorldAtlas> atlas;  // null: no chunks to fetch
     std::chrono::milliseconds send_deadline;

@@ -299,6 +299,10 @@ struct FailureCase {
     std::string line;
 };
 
+void PrintTo(const FailureCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
 devserver::Faults with(void (*set)(devserver::Faults&)) {
     devserver::Faults f;
     set(f);

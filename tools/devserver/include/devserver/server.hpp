@@ -45,6 +45,10 @@ struct Observations {
     std::vector<std::string> login_bodies;             // bodies of "/api/auth/test" requests
     std::vector<std::string> ws_targets;               // request targets of "/ws" upgrades
     std::vector<std::string> issued_tokens;            // session tokens the test login gave out
+    std::size_t audio_requests = 0;                    // "/public/audio/..." requests
+    std::size_t audio_in_flight = 0;                   // audio answers not yet written
+    std::size_t audio_most_in_flight = 0;              // the highest audio_in_flight seen
+    std::vector<std::string> audio_authorizations;     // their Authorization headers
 };
 
 struct Options {
@@ -52,6 +56,8 @@ struct Options {
     std::optional<TlsIdentity> tls;  // HTTPS and WSS when given
     std::uint16_t port = 0;          // 0 picks a free loopback port
     std::chrono::milliseconds snapshot_period{50};
+    // "/public/audio/NAME" serves content/audio/NAME after this delay.
+    std::chrono::milliseconds audio_delay{0};
 };
 
 class Server {
