@@ -132,6 +132,11 @@ asio::awaitable<void> game(Server::Impl& server, Ws& ws) {
     }
     auto ex = co_await asio::this_coro::executor;
     SnapshotLoop loop(ex);
+    if (faults.ws_deaf) {
+        asio::steady_timer forever(ex, std::chrono::hours(24));
+        co_await forever.async_wait(use_tuple);
+        co_return;
+    }
     if (faults.ws_silent) {
         loop.stopped = true;
     } else {

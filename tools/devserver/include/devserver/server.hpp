@@ -34,6 +34,7 @@ struct Faults {
     bool ws_stall_open = false;          // "/ws" reads the upgrade request, then answers nothing
     bool ws_refuse = false;              // "/ws" answers the upgrade with 403
     bool ws_silent = false;              // "/ws" acknowledges, then sends no WorldUpdate
+    bool ws_deaf = false;                // "/ws" acknowledges, then reads nothing
 };
 
 // What the server saw, for tests to assert on.
