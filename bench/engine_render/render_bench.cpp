@@ -1,0 +1,67 @@
+// Frame time of the demo scene at 1280 x 800 with 2,000 boxes and 28 point lights, and the CPU
+// cost of choosing and ordering 20,000 boxes for drawing.
+#include <benchmark/benchmark.h>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <engine/examples/demo_scene.hpp>
+#include <engine/render/extract.hpp>
+#include <engine/render/gl_window.hpp>
+
+namespace {
+
+using namespace engine::render;
+
+void demo_frame(benchmark::State& state) {
+    auto window = GlWindow::open(1280, 800);
+    if (!window) {
+        state.SkipWithError(window.error().c_str());
+        return;
+    }
+    auto renderer = Renderer::create(window->get());
+    if (!renderer) {
+        state.SkipWithError(renderer.error().c_str());
+        return;
+    }
+    auto scene = engine::examples::build_demo_scene(*renderer, {2000, 28}, 1.6F);
+    if (!scene) {
+        state.SkipWithError(scene.error().c_str());
+        return;
+    }
+    float time = 0.0F;
+    for (auto _ : state) {
+        scene->place_lights(time);
+        time += 1.0F / 60.0F;
+        renderer->render(scene->frame);
+        // Reading the image back waits until the frame is finished (and adds its copy).
+        auto pixel = renderer->read_pixels();
+        benchmark::DoNotOptimize(pixel);
+    }
+}
+BENCHMARK(demo_frame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void extract_boxes(benchmark::State& state) {
+    const auto count = static_cast<std::uint32_t>(state.range(0));
+    std::vector<BoundingSphere> bounds{{}, {glm::vec3(0), 0.87F}};
+    std::vector<std::uint8_t> blends{0, 0, 0, 0, 0};
+    std::vector<DrawItem> items;
+    items.reserve(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const float x = static_cast<float>(i % 141) * 2.5F - 175.0F;
+        const float z = static_cast<float>(i / 141) * 2.5F - 175.0F;
+        items.emplace_back(MeshHandle{1}, MaterialHandle{1 + i % 4},
+                           glm::translate(glm::mat4(1.0F), {x, 0.5F, z}));
+    }
+    const glm::mat4 view = glm::lookAt(glm::vec3(0, 14, 26), glm::vec3(0), glm::vec3(0, 1, 0));
+    const ExtractInputs inputs{
+        glm::perspective(0.785F, 1.6F, 0.1F, 300.0F) * view, {0, 14, 26}, 1, bounds, blends};
+    DrawList list;
+    for (auto _ : state) {
+        extract_draws(inputs, items, list);
+        benchmark::DoNotOptimize(list.opaque.data());
+    }
+    state.counters["drawn"] = static_cast<double>(list.opaque.size());
+}
+BENCHMARK(extract_boxes)->Arg(20000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

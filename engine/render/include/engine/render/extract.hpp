@@ -1,0 +1,39 @@
+#pragma once
+// Turns a frame's items into the ordered list of draws of one camera: hidden, other-layer and
+// out-of-view items are dropped; opaque draws are grouped by material and mesh, blended ones
+// sorted back to front.
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include <engine/render/frame.hpp>
+
+namespace engine::render {
+
+struct BoundingSphere {
+    glm::vec3 center{0.0F};
+    float radius = 0.0F;
+};
+
+struct ExtractInputs {
+    glm::mat4 view_projection{1.0F};
+    glm::vec3 camera_position{0.0F};
+    std::uint32_t camera_layers = 1;
+    // Indexed by mesh id; meshes without an entry are never drawn.
+    std::span<const BoundingSphere> mesh_bounds;
+    // Indexed by material id: true for blended materials.
+    std::span<const std::uint8_t> material_blends;
+};
+
+struct DrawList {
+    // Indices into the item list, in draw order.
+    std::vector<std::uint32_t> opaque;
+    std::vector<std::uint32_t> blended;
+};
+
+void extract_draws(const ExtractInputs& inputs, std::span<const DrawItem> items, DrawList& out);
+
+}  // namespace engine::render

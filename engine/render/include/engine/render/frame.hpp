@@ -1,0 +1,102 @@
+#pragma once
+// What one camera draws in a frame: the view, the lights and the meshes.
+
+#include <cstdint>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include <engine/render/handles.hpp>
+
+namespace engine::render {
+
+enum class Tonemapping : std::uint8_t { None, Reinhard, AcesFitted };
+
+struct DistanceFog {
+    bool enabled = false;
+    // Linear RGB.
+    glm::vec3 color{0.5F};
+    // No fog up to `start`, full fog from `end` (metres from the camera).
+    float start = 0.0F;
+    float end = 100.0F;
+};
+
+struct Camera {
+    // World to view.
+    glm::mat4 view{1.0F};
+    float fov_y = 0.785398F;
+    float near_plane = 0.1F;
+    float far_plane = 1000.0F;
+    // sRGB; shows unchanged where nothing is drawn.
+    glm::vec4 clear_color{0.0F, 0.0F, 0.0F, 1.0F};
+    // Bit mask: the camera draws meshes that share a bit with it.
+    std::uint32_t render_layers = 1;
+    // None draws to the window.
+    RenderTargetHandle target;
+    float exposure = 1.0F;
+    Tonemapping tonemapping = Tonemapping::AcesFitted;
+    DistanceFog fog;
+};
+
+struct DirectionalLight {
+    // The direction the light travels.
+    glm::vec3 direction{0.0F, -1.0F, 0.0F};
+    glm::vec3 color{1.0F};
+    float illuminance = 3.0F;
+    bool shadows = false;
+    // Cascades split the view distance up to `shadow_distance`; 1 to 4.
+    std::uint32_t cascades = 3;
+    float shadow_distance = 60.0F;
+};
+
+struct PointLight {
+    glm::vec3 position{0.0F};
+    glm::vec3 color{1.0F};
+    float intensity = 10.0F;
+    float range = 10.0F;
+};
+
+struct SpotLight {
+    glm::vec3 position{0.0F};
+    glm::vec3 direction{0.0F, -1.0F, 0.0F};
+    glm::vec3 color{1.0F};
+    float intensity = 10.0F;
+    float range = 10.0F;
+    // Half angles in radians.
+    float inner_angle = 0.4F;
+    float outer_angle = 0.6F;
+};
+
+struct AmbientLight {
+    glm::vec3 color{1.0F};
+    float brightness = 0.1F;
+};
+
+struct DrawItem {
+    DrawItem() = default;
+    DrawItem(MeshHandle mesh_handle, MaterialHandle material_handle,
+             glm::mat4 model_matrix = glm::mat4(1.0F), std::uint32_t layers = 1)
+        : mesh(mesh_handle),
+          material(material_handle),
+          model(model_matrix),
+          render_layers(layers) {}
+
+    MeshHandle mesh;
+    MaterialHandle material;
+    glm::mat4 model{1.0F};
+    std::uint32_t render_layers = 1;
+    bool visible = true;
+    // Joint matrices (joint space to model space times inverse bind) for skinned meshes.
+    std::vector<glm::mat4> joints;
+};
+
+struct Frame {
+    Camera camera;
+    AmbientLight ambient;
+    std::vector<DirectionalLight> directional_lights;
+    std::vector<PointLight> point_lights;
+    std::vector<SpotLight> spot_lights;
+    std::vector<DrawItem> items;
+};
+
+}  // namespace engine::render

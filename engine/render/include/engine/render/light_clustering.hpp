@@ -1,0 +1,37 @@
+#pragma once
+// How point and spot lights are matched to the pixels they can reach.
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include <engine/render/frame.hpp>
+
+namespace engine::render {
+
+// Resource of the app. With `gpu_clustering` every fragment tests every light on the GPU; without
+// it the CPU sorts the lights into square screen tiles each frame and a fragment tests only the
+// lights of its tile (the path a command-line option forces on drivers that need it).
+struct LightClustering {
+    bool gpu_clustering = true;
+    std::uint32_t tile_size = 32;
+};
+
+// Per tile (row-major from the bottom-left one) its first index and count into `indices`,
+// followed by the light indices themselves: the layout the lit shader reads.
+struct LightTiles {
+    std::uint32_t tiles_x = 0;
+    std::uint32_t tiles_y = 0;
+    std::vector<std::uint32_t> data;
+};
+
+// Lights are indexed point lights first, then spot lights. A light whose range sphere crosses the
+// near plane covers every tile.
+void cluster_lights(const glm::mat4& view, const glm::mat4& projection, float near_plane,
+                    std::uint32_t width, std::uint32_t height, std::uint32_t tile_size,
+                    std::span<const PointLight> points, std::span<const SpotLight> spots,
+                    LightTiles& out);
+
+}  // namespace engine::render

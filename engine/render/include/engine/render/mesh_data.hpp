@@ -1,0 +1,41 @@
+#pragma once
+// Meshes as plain data and the built-in shapes.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+namespace engine::render {
+
+// An attribute of the mesh's own, `components` floats (1 to 4) per vertex. The first one of a
+// mesh reaches material extensions as `v_custom` (missing components read as 0, the 4th as 1).
+struct CustomAttribute {
+    std::string name;
+    std::uint32_t components = 1;
+    std::vector<float> values;
+};
+
+struct MeshData {
+    std::vector<glm::vec3> positions;
+    std::vector<glm::vec3> normals;
+    std::vector<glm::vec2> uv0;
+    // Up to four joints per vertex and their weights; empty for meshes without skin.
+    std::vector<glm::uvec4> joint_indices;
+    std::vector<glm::vec4> joint_weights;
+    std::vector<CustomAttribute> custom_attributes;
+    // Triangle list.
+    std::vector<std::uint32_t> indices;
+};
+
+// A square in the XZ plane facing +Y, centred on the origin.
+MeshData plane(float size);
+// A box centred on the origin with the given full extents.
+MeshData cuboid(glm::vec3 size);
+// A UV sphere.
+MeshData sphere(float radius, std::uint32_t sectors = 32, std::uint32_t stacks = 16);
+// A capped cylinder along Y, centred on the origin.
+MeshData cylinder(float radius, float height, std::uint32_t sectors = 32);
+
+}  // namespace engine::render

@@ -1,0 +1,84 @@
+#pragma once
+// The renderer: an OpenGL 4.3 core context on an SDL window, the GPU copies of meshes, images
+// and materials, and the passes that draw a frame (shadows, lit forward pass into a linear
+// colour target with a sampleable depth texture, post-process hook, tone mapping).
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <engine/render/frame.hpp>
+#include <engine/render/handles.hpp>
+#include <engine/render/image.hpp>
+#include <engine/render/light_clustering.hpp>
+#include <engine/render/material.hpp>
+#include <engine/render/mesh_data.hpp>
+#include <engine/render/render_error.hpp>
+
+struct SDL_Window;
+
+namespace engine::render {
+
+struct RendererSettings {
+    // Side of each shadow cascade's square depth map.
+    std::uint32_t shadow_map_size = 2048;
+    bool vsync = false;
+};
+
+// What a post-process hook sees: GL names of the linear colour and depth textures of the pass
+// and the framebuffer that draws into the colour texture.
+struct PostProcessView {
+    std::uint32_t color_texture = 0;
+    std::uint32_t depth_texture = 0;
+    std::uint32_t framebuffer = 0;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+
+class Renderer {
+  public:
+    static std::expected<Renderer, std::string> create(SDL_Window* window,
+                                                       RendererSettings settings = {});
+    Renderer(Renderer&&) noexcept;
+    Renderer& operator=(Renderer&&) noexcept;
+    ~Renderer();
+
+    std::expected<MeshHandle, std::string> add_mesh(const MeshData& mesh);
+    // Replaces the vertex data of a mesh in place (for meshes that change every frame).
+    std::expected<void, std::string> update_mesh(MeshHandle handle, const MeshData& mesh);
+    std::expected<TextureHandle, std::string> add_image(const ImageData& image);
+    MaterialHandle add_material(const StandardMaterial& material);
+    void set_material(MaterialHandle handle, const StandardMaterial& material);
+    // An offscreen colour target; its texture can be sampled by materials.
+    std::expected<RenderTargetHandle, std::string> add_render_target(std::uint32_t width,
+                                                                     std::uint32_t height);
+    TextureHandle render_target_texture(RenderTargetHandle handle) const;
+    // The depth texture of the last pass drawn (GL name), for effects that sample depth.
+    std::uint32_t depth_texture() const;
+
+    void set_error_handler(RenderErrorHandler handler);
+    void set_light_clustering(LightClustering clustering);
+    // Runs after the lit pass and before tone mapping, on every camera.
+    void set_post_process(std::function<void(const PostProcessView&)> hook);
+
+    // Draws one camera's view into its target (the window's back buffer when it has none).
+    void render(const Frame& frame);
+    // Reads the window's last drawn image (or a render target's), top row first.
+    std::expected<Image, std::string> read_pixels(RenderTargetHandle target = {});
+    // The callback gets the window image after the next `present`.
+    void request_screenshot(std::function<void(const Image&)> on_captured);
+    // Shows the window image and delivers requested screenshots.
+    void present();
+
+    std::uint32_t window_width() const;
+    std::uint32_t window_height() const;
+
+  private:
+    struct Impl;
+    explicit Renderer(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine::render

@@ -1,0 +1,964 @@
+// The GL context, GPU resources and the passes of a frame.
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+#include <fmt/format.h>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include <engine/render/cascades.hpp>
+#include <engine/render/extract.hpp>
+#include <engine/render/light_clustering.hpp>
+#include <engine/render/renderer.hpp>
+
+#include "gl_program.hpp"
+#include "shaders.hpp"
+
+namespace engine::render {
+
+namespace {
+
+constexpr int max_directional_lights = 4;
+
+struct GpuMesh {
+    GLuint vao = 0;
+    GLuint buffers[7] = {};
+    GLuint index_buffer = 0;
+    GLsizei index_count = 0;
+    bool skinned = false;
+};
+
+struct GpuTexture {
+    GLuint name = 0;
+    bool owned = true;
+};
+
+// A colour texture with its framebuffer, drawn by the tone-mapping pass.
+struct ColorTarget {
+    GLuint framebuffer = 0;
+    GLuint texture = 0;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    TextureHandle handle;
+};
+
+// The linear colour and depth of the lit pass.
+struct PassTarget {
+    GLuint framebuffer = 0;
+    GLuint color = 0;
+    GLuint depth = 0;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+
+struct GpuLight {
+    glm::vec4 position_range;
+    glm::vec4 color;
+    glm::vec4 direction_cos_inner;
+    glm::vec4 cos_outer;
+};
+
+struct Program {
+    GLuint name = 0;
+    // Uniform locations looked up once.
+    GLint model, view, view_proj, skinned;
+    GLint base_color, emissive, emissive_weight, metallic, roughness, reflectance, alpha_cutoff,
+        alpha_mode, unlit, double_sided, fog_enabled, has_base_tex, has_emissive_tex, uv_transform;
+    GLint camera_pos, exposure, ambient, dir_count, dir_direction, dir_color, shadow_light,
+        cascade_matrix, cascade_far, cascade_texel, cascade_count, point_count, spot_count, fog_on,
+        fog_color, fog_range, base_tex, emissive_tex, shadow_map, tiled, tile_size, tiles_x;
+};
+
+Program locate(GLuint name) {
+    auto at = [name](const char* uniform) { return glGetUniformLocation(name, uniform); };
+    return Program{name,
+                   at("u_model"),
+                   at("u_view"),
+                   at("u_view_proj"),
+                   at("u_skinned"),
+                   at("u_base_color"),
+                   at("u_emissive"),
+                   at("u_emissive_weight"),
+                   at("u_metallic"),
+                   at("u_roughness"),
+                   at("u_reflectance"),
+                   at("u_alpha_cutoff"),
+                   at("u_alpha_mode"),
+                   at("u_unlit"),
+                   at("u_double_sided"),
+                   at("u_fog_enabled"),
+                   at("u_has_base_tex"),
+                   at("u_has_emissive_tex"),
+                   at("u_uv_transform"),
+                   at("u_camera_pos"),
+                   at("u_exposure"),
+                   at("u_ambient"),
+                   at("u_dir_count"),
+                   at("u_dir_direction"),
+                   at("u_dir_color"),
+                   at("u_shadow_light"),
+                   at("u_cascade_matrix"),
+                   at("u_cascade_far"),
+                   at("u_cascade_texel"),
+                   at("u_cascade_count"),
+                   at("u_point_count"),
+                   at("u_spot_count"),
+                   at("u_fog_on"),
+                   at("u_fog_color"),
+                   at("u_fog_range"),
+                   at("u_base_tex"),
+                   at("u_emissive_tex"),
+                   at("u_shadow_map"),
+                   at("u_tiled"),
+                   at("u_tile_size"),
+                   at("u_tiles_x")};
+}
+
+GLint gl_filter(Filter filter) {
+    return filter == Filter::Nearest ? GL_NEAREST : GL_LINEAR;
+}
+
+GLint gl_min_filter(const ImageSampler& s) {
+    if (s.min_filter == Filter::Nearest) {
+        return s.mipmap_filter == Filter::Nearest ? GL_NEAREST_MIPMAP_NEAREST
+                                                  : GL_NEAREST_MIPMAP_LINEAR;
+    }
+    return s.mipmap_filter == Filter::Nearest ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR;
+}
+
+GLint gl_address(AddressMode mode) {
+    switch (mode) {
+        case AddressMode::Repeat:
+            return GL_REPEAT;
+        case AddressMode::MirroredRepeat:
+            return GL_MIRRORED_REPEAT;
+        case AddressMode::ClampToEdge:
+            return GL_CLAMP_TO_EDGE;
+    }
+    return GL_REPEAT;
+}
+
+BoundingSphere bounds_of(const MeshData& mesh) {
+    if (mesh.positions.empty()) {
+        return {};
+    }
+    glm::vec3 lo = mesh.positions.front();
+    glm::vec3 hi = lo;
+    for (const glm::vec3& p : mesh.positions) {
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
+    }
+    const glm::vec3 centre = 0.5F * (lo + hi);
+    float radius = 0.0F;
+    for (const glm::vec3& p : mesh.positions) {
+        radius = std::max(radius, glm::length(p - centre));
+    }
+    return {centre, radius};
+}
+
+std::expected<void, std::string> check_mesh(const MeshData& mesh) {
+    const std::size_t n = mesh.positions.size();
+    auto fits = [n](std::size_t size) { return size == 0 || size == n; };
+    if (n == 0) {
+        return std::unexpected(std::string("mesh has no vertices"));
+    }
+    if (!fits(mesh.normals.size()) || !fits(mesh.uv0.size()) || !fits(mesh.joint_indices.size()) ||
+        !fits(mesh.joint_weights.size()) ||
+        mesh.joint_indices.size() != mesh.joint_weights.size()) {
+        return std::unexpected(std::string("mesh attributes differ in vertex count"));
+    }
+    for (const CustomAttribute& a : mesh.custom_attributes) {
+        if (a.components < 1 || a.components > 4 || a.values.size() != n * a.components) {
+            return std::unexpected(
+                fmt::format("custom attribute \"{}\" has the wrong size", a.name));
+        }
+    }
+    for (std::uint32_t index : mesh.indices) {
+        if (index >= n) {
+            return std::unexpected(std::string("mesh index out of range"));
+        }
+    }
+    return {};
+}
+
+// Where GL errors go; the debug callback holds a pointer to it.
+struct ErrorSink {
+    RenderErrorHandler handler;
+    bool debug_error_seen = false;
+    void report(RenderErrorKind kind, std::string message) const {
+        if (handler.callback) {
+            handler.callback(RenderError{kind, std::move(message)});
+        }
+    }
+};
+
+void GLAPIENTRY on_debug_message(GLenum, GLenum type, GLuint, GLenum, GLsizei, const GLchar* text,
+                                 const void* user) {
+    if (!is_debug_error(type)) {
+        return;
+    }
+    auto* sink = static_cast<ErrorSink*>(const_cast<void*>(user));
+    sink->debug_error_seen = true;
+    sink->report(RenderErrorKind::Validation, text);
+}
+
+}  // namespace
+
+struct Renderer::Impl {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    RendererSettings settings;
+    ErrorSink errors;
+    std::function<void(const PostProcessView&)> post_process;
+
+    std::vector<GpuMesh> meshes{1};
+    std::vector<BoundingSphere> mesh_bounds{1};
+    std::vector<StandardMaterial> materials{1};
+    std::vector<std::uint8_t> material_blends{0};
+    std::vector<GpuTexture> textures{1};
+    std::vector<ColorTarget> targets{1};
+    // Programs by extension source; "" is the plain material.
+    std::vector<std::pair<std::string, Program>> programs;
+    GLuint depth_program = 0;
+    GLint depth_model = -1, depth_view_proj = -1, depth_skinned = -1, depth_view = -1;
+    GLuint tonemap_program = 0;
+    GLuint empty_vao = 0;
+    GLuint light_buffer = 0;
+    GLuint joint_buffer = 0;
+    GLuint tile_buffer = 0;
+    LightClustering clustering;
+    LightTiles tiles;
+    GLuint shadow_framebuffer = 0;
+    GLuint shadow_map = 0;
+    PassTarget pass;
+    ColorTarget window_target;
+    DrawList draws;
+    std::vector<GpuLight> gpu_lights;
+    std::vector<std::function<void(const Image&)>> pending_screenshots;
+
+    ~Impl();
+    void report(RenderErrorKind kind, std::string message) const {
+        errors.report(kind, std::move(message));
+    }
+    void check_errors();
+    std::expected<const Program*, std::string> program_for(const std::string& extension);
+    std::expected<void, std::string> make_color_target(ColorTarget& target, std::uint32_t w,
+                                                       std::uint32_t h);
+    void ensure_pass(std::uint32_t w, std::uint32_t h);
+    void draw_mesh(const DrawItem& item, GLint model, GLint skinned);
+    void shadow_pass(const std::vector<Cascade>& cascades, const Frame& frame);
+    std::expected<Image, std::string> read(const ColorTarget& target, bool flipped) const;
+};
+
+Renderer::Impl::~Impl() {
+    if (context == nullptr) {
+        return;
+    }
+    SDL_GL_MakeCurrent(window, context);
+    for (GpuMesh& m : meshes) {
+        glDeleteBuffers(7, m.buffers);
+        glDeleteBuffers(1, &m.index_buffer);
+        glDeleteVertexArrays(1, &m.vao);
+    }
+    for (GpuTexture& t : textures) {
+        if (t.owned) {
+            glDeleteTextures(1, &t.name);
+        }
+    }
+    for (ColorTarget& t : targets) {
+        glDeleteFramebuffers(1, &t.framebuffer);
+        glDeleteTextures(1, &t.texture);
+    }
+    for (auto& p : programs) {
+        glDeleteProgram(p.second.name);
+    }
+    glDeleteProgram(depth_program);
+    glDeleteProgram(tonemap_program);
+    glDeleteVertexArrays(1, &empty_vao);
+    glDeleteBuffers(1, &light_buffer);
+    glDeleteBuffers(1, &joint_buffer);
+    glDeleteBuffers(1, &tile_buffer);
+    glDeleteFramebuffers(1, &shadow_framebuffer);
+    glDeleteTextures(1, &shadow_map);
+    glDeleteFramebuffers(1, &pass.framebuffer);
+    glDeleteTextures(1, &pass.color);
+    glDeleteTextures(1, &pass.depth);
+    glDeleteFramebuffers(1, &window_target.framebuffer);
+    glDeleteTextures(1, &window_target.texture);
+    SDL_GL_DeleteContext(context);
+}
+
+void Renderer::Impl::check_errors() {
+    for (GLenum code = glGetError(); code != GL_NO_ERROR; code = glGetError()) {
+        const RenderErrorKind kind = classify_gl_error(code);
+        // The debug callback already reported this error with its text.
+        if (kind == RenderErrorKind::Internal && errors.debug_error_seen) {
+            continue;
+        }
+        report(kind, fmt::format("GL error 0x{:04X}", code));
+    }
+    errors.debug_error_seen = false;
+    if (epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_KHR_robustness")) {
+        const GLenum reset = glGetGraphicsResetStatus();
+        if (reset != GL_NO_ERROR) {
+            report(RenderErrorKind::DeviceLost,
+                   fmt::format("GL context lost (reset status 0x{:04X})", reset));
+        }
+    }
+}
+
+std::expected<const Program*, std::string> Renderer::Impl::program_for(
+    const std::string& extension) {
+    for (const auto& p : programs) {
+        if (p.first == extension) {
+            return &p.second;
+        }
+    }
+    std::string fragment(shaders::lit_fragment);
+    if (!extension.empty()) {
+        const std::string marker = "//EXTENSION";
+        fragment.replace(fragment.find(marker), marker.size(),
+                         "#define HAS_EXTENSION 1\n" + extension + "\n");
+    }
+    auto linked = link_program(shaders::mesh_vertex, fragment);
+    if (!linked) {
+        return std::unexpected(linked.error());
+    }
+    programs.emplace_back(extension, locate(*linked));
+    return &programs.back().second;
+}
+
+std::expected<void, std::string> Renderer::Impl::make_color_target(ColorTarget& target,
+                                                                   std::uint32_t w,
+                                                                   std::uint32_t h) {
+    glGenTextures(1, &target.texture);
+    glBindTexture(GL_TEXTURE_2D, target.texture);
+    // Stores sRGB-encoded bytes, so sampling it as a material texture decodes to linear.
+    glTexStorage2D(GL_TEXTURE_2D, 1, GL_SRGB8_ALPHA8, static_cast<GLsizei>(w),
+                   static_cast<GLsizei>(h));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glGenFramebuffers(1, &target.framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target.texture, 0);
+    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        return std::unexpected(fmt::format("colour target incomplete (0x{:04X})", status));
+    }
+    target.width = w;
+    target.height = h;
+    return {};
+}
+
+void Renderer::Impl::ensure_pass(std::uint32_t w, std::uint32_t h) {
+    if (pass.width == w && pass.height == h) {
+        return;
+    }
+    glDeleteFramebuffers(1, &pass.framebuffer);
+    glDeleteTextures(1, &pass.color);
+    glDeleteTextures(1, &pass.depth);
+    const auto gw = static_cast<GLsizei>(w);
+    const auto gh = static_cast<GLsizei>(h);
+    glGenTextures(1, &pass.color);
+    glBindTexture(GL_TEXTURE_2D, pass.color);
+    glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA16F, gw, gh);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glGenTextures(1, &pass.depth);
+    glBindTexture(GL_TEXTURE_2D, pass.depth);
+    glTexStorage2D(GL_TEXTURE_2D, 1, GL_DEPTH_COMPONENT32F, gw, gh);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glGenFramebuffers(1, &pass.framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, pass.framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, pass.color, 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, pass.depth, 0);
+    pass.width = w;
+    pass.height = h;
+}
+
+void Renderer::Impl::draw_mesh(const DrawItem& item, GLint model, GLint skinned) {
+    const GpuMesh& mesh = meshes[item.mesh.id];
+    glUniformMatrix4fv(model, 1, GL_FALSE, glm::value_ptr(item.model));
+    const bool skin = mesh.skinned && !item.joints.empty();
+    glUniform1i(skinned, skin ? 1 : 0);
+    if (skin) {
+        glBindBuffer(GL_SHADER_STORAGE_BUFFER, joint_buffer);
+        glBufferData(GL_SHADER_STORAGE_BUFFER,
+                     static_cast<GLsizeiptr>(item.joints.size() * sizeof(glm::mat4)),
+                     item.joints.data(), GL_STREAM_DRAW);
+        glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 1, joint_buffer);
+    }
+    glBindVertexArray(mesh.vao);
+    glDrawElements(GL_TRIANGLES, mesh.index_count, GL_UNSIGNED_INT, nullptr);
+}
+
+void Renderer::Impl::shadow_pass(const std::vector<Cascade>& cascades, const Frame& frame) {
+    const auto size = static_cast<GLsizei>(settings.shadow_map_size);
+    glUseProgram(depth_program);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadow_framebuffer);
+    glViewport(0, 0, size, size);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5F, 2.0F);
+    DrawList list;
+    for (std::size_t c = 0; c < cascades.size(); ++c) {
+        glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, shadow_map, 0,
+                                  static_cast<GLint>(c));
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glUniformMatrix4fv(depth_view_proj, 1, GL_FALSE,
+                           glm::value_ptr(cascades[c].view_projection));
+        glUniformMatrix4fv(depth_view, 1, GL_FALSE, glm::value_ptr(glm::mat4(1.0F)));
+        // Everything the camera could see casts, whatever its layer; blended surfaces do not.
+        extract_draws(
+            {cascades[c].view_projection, glm::vec3(0), ~0U, mesh_bounds, material_blends},
+            frame.items, list);
+        for (std::uint32_t index : list.opaque) {
+            draw_mesh(frame.items[index], depth_model, depth_skinned);
+        }
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+std::expected<Image, std::string> Renderer::Impl::read(const ColorTarget& target,
+                                                       bool flipped) const {
+    Image image{target.width, target.height,
+                std::vector<std::uint8_t>(std::size_t{target.width} * target.height * 4)};
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, target.framebuffer);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, static_cast<GLsizei>(target.width), static_cast<GLsizei>(target.height),
+                 GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    if (!flipped) {
+        // GL rows run bottom-up.
+        const std::size_t row = std::size_t{target.width} * 4;
+        for (std::uint32_t y = 0; y < target.height / 2; ++y) {
+            std::swap_ranges(
+                image.rgba.begin() + static_cast<std::ptrdiff_t>(y * row),
+                image.rgba.begin() + static_cast<std::ptrdiff_t>((y + 1) * row),
+                image.rgba.begin() + static_cast<std::ptrdiff_t>((target.height - 1 - y) * row));
+        }
+    }
+    return image;
+}
+
+Renderer::Renderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Renderer::Renderer(Renderer&&) noexcept = default;
+Renderer& Renderer::operator=(Renderer&&) noexcept = default;
+Renderer::~Renderer() = default;
+
+std::expected<Renderer, std::string> Renderer::create(SDL_Window* window,
+                                                      RendererSettings settings) {
+    if (window == nullptr) {
+        return std::unexpected(std::string("no window"));
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    auto impl = std::make_unique<Impl>();
+    impl->window = window;
+    impl->settings = settings;
+    impl->settings.shadow_map_size = std::clamp(settings.shadow_map_size, 64U, 8192U);
+    impl->context = SDL_GL_CreateContext(window);
+    if (impl->context == nullptr) {
+        return std::unexpected(fmt::format("cannot create an OpenGL context: {}", SDL_GetError()));
+    }
+    SDL_GL_MakeCurrent(window, impl->context);
+    if (epoxy_gl_version() < 43) {
+        return std::unexpected(
+            fmt::format("OpenGL 4.3 is needed, the driver offers {}", epoxy_gl_version()));
+    }
+    SDL_GL_SetSwapInterval(settings.vsync ? 1 : 0);
+    glEnable(GL_DEBUG_OUTPUT);
+    glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
+    glDebugMessageCallback(on_debug_message, &impl->errors);
+
+    auto plain = impl->program_for("");
+    if (!plain) {
+        return std::unexpected(plain.error());
+    }
+    auto depth = link_program(shaders::mesh_vertex, shaders::depth_fragment);
+    if (!depth) {
+        return std::unexpected(depth.error());
+    }
+    impl->depth_program = *depth;
+    impl->depth_model = glGetUniformLocation(*depth, "u_model");
+    impl->depth_view = glGetUniformLocation(*depth, "u_view");
+    impl->depth_view_proj = glGetUniformLocation(*depth, "u_view_proj");
+    impl->depth_skinned = glGetUniformLocation(*depth, "u_skinned");
+    auto tonemap = link_program(shaders::fullscreen_vertex, shaders::tonemap_fragment);
+    if (!tonemap) {
+        return std::unexpected(tonemap.error());
+    }
+    impl->tonemap_program = *tonemap;
+    glGenVertexArrays(1, &impl->empty_vao);
+    glGenBuffers(1, &impl->light_buffer);
+    glGenBuffers(1, &impl->joint_buffer);
+    glGenBuffers(1, &impl->tile_buffer);
+
+    const auto size = static_cast<GLsizei>(impl->settings.shadow_map_size);
+    glGenTextures(1, &impl->shadow_map);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, impl->shadow_map);
+    glTexStorage3D(GL_TEXTURE_2D_ARRAY, 1, GL_DEPTH_COMPONENT32F, size, size, 4);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &impl->shadow_framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, impl->shadow_framebuffer);
+    glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, impl->shadow_map, 0, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+
+    int w = 0;
+    int h = 0;
+    SDL_GL_GetDrawableSize(window, &w, &h);
+    if (auto made = impl->make_color_target(impl->window_target, static_cast<std::uint32_t>(w),
+                                            static_cast<std::uint32_t>(h));
+        !made) {
+        return std::unexpected(made.error());
+    }
+    return Renderer(std::move(impl));
+}
+
+std::expected<MeshHandle, std::string> Renderer::add_mesh(const MeshData& mesh) {
+    if (auto ok = check_mesh(mesh); !ok) {
+        return std::unexpected(ok.error());
+    }
+    GpuMesh gpu;
+    glGenVertexArrays(1, &gpu.vao);
+    glGenBuffers(7, gpu.buffers);
+    glGenBuffers(1, &gpu.index_buffer);
+    impl_->meshes.push_back(gpu);
+    impl_->mesh_bounds.emplace_back();
+    const MeshHandle handle{static_cast<std::uint32_t>(impl_->meshes.size() - 1)};
+    if (auto ok = update_mesh(handle, mesh); !ok) {
+        return std::unexpected(ok.error());
+    }
+    return handle;
+}
+
+std::expected<void, std::string> Renderer::update_mesh(MeshHandle handle, const MeshData& mesh) {
+    if (handle.id == 0 || handle.id >= impl_->meshes.size()) {
+        return std::unexpected(std::string("unknown mesh"));
+    }
+    if (auto ok = check_mesh(mesh); !ok) {
+        return std::unexpected(ok.error());
+    }
+    GpuMesh& gpu = impl_->meshes[handle.id];
+    glBindVertexArray(gpu.vao);
+    auto attribute = [&](GLuint location, GLuint buffer, const void* data, std::size_t bytes,
+                         GLint components, bool integer) {
+        if (bytes == 0) {
+            glDisableVertexAttribArray(location);
+            return;
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, buffer);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), data, GL_DYNAMIC_DRAW);
+        if (integer) {
+            glVertexAttribIPointer(location, components, GL_UNSIGNED_INT, 0, nullptr);
+        } else {
+            glVertexAttribPointer(location, components, GL_FLOAT, GL_FALSE, 0, nullptr);
+        }
+        glEnableVertexAttribArray(location);
+    };
+    attribute(0, gpu.buffers[0], mesh.positions.data(), mesh.positions.size() * 12, 3, false);
+    std::vector<glm::vec3> up;
+    if (mesh.normals.empty()) {
+        up.assign(mesh.positions.size(), glm::vec3(0, 1, 0));
+    }
+    const auto& normals = mesh.normals.empty() ? up : mesh.normals;
+    attribute(1, gpu.buffers[1], normals.data(), normals.size() * 12, 3, false);
+    attribute(2, gpu.buffers[2], mesh.uv0.data(), mesh.uv0.size() * 8, 2, false);
+    attribute(3, gpu.buffers[3], mesh.joint_indices.data(), mesh.joint_indices.size() * 16, 4,
+              true);
+    attribute(4, gpu.buffers[4], mesh.joint_weights.data(), mesh.joint_weights.size() * 16, 4,
+              false);
+    if (mesh.custom_attributes.empty()) {
+        glDisableVertexAttribArray(8);
+    } else {
+        const CustomAttribute& custom = mesh.custom_attributes.front();
+        attribute(8, gpu.buffers[5], custom.values.data(), custom.values.size() * 4,
+                  static_cast<GLint>(custom.components), false);
+    }
+    std::vector<std::uint32_t> sequence;
+    if (mesh.indices.empty()) {
+        sequence.resize(mesh.positions.size());
+        for (std::uint32_t i = 0; i < sequence.size(); ++i) {
+            sequence[i] = i;
+        }
+    }
+    const auto& indices = mesh.indices.empty() ? sequence : mesh.indices;
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.index_buffer);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * 4),
+                 indices.data(), GL_DYNAMIC_DRAW);
+    glBindVertexArray(0);
+    gpu.index_count = static_cast<GLsizei>(indices.size());
+    gpu.skinned = !mesh.joint_indices.empty();
+    impl_->mesh_bounds[handle.id] = bounds_of(mesh);
+    if (gpu.skinned) {
+        // Skinned vertices can move anywhere their joints take them: never cull them.
+        impl_->mesh_bounds[handle.id].radius = 1.0e9F;
+    }
+    return {};
+}
+
+std::expected<TextureHandle, std::string> Renderer::add_image(const ImageData& image) {
+    if (image.levels.empty() || image.levels.front().width == 0 ||
+        image.levels.front().height == 0) {
+        return std::unexpected(std::string("image has no pixels"));
+    }
+    std::uint32_t w = image.levels.front().width;
+    std::uint32_t h = image.levels.front().height;
+    for (std::size_t level = 0; level < image.levels.size(); ++level) {
+        const Image& l = image.levels[level];
+        if (l.width != w || l.height != h || l.rgba.size() != std::size_t{w} * h * 4) {
+            return std::unexpected(fmt::format("mip level {} has the wrong size", level));
+        }
+        w = std::max(1U, w / 2);
+        h = std::max(1U, h / 2);
+    }
+    const Image& top = image.levels.front();
+    const auto full_levels = static_cast<GLsizei>(
+        std::floor(std::log2(static_cast<double>(std::max(top.width, top.height)))) + 1);
+    const GLsizei levels =
+        image.levels.size() > 1 ? static_cast<GLsizei>(image.levels.size()) : full_levels;
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexStorage2D(GL_TEXTURE_2D, levels, image.srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8,
+                   static_cast<GLsizei>(top.width), static_cast<GLsizei>(top.height));
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    for (std::size_t level = 0; level < image.levels.size(); ++level) {
+        const Image& l = image.levels[level];
+        glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), 0, 0,
+                        static_cast<GLsizei>(l.width), static_cast<GLsizei>(l.height), GL_RGBA,
+                        GL_UNSIGNED_BYTE, l.rgba.data());
+    }
+    if (image.levels.size() == 1) {
+        glGenerateMipmap(GL_TEXTURE_2D);
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels - 1);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, gl_filter(image.sampler.mag_filter));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, gl_min_filter(image.sampler));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, gl_address(image.sampler.address_u));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, gl_address(image.sampler.address_v));
+    impl_->textures.push_back({name, true});
+    return TextureHandle{static_cast<std::uint32_t>(impl_->textures.size() - 1)};
+}
+
+MaterialHandle Renderer::add_material(const StandardMaterial& material) {
+    impl_->materials.push_back(material);
+    impl_->material_blends.push_back(material.alpha_mode == AlphaMode::Blend ? 1 : 0);
+    return MaterialHandle{static_cast<std::uint32_t>(impl_->materials.size() - 1)};
+}
+
+void Renderer::set_material(MaterialHandle handle, const StandardMaterial& material) {
+    if (handle.id == 0 || handle.id >= impl_->materials.size()) {
+        return;
+    }
+    impl_->materials[handle.id] = material;
+    impl_->material_blends[handle.id] = material.alpha_mode == AlphaMode::Blend ? 1 : 0;
+}
+
+std::expected<RenderTargetHandle, std::string> Renderer::add_render_target(std::uint32_t width,
+                                                                           std::uint32_t height) {
+    if (width == 0 || height == 0) {
+        return std::unexpected(std::string("render target has no pixels"));
+    }
+    ColorTarget target;
+    if (auto made = impl_->make_color_target(target, width, height); !made) {
+        return std::unexpected(made.error());
+    }
+    impl_->textures.push_back({target.texture, false});
+    target.handle = TextureHandle{static_cast<std::uint32_t>(impl_->textures.size() - 1)};
+    impl_->targets.push_back(target);
+    return RenderTargetHandle{static_cast<std::uint32_t>(impl_->targets.size() - 1)};
+}
+
+TextureHandle Renderer::render_target_texture(RenderTargetHandle handle) const {
+    if (handle.id == 0 || handle.id >= impl_->targets.size()) {
+        return {};
+    }
+    return impl_->targets[handle.id].handle;
+}
+
+std::uint32_t Renderer::depth_texture() const {
+    return impl_->pass.depth;
+}
+
+void Renderer::set_error_handler(RenderErrorHandler handler) {
+    impl_->errors.handler = std::move(handler);
+}
+
+void Renderer::set_light_clustering(LightClustering clustering) {
+    impl_->clustering = clustering;
+}
+
+void Renderer::set_post_process(std::function<void(const PostProcessView&)> hook) {
+    impl_->post_process = std::move(hook);
+}
+
+std::uint32_t Renderer::window_width() const {
+    return impl_->window_target.width;
+}
+std::uint32_t Renderer::window_height() const {
+    return impl_->window_target.height;
+}
+
+void Renderer::render(const Frame& frame) {
+    Impl& r = *impl_;
+    SDL_GL_MakeCurrent(r.window, r.context);
+    const bool to_texture =
+        frame.camera.target.id != 0 && frame.camera.target.id < r.targets.size();
+    const ColorTarget& out = to_texture ? r.targets[frame.camera.target.id] : r.window_target;
+    r.ensure_pass(out.width, out.height);
+    const Camera& camera = frame.camera;
+    const float aspect = static_cast<float>(out.width) / static_cast<float>(out.height);
+    const glm::mat4 projection =
+        glm::perspective(camera.fov_y, aspect, camera.near_plane, camera.far_plane);
+    const glm::mat4 view_proj = projection * camera.view;
+    const glm::vec3 camera_pos = glm::vec3(glm::inverse(camera.view)[3]);
+
+    // Shadows of the first directional light that casts them.
+    int shadow_light = -1;
+    std::vector<Cascade> cascades;
+    const int dir_count =
+        std::min(static_cast<int>(frame.directional_lights.size()), max_directional_lights);
+    for (int i = 0; i < dir_count; ++i) {
+        if (frame.directional_lights[static_cast<std::size_t>(i)].shadows) {
+            shadow_light = i;
+            cascades =
+                fit_cascades(camera, aspect, frame.directional_lights[static_cast<std::size_t>(i)],
+                             r.settings.shadow_map_size);
+            r.shadow_pass(cascades, frame);
+            break;
+        }
+    }
+
+    r.gpu_lights.clear();
+    for (const PointLight& p : frame.point_lights) {
+        r.gpu_lights.push_back({glm::vec4(p.position, p.range), glm::vec4(p.color * p.intensity, 0),
+                                glm::vec4(0), glm::vec4(0)});
+    }
+    for (const SpotLight& s : frame.spot_lights) {
+        r.gpu_lights.push_back({glm::vec4(s.position, s.range), glm::vec4(s.color * s.intensity, 0),
+                                glm::vec4(glm::normalize(s.direction), std::cos(s.inner_angle)),
+                                glm::vec4(std::cos(s.outer_angle), 0, 0, 0)});
+    }
+    glBindBuffer(GL_SHADER_STORAGE_BUFFER, r.light_buffer);
+    glBufferData(
+        GL_SHADER_STORAGE_BUFFER,
+        static_cast<GLsizeiptr>(std::max<std::size_t>(r.gpu_lights.size(), 1) * sizeof(GpuLight)),
+        r.gpu_lights.empty() ? nullptr : r.gpu_lights.data(), GL_STREAM_DRAW);
+    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 0, r.light_buffer);
+    const bool tiled = !r.clustering.gpu_clustering;
+    if (tiled) {
+        cluster_lights(camera.view, projection, camera.near_plane, out.width, out.height,
+                       r.clustering.tile_size, frame.point_lights, frame.spot_lights, r.tiles);
+    } else {
+        r.tiles.data.assign(2, 0);
+    }
+    glBindBuffer(GL_SHADER_STORAGE_BUFFER, r.tile_buffer);
+    glBufferData(GL_SHADER_STORAGE_BUFFER,
+                 static_cast<GLsizeiptr>(r.tiles.data.size() * sizeof(std::uint32_t)),
+                 r.tiles.data.data(), GL_STREAM_DRAW);
+    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 2, r.tile_buffer);
+
+    // Lit pass into the linear colour target; alpha 0 marks where nothing is drawn.
+    glBindFramebuffer(GL_FRAMEBUFFER, r.pass.framebuffer);
+    glViewport(0, 0, static_cast<GLsizei>(out.width), static_cast<GLsizei>(out.height));
+    glDepthMask(GL_TRUE);
+    glClearColor(0, 0, 0, 0);
+    glClearDepth(1.0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+
+    extract_draws({view_proj, camera_pos, camera.render_layers, r.mesh_bounds, r.material_blends},
+                  frame.items, r.draws);
+
+    glm::vec3 dir_direction[max_directional_lights];
+    glm::vec3 dir_color[max_directional_lights];
+    for (int i = 0; i < dir_count; ++i) {
+        const DirectionalLight& d = frame.directional_lights[static_cast<std::size_t>(i)];
+        dir_direction[i] = d.direction;
+        dir_color[i] = d.color * d.illuminance;
+    }
+    glm::mat4 cascade_matrix[4];
+    float cascade_far[4] = {};
+    float cascade_texel[4] = {};
+    for (std::size_t c = 0; c < cascades.size(); ++c) {
+        cascade_matrix[c] = cascades[c].view_projection;
+        cascade_far[c] = cascades[c].far_distance;
+        cascade_texel[c] = cascades[c].texel_size;
+    }
+    const glm::vec3 ambient = frame.ambient.color * frame.ambient.brightness;
+
+    const Program* bound = nullptr;
+    std::uint32_t bound_material = 0;
+    auto use_program = [&](const Program& p) {
+        glUseProgram(p.name);
+        glUniformMatrix4fv(p.view, 1, GL_FALSE, glm::value_ptr(camera.view));
+        glUniformMatrix4fv(p.view_proj, 1, GL_FALSE, glm::value_ptr(view_proj));
+        glUniform3fv(p.camera_pos, 1, glm::value_ptr(camera_pos));
+        glUniform1f(p.exposure, camera.exposure);
+        glUniform3fv(p.ambient, 1, glm::value_ptr(ambient));
+        glUniform1i(p.dir_count, dir_count);
+        glUniform3fv(p.dir_direction, dir_count, glm::value_ptr(dir_direction[0]));
+        glUniform3fv(p.dir_color, dir_count, glm::value_ptr(dir_color[0]));
+        glUniform1i(p.shadow_light, shadow_light);
+        glUniformMatrix4fv(p.cascade_matrix, 4, GL_FALSE, glm::value_ptr(cascade_matrix[0]));
+        glUniform1fv(p.cascade_far, 4, cascade_far);
+        glUniform1fv(p.cascade_texel, 4, cascade_texel);
+        glUniform1i(p.cascade_count, static_cast<GLint>(cascades.size()));
+        glUniform1i(p.point_count, static_cast<GLint>(frame.point_lights.size()));
+        glUniform1i(p.spot_count, static_cast<GLint>(frame.spot_lights.size()));
+        glUniform1i(p.fog_on, camera.fog.enabled ? 1 : 0);
+        glUniform3fv(p.fog_color, 1, glm::value_ptr(camera.fog.color));
+        glUniform2f(p.fog_range, camera.fog.start, camera.fog.end);
+        glUniform1i(p.base_tex, 0);
+        glUniform1i(p.emissive_tex, 1);
+        glUniform1i(p.shadow_map, 2);
+        glUniform1i(p.tiled, tiled ? 1 : 0);
+        glUniform1i(p.tile_size, static_cast<GLint>(std::max(r.clustering.tile_size, 1U)));
+        glUniform1i(p.tiles_x, static_cast<GLint>(r.tiles.tiles_x));
+        bound = &p;
+        bound_material = 0;
+    };
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, r.shadow_map);
+
+    auto bind_texture = [&](GLenum unit, TextureHandle t) {
+        glActiveTexture(unit);
+        const bool has = t.id != 0 && t.id < r.textures.size();
+        glBindTexture(GL_TEXTURE_2D, has ? r.textures[t.id].name : 0);
+        return has ? 1 : 0;
+    };
+    auto draw_list = [&](const std::vector<std::uint32_t>& list) {
+        for (std::uint32_t index : list) {
+            const DrawItem& item = frame.items[index];
+            const std::uint32_t mid = item.material.id < r.materials.size() ? item.material.id : 0;
+            const StandardMaterial& m = r.materials[mid];
+            auto program = r.program_for(m.extension_glsl);
+            if (!program) {
+                r.report(RenderErrorKind::Validation, program.error());
+                continue;
+            }
+            if (bound != *program) {
+                use_program(**program);
+            }
+            const Program& p = **program;
+            if (bound_material != mid || mid == 0) {
+                glUniform4fv(p.base_color, 1, glm::value_ptr(m.base_color));
+                glUniform3fv(p.emissive, 1, glm::value_ptr(m.emissive));
+                glUniform1f(p.emissive_weight, m.emissive_exposure_weight);
+                glUniform1f(p.metallic, m.metallic);
+                glUniform1f(p.roughness, m.perceptual_roughness);
+                glUniform1f(p.reflectance, m.reflectance);
+                glUniform1f(p.alpha_cutoff, m.alpha_cutoff);
+                glUniform1i(p.alpha_mode, static_cast<GLint>(m.alpha_mode));
+                glUniform1i(p.unlit, m.unlit ? 1 : 0);
+                glUniform1i(p.double_sided, m.double_sided ? 1 : 0);
+                glUniform1i(p.fog_enabled, m.fog_enabled ? 1 : 0);
+                glUniformMatrix3fv(p.uv_transform, 1, GL_FALSE, glm::value_ptr(m.uv_transform));
+                glUniform1i(p.has_base_tex, bind_texture(GL_TEXTURE0, m.base_color_texture));
+                glUniform1i(p.has_emissive_tex, bind_texture(GL_TEXTURE1, m.emissive_texture));
+                if (m.double_sided) {
+                    glDisable(GL_CULL_FACE);
+                } else {
+                    glEnable(GL_CULL_FACE);
+                    glCullFace(GL_BACK);
+                }
+                bound_material = mid;
+            }
+            r.draw_mesh(item, p.model, p.skinned);
+        }
+    };
+    glDisable(GL_BLEND);
+    draw_list(r.draws.opaque);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    draw_list(r.draws.blended);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(0);
+
+    if (r.post_process) {
+        r.post_process({r.pass.color, r.pass.depth, r.pass.framebuffer, out.width, out.height});
+    }
+
+    // Tone mapping into the output; render targets are written top row first, like images.
+    glBindFramebuffer(GL_FRAMEBUFFER, out.framebuffer);
+    glViewport(0, 0, static_cast<GLsizei>(out.width), static_cast<GLsizei>(out.height));
+    glDisable(GL_DEPTH_TEST);
+    glUseProgram(r.tonemap_program);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, r.pass.color);
+    glUniform1i(glGetUniformLocation(r.tonemap_program, "u_color"), 0);
+    glUniform1i(glGetUniformLocation(r.tonemap_program, "u_mode"),
+                static_cast<GLint>(camera.tonemapping));
+    glUniform1i(glGetUniformLocation(r.tonemap_program, "u_flip"), to_texture ? 1 : 0);
+    glUniform4fv(glGetUniformLocation(r.tonemap_program, "u_clear"), 1,
+                 glm::value_ptr(camera.clear_color));
+    glBindVertexArray(r.empty_vao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    r.check_errors();
+}
+
+std::expected<Image, std::string> Renderer::read_pixels(RenderTargetHandle target) {
+    SDL_GL_MakeCurrent(impl_->window, impl_->context);
+    if (target.id == 0) {
+        return impl_->read(impl_->window_target, false);
+    }
+    if (target.id >= impl_->targets.size()) {
+        return std::unexpected(std::string("unknown render target"));
+    }
+    return impl_->read(impl_->targets[target.id], true);
+}
+
+void Renderer::request_screenshot(std::function<void(const Image&)> on_captured) {
+    impl_->pending_screenshots.push_back(std::move(on_captured));
+}
+
+void Renderer::present() {
+    Impl& r = *impl_;
+    SDL_GL_MakeCurrent(r.window, r.context);
+    if (!r.pending_screenshots.empty()) {
+        auto image = r.read(r.window_target, false);
+        auto pending = std::exchange(r.pending_screenshots, {});
+        if (image) {
+            for (auto& callback : pending) {
+                callback(*image);
+            }
+        } else {
+            r.report(RenderErrorKind::Internal, image.error());
+        }
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, r.window_target.framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    const auto w = static_cast<GLint>(r.window_target.width);
+    const auto h = static_cast<GLint>(r.window_target.height);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    SDL_GL_SwapWindow(r.window);
+    r.check_errors();
+}
+
+}  // namespace engine::render

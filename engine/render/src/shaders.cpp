@@ -1,0 +1,268 @@
+// GLSL of the renderer's passes. The lit fragment shader takes a material extension where the
+// marker line "//EXTENSION" stands.
+#include "shaders.hpp"
+
+namespace engine::render::shaders {
+
+const std::string_view mesh_vertex = R"(#version 430 core
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec2 a_uv;
+layout(location = 3) in uvec4 a_joints;
+layout(location = 4) in vec4 a_weights;
+layout(location = 8) in vec4 a_custom;
+layout(std430, binding = 1) readonly buffer Joints { mat4 joints[]; };
+uniform mat4 u_model;
+uniform mat4 u_view;
+uniform mat4 u_view_proj;
+uniform int u_skinned;
+out vec3 v_world;
+out vec3 v_normal;
+out vec2 v_uv;
+out float v_view_depth;
+out vec4 v_custom;
+void main() {
+    mat4 model = u_model;
+    if (u_skinned != 0) {
+        model = u_model * (a_weights.x * joints[a_joints.x] + a_weights.y * joints[a_joints.y] +
+                           a_weights.z * joints[a_joints.z] + a_weights.w * joints[a_joints.w]);
+    }
+    vec4 world = model * vec4(a_position, 1.0);
+    v_world = world.xyz;
+    v_normal = transpose(inverse(mat3(model))) * a_normal;
+    v_uv = a_uv;
+    v_custom = a_custom;
+    v_view_depth = -(u_view * world).z;
+    gl_Position = u_view_proj * world;
+}
+)";
+
+const std::string_view depth_fragment = R"(#version 430 core
+void main() {}
+)";
+
+const std::string_view lit_fragment = R"(#version 430 core
+in vec3 v_world;
+in vec3 v_normal;
+in vec2 v_uv;
+in float v_view_depth;
+in vec4 v_custom;
+out vec4 o_color;
+
+uniform vec4 u_base_color;
+uniform vec3 u_emissive;
+uniform float u_emissive_weight;
+uniform float u_metallic;
+uniform float u_roughness;
+uniform float u_reflectance;
+uniform float u_alpha_cutoff;
+uniform int u_alpha_mode;
+uniform int u_unlit;
+uniform int u_double_sided;
+uniform int u_fog_enabled;
+uniform int u_has_base_tex;
+uniform int u_has_emissive_tex;
+uniform sampler2D u_base_tex;
+uniform sampler2D u_emissive_tex;
+uniform mat3 u_uv_transform;
+
+uniform vec3 u_camera_pos;
+uniform float u_exposure;
+uniform vec3 u_ambient;
+uniform int u_dir_count;
+uniform vec3 u_dir_direction[4];
+uniform vec3 u_dir_color[4];
+uniform int u_shadow_light;
+uniform sampler2DArrayShadow u_shadow_map;
+uniform mat4 u_cascade_matrix[4];
+uniform float u_cascade_far[4];
+uniform float u_cascade_texel[4];
+uniform int u_cascade_count;
+uniform int u_point_count;
+uniform int u_spot_count;
+uniform int u_fog_on;
+uniform vec3 u_fog_color;
+uniform vec2 u_fog_range;
+
+struct GpuLight {
+    vec4 position_range;
+    vec4 color;
+    vec4 direction_cos_inner;
+    vec4 cos_outer;
+};
+layout(std430, binding = 0) readonly buffer Lights { GpuLight lights[]; };
+// Screen tiles' light lists when the CPU clusters the lights.
+layout(std430, binding = 2) readonly buffer Tiles { uint tiles[]; };
+uniform int u_tiled;
+uniform int u_tile_size;
+uniform int u_tiles_x;
+
+const float PI = 3.14159265359;
+
+//EXTENSION
+
+vec3 brdf(vec3 n, vec3 v, vec3 l, vec3 diffuse, vec3 f0, float a) {
+    vec3 h = normalize(v + l);
+    float nl = max(dot(n, l), 0.0);
+    float nv = max(dot(n, v), 1e-4);
+    float nh = max(dot(n, h), 0.0);
+    float lh = max(dot(l, h), 0.0);
+    float a2 = a * a;
+    float d = nh * nh * (a2 - 1.0) + 1.0;
+    float D = a2 / (PI * d * d);
+    float vis = 0.5 / (nl * sqrt(nv * nv * (1.0 - a2) + a2) + nv * sqrt(nl * nl * (1.0 - a2) + a2) + 1e-5);
+    vec3 F = f0 + (1.0 - f0) * pow(1.0 - lh, 5.0);
+    return (diffuse / PI + D * vis * F) * nl;
+}
+
+float shadow_factor(vec3 n, vec3 l) {
+    int c = 0;
+    while (c < u_cascade_count - 1 && v_view_depth > u_cascade_far[c]) {
+        ++c;
+    }
+    if (v_view_depth > u_cascade_far[u_cascade_count - 1]) {
+        return 1.0;
+    }
+    // Normal offset scaled to the cascade's texel hides acne without detaching shadows.
+    float slope = 1.0 - max(dot(n, l), 0.0);
+    vec3 offset = n * u_cascade_texel[c] * (1.0 + 2.0 * slope);
+    vec4 p = u_cascade_matrix[c] * vec4(v_world + offset, 1.0);
+    vec3 s = p.xyz / p.w * 0.5 + 0.5;
+    if (any(lessThan(s.xy, vec2(0.0))) || any(greaterThan(s.xy, vec2(1.0))) || s.z > 1.0) {
+        return 1.0;
+    }
+    vec2 texel = 1.0 / vec2(textureSize(u_shadow_map, 0).xy);
+    float sum = 0.0;
+    for (int x = -1; x <= 1; ++x) {
+        for (int y = -1; y <= 1; ++y) {
+            sum += texture(u_shadow_map, vec4(s.xy + vec2(x, y) * texel, float(c), s.z - 0.0005));
+        }
+    }
+    return sum / 9.0;
+}
+
+float range_falloff(float dist, float range) {
+    float r = dist / range;
+    float w = clamp(1.0 - r * r * r * r, 0.0, 1.0);
+    return w * w / max(dist * dist, 1e-4);
+}
+
+vec3 shade_light(int i, vec3 n, vec3 v, vec3 diffuse, vec3 f0, float a) {
+    GpuLight light = lights[i];
+    vec3 to_light = light.position_range.xyz - v_world;
+    float dist = length(to_light);
+    if (dist >= light.position_range.w) {
+        return vec3(0.0);
+    }
+    vec3 l = to_light / max(dist, 1e-4);
+    float k = range_falloff(dist, light.position_range.w);
+    if (i >= u_point_count) {
+        float cd = dot(-l, light.direction_cos_inner.xyz);
+        k *= smoothstep(light.cos_outer.x, light.direction_cos_inner.w, cd);
+    }
+    return brdf(n, v, l, diffuse, f0, a) * light.color.rgb * k;
+}
+
+void main() {
+    vec2 uv = (u_uv_transform * vec3(v_uv, 1.0)).xy;
+    vec4 base = u_base_color;
+    if (u_has_base_tex != 0) {
+        base *= texture(u_base_tex, uv);
+    }
+    if (u_alpha_mode == 1 && base.a < u_alpha_cutoff) {
+        discard;
+    }
+    if (u_alpha_mode != 2) {
+        base.a = 1.0;
+    }
+    vec3 emissive = u_emissive;
+    if (u_has_emissive_tex != 0) {
+        emissive *= texture(u_emissive_tex, uv).rgb;
+    }
+    vec3 color;
+    if (u_unlit != 0) {
+        color = base.rgb;
+    } else {
+        vec3 n = normalize(v_normal);
+        if (u_double_sided != 0 && !gl_FrontFacing) {
+            n = -n;
+        }
+        vec3 v = normalize(u_camera_pos - v_world);
+        float rough = clamp(u_roughness, 0.089, 1.0);
+        float a = rough * rough;
+        vec3 f0 = mix(vec3(0.16 * u_reflectance * u_reflectance), base.rgb, u_metallic);
+        vec3 diffuse = base.rgb * (1.0 - u_metallic);
+        vec3 lit = u_ambient * (diffuse + f0);
+        for (int i = 0; i < u_dir_count; ++i) {
+            vec3 l = -normalize(u_dir_direction[i]);
+            float shadow = i == u_shadow_light ? shadow_factor(n, l) : 1.0;
+            lit += brdf(n, v, l, diffuse, f0, a) * u_dir_color[i] * shadow;
+        }
+        if (u_tiled != 0) {
+            ivec2 t = ivec2(gl_FragCoord.xy) / u_tile_size;
+            uint tile = uint(t.y * u_tiles_x + t.x);
+            uint first = tiles[tile * 2u];
+            uint count = tiles[tile * 2u + 1u];
+            for (uint k = 0u; k < count; ++k) {
+                lit += shade_light(int(tiles[first + k]), n, v, diffuse, f0, a);
+            }
+        } else {
+            for (int i = 0; i < u_point_count + u_spot_count; ++i) {
+                lit += shade_light(i, n, v, diffuse, f0, a);
+            }
+        }
+        color = lit * u_exposure + emissive * mix(1.0, u_exposure, u_emissive_weight);
+    }
+    vec4 result = vec4(color, base.a);
+#ifdef HAS_EXTENSION
+    result = extend_material(result, v_world, uv);
+#endif
+    if (u_fog_on != 0 && u_fog_enabled != 0) {
+        float d = length(u_camera_pos - v_world);
+        float f = clamp((d - u_fog_range.x) / max(u_fog_range.y - u_fog_range.x, 1e-4), 0.0, 1.0);
+        result.rgb = mix(result.rgb, u_fog_color, f);
+    }
+    o_color = result;
+}
+)";
+
+const std::string_view fullscreen_vertex = R"(#version 430 core
+uniform int u_flip;
+out vec2 v_uv;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    v_uv = p;
+    gl_Position = vec4(p.x * 2.0 - 1.0, (u_flip != 0 ? -1.0 : 1.0) * (p.y * 2.0 - 1.0), 0.0, 1.0);
+}
+)";
+
+// Alpha of the colour target is coverage: 0 where nothing was drawn, so the clear colour shows
+// there unchanged by tone mapping.
+const std::string_view tonemap_fragment = R"(#version 430 core
+in vec2 v_uv;
+out vec4 o_color;
+uniform sampler2D u_color;
+uniform int u_mode;
+uniform vec4 u_clear;
+
+vec3 aces(vec3 x) {
+    return clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0);
+}
+vec3 encode_srgb(vec3 c) {
+    c = clamp(c, 0.0, 1.0);
+    return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(0.0031308, c));
+}
+void main() {
+    vec4 hdr = texture(u_color, v_uv);
+    float coverage = clamp(hdr.a, 0.0, 1.0);
+    vec3 c = coverage > 0.0 ? hdr.rgb / coverage : vec3(0.0);
+    if (u_mode == 1) {
+        c = c / (1.0 + dot(c, vec3(0.2126, 0.7152, 0.0722)));
+    } else if (u_mode == 2) {
+        c = aces(c);
+    }
+    o_color = vec4(mix(u_clear.rgb, encode_srgb(c), coverage), mix(u_clear.a, 1.0, coverage));
+}
+)";
+
+}  // namespace engine::render::shaders

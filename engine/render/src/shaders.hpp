@@ -1,0 +1,14 @@
+#pragma once
+// GLSL of the renderer's passes.
+
+#include <string_view>
+
+namespace engine::render::shaders {
+
+extern const std::string_view mesh_vertex;
+extern const std::string_view lit_fragment;
+extern const std::string_view depth_fragment;
+extern const std::string_view fullscreen_vertex;
+extern const std::string_view tonemap_fragment;
+
+}  // namespace engine::render::shaders

@@ -1,0 +1,54 @@
+// Which items a camera draws, and in which order.
+#include <gtest/gtest.h>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <engine/render/extract.hpp>
+
+namespace engine::render {
+namespace {
+
+class ExtractTest : public ::testing::Test {
+  protected:
+    ExtractInputs inputs() const {
+        const glm::mat4 view = glm::lookAt(glm::vec3(0, 0, 10), glm::vec3(0), glm::vec3(0, 1, 0));
+        return {glm::perspective(0.8F, 1.0F, 0.1F, 100.0F) * view, {0, 0, 10}, 1, bounds, blends};
+    }
+    static DrawItem at(std::uint32_t material, glm::vec3 position, std::uint32_t mesh = 1) {
+        return {MeshHandle{mesh}, MaterialHandle{material}, glm::translate(glm::mat4(1), position)};
+    }
+    std::vector<BoundingSphere> bounds{{}, {glm::vec3(0), 1.0F}, {glm::vec3(0), 1.0F}};
+    // Material 3 blends.
+    std::vector<std::uint8_t> blends{0, 0, 0, 1};
+    DrawList list;
+};
+
+TEST_F(ExtractTest, DropsHiddenOtherLayerOutOfViewAndUnknownMeshes) {
+    std::vector<DrawItem> items{at(1, {0, 0, 0}),   at(1, {0, 0, 0}),  at(1, {0, 0, 0}),
+                                at(1, {0, 0, 20}),  at(1, {50, 0, 0}), at(1, {0, 0, 0}, 7),
+                                at(1, {0, 0, 0}, 0)};
+    items[1].visible = false;
+    items[2].render_layers = 2;
+    extract_draws(inputs(), items, list);
+    EXPECT_EQ(list.opaque, std::vector<std::uint32_t>{0});
+    EXPECT_TRUE(list.blended.empty());
+}
+
+TEST_F(ExtractTest, KeepsItemsThatOnlyTouchTheViewAndScalesBounds) {
+    // The view's half width at the origin is 10 * tan(0.4) = 4.2.
+    std::vector<DrawItem> items{at(1, {4.9F, 0, 0}), at(1, {8.0F, 0, 0})};
+    items[1].model = glm::scale(items[1].model, glm::vec3(4));
+    extract_draws(inputs(), items, list);
+    EXPECT_EQ(list.opaque, (std::vector<std::uint32_t>{0, 1}));
+}
+
+TEST_F(ExtractTest, GroupsOpaqueByMaterialAndSortsBlendedBackToFront) {
+    std::vector<DrawItem> items{at(2, {0, 0, 0}),  at(3, {0, 0, 5}), at(1, {1, 0, 0}, 2),
+                                at(3, {0, 0, -5}), at(1, {0, 0, 0}), at(2, {1, 0, 0})};
+    extract_draws(inputs(), items, list);
+    EXPECT_EQ(list.opaque, (std::vector<std::uint32_t>{4, 2, 0, 5}));
+    EXPECT_EQ(list.blended, (std::vector<std::uint32_t>{3, 1}));
+}
+
+}  // namespace
+}  // namespace engine::render
