@@ -28,6 +28,17 @@ struct Demo {
     void write(const std::string& name, const std::string& text) {
         std::ofstream(folder.path() / (name + ".json"), std::ios::binary) << text;
     }
+    // The smallest valid speech WAV: 44 header bytes and one 16-bit sample.
+    void speech_clip(const std::string& name) {
+        const unsigned char header[44] = {'R', 'I', 'F',  'F',  38,  0,   0,    0,    'W', 'A', 'V',
+                                          'E', 'f', 'm',  't',  ' ', 16,  0,    0,    0,   1,   0,
+                                          1,   0,   0xC0, 0x5D, 0,   0,   0x80, 0xBB, 0,   0,   2,
+                                          0,   16,  0,    'd',  'a', 't', 'a',  2,    0,   0,   0};
+        std::filesystem::create_directories(folder.path() / "audio");
+        std::ofstream out(folder.path() / "audio" / name, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(header), sizeof header);
+        out.write("\0\0", 2);
+    }
     // A single city: catalog, city, presentation.
     void city() {
         write("catalog", fixtures::to_json(fixtures::catalog()));
@@ -49,6 +60,7 @@ struct Seen {
     std::uint64_t last_session = 0;
     std::size_t updates = 0;
     std::vector<std::string> chunks;
+    std::vector<std::string> audio;
 };
 
 void drain_into(Bridge& bridge, Seen& seen) {
@@ -72,6 +84,14 @@ void drain_into(Bridge& bridge, Seen& seen) {
                 } else if constexpr (std::is_same_v<T, Event::Chunk>) {
                     seen.chunks.push_back(kind.request.id + " " +
                                           (kind.result ? std::string("ok") : kind.result.error()));
+                } else if constexpr (std::is_same_v<T, Event::SpeechClip>) {
+                    seen.audio.push_back("speech " + std::to_string(kind.utterance) + " " +
+                                         (kind.result ? std::to_string((*kind.result)->size())
+                                                      : kind.result.error()));
+                } else if constexpr (std::is_same_v<T, Event::Announcement>) {
+                    seen.audio.push_back("announcement " +
+                                         (kind.result ? std::to_string((*kind.result)->size())
+                                                      : kind.result.error()));
                 } else if constexpr (std::is_same_v<T, Event::Server>) {
                     if (kind.message.payload &&
                         std::holds_alternative<protocol::ConnectionAck>(*kind.message.payload)) {
@@ -173,6 +193,7 @@ std::optional<protocol::ClientInput> input_of(const std::vector<std::uint8_t>& f
 TEST_F(GameConnectionTest, FullSessionInputCommandsAndChunks) {
     demo.regional();
     demo.write("status", R"({"dialogue_mode":"scripted"})");
+    demo.speech_clip("00000000-0000-0000-0000-000000000001.wav");
     start_server();
     auto bridge = start_bridge(settings());
     ASSERT_TRUE(bridge);
@@ -227,6 +248,17 @@ TEST_F(GameConnectionTest, FullSessionInputCommandsAndChunks) {
     EXPECT_EQ(seen.chunks,
               (std::vector<std::string>{"c_0_0 ok",
                                         "c_1_1 Chunk request unavailable or download queue full"}));
+
+    // Speech and announcement audio come back as their events, fetched with the session token.
+    const std::string clip = "/public/audio/00000000-0000-0000-0000-000000000001.wav";
+    ASSERT_TRUE(bridge->send(Command::SpeechAudio{clip, 42, 7, 0}));
+    ASSERT_TRUE(bridge->send(Command::Announcement{clip}));
+    ASSERT_TRUE(wait_for(*bridge, seen, [](const Seen& s) { return s.audio.size() >= 2; }));
+    std::sort(seen.audio.begin(), seen.audio.end());
+    EXPECT_EQ(seen.audio, (std::vector<std::string>{"announcement 46", "speech 42 46"}));
+    auto audio_seen = server->observations();
+    ASSERT_EQ(audio_seen.audio_authorizations.size(), 2u);
+    EXPECT_EQ(audio_seen.audio_authorizations[0], "Bearer " + token);
     expect_no_secrets(seen);
 }
 
