@@ -129,8 +129,10 @@ bool has_line(const Seen& seen, const std::string& line) {
 
 class GameConnectionTest : public testing::Test {
   protected:
-    void start_server(std::chrono::milliseconds snapshots = 20ms) {
+    void start_server(std::chrono::milliseconds snapshots = 20ms,
+                      std::chrono::milliseconds audio_delay = 0ms) {
         devserver::Options options;
+        options.audio_delay = audio_delay;
         options.content = demo.folder.path();
         options.snapshot_period = snapshots;
         auto started = devserver::Server::start(std::move(options));
@@ -260,6 +262,29 @@ TEST_F(GameConnectionTest, FullSessionInputCommandsAndChunks) {
     ASSERT_EQ(audio_seen.audio_authorizations.size(), 2u);
     EXPECT_EQ(audio_seen.audio_authorizations[0], "Bearer " + token);
     expect_no_secrets(seen);
+}
+
+TEST_F(GameConnectionTest, StopSpeechSilencesItsClipsAndOneUtteranceAtATime) {
+    demo.city();
+    demo.speech_clip("00000000-0000-0000-0000-000000000001.wav");
+    start_server(20ms, 300ms);
+    auto bridge = start_bridge(settings());
+    ASSERT_TRUE(bridge);
+    Seen seen;
+    ASSERT_TRUE(wait_for(*bridge, seen, [](const Seen& s) { return s.updates >= 1; }));
+    const std::string clip = "/public/audio/00000000-0000-0000-0000-000000000001.wav";
+    ASSERT_TRUE(bridge->send(Command::SpeechAudio{clip, 1, 7, 0}));
+    ASSERT_TRUE(server->wait_until(
+        [](const devserver::Observations& o) { return o.audio_requests >= 1; }, 5s));
+    ASSERT_TRUE(bridge->send(Command::StopSpeech{}));
+    ASSERT_TRUE(bridge->send(Command::SpeechAudio{clip, 2, 7, 0}));
+    ASSERT_TRUE(bridge->send(Command::SpeechAudio{clip, 3, 7, 0}));  // another utterance: ignored
+    ASSERT_TRUE(bridge->send(Command::SpeechAudio{clip, 2, 7, 0}));  // the same clip again: ignored
+    ASSERT_TRUE(wait_for(*bridge, seen, [](const Seen& s) { return !s.audio.empty(); }));
+    // The stopped clip was asked for first with the same server delay: it would be here too.
+    drain_into(*bridge, seen);
+    EXPECT_EQ(seen.audio, (std::vector<std::string>{"speech 2 46"}));
+    EXPECT_EQ(server->observations().audio_requests, 2u);
 }
 
 TEST_F(GameConnectionTest, CityWhenAtlasIsMissingAndNoDialogueWithoutJsonStatus) {
