@@ -185,6 +185,16 @@ class TaskSet {
         return n;
     }
 
+    // A finished result not yet taken, without waiting.
+    std::optional<T> try_next() {
+        if (state_->results.empty()) {
+            return std::nullopt;
+        }
+        T value = std::move(state_->results.front());
+        state_->results.pop_front();
+        return value;
+    }
+
     // The next finished result; nothing when no task is left that could yield one.
     asio::awaitable<std::optional<T>> next() {
         while (state_->results.empty() && size() > 0) {

@@ -58,9 +58,14 @@ struct Socket::Impl {
     FrameChannel frames;
     std::optional<net::Error> ended;  // the stream's end, once the reader has reported it
     bool closing = false;             // our close handshake has started
+    asio::steady_timer write_guard;   // drops the connection when a write overruns
+    bool write_overrun = false;
 
     Impl(asio::any_io_executor ex, std::shared_ptr<const tls::Trust> t, bool secure)
-        : trust(std::move(t)), stream(std::in_place_index<0>, ex), frames(ex, kReadAhead) {
+        : trust(std::move(t)),
+          stream(std::in_place_index<0>, ex),
+          frames(ex, kReadAhead),
+          write_guard(ex) {
         if (secure) {
             stream.emplace<1>(ex, trust->context());
         }
@@ -197,9 +202,25 @@ asio::awaitable<std::expected<Socket, net::Error>> Socket::connect(
     co_return Socket(std::move(impl));
 }
 
-asio::awaitable<std::expected<void, net::Error>> Socket::send(std::span<const std::uint8_t> data) {
+asio::awaitable<std::expected<void, net::Error>> Socket::send(std::span<const std::uint8_t> data,
+                                                              std::chrono::milliseconds deadline) {
+    impl_->write_guard.expires_after(deadline);
+    impl_->write_guard.async_wait(
+        [weak = std::weak_ptr<Impl>(impl_)](const boost::system::error_code& ec) {
+            auto impl = weak.lock();
+            if (ec || !impl) {
+                return;
+            }
+            impl->write_overrun = true;
+            boost::system::error_code ignored;
+            impl->lowest().socket().close(ignored);
+        });
     auto ec =
         co_await std::visit([&](auto& stream) { return write_frame(stream, data); }, impl_->stream);
+    impl_->write_guard.cancel();
+    if (impl_->write_overrun) {
+        co_return std::unexpected(net::Error{net::ErrorKind::timeout, "WebSocket send timed out"});
+    }
     if (ec) {
         co_return std::unexpected(socket_error(ec));
     }

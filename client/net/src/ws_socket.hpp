@@ -37,9 +37,13 @@ class Socket {
     Socket& operator=(Socket&&) noexcept;
     ~Socket();  // drops the connection without a close handshake
 
-    // Sends one binary frame and waits until it is written.
+    // Sends one binary frame and waits until it is written. A write still pending after
+    // `deadline` drops the connection (a peer that stops reading must not stall us); the
+    // error's kind is then "timeout". Pongs go out through the same writer, so a pong stuck
+    // behind a full socket holds up the next send and ends with it.
     boost::asio::awaitable<std::expected<void, net::Error>> send(
-        std::span<const std::uint8_t> data);
+        std::span<const std::uint8_t> data,
+        std::chrono::milliseconds deadline = std::chrono::seconds(10));
     // The next data frame; a close, an EOF or a broken stream is an error ("closed" kind for
     // the first two).
     boost::asio::awaitable<std::expected<Frame, net::Error>> next();

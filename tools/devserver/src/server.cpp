@@ -33,6 +33,7 @@ struct Answer {
     std::string location;
     std::string body;
     std::size_t declared = 0;  // Content-Length sent before stalling
+    bool audio = false;        // counted as an audio download while it is delayed
 };
 
 Answer text(unsigned status, std::string body) {
@@ -77,6 +78,26 @@ bool plain_name(std::string_view name) {
     return true;
 }
 
+// An audio file of the content folder's "audio" subfolder.
+Answer audio_answer(Server::Impl& server, const std::string& name,
+                    const bhttp::request<bhttp::string_body>& request) {
+    server.observe([&](Observations& seen) {
+        ++seen.audio_requests;
+        seen.audio_authorizations.emplace_back(request[bhttp::field::authorization]);
+    });
+    std::string stem = name.substr(0, name.rfind('.'));
+    std::ifstream in(server.options.content / "audio" / name, std::ios::binary);
+    if (!plain_name(stem) || !name.ends_with(".wav") || !in) {
+        return text(404, R"({"error":"not found"})");
+    }
+    std::ostringstream body;
+    body << in.rdbuf();
+    Answer a = text(200, body.str());
+    a.content_type = "audio/wav";
+    a.audio = true;
+    return a;
+}
+
 Answer route(Server::Impl& server, const bhttp::request<bhttp::string_body>& request) {
     std::string target(request.target());
     std::string path = target.substr(0, target.find('?'));
@@ -115,10 +136,18 @@ Answer route(Server::Impl& server, const bhttp::request<bhttp::string_body>& req
         }
     }
     if (path == "/api/auth/test" && request.method() == bhttp::verb::post) {
+        server.observe([&](Observations& seen) { seen.login_bodies.push_back(request.body()); });
         if (faults.refuse_login) {
             return text(401, R"({"error":"login refused"})");
         }
-        return text(200, fmt::format(R"({{"sessionToken":"{}"}})", session_token()));
+        std::string token = session_token();
+        server.observe([&](Observations& seen) { seen.issued_tokens.push_back(token); });
+        return text(200, fmt::format(R"({{"sessionToken":"{}"}})", token));
+    }
+
+    constexpr std::string_view audio = "/public/audio/";
+    if (path.starts_with(audio) && request.method() == bhttp::verb::get) {
+        return audio_answer(server, path.substr(audio.size()), request);
     }
 
     constexpr std::string_view documents = "/api/mvp/";
@@ -136,6 +165,14 @@ Answer route(Server::Impl& server, const bhttp::request<bhttp::string_body>& req
             return a;
         }
         std::string rest = path.substr(documents.size());
+        if (rest == "presentation" && faults.presentation_status != 0) {
+            return text(faults.presentation_status, R"({"error":"scripted"})");
+        }
+        if (rest == "status" && faults.status_not_json) {
+            Answer a = text(200, "all systems nominal");
+            a.content_type = "text/plain";
+            return a;
+        }
         std::string file = rest;
         if (rest.starts_with("chunks/")) {
             file = "chunk_" + rest.substr(7);
@@ -161,6 +198,17 @@ Answer route(Server::Impl& server, const bhttp::request<bhttp::string_body>& req
 asio::awaitable<void> wait_forever() {
     asio::steady_timer timer(co_await asio::this_coro::executor, std::chrono::hours(24));
     co_await timer.async_wait(use_tuple);
+}
+
+// Holds an audio answer back for the configured delay, counting the answers held at once.
+asio::awaitable<void> delay_audio(Server::Impl& server) {
+    server.observe([](Observations& seen) {
+        ++seen.audio_in_flight;
+        seen.audio_most_in_flight = std::max(seen.audio_most_in_flight, seen.audio_in_flight);
+    });
+    asio::steady_timer timer(co_await asio::this_coro::executor, server.options.audio_delay);
+    co_await timer.async_wait(use_tuple);
+    server.observe([](Observations& seen) { --seen.audio_in_flight; });
 }
 
 // Ends a close-delimited body: TLS needs its close_notify, or the client sees a truncation.
@@ -216,6 +264,9 @@ asio::awaitable<void> serve(Server::Impl& server, Stream stream) {
             }
             case Answer::Shape::normal:
                 break;
+        }
+        if (answer.audio) {
+            co_await delay_audio(server);
         }
         bhttp::response<bhttp::string_body> response{static_cast<bhttp::status>(answer.status),
                                                      request.version()};

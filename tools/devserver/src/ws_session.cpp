@@ -132,7 +132,16 @@ asio::awaitable<void> game(Server::Impl& server, Ws& ws) {
     }
     auto ex = co_await asio::this_coro::executor;
     SnapshotLoop loop(ex);
-    asio::co_spawn(ex, send_snapshots(server, ws, game, loop), asio::detached);
+    if (faults.ws_deaf) {
+        asio::steady_timer forever(ex, std::chrono::hours(24));
+        co_await forever.async_wait(use_tuple);
+        co_return;
+    }
+    if (faults.ws_silent) {
+        loop.stopped = true;
+    } else {
+        asio::co_spawn(ex, send_snapshots(server, ws, game, loop), asio::detached);
+    }
     beast::flat_buffer buffer;
     for (;;) {
         auto [ec, n] = co_await ws.async_read(buffer, use_tuple);
@@ -165,11 +174,27 @@ asio::awaitable<void> session(Server::Impl& server, Stream stream, Upgrade reque
             server.observe([&](Observations& seen) { seen.pongs.emplace_back(payload); });
         }
     });
+    std::string_view target(request.target().data(), request.target().size());
+    if (!target.starts_with("/ws/echo")) {
+        server.observe([&](Observations& seen) { seen.ws_targets.emplace_back(target); });
+        Faults faults = server.current_faults();
+        if (faults.ws_stall_open) {
+            asio::steady_timer forever(co_await asio::this_coro::executor, std::chrono::hours(24));
+            co_await forever.async_wait(use_tuple);
+            co_return;
+        }
+        if (faults.ws_refuse) {
+            constexpr std::string_view refused =
+                "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+            co_await asio::async_write(ws.next_layer(),
+                                       asio::buffer(refused.data(), refused.size()), use_tuple);
+            co_return;
+        }
+    }
     auto [ec] = co_await ws.async_accept(request, use_tuple);
     if (ec) {
         co_return;
     }
-    std::string_view target(request.target().data(), request.target().size());
     if (target.starts_with("/ws/echo")) {
         co_await echo(server, ws);
     } else {

@@ -31,6 +31,12 @@ struct Faults {
     std::size_t oversize_documents = 0;  // "/api/mvp/..." bodies padded to this many bytes
     bool ws_close_mid_frame = false;     // "/ws" sends half a frame, then closes the connection
     bool ws_malformed_frame = false;     // "/ws" sends a binary frame that is no valid message
+    unsigned presentation_status = 0;    // "/api/mvp/presentation" answers this status (0: file)
+    bool status_not_json = false;        // "/api/mvp/status" answers with plain text
+    bool ws_stall_open = false;          // "/ws" reads the upgrade request, then answers nothing
+    bool ws_refuse = false;              // "/ws" answers the upgrade with 403
+    bool ws_silent = false;              // "/ws" acknowledges, then sends no WorldUpdate
+    bool ws_deaf = false;                // "/ws" acknowledges, then reads nothing
 };
 
 // What the server saw, for tests to assert on.
@@ -39,6 +45,13 @@ struct Observations {
     std::vector<std::vector<std::uint8_t>> ws_frames;  // binary frames received
     std::size_t requests = 0;                          // HTTP requests answered or stalled
     std::size_t document_hits = 0;                     // "/api/mvp/..." requests
+    std::vector<std::string> login_bodies;             // bodies of "/api/auth/test" requests
+    std::vector<std::string> ws_targets;               // request targets of "/ws" upgrades
+    std::vector<std::string> issued_tokens;            // session tokens the test login gave out
+    std::size_t audio_requests = 0;                    // "/public/audio/..." requests
+    std::size_t audio_in_flight = 0;                   // audio answers not yet written
+    std::size_t audio_most_in_flight = 0;              // the highest audio_in_flight seen
+    std::vector<std::string> audio_authorizations;     // their Authorization headers
 };
 
 struct Options {
@@ -47,6 +60,8 @@ struct Options {
     std::uint16_t port = 0;          // 0 picks a free loopback port
     std::chrono::milliseconds snapshot_period{50};
     std::shared_ptr<Portal> portal;  // answers "/api/device/..." when given
+    // "/public/audio/NAME" serves content/audio/NAME after this delay.
+    std::chrono::milliseconds audio_delay{0};
 };
 
 class Server {

@@ -1,0 +1,86 @@
+#include "chunk_downloads.hpp"
+
+#include <algorithm>
+
+#include "bootstrap.hpp"
+#include "kovali/world/world_chunk.hpp"
+
+namespace kovali::network {
+namespace {
+
+namespace asio = boost::asio;
+
+asio::awaitable<ChunkResult> download(http::Client client, std::string url,
+                                      world::regions::ChunkDescriptor entry,
+                                      std::shared_ptr<const world::regions::WorldAtlas> atlas,
+                                      std::shared_ptr<const world::AssetCatalog> catalog) {
+    http::Request request;
+    request.url = std::move(url);
+    auto response = co_await client.send(std::move(request));
+    if (!response) {
+        co_return std::unexpected(response.error().text);
+    }
+    if (response->status() >= 400) {
+        co_return std::unexpected(status_error(response->status()));
+    }
+    auto budget = std::min<std::size_t>(entry.bytes, kChunkBodyCap);
+    auto body = co_await http::read_limited(std::move(*response), budget);
+    if (!body) {
+        co_return std::unexpected(std::string(kChunkOverBudget));
+    }
+    std::string_view text(reinterpret_cast<const char*>(body->data()), body->size());
+    auto chunk = world::regions::decode_world_chunk(text, entry, *atlas, *catalog);
+    if (!chunk) {
+        co_return std::unexpected(chunk.error());
+    }
+    co_return std::make_shared<const world::regions::WorldChunk>(std::move(*chunk));
+}
+
+}  // namespace
+
+ChunkDownloads::ChunkDownloads(asio::any_io_executor ex, http::Client client, Deliver deliver)
+    : client_(std::move(client)), deliver_(std::move(deliver)), tasks_(ex) {}
+
+bool ChunkDownloads::start(const std::string& origin, ChunkRequest request,
+                           std::shared_ptr<const world::regions::WorldAtlas> atlas,
+                           std::shared_ptr<const world::AssetCatalog> catalog) {
+    Key key{request.generation, request.sequence};
+    if (handles_.size() >= kChunkDownloadsTracked || handles_.contains(key) || !atlas ||
+        request.revision != atlas->revision) {
+        return false;
+    }
+    const auto* entry = atlas->chunk(request.id);
+    if (!entry) {
+        return false;
+    }
+    std::string base = origin;
+    while (base.ends_with('/')) {
+        base.pop_back();
+    }
+    std::string url = base + "/api/mvp/chunks/" + request.id;
+    auto task = [](Deliver deliver, asio::awaitable<ChunkResult> fetch,
+                   ChunkRequest request) -> asio::awaitable<bool> {
+        auto result = co_await std::move(fetch);
+        co_await deliver(std::move(request), std::move(result));
+        co_return true;
+    };
+    auto id = tasks_.spawn(task(deliver_, download(client_, std::move(url), *entry, atlas, catalog),
+                                std::move(request)));
+    handles_[key] = id;
+    return true;
+}
+
+void ChunkDownloads::cancel(const ChunkRequest& request) {
+    auto it = handles_.find({request.generation, request.sequence});
+    if (it == handles_.end()) {
+        return;
+    }
+    tasks_.abort(it->second);
+    handles_.erase(it);
+}
+
+void ChunkDownloads::finished(const ChunkRequest& request) {
+    handles_.erase({request.generation, request.sequence});
+}
+
+}  // namespace kovali::network

@@ -1,0 +1,56 @@
+#pragma once
+
+// The chunk documents of a regional world, fetched for the chunk interest planner: at most four
+// in flight, one per chunk key, each read within its atlas entry's byte budget and decoded
+// against the atlas. A finished download hands (request, result) to `deliver`.
+
+#include <boost/asio/awaitable.hpp>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "http_client.hpp"
+#include "kovali/network/event.hpp"
+#include "rt.hpp"
+
+namespace kovali::network {
+
+inline constexpr std::size_t kChunkDownloadsTracked = 4;
+inline constexpr std::size_t kChunkBodyCap = 524288;
+inline constexpr const char* kChunkRefused = "Chunk request unavailable or download queue full";
+inline constexpr const char* kChunkOverBudget = "Chunk response exceeds descriptor byte budget";
+
+using ChunkResult = decltype(Event::Chunk::result);
+
+class ChunkDownloads {
+  public:
+    // Runs on the connection's thread; a task aborted before it delivers gives nothing.
+    using Deliver =
+        std::function<boost::asio::awaitable<void>(ChunkRequest request, ChunkResult result)>;
+
+    ChunkDownloads(boost::asio::any_io_executor ex, http::Client client, Deliver deliver);
+
+    // False when refused: four already tracked, the same key in flight, another atlas revision
+    // or a chunk the atlas does not have.
+    bool start(const std::string& origin, ChunkRequest request,
+               std::shared_ptr<const world::regions::WorldAtlas> atlas,
+               std::shared_ptr<const world::AssetCatalog> catalog);
+    // Aborts the download with the request's key, if any; it gives no result.
+    void cancel(const ChunkRequest& request);
+    // The loop collected the result of this key.
+    void finished(const ChunkRequest& request);
+
+    std::size_t tracked() const { return handles_.size(); }
+
+  private:
+    using Key = std::pair<std::uint64_t, std::uint64_t>;
+    http::Client client_;
+    Deliver deliver_;
+    rt::TaskSet<bool> tasks_;
+    std::map<Key, rt::TaskSet<bool>::Id> handles_;
+};
+
+}  // namespace kovali::network

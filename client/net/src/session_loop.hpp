@@ -1,0 +1,49 @@
+#pragma once
+
+// The session loop of one connection: input at 60 Hz, server frames to events, commands to
+// frames, chunk downloads, and the snapshot time-out. It always ends with an error text.
+
+#include <boost/asio/awaitable.hpp>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "command_queue.hpp"
+#include "http_client.hpp"
+#include "kovali/network/event_mailbox.hpp"
+#include "kovali/network/input_cell.hpp"
+#include "rt.hpp"
+#include "ws_socket.hpp"
+
+namespace kovali::world {
+struct AssetCatalog;
+namespace regions {
+struct WorldAtlas;
+}
+}  // namespace kovali::world
+
+namespace kovali::network {
+
+struct SessionSetup {
+    boost::asio::any_io_executor executor;
+    EventSender& events;  // this connection's generation
+    std::shared_ptr<const InputCell> input;
+    CommandQueue& commands;
+    ws::Socket socket;
+    std::string origin;
+    std::string bearer;   // the session token, for audio downloads
+    http::Client client;  // chunk and audio downloads
+    std::shared_ptr<const world::AssetCatalog> catalog;
+    std::shared_ptr<const world::regions::WorldAtlas> atlas;  // null: no chunks to fetch
+    std::chrono::milliseconds send_deadline;
+    std::chrono::milliseconds snapshot_timeout;
+    const rt::Clock& clock;
+};
+
+inline constexpr const char* kSnapshotTimeout = "server snapshot timeout";
+inline constexpr const char* kServerClosed = "server closed connection";
+
+boost::asio::awaitable<std::string> session_loop(SessionSetup& setup);
+
+}  // namespace kovali::network
