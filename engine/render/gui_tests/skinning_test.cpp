@@ -61,3 +61,29 @@ TEST_F(RenderTest, MeshWithMismatchedAttributesIsRefused) {
 
 }  // namespace
 }  // namespace engine::render
+
+namespace engine::render {
+namespace {
+
+TEST_F(RenderTest, ItemsSharingMeshAndMaterialAreAllDrawnWhereTheyStand) {
+    StandardMaterial m;
+    m.unlit = true;
+    Frame frame;
+    frame.camera = looking({0, 0, 10}, {0, 0, 0});
+    frame.camera.tonemapping = Tonemapping::None;
+    const MeshHandle box = mesh(cuboid(glm::vec3(0.8F)));
+    const MaterialHandle white = renderer->add_material(m);
+    const glm::vec3 spots[] = {{-2.5F, 0, 0}, {0, 2.5F, 0}, {2.5F, -2.5F, 0}};
+    for (const glm::vec3& p : spots) {
+        frame.items.push_back({box, white, glm::translate(glm::mat4(1), p)});
+    }
+    const Image image = draw(frame);
+    for (const glm::vec3& p : spots) {
+        const glm::uvec2 at = project(frame.camera, p);
+        EXPECT_TRUE(near(pixel_at(image, at.x, at.y), {255, 255, 255})) << p.x << "," << p.y;
+    }
+    EXPECT_TRUE(near(pixel_at(image, 48, 48), {0, 0, 0}));
+}
+
+}  // namespace
+}  // namespace engine::render

@@ -64,7 +64,7 @@ struct GpuLight {
 struct Program {
     GLuint name = 0;
     // Uniform locations looked up once.
-    GLint model, view, view_proj, skinned;
+    GLint model, view, view_proj, skinned, instanced;
     GLint base_color, emissive, emissive_weight, metallic, roughness, reflectance, alpha_cutoff,
         alpha_mode, unlit, double_sided, fog_enabled, has_base_tex, has_emissive_tex, uv_transform;
     GLint camera_pos, exposure, ambient, dir_count, dir_direction, dir_color, shadow_light,
@@ -79,6 +79,7 @@ Program locate(GLuint name) {
                    at("u_view"),
                    at("u_view_proj"),
                    at("u_skinned"),
+                   at("u_instanced"),
                    at("u_base_color"),
                    at("u_emissive"),
                    at("u_emissive_weight"),
@@ -223,12 +224,15 @@ struct Renderer::Impl {
     // Programs by extension source; "" is the plain material.
     std::vector<std::pair<std::string, Program>> programs;
     GLuint depth_program = 0;
-    GLint depth_model = -1, depth_view_proj = -1, depth_skinned = -1, depth_view = -1;
+    GLint depth_model = -1, depth_view_proj = -1, depth_skinned = -1, depth_view = -1,
+          depth_instanced = -1;
     GLuint tonemap_program = 0;
     GLuint empty_vao = 0;
     GLuint light_buffer = 0;
     GLuint joint_buffer = 0;
     GLuint tile_buffer = 0;
+    GLuint model_buffer = 0;
+    std::vector<glm::mat4> batch_models;
     LightClustering clustering;
     LightTiles tiles;
     GLuint shadow_framebuffer = 0;
@@ -249,6 +253,14 @@ struct Renderer::Impl {
                                                        std::uint32_t h);
     void ensure_pass(std::uint32_t w, std::uint32_t h);
     void draw_mesh(const DrawItem& item, GLint model, GLint skinned);
+    bool skins(const DrawItem& item) const {
+        return meshes[item.mesh.id].skinned && !item.joints.empty();
+    }
+    // Length of the run from `first` that one instanced draw can take.
+    std::size_t batch_end(const Frame& frame, const std::vector<std::uint32_t>& list,
+                          std::size_t first) const;
+    void draw_batch(const Frame& frame, std::span<const std::uint32_t> run, GLint model,
+                    GLint skinned, GLint instanced);
     void shadow_pass(const std::vector<Cascade>& cascades, const Frame& frame);
     std::expected<Image, std::string> read(const ColorTarget& target, bool flipped) const;
 };
@@ -281,6 +293,7 @@ Renderer::Impl::~Impl() {
     glDeleteBuffers(1, &light_buffer);
     glDeleteBuffers(1, &joint_buffer);
     glDeleteBuffers(1, &tile_buffer);
+    glDeleteBuffers(1, &model_buffer);
     glDeleteFramebuffers(1, &shadow_framebuffer);
     glDeleteTextures(1, &shadow_map);
     glDeleteFramebuffers(1, &pass.framebuffer);
@@ -399,6 +412,47 @@ void Renderer::Impl::draw_mesh(const DrawItem& item, GLint model, GLint skinned)
     glDrawElements(GL_TRIANGLES, mesh.index_count, GL_UNSIGNED_INT, nullptr);
 }
 
+std::size_t Renderer::Impl::batch_end(const Frame& frame, const std::vector<std::uint32_t>& list,
+                                      std::size_t first) const {
+    const DrawItem& head = frame.items[list[first]];
+    std::size_t end = first + 1;
+    if (skins(head)) {
+        return end;
+    }
+    while (end < list.size()) {
+        const DrawItem& next = frame.items[list[end]];
+        if (next.mesh != head.mesh || next.material != head.material || skins(next)) {
+            break;
+        }
+        ++end;
+    }
+    return end;
+}
+
+void Renderer::Impl::draw_batch(const Frame& frame, std::span<const std::uint32_t> run, GLint model,
+                                GLint skinned, GLint instanced) {
+    if (run.size() == 1) {
+        glUniform1i(instanced, 0);
+        draw_mesh(frame.items[run.front()], model, skinned);
+        return;
+    }
+    batch_models.clear();
+    for (std::uint32_t index : run) {
+        batch_models.push_back(frame.items[index].model);
+    }
+    glBindBuffer(GL_SHADER_STORAGE_BUFFER, model_buffer);
+    glBufferData(GL_SHADER_STORAGE_BUFFER,
+                 static_cast<GLsizeiptr>(batch_models.size() * sizeof(glm::mat4)),
+                 batch_models.data(), GL_STREAM_DRAW);
+    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 3, model_buffer);
+    glUniform1i(instanced, 1);
+    glUniform1i(skinned, 0);
+    const GpuMesh& mesh = meshes[frame.items[run.front()].mesh.id];
+    glBindVertexArray(mesh.vao);
+    glDrawElementsInstanced(GL_TRIANGLES, mesh.index_count, GL_UNSIGNED_INT, nullptr,
+                            static_cast<GLsizei>(run.size()));
+}
+
 void Renderer::Impl::shadow_pass(const std::vector<Cascade>& cascades, const Frame& frame) {
     const auto size = static_cast<GLsizei>(settings.shadow_map_size);
     glUseProgram(depth_program);
@@ -422,8 +476,11 @@ void Renderer::Impl::shadow_pass(const std::vector<Cascade>& cascades, const Fra
         extract_draws(
             {cascades[c].view_projection, glm::vec3(0), ~0U, mesh_bounds, material_blends},
             frame.items, list);
-        for (std::uint32_t index : list.opaque) {
-            draw_mesh(frame.items[index], depth_model, depth_skinned);
+        for (std::size_t first = 0; first < list.opaque.size();) {
+            const std::size_t end = batch_end(frame, list.opaque, first);
+            draw_batch(frame, std::span(list.opaque).subspan(first, end - first), depth_model,
+                       depth_skinned, depth_instanced);
+            first = end;
         }
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
@@ -495,6 +552,7 @@ std::expected<Renderer, std::string> Renderer::create(SDL_Window* window,
     impl->depth_view = glGetUniformLocation(*depth, "u_view");
     impl->depth_view_proj = glGetUniformLocation(*depth, "u_view_proj");
     impl->depth_skinned = glGetUniformLocation(*depth, "u_skinned");
+    impl->depth_instanced = glGetUniformLocation(*depth, "u_instanced");
     auto tonemap = link_program(shaders::fullscreen_vertex, shaders::tonemap_fragment);
     if (!tonemap) {
         return std::unexpected(tonemap.error());
@@ -504,6 +562,7 @@ std::expected<Renderer, std::string> Renderer::create(SDL_Window* window,
     glGenBuffers(1, &impl->light_buffer);
     glGenBuffers(1, &impl->joint_buffer);
     glGenBuffers(1, &impl->tile_buffer);
+    glGenBuffers(1, &impl->model_buffer);
 
     const auto size = static_cast<GLsizei>(impl->settings.shadow_map_size);
     glGenTextures(1, &impl->shadow_map);
@@ -848,13 +907,15 @@ void Renderer::render(const Frame& frame) {
         return has ? 1 : 0;
     };
     auto draw_list = [&](const std::vector<std::uint32_t>& list) {
-        for (std::uint32_t index : list) {
-            const DrawItem& item = frame.items[index];
+        for (std::size_t first = 0; first < list.size();) {
+            const std::size_t end = r.batch_end(frame, list, first);
+            const DrawItem& item = frame.items[list[first]];
             const std::uint32_t mid = item.material.id < r.materials.size() ? item.material.id : 0;
             const StandardMaterial& m = r.materials[mid];
             auto program = r.program_for(m.extension_glsl);
             if (!program) {
                 r.report(RenderErrorKind::Validation, program.error());
+                first = end;
                 continue;
             }
             if (bound != *program) {
@@ -884,7 +945,9 @@ void Renderer::render(const Frame& frame) {
                 }
                 bound_material = mid;
             }
-            r.draw_mesh(item, p.model, p.skinned);
+            r.draw_batch(frame, std::span(list).subspan(first, end - first), p.model, p.skinned,
+                         p.instanced);
+            first = end;
         }
     };
     glDisable(GL_BLEND);

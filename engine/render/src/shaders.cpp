@@ -12,6 +12,9 @@ layout(location = 3) in uvec4 a_joints;
 layout(location = 4) in vec4 a_weights;
 layout(location = 8) in vec4 a_custom;
 layout(std430, binding = 1) readonly buffer Joints { mat4 joints[]; };
+// Model matrices of an instanced batch: many items that share a mesh and a material.
+layout(std430, binding = 3) readonly buffer Models { mat4 models[]; };
+uniform int u_instanced;
 uniform mat4 u_model;
 uniform mat4 u_view;
 uniform mat4 u_view_proj;
@@ -22,9 +25,9 @@ out vec2 v_uv;
 out float v_view_depth;
 out vec4 v_custom;
 void main() {
-    mat4 model = u_model;
+    mat4 model = u_instanced != 0 ? models[gl_InstanceID] : u_model;
     if (u_skinned != 0) {
-        model = u_model * (a_weights.x * joints[a_joints.x] + a_weights.y * joints[a_joints.y] +
+        model = model * (a_weights.x * joints[a_joints.x] + a_weights.y * joints[a_joints.y] +
                            a_weights.z * joints[a_joints.z] + a_weights.w * joints[a_joints.w]);
     }
     vec4 world = model * vec4(a_position, 1.0);
