@@ -227,6 +227,7 @@ struct Renderer::Impl {
     GLint depth_model = -1, depth_view_proj = -1, depth_skinned = -1, depth_view = -1,
           depth_instanced = -1;
     GLuint tonemap_program = 0;
+    GLuint sky_program = 0;
     GLuint empty_vao = 0;
     GLuint light_buffer = 0;
     GLuint joint_buffer = 0;
@@ -289,6 +290,7 @@ Renderer::Impl::~Impl() {
     }
     glDeleteProgram(depth_program);
     glDeleteProgram(tonemap_program);
+    glDeleteProgram(sky_program);
     glDeleteVertexArrays(1, &empty_vao);
     glDeleteBuffers(1, &light_buffer);
     glDeleteBuffers(1, &joint_buffer);
@@ -558,6 +560,11 @@ std::expected<Renderer, std::string> Renderer::create(SDL_Window* window,
         return std::unexpected(tonemap.error());
     }
     impl->tonemap_program = *tonemap;
+    auto sky = link_program(shaders::fullscreen_vertex, shaders::sky_fragment);
+    if (!sky) {
+        return std::unexpected(sky.error());
+    }
+    impl->sky_program = *sky;
     glGenVertexArrays(1, &impl->empty_vao);
     glGenBuffers(1, &impl->light_buffer);
     glGenBuffers(1, &impl->joint_buffer);
@@ -952,6 +959,34 @@ void Renderer::render(const Frame& frame) {
     };
     glDisable(GL_BLEND);
     draw_list(r.draws.opaque);
+    if (camera.sky) {
+        const Sky& sky = *camera.sky;
+        const GLuint p = r.sky_program;
+        glUseProgram(p);
+        bound = nullptr;
+        const glm::mat4 inverse = glm::inverse(view_proj);
+        glUniformMatrix4fv(glGetUniformLocation(p, "u_inverse_view_proj"), 1, GL_FALSE,
+                           glm::value_ptr(inverse));
+        glUniform3fv(glGetUniformLocation(p, "u_camera_pos"), 1, glm::value_ptr(camera_pos));
+        glUniform3fv(glGetUniformLocation(p, "u_zenith"), 1, glm::value_ptr(sky.zenith));
+        glUniform3fv(glGetUniformLocation(p, "u_horizon"), 1, glm::value_ptr(sky.horizon));
+        glUniform3fv(glGetUniformLocation(p, "u_ground"), 1, glm::value_ptr(sky.ground));
+        const glm::vec3 sun_direction =
+            dir_count > 0 ? glm::normalize(dir_direction[0]) : glm::vec3(0, -1, 0);
+        const glm::vec3 sun_color = dir_count > 0 ? dir_color[0] : glm::vec3(0);
+        glUniform3fv(glGetUniformLocation(p, "u_sun_direction"), 1, glm::value_ptr(sun_direction));
+        glUniform3fv(glGetUniformLocation(p, "u_sun_color"), 1, glm::value_ptr(sun_color));
+        glUniform1f(glGetUniformLocation(p, "u_sun_size"), sky.sun_size);
+        glUniform1f(glGetUniformLocation(p, "u_exposure"), camera.exposure);
+        glUniform1i(glGetUniformLocation(p, "u_flip"), 0);
+        glDisable(GL_CULL_FACE);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_FALSE);
+        glBindVertexArray(r.empty_vao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glDepthMask(GL_TRUE);
+        glDepthFunc(GL_LESS);
+    }
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);

@@ -235,7 +235,7 @@ out vec2 v_uv;
 void main() {
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
     v_uv = p;
-    gl_Position = vec4(p.x * 2.0 - 1.0, (u_flip != 0 ? -1.0 : 1.0) * (p.y * 2.0 - 1.0), 0.0, 1.0);
+    gl_Position = vec4(p.x * 2.0 - 1.0, (u_flip != 0 ? -1.0 : 1.0) * (p.y * 2.0 - 1.0), 1.0, 1.0);
 }
 )";
 
@@ -265,6 +265,30 @@ void main() {
         c = aces(c);
     }
     o_color = vec4(mix(u_clear.rgb, encode_srgb(c), coverage), mix(u_clear.a, 1.0, coverage));
+}
+)";
+
+// Drawn at the far plane after the opaque pass: it fills only what nothing else covers.
+const std::string_view sky_fragment = R"(#version 430 core
+in vec2 v_uv;
+out vec4 o_color;
+uniform mat4 u_inverse_view_proj;
+uniform vec3 u_camera_pos;
+uniform vec3 u_zenith;
+uniform vec3 u_horizon;
+uniform vec3 u_ground;
+uniform vec3 u_sun_direction;
+uniform vec3 u_sun_color;
+uniform float u_sun_size;
+uniform float u_exposure;
+void main() {
+    vec4 far_point = u_inverse_view_proj * vec4(v_uv * 2.0 - 1.0, 1.0, 1.0);
+    vec3 d = normalize(far_point.xyz / far_point.w - u_camera_pos);
+    vec3 c = d.y >= 0.0 ? mix(u_horizon, u_zenith, sqrt(d.y)) : mix(u_horizon, u_ground, sqrt(-d.y));
+    if (dot(d, -u_sun_direction) > u_sun_size) {
+        c += u_sun_color;
+    }
+    o_color = vec4(c * u_exposure, 1.0);
 }
 )";
 
