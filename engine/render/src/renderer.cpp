@@ -29,6 +29,8 @@ struct GpuMesh {
     GLuint index_buffer = 0;
     GLsizei index_count = 0;
     bool skinned = false;
+    std::uint32_t vertex_count = 0;
+    std::uint32_t morph_targets = 0;
 };
 
 struct GpuTexture {
@@ -177,6 +179,11 @@ std::expected<void, std::string> check_mesh(const MeshData& mesh) {
                 fmt::format("custom attribute \"{}\" has the wrong size", a.name));
         }
     }
+    for (const MorphTarget& t : mesh.morph_targets) {
+        if (!fits(t.positions.size()) || !fits(t.normals.size())) {
+            return std::unexpected(std::string("morph target differs in vertex count"));
+        }
+    }
     for (std::uint32_t index : mesh.indices) {
         if (index >= n) {
             return std::unexpected(std::string("mesh index out of range"));
@@ -233,6 +240,9 @@ struct Renderer::Impl {
     GLuint joint_buffer = 0;
     GLuint tile_buffer = 0;
     GLuint model_buffer = 0;
+    GLuint no_morph_buffer = 0;
+    GLuint morph_weight_buffer = 0;
+    std::vector<float> morph_weights;
     std::vector<glm::mat4> batch_models;
     LightClustering clustering;
     LightTiles tiles;
@@ -257,6 +267,10 @@ struct Renderer::Impl {
     bool skins(const DrawItem& item) const {
         return meshes[item.mesh.id].skinned && !item.joints.empty();
     }
+    bool morphs(const DrawItem& item) const {
+        return meshes[item.mesh.id].morph_targets > 0 && !item.morph_weights.empty();
+    }
+    void bind_morphs(const DrawItem* item);
     // Length of the run from `first` that one instanced draw can take.
     std::size_t batch_end(const Frame& frame, const std::vector<std::uint32_t>& list,
                           std::size_t first) const;
@@ -296,6 +310,8 @@ Renderer::Impl::~Impl() {
     glDeleteBuffers(1, &joint_buffer);
     glDeleteBuffers(1, &tile_buffer);
     glDeleteBuffers(1, &model_buffer);
+    glDeleteBuffers(1, &no_morph_buffer);
+    glDeleteBuffers(1, &morph_weight_buffer);
     glDeleteFramebuffers(1, &shadow_framebuffer);
     glDeleteTextures(1, &shadow_map);
     glDeleteFramebuffers(1, &pass.framebuffer);
@@ -410,20 +426,41 @@ void Renderer::Impl::draw_mesh(const DrawItem& item, GLint model, GLint skinned)
                      item.joints.data(), GL_STREAM_DRAW);
         glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 1, joint_buffer);
     }
+    bind_morphs(&item);
     glBindVertexArray(mesh.vao);
     glDrawElements(GL_TRIANGLES, mesh.index_count, GL_UNSIGNED_INT, nullptr);
+}
+
+void Renderer::Impl::bind_morphs(const DrawItem* item) {
+    if (item == nullptr || !morphs(*item)) {
+        glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 5, no_morph_buffer);
+        return;
+    }
+    const GpuMesh& mesh = meshes[item->mesh.id];
+    morph_weights.assign(2 + mesh.morph_targets, 0.0F);
+    morph_weights[0] = static_cast<float>(mesh.morph_targets);
+    morph_weights[1] = static_cast<float>(mesh.vertex_count);
+    const std::size_t given = std::min<std::size_t>(item->morph_weights.size(), mesh.morph_targets);
+    std::copy_n(item->morph_weights.begin(), given, morph_weights.begin() + 2);
+    glBindBuffer(GL_SHADER_STORAGE_BUFFER, morph_weight_buffer);
+    glBufferData(GL_SHADER_STORAGE_BUFFER,
+                 static_cast<GLsizeiptr>(morph_weights.size() * sizeof(float)),
+                 morph_weights.data(), GL_STREAM_DRAW);
+    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 5, morph_weight_buffer);
+    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 4, mesh.buffers[6]);
 }
 
 std::size_t Renderer::Impl::batch_end(const Frame& frame, const std::vector<std::uint32_t>& list,
                                       std::size_t first) const {
     const DrawItem& head = frame.items[list[first]];
     std::size_t end = first + 1;
-    if (skins(head)) {
+    if (skins(head) || morphs(head)) {
         return end;
     }
     while (end < list.size()) {
         const DrawItem& next = frame.items[list[end]];
-        if (next.mesh != head.mesh || next.material != head.material || skins(next)) {
+        if (next.mesh != head.mesh || next.material != head.material || skins(next) ||
+            morphs(next)) {
             break;
         }
         ++end;
@@ -449,6 +486,7 @@ void Renderer::Impl::draw_batch(const Frame& frame, std::span<const std::uint32_
     glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 3, model_buffer);
     glUniform1i(instanced, 1);
     glUniform1i(skinned, 0);
+    bind_morphs(nullptr);
     const GpuMesh& mesh = meshes[frame.items[run.front()].mesh.id];
     glBindVertexArray(mesh.vao);
     glDrawElementsInstanced(GL_TRIANGLES, mesh.index_count, GL_UNSIGNED_INT, nullptr,
@@ -570,6 +608,11 @@ std::expected<Renderer, std::string> Renderer::create(SDL_Window* window,
     glGenBuffers(1, &impl->joint_buffer);
     glGenBuffers(1, &impl->tile_buffer);
     glGenBuffers(1, &impl->model_buffer);
+    glGenBuffers(1, &impl->morph_weight_buffer);
+    glGenBuffers(1, &impl->no_morph_buffer);
+    const float no_morph[2] = {0.0F, 0.0F};
+    glBindBuffer(GL_SHADER_STORAGE_BUFFER, impl->no_morph_buffer);
+    glBufferData(GL_SHADER_STORAGE_BUFFER, sizeof no_morph, no_morph, GL_STATIC_DRAW);
 
     const auto size = static_cast<GLsizei>(impl->settings.shadow_map_size);
     glGenTextures(1, &impl->shadow_map);
@@ -672,10 +715,29 @@ std::expected<void, std::string> Renderer::update_mesh(MeshHandle handle, const 
                  indices.data(), GL_DYNAMIC_DRAW);
     glBindVertexArray(0);
     gpu.index_count = static_cast<GLsizei>(indices.size());
+    gpu.vertex_count = static_cast<std::uint32_t>(mesh.positions.size());
+    gpu.morph_targets = static_cast<std::uint32_t>(mesh.morph_targets.size());
+    if (!mesh.morph_targets.empty()) {
+        const std::size_t n = mesh.positions.size();
+        std::vector<glm::vec4> deltas(mesh.morph_targets.size() * 2 * n, glm::vec4(0.0F));
+        for (std::size_t t = 0; t < mesh.morph_targets.size(); ++t) {
+            const MorphTarget& target = mesh.morph_targets[t];
+            for (std::size_t v = 0; v < target.positions.size(); ++v) {
+                deltas[2 * t * n + v] = glm::vec4(target.positions[v], 0.0F);
+            }
+            for (std::size_t v = 0; v < target.normals.size(); ++v) {
+                deltas[(2 * t + 1) * n + v] = glm::vec4(target.normals[v], 0.0F);
+            }
+        }
+        glBindBuffer(GL_SHADER_STORAGE_BUFFER, gpu.buffers[6]);
+        glBufferData(GL_SHADER_STORAGE_BUFFER,
+                     static_cast<GLsizeiptr>(deltas.size() * sizeof(glm::vec4)), deltas.data(),
+                     GL_STATIC_DRAW);
+    }
     gpu.skinned = !mesh.joint_indices.empty();
     impl_->mesh_bounds[handle.id] = bounds_of(mesh);
-    if (gpu.skinned) {
-        // Skinned vertices can move anywhere their joints take them: never cull them.
+    if (gpu.skinned || gpu.morph_targets > 0) {
+        // Skinned and morphed vertices can move anywhere: never cull them.
         impl_->mesh_bounds[handle.id].radius = 1.0e9F;
     }
     return {};

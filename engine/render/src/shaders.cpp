@@ -14,6 +14,10 @@ layout(location = 8) in vec4 a_custom;
 layout(std430, binding = 1) readonly buffer Joints { mat4 joints[]; };
 // Model matrices of an instanced batch: many items that share a mesh and a material.
 layout(std430, binding = 3) readonly buffer Models { mat4 models[]; };
+// Morph targets: per target its position deltas, then its normal deltas, one per vertex.
+layout(std430, binding = 4) readonly buffer Morphs { vec4 morphs[]; };
+// Target count, vertex count, then one weight per target.
+layout(std430, binding = 5) readonly buffer MorphWeights { float morph_weights[]; };
 uniform int u_instanced;
 uniform mat4 u_model;
 uniform mat4 u_view;
@@ -30,9 +34,18 @@ void main() {
         model = model * (a_weights.x * joints[a_joints.x] + a_weights.y * joints[a_joints.y] +
                            a_weights.z * joints[a_joints.z] + a_weights.w * joints[a_joints.w]);
     }
-    vec4 world = model * vec4(a_position, 1.0);
+    vec3 position = a_position;
+    vec3 normal = a_normal;
+    int targets = int(morph_weights[0]);
+    int vertices = int(morph_weights[1]);
+    for (int t = 0; t < targets; ++t) {
+        float w = morph_weights[2 + t];
+        position += w * morphs[2 * t * vertices + gl_VertexID].xyz;
+        normal += w * morphs[(2 * t + 1) * vertices + gl_VertexID].xyz;
+    }
+    vec4 world = model * vec4(position, 1.0);
     v_world = world.xyz;
-    v_normal = transpose(inverse(mat3(model))) * a_normal;
+    v_normal = transpose(inverse(mat3(model))) * normal;
     v_uv = a_uv;
     v_custom = a_custom;
     v_view_depth = -(u_view * world).z;

@@ -99,6 +99,8 @@ struct DrawItem {
     bool visible = true;
     // Joint matrices (joint space to model space times inverse bind) for skinned meshes.
     std::vector<glm::mat4> joints;
+    // One weight per morph target of the mesh (missing ones count as 0).
+    std::vector<float> morph_weights;
 };
 
 struct Frame {
