@@ -9,6 +9,7 @@
 
 #include "kovali/client/config.hpp"
 #include "kovali/client/crash_handling.hpp"
+#include "kovali/client/game.hpp"
 #include "kovali/platform/arguments.hpp"
 #include "kovali/platform/child_process.hpp"
 #include "kovali/platform/executable_path.hpp"
@@ -58,7 +59,5 @@ int main(int argc, char** argv) {
             kovali::crash_handling::fatal(std::string("failed to spawn thread: ") + error.what());
         }
     }
-    // The engine application is assembled here once the engine layer exists; until then the
-    // game role ends cleanly after its diagnostics.
-    end_process(0);
+    end_process(kovali::game::run_game(std::move(*resolved)));
 }

@@ -35,12 +35,18 @@ function(kovali_test name)
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE ${T_LIBS} kovali_testing GTest::gtest_main GTest::gmock)
     kovali_warnings(${name})
+    # The properties of discovered tests pass through generated scripts, each of which takes
+    # one level of escaping off a list separator; escaped like this, both labels arrive.
     set(labels ${T_LABEL})
+    set(gui_properties)
     if(T_GUI)
-        list(APPEND labels gui)
+        string(APPEND labels "\\\\\\\\\\\\\\\;gui")
+        # One X server serves every GUI test: focus and the pointer are shared, so these never
+        # run at the same time.
+        set(gui_properties RESOURCE_LOCK x_display)
     endif()
     gtest_discover_tests(${name}
-        PROPERTIES LABELS "${labels}" TIMEOUT 300
+        PROPERTIES LABELS "${labels}" TIMEOUT 300 ${gui_properties}
         DISCOVERY_TIMEOUT 60
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()

@@ -27,10 +27,22 @@ expect() {
 
 expect 0 stdout "Usage: kovali-client [OPTIONS]" --help
 expect 0 stdout "--vehicle-volume" -h
-expect 0 stdout "" --server http://127.0.0.1:3000 --name ""
 expect 2 stderr "Run with --help for more information." --bogus
 expect 2 stderr "--server" --server a --server b
 expect 2 stderr "Use a volume between 0 and 1" --vehicle-volume=loud
 # Development mode needs the CA beside the executable, which the build folder does not have.
 expect 2 stderr "Cannot start Kovali: Development mode requires a trusted CA" --dev-mode
+
+# The game process preloads its clips first: an asset folder without them ends it with 2.
+mkdir -p "$out/empty"
+"$kovali" --internal-game-process --server http://127.0.0.1:3000 --name "" --assets "$out/empty" \
+    >"$out/stdout" 2>"$out/stderr"
+code=$?
+if [ "$code" -ne 2 ] ||
+    ! grep -qx "ASSET_ROOT $out/empty" "$out/stdout" ||
+    ! grep -qx "Animation loading failed: animations/Idle2.glb: No such file or directory" "$out/stderr"; then
+    echo "FAIL: a game process without clips exited with $code"
+    cat "$out/stdout" "$out/stderr"
+    failures=$((failures + 1))
+fi
 exit "$failures"

@@ -16,12 +16,14 @@ export SDL_VIDEODRIVER=kovali-test-no-video
 export LOCALAPPDATA="$scratch/local"
 reports="$LOCALAPPDATA/Kovali/crash-reports"
 
-# A clean end of the game process: exit 0, nothing printed by the launcher, no run folder left.
+# A game process that ends with an error status (here: no window can open) is no clean end:
+# exit 70 with the console block, and the run folder keeps the report.
 "$kovali" --server http://127.0.0.1:1 >"$scratch/out" 2>"$scratch/err"
 code=$?
-[ "$code" -eq 0 ] || fail "clean run exited with $code"
-[ ! -s "$scratch/err" ] || fail "clean run printed: $(cat "$scratch/err")"
-[ -z "$(ls -A "$reports" 2>/dev/null)" ] || fail "clean run left $(ls "$reports")"
+[ "$code" -eq 70 ] || fail "run without a window exited with $code"
+grep -q "^KOVALI_ERROR GAME_PROCESS_EXITED: " "$scratch/err" ||
+    fail "no GAME_PROCESS_EXITED block: $(cat "$scratch/err")"
+rm -rf "$reports"
 
 # A fatal error in the game process, with secrets on the command line.
 "$kovali" --server http://127.0.0.1:1 --test-process-panic --session sess-SECRET-1 \

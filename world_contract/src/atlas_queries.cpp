@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "kovali/world/atlas.hpp"
 
@@ -27,46 +27,62 @@ float distance_sq(GroundPoint point, const ChunkDescriptor& chunk) {
     return dx * dx + dz * dz;
 }
 
-std::vector<std::string> WorldAtlas::desired_chunks(GroundPoint center, float radius) const {
+std::vector<const ChunkDescriptor*> WorldAtlas::desired_chunk_descriptors(GroundPoint center,
+                                                                          float radius) const {
     if (!std::isfinite(center.x) || !std::isfinite(center.z) || !std::isfinite(radius) ||
         radius < 0.0f) {
         return {};
     }
-    std::unordered_map<std::string_view, const ChunkDescriptor*> by_id;
-    by_id.reserve(chunks.size());
-    for (const ChunkDescriptor& c : chunks)
-        by_id.emplace(c.id, &c);
+    // Selected id -> the descriptor standing for it. The first time an id is reached decides:
+    // a chunk within the radius stands for itself, a dependency for the first chunk carrying its
+    // id. Dependencies are left null during the walk and filled in after it, so that only the
+    // few ids reached are hashed, not the whole atlas.
+    std::unordered_map<std::string_view, const ChunkDescriptor*> selected;
+    std::size_t unresolved = 0;
+    const float reach = radius * radius;
+    for (const ChunkDescriptor& c : chunks) {
+        if (!(reach >= distance_sq(center, c)))
+            continue;
+        selected.try_emplace(c.id, &c);
+        for (const std::string& dependency : c.dependencies) {
+            if (selected.try_emplace(dependency, nullptr).second)
+                ++unresolved;
+        }
+    }
+    for (auto it = chunks.begin(); unresolved != 0 && it != chunks.end(); ++it) {
+        auto found = selected.find(it->id);
+        if (found != selected.end() && found->second == nullptr) {
+            found->second = &*it;
+            --unresolved;
+        }
+    }
 
     struct Selected {
         float distance;
         const ChunkDescriptor* chunk;
     };
-    std::vector<Selected> selected;
-    std::unordered_set<std::string_view> seen;
-    auto select = [&](const ChunkDescriptor& c) {
-        if (seen.insert(c.id).second)
-            selected.push_back({distance_sq(center, c), &c});
-    };
-    const float reach = radius * radius;
-    for (const ChunkDescriptor& c : chunks) {
-        if (!(reach >= distance_sq(center, c)))
-            continue;
-        select(c);
-        for (const std::string& dependency : c.dependencies) {
-            auto found = by_id.find(dependency);
-            if (found != by_id.end())
-                select(*found->second);
-        }
+    std::vector<Selected> ordered;
+    ordered.reserve(selected.size());
+    for (const auto& [id, chunk] : selected) {
+        if (chunk != nullptr)  // null: a dependency naming no listed chunk
+            ordered.push_back({distance_sq(center, *chunk), chunk});
     }
-    std::sort(selected.begin(), selected.end(), [](const Selected& a, const Selected& b) {
+    std::sort(ordered.begin(), ordered.end(), [](const Selected& a, const Selected& b) {
         if (a.distance != b.distance)
             return a.distance < b.distance;
         return a.chunk->id < b.chunk->id;  // byte order, a prefix first
     });
+    std::vector<const ChunkDescriptor*> result;
+    result.reserve(ordered.size());
+    for (const Selected& s : ordered)
+        result.push_back(s.chunk);
+    return result;
+}
+
+std::vector<std::string> WorldAtlas::desired_chunks(GroundPoint center, float radius) const {
     std::vector<std::string> ids;
-    ids.reserve(selected.size());
-    for (const Selected& s : selected)
-        ids.push_back(s.chunk->id);
+    for (const ChunkDescriptor* chunk : desired_chunk_descriptors(center, radius))
+        ids.push_back(chunk->id);
     return ids;
 }
 

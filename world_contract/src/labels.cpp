@@ -2,30 +2,13 @@
 #include <cstdint>
 #include <string_view>
 
+#include "kovali/text/utf8.hpp"
 #include "kovali/world/atlas.hpp"
 #include "kovali/world/presentation.hpp"
 
 namespace kovali::world {
 
 namespace {
-
-// Decodes the code point at `at` of valid UTF-8 (the JSON reader refuses anything else) and
-// moves `at` past it.
-char32_t next_code_point(std::string_view text, std::size_t& at) {
-    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    unsigned char lead = byte(at);
-    std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    if (at + length > text.size())
-        length = text.size() - at;
-    char32_t cp = length == 1   ? lead
-                  : length == 2 ? (lead & 0x1F)
-                  : length == 3 ? (lead & 0x0F)
-                                : (lead & 0x07);
-    for (std::size_t i = 1; i < length; ++i)
-        cp = (cp << 6) | (byte(at + i) & 0x3F);
-    at += length;
-    return cp;
-}
 
 // The Unicode White_Space property.
 bool white_space(char32_t cp) {
@@ -48,7 +31,8 @@ LabelScan scan(std::string_view text) {
     LabelScan s;
     std::size_t at = 0;
     while (at < text.size()) {
-        char32_t cp = next_code_point(text, at);
+        // Label texts come from the JSON reader, which refuses invalid UTF-8.
+        char32_t cp = kovali::text::next_code_point(text, at);
         ++s.code_points;
         if (control(cp))
             s.has_control = true;

@@ -1,13 +1,10 @@
 #include "kovali/city_stream/chunk_interest.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <compare>
 #include <limits>
 #include <string_view>
-
-#include "chunk_reach.hpp"
 
 namespace chunk_interest {
 namespace {
@@ -69,11 +66,10 @@ ChunkPlan ChunkInterest::plan(const WorldAtlas& atlas, float x, float z, double 
         return result;
     }
 
-    const std::array<float, 2> radii{Limits::desired_radius, Limits::keep_radius};
-    const std::vector<detail::Reach> reach = detail::chunks_in_reach(atlas, {x, z}, radii);
+    const auto desired = atlas.desired_chunk_descriptors({x, z}, Limits::desired_radius);
     std::vector<Ordered> ordered;
-    ordered.reserve(reach[0].size());
-    for (const ChunkDescriptor* chunk : reach[0]) {
+    ordered.reserve(desired.size());
+    for (const ChunkDescriptor* chunk : desired) {
         ordered.push_back(order_key(*chunk, x, z));
     }
     std::stable_sort(ordered.begin(), ordered.end(), request_before);
@@ -85,9 +81,10 @@ ChunkPlan ChunkInterest::plan(const WorldAtlas& atlas, float x, float z, double 
         desired_.insert(*ordered[i].id);
     }
 
+    const auto kept = atlas.desired_chunk_descriptors({x, z}, Limits::keep_radius);
     std::unordered_set<std::string_view> keep;
-    keep.reserve(reach[1].size());
-    for (const ChunkDescriptor* chunk : reach[1]) {
+    keep.reserve(kept.size());
+    for (const ChunkDescriptor* chunk : kept) {
         keep.insert(chunk->id);
     }
     for (auto it = resident_.begin(); it != resident_.end();) {
@@ -263,8 +260,7 @@ bool local_metadata_ready(const WorldAtlas& atlas, const ChunkInterest& interest
     if (atlas.chunk(own.id()) == nullptr) {
         return false;
     }
-    const std::array<float, 1> radius{Limits::neighbourhood_radius};
-    const detail::Reach around = detail::chunks_in_reach(atlas, {x, z}, radius)[0];
+    const auto around = atlas.desired_chunk_descriptors({x, z}, Limits::neighbourhood_radius);
     return std::all_of(around.begin(), around.end(), [&](const ChunkDescriptor* chunk) {
         return interest.resident().contains(chunk->id);
     });

@@ -85,6 +85,10 @@ struct WorldAtlas {
     // their direct dependencies, each once, nearest first; equal distances in byte order.
     std::vector<std::string> desired_chunks(GroundPoint center, float radius) const;
 
+    // The descriptors behind `desired_chunks`, in its order; they point into `chunks`.
+    std::vector<const ChunkDescriptor*> desired_chunk_descriptors(GroundPoint center,
+                                                                  float radius) const;
+
     // The first descriptor whose id equals the text byte for byte (a linear scan), or null.
     const ChunkDescriptor* chunk(std::string_view id) const;
 };

@@ -1,0 +1,83 @@
+#include "kovali/client/game.hpp"
+
+#include <cstdio>
+
+#include <engine/asset/asset_plugin.hpp>
+#include <engine/defaults/default_plugins.hpp>
+#include <engine/window/window_plugin.hpp>
+
+#include "client_core/asset_root.hpp"
+#include "kovali/client/crash_handling.hpp"
+#include "kovali/client/preload.hpp"
+#include "kovali/client/render_startup.hpp"
+#include "kovali/client/settings.hpp"
+#include "kovali/client/smoke_system.hpp"
+#include "kovali/platform/executable_path.hpp"
+#include "kovali/text/utf8.hpp"
+
+namespace kovali::game {
+
+namespace ecs = engine::ecs;
+namespace app = engine::app;
+
+namespace {
+
+// A path as text for the engine: unrepresentable bytes become U+FFFD.
+std::string path_text(const std::filesystem::path& path) {
+    return text::decode_lossy(path.string());
+}
+
+}  // namespace
+
+void insert_resources(app::App& app, Config config, avatar::Library library) {
+    app.insert_resource(crash_handling::render_error_handler());
+    app.insert_resource(Settings(std::move(config)));
+    app.insert_resource(std::move(library));
+    app.init_resource<Smoke>();
+}
+
+void add_default_plugins(app::App& app, const std::filesystem::path& asset_root) {
+    engine::window::WindowPlugin window;
+    window.primary_window->title = window_title;
+    window.primary_window->resolution = {window_width, window_height, 1.0f, std::nullopt};
+    engine::asset::AssetPlugin assets;
+    assets.file_path = path_text(asset_root);
+    app.add_plugins(engine::DefaultPlugins{}.set(std::move(window)).set(std::move(assets)));
+}
+
+void add_feature_plugins(app::App&) {
+    // The feature plugins are added here, in their fixed order, as their features land.
+}
+
+void add_systems(app::App& app) {
+    app.add_systems(app::Startup, ecs::chain(ecs::system<&crash_handling::inject_renderer_error>(),
+                                             ecs::system<&configure_light_clustering>()));
+    app.add_systems(app::Update, ecs::chain(ecs::system<&smoke::smoke>()));
+}
+
+std::uint8_t run_with_assets(Config config, std::filesystem::path asset_root) {
+    std::printf("ASSET_ROOT %s\n", asset_root.string().c_str());
+    std::fflush(stdout);
+    avatar::Library library = preload::load_or_exit(asset_root);
+
+    std::uint8_t code = 0;
+    {
+        app::App app;
+        insert_resources(app, std::move(config), std::move(library));
+        add_default_plugins(app, asset_root);
+        add_feature_plugins(app);
+        add_systems(app);
+        code = app.run().code();
+    }
+    return code;
+}
+
+std::uint8_t run_game(Config config) {
+    const auto executable = platform::executable_path();
+    if (!executable)
+        crash_handling::fatal("executable path: " + executable.error().message());
+    std::filesystem::path root = client_core::asset_root(*executable, config.assets);
+    return run_with_assets(std::move(config), std::move(root));
+}
+
+}  // namespace kovali::game

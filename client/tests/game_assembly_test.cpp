@@ -1,0 +1,132 @@
+#include "kovali/client/game.hpp"
+
+#include <gtest/gtest.h>
+
+#include <engine/render/light_clustering.hpp>
+#include <engine/render/render_error.hpp>
+#include <engine/time/time.hpp>
+
+#include "kovali/client/render_startup.hpp"
+#include "kovali/client/settings.hpp"
+#include "kovali/client/smoke.hpp"
+
+namespace {
+
+namespace app = engine::app;
+
+kovali::Config smoke_config(double seconds) {
+    const std::vector<std::string> args{"--smoke-test-seconds", std::to_string(seconds)};
+    auto config = kovali::Config::parse(args);
+    EXPECT_TRUE(config);
+    return config ? std::move(*config) : kovali::Config{};
+}
+
+// The application without the engine's window and asset plugins: resources and the systems of
+// the assembly, on a clock the test owns.
+void assemble(app::App& app, kovali::Config config) {
+    kovali::game::insert_resources(app, std::move(config), {});
+    kovali::game::add_feature_plugins(app);
+    kovali::game::add_systems(app);
+    app.insert_resource(engine::time::RealTime{});
+    app.add_message<app::AppExit>();
+}
+
+TEST(GameAssembly, ResourcesCarryTheWholeConfig) {
+    app::App app;
+    auto config = smoke_config(20);
+    config.name = "Ada";
+    assemble(app, config);
+    const auto& settings = app.world().resource<kovali::Settings>();
+    EXPECT_EQ(settings.config.name, "Ada");
+    EXPECT_EQ(settings.config.smoke_test_seconds, 20.0);
+    const auto& smoke = app.world().resource<kovali::Smoke>();
+    EXPECT_FALSE(smoke.finished);
+    EXPECT_EQ(smoke.screenshot_outcome, kovali::ScreenshotOutcome::Pending);
+    EXPECT_TRUE(app.world().contains_resource<kovali::avatar::Library>());
+}
+
+TEST(GameAssembly, SmokeRunsLastInTheUpdateChain) {
+    app::App app;
+    assemble(app, smoke_config(20));
+    ASSERT_TRUE(app.build());
+    const auto order = app.schedule(app::Update).order();
+    ASSERT_FALSE(order.empty());
+    EXPECT_EQ(order.back(), "kovali::smoke::smoke");
+}
+
+TEST(GameAssembly, ZeroSecondSmokeRunWithoutAWorldEndsWithOneOnce) {
+    app::App app;
+    assemble(app, smoke_config(0));
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(app.update());
+    ASSERT_TRUE(app.update());
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(out.starts_with("SMOKE_SUMMARY connected=false snapshots=0 ")) << out;
+    EXPECT_NE(out.find("\nSCREENSHOT_SMOKE requested=false saved=false timed_out=false\n"),
+              std::string::npos);
+    // Printed once: the second frame adds nothing.
+    EXPECT_EQ(out.find("SMOKE_SUMMARY"), out.rfind("SMOKE_SUMMARY"));
+    EXPECT_EQ(app.should_exit(), app::AppExit::error(1));
+    EXPECT_TRUE(app.world().resource<kovali::Smoke>().finished);
+}
+
+}  // namespace
+
+namespace {
+
+kovali::Config config_of(std::vector<std::string> args) {
+    auto config = kovali::Config::parse(args);
+    EXPECT_TRUE(config);
+    return config ? std::move(*config) : kovali::Config{};
+}
+
+// The start-up chain with a render-error callback that records instead of ending the process.
+struct StartupRun {
+    app::App app;
+    std::vector<engine::render::RenderError> errors;
+    std::string out;
+
+    StartupRun(std::vector<std::string> args, bool renderer) {
+        assemble(app, config_of(std::move(args)));
+        app.insert_resource(engine::render::RenderErrorHandler{
+            [this](const engine::render::RenderError& e) { errors.push_back(e); }});
+        if (renderer)
+            app.insert_resource(engine::render::LightClustering{});
+        testing::internal::CaptureStdout();
+        EXPECT_TRUE(app.update());
+        EXPECT_TRUE(app.update());
+        out = testing::internal::GetCapturedStdout();
+    }
+};
+
+TEST(Startup, SimulatedRendererFailureReachesTheCallback) {
+    StartupRun run({"--test-render-error", "validation"}, true);
+    ASSERT_EQ(run.errors.size(), 1u);
+    EXPECT_EQ(run.errors[0].kind, engine::render::RenderErrorKind::Validation);
+    EXPECT_EQ(run.errors[0].message,
+              "Diagnostic test: simulated renderer failure; no GPU exhaustion was forced.");
+    StartupRun quiet({}, true);
+    EXPECT_TRUE(quiet.errors.empty());
+}
+
+TEST(Startup, CpuLightClusteringOverride) {
+    StartupRun cpu({"--cpu-light-clustering"}, true);
+    EXPECT_FALSE(cpu.app.world().resource<engine::render::LightClustering>().gpu_clustering);
+    EXPECT_EQ(cpu.out, "RENDER_LIGHT_CLUSTERING cpu (diagnostic override)\n");
+
+    StartupRun gpu({}, true);
+    EXPECT_TRUE(gpu.app.world().resource<engine::render::LightClustering>().gpu_clustering);
+    EXPECT_EQ(gpu.out, "");
+
+    // Without a renderer the option has no effect.
+    StartupRun headless({"--cpu-light-clustering"}, false);
+    EXPECT_EQ(headless.out, "");
+}
+
+TEST(StartupDeathTest, RendererErrorCallbackEndsTheProcessWithSeventy) {
+    auto handler = kovali::crash_handling::render_error_handler();
+    EXPECT_EXIT(handler.callback({engine::render::RenderErrorKind::DeviceLost, "lost"}),
+                testing::ExitedWithCode(70), "KOVALI_FATAL_RENDER_ERROR GPU_DEVICE_LOST");
+}
+
+}  // namespace

@@ -1,0 +1,32 @@
+#pragma once
+// The vehicle catalogue, the demo city's documents and the plain box models they name.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "kovali/assetgen/glb_builder.hpp"
+
+namespace kovali::assetgen {
+
+// A file to write: its path relative to its folder and its bytes.
+struct File {
+    std::string path;
+    Bytes bytes;
+};
+
+// A box model standing on the origin: size (x, y, z) in metres, one colour.
+[[nodiscard]] Bytes box_model(glm::vec3 size, glm::vec3 colour);
+
+// "vehicles/catalog.v1.json" and the vehicle models it names, under the asset root.
+[[nodiscard]] std::vector<File> vehicle_files();
+
+// The city module models under the asset root ("city/...").
+[[nodiscard]] std::vector<File> city_models();
+
+// The demo city the devserver serves: "catalog.json" and "city.json".
+[[nodiscard]] std::vector<File> demo_city_documents();
+
+}  // namespace kovali::assetgen

@@ -1,0 +1,165 @@
+#include "kovali/assetgen/world_files.hpp"
+
+#include <array>
+#include <cstdint>
+
+namespace kovali::assetgen {
+
+namespace {
+
+Bytes text(const Json& document) {
+    const std::string dumped = document.dump(2) + "\n";
+    return Bytes(dumped.begin(), dumped.end());
+}
+
+Json vec(glm::vec3 v) {
+    return Json::array({v.x, v.y, v.z});
+}
+
+struct Module {
+    const char* id;
+    const char* glb;
+    glm::vec3 size;
+    glm::vec3 colour;
+};
+
+constexpr std::array<Module, 4> modules{{
+    {"road", "city/roads/road.glb", {4.0f, 0.2f, 4.0f}, {0.22f, 0.22f, 0.24f}},
+    {"tower", "city/buildings/tower.glb", {8.0f, 32.0f, 8.0f}, {0.62f, 0.66f, 0.72f}},
+    {"block", "city/buildings/block.glb", {8.0f, 12.0f, 8.0f}, {0.78f, 0.64f, 0.52f}},
+    {"lamp", "city/props/lamp.glb", {0.4f, 4.0f, 0.4f}, {0.3f, 0.3f, 0.32f}},
+}};
+
+}  // namespace
+
+Bytes box_model(glm::vec3 size, glm::vec3 colour) {
+    GlbBuilder b;
+    const glm::vec3 lo(-size.x / 2, 0.0f, -size.z / 2);
+    const glm::vec3 hi(size.x / 2, size.y, size.z / 2);
+    std::vector<float> positions;
+    std::vector<float> normals;
+    std::vector<std::uint16_t> indices;
+    static constexpr int faces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1},
+                                        {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
+    static constexpr float face_normals[6][3] = {{-1, 0, 0}, {1, 0, 0},  {0, -1, 0},
+                                                 {0, 1, 0},  {0, 0, -1}, {0, 0, 1}};
+    for (int f = 0; f < 6; ++f) {
+        const auto base = static_cast<std::uint16_t>(positions.size() / 3);
+        for (int c = 0; c < 4; ++c) {
+            const int corner = faces[f][c];
+            positions.push_back((corner & 4) != 0 ? hi.x : lo.x);
+            positions.push_back((corner & 2) != 0 ? hi.y : lo.y);
+            positions.push_back((corner & 1) != 0 ? hi.z : lo.z);
+            normals.insert(normals.end(), face_normals[f], face_normals[f] + 3);
+        }
+        for (const int i : {0, 1, 2, 0, 2, 3})
+            indices.push_back(static_cast<std::uint16_t>(base + i));
+    }
+    Json attributes = {{"POSITION", b.add_floats(positions, "VEC3", true)},
+                       {"NORMAL", b.add_floats(normals, "VEC3")}};
+    const std::size_t index = b.add_u16(indices, "SCALAR");
+    Json& doc = b.document;
+    doc["materials"] = Json::array({{{"pbrMetallicRoughness",
+                                      {{"baseColorFactor", {colour.r, colour.g, colour.b, 1.0f}},
+                                       {"metallicFactor", 0.0f}}}}});
+    doc["meshes"] = Json::array(
+        {{{"primitives",
+           Json::array({{{"attributes", attributes}, {"indices", index}, {"material", 0}}})}}});
+    doc["nodes"] = Json::array({{{"name", "Model"}, {"mesh", 0}}});
+    doc["scene"] = 0;
+    doc["scenes"] = Json::array({{{"nodes", {0}}}});
+    return b.glb();
+}
+
+std::vector<File> vehicle_files() {
+    const auto spec = [](const char* id, const char* name, const char* glb, glm::vec3 size,
+                         float mass, float speed, float force, float wheel, float base, float track,
+                         glm::vec3 seat, glm::vec3 door) {
+        return Json{{"id", id},
+                    {"name", name},
+                    {"glb", glb},
+                    {"size", vec(size)},
+                    {"mass_kg", mass},
+                    {"max_speed_mps", speed},
+                    {"engine_force", force},
+                    {"wheel_radius", wheel},
+                    {"wheelbase", base},
+                    {"track", track},
+                    {"seat", vec(seat)},
+                    {"door", vec(door)}};
+    };
+    const glm::vec3 sedan(1.9f, 1.5f, 4.6f);
+    const glm::vec3 van(2.1f, 2.3f, 5.4f);
+    Json catalog = {
+        {"schema_version", 1},
+        {"units", "metres"},
+        {"up_axis", "Y"},
+        {"forward_axis", "-Z"},
+        {"vehicles", Json::array({spec("sedan", "Sedan", "sedan.glb", sedan, 1400, 40, 8000, 0.35f,
+                                       2.7f, 1.6f, {0.4f, 0.8f, 0.2f}, {1.0f, 0.8f, 0.2f}),
+                                  spec("van", "Delivery van", "van.glb", van, 2600, 30, 12000, 0.4f,
+                                       3.3f, 1.8f, {0.5f, 1.1f, -1.5f}, {1.1f, 1.0f, -1.5f})})},
+        {"spawns", Json::array({{{"id", 3000000},
+                                 {"vehicle", "sedan"},
+                                 {"position", vec({10.0f, 0.0f, 20.0f})},
+                                 {"yaw", 1.5707964f}},
+                                {{"id", 3000001},
+                                 {"vehicle", "van"},
+                                 {"position", vec({-6.0f, 0.0f, 12.0f})},
+                                 {"yaw", 0.0f}}})}};
+    return {{"vehicles/catalog.v1.json", text(catalog)},
+            {"vehicles/sedan.glb", box_model(sedan, {0.75f, 0.12f, 0.12f})},
+            {"vehicles/van.glb", box_model(van, {0.9f, 0.9f, 0.92f})}};
+}
+
+std::vector<File> city_models() {
+    std::vector<File> files;
+    for (const Module& module : modules)
+        files.push_back({module.glb, box_model(module.size, module.colour)});
+    return files;
+}
+
+std::vector<File> demo_city_documents() {
+    Json assets = Json::array();
+    for (const Module& module : modules) {
+        const glm::vec3 half = module.size * 0.5f;
+        assets.push_back({{"id", module.id},
+                          {"glb", module.glb},
+                          {"size", vec(module.size)},
+                          {"colliders", Json::array({{{"center", vec({0.0f, half.y, 0.0f})},
+                                                      {"half_extents", vec(half)}}})}});
+    }
+    const Json catalog = {{"schema_version", 1},
+                          {"units", "metres"},
+                          {"up_axis", "Y"},
+                          {"module_grid_m", 4},
+                          {"assets", assets}};
+
+    // A main street along z with towers and blocks on both sides and lamps at the kerb.
+    Json placements = Json::array();
+    std::uint32_t id = 1000000;
+    const auto place = [&](const char* asset, float x, float z, int quarters) {
+        placements.push_back({{"id", id++},
+                              {"asset_id", asset},
+                              {"translation", vec({x, 0.0f, z})},
+                              {"yaw_quarters", quarters}});
+    };
+    for (int i = -10; i <= 10; ++i)
+        place("road", 0.0f, 4.0f * static_cast<float>(i), 0);
+    for (int i = -4; i <= 4; ++i) {
+        const float z = 8.0f * static_cast<float>(i);
+        place(i % 2 == 0 ? "tower" : "block", -12.0f, z, 1);
+        place(i % 2 == 0 ? "block" : "tower", 12.0f, z, 3);
+        place("lamp", -4.0f, z + 4.0f, 0);
+        place("lamp", 4.0f, z + 4.0f, 2);
+    }
+    const Json city = {{"schema_version", 1},
+                       {"world_id", "mvp-city"},
+                       {"asset_catalog", "catalog.v1.json"},
+                       {"ground_size", 200},
+                       {"spawn", vec({0.0f, 1.0f, 0.0f})},
+                       {"placements", placements}};
+    return {{"catalog.json", text(catalog)}, {"city.json", text(city)}};
+}
+
+}  // namespace kovali::assetgen

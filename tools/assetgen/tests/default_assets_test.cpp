@@ -1,0 +1,95 @@
+// The generated default assets are what start-up, the vehicles and the devserver accept.
+#include <string>
+#include <string_view>
+
+#include <gtest/gtest.h>
+
+#include "kovali/animation_data/animation_data.hpp"
+#include "kovali/animation_data/clip_table.hpp"
+#include "kovali/assetgen/humanoid.hpp"
+#include "kovali/assetgen/world_files.hpp"
+#include "kovali/avatar_contract/contract.hpp"
+#include "kovali/world/asset_catalog.hpp"
+#include "kovali/world/city_manifest.hpp"
+#include "kovali/world/vehicles.hpp"
+
+namespace {
+
+using namespace kovali;
+
+std::string_view as_text(const assetgen::Bytes& bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+const assetgen::Bytes& find(const std::vector<assetgen::File>& files, std::string_view path) {
+    for (const auto& file : files) {
+        if (file.path == path)
+            return file.bytes;
+    }
+    static const assetgen::Bytes none;
+    ADD_FAILURE() << "no file " << path;
+    return none;
+}
+
+TEST(DefaultAssets, EveryClipLoadsWithTracksAndADuration) {
+    for (const auto& entry : animation_data::clip_table) {
+        const auto bytes = assetgen::clip_builder(entry.name).glb();
+        const auto clip = animation_data::load_clip_bytes(bytes, entry.name);
+        ASSERT_TRUE(clip) << entry.name << ": " << clip.error();
+        EXPECT_EQ(clip->tracks.size(), 16u) << entry.name;
+        EXPECT_GE(clip->duration, 0.7f) << entry.name;
+    }
+}
+
+TEST(DefaultAssets, AvatarsLoadAndPassTheUploadContract) {
+    for (const float scale : {1.0f, 0.96f}) {
+        const auto bytes = assetgen::avatar_builder({"Default", scale, {0.5f, 0.5f, 0.5f}}).glb();
+        const auto avatar = animation_data::load_avatar_bytes(bytes);
+        ASSERT_TRUE(avatar) << avatar.error();
+        EXPECT_EQ(avatar->humanoid.size(), 22u);
+        EXPECT_NEAR(avatar->hips_height, 0.95f * scale, 1e-5f);
+        EXPECT_EQ(avatar->springs.size(), 1u);
+        EXPECT_EQ(avatar->colliders.size(), 1u);
+        const auto checked = avatar_contract::validate(bytes);
+        EXPECT_TRUE(checked) << checked.error();
+    }
+}
+
+TEST(DefaultAssets, OutputIsDeterministic) {
+    EXPECT_EQ(assetgen::clip_builder("Walking").glb(), assetgen::clip_builder("Walking").glb());
+    EXPECT_EQ(assetgen::avatar_builder({"A", 1.0f, {1, 0, 0}}).glb(),
+              assetgen::avatar_builder({"A", 1.0f, {1, 0, 0}}).glb());
+    const auto first = assetgen::demo_city_documents();
+    const auto second = assetgen::demo_city_documents();
+    ASSERT_EQ(first.size(), second.size());
+    for (std::size_t i = 0; i < first.size(); ++i)
+        EXPECT_EQ(first[i].bytes, second[i].bytes) << first[i].path;
+}
+
+TEST(DefaultAssets, VehicleCatalogueIsValid) {
+    const auto files = assetgen::vehicle_files();
+    const auto catalog =
+        world::vehicles::VehicleCatalog::read(as_text(find(files, "vehicles/catalog.v1.json")));
+    ASSERT_TRUE(catalog) << catalog.error();
+    const auto valid = catalog->validate();
+    EXPECT_TRUE(valid) << valid.error();
+    for (const auto& vehicle : catalog->vehicles)
+        EXPECT_FALSE(find(files, "vehicles/" + vehicle.glb).empty()) << vehicle.glb;
+}
+
+TEST(DefaultAssets, DemoCityIsValidAndNamesGeneratedModels) {
+    const auto documents = assetgen::demo_city_documents();
+    const auto catalog = world::AssetCatalog::read(as_text(find(documents, "catalog.json")));
+    ASSERT_TRUE(catalog) << catalog.error();
+    const auto catalog_valid = catalog->validate();
+    ASSERT_TRUE(catalog_valid) << catalog_valid.error();
+    const auto city = world::CityManifest::read(as_text(find(documents, "city.json")));
+    ASSERT_TRUE(city) << city.error();
+    const auto city_valid = city->validate(*catalog);
+    EXPECT_TRUE(city_valid) << city_valid.error();
+    const auto models = assetgen::city_models();
+    for (const auto& asset : catalog->assets)
+        EXPECT_FALSE(find(models, asset.glb).empty()) << asset.glb;
+}
+
+}  // namespace
