@@ -23,6 +23,8 @@ void demo_frame(benchmark::State& state) {
         state.SkipWithError(renderer.error().c_str());
         return;
     }
+    // Argument 1: the CPU sorts the lights into screen tiles.
+    renderer->set_light_clustering({.gpu_clustering = state.range(0) == 0});
     auto scene = engine::examples::build_demo_scene(*renderer, {2000, 28}, 1.6F);
     if (!scene) {
         state.SkipWithError(scene.error().c_str());
@@ -38,7 +40,7 @@ void demo_frame(benchmark::State& state) {
         benchmark::DoNotOptimize(pixel);
     }
 }
-BENCHMARK(demo_frame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(demo_frame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void extract_boxes(benchmark::State& state) {
     const auto count = static_cast<std::uint32_t>(state.range(0));

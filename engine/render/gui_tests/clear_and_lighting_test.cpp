@@ -1,4 +1,4 @@
-// The clear colour, lit and unlit materials, fog, layers and visibility.
+// The clear colour, the sky, lit and unlit materials, fog, layers and visibility.
 #include "render_fixture.hpp"
 
 namespace engine::render {
@@ -16,6 +16,25 @@ TEST_F(RenderTest, ClearColourShowsWhereNothingIsDrawn) {
     }
     EXPECT_FALSE(near(pixel_at(image, 48, 48), {51, 102, 153}));
     EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(RenderTest, SkyFillsWhatNothingCoversInsteadOfTheClearColour) {
+    Frame frame;
+    frame.camera = looking({0, 0, 5}, {0, 0, 0});
+    frame.camera.tonemapping = Tonemapping::None;
+    frame.camera.clear_color = {1, 0, 1, 1};
+    frame.camera.sky = Sky{.zenith = {0, 0, 1}, .horizon = {0, 1, 0}, .ground = {1, 0, 0}};
+    StandardMaterial m;
+    m.unlit = true;
+    frame.items.push_back({mesh(cuboid(glm::vec3(0.5F))), renderer->add_material(m)});
+    const Image image = draw(frame);
+    // The view looks at the horizon: green across the middle, bluer above, redder below.
+    const Rgb left = pixel_at(image, 2, 48);
+    EXPECT_GT(left.g, 240);
+    EXPECT_GT(pixel_at(image, 48, 0).b, 100);
+    EXPECT_GT(pixel_at(image, 48, 95).r, 100);
+    EXPECT_EQ(pixel_at(image, 48, 0).r, 0);
+    EXPECT_TRUE(near(pixel_at(image, 48, 48), {255, 255, 255}));
 }
 
 TEST_F(RenderTest, LitRedCubeIsRed) {

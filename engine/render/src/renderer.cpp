@@ -29,6 +29,8 @@ struct GpuMesh {
     GLuint index_buffer = 0;
     GLsizei index_count = 0;
     bool skinned = false;
+    std::uint32_t vertex_count = 0;
+    std::uint32_t morph_targets = 0;
 };
 
 struct GpuTexture {
@@ -64,7 +66,7 @@ struct GpuLight {
 struct Program {
     GLuint name = 0;
     // Uniform locations looked up once.
-    GLint model, view, view_proj, skinned;
+    GLint model, view, view_proj, skinned, instanced;
     GLint base_color, emissive, emissive_weight, metallic, roughness, reflectance, alpha_cutoff,
         alpha_mode, unlit, double_sided, fog_enabled, has_base_tex, has_emissive_tex, uv_transform;
     GLint camera_pos, exposure, ambient, dir_count, dir_direction, dir_color, shadow_light,
@@ -79,6 +81,7 @@ Program locate(GLuint name) {
                    at("u_view"),
                    at("u_view_proj"),
                    at("u_skinned"),
+                   at("u_instanced"),
                    at("u_base_color"),
                    at("u_emissive"),
                    at("u_emissive_weight"),
@@ -176,6 +179,11 @@ std::expected<void, std::string> check_mesh(const MeshData& mesh) {
                 fmt::format("custom attribute \"{}\" has the wrong size", a.name));
         }
     }
+    for (const MorphTarget& t : mesh.morph_targets) {
+        if (!fits(t.positions.size()) || !fits(t.normals.size())) {
+            return std::unexpected(std::string("morph target differs in vertex count"));
+        }
+    }
     for (std::uint32_t index : mesh.indices) {
         if (index >= n) {
             return std::unexpected(std::string("mesh index out of range"));
@@ -223,12 +231,19 @@ struct Renderer::Impl {
     // Programs by extension source; "" is the plain material.
     std::vector<std::pair<std::string, Program>> programs;
     GLuint depth_program = 0;
-    GLint depth_model = -1, depth_view_proj = -1, depth_skinned = -1, depth_view = -1;
+    GLint depth_model = -1, depth_view_proj = -1, depth_skinned = -1, depth_view = -1,
+          depth_instanced = -1;
     GLuint tonemap_program = 0;
+    GLuint sky_program = 0;
     GLuint empty_vao = 0;
     GLuint light_buffer = 0;
     GLuint joint_buffer = 0;
     GLuint tile_buffer = 0;
+    GLuint model_buffer = 0;
+    GLuint no_morph_buffer = 0;
+    GLuint morph_weight_buffer = 0;
+    std::vector<float> morph_weights;
+    std::vector<glm::mat4> batch_models;
     LightClustering clustering;
     LightTiles tiles;
     GLuint shadow_framebuffer = 0;
@@ -249,6 +264,18 @@ struct Renderer::Impl {
                                                        std::uint32_t h);
     void ensure_pass(std::uint32_t w, std::uint32_t h);
     void draw_mesh(const DrawItem& item, GLint model, GLint skinned);
+    bool skins(const DrawItem& item) const {
+        return meshes[item.mesh.id].skinned && !item.joints.empty();
+    }
+    bool morphs(const DrawItem& item) const {
+        return meshes[item.mesh.id].morph_targets > 0 && !item.morph_weights.empty();
+    }
+    void bind_morphs(const DrawItem* item);
+    // Length of the run from `first` that one instanced draw can take.
+    std::size_t batch_end(const Frame& frame, const std::vector<std::uint32_t>& list,
+                          std::size_t first) const;
+    void draw_batch(const Frame& frame, std::span<const std::uint32_t> run, GLint model,
+                    GLint skinned, GLint instanced);
     void shadow_pass(const std::vector<Cascade>& cascades, const Frame& frame);
     std::expected<Image, std::string> read(const ColorTarget& target, bool flipped) const;
 };
@@ -277,10 +304,14 @@ Renderer::Impl::~Impl() {
     }
     glDeleteProgram(depth_program);
     glDeleteProgram(tonemap_program);
+    glDeleteProgram(sky_program);
     glDeleteVertexArrays(1, &empty_vao);
     glDeleteBuffers(1, &light_buffer);
     glDeleteBuffers(1, &joint_buffer);
     glDeleteBuffers(1, &tile_buffer);
+    glDeleteBuffers(1, &model_buffer);
+    glDeleteBuffers(1, &no_morph_buffer);
+    glDeleteBuffers(1, &morph_weight_buffer);
     glDeleteFramebuffers(1, &shadow_framebuffer);
     glDeleteTextures(1, &shadow_map);
     glDeleteFramebuffers(1, &pass.framebuffer);
@@ -395,8 +426,71 @@ void Renderer::Impl::draw_mesh(const DrawItem& item, GLint model, GLint skinned)
                      item.joints.data(), GL_STREAM_DRAW);
         glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 1, joint_buffer);
     }
+    bind_morphs(&item);
     glBindVertexArray(mesh.vao);
     glDrawElements(GL_TRIANGLES, mesh.index_count, GL_UNSIGNED_INT, nullptr);
+}
+
+void Renderer::Impl::bind_morphs(const DrawItem* item) {
+    if (item == nullptr || !morphs(*item)) {
+        glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 5, no_morph_buffer);
+        return;
+    }
+    const GpuMesh& mesh = meshes[item->mesh.id];
+    morph_weights.assign(2 + mesh.morph_targets, 0.0F);
+    morph_weights[0] = static_cast<float>(mesh.morph_targets);
+    morph_weights[1] = static_cast<float>(mesh.vertex_count);
+    const std::size_t given = std::min<std::size_t>(item->morph_weights.size(), mesh.morph_targets);
+    std::copy_n(item->morph_weights.begin(), given, morph_weights.begin() + 2);
+    glBindBuffer(GL_SHADER_STORAGE_BUFFER, morph_weight_buffer);
+    glBufferData(GL_SHADER_STORAGE_BUFFER,
+                 static_cast<GLsizeiptr>(morph_weights.size() * sizeof(float)),
+                 morph_weights.data(), GL_STREAM_DRAW);
+    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 5, morph_weight_buffer);
+    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 4, mesh.buffers[6]);
+}
+
+std::size_t Renderer::Impl::batch_end(const Frame& frame, const std::vector<std::uint32_t>& list,
+                                      std::size_t first) const {
+    const DrawItem& head = frame.items[list[first]];
+    std::size_t end = first + 1;
+    if (skins(head) || morphs(head)) {
+        return end;
+    }
+    while (end < list.size()) {
+        const DrawItem& next = frame.items[list[end]];
+        if (next.mesh != head.mesh || next.material != head.material || skins(next) ||
+            morphs(next)) {
+            break;
+        }
+        ++end;
+    }
+    return end;
+}
+
+void Renderer::Impl::draw_batch(const Frame& frame, std::span<const std::uint32_t> run, GLint model,
+                                GLint skinned, GLint instanced) {
+    if (run.size() == 1) {
+        glUniform1i(instanced, 0);
+        draw_mesh(frame.items[run.front()], model, skinned);
+        return;
+    }
+    batch_models.clear();
+    for (std::uint32_t index : run) {
+        batch_models.push_back(frame.items[index].model);
+    }
+    glBindBuffer(GL_SHADER_STORAGE_BUFFER, model_buffer);
+    glBufferData(GL_SHADER_STORAGE_BUFFER,
+                 static_cast<GLsizeiptr>(batch_models.size() * sizeof(glm::mat4)),
+                 batch_models.data(), GL_STREAM_DRAW);
+    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 3, model_buffer);
+    glUniform1i(instanced, 1);
+    glUniform1i(skinned, 0);
+    bind_morphs(nullptr);
+    const GpuMesh& mesh = meshes[frame.items[run.front()].mesh.id];
+    glBindVertexArray(mesh.vao);
+    glDrawElementsInstanced(GL_TRIANGLES, mesh.index_count, GL_UNSIGNED_INT, nullptr,
+                            static_cast<GLsizei>(run.size()));
 }
 
 void Renderer::Impl::shadow_pass(const std::vector<Cascade>& cascades, const Frame& frame) {
@@ -422,8 +516,11 @@ void Renderer::Impl::shadow_pass(const std::vector<Cascade>& cascades, const Fra
         extract_draws(
             {cascades[c].view_projection, glm::vec3(0), ~0U, mesh_bounds, material_blends},
             frame.items, list);
-        for (std::uint32_t index : list.opaque) {
-            draw_mesh(frame.items[index], depth_model, depth_skinned);
+        for (std::size_t first = 0; first < list.opaque.size();) {
+            const std::size_t end = batch_end(frame, list.opaque, first);
+            draw_batch(frame, std::span(list.opaque).subspan(first, end - first), depth_model,
+                       depth_skinned, depth_instanced);
+            first = end;
         }
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
@@ -495,15 +592,27 @@ std::expected<Renderer, std::string> Renderer::create(SDL_Window* window,
     impl->depth_view = glGetUniformLocation(*depth, "u_view");
     impl->depth_view_proj = glGetUniformLocation(*depth, "u_view_proj");
     impl->depth_skinned = glGetUniformLocation(*depth, "u_skinned");
+    impl->depth_instanced = glGetUniformLocation(*depth, "u_instanced");
     auto tonemap = link_program(shaders::fullscreen_vertex, shaders::tonemap_fragment);
     if (!tonemap) {
         return std::unexpected(tonemap.error());
     }
     impl->tonemap_program = *tonemap;
+    auto sky = link_program(shaders::fullscreen_vertex, shaders::sky_fragment);
+    if (!sky) {
+        return std::unexpected(sky.error());
+    }
+    impl->sky_program = *sky;
     glGenVertexArrays(1, &impl->empty_vao);
     glGenBuffers(1, &impl->light_buffer);
     glGenBuffers(1, &impl->joint_buffer);
     glGenBuffers(1, &impl->tile_buffer);
+    glGenBuffers(1, &impl->model_buffer);
+    glGenBuffers(1, &impl->morph_weight_buffer);
+    glGenBuffers(1, &impl->no_morph_buffer);
+    const float no_morph[2] = {0.0F, 0.0F};
+    glBindBuffer(GL_SHADER_STORAGE_BUFFER, impl->no_morph_buffer);
+    glBufferData(GL_SHADER_STORAGE_BUFFER, sizeof no_morph, no_morph, GL_STATIC_DRAW);
 
     const auto size = static_cast<GLsizei>(impl->settings.shadow_map_size);
     glGenTextures(1, &impl->shadow_map);
@@ -606,10 +715,29 @@ std::expected<void, std::string> Renderer::update_mesh(MeshHandle handle, const 
                  indices.data(), GL_DYNAMIC_DRAW);
     glBindVertexArray(0);
     gpu.index_count = static_cast<GLsizei>(indices.size());
+    gpu.vertex_count = static_cast<std::uint32_t>(mesh.positions.size());
+    gpu.morph_targets = static_cast<std::uint32_t>(mesh.morph_targets.size());
+    if (!mesh.morph_targets.empty()) {
+        const std::size_t n = mesh.positions.size();
+        std::vector<glm::vec4> deltas(mesh.morph_targets.size() * 2 * n, glm::vec4(0.0F));
+        for (std::size_t t = 0; t < mesh.morph_targets.size(); ++t) {
+            const MorphTarget& target = mesh.morph_targets[t];
+            for (std::size_t v = 0; v < target.positions.size(); ++v) {
+                deltas[2 * t * n + v] = glm::vec4(target.positions[v], 0.0F);
+            }
+            for (std::size_t v = 0; v < target.normals.size(); ++v) {
+                deltas[(2 * t + 1) * n + v] = glm::vec4(target.normals[v], 0.0F);
+            }
+        }
+        glBindBuffer(GL_SHADER_STORAGE_BUFFER, gpu.buffers[6]);
+        glBufferData(GL_SHADER_STORAGE_BUFFER,
+                     static_cast<GLsizeiptr>(deltas.size() * sizeof(glm::vec4)), deltas.data(),
+                     GL_STATIC_DRAW);
+    }
     gpu.skinned = !mesh.joint_indices.empty();
     impl_->mesh_bounds[handle.id] = bounds_of(mesh);
-    if (gpu.skinned) {
-        // Skinned vertices can move anywhere their joints take them: never cull them.
+    if (gpu.skinned || gpu.morph_targets > 0) {
+        // Skinned and morphed vertices can move anywhere: never cull them.
         impl_->mesh_bounds[handle.id].radius = 1.0e9F;
     }
     return {};
@@ -848,13 +976,15 @@ void Renderer::render(const Frame& frame) {
         return has ? 1 : 0;
     };
     auto draw_list = [&](const std::vector<std::uint32_t>& list) {
-        for (std::uint32_t index : list) {
-            const DrawItem& item = frame.items[index];
+        for (std::size_t first = 0; first < list.size();) {
+            const std::size_t end = r.batch_end(frame, list, first);
+            const DrawItem& item = frame.items[list[first]];
             const std::uint32_t mid = item.material.id < r.materials.size() ? item.material.id : 0;
             const StandardMaterial& m = r.materials[mid];
             auto program = r.program_for(m.extension_glsl);
             if (!program) {
                 r.report(RenderErrorKind::Validation, program.error());
+                first = end;
                 continue;
             }
             if (bound != *program) {
@@ -884,11 +1014,41 @@ void Renderer::render(const Frame& frame) {
                 }
                 bound_material = mid;
             }
-            r.draw_mesh(item, p.model, p.skinned);
+            r.draw_batch(frame, std::span(list).subspan(first, end - first), p.model, p.skinned,
+                         p.instanced);
+            first = end;
         }
     };
     glDisable(GL_BLEND);
     draw_list(r.draws.opaque);
+    if (camera.sky) {
+        const Sky& sky = *camera.sky;
+        const GLuint p = r.sky_program;
+        glUseProgram(p);
+        bound = nullptr;
+        const glm::mat4 inverse = glm::inverse(view_proj);
+        glUniformMatrix4fv(glGetUniformLocation(p, "u_inverse_view_proj"), 1, GL_FALSE,
+                           glm::value_ptr(inverse));
+        glUniform3fv(glGetUniformLocation(p, "u_camera_pos"), 1, glm::value_ptr(camera_pos));
+        glUniform3fv(glGetUniformLocation(p, "u_zenith"), 1, glm::value_ptr(sky.zenith));
+        glUniform3fv(glGetUniformLocation(p, "u_horizon"), 1, glm::value_ptr(sky.horizon));
+        glUniform3fv(glGetUniformLocation(p, "u_ground"), 1, glm::value_ptr(sky.ground));
+        const glm::vec3 sun_direction =
+            dir_count > 0 ? glm::normalize(dir_direction[0]) : glm::vec3(0, -1, 0);
+        const glm::vec3 sun_color = dir_count > 0 ? dir_color[0] : glm::vec3(0);
+        glUniform3fv(glGetUniformLocation(p, "u_sun_direction"), 1, glm::value_ptr(sun_direction));
+        glUniform3fv(glGetUniformLocation(p, "u_sun_color"), 1, glm::value_ptr(sun_color));
+        glUniform1f(glGetUniformLocation(p, "u_sun_size"), sky.sun_size);
+        glUniform1f(glGetUniformLocation(p, "u_exposure"), camera.exposure);
+        glUniform1i(glGetUniformLocation(p, "u_flip"), 0);
+        glDisable(GL_CULL_FACE);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_FALSE);
+        glBindVertexArray(r.empty_vao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glDepthMask(GL_TRUE);
+        glDepthFunc(GL_LESS);
+    }
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);

@@ -12,6 +12,13 @@ layout(location = 3) in uvec4 a_joints;
 layout(location = 4) in vec4 a_weights;
 layout(location = 8) in vec4 a_custom;
 layout(std430, binding = 1) readonly buffer Joints { mat4 joints[]; };
+// Model matrices of an instanced batch: many items that share a mesh and a material.
+layout(std430, binding = 3) readonly buffer Models { mat4 models[]; };
+// Morph targets: per target its position deltas, then its normal deltas, one per vertex.
+layout(std430, binding = 4) readonly buffer Morphs { vec4 morphs[]; };
+// Target count, vertex count, then one weight per target.
+layout(std430, binding = 5) readonly buffer MorphWeights { float morph_weights[]; };
+uniform int u_instanced;
 uniform mat4 u_model;
 uniform mat4 u_view;
 uniform mat4 u_view_proj;
@@ -22,14 +29,23 @@ out vec2 v_uv;
 out float v_view_depth;
 out vec4 v_custom;
 void main() {
-    mat4 model = u_model;
+    mat4 model = u_instanced != 0 ? models[gl_InstanceID] : u_model;
     if (u_skinned != 0) {
-        model = u_model * (a_weights.x * joints[a_joints.x] + a_weights.y * joints[a_joints.y] +
+        model = model * (a_weights.x * joints[a_joints.x] + a_weights.y * joints[a_joints.y] +
                            a_weights.z * joints[a_joints.z] + a_weights.w * joints[a_joints.w]);
     }
-    vec4 world = model * vec4(a_position, 1.0);
+    vec3 position = a_position;
+    vec3 normal = a_normal;
+    int targets = int(morph_weights[0]);
+    int vertices = int(morph_weights[1]);
+    for (int t = 0; t < targets; ++t) {
+        float w = morph_weights[2 + t];
+        position += w * morphs[2 * t * vertices + gl_VertexID].xyz;
+        normal += w * morphs[(2 * t + 1) * vertices + gl_VertexID].xyz;
+    }
+    vec4 world = model * vec4(position, 1.0);
     v_world = world.xyz;
-    v_normal = transpose(inverse(mat3(model))) * a_normal;
+    v_normal = transpose(inverse(mat3(model))) * normal;
     v_uv = a_uv;
     v_custom = a_custom;
     v_view_depth = -(u_view * world).z;
@@ -232,7 +248,7 @@ out vec2 v_uv;
 void main() {
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
     v_uv = p;
-    gl_Position = vec4(p.x * 2.0 - 1.0, (u_flip != 0 ? -1.0 : 1.0) * (p.y * 2.0 - 1.0), 0.0, 1.0);
+    gl_Position = vec4(p.x * 2.0 - 1.0, (u_flip != 0 ? -1.0 : 1.0) * (p.y * 2.0 - 1.0), 1.0, 1.0);
 }
 )";
 
@@ -262,6 +278,30 @@ void main() {
         c = aces(c);
     }
     o_color = vec4(mix(u_clear.rgb, encode_srgb(c), coverage), mix(u_clear.a, 1.0, coverage));
+}
+)";
+
+// Drawn at the far plane after the opaque pass: it fills only what nothing else covers.
+const std::string_view sky_fragment = R"(#version 430 core
+in vec2 v_uv;
+out vec4 o_color;
+uniform mat4 u_inverse_view_proj;
+uniform vec3 u_camera_pos;
+uniform vec3 u_zenith;
+uniform vec3 u_horizon;
+uniform vec3 u_ground;
+uniform vec3 u_sun_direction;
+uniform vec3 u_sun_color;
+uniform float u_sun_size;
+uniform float u_exposure;
+void main() {
+    vec4 far_point = u_inverse_view_proj * vec4(v_uv * 2.0 - 1.0, 1.0, 1.0);
+    vec3 d = normalize(far_point.xyz / far_point.w - u_camera_pos);
+    vec3 c = d.y >= 0.0 ? mix(u_horizon, u_zenith, sqrt(d.y)) : mix(u_horizon, u_ground, sqrt(-d.y));
+    if (dot(d, -u_sun_direction) > u_sun_size) {
+        c += u_sun_color;
+    }
+    o_color = vec4(c * u_exposure, 1.0);
 }
 )";
 

@@ -10,5 +10,6 @@ extern const std::string_view lit_fragment;
 extern const std::string_view depth_fragment;
 extern const std::string_view fullscreen_vertex;
 extern const std::string_view tonemap_fragment;
+extern const std::string_view sky_fragment;
 
 }  // namespace engine::render::shaders

@@ -2,6 +2,7 @@
 // What one camera draws in a frame: the view, the lights and the meshes.
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -21,6 +22,15 @@ struct DistanceFog {
     float end = 100.0F;
 };
 
+// A sky drawn behind everything instead of the clear colour: a gradient from the horizon up to
+// the zenith and down to the ground, with the disc of the first directional light. Linear RGB.
+struct Sky {
+    glm::vec3 zenith{0.15F, 0.35F, 0.85F};
+    glm::vec3 horizon{0.7F, 0.8F, 0.95F};
+    glm::vec3 ground{0.3F, 0.28F, 0.25F};
+    float sun_size = 0.9995F;  // cosine of the disc's angular radius
+};
+
 struct Camera {
     // World to view.
     glm::mat4 view{1.0F};
@@ -36,6 +46,7 @@ struct Camera {
     float exposure = 1.0F;
     Tonemapping tonemapping = Tonemapping::AcesFitted;
     DistanceFog fog;
+    std::optional<Sky> sky;
 };
 
 struct DirectionalLight {
@@ -88,6 +99,8 @@ struct DrawItem {
     bool visible = true;
     // Joint matrices (joint space to model space times inverse bind) for skinned meshes.
     std::vector<glm::mat4> joints;
+    // One weight per morph target of the mesh (missing ones count as 0).
+    std::vector<float> morph_weights;
 };
 
 struct Frame {

@@ -17,6 +17,13 @@ struct CustomAttribute {
     std::vector<float> values;
 };
 
+// Displacements added to the base vertices, scaled by the target's weight; each list is empty or
+// has one entry per vertex.
+struct MorphTarget {
+    std::vector<glm::vec3> positions;
+    std::vector<glm::vec3> normals;
+};
+
 struct MeshData {
     std::vector<glm::vec3> positions;
     std::vector<glm::vec3> normals;
@@ -25,6 +32,7 @@ struct MeshData {
     std::vector<glm::uvec4> joint_indices;
     std::vector<glm::vec4> joint_weights;
     std::vector<CustomAttribute> custom_attributes;
+    std::vector<MorphTarget> morph_targets;
     // Triangle list.
     std::vector<std::uint32_t> indices;
 };

@@ -1,0 +1,20 @@
+#pragma once
+// Meshes and images of the engine's CPU-side data (what scene import produces) in the form the
+// renderer uploads.
+
+#include <expected>
+#include <string>
+
+#include <engine/mesh/image.hpp>
+#include <engine/mesh/mesh.hpp>
+#include <engine/render/image.hpp>
+#include <engine/render/mesh_data.hpp>
+
+namespace engine::render {
+
+// Only triangle lists are drawn; other topologies are refused.
+std::expected<MeshData, std::string> to_mesh_data(const engine::mesh::Mesh& mesh);
+ImageData to_image_data(const engine::mesh::Image& image, const engine::mesh::ImageSampler& sampler,
+                        bool srgb);
+
+}  // namespace engine::render

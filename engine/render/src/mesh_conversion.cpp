@@ -1,0 +1,56 @@
+#include <engine/render/mesh_conversion.hpp>
+
+namespace engine::render {
+
+namespace {
+
+Filter filter_of(engine::mesh::Filter f) {
+    return f == engine::mesh::Filter::Nearest ? Filter::Nearest : Filter::Linear;
+}
+
+AddressMode address_of(engine::mesh::AddressMode m) {
+    switch (m) {
+        case engine::mesh::AddressMode::Repeat:
+            return AddressMode::Repeat;
+        case engine::mesh::AddressMode::MirroredRepeat:
+            return AddressMode::MirroredRepeat;
+        case engine::mesh::AddressMode::ClampToEdge:
+            return AddressMode::ClampToEdge;
+    }
+    return AddressMode::Repeat;
+}
+
+}  // namespace
+
+std::expected<MeshData, std::string> to_mesh_data(const engine::mesh::Mesh& mesh) {
+    if (mesh.topology != engine::mesh::PrimitiveTopology::TriangleList) {
+        return std::unexpected(std::string("only triangle lists are drawn"));
+    }
+    MeshData out;
+    out.positions = mesh.positions;
+    out.normals = mesh.normals;
+    out.uv0 = mesh.uv0;
+    out.joint_indices = mesh.joint_indices;
+    out.joint_weights = mesh.joint_weights;
+    out.indices = mesh.indices;
+    for (const auto& a : mesh.custom_attributes) {
+        out.custom_attributes.push_back({a.name, a.components, a.values});
+    }
+    for (const auto& t : mesh.morph_targets) {
+        out.morph_targets.push_back({t.positions, t.normals});
+    }
+    return out;
+}
+
+ImageData to_image_data(const engine::mesh::Image& image, const engine::mesh::ImageSampler& sampler,
+                        bool srgb) {
+    ImageData out;
+    out.levels.push_back({image.width, image.height, image.rgba});
+    out.srgb = srgb;
+    out.sampler = {filter_of(sampler.mag_filter), filter_of(sampler.min_filter),
+                   filter_of(sampler.mipmap_filter), address_of(sampler.address_u),
+                   address_of(sampler.address_v)};
+    return out;
+}
+
+}  // namespace engine::render

@@ -1,0 +1,53 @@
+// Imported meshes and images keep their data on the way to the renderer.
+#include <gtest/gtest.h>
+
+#include <engine/render/mesh_conversion.hpp>
+
+namespace engine::render {
+namespace {
+
+TEST(MeshConversion, KeepsAttributesIndicesAndMorphTargets) {
+    engine::mesh::Mesh mesh;
+    mesh.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    mesh.normals.assign(3, glm::vec3(0, 0, 1));
+    mesh.uv0 = {{0, 0}, {1, 0}, {0, 1}};
+    mesh.joint_indices.assign(3, glm::uvec4(2, 0, 0, 0));
+    mesh.joint_weights.assign(3, glm::vec4(1, 0, 0, 0));
+    mesh.indices = {0, 1, 2};
+    mesh.custom_attributes.push_back({"_HEAT", 1, {0.5F, 0.25F, 1.0F}});
+    mesh.morph_targets.push_back({{{0, 0, 1}, {0, 0, 1}, {0, 0, 1}}, {}, {}});
+    auto out = to_mesh_data(mesh);
+    ASSERT_TRUE(out) << out.error();
+    EXPECT_EQ(out->positions, mesh.positions);
+    EXPECT_EQ(out->uv0, mesh.uv0);
+    EXPECT_EQ(out->joint_indices, mesh.joint_indices);
+    EXPECT_EQ(out->indices, mesh.indices);
+    ASSERT_EQ(out->custom_attributes.size(), 1U);
+    EXPECT_EQ(out->custom_attributes[0].values, mesh.custom_attributes[0].values);
+    ASSERT_EQ(out->morph_targets.size(), 1U);
+    EXPECT_EQ(out->morph_targets[0].positions, mesh.morph_targets[0].positions);
+}
+
+TEST(MeshConversion, RefusesTopologiesOtherThanTriangleLists) {
+    engine::mesh::Mesh mesh;
+    mesh.positions = {{0, 0, 0}, {1, 0, 0}};
+    mesh.topology = engine::mesh::PrimitiveTopology::LineList;
+    EXPECT_FALSE(to_mesh_data(mesh));
+}
+
+TEST(ImageConversion, KeepsPixelsAndSampler) {
+    engine::mesh::Image image{2, 1, {1, 2, 3, 4, 5, 6, 7, 8}};
+    engine::mesh::ImageSampler sampler;
+    sampler.mag_filter = engine::mesh::Filter::Nearest;
+    sampler.address_v = engine::mesh::AddressMode::ClampToEdge;
+    const ImageData out = to_image_data(image, sampler, false);
+    ASSERT_EQ(out.levels.size(), 1U);
+    EXPECT_EQ(out.levels[0].rgba, image.rgba);
+    EXPECT_FALSE(out.srgb);
+    EXPECT_EQ(out.sampler.mag_filter, Filter::Nearest);
+    EXPECT_EQ(out.sampler.address_v, AddressMode::ClampToEdge);
+    EXPECT_EQ(out.sampler.address_u, AddressMode::Repeat);
+}
+
+}  // namespace
+}  // namespace engine::render
