@@ -4,14 +4,18 @@
 
 #include <engine/asset/asset_plugin.hpp>
 #include <engine/defaults/default_plugins.hpp>
+#include <engine/render/render_plugin.hpp>
 #include <engine/window/window_plugin.hpp>
 
 #include "client_core/asset_root.hpp"
 #include "kovali/client/crash_handling.hpp"
+#include "kovali/client/network_setup.hpp"
 #include "kovali/client/preload.hpp"
 #include "kovali/client/render_startup.hpp"
 #include "kovali/client/settings.hpp"
 #include "kovali/client/smoke_system.hpp"
+#include "kovali/client/world_receive.hpp"
+#include "kovali/client/world_state.hpp"
 #include "kovali/platform/executable_path.hpp"
 #include "kovali/text/utf8.hpp"
 
@@ -27,13 +31,29 @@ std::string path_text(const std::filesystem::path& path) {
     return text::decode_lossy(path.string());
 }
 
+// The network thread, started on a full copy of the configuration.
+network::Bridge start_network(const Config& config) {
+    auto setup = network_setup(config);
+    if (!setup)
+        crash_handling::fatal("Invalid server address: " + setup.error());
+    auto bridge = network::Bridge::start(std::move(*setup));
+    if (!bridge)
+        crash_handling::fatal(bridge.error());
+    return std::move(*bridge);
+}
+
 }  // namespace
 
-void insert_resources(app::App& app, Config config, avatar::Library library) {
+void insert_resources(app::App& app, Config config, std::optional<network::Bridge> bridge,
+                      avatar::Library library) {
     app.insert_resource(crash_handling::render_error_handler());
     app.insert_resource(Settings(std::move(config)));
+    if (bridge)
+        app.insert_resource(std::move(*bridge));
     app.insert_resource(std::move(library));
+    app.insert_resource(WorldState{});
     app.init_resource<Smoke>();
+    app.insert_resource(engine::render::ClearColor{{0.43F, 0.62F, 0.78F, 1.0F}});
 }
 
 void add_default_plugins(app::App& app, const std::filesystem::path& asset_root) {
@@ -43,10 +63,12 @@ void add_default_plugins(app::App& app, const std::filesystem::path& asset_root)
     engine::asset::AssetPlugin assets;
     assets.file_path = path_text(asset_root);
     app.add_plugins(engine::DefaultPlugins{}.set(std::move(window)).set(std::move(assets)));
+    app.add_plugins(engine::render::RenderPlugin{});
 }
 
-void add_feature_plugins(app::App&) {
-    // The feature plugins are added here, in their fixed order, as their features land.
+// The feature plugins in their fixed order; the rest join here as their features land.
+void add_feature_plugins(app::App& app) {
+    app.add_plugins(WorldReceivePlugin{});
 }
 
 void add_systems(app::App& app) {
@@ -59,11 +81,12 @@ std::uint8_t run_with_assets(Config config, std::filesystem::path asset_root) {
     std::printf("ASSET_ROOT %s\n", asset_root.string().c_str());
     std::fflush(stdout);
     avatar::Library library = preload::load_or_exit(asset_root);
+    network::Bridge bridge = start_network(config);
 
     std::uint8_t code = 0;
     {
         app::App app;
-        insert_resources(app, std::move(config), std::move(library));
+        insert_resources(app, std::move(config), std::move(bridge), std::move(library));
         add_default_plugins(app, asset_root);
         add_feature_plugins(app);
         add_systems(app);

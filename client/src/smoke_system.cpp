@@ -1,26 +1,60 @@
 #include "kovali/client/smoke_system.hpp"
 
 #include <cstdio>
+#include <string>
+#include <utility>
+
+#include "kovali/client/screenshot_file.hpp"
 
 namespace kovali::smoke {
 
+namespace {
+
+// The screenshot observer: writes the captured window image and records the outcome.
+void save_capture(const std::filesystem::path& path,
+                  const std::expected<engine::render::Image, std::string>& captured, Smoke& state) {
+    std::expected<void, std::string> saved =
+        captured ? save_screenshot(path, captured->width, captured->height, captured->rgba)
+                 : std::unexpected(captured.error());
+    state.screenshot_outcome = saved ? ScreenshotOutcome::Saved : ScreenshotOutcome::Failed;
+    if (saved)
+        std::fprintf(stderr, "Screenshot saved to %s\n", path.string().c_str());
+    else
+        std::fprintf(stderr, "Cannot save smoke screenshot %s: %s\n", path.string().c_str(),
+                     saved.error().c_str());
+}
+
+}  // namespace
+
 void smoke(engine::ecs::Res<Settings> settings, engine::ecs::Res<engine::time::RealTime> clock,
-           engine::ecs::ResMut<Smoke> state,
+           engine::ecs::ResMut<Smoke> state, engine::ecs::Res<WorldState> world,
+           std::optional<engine::ecs::ResMut<engine::render::Screenshots>> screenshots,
            engine::ecs::MessageWriter<engine::app::AppExit> exit) {
     const Config& config = settings->config;
     const double t = clock->elapsed_secs_f64();
     const bool has_path = config.screenshot.has_value();
     const Frame frame = decide(*state, t, config.smoke_test_seconds, has_path);
-    // A screenshot request needs the renderer's frame capture; until the renderer is part of
-    // the application no request is made, so a run with --screenshot waits and times out.
+    if (screenshots && (*screenshots)->captured && state->screenshot_requested_at) {
+        auto captured = std::exchange((*screenshots)->captured, std::nullopt);
+        save_capture(*config.screenshot, *captured, *state);
+    }
+    // Without a renderer nobody serves the request: the run waits for it and times out.
+    if (frame.request_screenshot) {
+        state->screenshot_requested_at = t;
+        if (screenshots)
+            (*screenshots)->requested = true;
+    }
     if (frame.finish_screenshot_step)
         state->screenshot_step_done = true;
     if (!frame.end)
         return;
 
-    // The world, avatar, city, environment, chat and companion counts join the summary with the
+    // The avatar, city, environment, chat and companion counts join the summary with the
     // resources of their features; until then they read as nothing received.
     Summary summary;
+    summary.connected = world->in_world;
+    summary.snapshots = world->update_counter;
+    summary.server_tick = world->server_tick;
     summary.screenshot_requested = state->screenshot_requested_at.has_value();
     summary.screenshot_saved = state->screenshot_outcome == ScreenshotOutcome::Saved;
     summary.screenshot_timed_out =

@@ -24,7 +24,7 @@ kovali::Config smoke_config(double seconds) {
 // The application without the engine's window and asset plugins: resources and the systems of
 // the assembly, on a clock the test owns.
 void assemble(app::App& app, kovali::Config config) {
-    kovali::game::insert_resources(app, std::move(config), {});
+    kovali::game::insert_resources(app, std::move(config), std::nullopt, {});
     kovali::game::add_feature_plugins(app);
     kovali::game::add_systems(app);
     app.insert_resource(engine::time::RealTime{});

@@ -1,11 +1,19 @@
 #!/usr/bin/env bash
-# A smoke run of the real game process on a display, without a server: the preload lines come
+# Smoke runs of the real game process on a display. Without a server: the preload lines come
 # from the generated default assets, the summary is printed once, and the run fails with 1
-# because the world never arrived.
+# because the world never arrived. Against the devserver with the demo city: the game connects,
+# receives world updates and saves a screenshot of the window showing the clear colour.
 set -u
 kovali="$1"
+devserver="$2"
+demo_city="$3"
 out="$(mktemp -d)"
-trap 'rm -rf "$out"' EXIT
+server=""
+cleanup() {
+    [ -n "$server" ] && kill "$server" 2>/dev/null && wait "$server" 2>/dev/null
+    rm -rf "$out"
+}
+trap cleanup EXIT
 failures=0
 fail() {
     echo "FAIL: $*"
@@ -21,10 +29,72 @@ grep -q "^ASSET_ROOT .*/assets$" "$out/stdout" || fail "no ASSET_ROOT line"
 [ "$(grep -c '^AVATAR_DATA name=default_female' "$out/stdout")" -eq 2 ] || fail "not 2 avatars"
 grep -q '^ANIMATION_READY name="Slow Run" tracks=16 duration=0.700$' "$out/stdout" ||
     fail "no Slow Run line"
-[ "$(grep -c '^SMOKE_SUMMARY connected=false ' "$out/stdout")" -eq 1 ] ||
+[ "$(grep -c '^SMOKE_SUMMARY connected=false snapshots=0 ' "$out/stdout")" -eq 1 ] ||
     fail "no single SMOKE_SUMMARY with connected=false"
 grep -q '^SCREENSHOT_SMOKE requested=false saved=false timed_out=false$' "$out/stdout" ||
     fail "no SCREENSHOT_SMOKE line"
 grep -q '^CITY_STREAM_SUMMARY ' "$out/stdout" || fail "no CITY_STREAM_SUMMARY line"
-[ "$failures" -eq 0 ] || cat "$out/stdout"
+[ "$failures" -eq 0 ] || cat "$out/stdout" "$out/stderr"
+
+# Against the devserver.
+"$devserver" --content "$demo_city" --port 0 >"$out/devserver" 2>&1 &
+server=$!
+origin=""
+for _ in $(seq 1 200); do
+    origin="$(sed -n 's/^DEVSERVER_READY origin=//p' "$out/devserver")"
+    [ -n "$origin" ] && break
+    kill -0 "$server" 2>/dev/null || break
+    sleep 0.1
+done
+[ -n "$origin" ] || { fail "the devserver did not start: $(cat "$out/devserver")"; exit "$failures"; }
+
+timeout 120 "$kovali" --internal-game-process --server "$origin" --login-dir "$out/logins" \
+    --smoke-test-seconds 3 --screenshot "$out/shot.png" >"$out/stdout" 2>"$out/stderr"
+code=$?
+# The avatars, the assets and the city are not part of the game yet, so their success
+# conditions still fail the run.
+[ "$code" -eq 1 ] || fail "connected smoke run exited with $code: $(cat "$out/stderr")"
+summary="$(grep '^SMOKE_SUMMARY ' "$out/stdout")"
+[[ "$summary" == "SMOKE_SUMMARY connected=true snapshots="* ]] ||
+    fail "not connected: $summary"
+[[ "$summary" =~ snapshots=[1-9][0-9]*\ server_tick=[1-9] ]] || fail "no world updates: $summary"
+grep -q '^SCREENSHOT_SMOKE requested=true saved=true timed_out=false$' "$out/stdout" ||
+    fail "screenshot not saved: $(grep SCREENSHOT_SMOKE "$out/stdout")"
+grep -q "^Screenshot saved to $out/shot.png$" "$out/stderr" || fail "no 'Screenshot saved' line"
+# A 1280 x 800 PNG whose corners show the clear colour sRGB (0.43, 0.62, 0.78).
+python3 - "$out/shot.png" <<'PY' || fail "screenshot check failed"
+import struct, sys, zlib
+data = open(sys.argv[1], "rb").read()
+assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
+pos, idat = 8, b""
+while pos < len(data):
+    length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+    body = data[pos + 8:pos + 8 + length]
+    if kind == b"IHDR":
+        width, height, depth, colour = struct.unpack(">IIBB", body[:10])
+    elif kind == b"IDAT":
+        idat += body
+    pos += 12 + length
+assert (width, height, depth, colour) == (1280, 800, 8, 2), (width, height, depth, colour)
+raw, stride = zlib.decompress(idat), width * 3
+rows, prev = [], bytearray(stride)
+for y in range(height):
+    f, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+    for i in range(stride):
+        a = line[i - 3] if i >= 3 else 0
+        b, c = prev[i], prev[i - 3] if i >= 3 else 0
+        if f == 1: line[i] = (line[i] + a) & 255
+        elif f == 2: line[i] = (line[i] + b) & 255
+        elif f == 3: line[i] = (line[i] + (a + b) // 2) & 255
+        elif f == 4:
+            p = a + b - c
+            pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+            line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+    rows.append(line)
+    prev = line
+for x, y in [(0, 0), (1279, 0), (0, 799), (1279, 799), (640, 400)]:
+    pixel = tuple(rows[y][x * 3:x * 3 + 3])
+    assert all(abs(p - q) <= 3 for p, q in zip(pixel, (110, 158, 199))), (x, y, pixel)
+PY
+[ "$failures" -eq 0 ] || cat "$out/stdout" "$out/stderr"
 exit "$failures"

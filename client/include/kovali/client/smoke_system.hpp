@@ -3,15 +3,21 @@
 // application's exit.
 
 #include <engine/app/app_exit.hpp>
+#include <optional>
+
 #include <engine/ecs/ecs.hpp>
+#include <engine/render/render_plugin.hpp>
 #include <engine/time/time.hpp>
 
 #include "kovali/client/settings.hpp"
 #include "kovali/client/smoke.hpp"
+#include "kovali/client/world_state.hpp"
 
 namespace kovali::smoke {
 
 void smoke(engine::ecs::Res<Settings> settings, engine::ecs::Res<engine::time::RealTime> clock,
-           engine::ecs::ResMut<Smoke> state, engine::ecs::MessageWriter<engine::app::AppExit> exit);
+           engine::ecs::ResMut<Smoke> state, engine::ecs::Res<WorldState> world,
+           std::optional<engine::ecs::ResMut<engine::render::Screenshots>> screenshots,
+           engine::ecs::MessageWriter<engine::app::AppExit> exit);
 
 }  // namespace kovali::smoke

@@ -1,0 +1,34 @@
+#pragma once
+// Drives the renderer from the app: creates it on the primary window (if one is open), draws every
+// frame with the clear colour and serves screenshot requests. Add it after the window plugin.
+
+#include <expected>
+#include <optional>
+#include <string>
+
+#include <glm/glm.hpp>
+
+#include <engine/app/app.hpp>
+#include <engine/app/plugin.hpp>
+#include <engine/render/image.hpp>
+
+namespace engine::render {
+
+// Resource: what the window shows where nothing is drawn (sRGB with alpha).
+struct ClearColor {
+    glm::vec4 srgb{0.0F, 0.0F, 0.0F, 1.0F};
+};
+
+// Resource: set `requested` to capture the window image of the next frame drawn; the image (or
+// why there is none) arrives in `captured`, which the requester takes out.
+struct Screenshots {
+    bool requested = false;
+    std::optional<std::expected<Image, std::string>> captured;
+};
+
+class RenderPlugin : public app::Plugin {
+  public:
+    void build(app::App& app) override;
+};
+
+}  // namespace engine::render

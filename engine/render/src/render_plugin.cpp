@@ -1,0 +1,78 @@
+#include "engine/render/render_plugin.hpp"
+
+#include <cstdio>
+#include <memory>
+#include <utility>
+
+#include <engine/ecs/schedule.hpp>
+#include <engine/render/renderer.hpp>
+#include <engine/window/native_window.hpp>
+
+namespace engine::render {
+
+namespace {
+
+// Resource: the renderer of the primary window.
+struct WindowRenderer {
+    Renderer renderer;
+};
+
+void report(ecs::World& world, RenderError error) {
+    const auto* handler = world.get_resource<RenderErrorHandler>();
+    if (handler != nullptr && handler->callback) {
+        handler->callback(error);
+        return;
+    }
+    std::fprintf(stderr, "render error: %s\n", error.message.c_str());
+}
+
+void create_renderer(ecs::World& world) {
+    // Without a window there is nothing to draw; the window plugin has reported why.
+    SDL_Window* window = window::primary_sdl_window(world);
+    if (window == nullptr)
+        return;
+    auto renderer = Renderer::create(window);
+    if (!renderer) {
+        report(world, {RenderErrorKind::Internal, renderer.error()});
+        return;
+    }
+    if (const auto* handler = world.get_resource<RenderErrorHandler>())
+        renderer->set_error_handler(*handler);
+    world.insert_resource(WindowRenderer{std::move(*renderer)});
+}
+
+void render_frame(ecs::World& world) {
+    auto* target = world.get_resource_mut<WindowRenderer>();
+    if (target == nullptr || window::primary_sdl_window(world) == nullptr)
+        return;
+    Renderer& renderer = target->renderer;
+    // Read each frame: a start-up system may still change how lights are clustered.
+    renderer.set_light_clustering(world.resource<LightClustering>());
+
+    Frame frame;
+    frame.camera.clear_color = world.resource<ClearColor>().srgb;
+    renderer.render(frame);
+
+    auto& screenshots = world.resource_mut<Screenshots>();
+    auto captured = std::make_shared<std::optional<Image>>();
+    const bool requested = std::exchange(screenshots.requested, false);
+    if (requested)
+        renderer.request_screenshot([captured](const Image& image) { *captured = image; });
+    renderer.present();
+    if (!requested)
+        return;
+    if (*captured)
+        screenshots.captured = std::move(**captured);
+    else
+        screenshots.captured = std::unexpected(std::string("The window image was not captured"));
+}
+
+}  // namespace
+
+void RenderPlugin::build(app::App& app) {
+    app.init_resource<ClearColor>().init_resource<LightClustering>().init_resource<Screenshots>();
+    create_renderer(app.world());
+    app.add_systems(app::Last, ecs::system("render::render_frame", render_frame));
+}
+
+}  // namespace engine::render
