@@ -1,5 +1,7 @@
 #include "kovali/client/game.hpp"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <engine/render/light_clustering.hpp>
@@ -52,6 +54,9 @@ TEST(GameAssembly, SmokeRunsLastInTheUpdateChain) {
     const auto order = app.schedule(app::Update).order();
     ASSERT_FALSE(order.empty());
     EXPECT_EQ(order.back(), "kovali::smoke::smoke");
+    // The frame's network events are applied before Update.
+    const auto pre = app.schedule(app::PreUpdate).order();
+    EXPECT_NE(std::ranges::find(pre, "kovali::world::receive"), pre.end());
 }
 
 TEST(GameAssembly, ZeroSecondSmokeRunWithoutAWorldEndsWithOneOnce) {

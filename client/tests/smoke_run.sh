@@ -49,8 +49,20 @@ done
 [ -n "$origin" ] || { fail "the devserver did not start: $(cat "$out/devserver")"; exit "$failures"; }
 
 timeout 120 "$kovali" --internal-game-process --server "$origin" --login-dir "$out/logins" \
-    --smoke-test-seconds 3 --screenshot "$out/shot.png" >"$out/stdout" 2>"$out/stderr"
+    --smoke-test-seconds 3 --screenshot "$out/shot.png" >"$out/stdout" 2>"$out/stderr" &
+game=$!
+# The window's title while the run lasts.
+titled=false
+while kill -0 "$game" 2>/dev/null; do
+    if xwininfo -root -tree 2>/dev/null | grep -q '"Kovali | Multiplayer city": .* 1280x800+'; then
+        titled=true
+        break
+    fi
+    sleep 0.1
+done
+wait "$game"
 code=$?
+$titled || fail "no 1280x800 window titled \"Kovali | Multiplayer city\""
 # The avatars, the assets and the city are not part of the game yet, so their success
 # conditions still fail the run.
 [ "$code" -eq 1 ] || fail "connected smoke run exited with $code: $(cat "$out/stderr")"
