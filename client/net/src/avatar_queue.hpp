@@ -1,0 +1,55 @@
+#pragma once
+
+// The custom avatars of one connection: each id is queued at most once and at most 40 ids in
+// all; two avatar tasks at a time fetch the file through the cache and parse it on the
+// blocking pool. Dropping the queue aborts its tasks.
+
+#include <cstddef>
+#include <expected>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "http_client.hpp"
+#include "kovali/network/custom_avatar.hpp"
+#include "rt.hpp"
+
+namespace kovali::network {
+
+inline constexpr std::size_t kAvatarIdsPerConnection = 40;
+
+using AvatarResult = std::expected<std::shared_ptr<const CustomAvatar>, std::string>;
+
+// The avatar, or "Avatar hips must stand above its origin"; prints the validated line.
+AvatarResult validated_avatar(std::string id, animation_data::AvatarData data);
+
+class AvatarQueue {
+  public:
+    AvatarQueue(boost::asio::any_io_executor executor, http::Client client, std::string origin,
+                rt::BlockingPool& pool);
+
+    // Starts a task for a valid id not queued before, while fewer than 40 ids are queued.
+    void queue(std::string_view id);
+
+    std::size_t queued() const { return ids_.size(); }
+    // Finished tasks, in completion order.
+    rt::TaskSet<AvatarResult>& results() { return tasks_; }
+
+  private:
+    struct Shared {
+        http::Client client;
+        std::string origin;
+        rt::BlockingPool& pool;
+        rt::Semaphore permits;
+    };
+    static boost::asio::awaitable<AvatarResult> task(std::shared_ptr<Shared> shared, std::string id,
+                                                     std::set<std::string> spared);
+
+    std::shared_ptr<Shared> shared_;
+    std::set<std::string> ids_;
+    rt::TaskSet<AvatarResult> tasks_;
+};
+
+}  // namespace kovali::network
