@@ -23,6 +23,22 @@ AvatarResult validated_avatar(std::string id, animation_data::AvatarData data) {
     return std::make_shared<const CustomAvatar>(CustomAvatar{std::move(id), std::move(data)});
 }
 
+void discover_avatars(const protocol::ServerMessage& message, AvatarQueue& queue) {
+    const auto* update =
+        message.payload ? std::get_if<protocol::WorldUpdate>(&*message.payload) : nullptr;
+    if (!update) {
+        return;
+    }
+    for (const auto& entity : update->entities) {
+        if (!entity.render) {
+            continue;
+        }
+        if (auto id = portal_client::avatar_hash(entity.render->asset_id)) {
+            queue.queue(*id);
+        }
+    }
+}
+
 AvatarQueue::AvatarQueue(asio::any_io_executor executor, http::Client client, std::string origin,
                          rt::BlockingPool& pool)
     : shared_(std::make_shared<Shared>(

@@ -14,6 +14,7 @@
 
 #include "http_client.hpp"
 #include "kovali/network/custom_avatar.hpp"
+#include "kovali/protocol/velthorium.hpp"
 #include "rt.hpp"
 
 namespace kovali::network {
@@ -24,6 +25,11 @@ using AvatarResult = std::expected<std::shared_ptr<const CustomAvatar>, std::str
 
 // The avatar, or "Avatar hips must stand above its origin"; prints the validated line.
 AvatarResult validated_avatar(std::string id, animation_data::AvatarData data);
+
+class AvatarQueue;
+
+// Queues the avatar of every entity of a world update whose render names a portal avatar.
+void discover_avatars(const protocol::ServerMessage& message, AvatarQueue& queue);
 
 class AvatarQueue {
   public:

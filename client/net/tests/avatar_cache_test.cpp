@@ -176,6 +176,34 @@ TEST_F(AvatarCacheTest, QueuedAvatarIsFetchedOnceAndLoaded) {
     EXPECT_TRUE(fs::exists(folder / (id + ".vrm")));
 }
 
+// The same reference in many entities is one id; a reference with an upper-case digit and an
+// entity without a render name none.
+TEST_F(AvatarCacheTest, WorldUpdateQueuesEachWellFormedReferenceOnce) {
+    auto entity = [](std::optional<std::string> asset) {
+        protocol::EntityState state;
+        if (asset) {
+            state.render = protocol::entity_state::Render{*asset};
+        }
+        return state;
+    };
+    protocol::WorldUpdate update;
+    update.entities = {entity("portal-vrm:" + id + ".vrm"), entity("portal-vrm:" + id + ".vrm"),
+                       entity("portal-vrm:" + std::string(63, 'a') + "A.vrm"),
+                       entity(std::nullopt)};
+    protocol::ServerMessage message;
+    message.payload = std::move(update);
+    auto queued = net_test::run_async([&]() -> asio::awaitable<std::size_t> {
+        AvatarQueue queue(co_await asio::this_coro::executor, client, server->origin(), pool);
+        kovali::network::discover_avatars(message, queue);
+        kovali::network::discover_avatars(protocol::ServerMessage{}, queue);
+        while (co_await queue.results().next()) {
+        }
+        co_return queue.queued();
+    }());
+    EXPECT_EQ(queued, 1u);
+    EXPECT_EQ(server->observations().avatar_requests, 1u);
+}
+
 struct HipsCase {
     const char* name;
     float height;
