@@ -40,9 +40,9 @@ void discover_avatars(const protocol::ServerMessage& message, AvatarQueue& queue
 }
 
 AvatarQueue::AvatarQueue(asio::any_io_executor executor, http::Client client, std::string origin,
-                         rt::BlockingPool& pool)
-    : shared_(std::make_shared<Shared>(
-          Shared{std::move(client), std::move(origin), pool, rt::Semaphore(executor, 2)})),
+                         rt::BlockingPool& pool, Deliver deliver)
+    : shared_(std::make_shared<Shared>(Shared{std::move(client), std::move(origin), pool,
+                                              rt::Semaphore(executor, 2), std::move(deliver)})),
       tasks_(executor) {}
 
 void AvatarQueue::queue(std::string_view id) {
@@ -56,6 +56,18 @@ void AvatarQueue::queue(std::string_view id) {
 
 asio::awaitable<AvatarResult> AvatarQueue::task(std::shared_ptr<Shared> shared, std::string id,
                                                 std::set<std::string> spared) {
+    AvatarResult result = co_await attempt(shared, std::move(id), std::move(spared));
+    if (shared->deliver) {
+        // Named locals: g++ 12 destroys temporaries of a co_await expression twice.
+        AvatarResult copy = result;
+        auto delivery = shared->deliver(std::move(copy));
+        co_await std::move(delivery);
+    }
+    co_return result;
+}
+
+asio::awaitable<AvatarResult> AvatarQueue::attempt(std::shared_ptr<Shared> shared, std::string id,
+                                                   std::set<std::string> spared) {
     auto permit = co_await shared->permits.acquire();
     if (!permit) {
         co_return std::unexpected("Avatar queue closed");

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -33,8 +34,11 @@ void discover_avatars(const protocol::ServerMessage& message, AvatarQueue& queue
 
 class AvatarQueue {
   public:
+    // Told of each finished task before its result is kept in `results`.
+    using Deliver = std::function<boost::asio::awaitable<void>(AvatarResult)>;
+
     AvatarQueue(boost::asio::any_io_executor executor, http::Client client, std::string origin,
-                rt::BlockingPool& pool);
+                rt::BlockingPool& pool, Deliver deliver = {});
 
     // Starts a task for a valid id not queued before, while fewer than 40 ids are queued.
     void queue(std::string_view id);
@@ -49,7 +53,11 @@ class AvatarQueue {
         std::string origin;
         rt::BlockingPool& pool;
         rt::Semaphore permits;
+        Deliver deliver;
     };
+    static boost::asio::awaitable<AvatarResult> attempt(std::shared_ptr<Shared> shared,
+                                                        std::string id,
+                                                        std::set<std::string> spared);
     static boost::asio::awaitable<AvatarResult> task(std::shared_ptr<Shared> shared, std::string id,
                                                      std::set<std::string> spared);
 
