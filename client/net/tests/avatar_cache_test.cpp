@@ -49,10 +49,11 @@ Bytes read(const fs::path& path) {
 class AvatarCacheTest : public testing::Test {
   protected:
     void SetUp() override {
-        ::setenv("LOCALAPPDATA", base.path().c_str(), 1);
+        std::filesystem::create_directories(served);
+        ::setenv("LOCALAPPDATA", base.c_str(), 1);
         devserver::Options options;
-        options.content = served.path();
-        options.avatars = served.path();
+        options.content = served;
+        options.avatars = served;
         server = std::move(*devserver::Server::start(std::move(options)));
         folder = *portal_client::cache_root_for_origin(server->origin());
     }
@@ -62,8 +63,9 @@ class AvatarCacheTest : public testing::Test {
         return net_test::run_async(portal_client::avatar({client, pool, server->origin(), id, {}}));
     }
 
-    ScratchFolder base;
-    ScratchFolder served;
+    ScratchFolder scratch;  // one per test: the local data folder and the served files inside
+    fs::path base = scratch.path() / "local";
+    fs::path served = scratch.path() / "served";
     std::unique_ptr<devserver::Server> server;
     fs::path folder;
     http::Client client{http::ClientSettings{}};
@@ -84,7 +86,7 @@ TEST_F(AvatarCacheTest, CorruptCachedCopyIsFetchedAgainAndReplaced) {
     Bytes corrupt = avatar;
     corrupt.back() ^= 0x01;
     write(folder / (id + ".vrm"), corrupt);
-    write(served.path() / (id + ".vrm"), avatar);
+    write(served / (id + ".vrm"), avatar);
     auto path = fetch(id);
     ASSERT_TRUE(path) << path.error();
     EXPECT_EQ(server->observations().avatar_requests, 1u);
@@ -94,7 +96,7 @@ TEST_F(AvatarCacheTest, CorruptCachedCopyIsFetchedAgainAndReplaced) {
 TEST_F(AvatarCacheTest, DownloadOnePastTheLimitIsRefusedAndNotStored) {
     Bytes big(portal_client::kAvatarLimit + 1, 0x20);
     std::string big_id = id_of(big);
-    write(served.path() / (big_id + ".vrm"), big);
+    write(served / (big_id + ".vrm"), big);
     auto path = fetch(big_id);
     ASSERT_FALSE(path);
     EXPECT_EQ(path.error(), "Avatar exceeds download limit");
@@ -103,7 +105,7 @@ TEST_F(AvatarCacheTest, DownloadOnePastTheLimitIsRefusedAndNotStored) {
 
 TEST_F(AvatarCacheTest, DownloadThatFailsItsDigestIsNotStored) {
     std::string other(64, 'a');
-    write(served.path() / (other + ".vrm"), avatar);
+    write(served / (other + ".vrm"), avatar);
     auto path = fetch(other);
     ASSERT_FALSE(path);
     EXPECT_EQ(path.error(), "Avatar integrity check failed");
@@ -157,7 +159,7 @@ TEST_F(AvatarCacheTest, ConnectionQueuesFortyIdsAndIgnoresTheFortyFirst) {
 }
 
 TEST_F(AvatarCacheTest, QueuedAvatarIsFetchedOnceAndLoaded) {
-    write(served.path() / (id + ".vrm"), avatar);
+    write(served / (id + ".vrm"), avatar);
     auto results = net_test::run_async([&]() -> asio::awaitable<std::vector<AvatarResult>> {
         AvatarQueue queue(co_await asio::this_coro::executor, client, server->origin(), pool);
         queue.queue(id);

@@ -65,6 +65,7 @@ struct Options {
     std::chrono::milliseconds audio_delay{0};
     // "/api/avatars/content/NAME.vrm" serves this folder's file NAME.vrm.
     std::filesystem::path avatars;
+    std::string player_render = "avatar_default.vrm";  // the player's render asset
 };
 
 class Server {
