@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <exception>
 #include <fstream>
 #include <limits>
 #include <vector>
@@ -167,7 +168,13 @@ asio::awaitable<std::expected<fs::path, std::string>> avatar(AvatarFetch fetch) 
         fs::remove(*target_ptr, ignored);
         return false;
     };
-    if (co_await fetch.pool.run(std::move(look))) {
+    bool cached = false;
+    try {
+        cached = co_await fetch.pool.run(std::move(look));
+    } catch (const std::exception&) {
+        co_return std::unexpected("Avatar check failed");
+    }
+    if (cached) {
         co_return target;
     }
 
@@ -200,7 +207,12 @@ asio::awaitable<std::expected<fs::path, std::string>> avatar(AvatarFetch fetch) 
     auto store = [id_ptr, bytes_ptr, target_ptr, spared_ptr] {
         return store_avatar(*id_ptr, *bytes_ptr, *target_ptr, *spared_ptr);
     };
-    auto stored = co_await fetch.pool.run(std::move(store));
+    std::expected<void, std::string> stored;
+    try {
+        stored = co_await fetch.pool.run(std::move(store));
+    } catch (const std::exception&) {
+        co_return std::unexpected("Avatar preparation failed");
+    }
     if (!stored) {
         co_return std::unexpected(stored.error());
     }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <exception>
 
 #include <fmt/core.h>
 
@@ -88,7 +89,12 @@ asio::awaitable<AvatarResult> AvatarQueue::attempt(std::shared_ptr<Shared> share
         }
         return animation_data::load_avatar_bytes(*bytes);
     };
-    auto data = co_await shared->pool.run(std::move(load));
+    std::expected<animation_data::AvatarData, std::string> data;
+    try {
+        data = co_await shared->pool.run(std::move(load));
+    } catch (const std::exception&) {
+        co_return std::unexpected("Avatar preparation failed");
+    }
     if (!data) {
         co_return std::unexpected(data.error());
     }
