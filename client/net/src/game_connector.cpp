@@ -39,7 +39,8 @@ class GameConnector final : public Connector {
   public:
     explicit GameConnector(GameConnection settings)
         : settings_(std::move(settings)),
-          clock_(settings_.clock ? settings_.clock : std::make_shared<rt::SystemClock>()) {}
+          clock_(settings_.clock ? settings_.clock : std::make_shared<rt::SystemClock>()),
+          pool_(std::make_unique<rt::BlockingPool>()) {}
 
     asio::awaitable<Outcome> connect(Attempt attempt) override {
         auto events = attempt.events.new_generation();
@@ -127,6 +128,8 @@ class GameConnector final : public Connector {
         }
         // g++ 12 mishandles a co_await inside an aggregate initialiser: take it first.
         auto executor = co_await asio::this_coro::executor;
+        // Only its presence counts; read once per connection.
+        const bool test_avatars = std::getenv("KOVALI_TEST_AVATARS") != nullptr;
         SessionSetup session{executor,
                              events,
                              attempt.input,
@@ -139,7 +142,9 @@ class GameConnector final : public Connector {
                              documents->atlas,
                              settings_.send_deadline,
                              settings_.snapshot_timeout,
-                             *clock_};
+                             *clock_,
+                             *pool_,
+                             test_avatars};
         std::string end = co_await session_loop(session);
         co_return std::unexpected(std::move(end));
     }
@@ -147,6 +152,7 @@ class GameConnector final : public Connector {
   private:
     GameConnection settings_;
     std::shared_ptr<const rt::Clock> clock_;
+    std::unique_ptr<rt::BlockingPool> pool_;
 };
 
 }  // namespace

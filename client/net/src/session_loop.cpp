@@ -4,11 +4,15 @@
 
 #include <boost/asio/detached.hpp>
 
+#include <fmt/core.h>
+
+#include <cstdio>
 #include <map>
 #include <set>
 #include <variant>
 
 #include "audio_downloads.hpp"
+#include "avatar_queue.hpp"
 #include "chunk_downloads.hpp"
 #include "connector.hpp"
 #include "kovali/network/command_message.hpp"
@@ -35,7 +39,10 @@ struct ChunkDone {
     ChunkRequest request;
     ChunkResult result;
 };
-using Wake = std::variant<std::monostate, TickDue, CommandIn, FrameIn, ChunkDone>;
+struct AvatarDone {
+    AvatarResult result;
+};
+using Wake = std::variant<std::monostate, TickDue, CommandIn, FrameIn, ChunkDone, AvatarDone>;
 using WakeChannel = asio::experimental::channel<void(boost::system::error_code, Wake)>;
 
 asio::awaitable<bool> hand_over(WakeChannel& wake, Wake item) {
@@ -78,6 +85,15 @@ asio::awaitable<bool> pump_frames(std::shared_ptr<WakeChannel> wake,
     }
 }
 
+// The avatar client sends the connection's token; without a usable token it is the plain one.
+http::Client avatar_client(const SessionSetup& s) {
+    auto settings = s.client.settings();
+    if (auto bearer = http::bearer_header(s.bearer)) {
+        settings.default_header = std::move(*bearer);
+    }
+    return http::Client(std::move(settings));
+}
+
 class Loop {
   public:
     explicit Loop(SessionSetup& s)
@@ -101,6 +117,14 @@ class Loop {
         pumps_.spawn(pump_ticks(wake_, s_.clock));
         pumps_.spawn(pump_commands(wake_, s_.commands));
         pumps_.spawn(pump_frames(wake_, socket_));
+        if (s_.find_avatars) {
+            avatars_ = std::make_unique<AvatarQueue>(
+                s_.executor, avatar_client(s_), s_.origin, s_.pool,
+                [wake = wake_](AvatarResult result) -> asio::awaitable<void> {
+                    Wake done = AvatarDone{std::move(result)};
+                    co_await hand_over(*wake, std::move(done));
+                });
+        }
         for (;;) {
             auto [ec, wake] = co_await wake_->async_receive(use_tuple);
             if (ec) {
@@ -222,8 +246,23 @@ class Loop {
             last_snapshot_ = s_.clock.now();
             ready_ = true;
         }
+        if (avatars_) {
+            discover_avatars(*decoded, *avatars_);
+        }
         Event server = Event::Server{std::move(*decoded)};
         co_return co_await publish(std::move(server));
+    }
+
+    Step handle(AvatarDone done) {
+        // The result came through the wake channel; the copy kept by the queue is not needed.
+        avatars_->results().try_next();
+        if (!done.result) {
+            fmt::print("CUSTOM_AVATAR_WARNING {}; using the default avatar\n", done.result.error());
+            std::fflush(stdout);
+            co_return std::nullopt;
+        }
+        Event avatar = Event::CustomAvatar{std::move(*done.result)};
+        co_return co_await publish(std::move(avatar));
     }
 
     Step handle(ChunkDone done) {
@@ -326,6 +365,7 @@ class Loop {
     std::set<std::uint32_t> clips_;
     std::map<std::uint32_t, VoiceStream> voices_;
     ChunkDownloads chunks_;
+    std::unique_ptr<AvatarQueue> avatars_;  // only when avatars are looked for
     rt::SteadyTime last_snapshot_;
     bool ready_ = false;
 };

@@ -39,6 +39,8 @@ struct SessionSetup {
     std::chrono::milliseconds send_deadline;
     std::chrono::milliseconds snapshot_timeout;
     const rt::Clock& clock;
+    rt::BlockingPool& pool;  // avatar files are checked and parsed here
+    bool find_avatars;       // look for custom avatars in the server's messages
 };
 
 inline constexpr const char* kSnapshotTimeout = "server snapshot timeout";

@@ -3,14 +3,19 @@
 // attempt fails, each ending in an F5 retry line.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <thread>
 
+#include "avatar_builder.hpp"
 #include "devserver/server.hpp"
 #include "fixtures.hpp"
 #include "kovali/network/bridge.hpp"
 #include "kovali/network/command_message.hpp"
+#include "kovali/network/custom_avatar.hpp"
 #include "kovali/network/game_connection.hpp"
+#include "kovali/portal/digest.hpp"
 #include "kovali/testing/scratch_folder.hpp"
 
 namespace {
@@ -61,6 +66,7 @@ struct Seen {
     std::size_t updates = 0;
     std::vector<std::string> chunks;
     std::vector<std::string> audio;
+    std::vector<std::string> avatars;
 };
 
 void drain_into(Bridge& bridge, Seen& seen) {
@@ -92,6 +98,8 @@ void drain_into(Bridge& bridge, Seen& seen) {
                     seen.audio.push_back("announcement " +
                                          (kind.result ? std::to_string((*kind.result)->size())
                                                       : kind.result.error()));
+                } else if constexpr (std::is_same_v<T, Event::CustomAvatar>) {
+                    seen.avatars.push_back(kind.avatar->hash);
                 } else if constexpr (std::is_same_v<T, Event::Server>) {
                     if (kind.message.payload &&
                         std::holds_alternative<protocol::ConnectionAck>(*kind.message.payload)) {
@@ -130,8 +138,12 @@ bool has_line(const Seen& seen, const std::string& line) {
 class GameConnectionTest : public testing::Test {
   protected:
     void start_server(std::chrono::milliseconds snapshots = 20ms,
-                      std::chrono::milliseconds audio_delay = 0ms) {
+                      std::chrono::milliseconds audio_delay = 0ms,
+                      std::function<void(devserver::Options&)> adjust = {}) {
         devserver::Options options;
+        if (adjust) {
+            adjust(options);
+        }
         options.audio_delay = audio_delay;
         options.content = demo.folder.path();
         options.snapshot_period = snapshots;
@@ -285,6 +297,37 @@ TEST_F(GameConnectionTest, StopSpeechSilencesItsClipsAndOneUtteranceAtATime) {
     drain_into(*bridge, seen);
     EXPECT_EQ(seen.audio, (std::vector<std::string>{"speech 2 46"}));
     EXPECT_EQ(server->observations().audio_requests, 2u);
+}
+
+// Every snapshot names the player's custom avatar: it is fetched once and delivered once.
+TEST_F(GameConnectionTest, CustomAvatarOfTheSnapshotsIsFetchedOnceAndDelivered) {
+    demo.city();
+    // Scratch folders of one test share one path: use folders inside the demo's.
+    const auto avatars = demo.folder.path() / "avatars";
+    const auto local = demo.folder.path() / "local";
+    std::filesystem::create_directories(avatars);
+    auto file = kovali::avatar_testing::minimal_avatar().glb();
+    std::string id = portal_client::hash_bytes(
+        std::string_view(reinterpret_cast<const char*>(file.data()), file.size()));
+    std::ofstream(avatars / (id + ".vrm"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()),
+               static_cast<std::streamsize>(file.size()));
+    start_server(20ms, 0ms, [&](devserver::Options& options) {
+        options.avatars = avatars;
+        options.player_render = "portal-vrm:" + id + ".vrm";
+    });
+    ::setenv("LOCALAPPDATA", local.c_str(), 1);
+    ::setenv("KOVALI_TEST_AVATARS", "", 1);
+    auto bridge = start_bridge(settings());
+    ASSERT_TRUE(bridge);
+    Seen seen;
+    bool delivered = wait_for(*bridge, seen,
+                              [](const Seen& s) { return !s.avatars.empty() && s.updates >= 20; });
+    ::unsetenv("KOVALI_TEST_AVATARS");
+    ::unsetenv("LOCALAPPDATA");
+    ASSERT_TRUE(delivered) << testing::PrintToString(seen.lines);
+    EXPECT_EQ(seen.avatars, std::vector<std::string>{id});
+    EXPECT_EQ(server->observations().avatar_requests, 1u);
 }
 
 TEST_F(GameConnectionTest, CityWhenAtlasIsMissingAndNoDialogueWithoutJsonStatus) {

@@ -29,4 +29,18 @@ bool valid_hash(std::string_view text) {
     return true;
 }
 
+std::optional<std::string_view> avatar_hash(std::string_view text) {
+    constexpr std::string_view prefix = "portal-vrm:";
+    constexpr std::string_view suffix = ".vrm";
+    if (!text.starts_with(prefix) || !text.ends_with(suffix) ||
+        text.size() != prefix.size() + 64 + suffix.size()) {
+        return std::nullopt;
+    }
+    std::string_view digest = text.substr(prefix.size(), 64);
+    if (!valid_hash(digest)) {
+        return std::nullopt;
+    }
+    return digest;
+}
+
 }  // namespace portal_client

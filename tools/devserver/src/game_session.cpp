@@ -38,7 +38,7 @@ std::vector<std::uint8_t> GameSession::snapshot(float step_seconds) {
     player.id = player_id_;
     player.name = "Player";
     player.transform = protocol::entity_state::Transform{x_, 0, z_, 0, 0, 0, 1, 1, 1, 1};
-    player.render = protocol::entity_state::Render{"avatar_default.vrm"};
+    player.render = protocol::entity_state::Render{render_};
     player.animation_state = input_.move_x != 0 || input_.move_z != 0 ? "walk" : "idle";
 
     protocol::WorldUpdate update;

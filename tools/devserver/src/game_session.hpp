@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "kovali/protocol/velthorium.hpp"
@@ -13,7 +14,8 @@ namespace devserver {
 
 class GameSession {
   public:
-    explicit GameSession(std::uint32_t player_id) : player_id_(player_id) {}
+    GameSession(std::uint32_t player_id, std::string render)
+        : player_id_(player_id), render_(std::move(render)) {}
 
     // The first frame of a session: the ConnectionAck naming the player's entity.
     std::vector<std::uint8_t> welcome() const;
@@ -26,6 +28,7 @@ class GameSession {
 
   private:
     std::uint32_t player_id_;
+    std::string render_;  // the player's render asset
     protocol::ClientInput input_;
     float x_ = 0.0f;
     float z_ = 0.0f;

@@ -98,6 +98,21 @@ Answer audio_answer(Server::Impl& server, const std::string& name,
     return a;
 }
 
+// A custom avatar file of the avatars folder.
+Answer avatar_answer(Server::Impl& server, const std::string& name) {
+    server.observe([](Observations& seen) { ++seen.avatar_requests; });
+    std::string stem = name.substr(0, name.rfind('.'));
+    std::ifstream in(server.options.avatars / name, std::ios::binary);
+    if (server.options.avatars.empty() || !plain_name(stem) || !name.ends_with(".vrm") || !in) {
+        return text(404, R"({"error":"not found"})");
+    }
+    std::ostringstream body;
+    body << in.rdbuf();
+    Answer a = text(200, body.str());
+    a.content_type = "model/gltf-binary";
+    return a;
+}
+
 Answer route(Server::Impl& server, const bhttp::request<bhttp::string_body>& request) {
     std::string target(request.target());
     std::string path = target.substr(0, target.find('?'));
@@ -145,6 +160,10 @@ Answer route(Server::Impl& server, const bhttp::request<bhttp::string_body>& req
         return text(200, fmt::format(R"({{"sessionToken":"{}"}})", token));
     }
 
+    constexpr std::string_view avatars = "/api/avatars/content/";
+    if (path.starts_with(avatars) && request.method() == bhttp::verb::get) {
+        return avatar_answer(server, path.substr(avatars.size()));
+    }
     constexpr std::string_view audio = "/public/audio/";
     if (path.starts_with(audio) && request.method() == bhttp::verb::get) {
         return audio_answer(server, path.substr(audio.size()), request);

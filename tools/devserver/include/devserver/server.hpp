@@ -52,6 +52,7 @@ struct Observations {
     std::size_t audio_in_flight = 0;                   // audio answers not yet written
     std::size_t audio_most_in_flight = 0;              // the highest audio_in_flight seen
     std::vector<std::string> audio_authorizations;     // their Authorization headers
+    std::size_t avatar_requests = 0;                   // "/api/avatars/content/..." requests
 };
 
 struct Options {
@@ -62,6 +63,9 @@ struct Options {
     std::shared_ptr<Portal> portal;  // answers "/api/device/..." when given
     // "/public/audio/NAME" serves content/audio/NAME after this delay.
     std::chrono::milliseconds audio_delay{0};
+    // "/api/avatars/content/NAME.vrm" serves this folder's file NAME.vrm.
+    std::filesystem::path avatars;
+    std::string player_render = "avatar_default.vrm";  // the player's render asset
 };
 
 class Server {

@@ -1,0 +1,222 @@
+#include "avatar_cache.hpp"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <exception>
+#include <fstream>
+#include <limits>
+#include <vector>
+
+#include "kovali/platform/atomic_write.hpp"
+#include "kovali/portal/digest.hpp"
+#include "kovali/portal/origin_folders.hpp"
+
+namespace portal_client {
+
+namespace asio = boost::asio;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kIntegrityFailed = "Avatar integrity check failed";
+constexpr const char* kCacheUnavailable = "Avatar cache unavailable";
+constexpr const char* kCleanupFailed = "Avatar cache cleanup failed";
+constexpr const char* kWriteFailed = "Avatar cache write failed";
+
+struct Listed {
+    fs::path path;
+    std::optional<fs::file_time_type> modified;  // none: sorts first
+};
+
+// Deletes the oldest files with the extension "vrm" while 16 or more are there; the avatars
+// of `spared` stay whatever their age.
+std::expected<void, std::string> prune(const fs::path& folder,
+                                       const std::set<std::string>& spared) {
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    if (ec) {
+        return std::unexpected(kCacheUnavailable);
+    }
+    std::vector<Listed> files;
+    std::size_t count = 0;
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (ec) {
+            break;
+        }
+        const fs::path& path = it->path();
+        if (path.extension() != ".vrm") {
+            continue;
+        }
+        ++count;
+        if (spared.contains(path.stem().string())) {
+            continue;
+        }
+        std::error_code time_ec;
+        auto modified = fs::last_write_time(path, time_ec);
+        files.push_back({path, time_ec ? std::nullopt : std::optional(modified)});
+    }
+    std::stable_sort(files.begin(), files.end(), [](const Listed& a, const Listed& b) {
+        return !a.modified ? b.modified.has_value() : b.modified && *a.modified < *b.modified;
+    });
+    for (const Listed& file : files) {
+        if (count < kAvatarsKept + 1) {
+            break;
+        }
+        if (!fs::remove(file.path, ec) || ec) {
+            return std::unexpected(kCleanupFailed);
+        }
+        --count;
+    }
+    return {};
+}
+
+// A cached copy that hashes to its name and passes the contract; it is then marked as just
+// used, so that pruning keeps it over files nobody asked for lately.
+bool sound_cached_copy(const fs::path& path, const std::string& id) {
+    auto bytes = read_cached_avatar(path);
+    if (!bytes || !check_avatar(id, *bytes)) {
+        return false;
+    }
+    std::error_code ec;
+    fs::last_write_time(path, fs::file_time_type::clock::now(), ec);
+    return true;
+}
+
+}  // namespace
+
+std::expected<kovali::avatar_contract::Metadata, std::string> check_avatar(
+    std::string_view expected, std::span<const std::uint8_t> bytes) {
+    if (!valid_hash(expected)) {
+        return std::unexpected(kIntegrityFailed);
+    }
+    std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (hash_bytes(text) != expected) {
+        return std::unexpected(kIntegrityFailed);
+    }
+    return kovali::avatar_contract::validate(bytes);
+}
+
+std::expected<http::Bytes, std::error_code> read_cached_avatar(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        return std::unexpected(std::make_error_code(std::errc::no_such_file_or_directory));
+    }
+    std::error_code ec;
+    const auto size = fs::file_size(file, ec);
+    if (ec) {
+        return std::unexpected(ec);
+    }
+    const auto oversized = std::make_error_code(std::errc::file_too_large);
+    if (size > kAvatarLimit) {
+        return std::unexpected(oversized);
+    }
+    // One byte more than the limit is asked for, so a file that grew meanwhile is noticed.
+    http::Bytes bytes(kAvatarLimit + 1);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (in.bad()) {
+        return std::unexpected(std::make_error_code(std::errc::io_error));
+    }
+    const auto got = static_cast<std::size_t>(in.gcount());
+    if (got > kAvatarLimit) {
+        return std::unexpected(oversized);
+    }
+    bytes.resize(got);
+    return bytes;
+}
+
+std::expected<void, std::string> store_avatar(const std::string& id,
+                                              std::span<const std::uint8_t> bytes,
+                                              const fs::path& target,
+                                              const std::set<std::string>& spared) {
+    if (auto checked = check_avatar(id, bytes); !checked) {
+        return std::unexpected(checked.error());
+    }
+    const fs::path folder = target.parent_path();
+    if (!prepare_cache(folder)) {
+        return std::unexpected(kCacheUnavailable);
+    }
+    if (auto pruned = prune(folder, spared); !pruned) {
+        return pruned;
+    }
+    fs::path temporary = target;
+    temporary.replace_extension(std::to_string(::getpid()) + ".tmp");
+    if (!kovali::platform::write_atomically(target, temporary, bytes)) {
+        return std::unexpected(kWriteFailed);
+    }
+    return {};
+}
+
+asio::awaitable<std::expected<fs::path, std::string>> avatar(AvatarFetch fetch) {
+    if (!valid_hash(fetch.id)) {
+        co_return std::unexpected("Invalid avatar ID");
+    }
+    auto folder = cache_root_for_origin(fetch.origin);
+    if (!folder) {
+        co_return std::unexpected(kCacheUnavailable);
+    }
+    const fs::path target = *folder / (fetch.id + ".vrm");
+
+    // Jobs capture plain pointers into this frame, which outlives every awaited job.
+    const fs::path* target_ptr = &target;
+    const std::string* id_ptr = &fetch.id;
+    auto look = [target_ptr, id_ptr] {
+        if (sound_cached_copy(*target_ptr, *id_ptr)) {
+            return true;
+        }
+        std::error_code ignored;
+        fs::remove(*target_ptr, ignored);
+        return false;
+    };
+    bool cached = false;
+    try {
+        cached = co_await fetch.pool.run(std::move(look));
+    } catch (const std::exception&) {
+        co_return std::unexpected("Avatar check failed");
+    }
+    if (cached) {
+        co_return target;
+    }
+
+    http::Request request;
+    request.url = fetch.origin + "/api/avatars/content/" + fetch.id + ".vrm";
+    auto response = co_await fetch.client.send(std::move(request));
+    if (!response) {
+        co_return std::unexpected("Avatar service unavailable");
+    }
+    if (response->status() >= 400) {
+        co_return std::unexpected("Avatar unavailable");
+    }
+    // Only the bytes received count; a declared length is not consulted.
+    std::size_t received = 0;
+    // Named, not a temporary of the co_await: g++ 12 destroys those twice.
+    http::Admission admit = [&received](std::size_t n) {
+        received += n;
+        return received <= kAvatarLimit;
+    };
+    auto body = co_await http::read_budgeted(
+        std::move(*response), std::numeric_limits<std::size_t>::max(), std::move(admit));
+    if (!body) {
+        co_return std::unexpected(body.error().kind == net::ErrorKind::overflow
+                                      ? "Avatar exceeds download limit"
+                                      : "Avatar download interrupted");
+    }
+
+    const http::Bytes* bytes_ptr = &*body;
+    const std::set<std::string>* spared_ptr = &fetch.spared;
+    auto store = [id_ptr, bytes_ptr, target_ptr, spared_ptr] {
+        return store_avatar(*id_ptr, *bytes_ptr, *target_ptr, *spared_ptr);
+    };
+    std::expected<void, std::string> stored;
+    try {
+        stored = co_await fetch.pool.run(std::move(store));
+    } catch (const std::exception&) {
+        co_return std::unexpected("Avatar preparation failed");
+    }
+    if (!stored) {
+        co_return std::unexpected(stored.error());
+    }
+    co_return target;
+}
+
+}  // namespace portal_client
