@@ -20,7 +20,9 @@ boost::asio::awaitable<std::optional<T>> optional_result(boost::asio::awaitable<
 
 template <class T>
 T run_async(boost::asio::awaitable<T> task) {
-    boost::asio::io_context io(1);
+    // Never destroyed: a blocking-pool thread may still be releasing its hold on this context
+    // just after the coroutine's result was handed over, and the test's pool outlives the call.
+    auto& io = *new boost::asio::io_context(1);
     std::optional<T> result;
     std::exception_ptr failure;
     bool finished = false;
