@@ -11,6 +11,7 @@
 
 #include <ostream>
 
+#include "kovali/testing/scoped_env.hpp"
 #include "kovali/testing/scratch_folder.hpp"
 
 namespace {
@@ -180,21 +181,6 @@ TEST(Capture, ConvertsEachAcceptedFormat) {
     }
 }
 
-class Env {
-  public:
-    void set(const char* name, const std::string& value) {
-        names_.push_back(name);
-        setenv(name, value.c_str(), 1);
-    }
-    ~Env() {
-        for (const char* name : names_) {
-            unsetenv(name);
-        }
-    }
-
-  private:
-    std::vector<const char*> names_;
-};
 
 TEST(SdlCapture, ReplaysTheDiskDriversFileAsTheMicrophone) {
     ScratchFolder folder;
@@ -208,7 +194,7 @@ TEST(SdlCapture, ReplaysTheDiskDriversFileAsTheMicrophone) {
         out.write(reinterpret_cast<const char*>(tone.data()),
                   static_cast<std::streamsize>(tone.size() * sizeof(float)));
     }
-    Env env;
+    ScopedEnv env;
     env.set("SDL_AUDIODRIVER", "disk");
     env.set("SDL_DISKAUDIOFILEIN", file.string());
     env.set("SDL_DISKAUDIODELAY", "1");
@@ -233,7 +219,7 @@ TEST(SdlCapture, ReplaysTheDiskDriversFileAsTheMicrophone) {
 
 TEST(SdlCapture, MissingReplayFileMakesTheMicrophoneUnavailable) {
     ScratchFolder folder;
-    Env env;
+    ScopedEnv env;
     env.set("SDL_AUDIODRIVER", "disk");
     env.set("SDL_DISKAUDIOFILEIN", (folder.path() / "absent.raw").string());
     auto host = sdl_capture_host();
@@ -244,7 +230,7 @@ TEST(SdlCapture, MissingReplayFileMakesTheMicrophoneUnavailable) {
 }
 
 TEST(SdlCapture, DriverWithoutDevicesHasNoMicrophone) {
-    Env env;
+    ScopedEnv env;
     env.set("SDL_AUDIODRIVER", "no-such-driver");
     auto host = sdl_capture_host();
     auto stream = open_capture(*host, {});

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kovali/testing/scoped_env.hpp"
 #include "kovali/testing/scratch_folder.hpp"
 #include "test_sources.hpp"
 
@@ -14,25 +15,9 @@ namespace {
 
 using engine::audio::AudioOutput;
 
-// Environment variables of one test, restored afterwards.
-class Env {
-  public:
-    void set(const char* name, const std::string& value) {
-        names_.push_back(name);
-        setenv(name, value.c_str(), 1);
-    }
-    ~Env() {
-        for (const char* name : names_) {
-            unsetenv(name);
-        }
-    }
-
-  private:
-    std::vector<const char*> names_;
-};
 
 TEST(SdlOutput, DeviceThatDoesNotOpenLeavesNoOutput) {
-    Env env;
+    ScopedEnv env;
     env.set("SDL_AUDIODRIVER", "no-such-driver");
     AudioOutput output = AudioOutput::open_default();
     EXPECT_FALSE(output.available());
@@ -43,7 +28,7 @@ TEST(SdlOutput, DeviceThatDoesNotOpenLeavesNoOutput) {
 TEST(SdlOutput, DiskDriverFileHoldsTheMixedSamples) {
     ScratchFolder folder;
     auto file = folder.path() / "out.raw";
-    Env env;
+    ScopedEnv env;
     env.set("SDL_AUDIODRIVER", "disk");
     env.set("SDL_DISKAUDIOFILE", file.string());
     env.set("SDL_DISKAUDIODELAY", "1");
