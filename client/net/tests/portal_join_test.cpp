@@ -386,6 +386,23 @@ TEST_F(PortalJoin, AccountFileThatCannotBeWrittenIsReportedAndTheSessionGoesOn) 
     EXPECT_TRUE(has_line(seen, "Connected - waiting for world"));
 }
 
+TEST_F(PortalJoin, LinkingThatFailsShowsItsPromptThenItsError) {
+    start_server();
+    portal->script("poll", {400, R"({"error":"expired_token"})"});
+    auto bridge = start_bridge(settings());
+    ASSERT_TRUE(bridge);
+    Seen seen;
+    ASSERT_TRUE(wait_for(*bridge, seen, disconnected)) << testing::PrintToString(seen.lines);
+    EXPECT_EQ(seen.lines,
+              (std::vector<std::string>{
+                  "Connecting...", "session 1", "dialogue unavailable",
+                  "Connect your account: " + link + " \u00b7 code AB-12",
+                  "Connection error: Computer linking expired or unavailable; F5 retries - F5 "
+                  "retries",
+                  "<disconnected>"}));
+    EXPECT_EQ(portal_paths(), (std::vector<std::string>{"/api/device/start", "/api/device/poll"}));
+}
+
 // One row per way the join refuses; each ends the attempt with its line, before any socket.
 struct JoinCase {
     const char* name;
