@@ -23,17 +23,49 @@ constexpr auto defaulted(std::string_view name) {
     return named;
 }
 
+// A parsed value as a generic one, without reading its text a second time. Nesting is bounded
+// by the reader's depth limit.
+nlohmann::json generic(Value value) {
+    switch (value.kind()) {
+        case json::Kind::null:
+            return nullptr;
+        case json::Kind::boolean:
+            return value.boolean();
+        case json::Kind::string:
+            return std::string(value.string());
+        case json::Kind::number:
+            switch (value.number_kind()) {
+                case json::NumberKind::unsigned_integer:
+                    return value.unsigned_value();
+                case json::NumberKind::negative_integer:
+                    return value.signed_value();
+                case json::NumberKind::floating:
+                    return value.double_value();
+            }
+            return nullptr;
+        case json::Kind::array: {
+            nlohmann::json out = nlohmann::json::array();
+            for (Value element : value)
+                out.push_back(generic(element));
+            return out;
+        }
+        case json::Kind::object: {
+            nlohmann::json out = nlohmann::json::object();
+            for (Value member : value)
+                out[std::string(member.key())] = generic(member);
+            return out;
+        }
+    }
+    return nullptr;
+}
+
 // Entries are arbitrary JSON, kept as values for the talk panel to read.
 Status read_history(Value value, std::vector<nlohmann::json>& out) {
     if (!value.is_array())
         return std::unexpected(json::Error{"history must be a sequence", value.offset()});
     out.clear();
-    for (Value entry : value) {
-        auto parsed = nlohmann::json::parse(entry.raw(), nullptr, false);
-        if (parsed.is_discarded())
-            return std::unexpected(json::Error{"unreadable history entry", entry.offset()});
-        out.push_back(std::move(parsed));
-    }
+    for (Value entry : value)
+        out.push_back(generic(entry));
     return {};
 }
 

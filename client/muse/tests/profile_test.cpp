@@ -156,6 +156,8 @@ INSTANTIATE_TEST_SUITE_P(
         DocumentCase{"notes33", with("notes", list_of(note("x"), 33)), false},
         DocumentCase{"history12", with("history", list_of("{}", 12)), true},
         DocumentCase{"history13", with("history", list_of("{}", 13)), false},
+        DocumentCase{"historyOfAnyValues",
+                     with("history", R"([null,true,-1,1e300,"x",[[]],{"role":{"a":1}}])"), true},
         DocumentCase{"visited32", with("visited", list_of(R"("r")", 32)), true},
         DocumentCase{"visited33", with("visited", list_of(R"("r")", 33)), false},
         DocumentCase{"visitedNumber", with("visited", "[1]"), false},
