@@ -85,7 +85,9 @@ asio::awaitable<boost::system::error_code> send_frame(Ws& ws,
 template <class Ws>
 asio::awaitable<bool> send_muse_profiles(Server::Impl& server, Ws& ws, const GameSession& game) {
     for (const std::string& profile : server.options.muse_profiles) {
-        if (co_await send_frame(ws, muse_profile_speech(game.player_id(), profile))) {
+        // A named local: g++ 12 destroys temporaries of a co_await expression twice.
+        const auto frame = muse_profile_speech(game.player_id(), profile);
+        if (co_await send_frame(ws, frame)) {
             co_return true;
         }
     }
