@@ -67,6 +67,9 @@ struct Options {
     // "/api/avatars/content/NAME.vrm" serves this folder's file NAME.vrm.
     std::filesystem::path avatars;
     std::string player_render = "avatar_default.vrm";  // the player's render asset
+    // Companion profile documents, each sent once after the ConnectionAck as the companion's
+    // speech of stage "muse_profile" to the player.
+    std::vector<std::string> muse_profiles;
 };
 
 class Server {
