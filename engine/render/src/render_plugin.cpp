@@ -47,11 +47,12 @@ void create_renderer(ecs::World& world) {
         renderer->set_error_handler(*handler);
     // Renderer::create left its context current.
     auto ui = ui::UiGlRenderer::create();
-    if (!ui) {
+    std::optional<ui::UiGlRenderer> pass;
+    if (ui)
+        pass.emplace(std::move(*ui));
+    else
         report(world, {RenderErrorKind::Internal, "UI pass: " + ui.error()});
-        return;
-    }
-    world.insert_resource(WindowRenderer{std::move(*renderer), std::move(*ui)});
+    world.insert_resource(WindowRenderer{std::move(*renderer), std::move(pass)});
 }
 
 // The camera the window shows: the UI's camera, else the first camera entity, else the default
@@ -82,6 +83,7 @@ void render_frame(ecs::World& world) {
 
     Frame frame;
     frame.camera = window_camera(world);
+    // This camera is the window's, whatever target it names.
     frame.camera.target = {};
     frame.camera.clear_color = world.resource<ClearColor>().srgb;
     renderer.render(frame);
