@@ -10,9 +10,11 @@
 #include "client_core/asset_root.hpp"
 #include "kovali/client/crash_handling.hpp"
 #include "kovali/client/network_setup.hpp"
+#include "kovali/client/portable_mesh_buffers.hpp"
 #include "kovali/client/preload.hpp"
 #include "kovali/client/render_startup.hpp"
 #include "kovali/client/settings.hpp"
+#include "kovali/client/setup.hpp"
 #include "kovali/client/smoke_system.hpp"
 #include "kovali/client/world_receive.hpp"
 #include "kovali/client/world_state.hpp"
@@ -69,11 +71,13 @@ void add_default_plugins(app::App& app, const std::filesystem::path& asset_root)
 // The feature plugins in their fixed order; the rest join here as their features land.
 void add_feature_plugins(app::App& app) {
     app.add_plugins(WorldReceivePlugin{});
+    app.add_plugins(PortableMeshBuffers{});
 }
 
 void add_systems(app::App& app) {
-    app.add_systems(app::Startup, ecs::chain(ecs::system<&crash_handling::inject_renderer_error>(),
-                                             ecs::system<&configure_light_clustering>()));
+    app.add_systems(app::Startup,
+                    ecs::chain(ecs::system<&crash_handling::inject_renderer_error>(),
+                               ecs::system<&configure_light_clustering>(), ecs::system<&setup>()));
     app.add_systems(app::Update, ecs::chain(ecs::system<&smoke::smoke>()));
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <engine/render/light_clustering.hpp>
+#include <engine/render/mesh_allocator.hpp>
 #include <engine/render/render_error.hpp>
 #include <engine/time/time.hpp>
 
@@ -27,6 +28,8 @@ kovali::Config smoke_config(double seconds) {
 // the assembly, on a clock the test owns.
 void assemble(app::App& app, kovali::Config config) {
     kovali::game::insert_resources(app, std::move(config), std::nullopt, {});
+    // What the render plugin inserts before the feature plugins.
+    app.insert_resource(engine::render::MeshAllocatorSettings{});
     kovali::game::add_feature_plugins(app);
     kovali::game::add_systems(app);
     app.insert_resource(engine::time::RealTime{});

@@ -6,6 +6,7 @@
 #include <engine/scene/scene_plugin.hpp>
 #include <engine/time/time_plugin.hpp>
 #include <engine/transform/transform_plugin.hpp>
+#include <engine/ui/ui_plugin.hpp>
 #include <engine/window/window_plugin.hpp>
 
 namespace engine {
@@ -13,7 +14,7 @@ namespace engine {
 app::PluginGroupBuilder DefaultPlugins::build() {
     return app::plugins(time::TimePlugin{}, transform::TransformPlugin{}, input::InputPlugin{},
                         window::WindowPlugin{}, asset::AssetPlugin{}, mesh::MeshPlugin{},
-                        scene::ScenePlugin{});
+                        scene::ScenePlugin{}, ui::UiPlugin{});
 }
 
 }  // namespace engine

@@ -189,8 +189,12 @@ std::vector<Entity> World::descendants(Entity e) const {
     return out;
 }
 
+std::string missing_resource_message(std::string_view type_name) {
+    return fmt::format("resource {} is missing", type_name);
+}
+
 void World::missing_resource(std::string_view name) {
-    fmt::print(stderr, "engine: resource {} is missing\n", name);
+    fmt::print(stderr, "engine: {}\n", missing_resource_message(name));
     std::fflush(stderr);
     std::abort();
 }

@@ -71,6 +71,12 @@ TEST(World, ResourcesInsertGetAndInsertOnlyWhenMissing) {
     EXPECT_EQ(world.init_resource<Counter>().value, 0);
 }
 
+TEST(WorldDeathTest, AMissingResourceEndsTheProcessWithItsName) {
+    EXPECT_EQ(missing_resource_message("Counter"), "resource Counter is missing");
+    World world;
+    EXPECT_DEATH(world.resource<Counter>(), "engine: resource .*Counter is missing");
+}
+
 TEST(Query, FiltersAndAccess) {
     World world;
     Entity moving = world.spawn(Position{0}, Velocity{2});

@@ -96,6 +96,34 @@ TEST_F(RenderTest, FogCoversFarSurfacesAndSkipsMaterialsWithoutIt) {
     EXPECT_TRUE(near(probe(frame, {0, 0, 0}), {0, 0, 0}));
 }
 
+TEST_F(RenderTest, FogTurnsToTheTintLookingIntoTheDirectionalLight) {
+    Frame frame;
+    frame.camera = looking({0, 0, 50}, {0, 0, 0});
+    frame.camera.tonemapping = Tonemapping::None;
+    frame.camera.fog = {.enabled = true,
+                        .color = {1, 1, 1},
+                        .start = 5,
+                        .end = 20,
+                        .directional_light_color = {1, 0, 0, 1}};
+    StandardMaterial m;
+    m.base_color = {0, 0, 0, 1};
+    m.unlit = true;
+    frame.items.push_back({mesh(cuboid(glm::vec3(8))), renderer->add_material(m)});
+    // No directional light: nothing to tint towards.
+    EXPECT_TRUE(near(probe(frame, {0, 0, 0}), {255, 255, 255}));
+    // The light shines towards the camera: the view looks straight into it.
+    frame.directional_lights.push_back({.direction = {0, 0, 1}});
+    EXPECT_TRUE(near(probe(frame, {0, 0, 0}), {255, 0, 0}));
+    // From behind the camera: no tint.
+    frame.directional_lights.front().direction = {0, 0, -1};
+    EXPECT_TRUE(near(probe(frame, {0, 0, 0}), {255, 255, 255}));
+    // A transparent tint colour leaves the fog as it is.
+    frame.directional_lights.front().direction = {0, 0, 1};
+    frame.camera.fog.directional_light_color = {1, 0, 0, 0};
+    EXPECT_TRUE(near(probe(frame, {0, 0, 0}), {255, 255, 255}));
+    EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(RenderTest, MaterialExtensionChangesTheColour) {
     Frame frame;
     frame.camera = looking({0, 0, 5}, {0, 0, 0});

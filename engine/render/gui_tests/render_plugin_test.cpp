@@ -1,12 +1,20 @@
-// The render plugin in an app with a real window: the clear colour and a screenshot request.
+// The render plugin in an app with a real window: the clear colour, a screenshot request and the
+// UI drawn over the window camera.
 #include <cstdlib>
 
 #include <gtest/gtest.h>
 
 #include <engine/app/app.hpp>
 #include <engine/input/input_plugin.hpp>
+#include <engine/render/frame.hpp>
+#include <engine/render/mesh_allocator.hpp>
 #include <engine/render/render_error.hpp>
 #include <engine/render/render_plugin.hpp>
+#include <engine/transform/transform_plugin.hpp>
+#include <engine/ui/node.hpp>
+#include <engine/ui/ui_camera.hpp>
+#include <engine/ui/ui_plugin.hpp>
+#include <engine/ui/visuals.hpp>
 #include <engine/window/window_plugin.hpp>
 
 namespace engine::render {
@@ -48,6 +56,82 @@ TEST(RenderPlugin, DrawsTheClearColourAndServesOneScreenshot) {
     ASSERT_TRUE(app.update().has_value());
     EXPECT_FALSE(app.world().resource<Screenshots>().captured);
     EXPECT_TRUE(errors.empty());
+}
+
+Image capture(app::App& app) {
+    app.world().resource_mut<Screenshots>().requested = true;
+    EXPECT_TRUE(app.update().has_value());
+    auto& captured = app.world().resource_mut<Screenshots>().captured;
+    EXPECT_TRUE(captured && captured->has_value());
+    Image image = captured && captured->has_value() ? **captured : Image{};
+    captured.reset();
+    return image;
+}
+
+int channel(const Image& image, std::uint32_t x, std::uint32_t y, int c) {
+    return image.rgba[(std::size_t{y} * image.width + x) * 4 + static_cast<std::size_t>(c)];
+}
+
+TEST(RenderPlugin, DrawsTheUiOverTheWindowCamera) {
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    app::App app;
+    std::vector<RenderError> errors;
+    app.insert_resource(
+        RenderErrorHandler{[&errors](const RenderError& e) { errors.push_back(e); }});
+    app.insert_resource(ClearColor{{0.2F, 0.4F, 0.6F, 1.0F}});
+    window::WindowPlugin window;
+    window.primary_window->resolution = {320, 200, 1.0F, std::nullopt};
+    app.add_plugins(window, input::InputPlugin{}, transform::TransformPlugin{});
+    app.add_plugins(RenderPlugin{}, ui::UiPlugin{});
+    EXPECT_EQ(app.world().resource<MeshAllocatorSettings>(), MeshAllocatorSettings{});
+    app.world().spawn(Camera{}, ui::IsDefaultUiCamera{}, transform::Transform::from_xyz(0, 0, 5));
+    ui::Node box;
+    box.position_type = ui::PositionType::absolute;
+    box.left = ui::Val::Px(20);
+    box.top = ui::Val::Px(30);
+    box.width = ui::Val::Px(40);
+    box.height = ui::Val::Px(20);
+    app.world().spawn(box, ui::BackgroundColor{ui::Color::srgb_u8(250, 10, 20)});
+
+    ASSERT_TRUE(app.update().has_value());
+    const Image image = capture(app);
+    ASSERT_EQ(image.width, 320u);
+    // Inside the box (top row first) and beside it.
+    EXPECT_EQ(channel(image, 21, 31, 0), 250);
+    EXPECT_EQ(channel(image, 58, 48, 1), 10);
+    EXPECT_EQ(channel(image, 40, 40, 2), 20);
+    EXPECT_NEAR(channel(image, 61, 40, 0), 51, 2);
+    EXPECT_NEAR(channel(image, 40, 29, 2), 153, 2);
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST(RenderPlugin, ShowsTheUiCameraElseTheFirstCamera) {
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    app::App app;
+    app.insert_resource(ClearColor{{0.2F, 0.4F, 0.6F, 1.0F}});
+    window::WindowPlugin window;
+    window.primary_window->resolution = {320, 200, 1.0F, std::nullopt};
+    app.add_plugins(window, input::InputPlugin{}, transform::TransformPlugin{}, RenderPlugin{});
+    // A camera with a red sky: the window shows it instead of the clear colour.
+    Camera sky;
+    sky.tonemapping = Tonemapping::None;
+    sky.sky = Sky{.zenith = {1, 0, 0}, .horizon = {1, 0, 0}, .ground = {1, 0, 0}};
+    app.world().spawn(sky, transform::Transform{});
+    ASSERT_TRUE(app.update().has_value());
+    Image image = capture(app);
+    ASSERT_EQ(image.width, 320u);
+    EXPECT_EQ(channel(image, 160, 100, 0), 255);
+    EXPECT_EQ(channel(image, 160, 100, 2), 0);
+    // A later camera that carries the UI takes the window.
+    app.world().spawn(Camera{}, ui::IsDefaultUiCamera{}, transform::Transform{});
+    ASSERT_TRUE(app.update().has_value());
+    image = capture(app);
+    EXPECT_NEAR(channel(image, 160, 100, 0), 51, 2);
+    EXPECT_NEAR(channel(image, 160, 100, 2), 153, 2);
 }
 
 }  // namespace

@@ -4,17 +4,24 @@
 #include <memory>
 #include <utility>
 
+#include <engine/ecs/query.hpp>
 #include <engine/ecs/schedule.hpp>
 #include <engine/render/renderer.hpp>
+#include <engine/transform/transform.hpp>
+#include <engine/ui/gl_renderer.hpp>
+#include <engine/ui/layout.hpp>
+#include <engine/ui/ui_camera.hpp>
 #include <engine/window/native_window.hpp>
 
 namespace engine::render {
 
 namespace {
 
-// Resource: the renderer of the primary window.
+// Resource: the renderer of the primary window and the UI pass on its context (destroyed first,
+// while the context lives).
 struct WindowRenderer {
     Renderer renderer;
+    std::optional<ui::UiGlRenderer> ui;
 };
 
 void report(ecs::World& world, RenderError error) {
@@ -38,7 +45,31 @@ void create_renderer(ecs::World& world) {
     }
     if (const auto* handler = world.get_resource<RenderErrorHandler>())
         renderer->set_error_handler(*handler);
-    world.insert_resource(WindowRenderer{std::move(*renderer)});
+    // Renderer::create left its context current.
+    auto ui = ui::UiGlRenderer::create();
+    std::optional<ui::UiGlRenderer> pass;
+    if (ui)
+        pass.emplace(std::move(*ui));
+    else
+        report(world, {RenderErrorKind::Internal, "UI pass: " + ui.error()});
+    world.insert_resource(WindowRenderer{std::move(*renderer), std::move(pass)});
+}
+
+// The camera the window shows: the UI's camera, else the first camera entity, else the default
+// camera; its view follows the entity's global transform.
+Camera window_camera(ecs::World& world) {
+    using Cameras = ecs::Query<const Camera&, const transform::GlobalTransform&,
+                               ecs::Has<ui::IsDefaultUiCamera>>;
+    std::optional<Camera> found;
+    for (auto [camera, placed, ui_camera] : Cameras(world)) {
+        if (!found || ui_camera) {
+            found = camera;
+            found->view = glm::inverse(placed.matrix());
+        }
+        if (ui_camera)
+            break;
+    }
+    return found.value_or(Camera{});
 }
 
 void render_frame(ecs::World& world) {
@@ -48,10 +79,23 @@ void render_frame(ecs::World& world) {
     Renderer& renderer = target->renderer;
     // Read each frame: a start-up system may still change how lights are clustered.
     renderer.set_light_clustering(world.resource<LightClustering>());
+    renderer.set_mesh_allocator_settings(world.resource<MeshAllocatorSettings>());
 
     Frame frame;
+    frame.camera = window_camera(world);
+    // This camera is the window's, whatever target it names.
+    frame.camera.target = {};
     frame.camera.clear_color = world.resource<ClearColor>().srgb;
     renderer.render(frame);
+    if (target->ui) {
+        // The layout of the next frame follows the window's size.
+        const glm::vec2 size{static_cast<float>(renderer.window_width()),
+                             static_cast<float>(renderer.window_height())};
+        if (const auto* viewport = world.get_resource<ui::UiViewport>();
+            viewport != nullptr && viewport->size != size)
+            world.resource_mut<ui::UiViewport>().size = size;
+        renderer.draw_over_window([&] { target->ui->draw_world(world); });
+    }
 
     auto& screenshots = world.resource_mut<Screenshots>();
     auto captured = std::make_shared<std::optional<Image>>();
@@ -70,7 +114,10 @@ void render_frame(ecs::World& world) {
 }  // namespace
 
 void RenderPlugin::build(app::App& app) {
-    app.init_resource<ClearColor>().init_resource<LightClustering>().init_resource<Screenshots>();
+    app.init_resource<ClearColor>()
+        .init_resource<LightClustering>()
+        .init_resource<MeshAllocatorSettings>()
+        .init_resource<Screenshots>();
     create_renderer(app.world());
     app.add_systems(app::Last, ecs::system("render::render_frame", render_frame));
 }

@@ -1,6 +1,8 @@
 // The GL context, GPU resources and the passes of a frame.
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 #include <SDL.h>
@@ -15,6 +17,7 @@
 #include <engine/render/renderer.hpp>
 
 #include "gl_program.hpp"
+#include "gl_slabs.hpp"
 #include "shaders.hpp"
 
 namespace engine::render {
@@ -23,10 +26,24 @@ namespace {
 
 constexpr int max_directional_lights = 4;
 
+// One vertex attribute inside a mesh's vertex block.
+struct AttributeSpan {
+    GLuint location = 0;
+    std::uint64_t offset = 0;  // from the start of the block
+    std::uint64_t bytes = 0;   // 0: the mesh has no such attribute
+    GLint components = 0;
+    bool integer = false;
+};
+
+// A mesh's data lives in shared slabs: its attributes one after another in one block of a vertex
+// slab, its indices in one block of an index slab. vao 0 marks a removed mesh.
 struct GpuMesh {
     GLuint vao = 0;
-    GLuint buffers[7] = {};
-    GLuint index_buffer = 0;
+    GLuint morph_buffer = 0;
+    SlabPlacement vertices;
+    SlabPlacement indices;
+    std::array<AttributeSpan, 6> attributes{};
+    std::uint64_t index_bytes = 0;
     GLsizei index_count = 0;
     bool skinned = false;
     std::uint32_t vertex_count = 0;
@@ -71,7 +88,8 @@ struct Program {
         alpha_mode, unlit, double_sided, fog_enabled, has_base_tex, has_emissive_tex, uv_transform;
     GLint camera_pos, exposure, ambient, dir_count, dir_direction, dir_color, shadow_light,
         cascade_matrix, cascade_far, cascade_texel, cascade_count, point_count, spot_count, fog_on,
-        fog_color, fog_range, base_tex, emissive_tex, shadow_map, tiled, tile_size, tiles_x;
+        fog_color, fog_range, fog_light_color, fog_light_exponent, fog_light_direction, base_tex,
+        emissive_tex, shadow_map, tiled, tile_size, tiles_x;
 };
 
 Program locate(GLuint name) {
@@ -112,6 +130,9 @@ Program locate(GLuint name) {
                    at("u_fog_on"),
                    at("u_fog_color"),
                    at("u_fog_range"),
+                   at("u_fog_light_color"),
+                   at("u_fog_light_exponent"),
+                   at("u_fog_light_direction"),
                    at("u_base_tex"),
                    at("u_emissive_tex"),
                    at("u_shadow_map"),
@@ -223,6 +244,8 @@ struct Renderer::Impl {
     std::function<void(const PostProcessView&)> post_process;
 
     std::vector<GpuMesh> meshes{1};
+    GlSlabs vertex_slabs;
+    GlSlabs index_slabs;
     std::vector<BoundingSphere> mesh_bounds{1};
     std::vector<StandardMaterial> materials{1};
     std::vector<std::uint8_t> material_blends{0};
@@ -264,6 +287,12 @@ struct Renderer::Impl {
                                                        std::uint32_t h);
     void ensure_pass(std::uint32_t w, std::uint32_t h);
     void draw_mesh(const DrawItem& item, GLint model, GLint skinned);
+    // Points the mesh's vertex array at its blocks in the slab buffers.
+    void point_attributes(const GpuMesh& mesh) const;
+    // Meshes whose slab buffer was replaced by a larger one.
+    void repoint(const std::vector<std::uint32_t>& vertex_slabs_grown,
+                 const std::vector<std::uint32_t>& index_slabs_grown);
+    void free_blocks(GpuMesh& mesh);
     bool skins(const DrawItem& item) const {
         return meshes[item.mesh.id].skinned && !item.joints.empty();
     }
@@ -286,10 +315,11 @@ Renderer::Impl::~Impl() {
     }
     SDL_GL_MakeCurrent(window, context);
     for (GpuMesh& m : meshes) {
-        glDeleteBuffers(7, m.buffers);
-        glDeleteBuffers(1, &m.index_buffer);
+        glDeleteBuffers(1, &m.morph_buffer);
         glDeleteVertexArrays(1, &m.vao);
     }
+    vertex_slabs.destroy();
+    index_slabs.destroy();
     for (GpuTexture& t : textures) {
         if (t.owned) {
             glDeleteTextures(1, &t.name);
@@ -414,8 +444,19 @@ void Renderer::Impl::ensure_pass(std::uint32_t w, std::uint32_t h) {
     pass.height = h;
 }
 
+namespace {
+
+const void* index_offset(const GpuMesh& mesh) {
+    return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(mesh.indices.offset));
+}
+
+}  // namespace
+
 void Renderer::Impl::draw_mesh(const DrawItem& item, GLint model, GLint skinned) {
     const GpuMesh& mesh = meshes[item.mesh.id];
+    if (mesh.vao == 0) {
+        return;
+    }
     glUniformMatrix4fv(model, 1, GL_FALSE, glm::value_ptr(item.model));
     const bool skin = mesh.skinned && !item.joints.empty();
     glUniform1i(skinned, skin ? 1 : 0);
@@ -428,7 +469,53 @@ void Renderer::Impl::draw_mesh(const DrawItem& item, GLint model, GLint skinned)
     }
     bind_morphs(&item);
     glBindVertexArray(mesh.vao);
-    glDrawElements(GL_TRIANGLES, mesh.index_count, GL_UNSIGNED_INT, nullptr);
+    glDrawElements(GL_TRIANGLES, mesh.index_count, GL_UNSIGNED_INT, index_offset(mesh));
+}
+
+void Renderer::Impl::point_attributes(const GpuMesh& mesh) const {
+    glBindVertexArray(mesh.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vertex_slabs.buffer(mesh.vertices.slab));
+    for (const AttributeSpan& a : mesh.attributes) {
+        if (a.bytes == 0) {
+            glDisableVertexAttribArray(a.location);
+            continue;
+        }
+        const auto* at = reinterpret_cast<const void*>(
+            static_cast<std::uintptr_t>(mesh.vertices.offset + a.offset));
+        if (a.integer) {
+            glVertexAttribIPointer(a.location, a.components, GL_UNSIGNED_INT, 0, at);
+        } else {
+            glVertexAttribPointer(a.location, a.components, GL_FLOAT, GL_FALSE, 0, at);
+        }
+        glEnableVertexAttribArray(a.location);
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, index_slabs.buffer(mesh.indices.slab));
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+void Renderer::Impl::repoint(const std::vector<std::uint32_t>& vertex_slabs_grown,
+                             const std::vector<std::uint32_t>& index_slabs_grown) {
+    if (vertex_slabs_grown.empty() && index_slabs_grown.empty()) {
+        return;
+    }
+    for (const GpuMesh& mesh : meshes) {
+        if (mesh.vao != 0 && mesh.index_bytes != 0 &&
+            (std::ranges::find(vertex_slabs_grown, mesh.vertices.slab) !=
+                 vertex_slabs_grown.end() ||
+             std::ranges::find(index_slabs_grown, mesh.indices.slab) != index_slabs_grown.end())) {
+            point_attributes(mesh);
+        }
+    }
+}
+
+void Renderer::Impl::free_blocks(GpuMesh& mesh) {
+    if (mesh.index_bytes == 0) {
+        return;
+    }
+    vertex_slabs.free(mesh.vertices);
+    index_slabs.free(mesh.indices);
+    mesh.index_bytes = 0;
 }
 
 void Renderer::Impl::bind_morphs(const DrawItem* item) {
@@ -447,7 +534,7 @@ void Renderer::Impl::bind_morphs(const DrawItem* item) {
                  static_cast<GLsizeiptr>(morph_weights.size() * sizeof(float)),
                  morph_weights.data(), GL_STREAM_DRAW);
     glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 5, morph_weight_buffer);
-    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 4, mesh.buffers[6]);
+    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 4, mesh.morph_buffer);
 }
 
 std::size_t Renderer::Impl::batch_end(const Frame& frame, const std::vector<std::uint32_t>& list,
@@ -488,8 +575,11 @@ void Renderer::Impl::draw_batch(const Frame& frame, std::span<const std::uint32_
     glUniform1i(skinned, 0);
     bind_morphs(nullptr);
     const GpuMesh& mesh = meshes[frame.items[run.front()].mesh.id];
+    if (mesh.vao == 0) {
+        return;
+    }
     glBindVertexArray(mesh.vao);
-    glDrawElementsInstanced(GL_TRIANGLES, mesh.index_count, GL_UNSIGNED_INT, nullptr,
+    glDrawElementsInstanced(GL_TRIANGLES, mesh.index_count, GL_UNSIGNED_INT, index_offset(mesh),
                             static_cast<GLsizei>(run.size()));
 }
 
@@ -648,8 +738,6 @@ std::expected<MeshHandle, std::string> Renderer::add_mesh(const MeshData& mesh) 
     }
     GpuMesh gpu;
     glGenVertexArrays(1, &gpu.vao);
-    glGenBuffers(7, gpu.buffers);
-    glGenBuffers(1, &gpu.index_buffer);
     impl_->meshes.push_back(gpu);
     impl_->mesh_bounds.emplace_back();
     const MeshHandle handle{static_cast<std::uint32_t>(impl_->meshes.size() - 1)};
@@ -660,47 +748,43 @@ std::expected<MeshHandle, std::string> Renderer::add_mesh(const MeshData& mesh) 
 }
 
 std::expected<void, std::string> Renderer::update_mesh(MeshHandle handle, const MeshData& mesh) {
-    if (handle.id == 0 || handle.id >= impl_->meshes.size()) {
+    if (handle.id == 0 || handle.id >= impl_->meshes.size() || impl_->meshes[handle.id].vao == 0) {
         return std::unexpected(std::string("unknown mesh"));
     }
     if (auto ok = check_mesh(mesh); !ok) {
         return std::unexpected(ok.error());
     }
-    GpuMesh& gpu = impl_->meshes[handle.id];
-    glBindVertexArray(gpu.vao);
-    auto attribute = [&](GLuint location, GLuint buffer, const void* data, std::size_t bytes,
-                         GLint components, bool integer) {
-        if (bytes == 0) {
-            glDisableVertexAttribArray(location);
-            return;
-        }
-        glBindBuffer(GL_ARRAY_BUFFER, buffer);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), data, GL_DYNAMIC_DRAW);
-        if (integer) {
-            glVertexAttribIPointer(location, components, GL_UNSIGNED_INT, 0, nullptr);
-        } else {
-            glVertexAttribPointer(location, components, GL_FLOAT, GL_FALSE, 0, nullptr);
-        }
-        glEnableVertexAttribArray(location);
-    };
-    attribute(0, gpu.buffers[0], mesh.positions.data(), mesh.positions.size() * 12, 3, false);
+    Impl& r = *impl_;
+    GpuMesh& gpu = r.meshes[handle.id];
     std::vector<glm::vec3> up;
     if (mesh.normals.empty()) {
         up.assign(mesh.positions.size(), glm::vec3(0, 1, 0));
     }
     const auto& normals = mesh.normals.empty() ? up : mesh.normals;
-    attribute(1, gpu.buffers[1], normals.data(), normals.size() * 12, 3, false);
-    attribute(2, gpu.buffers[2], mesh.uv0.data(), mesh.uv0.size() * 8, 2, false);
-    attribute(3, gpu.buffers[3], mesh.joint_indices.data(), mesh.joint_indices.size() * 16, 4,
-              true);
-    attribute(4, gpu.buffers[4], mesh.joint_weights.data(), mesh.joint_weights.size() * 16, 4,
-              false);
-    if (mesh.custom_attributes.empty()) {
-        glDisableVertexAttribArray(8);
-    } else {
-        const CustomAttribute& custom = mesh.custom_attributes.front();
-        attribute(8, gpu.buffers[5], custom.values.data(), custom.values.size() * 4,
-                  static_cast<GLint>(custom.components), false);
+    const CustomAttribute* custom =
+        mesh.custom_attributes.empty() ? nullptr : &mesh.custom_attributes.front();
+    struct Source {
+        const void* data;
+        std::uint64_t bytes;
+        GLint components;
+        bool integer;
+        GLuint location;
+    };
+    const std::array<Source, 6> sources{{
+        {mesh.positions.data(), mesh.positions.size() * 12, 3, false, 0},
+        {normals.data(), normals.size() * 12, 3, false, 1},
+        {mesh.uv0.data(), mesh.uv0.size() * 8, 2, false, 2},
+        {mesh.joint_indices.data(), mesh.joint_indices.size() * 16, 4, true, 3},
+        {mesh.joint_weights.data(), mesh.joint_weights.size() * 16, 4, false, 4},
+        {custom ? custom->values.data() : nullptr, custom ? custom->values.size() * 4 : 0,
+         custom ? static_cast<GLint>(custom->components) : 1, false, 8},
+    }};
+    std::array<AttributeSpan, 6> attributes{};
+    std::uint64_t block = 0;
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        attributes[i] = {sources[i].location, block, sources[i].bytes, sources[i].components,
+                         sources[i].integer};
+        block += sources[i].bytes;
     }
     std::vector<std::uint32_t> sequence;
     if (mesh.indices.empty()) {
@@ -710,10 +794,31 @@ std::expected<void, std::string> Renderer::update_mesh(MeshHandle handle, const 
         }
     }
     const auto& indices = mesh.indices.empty() ? sequence : mesh.indices;
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.index_buffer);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * 4),
-                 indices.data(), GL_DYNAMIC_DRAW);
-    glBindVertexArray(0);
+    const std::uint64_t index_bytes = indices.size() * 4;
+
+    // Same layout and size (a mesh that changes every frame): written in place.
+    const bool same =
+        gpu.index_bytes == index_bytes &&
+        std::ranges::equal(gpu.attributes, attributes, [](const auto& a, const auto& b) {
+            return a.bytes == b.bytes && a.components == b.components;
+        });
+    if (!same) {
+        std::vector<std::uint32_t> vertex_grown;
+        std::vector<std::uint32_t> index_grown;
+        const SlabPlacement vertices = r.vertex_slabs.allocate(block, vertex_grown);
+        const SlabPlacement index_block = r.index_slabs.allocate(index_bytes, index_grown);
+        r.free_blocks(gpu);
+        gpu.vertices = vertices;
+        gpu.indices = index_block;
+        gpu.attributes = attributes;
+        gpu.index_bytes = index_bytes;
+        r.point_attributes(gpu);
+        r.repoint(vertex_grown, index_grown);
+    }
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        r.vertex_slabs.write(gpu.vertices, attributes[i].offset, sources[i].data, sources[i].bytes);
+    }
+    r.index_slabs.write(gpu.indices, 0, indices.data(), index_bytes);
     gpu.index_count = static_cast<GLsizei>(indices.size());
     gpu.vertex_count = static_cast<std::uint32_t>(mesh.positions.size());
     gpu.morph_targets = static_cast<std::uint32_t>(mesh.morph_targets.size());
@@ -729,18 +834,43 @@ std::expected<void, std::string> Renderer::update_mesh(MeshHandle handle, const 
                 deltas[(2 * t + 1) * n + v] = glm::vec4(target.normals[v], 0.0F);
             }
         }
-        glBindBuffer(GL_SHADER_STORAGE_BUFFER, gpu.buffers[6]);
+        if (gpu.morph_buffer == 0) {
+            glGenBuffers(1, &gpu.morph_buffer);
+        }
+        glBindBuffer(GL_SHADER_STORAGE_BUFFER, gpu.morph_buffer);
         glBufferData(GL_SHADER_STORAGE_BUFFER,
                      static_cast<GLsizeiptr>(deltas.size() * sizeof(glm::vec4)), deltas.data(),
                      GL_STATIC_DRAW);
     }
     gpu.skinned = !mesh.joint_indices.empty();
-    impl_->mesh_bounds[handle.id] = bounds_of(mesh);
+    r.mesh_bounds[handle.id] = bounds_of(mesh);
     if (gpu.skinned || gpu.morph_targets > 0) {
         // Skinned and morphed vertices can move anywhere: never cull them.
-        impl_->mesh_bounds[handle.id].radius = 1.0e9F;
+        r.mesh_bounds[handle.id].radius = 1.0e9F;
     }
     return {};
+}
+
+void Renderer::remove_mesh(MeshHandle handle) {
+    if (handle.id == 0 || handle.id >= impl_->meshes.size()) {
+        return;
+    }
+    SDL_GL_MakeCurrent(impl_->window, impl_->context);
+    GpuMesh& gpu = impl_->meshes[handle.id];
+    impl_->free_blocks(gpu);
+    glDeleteBuffers(1, &gpu.morph_buffer);
+    glDeleteVertexArrays(1, &gpu.vao);
+    gpu = GpuMesh{};
+    impl_->mesh_bounds[handle.id] = {};
+}
+
+void Renderer::set_mesh_allocator_settings(const MeshAllocatorSettings& settings) {
+    impl_->vertex_slabs.set_settings(settings);
+    impl_->index_slabs.set_settings(settings);
+}
+
+MeshSlabCounts Renderer::mesh_slabs() const {
+    return {impl_->vertex_slabs.live_slabs(), impl_->index_slabs.live_slabs()};
 }
 
 std::expected<TextureHandle, std::string> Renderer::add_image(const ImageData& image) {
@@ -957,6 +1087,13 @@ void Renderer::render(const Frame& frame) {
         glUniform1i(p.fog_on, camera.fog.enabled ? 1 : 0);
         glUniform3fv(p.fog_color, 1, glm::value_ptr(camera.fog.color));
         glUniform2f(p.fog_range, camera.fog.start, camera.fog.end);
+        // Without a directional light there is nothing to tint towards.
+        const glm::vec4 tint = dir_count > 0 ? camera.fog.directional_light_color : glm::vec4(0);
+        glUniform4fv(p.fog_light_color, 1, glm::value_ptr(tint));
+        glUniform1f(p.fog_light_exponent, camera.fog.directional_light_exponent);
+        const glm::vec3 to_light =
+            dir_count > 0 ? -glm::normalize(dir_direction[0]) : glm::vec3(0, 1, 0);
+        glUniform3fv(p.fog_light_direction, 1, glm::value_ptr(to_light));
         glUniform1i(p.base_tex, 0);
         glUniform1i(p.emissive_tex, 1);
         glUniform1i(p.shadow_map, 2);
@@ -1091,6 +1228,18 @@ std::expected<Image, std::string> Renderer::read_pixels(RenderTargetHandle targe
         return std::unexpected(std::string("unknown render target"));
     }
     return impl_->read(impl_->targets[target.id], true);
+}
+
+void Renderer::draw_over_window(const std::function<void()>& draw) {
+    Impl& r = *impl_;
+    SDL_GL_MakeCurrent(r.window, r.context);
+    glBindFramebuffer(GL_FRAMEBUFFER, r.window_target.framebuffer);
+    glViewport(0, 0, static_cast<GLsizei>(r.window_target.width),
+               static_cast<GLsizei>(r.window_target.height));
+    draw();
+    glDisable(GL_BLEND);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    r.check_errors();
 }
 
 void Renderer::request_screenshot(std::function<void(const Image&)> on_captured) {

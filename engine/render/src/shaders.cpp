@@ -99,6 +99,9 @@ uniform int u_spot_count;
 uniform int u_fog_on;
 uniform vec3 u_fog_color;
 uniform vec2 u_fog_range;
+uniform vec4 u_fog_light_color;
+uniform float u_fog_light_exponent;
+uniform vec3 u_fog_light_direction;
 
 struct GpuLight {
     vec4 position_range;
@@ -236,7 +239,13 @@ void main() {
     if (u_fog_on != 0 && u_fog_enabled != 0) {
         float d = length(u_camera_pos - v_world);
         float f = clamp((d - u_fog_range.x) / max(u_fog_range.y - u_fog_range.x, 1e-4), 0.0, 1.0);
-        result.rgb = mix(result.rgb, u_fog_color, f);
+        vec3 fog = u_fog_color;
+        if (u_fog_light_color.a > 0.0) {
+            float along = max(dot(normalize(v_world - u_camera_pos), u_fog_light_direction), 0.0);
+            fog = mix(fog, u_fog_light_color.rgb,
+                      u_fog_light_color.a * pow(along, u_fog_light_exponent));
+        }
+        result.rgb = mix(result.rgb, fog, f);
     }
     o_color = result;
 }

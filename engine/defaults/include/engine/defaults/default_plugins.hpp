@@ -1,7 +1,7 @@
 #pragma once
 // The plugins every game app starts from, in order: time, transform, input, window, assets,
-// meshes and scenes. Members are replaced with set() (for instance the window's title or the
-// asset root) or left out with disable<P>() before the group is added.
+// meshes, scenes and the UI. Members are replaced with set() (for instance the window's title or
+// the asset root) or left out with disable<P>() before the group is added.
 
 #include <engine/app/plugin.hpp>
 

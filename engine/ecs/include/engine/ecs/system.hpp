@@ -51,7 +51,7 @@ struct SystemParam<Res<T>> : StatelessParam {
         if (world.contains_resource<T>()) {
             return std::nullopt;
         }
-        return fmt::format("resource {} is missing", type_name<T>());
+        return missing_resource_message(type_name<T>());
     }
     static Res<T> get(State&, const RunContext& ctx) {
         return Res<T>(ctx.world->find_resource<T>(), ctx.world->resource_ticks(type_id<T>()),

@@ -24,6 +24,9 @@
 
 namespace engine::ecs {
 
+// The engine's text for a resource that is needed and absent: "resource <type> is missing".
+std::string missing_resource_message(std::string_view type_name);
+
 // Lifecycle events, raised on the entity: after a component is added (not when it is replaced),
 // and before one is removed or its entity despawned, while it can still be read.
 template <class C>

@@ -20,6 +20,11 @@ struct DistanceFog {
     // No fog up to `start`, full fog from `end` (metres from the camera).
     float start = 0.0F;
     float end = 100.0F;
+    // Towards the first directional light the fog turns to this colour (linear RGB), weighted by
+    // its alpha and by the cosine between the view ray and the way to the light raised to
+    // `directional_light_exponent`. Alpha 0: no tint.
+    glm::vec4 directional_light_color{0.0F};
+    float directional_light_exponent = 8.0F;
 };
 
 // A sky drawn behind everything instead of the clear colour: a gradient from the horizon up to

@@ -1,6 +1,9 @@
 #pragma once
 // Drives the renderer from the app: creates it on the primary window (if one is open), draws every
-// frame with the clear colour and serves screenshot requests. Add it after the window plugin.
+// frame the window camera (the entity with a Camera and a GlobalTransform that carries
+// ui::IsDefaultUiCamera, else the first such entity) over the clear colour, then the UI nodes
+// over it, and serves screenshot requests. Add it after the window plugin.
+// Inserts ClearColor, LightClustering, MeshAllocatorSettings and Screenshots unless present.
 
 #include <expected>
 #include <optional>

@@ -1,7 +1,8 @@
 #pragma once
 // The renderer: an OpenGL 4.3 core context on an SDL window, the GPU copies of meshes, images
 // and materials, and the passes that draw a frame (shadows, lit forward pass into a linear
-// colour target with a sampleable depth texture, post-process hook, tone mapping).
+// colour target with a sampleable depth texture, post-process hook, tone mapping). Mesh data is
+// packed into shared slab buffers (see mesh_allocator.hpp).
 
 #include <cstdint>
 #include <expected>
@@ -14,6 +15,7 @@
 #include <engine/render/image.hpp>
 #include <engine/render/light_clustering.hpp>
 #include <engine/render/material.hpp>
+#include <engine/render/mesh_allocator.hpp>
 #include <engine/render/mesh_data.hpp>
 #include <engine/render/render_error.hpp>
 
@@ -25,6 +27,13 @@ struct RendererSettings {
     // Side of each shadow cascade's square depth map.
     std::uint32_t shadow_map_size = 2048;
     bool vsync = false;
+};
+
+// Live slab buffers holding mesh vertex data and index data.
+struct MeshSlabCounts {
+    std::uint32_t vertex = 0;
+    std::uint32_t index = 0;
+    friend bool operator==(const MeshSlabCounts&, const MeshSlabCounts&) = default;
 };
 
 // What a post-process hook sees: GL names of the linear colour and depth textures of the pass
@@ -48,6 +57,11 @@ class Renderer {
     std::expected<MeshHandle, std::string> add_mesh(const MeshData& mesh);
     // Replaces the vertex data of a mesh in place (for meshes that change every frame).
     std::expected<void, std::string> update_mesh(MeshHandle handle, const MeshData& mesh);
+    // Frees the mesh's space in the slabs; the handle then draws nothing.
+    void remove_mesh(MeshHandle handle);
+    // How later uploads are packed into slabs.
+    void set_mesh_allocator_settings(const MeshAllocatorSettings& settings);
+    MeshSlabCounts mesh_slabs() const;
     std::expected<TextureHandle, std::string> add_image(const ImageData& image);
     MaterialHandle add_material(const StandardMaterial& material);
     void set_material(MaterialHandle handle, const StandardMaterial& material);
@@ -65,6 +79,9 @@ class Renderer {
 
     // Draws one camera's view into its target (the window's back buffer when it has none).
     void render(const Frame& frame);
+    // Runs `draw` with the window image's framebuffer bound (after `render`, before `present`),
+    // for passes of other modules that draw over it, such as the UI.
+    void draw_over_window(const std::function<void()>& draw);
     // Reads the window's last drawn image (or a render target's), top row first.
     std::expected<Image, std::string> read_pixels(RenderTargetHandle target = {});
     // The callback gets the window image after the next `present`.
