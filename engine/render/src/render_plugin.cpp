@@ -5,8 +5,10 @@
 #include <utility>
 
 #include <engine/ecs/schedule.hpp>
+#include <engine/ecs/system.hpp>
 #include <engine/render/renderer.hpp>
 #include <engine/window/native_window.hpp>
+#include <engine/window/window.hpp>
 
 namespace engine::render {
 
@@ -41,6 +43,12 @@ void create_renderer(ecs::World& world) {
     world.insert_resource(WindowRenderer{std::move(*renderer)});
 }
 
+// The renderer goes with the primary window: its GL objects and context are released while the
+// window still exists (the window plugin destroys the native window after the despawn).
+void release_with_window(ecs::Trigger<ecs::OnRemove<window::PrimaryWindow>>, ecs::World& world) {
+    world.remove_resource<WindowRenderer>();
+}
+
 void render_frame(ecs::World& world) {
     auto* target = world.get_resource_mut<WindowRenderer>();
     if (target == nullptr || window::primary_sdl_window(world) == nullptr)
@@ -72,6 +80,7 @@ void render_frame(ecs::World& world) {
 void RenderPlugin::build(app::App& app) {
     app.init_resource<ClearColor>().init_resource<LightClustering>().init_resource<Screenshots>();
     create_renderer(app.world());
+    ecs::add_observer(app.world(), release_with_window);
     app.add_systems(app::Last, ecs::system("render::render_frame", render_frame));
 }
 
