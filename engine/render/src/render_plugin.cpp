@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include <engine/ecs/query.hpp>
 #include <engine/ecs/schedule.hpp>
 #include <engine/ecs/system.hpp>
 #include <engine/render/renderer.hpp>
@@ -14,9 +15,10 @@ namespace engine::render {
 
 namespace {
 
-// Resource: the renderer of the primary window.
+// Resource: the renderer of the primary window, and that window's entity.
 struct WindowRenderer {
     Renderer renderer;
+    ecs::Entity window;
 };
 
 void report(ecs::World& world, RenderError error) {
@@ -30,7 +32,10 @@ void report(ecs::World& world, RenderError error) {
 
 void create_renderer(ecs::World& world) {
     // Without a window there is nothing to draw; the window plugin has reported why.
-    SDL_Window* window = window::primary_sdl_window(world);
+    ecs::Entity entity = ecs::Entity::placeholder();
+    for (ecs::Entity primary : ecs::Query<ecs::Entity, ecs::With<window::PrimaryWindow>>(world))
+        entity = primary;
+    SDL_Window* window = window::sdl_window(world, entity);
     if (window == nullptr)
         return;
     auto renderer = Renderer::create(window);
@@ -40,13 +45,15 @@ void create_renderer(ecs::World& world) {
     }
     if (const auto* handler = world.get_resource<RenderErrorHandler>())
         renderer->set_error_handler(*handler);
-    world.insert_resource(WindowRenderer{std::move(*renderer)});
+    world.insert_resource(WindowRenderer{std::move(*renderer), entity});
 }
 
-// The renderer goes with the primary window: its GL objects and context are released while the
-// window still exists (the window plugin destroys the native window after the despawn).
-void release_with_window(ecs::Trigger<ecs::OnRemove<window::PrimaryWindow>>, ecs::World& world) {
-    world.remove_resource<WindowRenderer>();
+// The renderer goes with its window: its GL objects and context are released while the native
+// window still exists (the window plugin destroys it after the entity's despawn).
+void release_with_window(ecs::Trigger<ecs::OnRemove<window::Window>> trigger, ecs::World& world) {
+    const auto* target = world.get_resource<WindowRenderer>();
+    if (target != nullptr && target->window == trigger.target())
+        world.remove_resource<WindowRenderer>();
 }
 
 void render_frame(ecs::World& world) {
