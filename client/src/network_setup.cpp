@@ -24,6 +24,8 @@ std::expected<network::ThreadSetup, std::string> network_setup(const Config& con
                                     .login_dir = config.login_dir,
                                     .session_given = config.session.has_value(),
                                     .fresh_login = config.fresh_login};
+    connection.portal = config.portal.has_value();
+    connection.session_only = config.session_only || config.fresh_login;
 
     network::ThreadSetup setup;
     setup.portal = config.portal.has_value();

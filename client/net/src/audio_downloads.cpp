@@ -1,7 +1,8 @@
 #include "audio_downloads.hpp"
 
-#include "audio_checks.hpp"
 #include "bootstrap.hpp"
+#include "kovali/dialogue/audio_url.hpp"
+#include "kovali/dialogue/valid_wav.hpp"
 #include "mailbox_send.hpp"
 
 namespace kovali::network {

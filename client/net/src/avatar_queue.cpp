@@ -7,13 +7,15 @@
 #include <fmt/core.h>
 
 #include "avatar_cache.hpp"
+#include "kovali/muse/profile.hpp"
 #include "kovali/portal/digest.hpp"
 
 namespace kovali::network {
 
 namespace asio = boost::asio;
 
-AvatarResult validated_avatar(std::string id, animation_data::AvatarData data) {
+AvatarResult validated_avatar(std::string id, animation_data::AvatarData data,
+                              muse::FaceSpec face) {
     const float h = data.hips_height;
     if (!std::isfinite(h) || h < 0.1f || h > 10.0f) {
         return std::unexpected("Avatar hips must stand above its origin");
@@ -21,12 +23,50 @@ AvatarResult validated_avatar(std::string id, animation_data::AvatarData data) {
     fmt::print("CUSTOM_AVATAR_VALIDATED hash={} bones={} spring_groups={}\n", id,
                data.humanoid.size(), data.springs.size());
     std::fflush(stdout);
-    return std::make_shared<const CustomAvatar>(CustomAvatar{std::move(id), std::move(data)});
+    return std::make_shared<const CustomAvatar>(
+        CustomAvatar{std::move(id), std::move(data), std::move(face)});
+}
+
+asio::awaitable<AvatarResult> load_custom_avatar(rt::BlockingPool& pool, std::filesystem::path path,
+                                                 std::string id) {
+    // The job captures plain pointers into this frame, which outlives the awaited job.
+    const std::filesystem::path* file = &path;
+    const std::string* avatar_id = &id;
+    auto load = [file, avatar_id]() -> AvatarResult {
+        auto bytes = portal_client::read_cached_avatar(*file);
+        if (!bytes) {
+            return std::unexpected(bytes.error().message());
+        }
+        auto data = animation_data::load_avatar_bytes(*bytes);
+        if (!data) {
+            return std::unexpected(data.error());
+        }
+        // The face from the very bytes the avatar data came from.
+        return validated_avatar(*avatar_id, std::move(*data), muse::face_spec_bytes(*bytes));
+    };
+    AvatarResult result;
+    try {
+        result = co_await pool.run(std::move(load));
+    } catch (const std::exception&) {
+        co_return std::unexpected("Avatar preparation failed");
+    }
+    co_return result;
 }
 
 void discover_avatars(const protocol::ServerMessage& message, AvatarQueue& queue) {
-    const auto* update =
-        message.payload ? std::get_if<protocol::WorldUpdate>(&*message.payload) : nullptr;
+    if (!message.payload) {
+        return;
+    }
+    if (const auto* speech = std::get_if<protocol::NpcSpeechEvent>(&*message.payload)) {
+        if (speech->stage != "muse_profile") {
+            return;
+        }
+        if (auto profile = muse::Profile::parse(speech->text); profile && profile->portrait_asset) {
+            queue.queue(*profile->portrait_asset);
+        }
+        return;
+    }
+    const auto* update = std::get_if<protocol::WorldUpdate>(&*message.payload);
     if (!update) {
         return;
     }
@@ -80,25 +120,9 @@ asio::awaitable<AvatarResult> AvatarQueue::attempt(std::shared_ptr<Shared> share
     if (!path) {
         co_return std::unexpected(path.error());
     }
-    // The job captures plain pointers into this frame, which outlives the awaited job.
-    const std::filesystem::path* file = &*path;
-    auto load = [file]() -> std::expected<animation_data::AvatarData, std::string> {
-        auto bytes = portal_client::read_cached_avatar(*file);
-        if (!bytes) {
-            return std::unexpected(bytes.error().message());
-        }
-        return animation_data::load_avatar_bytes(*bytes);
-    };
-    std::expected<animation_data::AvatarData, std::string> data;
-    try {
-        data = co_await shared->pool.run(std::move(load));
-    } catch (const std::exception&) {
-        co_return std::unexpected("Avatar preparation failed");
-    }
-    if (!data) {
-        co_return std::unexpected(data.error());
-    }
-    co_return validated_avatar(std::move(id), std::move(*data));
+    // A named local: g++ 12 destroys temporaries of a co_await expression twice.
+    auto load = load_custom_avatar(shared->pool, std::move(*path), std::move(id));
+    co_return co_await std::move(load);
 }
 
 }  // namespace kovali::network

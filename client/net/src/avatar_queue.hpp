@@ -25,11 +25,17 @@ inline constexpr std::size_t kAvatarIdsPerConnection = 40;
 using AvatarResult = std::expected<std::shared_ptr<const CustomAvatar>, std::string>;
 
 // The avatar, or "Avatar hips must stand above its origin"; prints the validated line.
-AvatarResult validated_avatar(std::string id, animation_data::AvatarData data);
+AvatarResult validated_avatar(std::string id, animation_data::AvatarData data, muse::FaceSpec face);
+
+// Reads the cached avatar file at path on the blocking pool: its avatar data and face, then
+// the validation above. A blocking step that fails gives "Avatar preparation failed".
+boost::asio::awaitable<AvatarResult> load_custom_avatar(rt::BlockingPool& pool,
+                                                        std::filesystem::path path, std::string id);
 
 class AvatarQueue;
 
-// Queues the avatar of every entity of a world update whose render names a portal avatar.
+// Queues the avatar of every entity of a world update whose render names a portal avatar, and
+// the portrait avatar of a companion profile ("muse_profile" speech) that reads as usable.
 void discover_avatars(const protocol::ServerMessage& message, AvatarQueue& queue);
 
 class AvatarQueue {

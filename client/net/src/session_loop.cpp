@@ -124,6 +124,9 @@ class Loop {
                     Wake done = AvatarDone{std::move(result)};
                     co_await hand_over(*wake, std::move(done));
                 });
+            for (const auto& id : s_.avatar_hashes) {
+                avatars_->queue(id);
+            }
         }
         for (;;) {
             auto [ec, wake] = co_await wake_->async_receive(use_tuple);

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "command_queue.hpp"
 #include "http_client.hpp"
@@ -32,7 +33,7 @@ struct SessionSetup {
     CommandQueue& commands;
     ws::Socket socket;
     std::string origin;
-    std::string bearer;   // the session token, for audio downloads
+    std::string bearer;   // the game access token, else the session token, for downloads
     http::Client client;  // chunk and audio downloads
     std::shared_ptr<const world::AssetCatalog> catalog;
     std::shared_ptr<const world::regions::WorldAtlas> atlas;  // null: no chunks to fetch
@@ -41,6 +42,8 @@ struct SessionSetup {
     const rt::Clock& clock;
     rt::BlockingPool& pool;  // avatar files are checked and parsed here
     bool find_avatars;       // look for custom avatars in the server's messages
+    // The account's own avatars, queued when the loop starts (with find_avatars).
+    std::vector<std::string> avatar_hashes = {};
 };
 
 inline constexpr const char* kSnapshotTimeout = "server snapshot timeout";

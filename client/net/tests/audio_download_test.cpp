@@ -9,7 +9,6 @@
 #include <cstring>
 #include <fstream>
 
-#include "audio_checks.hpp"
 #include "audio_downloads.hpp"
 #include "devserver/server.hpp"
 #include "kovali/testing/scratch_folder.hpp"
@@ -207,27 +206,6 @@ TEST(AudioBudget, ReservesUpToExactlyEightMebibytes) {
     EXPECT_TRUE(shared.reserve(10));
     EXPECT_FALSE(budget.reserve(1));
     EXPECT_FALSE(budget.reserve(std::numeric_limits<std::size_t>::max()));
-}
-
-TEST(AudioChecks, AudioUrlsAndWavForms) {
-    std::string name(36, 'a');
-    name[8] = '-';
-    EXPECT_EQ(dialogue::audio_url("http://h:1/x?q#f", "/public/audio/" + name + ".wav"),
-              "http://h:1/public/audio/" + name + ".wav");
-    EXPECT_TRUE(dialogue::audio_url("https://h", "/api/muse/audio/" + name + ".wav"));
-    EXPECT_FALSE(dialogue::audio_url("http://h", "http://h/public/audio/" + name + ".wav"));
-    EXPECT_FALSE(dialogue::audio_url("http://h", "/public/audio/" + name + "a.wav"));
-    EXPECT_FALSE(dialogue::audio_url("http://h", "/public/audio/" + std::string(36, 'g') + ".wav"));
-    EXPECT_FALSE(dialogue::audio_url("ftp://h", "/public/audio/" + name + ".wav"));
-
-    EXPECT_TRUE(dialogue::valid_wav(wav(46)));
-    EXPECT_FALSE(dialogue::valid_wav(wav(44)));  // empty data
-    auto stereo = wav(46);
-    stereo[22] = 2;
-    EXPECT_FALSE(dialogue::valid_wav(stereo));
-    auto trailing = wav(46);
-    trailing.push_back(0);
-    EXPECT_FALSE(dialogue::valid_wav(trailing));
 }
 
 }  // namespace

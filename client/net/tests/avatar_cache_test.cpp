@@ -206,6 +206,83 @@ TEST_F(AvatarCacheTest, WorldUpdateQueuesEachWellFormedReferenceOnce) {
     EXPECT_EQ(server->observations().avatar_requests, 1u);
 }
 
+// The generated default avatar, served under its id: a companion profile that names it as its
+// portrait queues it once, and it arrives with the face of its file.
+TEST_F(AvatarCacheTest, CompanionProfileQueuesItsPortraitAvatarWithItsFace) {
+    const Bytes portrait = read(fs::path(KOVALI_DEFAULT_ASSETS) / "vrms" / "default_female.vrm");
+    ASSERT_FALSE(portrait.empty());
+    const std::string portrait_id = id_of(portrait);
+    write(served / (portrait_id + ".vrm"), portrait);
+    protocol::NpcSpeechEvent speech;
+    speech.entity_id = 0xFFFFFFFF;
+    speech.stage = "muse_profile";
+    speech.text = R"({"name":"Yuvo","portrait_asset":")" + portrait_id + R"("})";
+    protocol::ServerMessage message;
+    message.payload = speech;
+    auto results = net_test::run_async([&]() -> asio::awaitable<std::vector<AvatarResult>> {
+        AvatarQueue queue(co_await asio::this_coro::executor, client, server->origin(), pool);
+        kovali::network::discover_avatars(message, queue);
+        kovali::network::discover_avatars(message, queue);
+        std::vector<AvatarResult> all;
+        while (auto result = co_await queue.results().next()) {
+            all.push_back(std::move(*result));
+        }
+        co_return all;
+    }());
+    ASSERT_EQ(results.size(), 1u);
+    ASSERT_TRUE(results[0]) << results[0].error();
+    const auto& avatar = **results[0];
+    EXPECT_EQ(avatar.hash, portrait_id);
+    EXPECT_EQ(avatar.face.head, "Head");
+    EXPECT_EQ(avatar.face.blink, (std::vector<kovali::muse::FaceBind>{{"Body", 1, 1.0f}}));
+    EXPECT_EQ(avatar.face.mouth, (std::vector<kovali::muse::FaceBind>{{"Body", 0, 1.0f}}));
+    EXPECT_EQ(avatar.face.joy, (std::vector<kovali::muse::FaceBind>{{"Body", 2, 1.0f}}));
+    EXPECT_EQ(server->observations().avatar_requests, 1u);
+}
+
+struct SpeechCase {
+    const char* name;
+    std::string stage;
+    std::string text;
+};
+
+class SpeechWithoutPortrait : public AvatarCacheTest,
+                              public testing::WithParamInterface<SpeechCase> {};
+
+// Only a usable profile of stage "muse_profile" with a portrait asset queues anything.
+TEST_P(SpeechWithoutPortrait, QueuesNothing) {
+    protocol::NpcSpeechEvent speech;
+    speech.entity_id = 0xFFFFFFFF;
+    speech.stage = GetParam().stage;
+    speech.text = GetParam().text;
+    protocol::ServerMessage message;
+    message.payload = speech;
+    auto queued = net_test::run_async([&]() -> asio::awaitable<std::size_t> {
+        AvatarQueue queue(co_await asio::this_coro::executor, client, server->origin(), pool);
+        kovali::network::discover_avatars(message, queue);
+        while (co_await queue.results().next()) {
+        }
+        co_return queue.queued();
+    }());
+    EXPECT_EQ(queued, 0u);
+    EXPECT_EQ(server->observations().avatar_requests, 0u);
+}
+
+const std::string kPortrait = R"("portrait_asset":")" + std::string(64, 'b') + '"';
+
+INSTANTIATE_TEST_SUITE_P(
+    Profiles, SpeechWithoutPortrait,
+    testing::Values(SpeechCase{"nameTooLong", "muse_profile",
+                               R"({"name":")" + std::string(33, 'n') + R"(",)" + kPortrait + "}"},
+                    SpeechCase{"repeatedKey", "muse_profile",
+                               "{" + kPortrait + "," + kPortrait + "}"},
+                    SpeechCase{"noPortrait", "muse_profile", R"({"name":"Yuvo"})"},
+                    SpeechCase{"nullPortrait", "muse_profile", R"({"portrait_asset":null})"},
+                    SpeechCase{"notJson", "muse_profile", kPortrait},
+                    SpeechCase{"otherStage", "muse_status", "{" + kPortrait + "}"},
+                    SpeechCase{"stageInOtherCase", "Muse_profile", "{" + kPortrait + "}"}),
+    [](const testing::TestParamInfo<SpeechCase>& info) { return std::string(info.param.name); });
+
 struct HipsCase {
     const char* name;
     float height;
@@ -217,7 +294,7 @@ class HipsHeightTest : public testing::TestWithParam<HipsCase> {};
 TEST_P(HipsHeightTest, HipsMustStandBetweenATenthAndTenMetres) {
     kovali::animation_data::AvatarData data;
     data.hips_height = GetParam().height;
-    auto result = validated_avatar(std::string(64, 'c'), std::move(data));
+    auto result = validated_avatar(std::string(64, 'c'), std::move(data), {});
     if (GetParam().accepted) {
         EXPECT_TRUE(result);
     } else {

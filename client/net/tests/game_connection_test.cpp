@@ -67,6 +67,7 @@ struct Seen {
     std::vector<std::string> chunks;
     std::vector<std::string> audio;
     std::vector<std::string> avatars;
+    std::vector<kovali::muse::FaceSpec> faces;  // of each avatar
 };
 
 void drain_into(Bridge& bridge, Seen& seen) {
@@ -100,6 +101,7 @@ void drain_into(Bridge& bridge, Seen& seen) {
                                                       : kind.result.error()));
                 } else if constexpr (std::is_same_v<T, Event::CustomAvatar>) {
                     seen.avatars.push_back(kind.avatar->hash);
+                    seen.faces.push_back(kind.avatar->face);
                 } else if constexpr (std::is_same_v<T, Event::Server>) {
                     if (kind.message.payload &&
                         std::holds_alternative<protocol::ConnectionAck>(*kind.message.payload)) {
@@ -327,6 +329,49 @@ TEST_F(GameConnectionTest, CustomAvatarOfTheSnapshotsIsFetchedOnceAndDelivered) 
     ::unsetenv("LOCALAPPDATA");
     ASSERT_TRUE(delivered) << testing::PrintToString(seen.lines);
     EXPECT_EQ(seen.avatars, std::vector<std::string>{id});
+    EXPECT_EQ(server->observations().avatar_requests, 1u);
+}
+
+// The companion's profiles name portrait avatars: of an unusable profile, one without a
+// portrait and one that names the generated default avatar, only the last is fetched, and it
+// arrives with its face.
+TEST_F(GameConnectionTest, CompanionProfilePortraitIsFetchedOnceWithItsFace) {
+    demo.city();
+    const auto avatars = demo.folder.path() / "avatars";
+    const auto local = demo.folder.path() / "local";
+    std::filesystem::create_directories(avatars);
+    std::ifstream in(std::filesystem::path(KOVALI_DEFAULT_ASSETS) / "vrms" / "default_female.vrm",
+                     std::ios::binary);
+    const std::string file((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_FALSE(file.empty());
+    const std::string id = portal_client::hash_bytes(file);
+    std::ofstream(avatars / (id + ".vrm"), std::ios::binary) << file;
+    const std::string other(64, 'b');
+    start_server(20ms, 0ms, [&](devserver::Options& options) {
+        options.avatars = avatars;
+        options.muse_profiles = {
+            R"({"name":"   ","portrait_asset":")" + other + R"("})",
+            R"({"name":"Yuvo","revision":1})",
+            R"({"name":"Yuvo","revision":2,"portrait_asset":")" + id + R"("})",
+            R"({"name":"Yuvo","revision":3,"portrait_asset":")" + id + R"("})",
+        };
+    });
+    ::setenv("LOCALAPPDATA", local.c_str(), 1);
+    ::setenv("KOVALI_TEST_AVATARS", "", 1);
+    auto bridge = start_bridge(settings());
+    ASSERT_TRUE(bridge);
+    Seen seen;
+    bool delivered = wait_for(*bridge, seen,
+                              [](const Seen& s) { return !s.avatars.empty() && s.updates >= 20; });
+    ::unsetenv("KOVALI_TEST_AVATARS");
+    ::unsetenv("LOCALAPPDATA");
+    ASSERT_TRUE(delivered) << testing::PrintToString(seen.lines);
+    EXPECT_EQ(seen.avatars, std::vector<std::string>{id});
+    ASSERT_EQ(seen.faces.size(), 1u);
+    EXPECT_EQ(seen.faces[0].head, "Head");
+    EXPECT_EQ(seen.faces[0].blink, (std::vector<kovali::muse::FaceBind>{{"Body", 1, 1.0f}}));
+    EXPECT_EQ(seen.faces[0].mouth.size(), 1u);
+    EXPECT_EQ(seen.faces[0].joy.size(), 1u);
     EXPECT_EQ(server->observations().avatar_requests, 1u);
 }
 

@@ -8,6 +8,15 @@ constexpr float kRunSpeed = 8.0f;
 
 }  // namespace
 
+std::vector<std::uint8_t> muse_profile_speech(std::uint32_t player_id, const std::string& profile) {
+    protocol::NpcSpeechEvent speech;
+    speech.entity_id = 0xFFFFFFFF;
+    speech.player_id = player_id;
+    speech.stage = "muse_profile";
+    speech.text = profile;
+    return protocol::ServerMessage{std::move(speech)}.encode_to_vec();
+}
+
 std::vector<std::uint8_t> GameSession::welcome() const {
     protocol::ConnectionAck ack;
     ack.assigned_id = player_id_;

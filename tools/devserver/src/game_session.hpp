@@ -12,6 +12,10 @@
 
 namespace devserver {
 
+// A speech event of stage "muse_profile" from the companion (entity 0xFFFFFFFF) to the player,
+// carrying a companion profile document.
+std::vector<std::uint8_t> muse_profile_speech(std::uint32_t player_id, const std::string& profile);
+
 class GameSession {
   public:
     GameSession(std::uint32_t player_id, std::string render)
@@ -25,6 +29,7 @@ class GameSession {
     std::vector<std::uint8_t> snapshot(float step_seconds);
 
     std::uint64_t ticks() const { return tick_; }
+    std::uint32_t player_id() const { return player_id_; }
 
   private:
     std::uint32_t player_id_;

@@ -48,18 +48,37 @@ std::string Portal::issue_tokens() {
 
 std::string Portal::issue_locked() {
     const std::string refresh = random_hex();
+    const std::string access = random_hex();
     issued_.insert(refresh);
-    return fmt::format(R"({{"access_token":"{}","refresh_token":"{}","expires_in":3600}})",
-                       random_hex(), refresh);
+    access_.insert(access);
+    return fmt::format(R"({{"access_token":"{}","refresh_token":"{}","expires_in":3600}})", access,
+                       refresh);
 }
 
-std::optional<PortalReply> Portal::answer(std::string_view path, std::string_view body) {
+PortalReply Portal::join_locked(std::string_view authorization) {
+    constexpr std::string_view bearer = "Bearer ";
+    if (!authorization.starts_with(bearer) ||
+        !access_.contains(std::string(authorization.substr(bearer.size())))) {
+        return PortalReply{401, R"({"error":"unauthorized"})"};
+    }
+    return PortalReply{200,
+                       fmt::format(R"({{"sessionToken":"{}","gameAccess":"{}",)"
+                                   R"("account":{{"id":"dev-account","display_name":"Dev"}}}})",
+                                   random_hex(), random_hex())};
+}
+
+std::optional<PortalReply> Portal::answer(std::string_view path, std::string_view body,
+                                          std::string_view authorization) {
     constexpr std::string_view prefix = "/api/device/";
-    if (!path.starts_with(prefix))
+    std::string endpoint;
+    if (path == "/api/game/join")
+        endpoint = "join";
+    else if (path.starts_with(prefix))
+        endpoint = path.substr(prefix.size());
+    else
         return std::nullopt;
-    const std::string endpoint(path.substr(prefix.size()));
     std::lock_guard lock(mutex_);
-    requests_.push_back({std::string(path), std::string(body)});
+    requests_.push_back({std::string(path), std::string(body), std::string(authorization)});
     for (auto it = scripted_.begin(); it != scripted_.end(); ++it) {
         if (it->first == endpoint) {
             PortalReply reply = std::move(it->second);
@@ -76,6 +95,8 @@ std::optional<PortalReply> Portal::answer(std::string_view path, std::string_vie
     }
     if (endpoint == "poll")
         return PortalReply{200, issue_locked()};
+    if (endpoint == "join")
+        return join_locked(authorization);
     if (endpoint == "refresh") {
         if (issued_.erase(member(body, "refresh_token")) == 1)
             return PortalReply{200, issue_locked()};

@@ -27,7 +27,13 @@ constexpr auto use_tuple = asio::as_tuple(asio::use_awaitable);
 
 // How an answer goes out: a normal response, or one of the scripted misbehaviours.
 struct Answer {
-    enum class Shape { normal, stall_after_headers, close_delimited, silent } shape = Shape::normal;
+    enum class Shape {
+        normal,
+        stall_after_headers,
+        close_delimited,
+        silent,
+        hang_up
+    } shape = Shape::normal;
     unsigned status = 200;
     std::string content_type = "application/json";
     std::string location;
@@ -99,8 +105,12 @@ Answer audio_answer(Server::Impl& server, const std::string& name,
 }
 
 // A custom avatar file of the avatars folder.
-Answer avatar_answer(Server::Impl& server, const std::string& name) {
-    server.observe([](Observations& seen) { ++seen.avatar_requests; });
+Answer avatar_answer(Server::Impl& server, const std::string& name,
+                     const bhttp::request<bhttp::string_body>& request) {
+    server.observe([&](Observations& seen) {
+        ++seen.avatar_requests;
+        seen.avatar_authorizations.emplace_back(request[bhttp::field::authorization]);
+    });
     std::string stem = name.substr(0, name.rfind('.'));
     std::ifstream in(server.options.avatars / name, std::ios::binary);
     if (server.options.avatars.empty() || !plain_name(stem) || !name.ends_with(".vrm") || !in) {
@@ -146,8 +156,15 @@ Answer route(Server::Impl& server, const bhttp::request<bhttp::string_body>& req
     }
 
     if (server.options.portal && request.method() == bhttp::verb::post) {
-        if (auto reply = server.options.portal->answer(path, request.body())) {
-            return text(reply->status, std::move(reply->body));
+        const auto authorization = request[bhttp::field::authorization];
+        if (auto reply = server.options.portal->answer(
+                path, request.body(),
+                std::string_view(authorization.data(), authorization.size()))) {
+            Answer a = text(reply->status, std::move(reply->body));
+            if (reply->hang_up) {
+                a.shape = Answer::Shape::hang_up;
+            }
+            return a;
         }
     }
     if (path == "/api/auth/test" && request.method() == bhttp::verb::post) {
@@ -162,7 +179,7 @@ Answer route(Server::Impl& server, const bhttp::request<bhttp::string_body>& req
 
     constexpr std::string_view avatars = "/api/avatars/content/";
     if (path.starts_with(avatars) && request.method() == bhttp::verb::get) {
-        return avatar_answer(server, path.substr(avatars.size()));
+        return avatar_answer(server, path.substr(avatars.size()), request);
     }
     constexpr std::string_view audio = "/public/audio/";
     if (path.starts_with(audio) && request.method() == bhttp::verb::get) {
@@ -262,6 +279,8 @@ asio::awaitable<void> serve(Server::Impl& server, Stream stream) {
         switch (answer.shape) {
             case Answer::Shape::silent:
                 co_await wait_forever();
+                co_return;
+            case Answer::Shape::hang_up:
                 co_return;
             case Answer::Shape::stall_after_headers: {
                 std::string head = fmt::format(

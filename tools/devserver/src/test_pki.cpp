@@ -86,7 +86,8 @@ std::expected<TestPki, std::string> make_test_pki() {
     Key ca_key = new_key();
     Key leaf_key = new_key();
     Key other_key = new_key();
-    if (!ca_key || !leaf_key || !other_key) {
+    Key portal_key = new_key();
+    if (!ca_key || !leaf_key || !other_key || !portal_key) {
         return std::unexpected("cannot generate test keys");
     }
     Cert ca = make_cert(ca_key.get(), "Kovali test CA", nullptr, nullptr, 1, nullptr);
@@ -97,11 +98,14 @@ std::expected<TestPki, std::string> make_test_pki() {
                           "DNS:localhost,IP:127.0.0.1");
     Cert other =
         make_cert(other_key.get(), "other.invalid", ca.get(), ca_key.get(), 3, "DNS:other.invalid");
-    if (!leaf || !other) {
+    Cert portal = make_cert(portal_key.get(), "playtest.kovali.dev", ca.get(), ca_key.get(), 4,
+                            "DNS:playtest.kovali.dev");
+    if (!leaf || !other || !portal) {
         return std::unexpected("cannot make the test leaf certificates");
     }
     return TestPki{cert_pem(ca.get()), TlsIdentity{cert_pem(leaf.get()), key_pem(leaf_key.get())},
-                   TlsIdentity{cert_pem(other.get()), key_pem(other_key.get())}};
+                   TlsIdentity{cert_pem(other.get()), key_pem(other_key.get())},
+                   TlsIdentity{cert_pem(portal.get()), key_pem(portal_key.get())}};
 }
 
 }  // namespace devserver

@@ -81,6 +81,19 @@ asio::awaitable<boost::system::error_code> send_frame(Ws& ws,
     co_return ec;
 }
 
+// The configured companion profiles, in order; true when a send failed.
+template <class Ws>
+asio::awaitable<bool> send_muse_profiles(Server::Impl& server, Ws& ws, const GameSession& game) {
+    for (const std::string& profile : server.options.muse_profiles) {
+        // A named local: g++ 12 destroys temporaries of a co_await expression twice.
+        const auto frame = muse_profile_speech(game.player_id(), profile);
+        if (co_await send_frame(ws, frame)) {
+            co_return true;
+        }
+    }
+    co_return false;
+}
+
 // The snapshot loop beside the reader; the reader waits for it to stop before leaving.
 struct SnapshotLoop {
     explicit SnapshotLoop(asio::any_io_executor ex)
@@ -120,6 +133,9 @@ asio::awaitable<void> game(Server::Impl& server, Ws& ws) {
     GameSession game(1, server.options.player_render);
     Faults faults = server.current_faults();
     if (co_await send_frame(ws, game.welcome())) {
+        co_return;
+    }
+    if (co_await send_muse_profiles(server, ws, game)) {
         co_return;
     }
     if (faults.ws_close_mid_frame) {

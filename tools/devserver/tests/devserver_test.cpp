@@ -215,3 +215,35 @@ TEST_F(Devserver, UndecodableClientFrameEndsTheSession) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DevserverPortal, JoinAdmitsIssuedAccessTokensAndPlaysScriptedReplies) {
+    devserver::Portal portal("https://playtest.kovali.dev");
+    const std::string tokens = portal.issue_tokens();
+    const std::string head = R"({"access_token":")";
+    ASSERT_TRUE(tokens.starts_with(head)) << tokens;
+    const std::string access = tokens.substr(head.size(), 64);
+
+    auto joined = portal.answer("/api/game/join", "", "Bearer " + access);
+    ASSERT_TRUE(joined);
+    EXPECT_EQ(joined->status, 200u);
+    EXPECT_TRUE(joined->body.starts_with(R"({"sessionToken":")")) << joined->body;
+    EXPECT_NE(joined->body.find(R"("account":{"id":"dev-account")"), std::string::npos);
+    EXPECT_EQ(portal.answer("/api/game/join", "", "Bearer " + std::string(64, '0'))->status, 401u);
+    EXPECT_EQ(portal.answer("/api/game/join", "", "")->status, 401u);
+
+    portal.script("join", {403, R"({"code":"visa_revoked"})"});
+    portal.script("join", {0, "", true});
+    EXPECT_EQ(portal.answer("/api/game/join", "", "Bearer " + access)->body,
+              R"({"code":"visa_revoked"})");
+    EXPECT_TRUE(portal.answer("/api/game/join", "", "Bearer " + access)->hang_up);
+    EXPECT_FALSE(portal.answer("/api/game/other", "", ""));
+
+    const auto requests = portal.requests();
+    ASSERT_EQ(requests.size(), 5u);
+    EXPECT_EQ(requests[0].path, "/api/game/join");
+    EXPECT_EQ(requests[0].authorization, "Bearer " + access);
+}
+
+}  // namespace

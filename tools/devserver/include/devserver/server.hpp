@@ -53,6 +53,7 @@ struct Observations {
     std::size_t audio_most_in_flight = 0;              // the highest audio_in_flight seen
     std::vector<std::string> audio_authorizations;     // their Authorization headers
     std::size_t avatar_requests = 0;                   // "/api/avatars/content/..." requests
+    std::vector<std::string> avatar_authorizations;    // their Authorization headers
 };
 
 struct Options {
@@ -60,12 +61,15 @@ struct Options {
     std::optional<TlsIdentity> tls;  // HTTPS and WSS when given
     std::uint16_t port = 0;          // 0 picks a free loopback port
     std::chrono::milliseconds snapshot_period{50};
-    std::shared_ptr<Portal> portal;  // answers "/api/device/..." when given
+    std::shared_ptr<Portal> portal;  // answers "/api/device/..." and "/api/game/join" when given
     // "/public/audio/NAME" serves content/audio/NAME after this delay.
     std::chrono::milliseconds audio_delay{0};
     // "/api/avatars/content/NAME.vrm" serves this folder's file NAME.vrm.
     std::filesystem::path avatars;
     std::string player_render = "avatar_default.vrm";  // the player's render asset
+    // Companion profile documents, each sent once after the ConnectionAck as the companion's
+    // speech of stage "muse_profile" to the player.
+    std::vector<std::string> muse_profiles;
 };
 
 class Server {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "kovali/animation_data/animation_data.hpp"
+#include "kovali/muse/face_spec.hpp"
 
 namespace kovali::network {
 
@@ -10,6 +11,7 @@ namespace kovali::network {
 struct CustomAvatar {
     std::string hash;
     animation_data::AvatarData data;
+    muse::FaceSpec face;  // read from the same file
 };
 
 }  // namespace kovali::network

@@ -1,10 +1,12 @@
 #pragma once
 
-// The connector that plays against a game server without an account portal: the world
-// documents, the private test login, the game WebSocket and the session loop.
+// The connector of the game: the world documents, the login (the account portal's device
+// linking and the game join, or without a portal the private test login), the game WebSocket
+// and the session loop.
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,19 +16,34 @@
 namespace rt {
 class Clock;
 }
+namespace kovali::platform {
+class CredentialStore;
+}
+namespace portal_client {
+class LoginClock;
+}
 
 namespace kovali::network {
 
 class Connector;
 
 struct GameConnection {
-    std::string origin;         // the server origin, without trailing "/"
+    std::string origin;         // the portal origin, else the server origin; no trailing "/"
     std::string websocket_url;  // origin + "/ws" with the ws or wss scheme
     std::optional<std::filesystem::path> ca;
     std::string name;         // --name
     std::string avatar_path;  // the configured avatar
     std::optional<std::string> access_code;
     login::Place login;  // where the test login is saved; its session_given is --session
+
+    bool portal = false;        // --portal given: device linking and the game join
+    bool session_only = false;  // --session-only or --fresh-login: account tokens stay in memory
+    // Where the account's refresh token is kept; null: the system's credential store.
+    std::shared_ptr<kovali::platform::CredentialStore> credentials;
+    // The device linking's deadline and poll waits; null: the steady clock.
+    std::shared_ptr<portal_client::LoginClock> login_clock;
+    // Opens a checked verification link; empty: the desktop's browser.
+    std::function<void(const std::string&)> open_browser;
 
     // Every HTTP request and the WebSocket opening end within this.
     std::chrono::milliseconds request_deadline{std::chrono::seconds(20)};
