@@ -21,6 +21,8 @@ include(GoogleTest)
 find_package(OpenSSL REQUIRED)
 find_package(CLI11 CONFIG REQUIRED)
 find_package(SDL2 CONFIG REQUIRED)
+# Xlib for the test helper that closes a window as a window manager would.
+find_package(X11 REQUIRED)
 find_package(Freetype REQUIRED)
 find_package(Protobuf REQUIRED)
 find_package(Boost 1.81.0 CONFIG REQUIRED COMPONENTS url)

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include <fmt/format.h>
+
 #include <engine/asset/asset_plugin.hpp>
 #include <engine/defaults/default_plugins.hpp>
 #include <engine/render/render_plugin.hpp>
@@ -19,6 +21,7 @@
 #include "kovali/client/world_receive.hpp"
 #include "kovali/client/world_state.hpp"
 #include "kovali/platform/executable_path.hpp"
+#include "kovali/portal/origin_folders.hpp"
 #include "kovali/text/utf8.hpp"
 
 namespace kovali::game {
@@ -44,7 +47,25 @@ network::Bridge start_network(const Config& config) {
     return std::move(*bridge);
 }
 
+// The error with its category and number, for a report that must say what the system refused.
+std::string debug_text(const std::error_code& error) {
+    return fmt::format("{} ({} error {})", error.message(), error.category().name(), error.value());
+}
+
 }  // namespace
+
+std::filesystem::path prepare_avatar_cache(std::string_view origin) {
+    auto folder = portal_client::cache_root_for_origin(origin);
+    const std::expected<void, std::error_code> made =
+        folder ? portal_client::prepare_cache(*folder) : std::unexpected(folder.error());
+    if (!made)
+        crash_handling::fatal("Cannot create private avatar cache: " + debug_text(made.error()));
+    return std::move(*folder);
+}
+
+void register_asset_sources(app::App& app, const std::filesystem::path& avatar_cache) {
+    engine::asset::register_asset_source(app, "user-avatar", path_text(avatar_cache));
+}
 
 void insert_resources(app::App& app, Config config, std::optional<network::Bridge> bridge,
                       avatar::Library library) {
@@ -85,11 +106,14 @@ std::uint8_t run_with_assets(Config config, std::filesystem::path asset_root) {
     std::printf("ASSET_ROOT %s\n", asset_root.string().c_str());
     std::fflush(stdout);
     avatar::Library library = preload::load_or_exit(asset_root);
+    // The network thread stores custom avatars there, so it exists before that thread starts.
+    std::filesystem::path avatar_cache = prepare_avatar_cache(config.origin());
     network::Bridge bridge = start_network(config);
 
     std::uint8_t code = 0;
     {
         app::App app;
+        register_asset_sources(app, avatar_cache);
         insert_resources(app, std::move(config), std::move(bridge), std::move(library));
         add_default_plugins(app, asset_root);
         add_feature_plugins(app);

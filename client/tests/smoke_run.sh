@@ -8,6 +8,8 @@ kovali="$1"
 devserver="$2"
 demo_city="$3"
 out="$(mktemp -d)"
+# The avatar cache and other local data of the runs stay in the scratch folder.
+export LOCALAPPDATA="$out/local"
 server=""
 cleanup() {
     [ -n "$server" ] && kill "$server" 2>/dev/null && wait "$server" 2>/dev/null

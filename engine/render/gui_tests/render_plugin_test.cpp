@@ -2,6 +2,7 @@
 // UI drawn over the window camera.
 #include <cstdlib>
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <engine/app/app.hpp>
@@ -15,6 +16,7 @@
 #include <engine/ui/ui_camera.hpp>
 #include <engine/ui/ui_plugin.hpp>
 #include <engine/ui/visuals.hpp>
+#include <engine/window/native_window.hpp>
 #include <engine/window/window_plugin.hpp>
 
 namespace engine::render {
@@ -132,6 +134,36 @@ TEST(RenderPlugin, ShowsTheUiCameraElseTheFirstCamera) {
     image = capture(app);
     EXPECT_NEAR(channel(image, 160, 100, 0), 51, 2);
     EXPECT_NEAR(channel(image, 160, 100, 2), 153, 2);
+}
+
+// Closing the window ends the app with success; the renderer lets go of its GL context while the
+// window still exists, so tearing the app down makes no GL call without a context (which
+// aborts the process).
+TEST(RenderPlugin, ClosingTheWindowEndsTheAppAndItsTeardownIsClean) {
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    std::vector<RenderError> errors;
+    {
+        app::App app;
+        app.insert_resource(
+            RenderErrorHandler{[&errors](const RenderError& e) { errors.push_back(e); }});
+        window::WindowPlugin window;
+        window.primary_window->resolution = {320, 200, 1.0F, std::nullopt};
+        app.add_plugins(window, input::InputPlugin{});
+        app.add_plugins(RenderPlugin{});
+        ASSERT_TRUE(app.update().has_value());
+
+        SDL_Event close{};
+        close.window.type = SDL_WINDOWEVENT;
+        close.window.event = SDL_WINDOWEVENT_CLOSE;
+        close.window.windowID = SDL_GetWindowID(window::primary_sdl_window(app.world()));
+        ASSERT_EQ(SDL_PushEvent(&close), 1);
+        for (int i = 0; i < 100 && !app.should_exit(); ++i)
+            ASSERT_TRUE(app.update().has_value());
+        EXPECT_EQ(app.should_exit(), app::AppExit::success());
+    }
+    EXPECT_TRUE(errors.empty());
 }
 
 }  // namespace

@@ -6,22 +6,25 @@
 
 #include <engine/ecs/query.hpp>
 #include <engine/ecs/schedule.hpp>
+#include <engine/ecs/system.hpp>
 #include <engine/render/renderer.hpp>
 #include <engine/transform/transform.hpp>
 #include <engine/ui/gl_renderer.hpp>
 #include <engine/ui/layout.hpp>
 #include <engine/ui/ui_camera.hpp>
 #include <engine/window/native_window.hpp>
+#include <engine/window/window.hpp>
 
 namespace engine::render {
 
 namespace {
 
-// Resource: the renderer of the primary window and the UI pass on its context (destroyed first,
-// while the context lives).
+// Resource: the renderer of the primary window, the UI pass on its context (destroyed first,
+// while the context lives) and that window's entity.
 struct WindowRenderer {
     Renderer renderer;
     std::optional<ui::UiGlRenderer> ui;
+    ecs::Entity window;
 };
 
 void report(ecs::World& world, RenderError error) {
@@ -35,7 +38,10 @@ void report(ecs::World& world, RenderError error) {
 
 void create_renderer(ecs::World& world) {
     // Without a window there is nothing to draw; the window plugin has reported why.
-    SDL_Window* window = window::primary_sdl_window(world);
+    ecs::Entity entity = ecs::Entity::placeholder();
+    for (ecs::Entity primary : ecs::Query<ecs::Entity, ecs::With<window::PrimaryWindow>>(world))
+        entity = primary;
+    SDL_Window* window = window::sdl_window(world, entity);
     if (window == nullptr)
         return;
     auto renderer = Renderer::create(window);
@@ -52,7 +58,7 @@ void create_renderer(ecs::World& world) {
         pass.emplace(std::move(*ui));
     else
         report(world, {RenderErrorKind::Internal, "UI pass: " + ui.error()});
-    world.insert_resource(WindowRenderer{std::move(*renderer), std::move(pass)});
+    world.insert_resource(WindowRenderer{std::move(*renderer), std::move(pass), entity});
 }
 
 // The camera the window shows: the UI's camera, else the first camera entity, else the default
@@ -70,6 +76,14 @@ Camera window_camera(ecs::World& world) {
             break;
     }
     return found.value_or(Camera{});
+}
+
+// The renderer goes with its window: its GL objects and context are released while the native
+// window still exists (the window plugin destroys it after the entity's despawn).
+void release_with_window(ecs::Trigger<ecs::OnRemove<window::Window>> trigger, ecs::World& world) {
+    const auto* target = world.get_resource<WindowRenderer>();
+    if (target != nullptr && target->window == trigger.target())
+        world.remove_resource<WindowRenderer>();
 }
 
 void render_frame(ecs::World& world) {
@@ -119,6 +133,7 @@ void RenderPlugin::build(app::App& app) {
         .init_resource<MeshAllocatorSettings>()
         .init_resource<Screenshots>();
     create_renderer(app.world());
+    ecs::add_observer(app.world(), release_with_window);
     app.add_systems(app::Last, ecs::system("render::render_frame", render_frame));
 }
 

@@ -1,5 +1,6 @@
 // A real window on the X server (Xvfb in CI), driven with xdotool.
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include <SDL.h>
@@ -119,8 +120,14 @@ TEST_F(RealWindow, CursorOptionsAndWarpsReachTheServerWithoutMotion) {
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
 }
 
-TEST_F(RealWindow, CloseRequestEndsTheAppWithSuccess) {
-    ASSERT_TRUE(app.update().has_value());
+// The window manager's close request, after some frames or before the first one (the window
+// opens when the plugin is added, so a request can be waiting when the first frame pumps).
+class CloseRequest : public RealWindow, public ::testing::WithParamInterface<int> {};
+
+TEST_P(CloseRequest, EndsTheAppWithSuccess) {
+    for (int i = 0; i < GetParam(); ++i) {
+        ASSERT_TRUE(app.update().has_value());
+    }
     SDL_Event close{};
     close.window.type = SDL_WINDOWEVENT;
     close.window.event = SDL_WINDOWEVENT_CLOSE;
@@ -130,6 +137,11 @@ TEST_F(RealWindow, CloseRequestEndsTheAppWithSuccess) {
     EXPECT_EQ(app.should_exit(), app::AppExit::success());
     EXPECT_EQ(primary_sdl_window(app.world()), nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(FramesBefore, CloseRequest, ::testing::Values(0, 1, 3),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "After" + std::to_string(info.param) + "Frames";
+                         });
 
 }  // namespace
 }  // namespace engine::window

@@ -20,6 +20,21 @@ struct WindowRules {
     bool take_focus;
 };
 
+// Which windows have been open, for the exit conditions. Noted where windows open, too: a
+// window closed within its first frame was still open once.
+struct WindowsSeen {
+    bool primary = false;
+    bool any = false;
+};
+
+void note_open_windows(ecs::World& world) {
+    WindowsSeen& seen = world.resource_mut<WindowsSeen>();
+    for (ecs::Entity entity : ecs::Query<ecs::Entity, ecs::With<Window>>(world)) {
+        seen.any = true;
+        seen.primary = seen.primary || world.has<PrimaryWindow>(entity);
+    }
+}
+
 void fail(ecs::World& world, const std::string& error) {
     fmt::print(stderr, "engine: {}\n", error);
     world.resource_mut<ecs::Messages<app::AppExit>>().write(app::AppExit::error(1));
@@ -49,6 +64,7 @@ void open_new_windows(ecs::World& world) {
             world.despawn(entity);
         }
     }
+    note_open_windows(world);
 }
 
 void pump_events(ecs::World& world) {
@@ -75,7 +91,8 @@ void close_requested_windows(ecs::World& world, ecs::MessageCursor& cursor) {
     }
 }
 
-void exit_when_closed(ecs::World& world, bool& had_primary, bool& had_any) {
+void exit_when_closed(ecs::World& world) {
+    WindowsSeen& seen = world.resource_mut<WindowsSeen>();
     bool primary = false;
     bool any = false;
     for (ecs::Entity entity : ecs::Query<ecs::Entity, ecs::With<Window>>(world)) {
@@ -85,16 +102,16 @@ void exit_when_closed(ecs::World& world, bool& had_primary, bool& had_any) {
     bool exit = false;
     switch (world.resource<WindowRules>().exit_condition) {
         case ExitCondition::OnPrimaryClosed:
-            exit = had_primary && !primary;
+            exit = seen.primary && !primary;
             break;
         case ExitCondition::OnAllClosed:
-            exit = had_any && !any;
+            exit = seen.any && !any;
             break;
         case ExitCondition::DontExit:
             break;
     }
-    had_primary = primary;
-    had_any = any;
+    seen.primary = primary;
+    seen.any = any;
     if (exit) {
         world.resource_mut<ecs::Messages<app::AppExit>>().write(app::AppExit::success());
     }
@@ -130,7 +147,8 @@ void WindowPlugin::build(app::App& app) {
         .add_message<input::MouseButtonInput>()
         .add_message<input::MouseMotion>()
         .add_message<input::MouseWheel>()
-        .insert_resource(WindowRules{exit_condition, close_when_requested, take_focus});
+        .insert_resource(WindowRules{exit_condition, close_when_requested, take_focus})
+        .init_resource<WindowsSeen>();
     ecs::World& world = app.world();
     if (auto backend = WindowBackend::start()) {
         world.insert_resource(std::move(*backend));
@@ -151,10 +169,7 @@ void WindowPlugin::build(app::App& app) {
                                [](ecs::World& w, ecs::Local<ecs::MessageCursor> cursor) {
                                    close_requested_windows(w, *cursor);
                                }),
-                   ecs::system("window::exit_when_closed",
-                               [](ecs::World& w, ecs::Local<bool> primary, ecs::Local<bool> any) {
-                                   exit_when_closed(w, *primary, *any);
-                               }))
+                   ecs::system("window::exit_when_closed", exit_when_closed))
             .in_set<WindowEventSet>());
     app.add_systems(app::Last, ecs::system("window::apply_window_changes", apply_window_changes));
 }
