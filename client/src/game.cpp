@@ -20,6 +20,8 @@
 #include "kovali/client/smoke_system.hpp"
 #include "kovali/client/world_receive.hpp"
 #include "kovali/client/world_state.hpp"
+#include "kovali/muse/face_spec.hpp"
+#include "kovali/pcm_stream/audio_source.hpp"
 #include "kovali/platform/executable_path.hpp"
 #include "kovali/portal/origin_folders.hpp"
 #include "kovali/text/utf8.hpp"
@@ -68,12 +70,13 @@ void register_asset_sources(app::App& app, const std::filesystem::path& avatar_c
 }
 
 void insert_resources(app::App& app, Config config, std::optional<network::Bridge> bridge,
-                      avatar::Library library) {
+                      avatar::Library library, muse::Faces faces) {
     app.insert_resource(crash_handling::render_error_handler());
     app.insert_resource(Settings(std::move(config)));
     if (bridge)
         app.insert_resource(std::move(*bridge));
     app.insert_resource(std::move(library));
+    app.insert_resource(std::move(faces));
     app.insert_resource(WorldState{});
     app.init_resource<Smoke>();
     app.insert_resource(engine::render::ClearColor{{0.43F, 0.62F, 0.78F, 1.0F}});
@@ -95,6 +98,10 @@ void add_feature_plugins(app::App& app) {
     app.add_plugins(PortableMeshBuffers{});
 }
 
+void register_audio_sources(app::App& app) {
+    pcm_stream::register_audio_source(app);
+}
+
 void add_systems(app::App& app) {
     app.add_systems(app::Startup,
                     ecs::chain(ecs::system<&crash_handling::inject_renderer_error>(),
@@ -108,15 +115,19 @@ std::uint8_t run_with_assets(Config config, std::filesystem::path asset_root) {
     avatar::Library library = preload::load_or_exit(asset_root);
     // The network thread stores custom avatars there, so it exists before that thread starts.
     std::filesystem::path avatar_cache = prepare_avatar_cache(config.origin());
+    // Aligned with the library: entry i describes avatar i.
+    muse::Faces faces{muse::load_faces(asset_root)};
     network::Bridge bridge = start_network(config);
 
     std::uint8_t code = 0;
     {
         app::App app;
         register_asset_sources(app, avatar_cache);
-        insert_resources(app, std::move(config), std::move(bridge), std::move(library));
+        insert_resources(app, std::move(config), std::move(bridge), std::move(library),
+                         std::move(faces));
         add_default_plugins(app, asset_root);
         add_feature_plugins(app);
+        register_audio_sources(app);
         add_systems(app);
         code = app.run().code();
     }

@@ -4,14 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <engine/asset/asset_plugin.hpp>
+#include <engine/audio/audio_output.hpp>
+#include <engine/audio/audio_plugin.hpp>
 #include <engine/render/light_clustering.hpp>
 #include <engine/render/mesh_allocator.hpp>
 #include <engine/render/render_error.hpp>
 #include <engine/time/time.hpp>
+#include <engine/transform/transform_plugin.hpp>
 
 #include "kovali/client/render_startup.hpp"
 #include "kovali/client/settings.hpp"
 #include "kovali/client/smoke.hpp"
+#include "kovali/pcm_stream/pcm_stream.hpp"
 
 namespace {
 
@@ -27,7 +32,7 @@ kovali::Config smoke_config(double seconds) {
 // The application without the engine's window and asset plugins: resources and the systems of
 // the assembly, on a clock the test owns.
 void assemble(app::App& app, kovali::Config config) {
-    kovali::game::insert_resources(app, std::move(config), std::nullopt, {});
+    kovali::game::insert_resources(app, std::move(config), std::nullopt, {}, {});
     // What the render plugin inserts before the feature plugins.
     app.insert_resource(engine::render::MeshAllocatorSettings{});
     kovali::game::add_feature_plugins(app);
@@ -48,6 +53,23 @@ TEST(GameAssembly, ResourcesCarryTheWholeConfig) {
     EXPECT_FALSE(smoke.finished);
     EXPECT_EQ(smoke.screenshot_outcome, kovali::ScreenshotOutcome::Pending);
     EXPECT_TRUE(app.world().contains_resource<kovali::avatar::Library>());
+}
+
+TEST(GameAssembly, FacesAndSpeechStreamsJoinTheApp) {
+    app::App app;
+    std::vector<kovali::muse::FaceSpec> faces(2);
+    faces[1].head = "Head";
+    kovali::game::insert_resources(app, smoke_config(20), std::nullopt, {}, {std::move(faces)});
+    const auto& inserted = app.world().resource<kovali::muse::Faces>().specs;
+    ASSERT_EQ(inserted.size(), 2U);
+    EXPECT_EQ(inserted[1].head, "Head");
+
+    app.insert_resource(engine::audio::AudioOutput::manual(48'000));
+    app.add_plugins(engine::asset::AssetPlugin{}, engine::transform::TransformPlugin{},
+                    engine::audio::AudioPlugin{});
+    kovali::game::register_audio_sources(app);
+    EXPECT_TRUE(
+        app.world().contains_resource<engine::asset::Assets<kovali::pcm_stream::PcmStream>>());
 }
 
 TEST(GameAssembly, SmokeRunsLastInTheUpdateChain) {

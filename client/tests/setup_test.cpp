@@ -32,7 +32,7 @@ class Setup : public testing::Test {
     void start(bool with_ui) {
         auto config = kovali::Config::parse(std::vector<std::string>{});
         ASSERT_TRUE(config);
-        kovali::game::insert_resources(app_, std::move(*config), std::nullopt, {});
+        kovali::game::insert_resources(app_, std::move(*config), std::nullopt, {}, {});
         app_.insert_resource(engine::render::MeshAllocatorSettings{});
         if (with_ui)
             app_.add_plugins(ui::UiPlugin{});

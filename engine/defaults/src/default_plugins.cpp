@@ -1,6 +1,7 @@
 #include <engine/defaults/default_plugins.hpp>
 
 #include <engine/asset/asset_plugin.hpp>
+#include <engine/audio/audio_plugin.hpp>
 #include <engine/input/input_plugin.hpp>
 #include <engine/mesh/mesh_plugin.hpp>
 #include <engine/scene/scene_plugin.hpp>
@@ -14,7 +15,7 @@ namespace engine {
 app::PluginGroupBuilder DefaultPlugins::build() {
     return app::plugins(time::TimePlugin{}, transform::TransformPlugin{}, input::InputPlugin{},
                         window::WindowPlugin{}, asset::AssetPlugin{}, mesh::MeshPlugin{},
-                        scene::ScenePlugin{}, ui::UiPlugin{});
+                        scene::ScenePlugin{}, ui::UiPlugin{}, audio::AudioPlugin{});
 }
 
 }  // namespace engine

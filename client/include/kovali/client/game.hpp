@@ -12,6 +12,7 @@
 
 #include "kovali/client/avatar_library.hpp"
 #include "kovali/client/config.hpp"
+#include "kovali/muse/face_spec.hpp"
 #include "kovali/network/bridge.hpp"
 
 namespace kovali::game {
@@ -24,8 +25,8 @@ inline constexpr std::uint32_t window_height = 800;
 std::uint8_t run_game(Config config);
 
 // Prints "ASSET_ROOT ", preloads (exit 2 on failure), creates the origin's private avatar cache
-// folder, starts the network thread, builds the application and runs it; returns its exit
-// status (0 for success, else the engine's code).
+// folder, reads the default avatars' faces, starts the network thread, builds the application and
+// runs it; returns its exit status (0 for success, else the engine's code).
 std::uint8_t run_with_assets(Config config, std::filesystem::path asset_root);
 
 // The private avatar cache folder of the server origin, created with its missing parents. A
@@ -38,9 +39,11 @@ std::filesystem::path prepare_avatar_cache(std::string_view origin);
 void register_asset_sources(engine::app::App& app, const std::filesystem::path& avatar_cache);
 // Without a bridge (tests) no network events arrive.
 void insert_resources(engine::app::App& app, Config config, std::optional<network::Bridge> bridge,
-                      avatar::Library library);
+                      avatar::Library library, muse::Faces faces);
 void add_default_plugins(engine::app::App& app, const std::filesystem::path& asset_root);
 void add_feature_plugins(engine::app::App& app);
+// After the last plugin: speech streams play through the audio output like any sound asset.
+void register_audio_sources(engine::app::App& app);
 void add_systems(engine::app::App& app);
 
 }  // namespace kovali::game

@@ -1,6 +1,6 @@
 #pragma once
 // The plugins every game app starts from, in order: time, transform, input, window, assets,
-// meshes, scenes and the UI. Members are replaced with set() (for instance the window's title or
+// meshes, scenes, the UI and the audio output. Members are replaced with set() (for instance the window's title or
 // the asset root) or left out with disable<P>() before the group is added.
 
 #include <engine/app/plugin.hpp>
