@@ -10,6 +10,8 @@
 #include <engine/window/window_plugin.hpp>
 
 #include "client_core/asset_root.hpp"
+#include "client_core/prediction.hpp"
+#include "kovali/city_stream/city_stream.hpp"
 #include "kovali/client/crash_handling.hpp"
 #include "kovali/client/network_setup.hpp"
 #include "kovali/client/portable_mesh_buffers.hpp"
@@ -78,6 +80,8 @@ void insert_resources(app::App& app, Config config, std::optional<network::Bridg
     app.insert_resource(std::move(library));
     app.insert_resource(std::move(faces));
     app.insert_resource(WorldState{});
+    app.insert_resource(city_stream::CityStream{});
+    app.init_resource<prediction::LocalPrediction>();
     app.init_resource<Smoke>();
     app.insert_resource(engine::render::ClearColor{{0.43F, 0.62F, 0.78F, 1.0F}});
 }

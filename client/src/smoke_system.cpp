@@ -28,6 +28,7 @@ void save_capture(const std::filesystem::path& path,
 
 void smoke(engine::ecs::Res<Settings> settings, engine::ecs::Res<engine::time::RealTime> clock,
            engine::ecs::ResMut<Smoke> state, engine::ecs::Res<WorldState> world,
+           engine::ecs::Res<city_stream::CityStream> city,
            std::optional<engine::ecs::ResMut<engine::render::Screenshots>> screenshots,
            engine::ecs::MessageWriter<engine::app::AppExit> exit) {
     const Config& config = settings->config;
@@ -49,12 +50,26 @@ void smoke(engine::ecs::Res<Settings> settings, engine::ecs::Res<engine::time::R
     if (!frame.end)
         return;
 
-    // The avatar, city, environment, chat and companion counts join the summary with the
+    // The avatar, chunk, environment, chat and companion counts join the summary with the
     // resources of their features; until then they read as nothing received.
     Summary summary;
     summary.connected = world->in_world;
     summary.snapshots = world->update_counter;
     summary.server_tick = world->server_tick;
+    const city_stream::CityStreamStats& stats = city->stats;
+    summary.buildings = stats.buildings;
+    summary.props = stats.props;
+    summary.roads = stats.roads;
+    summary.details = stats.details;
+    summary.proxies = stats.proxies;
+    summary.building_proxies = stats.building_proxies;
+    summary.loads = stats.loads;
+    summary.lights = stats.lights;
+    summary.ready = stats.ready;
+    summary.planned = stats.planned;
+    summary.pending_proxies = stats.pending_proxies;
+    summary.retiring = stats.retiring;
+    summary.failed = stats.failed;
     summary.screenshot_requested = state->screenshot_requested_at.has_value();
     summary.screenshot_saved = state->screenshot_outcome == ScreenshotOutcome::Saved;
     summary.screenshot_timed_out =

@@ -13,6 +13,8 @@
 #include <engine/time/time.hpp>
 #include <engine/transform/transform_plugin.hpp>
 
+#include "client_core/prediction.hpp"
+#include "kovali/city_stream/city_stream.hpp"
 #include "kovali/client/render_startup.hpp"
 #include "kovali/client/settings.hpp"
 #include "kovali/client/smoke.hpp"
@@ -98,6 +100,26 @@ TEST(GameAssembly, ZeroSecondSmokeRunWithoutAWorldEndsWithOneOnce) {
     EXPECT_EQ(out.find("SMOKE_SUMMARY"), out.rfind("SMOKE_SUMMARY"));
     EXPECT_EQ(app.should_exit(), app::AppExit::error(1));
     EXPECT_TRUE(app.world().resource<kovali::Smoke>().finished);
+}
+
+TEST(GameAssembly, TheSummaryReadsTheCityStreamAtTheEnd) {
+    app::App app;
+    assemble(app, smoke_config(0));
+    auto& stats = app.world().resource_mut<city_stream::CityStream>().stats;
+    stats.buildings = 12;
+    stats.loads = 3;
+    stats.ready = 40;
+    stats.planned = 52;
+    stats.failed = 2;
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(app.update());
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("\nCITY_STREAM_SUMMARY buildings=12 props=0 roads=0 details=0 proxies=0 "
+                       "building_proxies=0 loads=3 lights=0 ready=40/52 pending_proxies=0 "
+                       "retiring=0 failed=2 "),
+              std::string::npos)
+        << out;
+    EXPECT_TRUE(app.world().contains_resource<prediction::LocalPrediction>());
 }
 
 }  // namespace

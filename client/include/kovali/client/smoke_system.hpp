@@ -9,6 +9,7 @@
 #include <engine/render/render_plugin.hpp>
 #include <engine/time/time.hpp>
 
+#include "kovali/city_stream/city_stream.hpp"
 #include "kovali/client/settings.hpp"
 #include "kovali/client/smoke.hpp"
 #include "kovali/client/world_state.hpp"
@@ -17,6 +18,7 @@ namespace kovali::smoke {
 
 void smoke(engine::ecs::Res<Settings> settings, engine::ecs::Res<engine::time::RealTime> clock,
            engine::ecs::ResMut<Smoke> state, engine::ecs::Res<WorldState> world,
+           engine::ecs::Res<city_stream::CityStream> city,
            std::optional<engine::ecs::ResMut<engine::render::Screenshots>> screenshots,
            engine::ecs::MessageWriter<engine::app::AppExit> exit);
 
