@@ -7,6 +7,7 @@
 #include <engine/asset/asset_plugin.hpp>
 #include <engine/defaults/default_plugins.hpp>
 #include <engine/render/render_plugin.hpp>
+#include <engine/vrm/vrm_plugin.hpp>
 #include <engine/window/window_plugin.hpp>
 
 #include "client_core/asset_root.hpp"
@@ -99,6 +100,7 @@ void add_default_plugins(app::App& app, const std::filesystem::path& asset_root)
 // The feature plugins in their fixed order; the rest join here as their features land.
 void add_feature_plugins(app::App& app) {
     app.add_plugins(WorldReceivePlugin{});
+    app.add_plugins(engine::vrm::VrmPlugin{});
     app.add_plugins(PortableMeshBuffers{});
 }
 
