@@ -7,11 +7,15 @@
 #include <engine/asset/asset_plugin.hpp>
 #include <engine/audio/audio_output.hpp>
 #include <engine/audio/audio_plugin.hpp>
+#include <engine/mesh/mesh_plugin.hpp>
 #include <engine/render/light_clustering.hpp>
 #include <engine/render/mesh_allocator.hpp>
 #include <engine/render/render_error.hpp>
+#include <engine/scene/scene_plugin.hpp>
 #include <engine/time/time.hpp>
 #include <engine/transform/transform_plugin.hpp>
+#include <engine/vrm/vrm.hpp>
+#include <engine/vrm/vrm_plugin.hpp>
 
 #include "client_core/prediction.hpp"
 #include "kovali/city_stream/city_stream.hpp"
@@ -72,6 +76,19 @@ TEST(GameAssembly, FacesAndSpeechStreamsJoinTheApp) {
     kovali::game::register_audio_sources(app);
     EXPECT_TRUE(
         app.world().contains_resource<engine::asset::Assets<kovali::pcm_stream::PcmStream>>());
+}
+
+TEST(GameAssembly, FeaturePluginsServeVrmModelsOnTheEngineAssets) {
+    app::App bare;
+    assemble(bare, smoke_config(20));
+    EXPECT_TRUE(bare.is_plugin_added<engine::vrm::VrmPlugin>());
+
+    app::App app;
+    app.add_plugins(engine::asset::AssetPlugin{}, engine::transform::TransformPlugin{},
+                    engine::mesh::MeshPlugin{}, engine::scene::ScenePlugin{});
+    assemble(app, smoke_config(20));
+    EXPECT_TRUE(app.world().contains_resource<engine::asset::Assets<engine::vrm::Vrm>>());
+    EXPECT_TRUE(app.build());
 }
 
 TEST(GameAssembly, SmokeRunsLastInTheUpdateChain) {

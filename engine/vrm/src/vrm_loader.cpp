@@ -46,14 +46,12 @@ std::expected<Vrm, std::string> VrmLoader::load(std::span<const std::uint8_t> by
         return std::unexpected(
             fmt::format("\"{}\" is not a usable VRM model: {}", path, document.error()));
     }
-    std::optional<asset::Handle<scene::Scene>> scene = gltf->default_scene;
-    if (!scene && !gltf->scenes.empty()) {
-        scene = gltf->scenes.front();
-    }
-    if (!scene) {
+    if (!gltf->default_scene && gltf->scenes.empty()) {
         return std::unexpected(
             fmt::format("\"{}\" is not a usable VRM model: it has no scene", path));
     }
+    asset::Handle<scene::Scene> scene =
+        gltf->default_scene ? *gltf->default_scene : gltf->scenes.front();
     const VrmExtension& extension = document->extension;
     const std::size_t mapped = std::min(extension.materials.size(), gltf->materials.size());
     for (std::size_t i = 0; i < mapped; ++i) {
@@ -66,7 +64,7 @@ std::expected<Vrm, std::string> VrmLoader::load(std::span<const std::uint8_t> by
             return std::unexpected(fmt::format("\"{}\": material {} was not imported", path, i));
         }
     }
-    return Vrm{std::move(*gltf), std::move(document->extension), std::move(*scene)};
+    return Vrm{std::move(*gltf), std::move(document->extension), std::move(scene)};
 }
 
 }  // namespace engine::vrm

@@ -288,6 +288,14 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"broken_gltf",
                     [] { return with([](Json& doc) { doc["accessors"][0]["count"] = 100000; }); },
                     "accessor 0 reaches past its buffer"},
+        RefusedCase{"no_scene",
+                    [] {
+                        return with([](Json& doc) {
+                            doc.erase("scene");
+                            doc.erase("scenes");
+                        });
+                    },
+                    "is not a usable VRM model: it has no scene"},
         RefusedCase{"no_extension",
                     [] { return with([](Json& doc) { doc["extensions"].erase("VRM"); }); },
                     "the document has no VRM extension"},
