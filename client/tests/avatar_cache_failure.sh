@@ -4,18 +4,7 @@
 # and before the network thread reaches the server.
 set -u
 kovali="$1"
-scratch="$(mktemp -d)"
-listener=""
-cleanup() {
-    [ -n "$listener" ] && kill "$listener" 2>/dev/null && wait "$listener" 2>/dev/null
-    rm -rf "$scratch"
-}
-trap cleanup EXIT
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+source "$(dirname "$0")/support/script_checks.sh"
 
 # No video driver: had the window plugin been added, its failure would print "engine: ".
 export SDL_VIDEODRIVER=kovali-test-no-video
@@ -40,7 +29,7 @@ while True:
     print("CONNECTED", repr(first))
     connection.close()
 ' >"$scratch/listener" &
-listener=$!
+background_pids+=($!)
 port=""
 for _ in $(seq 1 100); do
     port="$(head -1 "$scratch/listener")"

@@ -3,13 +3,7 @@
 # end: exit codes, the console block, report.json and client.log, the run folder's clean-up.
 set -u
 kovali="$1"
-scratch="$(mktemp -d)"
-trap 'rm -rf "$scratch"' EXIT
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+source "$(dirname "$0")/support/script_checks.sh"
 
 # No window can open: the launcher must say so and still end with 70, never wait for a user.
 export SDL_VIDEODRIVER=kovali-test-no-video

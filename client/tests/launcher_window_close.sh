@@ -5,18 +5,7 @@
 set -u
 kovali="$1"
 close_window="$2"
-scratch="$(mktemp -d)"
-launcher=""
-cleanup() {
-    [ -n "$launcher" ] && kill "$launcher" 2>/dev/null && wait "$launcher" 2>/dev/null
-    rm -rf "$scratch"
-}
-trap cleanup EXIT
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+source "$(dirname "$0")/support/script_checks.sh"
 
 export SDL_VIDEODRIVER=x11
 export DBUS_SESSION_BUS_ADDRESS=disabled:
@@ -26,10 +15,10 @@ reports="$LOCALAPPDATA/Kovali/crash-reports"
 # No server answers: the game keeps running with its connection error until the window closes.
 timeout 120 "$kovali" --server http://127.0.0.1:1 >"$scratch/out" 2>"$scratch/err" &
 launcher=$!
+background_pids+=("$launcher")
 "$close_window" "Kovali | Multiplayer city" || fail "could not close the game's window"
 wait "$launcher"
 code=$?
-launcher=""
 [ "$code" -eq 0 ] || fail "launcher exited with $code: $(cat "$scratch/err")"
 if grep -q "^KOVALI_ERROR " "$scratch/err"; then fail "error block: $(cat "$scratch/err")"; fi
 cat "$scratch/out" "$scratch/err" | grep -q "^ASSET_ROOT " || fail "the game's output was not mirrored"

@@ -7,51 +7,41 @@ set -u
 kovali="$1"
 devserver="$2"
 demo_city="$3"
-out="$(mktemp -d)"
+source "$(dirname "$0")/support/script_checks.sh"
 # The avatar cache and other local data of the runs stay in the scratch folder.
-export LOCALAPPDATA="$out/local"
-server=""
-cleanup() {
-    [ -n "$server" ] && kill "$server" 2>/dev/null && wait "$server" 2>/dev/null
-    rm -rf "$out"
-}
-trap cleanup EXIT
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+export LOCALAPPDATA="$scratch/local"
 
 timeout 120 "$kovali" --internal-game-process --server http://127.0.0.1:1 \
-    --smoke-test-seconds 1 >"$out/stdout" 2>"$out/stderr"
+    --smoke-test-seconds 1 >"$scratch/stdout" 2>"$scratch/stderr"
 code=$?
-[ "$code" -eq 1 ] || fail "smoke run exited with $code: $(cat "$out/stderr")"
-grep -q "^ASSET_ROOT .*/assets$" "$out/stdout" || fail "no ASSET_ROOT line"
-[ "$(grep -c '^ANIMATION_READY name="' "$out/stdout")" -eq 64 ] || fail "not 64 clips loaded"
-[ "$(grep -c '^AVATAR_DATA name=default_female' "$out/stdout")" -eq 2 ] || fail "not 2 avatars"
-grep -q '^ANIMATION_READY name="Slow Run" tracks=16 duration=0.700$' "$out/stdout" ||
+[ "$code" -eq 1 ] || fail "smoke run exited with $code: $(cat "$scratch/stderr")"
+grep -q "^ASSET_ROOT .*/assets$" "$scratch/stdout" || fail "no ASSET_ROOT line"
+[ "$(grep -c '^ANIMATION_READY name="' "$scratch/stdout")" -eq 64 ] || fail "not 64 clips loaded"
+[ "$(grep -c '^AVATAR_DATA name=default_female' "$scratch/stdout")" -eq 2 ] || fail "not 2 avatars"
+grep -q '^ANIMATION_READY name="Slow Run" tracks=16 duration=0.700$' "$scratch/stdout" ||
     fail "no Slow Run line"
-[ "$(grep -c '^SMOKE_SUMMARY connected=false snapshots=0 ' "$out/stdout")" -eq 1 ] ||
+[ "$(grep -c '^SMOKE_SUMMARY connected=false snapshots=0 ' "$scratch/stdout")" -eq 1 ] ||
     fail "no single SMOKE_SUMMARY with connected=false"
-grep -q '^SCREENSHOT_SMOKE requested=false saved=false timed_out=false$' "$out/stdout" ||
+grep -q '^SCREENSHOT_SMOKE requested=false saved=false timed_out=false$' "$scratch/stdout" ||
     fail "no SCREENSHOT_SMOKE line"
-grep -q '^CITY_STREAM_SUMMARY ' "$out/stdout" || fail "no CITY_STREAM_SUMMARY line"
-[ "$failures" -eq 0 ] || cat "$out/stdout" "$out/stderr"
+grep -q '^CITY_STREAM_SUMMARY ' "$scratch/stdout" || fail "no CITY_STREAM_SUMMARY line"
+[ "$failures" -eq 0 ] || cat "$scratch/stdout" "$scratch/stderr"
 
 # Against the devserver.
-"$devserver" --content "$demo_city" --port 0 >"$out/devserver" 2>&1 &
+"$devserver" --content "$demo_city" --port 0 >"$scratch/devserver" 2>&1 &
 server=$!
+background_pids+=("$server")
 origin=""
 for _ in $(seq 1 200); do
-    origin="$(sed -n 's/^DEVSERVER_READY origin=//p' "$out/devserver")"
+    origin="$(sed -n 's/^DEVSERVER_READY origin=//p' "$scratch/devserver")"
     [ -n "$origin" ] && break
     kill -0 "$server" 2>/dev/null || break
     sleep 0.1
 done
-[ -n "$origin" ] || { fail "the devserver did not start: $(cat "$out/devserver")"; exit "$failures"; }
+[ -n "$origin" ] || { fail "the devserver did not start: $(cat "$scratch/devserver")"; exit "$failures"; }
 
-timeout 120 "$kovali" --internal-game-process --server "$origin" --login-dir "$out/logins" \
-    --smoke-test-seconds 3 --screenshot "$out/shot.png" >"$out/stdout" 2>"$out/stderr" &
+timeout 120 "$kovali" --internal-game-process --server "$origin" --login-dir "$scratch/logins" \
+    --smoke-test-seconds 3 --screenshot "$scratch/shot.png" >"$scratch/stdout" 2>"$scratch/stderr" &
 game=$!
 # The window's title while the run lasts.
 titled=false
@@ -67,16 +57,16 @@ code=$?
 $titled || fail "no 1280x800 window titled \"Kovali | Multiplayer city\""
 # The avatars, the assets and the city are not part of the game yet, so their success
 # conditions still fail the run.
-[ "$code" -eq 1 ] || fail "connected smoke run exited with $code: $(cat "$out/stderr")"
-summary="$(grep '^SMOKE_SUMMARY ' "$out/stdout")"
+[ "$code" -eq 1 ] || fail "connected smoke run exited with $code: $(cat "$scratch/stderr")"
+summary="$(grep '^SMOKE_SUMMARY ' "$scratch/stdout")"
 [[ "$summary" == "SMOKE_SUMMARY connected=true snapshots="* ]] ||
     fail "not connected: $summary"
 [[ "$summary" =~ snapshots=[1-9][0-9]*\ server_tick=[1-9] ]] || fail "no world updates: $summary"
-grep -q '^SCREENSHOT_SMOKE requested=true saved=true timed_out=false$' "$out/stdout" ||
-    fail "screenshot not saved: $(grep SCREENSHOT_SMOKE "$out/stdout")"
-grep -q "^Screenshot saved to $out/shot.png$" "$out/stderr" || fail "no 'Screenshot saved' line"
+grep -q '^SCREENSHOT_SMOKE requested=true saved=true timed_out=false$' "$scratch/stdout" ||
+    fail "screenshot not saved: $(grep SCREENSHOT_SMOKE "$scratch/stdout")"
+grep -q "^Screenshot saved to $scratch/shot.png$" "$scratch/stderr" || fail "no 'Screenshot saved' line"
 # A 1280 x 800 PNG whose corners show the clear colour sRGB (0.43, 0.62, 0.78).
-python3 - "$out/shot.png" <<'PY' || fail "screenshot check failed"
+python3 - "$scratch/shot.png" <<'PY' || fail "screenshot check failed"
 import struct, sys, zlib
 data = open(sys.argv[1], "rb").read()
 assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
@@ -110,5 +100,5 @@ for x, y in [(0, 0), (1279, 0), (0, 799), (1279, 799), (640, 400)]:
     pixel = tuple(rows[y][x * 3:x * 3 + 3])
     assert all(abs(p - q) <= 3 for p, q in zip(pixel, (110, 158, 199))), (x, y, pixel)
 PY
-[ "$failures" -eq 0 ] || cat "$out/stdout" "$out/stderr"
+[ "$failures" -eq 0 ] || cat "$scratch/stdout" "$scratch/stderr"
 exit "$failures"

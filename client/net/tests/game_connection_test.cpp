@@ -10,6 +10,7 @@
 
 #include "avatar_builder.hpp"
 #include "devserver/server.hpp"
+#include "event_log.hpp"
 #include "fixtures.hpp"
 #include "kovali/network/bridge.hpp"
 #include "kovali/network/command_message.hpp"
@@ -60,82 +61,9 @@ struct Demo {
     }
 };
 
-struct Seen {
-    std::vector<std::string> lines;
-    std::uint64_t last_session = 0;
-    std::size_t updates = 0;
-    std::vector<std::string> chunks;
-    std::vector<std::string> audio;
-    std::vector<std::string> avatars;
-    std::vector<kovali::muse::FaceSpec> faces;  // of each avatar
-};
-
-void drain_into(Bridge& bridge, Seen& seen) {
-    bridge.drain([&](Event event) {
-        std::visit(
-            [&](auto& kind) {
-                using T = std::decay_t<decltype(kind)>;
-                if constexpr (std::is_same_v<T, Event::Session>) {
-                    seen.last_session = kind.generation;
-                    seen.lines.push_back("session " + std::to_string(kind.generation));
-                } else if constexpr (std::is_same_v<T, Event::Status>) {
-                    seen.lines.push_back(kind.text);
-                } else if constexpr (std::is_same_v<T, Event::Disconnected>) {
-                    seen.lines.push_back("<disconnected>");
-                } else if constexpr (std::is_same_v<T, Event::DialogueMode>) {
-                    seen.lines.push_back("dialogue " + kind.mode);
-                } else if constexpr (std::is_same_v<T, Event::Atlas>) {
-                    seen.lines.push_back(kind.presentation ? "atlas+presentation" : "atlas");
-                } else if constexpr (std::is_same_v<T, Event::Bootstrap>) {
-                    seen.lines.push_back(kind.presentation ? "city+presentation" : "city");
-                } else if constexpr (std::is_same_v<T, Event::Chunk>) {
-                    seen.chunks.push_back(kind.request.id + " " +
-                                          (kind.result ? std::string("ok") : kind.result.error()));
-                } else if constexpr (std::is_same_v<T, Event::SpeechClip>) {
-                    seen.audio.push_back("speech " + std::to_string(kind.utterance) + " " +
-                                         (kind.result ? std::to_string((*kind.result)->size())
-                                                      : kind.result.error()));
-                } else if constexpr (std::is_same_v<T, Event::Announcement>) {
-                    seen.audio.push_back("announcement " +
-                                         (kind.result ? std::to_string((*kind.result)->size())
-                                                      : kind.result.error()));
-                } else if constexpr (std::is_same_v<T, Event::CustomAvatar>) {
-                    seen.avatars.push_back(kind.avatar->hash);
-                    seen.faces.push_back(kind.avatar->face);
-                } else if constexpr (std::is_same_v<T, Event::Server>) {
-                    if (kind.message.payload &&
-                        std::holds_alternative<protocol::ConnectionAck>(*kind.message.payload)) {
-                        seen.lines.push_back("ack");
-                    } else if (kind.message.payload) {
-                        ++seen.updates;
-                    }
-                }
-            },
-            event.kind);
-    });
-}
-
-// Drains until `ready`; `each` runs every millisecond meanwhile (the game's frame).
-template <class Ready, class Each>
-bool wait_for(Bridge& bridge, Seen& seen, Ready ready, Each each) {
-    for (int i = 0; i < 15000; ++i) {
-        drain_into(bridge, seen);
-        if (ready(seen)) {
-            return true;
-        }
-        each();
-        std::this_thread::sleep_for(1ms);
-    }
-    return false;
-}
-template <class Ready>
-bool wait_for(Bridge& bridge, Seen& seen, Ready ready) {
-    return wait_for(bridge, seen, ready, [] {});
-}
-
-bool has_line(const Seen& seen, const std::string& line) {
-    return std::find(seen.lines.begin(), seen.lines.end(), line) != seen.lines.end();
-}
+using Seen = net_test::EventLog;
+using net_test::has_line;
+using net_test::wait_for;
 
 class GameConnectionTest : public testing::Test {
   protected:

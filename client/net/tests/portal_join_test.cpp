@@ -15,6 +15,7 @@
 #include "avatar_builder.hpp"
 #include "devserver/portal.hpp"
 #include "devserver/server.hpp"
+#include "event_log.hpp"
 #include "fixtures.hpp"
 #include "kovali/network/bridge.hpp"
 #include "kovali/network/custom_avatar.hpp"
@@ -94,58 +95,9 @@ std::string joined_body(const std::string& session, const std::string& game,
                        session, game, text_or_null(player), text_or_null(yuvo));
 }
 
-struct Seen {
-    std::vector<std::string> lines;
-    std::size_t updates = 0;
-    std::vector<std::string> avatars;
-};
-
-void drain_into(Bridge& bridge, Seen& seen) {
-    bridge.drain([&](Event event) {
-        std::visit(
-            [&](auto& kind) {
-                using T = std::decay_t<decltype(kind)>;
-                if constexpr (std::is_same_v<T, Event::Session>) {
-                    seen.lines.push_back("session " + std::to_string(kind.generation));
-                } else if constexpr (std::is_same_v<T, Event::Status>) {
-                    seen.lines.push_back(kind.text);
-                } else if constexpr (std::is_same_v<T, Event::Disconnected>) {
-                    seen.lines.push_back("<disconnected>");
-                } else if constexpr (std::is_same_v<T, Event::DialogueMode>) {
-                    seen.lines.push_back("dialogue " + kind.mode);
-                } else if constexpr (std::is_same_v<T, Event::Atlas>) {
-                    seen.lines.push_back("atlas");
-                } else if constexpr (std::is_same_v<T, Event::Bootstrap>) {
-                    seen.lines.push_back("city");
-                } else if constexpr (std::is_same_v<T, Event::CustomAvatar>) {
-                    seen.avatars.push_back(kind.avatar->hash);
-                } else if constexpr (std::is_same_v<T, Event::Server>) {
-                    if (kind.message.payload &&
-                        std::holds_alternative<protocol::ConnectionAck>(*kind.message.payload)) {
-                        seen.lines.push_back("ack");
-                    } else if (kind.message.payload) {
-                        ++seen.updates;
-                    }
-                }
-            },
-            event.kind);
-    });
-}
-
-template <class Ready>
-bool wait_for(Bridge& bridge, Seen& seen, Ready ready) {
-    for (int i = 0; i < 15000; ++i) {
-        drain_into(bridge, seen);
-        if (ready(seen))
-            return true;
-        std::this_thread::sleep_for(1ms);
-    }
-    return false;
-}
-
-bool has_line(const Seen& seen, const std::string& line) {
-    return std::find(seen.lines.begin(), seen.lines.end(), line) != seen.lines.end();
-}
+using Seen = net_test::EventLog;
+using net_test::has_line;
+using net_test::wait_for;
 
 bool disconnected(const Seen& seen) {
     return has_line(seen, "<disconnected>");
