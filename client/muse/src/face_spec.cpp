@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "glb_container.hpp"
+#include <engine/glb/glb.hpp>
 #include "kovali/platform/file_read.hpp"
 #include "kovali/text/json_document.hpp"
 
@@ -94,8 +94,8 @@ void add_expressions(Value vrm, const std::vector<NodeFacts>& nodes, FaceSpec& f
 
 FaceSpec face_spec_bytes(std::span<const std::uint8_t> bytes) {
     std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    if (is_glb(bytes)) {
-        const auto chunk = glb_json(bytes);
+    if (engine::glb::is_glb(bytes)) {
+        const auto chunk = engine::glb::json_chunk(bytes);
         if (!chunk)
             return {};
         text = *chunk;

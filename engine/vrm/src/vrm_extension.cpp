@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "glb_json.hpp"
+#include <engine/glb/glb.hpp>
 #include "vrm_document.hpp"
 
 namespace engine::vrm {
@@ -195,7 +195,7 @@ const BlendShapeGroup* VrmExtension::group(BlendShapePreset preset) const {
 namespace detail {
 
 std::expected<VrmDocument, std::string> read_vrm_document(std::span<const std::uint8_t> glb) {
-    auto text = glb_json_chunk(glb);
+    auto text = engine::glb::json_chunk(glb);
     if (!text) {
         return std::unexpected(std::move(text.error()));
     }

@@ -6,7 +6,7 @@
 
 #include <engine/scene/gltf_loader.hpp>
 
-#include "glb_json.hpp"
+#include <engine/glb/glb.hpp>
 #include "mtoon_material.hpp"
 #include "vrm_document.hpp"
 
@@ -34,7 +34,7 @@ std::expected<Vrm, std::string> VrmLoader::load(std::span<const std::uint8_t> by
                                                 asset::LoadContext& context) const {
     const std::string path = context.path().to_string();
     // VRM 0.x models are GLB files; a JSON glTF document is not one.
-    if (auto chunk = detail::glb_json_chunk(bytes); !chunk) {
+    if (auto chunk = engine::glb::json_chunk(bytes); !chunk) {
         return std::unexpected(fmt::format("\"{}\" is not a VRM model: {}", path, chunk.error()));
     }
     auto gltf = scene::GltfLoader{}.load(bytes, context);
