@@ -65,6 +65,15 @@ endfunction()
 # A fuzz target: a file defining LLVMFuzzerTestOneInput, linked with our mutation driver. It is
 # built only in the sanitizer tree (KOVALI_SANITIZE) into fuzzers/, with its seed folder named in
 # fuzzers/NAME.seeds; scripts/test runs each for a fixed number of inputs.
+# Every configure lists the fuzz targets anew, so a renamed or removed target leaves no seed list
+# behind for scripts/test to run.
+if(KOVALI_SANITIZE)
+    file(GLOB kovali_old_seed_lists ${CMAKE_BINARY_DIR}/fuzzers/*.seeds)
+    if(kovali_old_seed_lists)
+        file(REMOVE ${kovali_old_seed_lists})
+    endif()
+endif()
+
 function(kovali_fuzz name)
     if(NOT KOVALI_SANITIZE)
         return()
