@@ -57,6 +57,16 @@ class RealWindow : public ::testing::Test {
         }
         return false;
     }
+    // Moves the pointer to (x, y) inside the window, wherever the X server placed it, then runs
+    // the rest of an xdotool command line.
+    int pointer_to(int x, int y, const std::string& then = "") {
+        int left = 0;
+        int top = 0;
+        SDL_GetWindowPosition(primary_sdl_window(app.world()), &left, &top);
+        const std::string command = "xdotool mousemove " + std::to_string(left + x) + " " +
+                                    std::to_string(top + y) + (then.empty() ? "" : " " + then);
+        return std::system(command.c_str());
+    }
     Window& primary() {
         for (auto window : ecs::Query<Window&, ecs::With<PrimaryWindow>>(app.world())) {
             return *window;
@@ -80,10 +90,10 @@ TEST_F(RealWindow, OpensWithTitleAndSizeForOpenGl) {
 
 TEST_F(RealWindow, TakesFocusAndReceivesKeysAndMotionFromTheXServer) {
     ASSERT_TRUE(frames_until([&] { return primary().focused; }));
-    ASSERT_EQ(std::system("xdotool mousemove 200 200"), 0);
+    ASSERT_EQ(pointer_to(200, 200), 0);
     ASSERT_TRUE(frames_until([&] { return primary().physical_cursor_position().has_value(); }));
     glm::vec2 before = app.world().resource<Seen>().motion;
-    ASSERT_EQ(std::system("xdotool mousemove 230 190 key a"), 0);
+    ASSERT_EQ(pointer_to(230, 190, "key a"), 0);
     ASSERT_TRUE(frames_until([&] {
         const Seen& seen = app.world().resource<Seen>();
         return seen.keys.size() >= 2 && seen.motion - before == glm::vec2(30.0f, -10.0f);
@@ -98,7 +108,7 @@ TEST_F(RealWindow, TakesFocusAndReceivesKeysAndMotionFromTheXServer) {
 
 TEST_F(RealWindow, CursorOptionsAndWarpsReachTheServerWithoutMotion) {
     ASSERT_TRUE(frames_until([&] { return primary().focused; }));
-    ASSERT_EQ(std::system("xdotool mousemove 100 100"), 0);
+    ASSERT_EQ(pointer_to(100, 100), 0);
     ASSERT_TRUE(frames_until([&] { return primary().physical_cursor_position().has_value(); }));
     glm::vec2 before = app.world().resource<Seen>().motion;
     primary().set_physical_cursor_position({640.0f, 400.0f});
