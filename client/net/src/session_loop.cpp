@@ -85,15 +85,6 @@ asio::awaitable<bool> pump_frames(std::shared_ptr<WakeChannel> wake,
     }
 }
 
-// The avatar client sends the connection's token; without a usable token it is the plain one.
-http::Client avatar_client(const SessionSetup& s) {
-    auto settings = s.client.settings();
-    if (auto bearer = http::bearer_header(s.bearer)) {
-        settings.default_header = std::move(*bearer);
-    }
-    return http::Client(std::move(settings));
-}
-
 class Loop {
   public:
     explicit Loop(SessionSetup& s)
@@ -119,7 +110,7 @@ class Loop {
         pumps_.spawn(pump_frames(wake_, socket_));
         if (s_.find_avatars) {
             avatars_ = std::make_unique<AvatarQueue>(
-                s_.executor, avatar_client(s_), s_.origin, s_.pool,
+                s_.executor, s_.client, s_.origin, s_.pool,
                 [wake = wake_](AvatarResult result) -> asio::awaitable<void> {
                     Wake done = AvatarDone{std::move(result)};
                     co_await hand_over(*wake, std::move(done));

@@ -258,6 +258,8 @@ TEST_F(GameConnectionTest, CustomAvatarOfTheSnapshotsIsFetchedOnceAndDelivered) 
     ASSERT_TRUE(delivered) << testing::PrintToString(seen.lines);
     EXPECT_EQ(seen.avatars, std::vector<std::string>{id});
     EXPECT_EQ(server->observations().avatar_requests, 1u);
+    // The test login gives no game access: avatars are fetched without credentials.
+    EXPECT_EQ(server->observations().avatar_authorizations, std::vector<std::string>{""});
 }
 
 // The companion's profiles name portrait avatars: of an unusable profile, one without a
