@@ -66,39 +66,14 @@ grep -q '^SCREENSHOT_SMOKE requested=true saved=true timed_out=false$' "$scratch
     fail "screenshot not saved: $(grep SCREENSHOT_SMOKE "$scratch/stdout")"
 grep -q "^Screenshot saved to $scratch/shot.png$" "$scratch/stderr" || fail "no 'Screenshot saved' line"
 # A 1280 x 800 PNG whose corners show the clear colour sRGB (0.43, 0.62, 0.78).
-python3 - "$scratch/shot.png" <<'PY' || fail "screenshot check failed"
-import struct, sys, zlib
-data = open(sys.argv[1], "rb").read()
-assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
-pos, idat = 8, b""
-while pos < len(data):
-    length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-    body = data[pos + 8:pos + 8 + length]
-    if kind == b"IHDR":
-        width, height, depth, colour = struct.unpack(">IIBB", body[:10])
-    elif kind == b"IDAT":
-        idat += body
-    pos += 12 + length
-assert (width, height, depth, colour) == (1280, 800, 8, 2), (width, height, depth, colour)
-raw, stride = zlib.decompress(idat), width * 3
-rows, prev = [], bytearray(stride)
-for y in range(height):
-    f, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-    for i in range(stride):
-        a = line[i - 3] if i >= 3 else 0
-        b, c = prev[i], prev[i - 3] if i >= 3 else 0
-        if f == 1: line[i] = (line[i] + a) & 255
-        elif f == 2: line[i] = (line[i] + b) & 255
-        elif f == 3: line[i] = (line[i] + (a + b) // 2) & 255
-        elif f == 4:
-            p = a + b - c
-            pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-            line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-    rows.append(line)
-    prev = line
+PYTHONPATH="$(dirname "$0")/support" python3 - "$scratch/shot.png" <<'PY' || fail "screenshot check failed"
+import sys
+from png_pixels import pixel, read_rgb
+size, rows = read_rgb(sys.argv[1])
+assert size == (1280, 800), size
 for x, y in [(0, 0), (1279, 0), (0, 799), (1279, 799), (640, 400)]:
-    pixel = tuple(rows[y][x * 3:x * 3 + 3])
-    assert all(abs(p - q) <= 3 for p, q in zip(pixel, (110, 158, 199))), (x, y, pixel)
+    got = pixel(rows, x, y)
+    assert all(abs(p - q) <= 3 for p, q in zip(got, (110, 158, 199))), (x, y, got)
 PY
 [ "$failures" -eq 0 ] || cat "$scratch/stdout" "$scratch/stderr"
 exit "$failures"
