@@ -8,48 +8,11 @@ namespace engine::scene::detail {
 namespace {
 
 mesh::ImageSampler sampler_of(const tinygltf::Model& model, int index) {
-    mesh::ImageSampler out;
     if (index < 0 || static_cast<std::size_t>(index) >= model.samplers.size()) {
-        return out;
+        return {};
     }
     const tinygltf::Sampler& s = model.samplers[static_cast<std::size_t>(index)];
-    if (s.magFilter == TINYGLTF_TEXTURE_FILTER_NEAREST) {
-        out.mag_filter = mesh::Filter::Nearest;
-    }
-    switch (s.minFilter) {
-        case TINYGLTF_TEXTURE_FILTER_NEAREST:
-            out.min_filter = mesh::Filter::Nearest;
-            out.mipmaps = false;
-            break;
-        case TINYGLTF_TEXTURE_FILTER_LINEAR:
-            out.mipmaps = false;
-            break;
-        case TINYGLTF_TEXTURE_FILTER_NEAREST_MIPMAP_NEAREST:
-            out.min_filter = mesh::Filter::Nearest;
-            out.mipmap_filter = mesh::Filter::Nearest;
-            break;
-        case TINYGLTF_TEXTURE_FILTER_LINEAR_MIPMAP_NEAREST:
-            out.mipmap_filter = mesh::Filter::Nearest;
-            break;
-        case TINYGLTF_TEXTURE_FILTER_NEAREST_MIPMAP_LINEAR:
-            out.min_filter = mesh::Filter::Nearest;
-            break;
-        default:
-            break;
-    }
-    auto wrap = [](int mode) {
-        switch (mode) {
-            case TINYGLTF_TEXTURE_WRAP_CLAMP_TO_EDGE:
-                return mesh::AddressMode::ClampToEdge;
-            case TINYGLTF_TEXTURE_WRAP_MIRRORED_REPEAT:
-                return mesh::AddressMode::MirroredRepeat;
-            default:
-                return mesh::AddressMode::Repeat;
-        }
-    };
-    out.address_u = wrap(s.wrapS);
-    out.address_v = wrap(s.wrapT);
-    return out;
+    return gltf_sampler(s.magFilter, s.minFilter, s.wrapS, s.wrapT);
 }
 
 std::expected<std::optional<mesh::TextureRef>, std::string> texture(const tinygltf::Model& model,
@@ -167,3 +130,48 @@ std::expected<void, std::string> import_materials(const tinygltf::Model& model,
 }
 
 }  // namespace engine::scene::detail
+
+namespace engine::scene {
+
+mesh::ImageSampler gltf_sampler(int mag_filter, int min_filter, int wrap_s, int wrap_t) {
+    mesh::ImageSampler out;
+    if (mag_filter == TINYGLTF_TEXTURE_FILTER_NEAREST) {
+        out.mag_filter = mesh::Filter::Nearest;
+    }
+    switch (min_filter) {
+        case TINYGLTF_TEXTURE_FILTER_NEAREST:
+            out.min_filter = mesh::Filter::Nearest;
+            out.mipmaps = false;
+            break;
+        case TINYGLTF_TEXTURE_FILTER_LINEAR:
+            out.mipmaps = false;
+            break;
+        case TINYGLTF_TEXTURE_FILTER_NEAREST_MIPMAP_NEAREST:
+            out.min_filter = mesh::Filter::Nearest;
+            out.mipmap_filter = mesh::Filter::Nearest;
+            break;
+        case TINYGLTF_TEXTURE_FILTER_LINEAR_MIPMAP_NEAREST:
+            out.mipmap_filter = mesh::Filter::Nearest;
+            break;
+        case TINYGLTF_TEXTURE_FILTER_NEAREST_MIPMAP_LINEAR:
+            out.min_filter = mesh::Filter::Nearest;
+            break;
+        default:
+            break;
+    }
+    auto wrap = [](int mode) {
+        switch (mode) {
+            case TINYGLTF_TEXTURE_WRAP_CLAMP_TO_EDGE:
+                return mesh::AddressMode::ClampToEdge;
+            case TINYGLTF_TEXTURE_WRAP_MIRRORED_REPEAT:
+                return mesh::AddressMode::MirroredRepeat;
+            default:
+                return mesh::AddressMode::Repeat;
+        }
+    };
+    out.address_u = wrap(wrap_s);
+    out.address_v = wrap(wrap_t);
+    return out;
+}
+
+}  // namespace engine::scene

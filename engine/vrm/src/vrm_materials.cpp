@@ -1,59 +1,20 @@
 // "materialProperties" and the document's textures they name.
 #include <fmt/format.h>
 
+#include <engine/scene/gltf.hpp>
+
 #include "vrm_document.hpp"
 
 namespace engine::vrm::detail {
 namespace {
 
-constexpr int filter_nearest = 9728;
-constexpr int filter_linear = 9729;
-constexpr int nearest_mipmap_nearest = 9984;
-constexpr int linear_mipmap_nearest = 9985;
-constexpr int nearest_mipmap_linear = 9986;
-constexpr int wrap_clamp = 33071;
-constexpr int wrap_mirrored = 33648;
-
-mesh::AddressMode wrap(int mode) {
-    return mode == wrap_clamp      ? mesh::AddressMode::ClampToEdge
-           : mode == wrap_mirrored ? mesh::AddressMode::MirroredRepeat
-                                   : mesh::AddressMode::Repeat;
-}
-
-// The glTF sampler as the engine's scene import reads it.
+// The glTF sampler as the engine's scene import reads it; absent codes take glTF's defaults.
 mesh::ImageSampler sampler(const Json& s) {
-    auto code = [&](std::string_view key, int fallback) {
+    auto code = [&](std::string_view key) {
         const Json* v = JsonReader::find(s, key);
-        return v != nullptr && v->is_number_integer() ? v->get<int>() : fallback;
+        return v != nullptr && v->is_number_integer() ? v->get<int>() : -1;
     };
-    mesh::ImageSampler out;
-    if (code("magFilter", filter_linear) == filter_nearest) {
-        out.mag_filter = mesh::Filter::Nearest;
-    }
-    switch (code("minFilter", -1)) {
-        case filter_nearest:
-            out.min_filter = mesh::Filter::Nearest;
-            out.mipmaps = false;
-            break;
-        case filter_linear:
-            out.mipmaps = false;
-            break;
-        case nearest_mipmap_nearest:
-            out.min_filter = mesh::Filter::Nearest;
-            out.mipmap_filter = mesh::Filter::Nearest;
-            break;
-        case linear_mipmap_nearest:
-            out.mipmap_filter = mesh::Filter::Nearest;
-            break;
-        case nearest_mipmap_linear:
-            out.min_filter = mesh::Filter::Nearest;
-            break;
-        default:
-            break;
-    }
-    out.address_u = wrap(code("wrapS", 0));
-    out.address_v = wrap(code("wrapT", 0));
-    return out;
+    return scene::gltf_sampler(code("magFilter"), code("minFilter"), code("wrapS"), code("wrapT"));
 }
 
 template <class T, class Read>

@@ -62,4 +62,9 @@ struct Gltf {
     std::map<std::string, asset::Handle<AnimationClip>> named_animations;
 };
 
+// The engine's image sampler for a glTF sampler's filter and wrap codes; a code the document
+// leaves out (or one glTF does not define) takes glTF's default: linear filtering, repeat.
+[[nodiscard]] mesh::ImageSampler gltf_sampler(int mag_filter, int min_filter, int wrap_s,
+                                              int wrap_t);
+
 }  // namespace engine::scene
