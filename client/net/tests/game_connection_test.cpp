@@ -17,6 +17,7 @@
 #include "kovali/network/custom_avatar.hpp"
 #include "kovali/network/game_connection.hpp"
 #include "kovali/portal/digest.hpp"
+#include "kovali/testing/scoped_env.hpp"
 #include "kovali/testing/scratch_folder.hpp"
 
 namespace {
@@ -104,6 +105,18 @@ class GameConnectionTest : public testing::Test {
             return std::nullopt;
         }
         return std::move(*bridge);
+    }
+
+    // A session that discovers custom avatars (test-avatar mode, the cache under `local`),
+    // drained until an avatar has arrived and 20 world updates have passed.
+    bool session_until_avatar(const std::filesystem::path& local, Seen& seen) {
+        ScopedEnv env;
+        env.set("LOCALAPPDATA", local.string());
+        env.set("KOVALI_TEST_AVATARS", "");
+        auto bridge = start_bridge(settings());
+        return bridge && wait_for(*bridge, seen, [](const Seen& s) {
+                   return !s.avatars.empty() && s.updates >= 20;
+               });
     }
 
     // No status line ever shows a token or the WebSocket URL.
@@ -246,16 +259,8 @@ TEST_F(GameConnectionTest, CustomAvatarOfTheSnapshotsIsFetchedOnceAndDelivered) 
         options.avatars = avatars;
         options.player_render = "portal-vrm:" + id + ".vrm";
     });
-    ::setenv("LOCALAPPDATA", local.c_str(), 1);
-    ::setenv("KOVALI_TEST_AVATARS", "", 1);
-    auto bridge = start_bridge(settings());
-    ASSERT_TRUE(bridge);
     Seen seen;
-    bool delivered = wait_for(*bridge, seen,
-                              [](const Seen& s) { return !s.avatars.empty() && s.updates >= 20; });
-    ::unsetenv("KOVALI_TEST_AVATARS");
-    ::unsetenv("LOCALAPPDATA");
-    ASSERT_TRUE(delivered) << testing::PrintToString(seen.lines);
+    ASSERT_TRUE(session_until_avatar(local, seen)) << testing::PrintToString(seen.lines);
     EXPECT_EQ(seen.avatars, std::vector<std::string>{id});
     EXPECT_EQ(server->observations().avatar_requests, 1u);
     // The test login gives no game access: avatars are fetched without credentials.
@@ -286,16 +291,8 @@ TEST_F(GameConnectionTest, CompanionProfilePortraitIsFetchedOnceWithItsFace) {
             R"({"name":"Yuvo","revision":3,"portrait_asset":")" + id + R"("})",
         };
     });
-    ::setenv("LOCALAPPDATA", local.c_str(), 1);
-    ::setenv("KOVALI_TEST_AVATARS", "", 1);
-    auto bridge = start_bridge(settings());
-    ASSERT_TRUE(bridge);
     Seen seen;
-    bool delivered = wait_for(*bridge, seen,
-                              [](const Seen& s) { return !s.avatars.empty() && s.updates >= 20; });
-    ::unsetenv("KOVALI_TEST_AVATARS");
-    ::unsetenv("LOCALAPPDATA");
-    ASSERT_TRUE(delivered) << testing::PrintToString(seen.lines);
+    ASSERT_TRUE(session_until_avatar(local, seen)) << testing::PrintToString(seen.lines);
     EXPECT_EQ(seen.avatars, std::vector<std::string>{id});
     ASSERT_EQ(seen.faces.size(), 1u);
     EXPECT_EQ(seen.faces[0].head, "Head");

@@ -22,18 +22,31 @@
 namespace engine::render {
 namespace {
 
-TEST(RenderPlugin, DrawsTheClearColourAndServesOneScreenshot) {
-    if (std::getenv("DISPLAY") == nullptr)
-        GTEST_SKIP() << "needs an X display (run under xvfb-run)";
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    app::App app;
+// Each test opens a real 320 x 200 window through SDL's X11 driver (run under xvfb-run).
+class RenderPluginTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        if (std::getenv("DISPLAY") == nullptr)
+            GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+    }
+
+    // The window and input plugins, with render errors recorded in `errors`.
+    void add_window(app::App& app) {
+        app.insert_resource(
+            RenderErrorHandler{[this](const RenderError& e) { errors.push_back(e); }});
+        window::WindowPlugin window;
+        window.primary_window->resolution = {320, 200, 1.0F, std::nullopt};
+        app.add_plugins(window, input::InputPlugin{});
+    }
+
     std::vector<RenderError> errors;
-    app.insert_resource(
-        RenderErrorHandler{[&errors](const RenderError& e) { errors.push_back(e); }});
+};
+
+TEST_F(RenderPluginTest, DrawsTheClearColourAndServesOneScreenshot) {
+    app::App app;
     app.insert_resource(ClearColor{{0.2F, 0.4F, 0.6F, 1.0F}});
-    window::WindowPlugin window;
-    window.primary_window->resolution = {320, 200, 1.0F, std::nullopt};
-    app.add_plugins(window, input::InputPlugin{});
+    add_window(app);
     app.add_plugins(RenderPlugin{});
 
     ASSERT_TRUE(app.update().has_value());
@@ -74,18 +87,11 @@ int channel(const Image& image, std::uint32_t x, std::uint32_t y, int c) {
     return image.rgba[(std::size_t{y} * image.width + x) * 4 + static_cast<std::size_t>(c)];
 }
 
-TEST(RenderPlugin, DrawsTheUiOverTheWindowCamera) {
-    if (std::getenv("DISPLAY") == nullptr)
-        GTEST_SKIP() << "needs an X display (run under xvfb-run)";
-    setenv("SDL_VIDEODRIVER", "x11", 1);
+TEST_F(RenderPluginTest, DrawsTheUiOverTheWindowCamera) {
     app::App app;
-    std::vector<RenderError> errors;
-    app.insert_resource(
-        RenderErrorHandler{[&errors](const RenderError& e) { errors.push_back(e); }});
     app.insert_resource(ClearColor{{0.2F, 0.4F, 0.6F, 1.0F}});
-    window::WindowPlugin window;
-    window.primary_window->resolution = {320, 200, 1.0F, std::nullopt};
-    app.add_plugins(window, input::InputPlugin{}, transform::TransformPlugin{});
+    add_window(app);
+    app.add_plugins(transform::TransformPlugin{});
     app.add_plugins(RenderPlugin{}, ui::UiPlugin{});
     EXPECT_EQ(app.world().resource<MeshAllocatorSettings>(), MeshAllocatorSettings{});
     app.world().spawn(Camera{}, ui::IsDefaultUiCamera{}, transform::Transform::from_xyz(0, 0, 5));
@@ -109,15 +115,11 @@ TEST(RenderPlugin, DrawsTheUiOverTheWindowCamera) {
     EXPECT_TRUE(errors.empty());
 }
 
-TEST(RenderPlugin, ShowsTheUiCameraElseTheFirstCamera) {
-    if (std::getenv("DISPLAY") == nullptr)
-        GTEST_SKIP() << "needs an X display (run under xvfb-run)";
-    setenv("SDL_VIDEODRIVER", "x11", 1);
+TEST_F(RenderPluginTest, ShowsTheUiCameraElseTheFirstCamera) {
     app::App app;
     app.insert_resource(ClearColor{{0.2F, 0.4F, 0.6F, 1.0F}});
-    window::WindowPlugin window;
-    window.primary_window->resolution = {320, 200, 1.0F, std::nullopt};
-    app.add_plugins(window, input::InputPlugin{}, transform::TransformPlugin{}, RenderPlugin{});
+    add_window(app);
+    app.add_plugins(transform::TransformPlugin{}, RenderPlugin{});
     // A camera with a red sky: the window shows it instead of the clear colour.
     Camera sky;
     sky.tonemapping = Tonemapping::None;
@@ -139,18 +141,10 @@ TEST(RenderPlugin, ShowsTheUiCameraElseTheFirstCamera) {
 // Closing the window ends the app with success; the renderer lets go of its GL context while the
 // window still exists, so tearing the app down makes no GL call without a context (which
 // aborts the process).
-TEST(RenderPlugin, ClosingTheWindowEndsTheAppAndItsTeardownIsClean) {
-    if (std::getenv("DISPLAY") == nullptr)
-        GTEST_SKIP() << "needs an X display (run under xvfb-run)";
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    std::vector<RenderError> errors;
+TEST_F(RenderPluginTest, ClosingTheWindowEndsTheAppAndItsTeardownIsClean) {
     {
         app::App app;
-        app.insert_resource(
-            RenderErrorHandler{[&errors](const RenderError& e) { errors.push_back(e); }});
-        window::WindowPlugin window;
-        window.primary_window->resolution = {320, 200, 1.0F, std::nullopt};
-        app.add_plugins(window, input::InputPlugin{});
+        add_window(app);
         app.add_plugins(RenderPlugin{});
         ASSERT_TRUE(app.update().has_value());
 
