@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include <glm/common.hpp>
+
 #include <engine/ecs/message.hpp>
+#include <engine/ui/layout.hpp>
 #include <engine/ui/node.hpp>
 
 namespace engine::ui {
@@ -17,11 +20,33 @@ bool listed(const std::vector<ecs::Entity>& list, ecs::Entity e) {
     return std::find(list.begin(), list.end(), e) != list.end();
 }
 
+// Moves the first node under the pointer that can scroll the wheel's way. The layout of this
+// frame places the content by the new offset and keeps it within the overflow.
+void scroll_under(ecs::World& world, const std::vector<Candidate>& candidates, glm::vec2 wheel) {
+    const float scale = world.contains_resource<UiScale>() ? world.resource<UiScale>().value : 1.0f;
+    const glm::vec2 delta = -wheel * wheel_step * scale;
+    for (const Candidate& c : candidates) {
+        const ScrollPosition* scroll = world.get<ScrollPosition>(c.entity);
+        if (scroll == nullptr) {
+            continue;
+        }
+        const glm::vec2 next =
+            glm::clamp(scroll->offset + delta, glm::vec2(0.0f), scroll->max_offset);
+        if (next != scroll->offset) {
+            world.get_mut<ScrollPosition>(c.entity)->offset = next;
+            return;
+        }
+    }
+}
+
 }  // namespace
 
 void update_interactions(ecs::World& world) {
     const UiPointer pointer =
         world.contains_resource<UiPointer>() ? world.resource<UiPointer>() : UiPointer{};
+    if (pointer.wheel != glm::vec2(0.0f)) {
+        world.resource_mut<UiPointer>().wheel = glm::vec2(0.0f);
+    }
     UiPointerState& state = world.init_resource<UiPointerState>();
     const bool just_pressed = pointer.pressed && !state.was_pressed;
     const bool just_released = !pointer.pressed && state.was_pressed;
@@ -42,6 +67,9 @@ void update_interactions(ecs::World& world) {
         }
         std::sort(candidates.begin(), candidates.end(),
                   [](const Candidate& a, const Candidate& b) { return a.stack > b.stack; });
+        if (pointer.wheel != glm::vec2(0.0f)) {
+            scroll_under(world, candidates, pointer.wheel);
+        }
         for (const Candidate& c : candidates) {
             const bool interactive =
                 world.has<Interaction>(c.entity) || world.has<Focusable>(c.entity);

@@ -141,3 +141,70 @@ TEST_F(UiApp, LayoutRunsInPostUpdateWithTheDefaultFont) {
 }
 
 }  // namespace
+
+namespace {
+
+// A list of ten 30 px rows in a 100 px high scrolling panel at (0, 0).
+struct ScrollApp : UiApp {
+    ecs::Entity panel;
+    std::vector<ecs::Entity> rows;
+
+    void SetUp() override {
+        UiApp::SetUp();
+        ui::Node n = box(0, 0, 200, 100);
+        n.flex_direction = ui::FlexDirection::column;
+        n.overflow_y = ui::Overflow::scroll;
+        panel = world.spawn(n, ui::ScrollPosition{});
+        for (int i = 0; i < 10; ++i) {
+            ui::Node row;
+            row.height = Val::Px(30);
+            row.flex_shrink = 0.0f;
+            rows.push_back(world.spawn(row, ui::Button{}));
+            EXPECT_TRUE(world.set_parent(rows.back(), panel));
+        }
+    }
+    void wheel(float lines) {
+        world.resource_mut<ui::UiPointer>().wheel = glm::vec2(0.0f, lines);
+        ASSERT_TRUE(app.update());
+    }
+    float row_top(int i) { return world.get<ui::ComputedNode>(rows[i])->position.y; }
+    float offset() { return world.get<ui::ScrollPosition>(panel)->offset.y; }
+};
+
+TEST_F(ScrollApp, TheWheelScrollsTheOverflowWithinItsExtent) {
+    pointer(50, 50, false);
+    EXPECT_EQ(world.get<ui::ScrollPosition>(panel)->max_offset, glm::vec2(0.0f, 200.0f));
+    EXPECT_EQ(row_top(0), 0.0f);
+    wheel(-1.0f);  // turned down: the content moves up
+    EXPECT_EQ(offset(), 40.0f);
+    EXPECT_EQ(row_top(0), -40.0f);
+    EXPECT_EQ(row_top(3), 50.0f);
+    // The clip keeps the scrolled-out rows from being hit: under the pointer is row 3.
+    pointer(50, 55, false);
+    EXPECT_EQ(state(rows[3]), Interaction::hovered);
+    EXPECT_EQ(state(rows[0]), Interaction::none);
+    wheel(-20.0f);
+    EXPECT_EQ(offset(), 200.0f);
+    EXPECT_EQ(row_top(9), 70.0f);
+    wheel(2.0f);
+    EXPECT_EQ(offset(), 120.0f);
+    // Used up: a frame without wheel leaves it.
+    ASSERT_TRUE(app.update());
+    EXPECT_EQ(offset(), 120.0f);
+    // Outside the panel the wheel does nothing.
+    pointer(500, 500, false);
+    wheel(5.0f);
+    EXPECT_EQ(offset(), 120.0f);
+}
+
+TEST_F(ScrollApp, AnOffsetBeyondTheContentIsClampedAndShrinksWithIt) {
+    world.get_mut<ui::ScrollPosition>(panel)->offset.y = 1000.0f;
+    pointer(50, 50, false);
+    EXPECT_EQ(offset(), 200.0f);
+    EXPECT_EQ(row_top(9), 70.0f);
+    world.despawn(rows[9]);
+    ASSERT_TRUE(app.update());
+    EXPECT_EQ(offset(), 170.0f);
+}
+
+}  // namespace

@@ -27,6 +27,23 @@ TEST_F(TextFixture, EmbeddedFacesAreTheChakraPetchFiles) {
     EXPECT_TRUE(fonts.contains(ui::bold_font_id()));
 }
 
+TEST_F(TextFixture, SymbolsTheHudFaceLacksComeFromTheFallbackFace) {
+    ASSERT_TRUE(fonts.contains(ui::fallback_font_id()));
+    ui::GlyphAtlas atlas;
+    for (const char* symbol : {"\u232B", "\u21B5"}) {
+        ui::TextLayoutInfo info = ui::shape_text(
+            fonts, ui::Text::of(symbol, ui::TextFont::sized(20.0f)), std::nullopt, 1.0f, &atlas);
+        // A drawn glyph with ink, not the empty box of a missing character.
+        ASSERT_EQ(info.glyphs.size(), 1u) << symbol;
+        EXPECT_GT(info.glyphs[0].size.x, 4.0f) << symbol;
+        EXPECT_GT(info.glyphs[0].size.y, 4.0f) << symbol;
+        EXPECT_GT(info.size.x, 8.0f) << symbol;
+    }
+    // Letters the HUD face has keep their own face: the same width as before.
+    EXPECT_EQ(ui::shape_text(fonts, ui::Text::of("Kovali City 2026"), std::nullopt, 1.0f).size,
+              glm::vec2(149.0f, 24.0f));
+}
+
 TEST_F(TextFixture, KnownStringMeasuresToKnownSize) {
     ui::Text text = ui::Text::of("Kovali City 2026", ui::TextFont::sized(20.0f));
     ui::TextLayoutInfo info = ui::shape_text(fonts, text, std::nullopt, 1.0f);
