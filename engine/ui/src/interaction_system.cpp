@@ -5,6 +5,7 @@
 #include <glm/common.hpp>
 
 #include <engine/ecs/message.hpp>
+#include <engine/ui/draw_list.hpp>
 #include <engine/ui/layout.hpp>
 #include <engine/ui/node.hpp>
 
@@ -60,7 +61,8 @@ void update_interactions(ecs::World& world) {
         if (const auto* nodes = world.find_storage<ComputedNode>()) {
             for (ecs::Entity e : nodes->entities()) {
                 const ComputedNode& c = *world.get<ComputedNode>(e);
-                if (c.visible && c.contains(*pointer.position)) {
+                // A turned node (or one inside a turned node) is hit in its turned box.
+                if (c.visible && c.contains(unturn(turns_of(world, e), *pointer.position))) {
                     candidates.push_back({e, c.stack_index});
                 }
             }

@@ -456,6 +456,16 @@ class Layouter {
         const float container_cross = inner_cross.value_or(content_cross);
         for (const Line& line : lines) {
             place_line(n, items, line, container_main, main_gap);
+            // Baseline items of a row: the lowest baseline (with its margin) sets the line's.
+            float line_baseline = 0.0f;
+            if (row) {
+                for (std::size_t i = line.begin; i < line.end; ++i) {
+                    if (align_of(n, *items[i].node) == AlignItems::baseline) {
+                        line_baseline = std::max(
+                            line_baseline, items[i].margin_cross_start + baseline_of(items[i]));
+                    }
+                }
+            }
             for (std::size_t i = line.begin; i < line.end; ++i) {
                 Item& it = items[i];
                 const Sizing& s = it.sizing;
@@ -471,6 +481,11 @@ class Layouter {
                         break;
                     case AlignItems::center:
                         offset = free / 2.0f;
+                        break;
+                    case AlignItems::baseline:
+                        if (row) {
+                            offset = line_baseline - it.margin_cross_start - baseline_of(it);
+                        }
                         break;
                     case AlignItems::stretch:
                     case AlignItems::flex_start:
@@ -516,6 +531,17 @@ class Layouter {
         return result;
     }
 
+    // The first baseline of a row item from its top: its text's, inside its border and
+    // padding, else the bottom of its box.
+    float baseline_of(const Item& it) {
+        if (const Text* text = world_.get<Text>(it.entity)) {
+            const Sizing& s = it.sizing;
+            const float inner = std::max(0.0f, it.main - s.frame_w());
+            return s.border.top + s.padding.top + shaped_text(it.entity, *text, inner).baseline;
+        }
+        return it.cross;
+    }
+
     static AlignItems align_of(const Node& parent, const Node& child) {
         switch (child.align_self) {
             case AlignSelf::automatic:
@@ -528,6 +554,8 @@ class Layouter {
                 return AlignItems::flex_end;
             case AlignSelf::center:
                 return AlignItems::center;
+            case AlignSelf::baseline:
+                return AlignItems::baseline;
         }
         return parent.align_items;
     }

@@ -232,6 +232,9 @@ TextLayoutInfo shape_text(Fonts& fonts, const Text& text, std::optional<float> m
         // The glyph box (ascender to descender) sits centred in the line's height.
         float glyph_box = line.ascender - line.descender;
         float baseline = std::round(y + (line.height - glyph_box) / 2.0f + line.ascender);
+        if (&line == &lines.front()) {
+            info.baseline = baseline;
+        }
         if (atlas != nullptr) {
             for (std::size_t i = line.begin; i < line.end; ++i) {
                 const ShapedGlyph& g = glyphs[i];

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <numbers>
+
 #include <engine/ecs/message.hpp>
 #include <engine/ecs/query.hpp>
 #include <engine/ui/interaction.hpp>
 #include <engine/ui/layout.hpp>
 #include <engine/ui/node.hpp>
 #include <engine/ui/text.hpp>
+#include <engine/ui/visuals.hpp>
 
 namespace {
 
@@ -205,6 +208,26 @@ TEST_F(ScrollApp, AnOffsetBeyondTheContentIsClampedAndShrinksWithIt) {
     world.despawn(rows[9]);
     ASSERT_TRUE(app.update());
     EXPECT_EQ(offset(), 170.0f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(UiApp, ATurnedButtonIsHitInItsTurnedBox) {
+    // 200 x 20 at (100, 100), turned upright about its centre (200, 110).
+    ecs::Entity button = world.spawn(box(100, 100, 200, 20), ui::Button{},
+                                     ui::UiRotation{std::numbers::pi_v<float> / 2.0f});
+    ecs::Entity label = world.spawn(ui::Node{}, ui::Button{});
+    ASSERT_TRUE(world.set_parent(label, button));
+    pointer(500, 500, false);
+    pointer(200, 40, false);  // inside the turned box only
+    EXPECT_EQ(state(button), Interaction::hovered);
+    pointer(120, 110, false);  // inside the unturned box only
+    EXPECT_EQ(state(button), Interaction::none);
+    pointer(203, 190, true);
+    pointer(203, 190, false);
+    EXPECT_EQ(clicks, std::vector<ecs::Entity>{button});
 }
 
 }  // namespace

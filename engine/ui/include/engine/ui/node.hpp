@@ -26,8 +26,10 @@ enum class JustifyContent : unsigned char {
     space_around,
     space_evenly
 };
-enum class AlignItems : unsigned char { stretch, flex_start, flex_end, center };
-enum class AlignSelf : unsigned char { automatic, stretch, flex_start, flex_end, center };
+// baseline lines up the first text baselines of a row's items (a box without text offers its
+// bottom edge); in a column it acts as flex_start.
+enum class AlignItems : unsigned char { stretch, flex_start, flex_end, center, baseline };
+enum class AlignSelf : unsigned char { automatic, stretch, flex_start, flex_end, center, baseline };
 enum class AlignContent : unsigned char {
     stretch,
     flex_start,
