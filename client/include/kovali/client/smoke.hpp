@@ -15,11 +15,11 @@ enum class ScreenshotOutcome : std::uint8_t { Failed = 0, Saved = 1, Pending = 2
 // Resource, one per game process.
 struct Smoke {
     std::optional<double> screenshot_requested_at;
-    // The claim on the requested image (the renderer's screenshot ticket); 0 when none waits.
-    std::uint64_t screenshot_ticket = 0;
     bool screenshot_step_done = false;
     bool finished = false;
     ScreenshotOutcome screenshot_outcome = ScreenshotOutcome::Pending;
+    // The claim on the requested image (the renderer's screenshot ticket); 0 when none waits.
+    std::uint64_t screenshot_ticket = 0;
 };
 
 namespace smoke {
