@@ -1,10 +1,10 @@
 #include "kovali/client/hud_visibility.hpp"
 
 #include <algorithm>
-#include <cstdio>
 #include <span>
 
 #include <engine/ecs/schedule.hpp>
+#include <engine/log/log.hpp>
 
 #include "kovali/client/prefs.hpp"
 #include "kovali/text/json_document.hpp"
@@ -17,10 +17,6 @@ namespace ecs = engine::ecs;
 namespace ui = engine::ui;
 
 constexpr const char* file_name = "hud-preferences.json";
-
-void warn_unsaved() {
-    std::fputs("HUD preference could not be saved\n", stderr);
-}
 
 }  // namespace
 
@@ -53,7 +49,7 @@ void Preference::toggle() {
     const std::span<const std::uint8_t> raw(reinterpret_cast<const std::uint8_t*>(bytes.data()),
                                             bytes.size());
     if (!prefs::write_small(*path, raw))
-        warn_unsaved();
+        engine::log::warn("hud_visibility", "HUD preference could not be saved");
 }
 
 void setup(std::optional<ecs::Res<RadioConnection>> radio, ecs::ResMut<Preference> preference) {
