@@ -17,7 +17,7 @@ struct ArcadeRound {
 
 // Held inside WorldState; starts with no round.
 struct ArcadeState {
-    std::optional<ArcadeRound> round;
+    std::optional<ArcadeRound> round{};
     // The local player joined the current round; cleared with the round and on disconnect.
     bool joined = false;
 };

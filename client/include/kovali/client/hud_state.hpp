@@ -21,8 +21,8 @@ struct MapKey {
 // Resource; never removed and never reset as a whole (a disconnect leaves the flags as they are).
 struct HudState {
     // Real seconds at which the world was first seen ready in this connection.
-    std::optional<double> entered_at;
-    std::optional<MapKey> map_key;
+    std::optional<double> entered_at{};
+    std::optional<MapKey> map_key{};
     float map_range = 0.0F;  // smoothed; 0 or less means not set yet
     bool phone_open = false;
     bool help_open = false;

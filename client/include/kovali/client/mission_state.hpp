@@ -18,9 +18,9 @@ struct MissionView {
 struct MissionState {
     // 0 no mission, 1 active, 2 complete, 3 failed.
     std::uint8_t phase = 0;
-    std::optional<MissionView> view;
+    std::optional<MissionView> view{};
     // When the screen fade started, in real seconds since start-up; none without a fade.
-    std::optional<double> fade_start;
+    std::optional<double> fade_start{};
 
     bool ended() const { return phase == 2 || phase == 3; }
     // The fade's opacity at `now`: 1 for the first 0.25 s, then down to 0 at 0.9 s.

@@ -13,7 +13,7 @@ inline constexpr std::uint32_t companion_target = 4294967295U;
 // Resource; starts closed and empty.
 struct NpcUi {
     // Whom the conversation panel talks to; none while no conversation is open.
-    std::optional<std::uint32_t> conversation;
+    std::optional<std::uint32_t> conversation{};
     bool open = false;         // the resident talk panel is open
     bool chat_typing = false;  // mirrored every frame by the chat input: its line is open
 };

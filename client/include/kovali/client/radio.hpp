@@ -19,7 +19,7 @@ struct RadioConnection {
     // "radio-preferences.json" in the server origin's cache folder; empty when the folder
     // cannot be named.
     std::filesystem::path preference_path;
-    std::optional<std::filesystem::path> ca;
+    std::optional<std::filesystem::path> ca{};
 
     static RadioConnection make(std::string origin, std::optional<std::filesystem::path> ca);
 };

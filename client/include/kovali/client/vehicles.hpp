@@ -8,7 +8,7 @@ namespace kovali {
 
 // Resource; starts on foot.
 struct Vehicles {
-    std::optional<std::uint32_t> driving_car;  // the car id the local player drives
+    std::optional<std::uint32_t> driving_car{};  // the car id the local player drives
 };
 
 }  // namespace kovali
