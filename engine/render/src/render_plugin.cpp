@@ -158,6 +158,9 @@ void RenderPlugin::build(app::App& app) {
         .init_resource<Screenshots>();
     create_renderer(app.world());
     ecs::add_observer(app.world(), release_with_window);
+    // Named here too, so an app without the input or UI plugin still builds.
+    app.configure_sets(app::PreUpdate, ecs::set<input::InputSystem>());
+    app.configure_sets(app::PreUpdate, ecs::set<ui::UiInteractionSet>());
     app.add_systems(
         app::PreUpdate,
         ecs::system<&feed_ui_pointer>().after<input::InputSystem>().before<ui::UiInteractionSet>());
