@@ -1,7 +1,7 @@
+#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <chrono>
 #include <thread>
 
 #include <gtest/gtest.h>
