@@ -60,8 +60,8 @@ void State::scene(std::uint64_t, std::optional<std::uint32_t>, Scene& props) con
                                {kDoorRadius, 0.05f, kDoorRadius});
         ring.color = kOrderColor;
         ring.emissive = 2.2f;
-        Prop& column = props.add(0x10001, shape::column, *door + Vec3{0.0f, 25.0f, 0.0f},
-                                 {1.4f, 25.0f, 1.4f});
+        Prop& column =
+            props.add(0x10001, shape::column, *door + Vec3{0.0f, 25.0f, 0.0f}, {1.4f, 25.0f, 1.4f});
         column.color = kOrderColor;
         column.alpha = 0.35f;
     }

@@ -13,7 +13,8 @@ constexpr std::size_t kDrawnLinks = 8;
 constexpr float kWallHalf = 0.4f;
 
 std::uint32_t add_ms(std::uint32_t ms, std::uint64_t elapsed) {
-    const std::uint64_t sum = static_cast<std::uint64_t>(ms) + std::min<std::uint64_t>(elapsed, ~0u);
+    const std::uint64_t sum =
+        static_cast<std::uint64_t>(ms) + std::min<std::uint64_t>(elapsed, ~0u);
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(sum, ~0u));
 }
 
@@ -68,8 +69,8 @@ std::vector<Hack> hack_among(std::vector<Link>& links, std::span<const Hacker> h
             std::erase_if(links, [&](const Link& link) { return link.id == h.id; });
             continue;
         }
-        auto link = std::find_if(links.begin(), links.end(),
-                                 [&](const Link& l) { return l.id == h.id; });
+        auto link =
+            std::find_if(links.begin(), links.end(), [&](const Link& l) { return l.id == h.id; });
         if (link == links.end()) {
             links.push_back(Link{h.id, target->id, 0, h.from, target->pos});
             link = links.end() - 1;

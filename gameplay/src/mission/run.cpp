@@ -142,7 +142,8 @@ std::vector<std::pair<std::uint32_t, Vec3>> Run::take_respawns() {
 }
 
 ArenaView Run::collision_view() const {
-    const Scene scene = compose(live.mode(), elapsed, std::nullopt, live.fx, origin.y - live.ground);
+    const Scene scene =
+        compose(live.mode(), elapsed, std::nullopt, live.fx, origin.y - live.ground);
     ArenaView view;
     for (const Prop& p : scene.props) {
         if (!p.solid)

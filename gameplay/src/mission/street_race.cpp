@@ -97,7 +97,8 @@ void State::scene(std::uint64_t, std::optional<std::uint32_t>, Scene& props) con
         ring.emissive = lit ? 2.2f : 0.8f;
         const float h = lit ? 30.0f : 12.0f;
         const float r = lit ? 2.2f : 1.0f;
-        Prop& column = props.add(0x20000 + low, shape::column, gate + Vec3{0.0f, h, 0.0f}, {r, h, r});
+        Prop& column =
+            props.add(0x20000 + low, shape::column, gate + Vec3{0.0f, h, 0.0f}, {r, h, r});
         column.color = lit ? kNextColor : kOtherColor;
         column.alpha = lit ? 0.35f : 0.15f;
     }

@@ -82,8 +82,8 @@ TEST(MissionViewReader, ObjectWithAndWithoutCity) {
 }
 
 TEST(MissionViewReader, ArrayOfSix) {
-    const auto view = read_mission_view(
-        R"( ["street_race","Block Sprint",240000,0,true,)" + kShow + "]\n");
+    const auto view =
+        read_mission_view(R"( ["street_race","Block Sprint",240000,0,true,)" + kShow + "]\n");
     ASSERT_TRUE(view) << view.error().text();
     EXPECT_TRUE(view->city);
     EXPECT_EQ(view->title, "Block Sprint");

@@ -59,8 +59,8 @@ TEST(MissionReplica, DrawsWhatTheRunDrawsAndSavesTheSame) {
                 if (step % 37 != 0)
                     continue;
                 ++checked;
-                const std::string what = fmt::format("{} seed {} at {}", setup.id, seed,
-                                                     sim.mission.elapsed);
+                const std::string what =
+                    fmt::format("{} seed {} at {}", setup.id, seed, sim.mission.elapsed);
                 const std::string text = write_mission_view(sim.mission.view()).dump();
                 const auto view = read_mission_view(text);
                 ASSERT_TRUE(view) << view.error().text();
@@ -70,10 +70,10 @@ TEST(MissionReplica, DrawsWhatTheRunDrawsAndSavesTheSame) {
                 for (std::uint64_t dt : {0u, 120u, 899u}) {
                     const std::uint64_t t = sim.mission.elapsed + dt;
                     for (const auto viewer : {std::optional<std::uint32_t>{}, std::optional(2u)}) {
-                        expect_same_scene(replica->scene(t, viewer),
-                                          compose(sim.mission.live.mode(), t, viewer,
-                                                  sim.mission.live.fx, h),
-                                          what);
+                        expect_same_scene(
+                            replica->scene(t, viewer),
+                            compose(sim.mission.live.mode(), t, viewer, sim.mission.live.fx, h),
+                            what);
                     }
                 }
                 EXPECT_EQ(replica->mode().save().dump(), view->show.state.text) << what;

@@ -234,9 +234,9 @@ TEST(StreetRaceMission, LapScoreBySpeed) {
         std::uint64_t ms;
         std::int64_t score;
     };
-    for (const Case& c : {Case{800.0f, 40000, 433}, Case{90.0f, 10000, 250}, Case{0.0f, 0, 250},
-                          Case{240.0f, 10000, 500}, Case{1e30f, 0, 500},
-                          Case{std::nanf(""), 1000, 0}}) {
+    for (const Case& c :
+         {Case{800.0f, 40000, 433}, Case{90.0f, 10000, 250}, Case{0.0f, 0, 250},
+          Case{240.0f, 10000, 500}, Case{1e30f, 0, 500}, Case{std::nanf(""), 1000, 0}}) {
         EXPECT_EQ(street_race::lap_score(c.length, c.ms), c.score) << c.length;
     }
 }
@@ -332,7 +332,7 @@ TEST(HotDelivery, LateJoinerIsNeverTheCourier) {
     run->tick(50, std::vector<std::pair<std::uint32_t, Vec3>>{{6, {0.0f, 0.85f, 0.0f}}});
     ASSERT_TRUE(run->enrol(7));
     run->tick(50, std::vector<std::pair<std::uint32_t, Vec3>>{{5, {0.0f, 0.85f, 0.0f}},
-                                                             {7, {0.0f, 0.85f, 0.0f}}});
+                                                              {7, {0.0f, 0.85f, 0.0f}}});
     const auto& s = *show::state_of<hot_delivery::State>(run->live.mode());
     EXPECT_EQ(s.courier, 6u);
     EXPECT_FALSE(s.door);  // no route: no door, nobody can finish

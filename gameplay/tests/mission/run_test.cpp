@@ -92,8 +92,8 @@ TEST(MissionRun, CreateChecksIdRulesAndOrigin) {
     EXPECT_FALSE(Run::create("rooftop_run", {inf, 5.0f, -3.0f}, 1));
     EXPECT_FALSE(Run::create("gauntlet", kOrigin, 1));
     EXPECT_FALSE(Run::create("drone_nest", kOrigin, 1));  // a brief, no rules yet
-    EXPECT_TRUE(Run::create("drone_nest", kOrigin, 1, registry().with("drone_nest",
-                                                                      show::games::entry<Rig>())));
+    EXPECT_TRUE(Run::create("drone_nest", kOrigin, 1,
+                            registry().with("drone_nest", show::games::entry<Rig>())));
 }
 
 TEST(MissionRun, CoordinatesBothWays) {
@@ -123,9 +123,9 @@ TEST(MissionRun, NonFiniteInputsAreDropped) {
     ASSERT_TRUE(run.enrol(2));
     // Player 2's point is not finite: absent for this tick.
     run.tick(50, std::vector<std::pair<std::uint32_t, Vec3>>{{1, {10.0f, 5.85f, -3.0f}},
-                                                            {2, {nan, 1.0f, 1.0f}}});
+                                                             {2, {nan, 1.0f, 1.0f}}});
     const auto& seen = rig(run).seen;
-    ASSERT_EQ(seen.size(), 3u);  // two route points, then player 1 alone
+    ASSERT_EQ(seen.size(), 3u);                     // two route points, then player 1 alone
     EXPECT_EQ(seen[0], (Vec3{0.0f, 0.0f, 10.0f}));  // route points take no height offset
     EXPECT_EQ(seen[1], (Vec3{2.0f, 1.0f, 0.0f}));
     EXPECT_TRUE(run.live.pawns[0].present);

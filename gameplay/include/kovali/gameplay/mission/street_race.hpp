@@ -21,10 +21,10 @@ struct State {
     static constexpr std::size_t kMaxGates = 8;
     static constexpr float kGateRadius = 16.0f;
 
-    std::vector<Vec3> route;              // the gates, stage coordinates; gate 0 starts
-    std::uint32_t passed;                 // gate passes so far, the start pass included
+    std::vector<Vec3> route;               // the gates, stage coordinates; gate 0 starts
+    std::uint32_t passed;                  // gate passes so far, the start pass included
     std::optional<std::uint64_t> started;  // show time of the first start pass
-    float length;                         // the closed loop through the gates, ground plane
+    float length;                          // the closed loop through the gates, ground plane
 
     static State make(std::uint64_t seed);
     Stage stage() const;

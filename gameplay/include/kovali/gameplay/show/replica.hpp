@@ -22,9 +22,8 @@ class Replica {
                                          const games::Registry& registry = games::registry());
     // Restores a mission's rules from the view's state through the mission registry; none (the
     // view dropped) when the id is not a mission or the state does not read.
-    static std::optional<Replica> mission(
-        std::string_view id, ShowView view,
-        const mission::Registry& registry = mission::registry());
+    static std::optional<Replica> mission(std::string_view id, ShowView view,
+                                          const mission::Registry& registry = mission::registry());
     // The same for a game object the caller restored itself.
     Replica(ShowView view, std::unique_ptr<Mode> mode);
 
