@@ -130,6 +130,10 @@ TEST(MissionRun, NonFiniteInputsAreDropped) {
     EXPECT_EQ(seen[1], (Vec3{2.0f, 1.0f, 0.0f}));
     EXPECT_TRUE(run.live.pawns[0].present);
     EXPECT_FALSE(run.live.pawns[1].present);
+    const mission::Run copy = run;  // a copy keeps the route and its own rules
+    EXPECT_EQ(copy.live.route, run.live.route);
+    EXPECT_NE(&copy.live.mode(), &run.live.mode());
+    EXPECT_EQ(rig(copy).seen, seen);
 }
 
 TEST(MissionRun, TimesOutAfterItsBrief) {
