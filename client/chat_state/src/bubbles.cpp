@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "chars.hpp"
+#include "kovali/text/chars.hpp"
 
 namespace kovali::chat_state {
 namespace {
@@ -16,10 +17,10 @@ constexpr double kMaxSeconds = 12.0;
 }  // namespace
 
 void Bubbles::say(std::uint32_t id, std::string_view speaker, std::string_view text, double now) {
-    const std::size_t n = chars::count(text);
+    const std::size_t n = text::char_count(text);
     std::string shown(text);
     if (n > kMaxChars)
-        shown = std::string(text.substr(0, chars::prefix_bytes(text, kCutChars))) + "...";
+        shown = std::string(text::first_chars(text, kCutChars)) + "...";
     const double seconds =
         std::min(kBaseSeconds + kSecondsPerChar * static_cast<double>(n), kMaxSeconds);
     bubbles_[id] = Bubble{std::string(speaker), std::move(shown), now + seconds, false};

@@ -9,6 +9,7 @@
 #include "chars.hpp"
 #include "json_text.hpp"
 #include "kovali/chat_state/chat_log.hpp"
+#include "kovali/text/chars.hpp"
 
 namespace kovali::chat_state {
 namespace {
@@ -30,7 +31,7 @@ std::string ascii_lowercase(std::string_view text) {
 }
 
 bool matches(const Remembered& resident, std::string_view name) {
-    return equal_ignoring_ascii_case(chars::trim(resident.name), chars::trim(name));
+    return equal_ignoring_ascii_case(text::trim(resident.name), text::trim(name));
 }
 
 const Remembered* find_resident(std::span<const Remembered> residents, std::string_view name) {
@@ -59,7 +60,7 @@ nlohmann::json forget_by_name(std::string_view name) {
 }  // namespace
 
 ChatInput parse(std::string_view line) {
-    const std::string_view trimmed = chars::trim(line);
+    const std::string_view trimmed = text::trim(line);
     if (!trimmed.starts_with('/'))
         return input::Say{std::string(trimmed)};
     if (trimmed == "/")
@@ -68,7 +69,7 @@ ChatInput parse(std::string_view line) {
     const chars::Span space = chars::first_space(rest);
     const std::string command = ascii_lowercase(rest.substr(0, space.begin));
     const std::string_view argument =
-        space.found() ? chars::trim(rest.substr(space.end)) : std::string_view{};
+        space.found() ? text::trim(rest.substr(space.end)) : std::string_view{};
     if (command == "memories")
         return input::Request{memories_request()};
     if (command == "unstuck")
@@ -84,7 +85,7 @@ nlohmann::json memories_request() {
 
 std::expected<nlohmann::json, std::string> forget_request(std::string_view argument,
                                                           std::span<const Remembered> residents) {
-    const std::string_view wanted = chars::trim(argument);
+    const std::string_view wanted = text::trim(argument);
     if (equal_ignoring_ascii_case(wanted, "all"))
         return nlohmann::json{{"action", "forget"}, {"all", true}};
     if (wanted.empty() || find_resident(residents, wanted))

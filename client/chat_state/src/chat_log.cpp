@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "chars.hpp"
+#include "kovali/text/chars.hpp"
 #include "kovali/text/utf8.hpp"
 
 namespace kovali::chat_state {
@@ -23,7 +24,7 @@ std::string clean(std::string_view text, std::size_t limit) {
             out.append(text.substr(start, at - start));
         }
     }
-    return std::string(chars::trim(out));
+    return std::string(text::trim(out));
 }
 
 std::string Line::display() const {

@@ -2,6 +2,7 @@
 
 #include "chars.hpp"
 #include "kovali/chat_state/chat_log.hpp"
+#include "kovali/text/chars.hpp"
 #include "kovali/text/utf8.hpp"
 
 namespace kovali::chat_state {
@@ -12,7 +13,7 @@ void Draft::push(std::string_view chunk) {
         valid = text::decode_lossy(chunk);
         chunk = valid;
     }
-    std::size_t length = chars::count(text);
+    std::size_t length = text::char_count(text);
     for (std::size_t at = 0; at < chunk.size() && length < kMaxChars;) {
         const std::size_t start = at;
         if (!chars::is_control(text::next_code_point(chunk, at))) {
@@ -42,7 +43,7 @@ std::optional<std::string> Draft::take() {
 }
 
 std::optional<bool> Draft::signal(double now) {
-    if (open && !chars::trim(text).empty()) {
+    if (open && !text::trim(text).empty()) {
         if (typing_since && now - *typing_since < kResendSeconds)
             return std::nullopt;
         typing_since = now;
