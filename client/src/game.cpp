@@ -36,6 +36,7 @@
 #include "kovali/pcm_stream/audio_source.hpp"
 #include "kovali/platform/executable_path.hpp"
 #include "kovali/portal/origin_folders.hpp"
+#include "kovali/radio/audio_source.hpp"
 #include "kovali/text/utf8.hpp"
 
 namespace kovali::game {
@@ -128,6 +129,7 @@ void add_feature_plugins(app::App& app) {
 
 void register_audio_sources(app::App& app) {
     pcm_stream::register_audio_source(app);
+    radio::register_audio_source(app);
 }
 
 void add_systems(app::App& app) {

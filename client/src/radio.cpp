@@ -126,9 +126,11 @@ void setup(ecs::Commands commands, ecs::ResMut<RadioUiState> state,
                 if (auto read = radio::read_preferences(*text))
                     state->preferences = *read;
         }
-        state->worker =
-            radio::start_worker(radio::WorkerSettings{c.origin, c.ca},
-                                [](const std::string& reason) { crash_handling::fatal(reason); });
+        // A worker handed in before start-up (a test's stand-in) is kept.
+        if (!state->worker)
+            state->worker = radio::start_worker(
+                radio::WorkerSettings{c.origin, c.ca},
+                [](const std::string& reason) { crash_handling::fatal(reason); });
         state->request();
     }
 
@@ -250,7 +252,7 @@ void controls(
 }
 
 void poll_worker(ecs::Commands commands, ecs::ResMut<RadioUiState> state,
-                 ecs::ResMut<engine::asset::Assets<radio::RadioPcm>> buffers,
+                 std::optional<ecs::ResMut<engine::asset::Assets<radio::RadioPcm>>> buffers,
                  std::optional<ecs::Res<RulesVoice>> voice,
                  ecs::Query<ecs::Entity, const Playback&> playing) {
     RadioUiState& s = *state;
@@ -275,10 +277,10 @@ void poll_worker(ecs::Commands commands, ecs::ResMut<RadioUiState> state,
             (void)playback;
             commands.entity(entity).despawn();
         }
-        if (s.pcm) {
+        if (s.pcm && buffers) {
             engine::audio::PlaybackSettings settings = engine::audio::PlaybackSettings::despawn();
             settings.volume = playback_volume(s, voice ? &**voice : nullptr);
-            commands.spawn(Playback{}, radio::RadioPcmPlayer{buffers->add(*s.pcm)}, settings);
+            commands.spawn(Playback{}, radio::RadioPcmPlayer{(*buffers)->add(*s.pcm)}, settings);
         }
     }
     if (s.pcm && s.pcm->drained()) {
@@ -315,7 +317,6 @@ void update_ui(ecs::Res<RadioUiState> state, ecs::Query<ui::UiVisibility&, ecs::
 }  // namespace radio_panel
 
 void CityRadioPlugin::build(engine::app::App& app) {
-    radio::register_audio_source(app);
     if (!app.world().contains_resource<RadioUiState>())
         app.insert_resource(RadioUiState{});
     app.add_systems(engine::app::Startup, ecs::system<&radio_panel::setup>());

@@ -31,9 +31,20 @@ std::vector<WorkerEvent> EventChannel::drain() {
 }
 
 struct WorkerThread {
-    std::atomic<bool> stop{false};
+    std::shared_ptr<std::atomic<bool>> stop = std::make_shared<std::atomic<bool>>(false);
     std::thread thread;
     std::future<void> ended;
+
+    // The last holder is gone: the thread ends after its current step.
+    ~WorkerThread() {
+        stop->store(true);
+        if (!thread.joinable())
+            return;
+        if (ended.wait_for(std::chrono::milliseconds(250)) == std::future_status::ready)
+            thread.join();
+        else
+            thread.detach();
+    }
 };
 
 namespace {
@@ -75,15 +86,15 @@ struct Outcome {
 class Thread {
   public:
     Thread(WorkerSettings settings, std::shared_ptr<JobSlot> jobs,
-           std::shared_ptr<EventChannel> events, std::shared_ptr<WorkerThread> control)
+           std::shared_ptr<EventChannel> events, std::shared_ptr<std::atomic<bool>> stop)
         : settings_(std::move(settings)),
           jobs_(std::move(jobs)),
           events_(std::move(events)),
-          control_(std::move(control)) {}
+          stop_(std::move(stop)) {}
 
     void run() {
         set_up();
-        while (!control_->stop.load()) {
+        while (!stop_->load()) {
             std::optional<Job> job;
             {
                 std::lock_guard guard(jobs_->lock);
@@ -194,7 +205,7 @@ class Thread {
         }
         events_->send(Playing{track.title, job.generation, track.duration_seconds});
         while (true) {
-            if (job.pcm.cancelled() || control_->stop.load())
+            if (job.pcm.cancelled() || stop_->load())
                 return {};
             auto block = stream->next_block();
             if (!block)
@@ -208,7 +219,7 @@ class Thread {
                 return {text::kSampleFormat};
             SampleBlock samples = std::move((*block)->samples);
             while (auto refused = job.pcm.push(std::move(samples))) {
-                if (job.pcm.cancelled() || control_->stop.load())
+                if (job.pcm.cancelled() || stop_->load())
                     return {};
                 samples = std::move(*refused);
                 std::this_thread::sleep_for(kBackPressure);
@@ -219,7 +230,7 @@ class Thread {
     WorkerSettings settings_;
     std::shared_ptr<JobSlot> jobs_;
     std::shared_ptr<EventChannel> events_;
-    std::shared_ptr<WorkerThread> control_;
+    std::shared_ptr<std::atomic<bool>> stop_;
     std::optional<network::BlockingHttp> client_;
     std::optional<std::string_view> setup_failure_;
     std::string origin_;
@@ -234,7 +245,7 @@ Worker start_worker(WorkerSettings settings, const std::function<void(const std:
     worker.thread->ended = ended.get_future();
     try {
         worker.thread->thread = std::thread(
-            [body = Thread(std::move(settings), worker.jobs, worker.events, worker.thread),
+            [body = Thread(std::move(settings), worker.jobs, worker.events, worker.thread->stop),
              ended = std::move(ended)]() mutable {
                 pthread_setname_np(pthread_self(), "city-radio");
                 body.run();
@@ -249,7 +260,7 @@ Worker start_worker(WorkerSettings settings, const std::function<void(const std:
 bool stop_worker(Worker& worker, std::chrono::milliseconds bound) {
     if (!worker.thread || !worker.thread->thread.joinable())
         return true;
-    worker.thread->stop.store(true);
+    worker.thread->stop->store(true);
     if (worker.thread->ended.wait_for(bound) != std::future_status::ready) {
         // Still inside a request or the decoder: it must not meet static teardown.
         worker.thread->thread.detach();

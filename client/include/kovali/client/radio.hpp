@@ -66,8 +66,10 @@ std::string status_text(const RadioUiState& state);
 
 }  // namespace radio_panel
 
-// Registers RadioPcm as an audio source, inserts RadioUiState unless present, adds the panel's
-// set-up and its per-frame chain controls -> poll_worker -> update_ui.
+// Inserts RadioUiState unless present, adds the panel's set-up and its per-frame chain
+// controls -> poll_worker -> update_ui. RadioPcm joins the audio sources with the others, once
+// the asset and audio plug-ins are in (radio::register_audio_source); without its asset store
+// the panel works and nothing plays.
 class CityRadioPlugin : public engine::app::Plugin {
   public:
     void build(engine::app::App& app) override;
