@@ -69,24 +69,9 @@ std::expected<Document, Error> parse(std::string_view text, const ParseOptions& 
 
 // ---- Value ----
 
-Kind Value::kind() const {
-    return doc_->nodes_[index_].kind;
-}
-bool Value::boolean() const {
-    return doc_->nodes_[index_].v.b;
-}
 std::string_view Value::string() const {
     const auto& n = doc_->nodes_[index_];
     return doc_->text_of(n.v.s.at, n.v.s.size, n.string_in_arena);
-}
-NumberKind Value::number_kind() const {
-    return doc_->nodes_[index_].number;
-}
-std::uint64_t Value::unsigned_value() const {
-    return doc_->nodes_[index_].v.u;
-}
-std::int64_t Value::signed_value() const {
-    return doc_->nodes_[index_].v.i;
 }
 double Value::double_value() const {
     const auto& n = doc_->nodes_[index_];
@@ -102,9 +87,6 @@ double Value::double_value() const {
 }
 std::string_view Value::literal() const {
     return raw();
-}
-std::size_t Value::size() const {
-    return doc_->nodes_[index_].count;
 }
 std::string_view Value::key() const {
     const auto& n = doc_->nodes_[index_];
@@ -122,17 +104,6 @@ std::size_t Value::key_offset() const {
 }
 std::size_t Value::end_offset() const {
     return doc_->nodes_[index_].end;
-}
-
-Value::Iterator& Value::Iterator::operator++() {
-    index_ = doc_->nodes_[index_].next;
-    return *this;
-}
-Value::Iterator Value::begin() const {
-    return Iterator(doc_, index_ + 1);
-}
-Value::Iterator Value::end() const {
-    return Iterator(doc_, doc_->nodes_[index_].next);
 }
 
 Value Value::find(std::string_view key) const {

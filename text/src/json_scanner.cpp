@@ -73,8 +73,6 @@ class Scanner {
         n.kind = kind;
         n.begin = offset(start);
         n.next = static_cast<std::uint32_t>(doc_.nodes_.size());
-        if (!open_.empty())
-            ++doc_.nodes_[open_.back().node].count;
         if (have_key_) {
             n.key_begin = key_begin_;
             n.key_at = key_at_;
@@ -137,7 +135,7 @@ class Scanner {
         Node& n = push(kind, at_);
         n.end = n.begin + 1;
         ++at_;
-        open_.push_back({static_cast<std::uint32_t>(doc_.nodes_.size() - 1), kind, true});
+        open_.push_back({static_cast<std::uint32_t>(doc_.nodes_.size() - 1), 0, kind, true});
         return true;
     }
 
@@ -160,6 +158,7 @@ class Scanner {
             skip_space();
         }
         top.first = false;
+        ++top.count;
         if (top.kind == Kind::object) {
             if (at_ == end_ || *at_ != '"')
                 return false;
@@ -178,6 +177,7 @@ class Scanner {
 
     bool close_container() {
         Node& n = doc_.nodes_[open_.back().node];
+        n.count = open_.back().count;
         open_.pop_back();
         ++at_;
         n.end = offset(at_);
@@ -377,10 +377,39 @@ class Scanner {
         return c >= '0' && c <= '9';
     }
 
+    static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                              1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+    // The common case first: a plain unsigned integer of at most 19 digits.
+    bool small_unsigned() {
+        const char* p = at_;
+        if (!digit(*p))
+            return false;
+        std::uint64_t value = static_cast<std::uint64_t>(*p - '0');
+        ++p;
+        if (value != 0) {
+            while (p < end_ && digit(*p) && p - at_ < 19) {
+                value = value * 10 + static_cast<std::uint64_t>(*p - '0');
+                ++p;
+            }
+        }
+        if (p < end_ && (digit(*p) || *p == '.' || *p == 'e' || *p == 'E'))
+            return false;
+        Node& n = push(Kind::number, at_);
+        n.number = NumberKind::unsigned_integer;
+        n.v.u = value;
+        at_ = p;
+        n.end = offset(at_);
+        return true;
+    }
+
     // -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?; integers that fit 64 bits keep their kind.
     bool number() {
         const char* start = at_;
         const char* p = at_;
+        if (small_unsigned())
+            return true;
         const bool negative = p < end_ && *p == '-';
         if (negative)
             ++p;
@@ -399,23 +428,40 @@ class Scanner {
                 ++p;
             }
         }
+        // The significant digits and the power of ten, for short decimals that need no
+        // general conversion.
+        const std::size_t integer_digits = static_cast<std::size_t>(p - start) - (negative ? 1 : 0);
+        std::uint64_t mantissa = magnitude;
+        std::size_t digits = integer_digits;
+        int power = 0;
         bool floating = false;
         if (p < end_ && *p == '.') {
             ++p;
             if (p == end_ || !digit(*p))
                 return false;
-            while (p < end_ && digit(*p))
+            while (p < end_ && digit(*p)) {
+                if (++digits <= 19) {
+                    mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
+                    --power;
+                }
                 ++p;
+            }
             floating = true;
         }
         if (p < end_ && (*p == 'e' || *p == 'E')) {
             ++p;
+            bool below = false;
             if (p < end_ && (*p == '+' || *p == '-'))
-                ++p;
+                below = *p++ == '-';
             if (p == end_ || !digit(*p))
                 return false;
-            while (p < end_ && digit(*p))
+            int exponent = 0;
+            while (p < end_ && digit(*p)) {
+                if (exponent < 100000)
+                    exponent = exponent * 10 + (*p - '0');
                 ++p;
+            }
+            power += below ? -exponent : exponent;
             floating = true;
         }
         Node n_value{};
@@ -426,13 +472,21 @@ class Scanner {
             n_value.number = NumberKind::negative_integer;
             n_value.v.i = static_cast<std::int64_t>(0 - magnitude);
         } else {
-            double d = 0;
-            const auto [stop, ec] = std::from_chars(start, p, d);
-            // Beyond the double range: the reference reader says how (or takes an underflow).
-            if (ec != std::errc{} || stop != p)
-                return false;
             n_value.number = NumberKind::floating;
-            n_value.v.d = d;
+            if (!overflow && digits <= 19 && mantissa <= (std::uint64_t{1} << 53) && power >= -22 &&
+                power <= 22) {
+                // Both operands are exact doubles, so one rounding gives the nearest double.
+                const auto m = static_cast<double>(mantissa);
+                const double d = power < 0 ? m / kPowersOfTen[-power] : m * kPowersOfTen[power];
+                n_value.v.d = negative ? -d : d;
+            } else {
+                double d = 0;
+                const auto [stop, ec] = std::from_chars(start, p, d);
+                // Beyond the double range: the reference reader says how (or takes an underflow).
+                if (ec != std::errc{} || stop != p)
+                    return false;
+                n_value.v.d = d;
+            }
         }
         Node& n = push(Kind::number, start);
         n.number = n_value.number;
@@ -444,6 +498,7 @@ class Scanner {
 
     struct Open {
         std::uint32_t node;
+        std::uint32_t count;  // children so far
         Kind kind;
         bool first;
     };

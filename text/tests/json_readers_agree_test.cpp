@@ -2,6 +2,7 @@
 // refuses, on the edges of the grammar.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "kovali/text/json_document.hpp"
@@ -17,6 +18,10 @@ struct AgreeCase {
 };
 
 class JsonReaders : public testing::TestWithParam<AgreeCase> {};
+
+std::string fmt_exponent(int power) {
+    return (power % 2 ? "e" : "E") + std::to_string(power);
+}
 
 TEST_P(JsonReaders, Agree) {
     const auto scanned = json::parse(GetParam().text);
@@ -40,6 +45,34 @@ TEST(JsonReaders, AgreeOnDepthLimits) {
             EXPECT_FALSE(difference) << depth << ": " << *difference;
         }
     }
+}
+
+// Decimals of every length and exponent: the scanner's short-decimal conversion and the general
+// one give the double the SAX reader gives.
+TEST(JsonReaders, AgreeOnManyDecimals) {
+    std::mt19937_64 random(7);
+    std::string text = "[";
+    for (int i = 0; i < 20000; ++i) {
+        if (i)
+            text += ',';
+        if (random() % 2)
+            text += '-';
+        const int whole = static_cast<int>(random() % 12);
+        text +=
+            std::to_string(random() % 10 == 0 ? 0 : random() % 1000000000 + 1).substr(0, whole + 1);
+        if (random() % 4 != 0) {
+            text += '.';
+            const int fraction = 1 + static_cast<int>(random() % 22);
+            for (int d = 0; d < fraction; ++d)
+                text += static_cast<char>('0' + random() % 10);
+        }
+        if (random() % 3 == 0)
+            text += fmt_exponent(static_cast<int>(random() % 60) - 30);
+    }
+    text += "]";
+    const auto difference =
+        json::detail::difference(json::parse(text), json::detail::parse_with_sax(text, {}));
+    EXPECT_FALSE(difference) << *difference;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -69,6 +102,11 @@ INSTANTIATE_TEST_SUITE_P(
                   true},
         AgreeCase{"float_text",
                   "[0.1,1e308,-1e-320,4.9406564584124654e-324,2.2250738585072011e-308]", true},
+        AgreeCase{"short_decimals",
+                  "[0.1,0.3,-123.456,1e22,1e23,9007199254740993.0,9007199254740992.5,"
+                  "1.7976931348623157e308,5e-324,-0.0,0e0,1E-22,12345678901234567890.5,"
+                  "0.00000000000000000000000000001]",
+                  true},
         AgreeCase{"float_overflow", "[1e400]", false},
         AgreeCase{"float_underflow", "[1e-400,-1e-400]", true},
         AgreeCase{"leading_zero", "01", false}, AgreeCase{"bare_minus", "[-]", false},

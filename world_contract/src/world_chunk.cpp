@@ -35,7 +35,10 @@ std::expected<void, std::string> WorldChunk::validate(const WorldAtlas& atlas,
 std::expected<void, std::string> WorldChunk::validate(const ChunkIndex& index) const {
     using std::unexpected;
     const WorldAtlas& atlas = index.atlas();
-    const ChunkDescriptor* descriptor = atlas.chunk(id);
+    // A validated atlas names each chunk after its unique key: find it by key, not by scanning.
+    const auto cell = index.cells().find(key);
+    const ChunkDescriptor* descriptor =
+        cell != index.cells().end() && cell->second->id == id ? cell->second : atlas.chunk(id);
     if (descriptor == nullptr)
         return unexpected("Chunk not listed in atlas");
     if (schema_version != 1 || world_id != atlas.world_id || revision != atlas.revision ||

@@ -173,6 +173,36 @@ class Document {
     std::string arena_;  // unescaped texts that differ from their source bytes
 };
 
+// The accessors every binder calls for every value, inline.
+inline Kind Value::kind() const {
+    return doc_->nodes_[index_].kind;
+}
+inline bool Value::boolean() const {
+    return doc_->nodes_[index_].v.b;
+}
+inline NumberKind Value::number_kind() const {
+    return doc_->nodes_[index_].number;
+}
+inline std::uint64_t Value::unsigned_value() const {
+    return doc_->nodes_[index_].v.u;
+}
+inline std::int64_t Value::signed_value() const {
+    return doc_->nodes_[index_].v.i;
+}
+inline std::size_t Value::size() const {
+    return doc_->nodes_[index_].count;
+}
+inline Value::Iterator& Value::Iterator::operator++() {
+    index_ = doc_->nodes_[index_].next;
+    return *this;
+}
+inline Value::Iterator Value::begin() const {
+    return Iterator(doc_, index_ + 1);
+}
+inline Value::Iterator Value::end() const {
+    return Iterator(doc_, doc_->nodes_[index_].next);
+}
+
 // Parses one complete buffer strictly. The buffer must outlive the document.
 std::expected<Document, Error> parse(std::string_view text, const ParseOptions& options = {});
 
