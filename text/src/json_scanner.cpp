@@ -18,6 +18,13 @@
 
 #include "json_readers.hpp"
 
+// The per-value steps, inlined into the scanning loop.
+#if defined(__GNUC__)
+#define KOVALI_HOT [[gnu::always_inline]] inline
+#else
+#define KOVALI_HOT inline
+#endif
+
 namespace kovali::json {
 
 class Scanner {
@@ -63,12 +70,12 @@ class Scanner {
   private:
     std::uint32_t offset(const char* p) const { return static_cast<std::uint32_t>(p - begin_); }
 
-    void skip_space() {
+    KOVALI_HOT void skip_space() {
         while (at_ < end_ && (*at_ == ' ' || *at_ == '\n' || *at_ == '\r' || *at_ == '\t'))
             ++at_;
     }
 
-    Node& push(Kind kind, const char* start) {
+    KOVALI_HOT Node& push(Kind kind, const char* start) {
         Node& n = doc_.nodes_.emplace_back();
         n.kind = kind;
         n.begin = offset(start);
@@ -85,7 +92,7 @@ class Scanner {
 
     // One value at at_ (whitespace skipped). A container is opened and left for
     // continue_container() to fill.
-    bool value() {
+    KOVALI_HOT bool value() {
         if (at_ == end_)
             return false;
         const char* start = at_;
@@ -382,7 +389,7 @@ class Scanner {
                                               1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
     // The common case first: a plain unsigned integer of at most 19 digits.
-    bool small_unsigned() {
+    KOVALI_HOT bool small_unsigned() {
         const char* p = at_;
         if (!digit(*p))
             return false;
