@@ -46,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     if (auto view = read_mission_view(text)) {
-        (void)write_mission_view(*view).dump();
+        if (auto written = write_mission_view(*view))
+            (void)written->dump();
         if (auto replica = view->replica())
             draw(*replica);
     }
