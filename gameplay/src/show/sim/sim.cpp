@@ -7,6 +7,9 @@
 #include <optional>
 #include <string_view>
 
+#include "kovali/gameplay/arena/course.hpp"
+#include "kovali/gameplay/arena/rules.hpp"
+
 namespace kovali_gameplay::show::sim {
 namespace {
 
@@ -53,6 +56,36 @@ std::optional<float> floor_under(const std::vector<Prop>& solids, Vec3 pos, floa
     return best;
 }
 
+// The street under a city game or an arena course.
+Prop street_level() {
+    Prop street;
+    street.id = 0xfffe0000;
+    street.center = {0.0f, -1.0f, 0.0f};
+    street.half = {4000.0f, 1.0f, 4000.0f};
+    street.to = street.center;
+    street.solid = true;
+    street.shape = shape::box;
+    return street;
+}
+
+// The course's solid objects as boxes relative to the origin: what the view sends the clients.
+std::vector<Prop> course_solids(const Session& session, Vec3 origin) {
+    std::vector<Prop> out;
+    for (const ArenaObject& o : arena::layout(session, session.arena)) {
+        if (!o.solid)
+            continue;
+        Prop p;
+        p.center = o.center - origin;
+        p.half = o.half;
+        p.to = p.center;
+        p.yaw = o.yaw;
+        p.solid = true;
+        p.shape = shape::box;
+        out.push_back(p);
+    }
+    return out;
+}
+
 std::vector<Prop> solid_props(const Live& live, std::uint64_t t, Vec3 origin) {
     const Scene scene = live.scene(t, origin);
     std::vector<Prop> out;
@@ -66,7 +99,8 @@ std::vector<Prop> solid_props(const Live& live, std::uint64_t t, Vec3 origin) {
 }  // namespace
 
 Sim::Sim(Kind kind, std::uint64_t seed, std::uint32_t count, const games::Registry& registry)
-    : session(kind, "sim", kOrigin, seed, registry) {
+    : session(kind, "sim", kind.is_arena() ? kArenaOrigin : kOrigin, seed, registry),
+      origin(session.origin) {
     if (session.live)
         session.live->ground = 1.0f;
     std::vector<Vec3> sites;
@@ -81,9 +115,9 @@ Sim::Sim(Kind kind, std::uint64_t seed, std::uint32_t count, const games::Regist
             fatal("assertion failed: session.enrol(id)");
     }
     for (std::uint32_t id = 1; id <= count; ++id) {
-        if (!session.live)
+        if (!session.live && !arena())
             fatal("show game");
-        const Vec3 p = *session.spawn_point(id);
+        const Vec3 p = arena() ? arena::start_spot(session, id) : *session.spawn_point(id);
         Body b;
         b.id = id;
         b.pos = {p.x - origin.x, p.y - origin.y - kEye, p.z - origin.z};
@@ -97,38 +131,35 @@ const Live& Sim::runner() const {
     return *session.live;
 }
 
+bool Sim::in_play(std::uint32_t id) const {
+    if (arena()) {
+        const auto c = session.contestants.find(id);
+        return c != session.contestants.end() && !c->second.done;
+    }
+    const auto pawn = std::find_if(runner().pawns.begin(), runner().pawns.end(),
+                                   [&](const Pawn& p) { return p.id == id; });
+    return pawn != runner().pawns.end() && pawn->out == 0;
+}
+
 void Sim::run(const Policy& policy) {
     const std::uint64_t end = session.kind.spec().duration_ms + 1000;
     while (t < end) {
-        const Live& live = runner();
-        if (std::none_of(live.pawns.begin(), live.pawns.end(),
-                         [](const Pawn& p) { return p.out == 0; })) {
-            return;  // also when there are no pawns at all
-        }
+        if (playing() == 0)
+            return;  // also when there are no players at all
         step(policy);
     }
 }
 
 void Sim::step(const Policy& policy) {
     std::vector<Prop> walls = solids();
-    if (runner().mode().d_stage().city) {
-        Prop street;
-        street.id = 0xfffe0000;
-        street.center = {0.0f, -1.0f, 0.0f};
-        street.half = {4000.0f, 1.0f, 4000.0f};
-        street.to = street.center;
-        street.solid = true;
-        street.shape = shape::box;
-        walls.push_back(street);
-    }
+    if (arena() || runner().mode().d_stage().city)
+        walls.push_back(street_level());
     const GameView view = session.view();
     const std::vector<ArenaAgent> none;
     const std::vector<ArenaAgent>& agents = view.arena ? view.arena->agents : none;
 
     for (Body& b : bodies) {
-        const auto pawn = std::find_if(runner().pawns.begin(), runner().pawns.end(),
-                                       [&](const Pawn& p) { return p.id == b.id; });
-        if (pawn == runner().pawns.end() || pawn->out != 0)
+        if (!in_play(b.id))
             continue;
         float dx = 0.0f;
         float dz = 0.0f;
@@ -196,6 +227,8 @@ void Sim::step(const Policy& policy) {
         b.pos = {p.x - origin.x, p.y - origin.y - kEye, p.z - origin.z};
         b.vy = b.vx = b.vz = 0.0f;
     }
+    if (!session.live)
+        return;  // arena games push nobody
     for (const auto& [id, v] : std::exchange(session.live->cmds.push, {})) {
         Body& b = body(id);
         b.vx += v.x;
@@ -229,10 +262,17 @@ Pawn Sim::pawn(std::uint32_t id) const {
 }
 
 std::vector<Prop> Sim::solids() const {
+    if (arena())
+        return course_solids(session, origin);
     return solid_props(runner(), t, origin);
 }
 
 std::size_t Sim::playing() const {
+    if (arena()) {
+        return static_cast<std::size_t>(
+            std::count_if(session.contestants.begin(), session.contestants.end(),
+                          [](const auto& entry) { return !entry.second.done; }));
+    }
     const auto& pawns = runner().pawns;
     return static_cast<std::size_t>(
         std::count_if(pawns.begin(), pawns.end(), [](const Pawn& p) { return p.out == 0; }));
