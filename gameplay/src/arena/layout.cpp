@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cmath>
 #include <numbers>
 
 #include <fmt/format.h>
@@ -122,6 +121,7 @@ class Course {
     }
 
   private:
+    // Appends one object; the reference holds until the next append.
     ArenaObject& add(std::string id, std::string_view shape, Vec3 offset, Vec3 half,
                      std::string_view role, bool solid = false, std::uint32_t color = kCyan) {
         out_.push_back(obj(s_, std::move(id), shape, offset, half, role, solid, color));
