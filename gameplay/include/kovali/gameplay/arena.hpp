@@ -70,7 +70,8 @@ struct ArenaState {
 
 namespace arena {
 
-// What the rules of one tick share: fixed at the start of the tick, apart from the events.
+// What the rules of one tick share: fixed at the start of the tick, apart from the events. The
+// rules change the session's contestants and its arena state (`session.arena`) in place.
 struct Frame {
     Session& session;
     std::uint64_t now = 0;     // the session's elapsed time after this tick's dt
