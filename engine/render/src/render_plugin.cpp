@@ -3,15 +3,21 @@
 #include <cstdio>
 #include <memory>
 #include <utility>
+#include <vector>
+
+#include "gpu_assets.hpp"
 
 #include <engine/ecs/query.hpp>
 #include <engine/ecs/schedule.hpp>
 #include <engine/ecs/system.hpp>
+#include <engine/mesh/mesh_components.hpp>
 #include <engine/render/renderer.hpp>
+#include <engine/render/visibility.hpp>
+#include <engine/render/world_extraction.hpp>
 #include <engine/transform/transform.hpp>
+#include <engine/transform/transform_plugin.hpp>
 #include <engine/ui/gl_renderer.hpp>
 #include <engine/ui/layout.hpp>
-#include <engine/ui/ui_camera.hpp>
 #include <engine/window/native_window.hpp>
 #include <engine/window/window.hpp>
 
@@ -25,6 +31,10 @@ struct WindowRenderer {
     Renderer renderer;
     std::optional<ui::UiGlRenderer> ui;
     ecs::Entity window;
+    GpuAssets assets;
+    // Kept between frames so that a steady frame reuses their storage.
+    Frame frame;
+    std::vector<CameraView> cameras;
 };
 
 void report(ecs::World& world, RenderError error) {
@@ -58,24 +68,42 @@ void create_renderer(ecs::World& world) {
         pass.emplace(std::move(*ui));
     else
         report(world, {RenderErrorKind::Internal, "UI pass: " + ui.error()});
-    world.insert_resource(WindowRenderer{std::move(*renderer), std::move(pass), entity});
+    world.insert_resource(
+        WindowRenderer{std::move(*renderer), std::move(pass), entity, {}, {}, {}});
 }
 
-// The camera the window shows: the UI's camera, else the first camera entity, else the default
-// camera; its view follows the entity's global transform.
-Camera window_camera(ecs::World& world) {
-    using Cameras = ecs::Query<const Camera&, const transform::GlobalTransform&,
-                               ecs::Has<ui::IsDefaultUiCamera>>;
-    std::optional<Camera> found;
-    for (auto [camera, placed, ui_camera] : Cameras(world)) {
-        if (!found || ui_camera) {
-            found = camera;
-            found->view = glm::inverse(placed.matrix());
+// Cameras that draw into a texture get one of their size (again when the size changes).
+void make_camera_textures(ecs::World& world, Renderer& renderer) {
+    std::vector<std::pair<ecs::Entity, CameraTargetTexture>> made;
+    using Cameras = ecs::Query<ecs::Entity, const CameraTexture&,
+                               ecs::Maybe<const CameraTargetTexture&>, ecs::With<Camera>>;
+    for (auto [entity, wanted, current] : Cameras(world)) {
+        if (wanted.width == 0 || wanted.height == 0 ||
+            (current != nullptr && current->width == wanted.width &&
+             current->height == wanted.height)) {
+            continue;
         }
-        if (ui_camera)
-            break;
+        auto target = renderer.add_render_target(wanted.width, wanted.height);
+        if (!target) {
+            report(world, {RenderErrorKind::Internal, "camera texture: " + target.error()});
+            continue;
+        }
+        const TextureHandle texture = renderer.render_target_texture(*target);
+        made.emplace_back(entity,
+                          CameraTargetTexture{*target, texture, renderer.texture_name(texture),
+                                              wanted.width, wanted.height});
     }
-    return found.value_or(Camera{});
+    for (auto& [entity, texture] : made) {
+        world.insert(entity, texture);
+    }
+}
+
+// Meshes and lights take part in visibility propagation.
+template <class C>
+void add_inherited_visibility(ecs::Trigger<ecs::OnAdd<C>> trigger, ecs::World& world) {
+    if (!world.has<InheritedVisibility>(trigger.target())) {
+        world.insert(trigger.target(), InheritedVisibility{});
+    }
 }
 
 // The renderer goes with its window: its GL objects and context are released while the native
@@ -95,12 +123,30 @@ void render_frame(ecs::World& world) {
     renderer.set_light_clustering(world.resource<LightClustering>());
     renderer.set_mesh_allocator_settings(world.resource<MeshAllocatorSettings>());
 
-    Frame frame;
-    frame.camera = window_camera(world);
-    // This camera is the window's, whatever target it names.
-    frame.camera.target = {};
-    frame.camera.clear_color = world.resource<ClearColor>().srgb;
-    renderer.render(frame);
+    target->assets.sync(world, renderer);
+    make_camera_textures(world, renderer);
+    Frame& frame = target->frame;
+    extract_lights(world, frame);
+    extract_meshes(world, target->assets.table(), frame.items);
+    const glm::vec4 clear = world.resource<ClearColor>().srgb;
+    extract_cameras(world, clear, target->cameras);
+    RenderStats stats;
+    if (target->cameras.empty()) {
+        // Without a camera the window shows the clear colour (and the UI).
+        Frame empty;
+        empty.camera.clear_color = clear;
+        renderer.render(empty);
+    }
+    for (const CameraView& view : target->cameras) {
+        frame.camera = view.camera;
+        renderer.render(frame);
+        const DrawStats drawn = renderer.draw_stats();
+        ++stats.cameras;
+        stats.items += drawn.items;
+        stats.batches += drawn.batches;
+        stats.culled += drawn.culled;
+    }
+    world.resource_mut<RenderStats>() = stats;
     if (target->ui) {
         // The layout of the next frame follows the window's size.
         const glm::vec2 size{static_cast<float>(renderer.window_width()),
@@ -129,11 +175,23 @@ void render_frame(ecs::World& world) {
 
 void RenderPlugin::build(app::App& app) {
     app.init_resource<ClearColor>()
+        .init_resource<AmbientLight>()
+        .init_resource<RenderStats>()
         .init_resource<LightClustering>()
         .init_resource<MeshAllocatorSettings>()
         .init_resource<Screenshots>();
     create_renderer(app.world());
     ecs::add_observer(app.world(), release_with_window);
+    app.add_observer(add_inherited_visibility<mesh::Mesh3d>)
+        .add_observer(add_inherited_visibility<DirectionalLight>)
+        .add_observer(add_inherited_visibility<PointLight>)
+        .add_observer(add_inherited_visibility<SpotLight>);
+    // Visibility follows the transforms; without the transform plugin the set stays empty.
+    app.configure_sets(app::PostUpdate,
+                       ecs::set<VisibilityPropagateSet>().after<transform::TransformPropagateSet>())
+        .configure_sets(app::PostUpdate, ecs::set<transform::TransformPropagateSet>());
+    app.add_systems(app::PostUpdate,
+                    ecs::system<&propagate_visibility>().in_set<VisibilityPropagateSet>());
     app.add_systems(app::Last, ecs::system("render::render_frame", render_frame));
 }
 

@@ -1,10 +1,16 @@
 #pragma once
-// Drives the renderer from the app: creates it on the primary window (if one is open), draws every
-// frame the window camera (the entity with a Camera and a GlobalTransform that carries
-// ui::IsDefaultUiCamera, else the first such entity) over the clear colour, then the UI nodes
-// over it, and serves screenshot requests. Add it after the window plugin.
-// Inserts ClearColor, LightClustering, MeshAllocatorSettings and Screenshots unless present.
+// Drives the renderer from the app: creates it on the primary window (if one is open) and every
+// frame draws what the entities say. Each active camera entity (Camera and GlobalTransform)
+// draws, in order, the meshes (Mesh3d, optional MeshMaterial3d, GlobalTransform) that are
+// visible, share its render layers and lie in its view, lit by the light entities and the
+// AmbientLight resource; skinned meshes are posed by their joints and morphed by their weights.
+// Mesh, material and image assets get their GPU copy when first drawn, updated when modified
+// and freed when removed. Then the UI nodes are drawn over the window and screenshot requests
+// are served. Visibility propagates in PostUpdate after the transforms. Add it after the window
+// plugin. Inserts ClearColor, AmbientLight, RenderStats, LightClustering, MeshAllocatorSettings
+// and Screenshots unless present.
 
+#include <cstdint>
 #include <expected>
 #include <optional>
 #include <string>
@@ -27,6 +33,15 @@ struct ClearColor {
 struct Screenshots {
     bool requested = false;
     std::optional<std::expected<Image, std::string>> captured;
+};
+
+// Resource: what the last frame drew, summed over its cameras (see DrawStats).
+struct RenderStats {
+    std::uint32_t cameras = 0;
+    std::uint32_t items = 0;
+    std::uint32_t batches = 0;
+    std::uint32_t culled = 0;
+    friend bool operator==(const RenderStats&, const RenderStats&) = default;
 };
 
 class RenderPlugin : public app::Plugin {
