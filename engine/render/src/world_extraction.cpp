@@ -1,6 +1,7 @@
 #include <engine/render/world_extraction.hpp>
 
 #include <algorithm>
+#include <utility>
 
 #include <engine/ecs/hierarchy.hpp>
 #include <engine/ecs/query.hpp>
@@ -12,10 +13,10 @@ namespace engine::render {
 
 namespace {
 
-template <class Id, class Entries, class Upload, class Pick>
-std::uint32_t resolve(Entries& entries, Id id, const Upload& upload, Pick pick) {
-    if (auto it = entries.find(id.index); it != entries.end()) {
-        return it->second.handle;
+template <class Id, class Upload, class Pick>
+std::uint32_t resolve(RenderAssetTable::Entries& entries, Id id, const Upload& upload, Pick pick) {
+    if (const RenderAssetTable::Entry* entry = entries.find(id.index)) {
+        return entry->handle;
     }
     if (!upload) {
         return 0;
@@ -23,20 +24,9 @@ std::uint32_t resolve(Entries& entries, Id id, const Upload& upload, Pick pick) 
     const RenderAssetTable::Upload made = upload(id);
     const std::uint32_t value = pick(made);
     if (value != 0 || made.refused) {
-        entries[id.index] = {value, made.refused};
+        entries.set(id.index, {value, made.refused});
     }
     return value;
-}
-
-template <class Entries>
-std::uint32_t forget(Entries& entries, std::uint64_t index) {
-    auto it = entries.find(index);
-    if (it == entries.end()) {
-        return 0;
-    }
-    const std::uint32_t handle = it->second.handle;
-    entries.erase(it);
-    return handle;
 }
 
 // The light's travel direction: the entity's -Z axis.
@@ -55,6 +45,74 @@ bool visible(const InheritedVisibility* inherited, const Visibility* own) {
 
 }  // namespace
 
+std::size_t RenderAssetTable::Entries::home(std::uint64_t index) const {
+    // Fibonacci hashing spreads consecutive indices over the table.
+    return static_cast<std::size_t>((index * 0x9E3779B97F4A7C15ULL) >> 32) & (slots_.size() - 1);
+}
+
+const RenderAssetTable::Entry* RenderAssetTable::Entries::find(std::uint64_t index) const {
+    if (slots_.empty()) {
+        return nullptr;
+    }
+    for (std::size_t i = home(index);; i = (i + 1) & (slots_.size() - 1)) {
+        if (slots_[i].index == index) {
+            return &slots_[i].entry;
+        }
+        if (slots_[i].index == empty) {
+            return nullptr;
+        }
+    }
+}
+
+void RenderAssetTable::Entries::set(std::uint64_t index, Entry entry) {
+    // At most half full, so probes stay short and always end.
+    if ((used_ + 1) * 2 > slots_.size()) {
+        std::vector<Slot> old =
+            std::exchange(slots_, std::vector<Slot>(std::max<std::size_t>(16, slots_.size() * 2)));
+        used_ = 0;
+        for (const Slot& slot : old) {
+            if (slot.index != empty) {
+                set(slot.index, slot.entry);
+            }
+        }
+    }
+    std::size_t i = home(index);
+    while (slots_[i].index != empty && slots_[i].index != index) {
+        i = (i + 1) & (slots_.size() - 1);
+    }
+    if (slots_[i].index == empty) {
+        ++used_;
+    }
+    slots_[i] = {index, entry};
+}
+
+std::uint32_t RenderAssetTable::Entries::erase(std::uint64_t index) {
+    if (slots_.empty()) {
+        return 0;
+    }
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = home(index);
+    while (slots_[i].index != index) {
+        if (slots_[i].index == empty) {
+            return 0;
+        }
+        i = (i + 1) & mask;
+    }
+    const std::uint32_t handle = slots_[i].entry.handle;
+    // Backward shift: later entries of the run move up so no probe stops early.
+    for (std::size_t j = (i + 1) & mask; slots_[j].index != empty; j = (j + 1) & mask) {
+        const std::size_t want = home(slots_[j].index);
+        // Slot j's entry may fill the hole at i when its home is not in (i, j].
+        if (((j - want) & mask) >= ((j - i) & mask)) {
+            slots_[i] = slots_[j];
+            i = j;
+        }
+    }
+    slots_[i] = Slot{};
+    --used_;
+    return handle;
+}
+
 MeshHandle RenderAssetTable::mesh(asset::AssetId<mesh::Mesh> id) {
     return {resolve(meshes_, id, upload_mesh, [](const Upload& u) { return u.mesh.id; })};
 }
@@ -65,31 +123,31 @@ MaterialHandle RenderAssetTable::material(asset::AssetId<mesh::StandardMaterial>
 }
 
 void RenderAssetTable::set_mesh(asset::AssetId<mesh::Mesh> id, MeshHandle handle) {
-    meshes_[id.index] = {handle.id, false};
+    meshes_.set(id.index, {handle.id, false});
 }
 
 void RenderAssetTable::set_material(asset::AssetId<mesh::StandardMaterial> id,
                                     MaterialHandle handle) {
-    materials_[id.index] = {handle.id, false};
+    materials_.set(id.index, {handle.id, false});
 }
 
 MeshHandle RenderAssetTable::forget_mesh(asset::AssetId<mesh::Mesh> id) {
-    return {forget(meshes_, id.index)};
+    return {meshes_.erase(id.index)};
 }
 
 MaterialHandle RenderAssetTable::forget_material(asset::AssetId<mesh::StandardMaterial> id) {
-    return {forget(materials_, id.index)};
+    return {materials_.erase(id.index)};
 }
 
 std::vector<std::pair<asset::AssetId<mesh::StandardMaterial>, MaterialHandle>>
 RenderAssetTable::materials() const {
     std::vector<std::pair<asset::AssetId<mesh::StandardMaterial>, MaterialHandle>> out;
-    for (const auto& [index, entry] : materials_) {
+    materials_.for_each([&out](std::uint64_t index, const Entry& entry) {
         if (entry.handle != 0) {
             out.emplace_back(asset::AssetId<mesh::StandardMaterial>{index},
                              MaterialHandle{entry.handle});
         }
-    }
+    });
     return out;
 }
 
@@ -109,6 +167,8 @@ void extract_meshes(ecs::World& world, RenderAssetTable& assets, std::vector<Dra
     const Morphs morphs(world);
     const Parents parents(world);
     const Placed placed_joints(world);
+    // Most worlds morph nothing: then no entity looks for weights.
+    const bool any_weights = morphs.begin() != morphs.end();
     for (auto [entity, mesh3d, placed, material3d, inherited, own, layers, range, no_culling,
                no_casting, no_receiving] : Meshes(world)) {
         if (!visible(inherited, own)) {
@@ -149,8 +209,8 @@ void extract_meshes(ecs::World& world, RenderAssetTable& assets, std::vector<Dra
             }
         }
         // Weights sit on the mesh's own entity or, for scene primitives, on their node.
-        const mesh::MorphWeights* weights = morphs.get(entity);
-        if (weights == nullptr) {
+        const mesh::MorphWeights* weights = any_weights ? morphs.get(entity) : nullptr;
+        if (any_weights && weights == nullptr) {
             if (const ecs::Parent* parent = parents.get(entity)) {
                 weights = morphs.get(parent->get());
             }

@@ -1,6 +1,8 @@
 // What the render plugin reads from the world each frame, without a GPU: which meshes are drawn
 // (visibility through the hierarchy, layers, ranges, culling, batches), asset uploads, lights and
 // cameras.
+#include <map>
+
 #include <gtest/gtest.h>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -248,6 +250,38 @@ TEST_F(WorldExtraction, AssetsAreUploadedOnceAndMissingOnesAreAskedForAgain) {
     table.forget_mesh(refused.id());
     extract();
     EXPECT_EQ(mesh_uploads, 5);
+}
+
+TEST(RenderAssetEntries, KeepEveryEntryThroughGrowthAndRemovals) {
+    // Against a plain map, with removals from the middle of probe runs.
+    RenderAssetTable::Entries entries;
+    std::map<std::uint64_t, std::uint32_t> reference;
+    std::uint64_t state = 12345;
+    for (int step = 0; step < 20000; ++step) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        const std::uint64_t index = (state >> 33) % 3000;
+        if ((state >> 20) % 3 == 0) {
+            const auto it = reference.find(index);
+            EXPECT_EQ(entries.erase(index), it == reference.end() ? 0U : it->second);
+            if (it != reference.end()) {
+                reference.erase(it);
+            }
+        } else {
+            const auto handle = static_cast<std::uint32_t>(step + 1);
+            entries.set(index, {handle, false});
+            reference[index] = handle;
+        }
+    }
+    std::size_t seen = 0;
+    entries.for_each([&](std::uint64_t index, const RenderAssetTable::Entry& entry) {
+        ++seen;
+        EXPECT_EQ(reference.at(index), entry.handle);
+    });
+    EXPECT_EQ(seen, reference.size());
+    for (std::uint64_t index = 0; index < 3000; ++index) {
+        const RenderAssetTable::Entry* entry = entries.find(index);
+        EXPECT_EQ(entry != nullptr, reference.contains(index)) << index;
+    }
 }
 
 TEST_F(WorldExtraction, MeshesWithoutMaterialDrawTheDefaultOneAndSkinsArePosed) {

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <unordered_map>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -46,13 +45,41 @@ class RenderAssetTable {
     std::vector<std::pair<asset::AssetId<mesh::StandardMaterial>, MaterialHandle>> materials()
         const;
 
-  private:
     struct Entry {
         std::uint32_t handle = 0;
         bool refused = false;
     };
-    std::unordered_map<std::uint64_t, Entry> meshes_;
-    std::unordered_map<std::uint64_t, Entry> materials_;
+    // Entries by asset index: open addressing with linear probing, looked up for every drawn
+    // entity each frame.
+    class Entries {
+      public:
+        const Entry* find(std::uint64_t index) const;
+        void set(std::uint64_t index, Entry entry);
+        // The entry's handle (0 when there was none); the entry goes.
+        std::uint32_t erase(std::uint64_t index);
+        template <class F>
+        void for_each(F f) const {
+            for (const Slot& slot : slots_) {
+                if (slot.index != empty) {
+                    f(slot.index, slot.entry);
+                }
+            }
+        }
+
+      private:
+        static constexpr std::uint64_t empty = ~std::uint64_t{0};
+        struct Slot {
+            std::uint64_t index = empty;
+            Entry entry;
+        };
+        std::size_t home(std::uint64_t index) const;
+        std::vector<Slot> slots_;
+        std::size_t used_ = 0;
+    };
+
+  private:
+    Entries meshes_;
+    Entries materials_;
 };
 
 // The meshes of the world as draw items, in query order (items of entities whose assets have
