@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 
 #include <engine/app/app.hpp>
 #include <engine/asset/asset_plugin.hpp>
+#include <engine/asset/asset_server.hpp>
 #include <engine/asset/assets.hpp>
 #include <engine/input/input_plugin.hpp>
 #include <engine/mesh/mesh_components.hpp>
@@ -67,6 +69,7 @@ class WorldDrawTest : public ::testing::Test {
         app.insert_resource(
             RenderErrorHandler{[this](const RenderError& e) { errors.push_back(e); }});
         app.insert_resource(ClearColor{{0.0F, 0.0F, 0.0F, 1.0F}});
+        add_asset_sources();
         window::WindowPlugin window;
         window.primary_window->resolution = {width, height, 1.0F, std::nullopt};
         asset::AssetPlugin assets;
@@ -79,8 +82,20 @@ class WorldDrawTest : public ::testing::Test {
         app.add_plugins(RenderPlugin{});
     }
 
-    // For fixtures that need more plugins.
+    // For fixtures that need more asset sources or plugins.
+    virtual void add_asset_sources() {}
     virtual void add_plugins_before_render() {}
+
+    // Frames until the asset loads in flight are done and their results spawned.
+    void settle() {
+        auto& server = app.world().resource_mut<asset::AssetServer>();
+        for (int round = 0; round < 4; ++round) {
+            for (int i = 0; i < 100000 && server.loads_in_flight() > 0; ++i) {
+                std::this_thread::yield();
+            }
+            ASSERT_TRUE(app.update().has_value());
+        }
+    }
 
     // A camera entity at `eye` looking at `target`, without tone mapping.
     ecs::Entity spawn_camera(glm::vec3 eye, glm::vec3 target, Camera camera = {}) {
