@@ -1,5 +1,7 @@
 #include "engine/render/render_plugin.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <utility>
@@ -14,6 +16,7 @@
 #include <engine/render/renderer.hpp>
 #include <engine/render/visibility.hpp>
 #include <engine/render/world_extraction.hpp>
+#include <engine/scene/scene.hpp>
 #include <engine/transform/transform.hpp>
 #include <engine/transform/transform_plugin.hpp>
 #include <engine/ui/gl_renderer.hpp>
@@ -106,6 +109,31 @@ void add_inherited_visibility(ecs::Trigger<ecs::OnAdd<C>> trigger, ecs::World& w
     }
 }
 
+// A light of a spawned scene becomes the renderer's light on the same entity.
+void add_scene_light(ecs::Trigger<ecs::OnAdd<scene::SceneLight>> trigger, ecs::World& world) {
+    const scene::SceneLight light = *world.get<scene::SceneLight>(trigger.target());
+    // An unlimited light reaches as far as it gives a hundredth of its intensity.
+    const float range = light.range.value_or(std::max(1.0F, 10.0F * std::sqrt(light.intensity)));
+    switch (light.kind) {
+        case scene::SceneLight::Kind::Directional:
+            world.insert(trigger.target(),
+                         DirectionalLight{.color = light.color, .illuminance = light.intensity});
+            break;
+        case scene::SceneLight::Kind::Point:
+            world.insert(
+                trigger.target(),
+                PointLight{.color = light.color, .intensity = light.intensity, .range = range});
+            break;
+        case scene::SceneLight::Kind::Spot:
+            world.insert(trigger.target(), SpotLight{.color = light.color,
+                                                     .intensity = light.intensity,
+                                                     .range = range,
+                                                     .inner_angle = light.inner_cone,
+                                                     .outer_angle = light.outer_cone});
+            break;
+    }
+}
+
 // The renderer goes with its window: its GL objects and context are released while the native
 // window still exists (the window plugin destroys it after the entity's despawn).
 void release_with_window(ecs::Trigger<ecs::OnRemove<window::Window>> trigger, ecs::World& world) {
@@ -185,7 +213,8 @@ void RenderPlugin::build(app::App& app) {
     app.add_observer(add_inherited_visibility<mesh::Mesh3d>)
         .add_observer(add_inherited_visibility<DirectionalLight>)
         .add_observer(add_inherited_visibility<PointLight>)
-        .add_observer(add_inherited_visibility<SpotLight>);
+        .add_observer(add_inherited_visibility<SpotLight>)
+        .add_observer(add_scene_light);
     // Visibility follows the transforms; without the transform plugin the set stays empty.
     app.configure_sets(app::PostUpdate,
                        ecs::set<VisibilityPropagateSet>().after<transform::TransformPropagateSet>())

@@ -5,7 +5,7 @@
 // visible, share its render layers and lie in its view, lit by the light entities and the
 // AmbientLight resource; skinned meshes are posed by their joints and morphed by their weights.
 // Mesh, material and image assets get their GPU copy when first drawn, updated when modified
-// and freed when removed. Then the UI nodes are drawn over the window and screenshot requests
+// and freed when removed; the lights of spawned glTF scenes become light components. Then the UI nodes are drawn over the window and screenshot requests
 // are served. Visibility propagates in PostUpdate after the transforms. Add it after the window
 // plugin. Inserts ClearColor, AmbientLight, RenderStats, LightClustering, MeshAllocatorSettings
 // and Screenshots unless present.
