@@ -7,6 +7,10 @@
 #include <engine/ecs/schedule.hpp>
 #include <engine/ecs/system.hpp>
 #include <engine/render/visibility.hpp>
+#include <engine/render/world_extraction.hpp>
+#include <engine/ui/image.hpp>
+#include <engine/ui/node.hpp>
+#include <engine/ui/ui_plugin.hpp>
 
 #include "world_fixture.hpp"
 
@@ -49,13 +53,22 @@ TEST_F(WorldDraw, ACubeSpawnedByCommandsIsDrawnWhereItStandsUntilItsDespawn) {
     EXPECT_TRUE(near(at(image, {-2, 0, 0}), {255, 0, 0}));
     EXPECT_TRUE(near(at(image, {0, 0, 0}), black));
     EXPECT_TRUE(near(at(image, {2, 0, 0}), black));
-    EXPECT_EQ(app.world().resource<RenderStats>(), (RenderStats{1, 1, 1, 0}));
+    EXPECT_EQ(app.world().resource<RenderStats>().cameras, 1u);
+    EXPECT_EQ(app.world().resource<RenderStats>().items, 1u);
+    EXPECT_EQ(app.world().resource<RenderStats>().batches, 1u);
+    EXPECT_EQ(app.world().resource<RenderStats>().slabs, (MeshSlabCounts{1, 1}));
 
     ASSERT_TRUE(spawned);
     app.world().despawn(*spawned);
     image = capture();
     EXPECT_TRUE(near(at(image, {-2, 0, 0}), black));
     EXPECT_EQ(app.world().resource<RenderStats>().items, 0u);
+    // The GPU copy stays with the asset and goes with it.
+    EXPECT_EQ(app.world().resource<RenderStats>().slabs, (MeshSlabCounts{1, 1}));
+    app.world().resource_mut<asset::Assets<mesh::Mesh>>().remove(cube.id());
+    capture();
+    capture();
+    EXPECT_EQ(app.world().resource<RenderStats>().slabs, (MeshSlabCounts{0, 0}));
     EXPECT_TRUE(errors.empty());
 }
 
@@ -69,7 +82,10 @@ TEST_F(WorldDraw, CubesOutsideTheViewAreCulledAndEqualOnesShareABatch) {
     for (float x : {-2.0F, 0.0F, 2.0F}) {
         EXPECT_TRUE(near(at(image, {x, 0, 0}), {255, 0, 0})) << x;
     }
-    EXPECT_EQ(app.world().resource<RenderStats>(), (RenderStats{1, 3, 1, 1}));
+    const RenderStats& stats = app.world().resource<RenderStats>();
+    EXPECT_EQ(stats.items, 3u);
+    EXPECT_EQ(stats.batches, 1u);
+    EXPECT_EQ(stats.culled, 1u);
 }
 
 TEST_F(WorldDraw, AHiddenParentHidesItsChildUnlessTheChildIsVisible) {
@@ -108,6 +124,39 @@ TEST_F(WorldDraw, AMeshOnAnotherLayerIsDrawnOnlyByACameraOfThatLayer) {
     EXPECT_TRUE(near(at(image, {-2, 0, 0}), {255, 0, 0}));
     EXPECT_TRUE(near(at(image, {2, 0, 0}), {0, 0, 255}));
     EXPECT_EQ(app.world().resource<RenderStats>().cameras, 2u);
+}
+
+TEST_F(WorldDraw, ACameraDrawsIntoItsTextureWhichTheUiCanShow) {
+    app.add_plugins(ui::UiPlugin{});
+    const ecs::Entity offscreen = spawn_camera({0, 0, 3}, {0, 0, 0});
+    app.world().insert(offscreen, CameraTexture{64, 64}, RenderLayers{2});
+    app.world().insert(spawn_cube({0, 0, 0}, red), RenderLayers{2});
+    Image image = capture();
+    // The window camera is not on layer 2.
+    EXPECT_TRUE(near(at(image, {0, 0, 0}), black));
+    EXPECT_EQ(app.world().resource<RenderStats>().cameras, 2u);
+    const auto* texture = app.world().get<CameraTargetTexture>(offscreen);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_NE(texture->gl_texture, 0u);
+    EXPECT_EQ(texture->width, 64u);
+
+    ui::Node node;
+    node.position_type = ui::PositionType::absolute;
+    node.left = ui::Val::Px(10);
+    node.top = ui::Val::Px(10);
+    node.width = ui::Val::Px(64);
+    node.height = ui::Val::Px(64);
+    app.world().spawn(node, ui::ImageNode{ui::RenderTargetImage{texture->gl_texture, {64, 64}}});
+    capture();
+    image = capture();
+    const auto pixel = [&](std::uint32_t x, std::uint32_t y) {
+        const std::size_t i = (std::size_t{y} * image.width + x) * 4;
+        return Color8{image.rgba[i], image.rgba[i + 1], image.rgba[i + 2]};
+    };
+    // The cube fills the middle of the texture, the clear colour its corner.
+    EXPECT_TRUE(near(pixel(42, 42), {255, 0, 0}));
+    EXPECT_TRUE(near(pixel(12, 12), black));
+    EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(WorldDraw, AModifiedMeshAssetIsDrawnAnew) {

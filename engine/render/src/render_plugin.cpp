@@ -174,6 +174,7 @@ void render_frame(ecs::World& world) {
         stats.batches += drawn.batches;
         stats.culled += drawn.culled;
     }
+    stats.slabs = renderer.mesh_slabs();
     world.resource_mut<RenderStats>() = stats;
     if (target->ui) {
         // The layout of the next frame follows the window's size.

@@ -299,6 +299,19 @@ TEST_F(WorldExtraction, MeshesWithoutMaterialDrawTheDefaultOneAndSkinsArePosed) 
     (void)skinned;
 }
 
+TEST_F(WorldExtraction, MorphWeightsComeFromTheMeshOrItsNode) {
+    const ecs::Entity node = app.world().spawn(transform::Transform{}, mesh::MorphWeights{{0.25F}});
+    const ecs::Entity primitive = spawn({0, 0, 0});
+    (void)app.world().set_parent(primitive, node);
+    const ecs::Entity own = spawn({1, 0, 0});
+    app.world().insert(own, mesh::MorphWeights{{1.0F, 0.5F}});
+    spawn({2, 0, 0});
+    ASSERT_EQ(extract().size(), 3U);
+    EXPECT_EQ(items[0].morph_weights, std::vector<float>{0.25F});
+    EXPECT_EQ(items[1].morph_weights, (std::vector<float>{1.0F, 0.5F}));
+    EXPECT_TRUE(items[2].morph_weights.empty());
+}
+
 TEST_F(WorldExtraction, LightsArePlacedByTheirTransforms) {
     const glm::vec3 down_x = glm::normalize(glm::vec3(1, -1, 0));
     DirectionalLight sun;

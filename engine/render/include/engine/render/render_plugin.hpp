@@ -5,10 +5,10 @@
 // visible, share its render layers and lie in its view, lit by the light entities and the
 // AmbientLight resource; skinned meshes are posed by their joints and morphed by their weights.
 // Mesh, material and image assets get their GPU copy when first drawn, updated when modified
-// and freed when removed; the lights of spawned glTF scenes become light components. Then the UI nodes are drawn over the window and screenshot requests
-// are served. Visibility propagates in PostUpdate after the transforms. Add it after the window
-// plugin. Inserts ClearColor, AmbientLight, RenderStats, LightClustering, MeshAllocatorSettings
-// and Screenshots unless present.
+// and freed when removed; the lights of spawned glTF scenes become light components. Then the UI
+// nodes are drawn over the window and screenshot requests are served. Visibility propagates in
+// PostUpdate after the transforms. Add it after the window plugin. Inserts ClearColor,
+// AmbientLight, RenderStats, LightClustering, MeshAllocatorSettings and Screenshots unless present.
 
 #include <cstdint>
 #include <expected>
@@ -20,6 +20,7 @@
 #include <engine/app/app.hpp>
 #include <engine/app/plugin.hpp>
 #include <engine/render/image.hpp>
+#include <engine/render/renderer.hpp>
 
 namespace engine::render {
 
@@ -41,6 +42,8 @@ struct RenderStats {
     std::uint32_t items = 0;
     std::uint32_t batches = 0;
     std::uint32_t culled = 0;
+    // Slab buffers holding the GPU copies of meshes after the frame.
+    MeshSlabCounts slabs;
     friend bool operator==(const RenderStats&, const RenderStats&) = default;
 };
 
