@@ -1,11 +1,10 @@
 #include "gpu_assets.hpp"
 
-#include <cstdio>
-
 #include <fmt/format.h>
 
 #include <engine/asset/asset_events.hpp>
 #include <engine/asset/assets.hpp>
+#include <engine/log/log.hpp>
 #include <engine/mesh/mesh.hpp>
 #include <engine/mesh/standard_material.hpp>
 #include <engine/render/mesh_conversion.hpp>
@@ -23,7 +22,7 @@ void report(ecs::World& world, std::string message) {
         handler->callback({RenderErrorKind::Validation, std::move(message)});
         return;
     }
-    std::fprintf(stderr, "render error: %s\n", message.c_str());
+    log::error("engine::render", "render error: {}", message);
 }
 
 template <class T>

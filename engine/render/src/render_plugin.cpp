@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -12,6 +11,7 @@
 #include <engine/ecs/query.hpp>
 #include <engine/ecs/schedule.hpp>
 #include <engine/ecs/system.hpp>
+#include <engine/log/log.hpp>
 #include <engine/mesh/mesh_components.hpp>
 #include <engine/render/renderer.hpp>
 #include <engine/render/visibility.hpp>
@@ -46,7 +46,7 @@ void report(ecs::World& world, RenderError error) {
         handler->callback(error);
         return;
     }
-    std::fprintf(stderr, "render error: %s\n", error.message.c_str());
+    log::error("engine::render", "render error: {}", error.message);
 }
 
 void create_renderer(ecs::World& world) {
