@@ -18,12 +18,6 @@ constexpr std::uint64_t kBeatPeriod = 1800;
 constexpr std::uint64_t kBeatClose = 1400;
 constexpr std::uint64_t kBeats = 12;
 
-std::uint64_t saturating_add_u64(std::uint64_t a, std::uint64_t b) {
-    return b > std::numeric_limits<std::uint64_t>::max() - a
-               ? std::numeric_limits<std::uint64_t>::max()
-               : a + b;
-}
-
 bool answered_beat(const Contestant& c, std::uint64_t j) {
     return j < 32 && (c.answered_mask >> j & 1u) != 0;
 }

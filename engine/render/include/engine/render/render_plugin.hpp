@@ -7,8 +7,10 @@
 // Mesh, material and image assets get their GPU copy when first drawn, updated when modified
 // and freed when removed; the lights of spawned glTF scenes become light components. Then the UI
 // nodes are drawn over the window and screenshot requests are served. Visibility propagates in
-// PostUpdate after the transforms. Add it after the window plugin. Inserts ClearColor,
-// AmbientLight, RenderStats, LightClustering, MeshAllocatorSettings and Screenshots unless present.
+// PostUpdate after the transforms; before the UI's interaction set the plugin feeds the UI
+// pointer from the primary window's cursor and left button. Add it after the window plugin.
+// Inserts ClearColor, AmbientLight, RenderStats, LightClustering, MeshAllocatorSettings and
+// Screenshots unless present.
 
 #include <cstdint>
 #include <expected>
