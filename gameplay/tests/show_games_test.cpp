@@ -38,6 +38,7 @@ struct ShowGame {
 // One row per show game in the built-in registry.
 const ShowGame kShowGames[] = {
     {Kind::MeteorStorm, "MeteorStorm"},
+    {Kind::ChaosProtocol, "ChaosProtocol"},
 };
 
 constexpr std::uint64_t kSeeds[] = {1, 0x5eed5eedull};

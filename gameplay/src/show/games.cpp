@@ -1,5 +1,6 @@
 #include "kovali/gameplay/show/games.hpp"
 
+#include "kovali/gameplay/show/chaos_protocol.hpp"
 #include "kovali/gameplay/show/meteor_storm.hpp"
 
 namespace kovali_gameplay::show::games {
@@ -46,8 +47,9 @@ Registry Registry::with(Kind kind, Entry row) const {
 
 const Registry& registry() {
     // One row per show game, in kind order.
-    static const Registry kBuiltIn =
-        Registry{}.with(Kind::MeteorStorm, entry<meteor_storm::State>());
+    static const Registry kBuiltIn = Registry{}
+                                         .with(Kind::MeteorStorm, entry<meteor_storm::State>())
+                                         .with(Kind::ChaosProtocol, entry<chaos_protocol::State>());
     return kBuiltIn;
 }
 
