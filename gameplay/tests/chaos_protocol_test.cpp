@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "kovali/gameplay/numeric.hpp"
 #include "kovali/gameplay/show/games.hpp"
 #include "support/stand.hpp"
 
@@ -403,6 +404,113 @@ TEST(ChaosCost, OffTheDeckCostsTheMost) {
     EXPECT_EQ(s.cost(5000, 27.6f, 0.0f), 100000.0f);
     EXPECT_EQ(s.cost(5000, 0.0f, -27.6f), 100000.0f);
     EXPECT_LT(s.cost(5000, 27.5f, 0.0f), 100000.0f);
+}
+
+std::size_t family_props(const Scene& scene, std::uint32_t family) {
+    return static_cast<std::size_t>(
+        std::count_if(scene.props.begin(), scene.props.end(),
+                      [&](const Prop& p) { return p.id >> 16 == family; }));
+}
+
+TEST(ChaosSweeps, DrawnAsSegmentsAroundTheirOpenings) {
+    const State s = with_phase(0, static_cast<std::uint8_t>(Threat::LaserSweep));
+    const auto sweeps = s.sweeps(0);
+    const Sweep& low = sweeps[0];
+    const Sweep& door = sweeps[2];
+    const Scene running = draw(s, door.t0 + 500);
+    // A door: three segments of four lines, four posts and two lanes.
+    EXPECT_EQ(family_props(running, 10 + door.index), 18u);
+    const Prop* lane = find(running, (10 + door.index) * 65536 + 60);
+    ASSERT_NE(lane, nullptr);
+    EXPECT_EQ(lane->color, 0x35f2a0u);
+    // A low beam: two segments of one line, split at its gap.
+    const Scene early = draw(s, low.t0 + 500);
+    ASSERT_EQ(family_props(early, 10), 2u);
+    const Prop* left = find(early, 10 * 65536);
+    ASSERT_NE(left, nullptr);
+    const float a = low.dir % 2 == 1 ? left->center.z : left->center.x;
+    const float b = low.dir % 2 == 1 ? left->to.z : left->to.x;
+    EXPECT_EQ(a, -30.0f);
+    EXPECT_FLOAT_EQ(b, low.gaps[0] - 4.0f);
+    EXPECT_EQ(left->center.y, 0.9f);
+    // 1.5 s before its start a door already stands dim at its edge; a low beam does not yet.
+    const Scene waiting = draw(s, door.t0 - 1500);
+    EXPECT_EQ(family_props(waiting, 10 + door.index), 18u);
+    EXPECT_FLOAT_EQ(find(waiting, (10 + door.index) * 65536)->alpha, 0.3f);
+    EXPECT_EQ(family_props(draw(s, low.t0 - 1500), 10), 0u);
+    EXPECT_EQ(family_props(draw(s, low.t0 - 1100), 10), 2u);
+}
+
+TEST(ChaosWind, GustsTurnAndRamp) {
+    const State s = with_phase(2, static_cast<std::uint8_t>(Threat::WindShear));
+    const std::uint64_t p = 24000;
+    EXPECT_FALSE(s.wind(p + 1999));
+    const auto shown = s.wind(p + 2000);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->ramp, 0.0f);
+    EXPECT_EQ(shown->elapsed, 0u);
+    EXPECT_FLOAT_EQ(s.wind(p + 4150)->ramp, 0.5f);
+    EXPECT_FLOAT_EQ(s.wind(p + 5000)->ramp, 1.0f);
+    EXPECT_FLOAT_EQ(s.wind(p + 5950)->ramp, 0.5f);
+    EXPECT_NEAR(s.wind(p + 6099)->ramp, 1.0f / 300.0f, 1e-5f);
+    const float turn = wrap_two_pi(s.wind(p + 6100)->theta - shown->theta);
+    EXPECT_TRUE(std::fabs(turn - kPi / 2) < 1e-4f || std::fabs(turn - kPi) < 1e-4f ||
+                std::fabs(turn - 3 * kPi / 2) < 1e-4f)
+        << turn;
+    EXPECT_FALSE(s.wind(p + 12100));
+    // Nothing is pushed while the ramp is 0; a blowing gust pushes downwind.
+    State run = s;
+    Stand stand;
+    stand.add({});
+    World calm = stand.at(p + 3000, 50, kDuration);
+    run.tick(calm);
+    EXPECT_TRUE(stand.pushes(1).empty());
+    World blowing = stand.at(p + 5000, 50, kDuration);
+    run.tick(blowing);
+    ASSERT_EQ(stand.pushes(1).size(), 1u);
+    const float q = (7.5f + 3.0f * 2.0f / 7.0f) * 3.5f * 50.0f / 1000.0f;
+    EXPECT_NEAR(stand.pushes(1)[0].x, std::cos(shown->theta) * q, 1e-5f);
+    EXPECT_NEAR(stand.pushes(1)[0].z, std::sin(shown->theta) * q, 1e-5f);
+}
+
+TEST(ChaosBlade, HarmlessUntilTheThreatsStartThenTheHubHurtsOncePerGuard) {
+    const State s = with_phase(0, static_cast<std::uint8_t>(Threat::Blade));
+    EXPECT_FALSE(s.blade(1999));
+    ASSERT_TRUE(s.blade(2000));
+    EXPECT_FALSE(s.blade(2000)->active);
+    EXPECT_TRUE(s.blade(4000)->active);
+    EXPECT_FALSE(s.blade(12400)->active);
+    State run = s;
+    Stand stand;
+    stand.add({0.5f, 0.0f, 0.0f});
+    for (const auto& [t, points] :
+         {std::pair{3950u, 3}, std::pair{4000u, 2}, std::pair{4050u, 2}, std::pair{5200u, 1}}) {
+        World w = stand.at(t, 50, kDuration);
+        run.tick(w);
+        const auto entry = run.integrity.find(1);
+        EXPECT_EQ(entry == run.integrity.end() ? 3 : entry->second.first, points) << t;
+    }
+    ASSERT_FALSE(stand.pushes(1).empty());
+    EXPECT_EQ(stand.pushes(1)[0], (Vec3{10.0f, 5.0f, 0.0f}));
+    // Drawn from 2000 on: hub, plate and two arms, dim while harmless.
+    const Scene idle = draw(s, 3000);
+    ASSERT_NE(find(idle, 0x1f0001), nullptr);
+    EXPECT_FLOAT_EQ(find(idle, 0x1f0000)->alpha, 0.3f);
+    EXPECT_FLOAT_EQ(find(draw(s, 5000), 0x1f0000)->alpha, 1.0f);
+    EXPECT_EQ(find(draw(s, 1999), 0x1e0000), nullptr);
+}
+
+TEST(ChaosScene, OutsideEveryPhaseOnlyTheFloorMeteorsAndDrones) {
+    State s = State::make(77);
+    s.strikes.push_back(Strike{5, {3.0f, 4.0f}, 97000, 99000, 3.4f});
+    s.drones.push_back(
+        Drone{1, {0.0f, 0.0f}, {0.0f, 0.0f}, 97000, Drone::Leaving, 98000, {1.0f, 0.0f}, 0});
+    const Scene scene = draw(s, 97500);
+    // 144 solid tiles, disc + rock + trail, drone body + light column.
+    ASSERT_EQ(scene.props.size(), 144u + 3u + 2u);
+    for (std::size_t i = 0; i < 144; ++i)
+        EXPECT_TRUE(scene.props[i].solid);
+    EXPECT_NE(find(scene, 0x340001), nullptr);
 }
 
 TEST(ChaosState, SavesTheFourKeysAndRefusesOutOfTableValues) {
