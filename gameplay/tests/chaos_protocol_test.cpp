@@ -266,7 +266,8 @@ TEST(ChaosRings, FadeOutBetween32And38Metres) {
              Case{2923, 1.0f - 569.0f / 570.0f},                                  // 37.999 m
              Case{2924, std::nullopt},                                            // 38.012 m
          }) {
-        const Prop* ring = find(draw(s, 4000 + c.since), 0x150000);
+        const Scene scene = draw(s, 4000 + c.since);
+        const Prop* ring = find(scene, 0x150000);
         ASSERT_EQ(ring != nullptr, c.alpha.has_value()) << c.since;
         if (ring) {
             EXPECT_NEAR(ring->alpha, *c.alpha, 1e-4f) << c.since;
@@ -390,11 +391,12 @@ TEST(ChaosDrones, DrawnAheadAlongTheirVelocityAtMost250ms) {
         Drone{3, {1.0f, 2.0f}, {10.0f, 0.0f}, 6000, Drone::Hunting, 0, {1.0f, 0.0f}, 0});
     for (const auto& [t, x] : {std::pair{6000u, 1.0f}, std::pair{6100u, 2.0f},
                                std::pair{6250u, 3.5f}, std::pair{9000u, 3.5f}}) {
-        const Prop* body = find(draw(s, t), 0x320000 + 3);
+        const Scene scene = draw(s, t);
+        const Prop* body = find(scene, 0x320000 + 3);
         ASSERT_NE(body, nullptr);
         EXPECT_FLOAT_EQ(body->center.x, x) << t;
         EXPECT_EQ(body->shape, shape::drone);
-        EXPECT_NE(find(draw(s, t), 0x330000 + 3), nullptr);
+        EXPECT_NE(find(scene, 0x330000 + 3), nullptr);
     }
 }
 
