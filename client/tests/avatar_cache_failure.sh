@@ -6,7 +6,7 @@ set -u
 kovali="$1"
 source "$(dirname "$0")/support/script_checks.sh"
 
-# No video driver: had the window plugin been added, its failure would print "engine: ".
+# No video driver: had the window plugin been added, its failure would be logged under an "engine::" target.
 export SDL_VIDEODRIVER=kovali-test-no-video
 export LOCALAPPDATA="$scratch/local"
 mkdir -p "$LOCALAPPDATA"
@@ -49,7 +49,7 @@ grep -q "^Cannot create private avatar cache: ." "$scratch/err" ||
 grep -qF '"kind":"Panic","details":"panicked at ' "$scratch/report.json" &&
     grep -qF 'Cannot create private avatar cache: ' "$scratch/report.json" ||
     fail "report: $(cat "$scratch/report.json" 2>/dev/null)"
-if grep -q "^engine: " "$scratch/err"; then fail "the engine started: $(cat "$scratch/err")"; fi
+if grep -q " engine::[a-z_]*: " "$scratch/err"; then fail "the engine started: $(cat "$scratch/err")"; fi
 # A last connection of our own: the listener accepts in arrival order, so once it has noted
 # ours, any connection of the game's has been noted before it.
 (exec 3<>"/dev/tcp/127.0.0.1/$port" && printf 'probe' >&3) 2>/dev/null ||

@@ -30,4 +30,20 @@ bool is_numeric(char32_t c) {
     return in(kNumeric, c);
 }
 
+bool is_lowercase(char32_t c) {
+    return in(kLowercase, c);
+}
+
+bool is_whitespace(char32_t c) {
+    return in(kWhiteSpace, c);
+}
+
+bool is_cased(char32_t c) {
+    return in(kCased, c);
+}
+
+bool is_case_ignorable(char32_t c) {
+    return in(kCaseIgnorable, c);
+}
+
 }  // namespace kovali::text

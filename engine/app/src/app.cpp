@@ -5,6 +5,8 @@
 
 #include <fmt/core.h>
 
+#include <engine/log/log.hpp>
+
 namespace engine::app {
 
 App::App() {
@@ -109,7 +111,7 @@ AppExit App::run() {
     }
     while (true) {
         if (auto frame = update(); !frame) {
-            fmt::print(stderr, "engine: {}\n", frame.error());
+            log::error("engine::app", "{}", frame.error());
             return AppExit::error(1);
         }
         if (std::optional<AppExit> exit = should_exit()) {

@@ -4,6 +4,8 @@
 
 #include <fmt/core.h>
 
+#include <engine/log/log.hpp>
+
 namespace engine::ecs {
 
 World::World() = default;
@@ -194,8 +196,7 @@ std::string missing_resource_message(std::string_view type_name) {
 }
 
 void World::missing_resource(std::string_view name) {
-    fmt::print(stderr, "engine: {}\n", missing_resource_message(name));
-    std::fflush(stderr);
+    log::error("engine::ecs", "{}", missing_resource_message(name));
     std::abort();
 }
 

@@ -74,7 +74,7 @@ TEST(World, ResourcesInsertGetAndInsertOnlyWhenMissing) {
 TEST(WorldDeathTest, AMissingResourceEndsTheProcessWithItsName) {
     EXPECT_EQ(missing_resource_message("Counter"), "resource Counter is missing");
     World world;
-    EXPECT_DEATH(world.resource<Counter>(), "engine: resource .*Counter is missing");
+    EXPECT_DEATH(world.resource<Counter>(), "engine::ecs: resource .*Counter is missing");
 }
 
 TEST(Query, FiltersAndAccess) {

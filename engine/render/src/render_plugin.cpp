@@ -7,6 +7,7 @@
 #include <engine/ecs/query.hpp>
 #include <engine/ecs/schedule.hpp>
 #include <engine/ecs/system.hpp>
+#include <engine/log/log.hpp>
 #include <engine/render/renderer.hpp>
 #include <engine/transform/transform.hpp>
 #include <engine/ui/gl_renderer.hpp>
@@ -33,7 +34,7 @@ void report(ecs::World& world, RenderError error) {
         handler->callback(error);
         return;
     }
-    std::fprintf(stderr, "render error: %s\n", error.message.c_str());
+    log::error("engine::render", "render error: {}", error.message);
 }
 
 void create_renderer(ecs::World& world) {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include <engine/log/log.hpp>
 #include <engine/ui/font.hpp>
 #include <engine/ui/glyph_atlas.hpp>
 #include <engine/ui/image.hpp>
@@ -26,7 +27,7 @@ void UiPlugin::build(app::App& app) {
         Fonts fonts;
         // The embedded faces are fixed and valid; a failure here means FreeType itself broke.
         if (auto ok = insert_embedded_fonts(fonts); !ok) {
-            std::fprintf(stderr, "UI fonts unavailable: %s\n", ok.error().c_str());
+            log::error("engine::ui", "UI fonts unavailable: {}", ok.error());
         }
         world.insert_resource(std::move(fonts));
     }

@@ -6,6 +6,7 @@
 #include <engine/ecs/query.hpp>
 #include <engine/ecs/schedule.hpp>
 #include <engine/input/input_events.hpp>
+#include <engine/log/log.hpp>
 #include <engine/window/native_window.hpp>
 #include <engine/window/window_events.hpp>
 
@@ -36,7 +37,7 @@ void note_open_windows(ecs::World& world) {
 }
 
 void fail(ecs::World& world, const std::string& error) {
-    fmt::print(stderr, "engine: {}\n", error);
+    log::error("engine::window", "{}", error);
     world.resource_mut<ecs::Messages<app::AppExit>>().write(app::AppExit::error(1));
 }
 

@@ -64,6 +64,8 @@ class Bridge {
     }
 
   private:
+    friend class BridgeDouble;  // the test seam: the same Bridge without a thread
+
     Bridge(std::shared_ptr<void> runtime, std::shared_ptr<CommandQueue> commands,
            std::shared_ptr<InputCell> input, EventReceiver events);
 

@@ -13,6 +13,7 @@
 #include <engine/ecs/entity.hpp>
 #include <engine/ecs/system.hpp>
 #include <engine/ecs/world.hpp>
+#include <engine/log/log.hpp>
 
 namespace engine::ecs {
 
@@ -145,7 +146,7 @@ class EntityCommands {
   private:
     static void report(const std::expected<void, std::string>& result) {
         if (!result) {
-            fmt::print(stderr, "engine: {}\n", result.error());
+            log::warn("engine::ecs", "{}", result.error());
         }
     }
     Commands commands_;

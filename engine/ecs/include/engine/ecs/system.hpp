@@ -24,6 +24,7 @@
 #include <engine/ecs/trigger.hpp>
 #include <engine/ecs/type_id.hpp>
 #include <engine/ecs/world.hpp>
+#include <engine/log/log.hpp>
 
 namespace engine::ecs {
 
@@ -152,7 +153,7 @@ class FunctionSystem<F, ArgList<A...>> final : public System {
         if (std::optional<std::string> problem = find_problem(world, trigger)) {
             // Reported once; the system stays in its schedule and runs once it can.
             if (!reported_) {
-                fmt::print(stderr, "engine: system {} did not run: {}\n", name_, *problem);
+                log::warn("engine::ecs", "system {} did not run: {}", name_, *problem);
                 reported_ = true;
             }
             return;
