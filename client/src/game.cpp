@@ -13,14 +13,21 @@
 #include "client_core/asset_root.hpp"
 #include "client_core/prediction.hpp"
 #include "kovali/city_stream/city_stream.hpp"
+#include "kovali/client/city_navigation.hpp"
 #include "kovali/client/crash_handling.hpp"
+#include "kovali/client/game_hud.hpp"
+#include "kovali/client/hud_panels.hpp"
+#include "kovali/client/hud_visibility.hpp"
+#include "kovali/client/muse.hpp"
 #include "kovali/client/network_setup.hpp"
+#include "kovali/client/npc.hpp"
 #include "kovali/client/portable_mesh_buffers.hpp"
 #include "kovali/client/preload.hpp"
 #include "kovali/client/render_startup.hpp"
 #include "kovali/client/settings.hpp"
 #include "kovali/client/setup.hpp"
 #include "kovali/client/smoke_system.hpp"
+#include "kovali/client/vehicles.hpp"
 #include "kovali/client/world_receive.hpp"
 #include "kovali/client/world_state.hpp"
 #include "kovali/muse/face_spec.hpp"
@@ -73,17 +80,25 @@ void register_asset_sources(app::App& app, const std::filesystem::path& avatar_c
 }
 
 void insert_resources(app::App& app, Config config, std::optional<network::Bridge> bridge,
-                      avatar::Library library, muse::Faces faces) {
+                      avatar::Library library, muse::Faces faces,
+                      std::optional<RadioConnection> radio) {
     app.insert_resource(crash_handling::render_error_handler());
     app.insert_resource(Settings(std::move(config)));
+    if (radio)
+        app.insert_resource(std::move(*radio));
     if (bridge)
         app.insert_resource(std::move(*bridge));
     app.insert_resource(std::move(library));
     app.insert_resource(std::move(faces));
+    app.init_resource<Muse>();
     app.insert_resource(WorldState{});
     app.insert_resource(city_stream::CityStream{});
+    app.insert_resource(Navigation{});
+    app.insert_resource(NpcUi{});
     app.init_resource<prediction::LocalPrediction>();
     app.init_resource<Smoke>();
+    app.init_resource<PanelFocus>();
+    app.init_resource<Vehicles>();
     app.insert_resource(engine::render::ClearColor{{0.43F, 0.62F, 0.78F, 1.0F}});
 }
 
@@ -102,6 +117,9 @@ void add_feature_plugins(app::App& app) {
     app.add_plugins(WorldReceivePlugin{});
     app.add_plugins(engine::vrm::VrmPlugin{});
     app.add_plugins(PortableMeshBuffers{});
+    app.add_plugins(hud_visibility::HudVisibilityPlugin{});
+    // The chat plugin joins here, between the show/hide choice and the HUD.
+    app.add_plugins(game_hud::GameHudPlugin{});
 }
 
 void register_audio_sources(app::App& app) {
@@ -113,6 +131,8 @@ void add_systems(app::App& app) {
                     ecs::chain(ecs::system<&crash_handling::inject_renderer_error>(),
                                ecs::system<&configure_light_clustering>(), ecs::system<&setup>()));
     app.add_systems(app::Update, ecs::chain(ecs::system<&smoke::smoke>()));
+    // After every update system that may open a panel, before the frame is drawn.
+    app.add_systems(app::PostUpdate, ecs::system<&exclusive_panels>());
 }
 
 std::uint8_t run_with_assets(Config config, std::filesystem::path asset_root) {
@@ -124,13 +144,14 @@ std::uint8_t run_with_assets(Config config, std::filesystem::path asset_root) {
     // Aligned with the library: entry i describes avatar i.
     muse::Faces faces{muse::load_faces(asset_root)};
     network::Bridge bridge = start_network(config);
+    RadioConnection radio = RadioConnection::make(std::string(config.origin()), config.ca);
 
     std::uint8_t code = 0;
     {
         app::App app;
         register_asset_sources(app, avatar_cache);
         insert_resources(app, std::move(config), std::move(bridge), std::move(library),
-                         std::move(faces));
+                         std::move(faces), std::move(radio));
         add_default_plugins(app, asset_root);
         add_feature_plugins(app);
         register_audio_sources(app);

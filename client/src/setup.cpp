@@ -54,7 +54,8 @@ void setup(engine::ecs::Commands commands) {
     status.padding = ui::UiRect::all(Val::Px(12.0F));
     commands.spawn(status,
                    ui::Text::of(status_line_initial_text, ui::TextFont::sized(18.0F), ui::white),
-                   ui::BackgroundColor{ui::Color::srgb(0.025F, 0.04F, 0.065F, 0.86F)}, Hud{});
+                   ui::BackgroundColor{ui::Color::srgb(0.025F, 0.04F, 0.065F, 0.86F)},
+                   ui::UiVisibility{}, Hud{});
 
     ui::Node hint;
     hint.position_type = ui::PositionType::absolute;

@@ -19,9 +19,17 @@
 
 #include "client_core/prediction.hpp"
 #include "kovali/city_stream/city_stream.hpp"
+#include "kovali/client/city_navigation.hpp"
+#include "kovali/client/game_hud.hpp"
+#include "kovali/client/hud_panels.hpp"
+#include "kovali/client/hud_visibility.hpp"
+#include "kovali/client/muse.hpp"
+#include "kovali/client/npc.hpp"
+#include "kovali/client/radio.hpp"
 #include "kovali/client/render_startup.hpp"
 #include "kovali/client/settings.hpp"
 #include "kovali/client/smoke.hpp"
+#include "kovali/client/vehicles.hpp"
 #include "kovali/pcm_stream/pcm_stream.hpp"
 
 namespace {
@@ -101,6 +109,40 @@ TEST(GameAssembly, SmokeRunsLastInTheUpdateChain) {
     // The frame's network events are applied before Update.
     const auto pre = app.schedule(app::PreUpdate).order();
     EXPECT_NE(std::ranges::find(pre, "kovali::world::receive"), pre.end());
+}
+
+// The HUD's show/hide choice and the HUD join the app with the services they read, and the
+// panel rule runs once per frame after Update.
+TEST(GameAssembly, TheHudAndItsServicesJoinTheApp) {
+    app::App app;
+    auto radio = kovali::RadioConnection::make("https://city.example", std::nullopt);
+    kovali::game::insert_resources(app, smoke_config(20), std::nullopt, {}, {}, radio);
+    EXPECT_EQ(app.world().resource<kovali::RadioConnection>().preference_path.filename(),
+              "radio-preferences.json");
+    for (bool present : {app.world().contains_resource<kovali::Navigation>(),
+                         app.world().contains_resource<kovali::NpcUi>(),
+                         app.world().contains_resource<kovali::Muse>(),
+                         app.world().contains_resource<kovali::Vehicles>(),
+                         app.world().contains_resource<kovali::PanelFocus>()})
+        EXPECT_TRUE(present);
+    EXPECT_EQ(app.world().resource<kovali::PanelFocus>(), kovali::PanelFocus{});
+    app.insert_resource(engine::render::MeshAllocatorSettings{});
+    kovali::game::add_feature_plugins(app);
+    kovali::game::add_systems(app);
+    EXPECT_TRUE(app.is_plugin_added<kovali::hud_visibility::HudVisibilityPlugin>());
+    EXPECT_TRUE(app.is_plugin_added<kovali::game_hud::GameHudPlugin>());
+    EXPECT_TRUE(app.world().contains_resource<kovali::HudState>());
+    EXPECT_TRUE(app.world().resource<kovali::hud_visibility::Preference>().shown);
+    ASSERT_TRUE(app.build());
+    const auto post = app.schedule(app::PostUpdate).order();
+    EXPECT_NE(std::ranges::find(post, "kovali::exclusive_panels"), post.end());
+    const auto update = app.schedule(app::Update).order();
+    const auto keys = std::ranges::find(update, "kovali::game_hud::keys");
+    const auto phone = std::ranges::find(update, "kovali::game_hud::phone");
+    const auto visibility = std::ranges::find(update, "kovali::game_hud::visibility");
+    ASSERT_NE(visibility, update.end());
+    EXPECT_LT(keys, phone);
+    EXPECT_LT(phone, visibility);
 }
 
 TEST(GameAssembly, ZeroSecondSmokeRunWithoutAWorldEndsWithOneOnce) {

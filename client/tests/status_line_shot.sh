@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The start-up scene on a display: a smoke run without a server saves a screenshot in which the
-# status line's dark box with its white "Connecting..." sits at 18, 292 over the clear colour,
-# and the empty movement-pause hint draws nothing.
+# HUD's connecting card with its white "Connecting..." sits centred at the top over the clear
+# colour, the developer status line (off until F7) and the empty movement-pause hint draw
+# nothing, and no other HUD region shows before the world is ready.
 set -u
 kovali="$1"
 support="$(dirname "$0")/support"
@@ -23,26 +24,30 @@ from png_pixels import pixel, read_rgb
 size, rows = read_rgb(sys.argv[1])
 assert size == (1280, 800), size
 clear = (110, 158, 199)
-# sRGB (0.025, 0.04, 0.065) at alpha 0.86 over the clear colour.
-box = tuple(round(255 * (0.86 * c + 0.14 * k / 255)) for c, k in zip((0.025, 0.04, 0.065), clear))
+# The HUD's panel colour, sRGB (0.075, 0.05, 0.17) at alpha 0.88, over the clear colour.
+card = tuple(round(255 * (0.88 * c + 0.12 * k / 255)) for c, k in zip((0.075, 0.05, 0.17), clear))
 failures = []
 def expect(x, y, colour, what, tolerance=4):
     got = pixel(rows, x, y)
     if any(abs(p - q) > tolerance for p, q in zip(got, colour)):
         failures.append(f"{what} at {x},{y}: {got}, expected {colour}")
-# The padding of the box, inside its corners and edges.
-for x, y in [(19, 293), (24, 298), (40, 296), (19, 320), (24, 334)]:
-    expect(x, y, box, "status line box")
-# Just outside the box.
-for x, y in [(16, 300), (40, 289), (640, 400), (0, 0), (1279, 799)]:
+# The card, 22 px from the top and centred: inside its rounded corners and along its padding.
+for x, y in [(586, 26), (640, 24), (693, 51), (600, 40), (681, 40)]:
+    expect(x, y, card, "connecting card")
+# Just outside the card, and its two sides equally far from the window's centre.
+for x, y in [(640, 20), (640, 58), (576, 40), (704, 40), (0, 0), (1279, 799)]:
     expect(x, y, clear, "clear colour")
-# White glyphs in the content box (12 px inside the padding).
-brightest = max(min(pixel(rows, x, y)) for x in range(30, 160) for y in range(304, 330))
+left = next(x for x in range(0, 640) if pixel(rows, x, 40) != clear)
+right = next(x for x in range(1279, 640, -1) if pixel(rows, x, 40) != clear)
+if abs((left + right + 1) / 2 - 640) > 1:
+    failures.append(f"connecting card not centred: {left}..{right}")
+# White glyphs in the card.
+brightest = max(min(pixel(rows, x, y)) for x in range(595, 690) for y in range(30, 50))
 if brightest < 200:
-    failures.append(f"no white text in the status line (brightest {brightest})")
-# The box ends after the text: clear colour again further right on its row.
-expect(400, 300, clear, "right of the status line")
-# The empty hint along the bottom edge draws nothing.
+    failures.append(f"no white text in the connecting card (brightest {brightest})")
+# The developer status line, the minimap, the corner buttons and the empty hint draw nothing.
+for x, y in [(19, 293), (40, 300), (24, 334), (100, 100), (1200, 30), (1200, 75)]:
+    expect(x, y, clear, "hidden before the world is ready")
 for x in range(22, 400, 25):
     expect(x, 775, clear, "empty movement-pause hint")
 if failures:

@@ -1,3 +1,4 @@
+#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -65,7 +66,9 @@ class Server : public ::testing::Test {
     const Assets<Text>& texts() { return app.world().resource<Assets<Text>>(); }
     // Frames until no load is in flight and the finished ones are stored.
     void settle() {
-        for (int i = 0; i < 10000 && server().loads_in_flight() > 0; ++i) {
+        // A time bound, not a count of yields: a loaded machine may need many.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (server().loads_in_flight() > 0 && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::yield();
         }
         ASSERT_EQ(server().loads_in_flight(), 0u);

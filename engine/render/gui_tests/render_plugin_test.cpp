@@ -12,6 +12,7 @@
 #include <engine/render/render_error.hpp>
 #include <engine/render/render_plugin.hpp>
 #include <engine/transform/transform_plugin.hpp>
+#include <engine/ui/interaction.hpp>
 #include <engine/ui/node.hpp>
 #include <engine/ui/ui_camera.hpp>
 #include <engine/ui/ui_plugin.hpp>
@@ -136,6 +137,44 @@ TEST_F(RenderPluginTest, ShowsTheUiCameraElseTheFirstCamera) {
     image = capture(app);
     EXPECT_NEAR(channel(image, 160, 100, 0), 51, 2);
     EXPECT_NEAR(channel(image, 160, 100, 2), 153, 2);
+}
+
+// The UI pointer follows the window's cursor and left button; a press and its release within
+// one frame still show as a press for that frame, so the UI sees the click.
+TEST_F(RenderPluginTest, FeedsTheUiPointerFromTheWindow) {
+    app::App app;
+    add_window(app);
+    app.add_plugins(transform::TransformPlugin{}, RenderPlugin{}, ui::UiPlugin{});
+    ASSERT_TRUE(app.update().has_value());
+    const Uint32 id = SDL_GetWindowID(window::primary_sdl_window(app.world()));
+    SDL_Event motion{};
+    motion.motion.type = SDL_MOUSEMOTION;
+    motion.motion.windowID = id;
+    motion.motion.x = 40;
+    motion.motion.y = 25;
+    ASSERT_EQ(SDL_PushEvent(&motion), 1);
+    ASSERT_TRUE(app.update().has_value());
+    const auto& pointer = app.world().resource<ui::UiPointer>();
+    ASSERT_TRUE(pointer.position);
+    EXPECT_EQ(*pointer.position, glm::vec2(40, 25));
+    EXPECT_FALSE(pointer.pressed);
+
+    SDL_Event button{};
+    button.button.windowID = id;
+    button.button.button = SDL_BUTTON_LEFT;
+    button.button.x = 40;
+    button.button.y = 25;
+    button.button.type = SDL_MOUSEBUTTONDOWN;
+    button.button.state = SDL_PRESSED;
+    ASSERT_EQ(SDL_PushEvent(&button), 1);
+    button.button.type = SDL_MOUSEBUTTONUP;
+    button.button.state = SDL_RELEASED;
+    ASSERT_EQ(SDL_PushEvent(&button), 1);
+    ASSERT_TRUE(app.update().has_value());
+    EXPECT_TRUE(app.world().resource<ui::UiPointer>().pressed);
+    ASSERT_TRUE(app.update().has_value());
+    EXPECT_FALSE(app.world().resource<ui::UiPointer>().pressed);
+    EXPECT_TRUE(errors.empty());
 }
 
 // Closing the window ends the app with success; the renderer lets go of its GL context while the

@@ -7,12 +7,17 @@
 #include <engine/ecs/query.hpp>
 #include <engine/ecs/schedule.hpp>
 #include <engine/ecs/system.hpp>
+#include <engine/input/button_input.hpp>
+#include <engine/input/input_plugin.hpp>
+#include <engine/input/key_code.hpp>
 #include <engine/log/log.hpp>
 #include <engine/render/renderer.hpp>
 #include <engine/transform/transform.hpp>
 #include <engine/ui/gl_renderer.hpp>
+#include <engine/ui/interaction.hpp>
 #include <engine/ui/layout.hpp>
 #include <engine/ui/ui_camera.hpp>
+#include <engine/ui/ui_plugin.hpp>
 #include <engine/window/native_window.hpp>
 #include <engine/window/window.hpp>
 
@@ -87,6 +92,24 @@ void release_with_window(ecs::Trigger<ecs::OnRemove<window::Window>> trigger, ec
         world.remove_resource<WindowRenderer>();
 }
 
+// The UI's pointer from the primary window's cursor and primary button. A button pressed and
+// released within one frame counts as held for that frame, so the UI still sees the click.
+void feed_ui_pointer(ecs::Query<const window::Window&, ecs::With<window::PrimaryWindow>> windows,
+                     std::optional<ecs::Res<input::ButtonInput<input::MouseButton>>> buttons,
+                     std::optional<ecs::ResMut<ui::UiPointer>> pointer) {
+    if (!pointer)
+        return;
+    ui::UiPointer next;
+    for (const window::Window& window : windows)
+        next.position = window.physical_cursor_position();
+    if (buttons)
+        next.pressed = (*buttons)->pressed(input::MouseButton::Left) ||
+                       (*buttons)->just_pressed(input::MouseButton::Left);
+    const ui::UiPointer& now = pointer->read();
+    if (now.position != next.position || now.pressed != next.pressed)
+        **pointer = next;
+}
+
 void render_frame(ecs::World& world) {
     auto* target = world.get_resource_mut<WindowRenderer>();
     if (target == nullptr || window::primary_sdl_window(world) == nullptr)
@@ -135,6 +158,12 @@ void RenderPlugin::build(app::App& app) {
         .init_resource<Screenshots>();
     create_renderer(app.world());
     ecs::add_observer(app.world(), release_with_window);
+    // Named here too, so an app without the input or UI plugin still builds.
+    app.configure_sets(app::PreUpdate, ecs::set<input::InputSystem>());
+    app.configure_sets(app::PreUpdate, ecs::set<ui::UiInteractionSet>());
+    app.add_systems(
+        app::PreUpdate,
+        ecs::system<&feed_ui_pointer>().after<input::InputSystem>().before<ui::UiInteractionSet>());
     app.add_systems(app::Last, ecs::system("render::render_frame", render_frame));
 }
 

@@ -125,7 +125,22 @@ class Layouter {
             hide(e);
             return;
         }
-        glm::vec2 size = measure(e, n, s, s.width, s.height);
+        opt w = s.width;
+        opt h = s.height;
+        // An absolute root pinned to both sides stretches between them, as a child does.
+        if (n.position_type == PositionType::absolute) {
+            opt l = n.left.resolve(viewport.x, scale_);
+            opt r = n.right.resolve(viewport.x, scale_);
+            opt t = n.top.resolve(viewport.y, scale_);
+            opt b = n.bottom.resolve(viewport.y, scale_);
+            if (!w && l && r) {
+                w = viewport.x - *l - *r - s.margin.horizontal();
+            }
+            if (!h && t && b) {
+                h = viewport.y - *t - *b - s.margin.vertical();
+            }
+        }
+        glm::vec2 size = measure(e, n, s, w, h);
         glm::vec2 pos{s.margin.left, s.margin.top};
         if (n.position_type == PositionType::absolute) {
             pos = absolute_position(n, s, size, viewport, {}, scale_);

@@ -198,6 +198,26 @@ INSTANTIATE_TEST_SUITE_P(
                                    // Absolute nodes take no space in the flow.
                                    t.expect(t.node(sized(10, 10), root), 25, 25, 10, 10);
                                }},
+                    LayoutCase{"AbsoluteRootPinnedToBothSidesStretches",
+                               [](Tree& t) {
+                                   // In the 800 x 600 viewport, centring its content.
+                                   Node band;
+                                   band.position_type = ui::PositionType::absolute;
+                                   band.left = Val::Px(0);
+                                   band.right = Val::Px(0);
+                                   band.top = Val::Px(22);
+                                   band.justify_content = ui::JustifyContent::center;
+                                   auto root = t.node(band);
+                                   t.expect(t.node(sized(100, 30), root), 350, 22, 100, 30);
+                                   t.expect(root, 0, 22, 800, 30);
+                                   Node pinned;
+                                   pinned.position_type = ui::PositionType::absolute;
+                                   pinned.left = Val::Percent(10);
+                                   pinned.right = Val::Px(150);
+                                   pinned.top = Val::Px(0);
+                                   pinned.bottom = Val::Px(100);
+                                   t.expect(t.node(pinned), 80, 0, 570, 500);
+                               }},
                     LayoutCase{"DisplayNoneTakesNoSpaceHiddenKeepsIt",
                                [](Tree& t) {
                                    auto root = t.node(container(FlexDirection::row, 300, 100));

@@ -12,6 +12,7 @@
 
 #include "kovali/client/avatar_library.hpp"
 #include "kovali/client/config.hpp"
+#include "kovali/client/radio.hpp"
 #include "kovali/muse/face_spec.hpp"
 #include "kovali/network/bridge.hpp"
 
@@ -37,9 +38,11 @@ std::filesystem::path prepare_avatar_cache(std::string_view origin);
 // order in one place; later features insert their entries there.
 // The named asset sources, before the default plugins: "user-avatar" reads the avatar cache.
 void register_asset_sources(engine::app::App& app, const std::filesystem::path& avatar_cache);
-// Without a bridge (tests) no network events arrive.
+// Without a bridge (tests) no network events arrive; without a radio connection (tests) the
+// features keep their preferences in memory only.
 void insert_resources(engine::app::App& app, Config config, std::optional<network::Bridge> bridge,
-                      avatar::Library library, muse::Faces faces);
+                      avatar::Library library, muse::Faces faces,
+                      std::optional<RadioConnection> radio = std::nullopt);
 void add_default_plugins(engine::app::App& app, const std::filesystem::path& asset_root);
 void add_feature_plugins(engine::app::App& app);
 // After the last plugin: speech streams play through the audio output like any sound asset.

@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <optional>
 
+#include "kovali/client/arcade.hpp"
+#include "kovali/client/mission_state.hpp"
+
 namespace kovali {
 
 // Resource, one per game process; starts empty.
@@ -15,6 +18,8 @@ struct WorldState {
     std::uint64_t update_counter = 0;              // one per received world update
     std::uint64_t server_tick = 0;                 // of the last world update
     std::optional<std::uint32_t> local_player_id;  // from the connection acknowledgement
+    ArcadeState arcade;                            // the mirrored city game round
+    MissionState missions;                         // the mirrored mission feed
 };
 
 }  // namespace kovali

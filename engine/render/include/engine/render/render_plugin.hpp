@@ -2,7 +2,8 @@
 // Drives the renderer from the app: creates it on the primary window (if one is open), draws every
 // frame the window camera (the entity with a Camera and a GlobalTransform that carries
 // ui::IsDefaultUiCamera, else the first such entity) over the clear colour, then the UI nodes
-// over it, and serves screenshot requests. Add it after the window plugin.
+// over it, and serves screenshot requests. Add it after the window plugin. Before the UI's
+// interaction set it feeds the UI pointer from the primary window's cursor and left button.
 // Inserts ClearColor, LightClustering, MeshAllocatorSettings and Screenshots unless present.
 
 #include <expected>

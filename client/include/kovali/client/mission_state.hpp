@@ -1,0 +1,30 @@
+#pragma once
+// The mirror of the server's mission feed as the HUD reads it.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace kovali {
+
+// The running mission.
+struct MissionView {
+    std::string title;
+    std::uint64_t duration_ms = 0;
+    bool city = false;  // played in the open city rather than in a mission space of its own
+};
+
+// Held inside WorldState; starts with no mission.
+struct MissionState {
+    // 0 no mission, 1 active, 2 complete, 3 failed.
+    std::uint8_t phase = 0;
+    std::optional<MissionView> view{};
+    // When the screen fade started, in real seconds since start-up; none without a fade.
+    std::optional<double> fade_start{};
+
+    bool ended() const { return phase == 2 || phase == 3; }
+    // The fade's opacity at `now`: 1 for the first 0.25 s, then down to 0 at 0.9 s.
+    float fade(double now) const;
+};
+
+}  // namespace kovali

@@ -1,0 +1,196 @@
+// The HUD in a real window with the world ready: the phone's tiles two per line with the ninth
+// alone and its neon border running from cyan to pink, the keys-and-help page over it, and a
+// real click on the MAP tile that opens the city map and closes the phone in the same frame.
+// Screenshots are left in the working folder as hud_phone.png and hud_help.png.
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <stb_image_write.h>
+
+#include <engine/app/app.hpp>
+#include <engine/ecs/query.hpp>
+#include <engine/ecs/schedule.hpp>
+#include <engine/input/input_plugin.hpp>
+#include <engine/render/frame.hpp>
+#include <engine/render/render_error.hpp>
+#include <engine/render/render_plugin.hpp>
+#include <engine/time/time_plugin.hpp>
+#include <engine/transform/transform.hpp>
+#include <engine/transform/transform_plugin.hpp>
+#include <engine/ui/node.hpp>
+#include <engine/ui/ui_camera.hpp>
+#include <engine/ui/ui_plugin.hpp>
+#include <engine/window/native_window.hpp>
+#include <engine/window/window_plugin.hpp>
+
+#include "kovali/client/city_navigation.hpp"
+#include "kovali/client/game_hud.hpp"
+#include "kovali/client/hud_layout.hpp"
+#include "kovali/client/hud_markers.hpp"
+#include "kovali/client/hud_panels.hpp"
+#include "kovali/client/hud_state.hpp"
+#include "kovali/client/hud_visibility.hpp"
+#include "kovali/client/world_state.hpp"
+
+namespace {
+
+namespace app = engine::app;
+namespace ecs = engine::ecs;
+namespace render = engine::render;
+namespace ui = engine::ui;
+using kovali::game_hud::Action;
+
+struct Rgb {
+    int r, g, b;
+};
+
+class HudOnScreen : public testing::Test {
+  protected:
+    void SetUp() override {
+        if (std::getenv("DISPLAY") == nullptr)
+            GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        app_.insert_resource(render::RenderErrorHandler{
+            [](const render::RenderError& e) { ADD_FAILURE() << e.message; }});
+        app_.insert_resource(render::ClearColor{{0.43F, 0.62F, 0.78F, 1.0F}});
+        engine::window::WindowPlugin window;
+        window.primary_window->resolution = {1280, 800, 1.0F, std::nullopt};
+        app_.add_plugins(window, engine::input::InputPlugin{}, engine::time::TimePlugin{},
+                         engine::transform::TransformPlugin{}, render::RenderPlugin{},
+                         ui::UiPlugin{});
+        kovali::WorldState world;
+        world.in_world = true;
+        app_.insert_resource(std::move(world));
+        app_.insert_resource(kovali::Navigation{});
+        app_.init_resource<kovali::PanelFocus>();
+        app_.add_plugins(kovali::hud_visibility::HudVisibilityPlugin{},
+                         kovali::game_hud::GameHudPlugin{});
+        app_.add_systems(app::PostUpdate, ecs::system<&kovali::exclusive_panels>());
+        app_.world().spawn(render::Camera{}, ui::IsDefaultUiCamera{},
+                           engine::transform::Transform::from_xyz(0, 0, 5));
+        frames(2);
+    }
+
+    void frames(int count) {
+        for (int i = 0; i < count; ++i)
+            ASSERT_TRUE(app_.update().has_value());
+    }
+
+    render::Image capture(const std::string& file) {
+        app_.world().resource_mut<render::Screenshots>().requested = true;
+        EXPECT_TRUE(app_.update().has_value());
+        auto& captured = app_.world().resource_mut<render::Screenshots>().captured;
+        EXPECT_TRUE(captured && captured->has_value());
+        render::Image image = captured && captured->has_value() ? **captured : render::Image{};
+        captured.reset();
+        EXPECT_NE(stbi_write_png(file.c_str(), static_cast<int>(image.width),
+                                 static_cast<int>(image.height), 4, image.rgba.data(),
+                                 static_cast<int>(image.width * 4)),
+                  0);
+        return image;
+    }
+
+    static Rgb at(const render::Image& image, float x, float y) {
+        const std::size_t i =
+            (static_cast<std::size_t>(y) * image.width + static_cast<std::size_t>(x)) * 4;
+        return {image.rgba[i], image.rgba[i + 1], image.rgba[i + 2]};
+    }
+
+    ui::ComputedNode computed(kovali::game_hud::Part part) {
+        for (auto [node, tag] :
+             ecs::Query<const ui::ComputedNode&, const kovali::game_hud::Part&>(app_.world()))
+            if (tag == part)
+                return node;
+        ADD_FAILURE() << "no node";
+        return {};
+    }
+    kovali::HudState& hud() { return app_.world().resource_mut<kovali::HudState>(); }
+
+    app::App app_;
+};
+
+TEST_F(HudOnScreen, PhoneThenHelpThenAClickOnTheMapTile) {
+    hud().phone_open = true;
+    frames(2);
+    const render::Image phone = capture("hud_phone.png");
+    ASSERT_EQ(phone.width, 1280U);
+
+    // Table order is reading order: two per line, the ninth (JOBS) alone under the first.
+    std::vector<ui::ComputedNode> placed;
+    for (const auto& row : kovali::game_hud::phone_tiles)
+        for (auto [node, action] : ecs::Query<const ui::ComputedNode&, const Action&>(app_.world()))
+            if (action == row.action && node.size.x > 150.0F && node.size.x < 180.0F)
+                placed.push_back(node);
+    ASSERT_EQ(placed.size(), 9U);
+    for (std::size_t i = 0; i + 1 < 8; i += 2) {
+        EXPECT_FLOAT_EQ(placed[i].position.y, placed[i + 1].position.y) << "line " << i / 2;
+        EXPECT_GT(placed[i + 1].position.x, placed[i].position.x + placed[i].size.x);
+        if (i > 0) {
+            EXPECT_GT(placed[i].position.y, placed[i - 2].position.y);
+        }
+    }
+    EXPECT_GT(placed[8].position.y, placed[6].position.y);
+    EXPECT_FLOAT_EQ(placed[8].position.x, placed[0].position.x);
+    // Each tile's padding shows the idle tile colour (0.115, 0.08, 0.26); right of JOBS the
+    // phone's own background.
+    for (const ui::ComputedNode& tile : placed) {
+        const Rgb fill = at(phone, tile.position.x + 5.0F, tile.position.y + tile.size.y / 2);
+        EXPECT_NEAR(fill.r, 29, 3);
+        EXPECT_NEAR(fill.g, 20, 3);
+        EXPECT_NEAR(fill.b, 66, 3);
+    }
+    const Rgb beside = at(phone, placed[7].position.x + 20.0F, placed[8].position.y + 20.0F);
+    EXPECT_LT(beside.b, 50);
+
+    // The neon border: cyan at the top-left end, pink at the bottom-right end.
+    const ui::ComputedNode frame = computed(kovali::game_hud::Part::Phone);
+    const Rgb start = at(phone, frame.position.x + 40.0F, frame.position.y + 0.5F);
+    const Rgb end =
+        at(phone, frame.position.x + frame.size.x - 40.0F, frame.position.y + frame.size.y - 1.0F);
+    EXPECT_LT(start.r, 140) << start.r << "," << start.g << "," << start.b;
+    EXPECT_GT(start.g, 170);
+    EXPECT_GT(start.b, 200);
+    EXPECT_GT(end.r, 200) << end.r << "," << end.g << "," << end.b;
+    EXPECT_LT(end.g, 150);
+
+    // The help page over the phone hides its tiles.
+    hud().help_open = true;
+    frames(2);
+    const render::Image help = capture("hud_help.png");
+    for (const ui::ComputedNode& tile : placed) {
+        const Rgb over = at(help, tile.position.x + 5.0F, tile.position.y + tile.size.y / 2);
+        EXPECT_FALSE(std::abs(over.r - 29) <= 3 && std::abs(over.g - 20) <= 3 &&
+                     std::abs(over.b - 66) <= 3);
+    }
+
+    // A real click on MAP: the map's flag is set and the phone closes in the same frame.
+    hud().help_open = false;
+    frames(2);
+    ASSERT_TRUE(hud().phone_open);
+    int left = 0;
+    int top = 0;
+    SDL_GetWindowPosition(engine::window::primary_sdl_window(app_.world()), &left, &top);
+    const ui::ComputedNode& map = placed[0];
+    const std::string command =
+        "xdotool mousemove " + std::to_string(left + static_cast<int>(map.position.x + 40)) + " " +
+        std::to_string(top + static_cast<int>(map.position.y + map.size.y / 2)) + " click 1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    bool opened = false;
+    for (int i = 0; i < 200 && !opened; ++i) {
+        frames(1);
+        opened = app_.world().resource<kovali::Navigation>().open;
+        if (opened) {
+            EXPECT_FALSE(hud().phone_open);
+        } else {
+            EXPECT_TRUE(hud().phone_open);
+        }
+        SDL_Delay(5);
+    }
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(app_.world().resource<kovali::PanelFocus>().map);
+}
+
+}  // namespace
