@@ -23,6 +23,7 @@ inline constexpr std::uint8_t hoop = 7;  // upright ring
 inline constexpr std::uint8_t orb = 8;
 inline constexpr std::uint8_t gem = 9;
 inline constexpr std::uint8_t column = 10;
+inline constexpr std::uint8_t glow_box = 11;  // a translucent rising block
 inline constexpr std::uint8_t flag = 12;
 inline constexpr std::uint8_t streak = 13;  // streak or arrow
 inline constexpr std::uint8_t burst = 15;
