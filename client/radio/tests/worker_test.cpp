@@ -134,8 +134,9 @@ class RadioWorker : public ::testing::Test {
         std::ofstream(fixture_folder() / "catalog.json", std::ios::binary) << body;
     }
 
-    Worker& worker(std::optional<std::filesystem::path> ca = net_test::ca_file()) {
-        worker_ = start_worker(WorkerSettings{server_->origin("localhost") + "/", ca, 15s},
+    Worker& worker(std::optional<std::filesystem::path> ca = net_test::ca_file(),
+                   std::chrono::milliseconds timeout = 15s) {
+        worker_ = start_worker(WorkerSettings{server_->origin("localhost") + "/", ca, timeout},
                                [](const std::string& reason) { FAIL() << reason; });
         return *worker_;
     }
@@ -321,6 +322,28 @@ TEST_F(RadioWorker, CancelWhileWaitingForRoomEndsQuietly) {
     EXPECT_EQ(event(), WorkerEvent(Failed{std::string(text::kCatalogUnavailable), 6}));
     EXPECT_LT(std::chrono::steady_clock::now() - cancelled_at, 2s);
     EXPECT_EQ(server_->observations().music_ranges.size(), ranges);
+}
+
+TEST_F(RadioWorker, StopsWhileWaitingForRoomButNotInsideARequest) {
+    worker();
+    Job long_track = job("trap", 5);
+    put(long_track);
+    ASSERT_EQ(event(30s), WorkerEvent(Playing{"Long", 5, 100.0}));
+    while (long_track.pcm.queued() + 4608 < kPcmCapacity)
+        std::this_thread::sleep_for(5ms);
+    EXPECT_TRUE(stop_worker(*worker_, 500ms));
+
+    // A request the server never answers keeps the thread busy past a short bound.
+    server_->set_faults(devserver::Faults{.music = {.silent_catalog = true}});
+    worker(net_test::ca_file(), 600ms);
+    put(job("pop", 6));
+    ASSERT_TRUE(server_->wait_until(
+        [](const devserver::Observations& seen) { return seen.catalog_requests > 0; }, 5s));
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_FALSE(stop_worker(*worker_, 100ms));
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 1s);
+    // The left thread ends by itself once its request times out.
+    std::this_thread::sleep_for(1500ms);
 }
 
 TEST_F(RadioWorker, StopsWithinABoundWhenIdle) {

@@ -188,6 +188,12 @@ Answer route(Server::Impl& server, const bhttp::request<bhttp::string_body>& req
         return audio_answer(server, path.substr(audio.size()), request);
     }
 
+    if (path == "/music/catalog" && faults.music.silent_catalog) {
+        server.observe([](Observations& seen) { ++seen.catalog_requests; });
+        Answer a;
+        a.shape = Answer::Shape::silent;
+        return a;
+    }
     if (path.starts_with("/music/") && request.method() == bhttp::verb::get) {
         const auto range = request[bhttp::field::range];
         if (auto reply = music_reply(server.options.music, faults.music, path,

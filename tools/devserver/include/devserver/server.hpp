@@ -31,6 +31,7 @@ struct MusicFaults {
     bool shifted = false;             // the range answered starts one byte after the one asked
     bool short_body = false;          // the body holds half the announced bytes
     bool no_content_range = false;    // 206 without a Content-Range header
+    bool silent_catalog = false;      // "/music/catalog" reads the request and answers nothing
 };
 
 // Faults a test switches on; each applies to requests that arrive after it is set.
