@@ -335,10 +335,12 @@ TEST_F(RadioWorker, StopsWhileWaitingForRoomButNotInsideARequest) {
 
     // A request the server never answers keeps the thread busy past a short bound.
     server_->set_faults(devserver::Faults{.music = {.silent_catalog = true}});
+    const std::size_t asked = server_->observations().catalog_requests;
     worker(net_test::ca_file(), 600ms);
     put(job("pop", 6));
     ASSERT_TRUE(server_->wait_until(
-        [](const devserver::Observations& seen) { return seen.catalog_requests > 0; }, 5s));
+        [asked](const devserver::Observations& seen) { return seen.catalog_requests > asked; },
+        5s));
     const auto before = std::chrono::steady_clock::now();
     EXPECT_FALSE(stop_worker(*worker_, 100ms));
     EXPECT_LT(std::chrono::steady_clock::now() - before, 1s);
