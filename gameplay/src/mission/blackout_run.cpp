@@ -13,9 +13,8 @@ namespace {
 struct Patrol {
     float ax, az, bx, bz, speed, phase;
 };
-constexpr std::array<Patrol, 3> kPatrols{{{-10, 0, 20, 0, 4.0f, 0.9f},
-                                          {-18, -15, 24, -15, 4.5f, 0.2f},
-                                          {24, 15, -18, 15, 4.5f, 0.6f}}};
+constexpr std::array<Patrol, 3> kPatrols{
+    {{-10, 0, 20, 0, 4.0f, 0.9f}, {-18, -15, 24, -15, 4.5f, 0.2f}, {24, 15, -18, 15, 4.5f, 0.6f}}};
 constexpr std::array<Vec3, 4> kCores{{{-16, 0, 0}, {0, 0, -15}, {0, 0, 15}, {16, 0, 0}}};
 constexpr std::array<std::pair<float, float>, 6> kShelves{
     {{-16, -8}, {0, -8}, {16, -8}, {-16, 8}, {0, 8}, {16, 8}}};
@@ -114,9 +113,9 @@ void State::tick(World& world) {
                 seen = true;
             }
         }
-        const float dt = static_cast<float>(world.dt);
+        const auto dt = static_cast<double>(world.dt);
         float& m = meter[id];
-        m = std::clamp(seen ? m + dt / 600.0f : m - dt / 1500.0f, 0.0f, 1.0f);
+        m = kit::meter_step(m, seen ? dt / 600.0 : -dt / 1500.0);
         if (m >= 1.0f) {
             m = 0.0f;
             ++strikes;
@@ -200,14 +199,14 @@ void State::scene(std::uint64_t t, std::optional<std::uint32_t>, Scene& props) c
         const Watch w = watcher(i, t);
         const bool blinded = t < blind[i];
         const std::uint32_t color = blinded ? kDim : alert[i] ? kRed : kAmber;
-        Prop& body = props.add(0x60000 + i, shape::drone, {w.pos.x, kHeight, w.pos.z},
-                               {0.7f, 0.7f, 0.7f});
+        Prop& body =
+            props.add(0x60000 + i, shape::drone, {w.pos.x, kHeight, w.pos.z}, {0.7f, 0.7f, 0.7f});
         body.color = color;
         body.yaw = std::atan2(w.fx, w.fz);
         body.emissive = blinded ? 0.4f : 2.0f;
         if (blinded) {
-            Prop& ring = props.add(0x60028 + i, shape::ring, {w.pos.x, 0.15f, w.pos.z},
-                                   {1.4f, 0.05f, 1.4f});
+            Prop& ring =
+                props.add(0x60028 + i, shape::ring, {w.pos.x, 0.15f, w.pos.z}, {1.4f, 0.05f, 1.4f});
             ring.color = kGreen;
             ring.emissive = 2.0f;
             continue;
@@ -219,8 +218,8 @@ void State::scene(std::uint64_t t, std::optional<std::uint32_t>, Scene& props) c
                       p.z + kRange * (w.fz * 0.866f - w.fx * 0.5f)};
         const std::array<std::pair<Vec3, Vec3>, 3> edges{{{p, e1}, {p, e2}, {e1, e2}}};
         for (std::uint32_t j = 0; j < 3; ++j) {
-            Prop& edge = props.add(0x6000a + 10 * j + i, shape::beam, edges[j].first,
-                                   {0.05f, 0.05f, 0.05f});
+            Prop& edge =
+                props.add(0x6000a + 10 * j + i, shape::beam, edges[j].first, {0.05f, 0.05f, 0.05f});
             edge.to = edges[j].second;
             edge.color = color;
             edge.emissive = 1.2f;

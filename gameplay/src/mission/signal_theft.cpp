@@ -46,7 +46,8 @@ std::size_t nearest_left(const std::array<bool, 3>& hacked, Vec3 pos) {
 
 Beams beams(std::uint64_t t, std::optional<std::uint64_t> alarm_at) {
     const double base = static_cast<double>(alarm_at ? std::min(t, *alarm_at) : t) / 1000.0 * 0.17;
-    const double after = alarm_at ? static_cast<double>(saturating_sub(t, *alarm_at)) / 1000.0 : 0.0;
+    const double after =
+        alarm_at ? static_cast<double>(saturating_sub(t, *alarm_at)) / 1000.0 : 0.0;
     Beams out;
     for (std::size_t k = 0; k < 3; ++k) {
         double s = std::fmod(base + 0.12 * static_cast<double>(k) + after * 0.289, 2.0);
@@ -80,7 +81,7 @@ void State::fell(World& world, std::uint32_t id) {
 
 void State::tick(World& world) {
     const std::uint64_t now = world.t;
-    const auto dt = static_cast<float>(world.dt);
+    const auto dt = static_cast<double>(world.dt);
     const auto bodies = world.bodies();
     for (std::size_t i = 0; i < kTerminals.size(); ++i) {
         if (hacked[i])
@@ -89,8 +90,7 @@ void State::tick(World& world) {
         const bool attended = std::any_of(bodies.begin(), bodies.end(), [&](const auto& b) {
             return ground_distance(b.second, term) < 2.2f && std::fabs(b.second.y - term.y) < 1.6f;
         });
-        progress[i] = std::clamp(attended ? progress[i] + dt / 2500.0f : progress[i] - dt / 3000.0f,
-                                 0.0f, 1.0f);
+        progress[i] = kit::meter_step(progress[i], attended ? dt / 2500.0 : -dt / 3000.0);
         if (progress[i] >= 1.0f) {
             hacked[i] = true;
             world.fx(FxKind::spark, term + Vec3{0.0f, 1.4f, 0.0f}, 3.0f, kGreen);
@@ -125,7 +125,8 @@ void State::tick(World& world) {
             const Vec3 ab = at.end - kPivot;
             const Vec3 ap = pos - kPivot;
             const float len2 = std::max(ab.x * ab.x + ab.y * ab.y + ab.z * ab.z, 1e-6f);
-            const float u = std::clamp((ap.x * ab.x + ap.y * ab.y + ap.z * ab.z) / len2, 0.0f, 1.0f);
+            const float u =
+                std::clamp((ap.x * ab.x + ap.y * ab.y + ap.z * ab.z) / len2, 0.0f, 1.0f);
             const Vec3 d = pos - (kPivot + ab * u);
             if (std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z) < 0.6f &&
                 std::fabs(pos.y - 3.0f) < 1.25f) {
@@ -153,10 +154,9 @@ void State::tick(World& world) {
         world.set_score(id, 40 + 60 * std::int64_t{h});
         if (alarm_at && ground_distance(pos, kLift) < 2.4f && pos.y < 1.5f) {
             const std::uint64_t left = saturating_sub(world.duration, now);
-            world.set_score(id,
-                            kit::finish_score(left, world.duration,
-                                              static_cast<std::int64_t>(std::min<std::uint64_t>(
-                                                  penalty, std::uint64_t{1} << 32))));
+            world.set_score(id, kit::finish_score(left, world.duration,
+                                                  static_cast<std::int64_t>(std::min<std::uint64_t>(
+                                                      penalty, std::uint64_t{1} << 32))));
             world.finish(id);
         }
     }
@@ -176,7 +176,8 @@ void State::scene(std::uint64_t t, std::optional<std::uint32_t>, Scene& props) c
     lift.color = alarm ? kGreen : kDim;
     lift.emissive = alarm ? 2.5f : 0.6f;
     if (alarm) {
-        Prop& column = props.add(0x30001, shape::column, {0.0f, 5.25f, -24.0f}, {1.2f, 5.25f, 1.2f});
+        Prop& column =
+            props.add(0x30001, shape::column, {0.0f, 5.25f, -24.0f}, {1.2f, 5.25f, 1.2f});
         column.color = kGreen;
         column.alpha = 0.3f;
     }

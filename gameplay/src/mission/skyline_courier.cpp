@@ -15,7 +15,8 @@ namespace {
 struct Pad {
     float x, y, z, h;
 };
-constexpr std::array<Pad, 4> kPads{{{9, 12, -9, 5}, {-9, 26, 9, 5}, {9, 40, 9, 5}, {-6, 54, -6, 6}}};
+constexpr std::array<Pad, 4> kPads{
+    {{9, 12, -9, 5}, {-9, 26, 9, 5}, {9, 40, 9, 5}, {-6, 54, -6, 6}}};
 constexpr std::array<Vec3, 9> kPlatforms{{{-3, 4, -13},
                                           {4, 8, -14},
                                           {13, 16, -1},
@@ -124,8 +125,7 @@ void State::tick(World& world) {
         if (pos.y < level + 0.15) {
             const Vec3 rescue = reach > 0 ? pad_top(reach) : kStart;
             if (rescue.y > level + 1.5) {
-                world.fx(FxKind::zap, {pos.x, static_cast<float>(level + 0.5), pos.z}, 2.5f,
-                         kPink);
+                world.fx(FxKind::zap, {pos.x, static_cast<float>(level + 0.5), pos.z}, 2.5f, kPink);
                 world.respawn(id, rescue);
                 if (id < kPenaltyIds)
                     penalty += kPenalty;
@@ -150,8 +150,8 @@ void State::tick(World& world) {
             delivered = true;
             const std::uint64_t left = saturating_sub(world.duration, t);
             world.set_score(id, kit::finish_score(left, world.duration,
-                                                  static_cast<std::int64_t>(std::min<std::uint64_t>(
-                                                      penalty, 1u << 30))));
+                                                  static_cast<std::int64_t>(
+                                                      std::min<std::uint64_t>(penalty, 1u << 30))));
             world.finish(id);
         }
     }
@@ -201,8 +201,7 @@ void State::scene(std::uint64_t t, std::optional<std::uint32_t>, Scene& props) c
             gem.anchor = carrier;
         } else {
             props.gem(0x60000, kDisc);
-            Prop& ring =
-                props.add(0x60001, shape::ring, {0.0f, 0.05f, -6.0f}, {1.8f, 0.05f, 1.8f});
+            Prop& ring = props.add(0x60001, shape::ring, {0.0f, 0.05f, -6.0f}, {1.8f, 0.05f, 1.8f});
             ring.color = kAmber;
         }
     }

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "kovali/gameplay/mission/sim.hpp"
 #include "crew.hpp"
+#include "kovali/gameplay/mission/sim.hpp"
 
 namespace kovali_gameplay::mission::skyline_courier {
 namespace {
@@ -45,7 +45,7 @@ TEST(SkylineCourier, PlasmaSwallowsOrRescuesByTheHighestPad) {
     EXPECT_EQ(crew.pawn(2000000).pos, (Vec3{-9, 26, 9}));
     EXPECT_EQ(crew.pawn(9).pos, (Vec3{0, 12.2f, 0}));  // 12.15 m and above is clear
     EXPECT_EQ(crew.cmds.respawn.size(), 2u);
-    EXPECT_EQ(s.penalty, 30u);  // id 2000000 adds none
+    EXPECT_EQ(s.penalty, 30u);         // id 2000000 adds none
     EXPECT_EQ(crew.pawn(1).score, 0);  // no status for a swallowed member
     EXPECT_EQ(crew.pawn(2).score, 140);
 }
@@ -157,10 +157,10 @@ TEST(SkylineCourier, GuideClimbsToTheNextHigherTop) {
         float y;
         std::optional<Vec3> goal;
     };
-    for (const Case& c : {Case{0.0f, Vec3{-3, 4, -13}}, Case{11.4f, Vec3{9, 12, -9}},
-                          Case{11.5f, Vec3{13, 16, -1}}, Case{12.0f, Vec3{13, 16, -1}},
-                          Case{48.6f, Vec3{-6, 54, -6}}, Case{44.0f, Vec3{4, 49, -4}},
-                          Case{53.5f, std::nullopt}}) {
+    for (const Case& c :
+         {Case{0.0f, Vec3{-3, 4, -13}}, Case{11.4f, Vec3{9, 12, -9}}, Case{11.5f, Vec3{13, 16, -1}},
+          Case{12.0f, Vec3{13, 16, -1}}, Case{48.6f, Vec3{-6, 54, -6}},
+          Case{44.0f, Vec3{4, 49, -4}}, Case{53.5f, std::nullopt}}) {
         p.pos.y = c.y;
         const show::Guide g = s.hint(0, p, {});
         EXPECT_EQ(g.goal, c.goal) << c.y;

@@ -32,9 +32,9 @@ Watch watcher(std::uint32_t i, std::uint64_t t);
 bool sees(std::uint32_t i, std::uint64_t t, Vec3 pos);
 
 struct State {
-    std::array<bool, 4> cores;          // core k has been taken
-    std::uint32_t strikes;              // strikes against the crew
-    std::array<bool, 3> alert;          // watcher i saw someone during the last tick
+    std::array<bool, 4> cores;           // core k has been taken
+    std::uint32_t strikes;               // strikes against the crew
+    std::array<bool, 3> alert;           // watcher i saw someone during the last tick
     std::array<std::uint64_t, 3> blind;  // show time until which watcher i is blinded
     std::vector<kit::Link> links;
     std::map<std::uint32_t, float> meter;  // server-only: detection meter per pawn, 0..1
@@ -55,8 +55,8 @@ template <>
 struct kovali_gameplay::json::Record<kovali_gameplay::mission::blackout_run::State> {
     using State = kovali_gameplay::mission::blackout_run::State;
     static constexpr std::string_view name = "State";
-    static constexpr auto fields = std::make_tuple(
-        field("cores", &State::cores), field("strikes", &State::strikes),
-        field("alert", &State::alert), field("blind", &State::blind, defaulted),
-        field("links", &State::links, defaulted));
+    static constexpr auto fields =
+        std::make_tuple(field("cores", &State::cores), field("strikes", &State::strikes),
+                        field("alert", &State::alert), field("blind", &State::blind, defaulted),
+                        field("links", &State::links, defaulted));
 };
