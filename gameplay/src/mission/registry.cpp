@@ -1,6 +1,7 @@
 #include "kovali/gameplay/mission/registry.hpp"
 
 #include "kovali/gameplay/mission/blackout_run.hpp"
+#include "kovali/gameplay/mission/ghost_grid.hpp"
 #include "kovali/gameplay/mission/hot_delivery.hpp"
 #include "kovali/gameplay/mission/rooftop_run.hpp"
 #include "kovali/gameplay/mission/signal_theft.hpp"
@@ -23,6 +24,7 @@ Registry built_in() {
     r.rows[*brief_index("skyline_courier")] = show::games::entry<skyline_courier::State>();
     r.rows[*brief_index("blackout_run")] = show::games::entry<blackout_run::State>();
     r.rows[*brief_index("signal_theft")] = show::games::entry<signal_theft::State>();
+    r.rows[*brief_index("ghost_grid")] = show::games::entry<ghost_grid::State>();
     return r;
 }
 

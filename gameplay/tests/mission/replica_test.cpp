@@ -30,6 +30,7 @@ const std::vector<Course> kCourses{
     {"skyline_courier", {}, false},
     {"blackout_run", {}, false},
     {"signal_theft", {}, false},
+    {"ghost_grid", {}, false},
 };
 
 void expect_same_scene(const Scene& a, const Scene& b, std::string_view what) {
