@@ -1,6 +1,7 @@
 #include "kovali/gameplay/mission/registry.hpp"
 
 #include "kovali/gameplay/mission/blackout_run.hpp"
+#include "kovali/gameplay/mission/drone_nest.hpp"
 #include "kovali/gameplay/mission/ghost_grid.hpp"
 #include "kovali/gameplay/mission/hot_delivery.hpp"
 #include "kovali/gameplay/mission/rooftop_run.hpp"
@@ -25,6 +26,7 @@ Registry built_in() {
     r.rows[*brief_index("blackout_run")] = show::games::entry<blackout_run::State>();
     r.rows[*brief_index("signal_theft")] = show::games::entry<signal_theft::State>();
     r.rows[*brief_index("ghost_grid")] = show::games::entry<ghost_grid::State>();
+    r.rows[*brief_index("drone_nest")] = show::games::entry<drone_nest::State>();
     return r;
 }
 

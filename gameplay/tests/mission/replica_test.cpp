@@ -31,6 +31,7 @@ const std::vector<Course> kCourses{
     {"blackout_run", {}, false},
     {"signal_theft", {}, false},
     {"ghost_grid", {}, false},
+    {"drone_nest", {}, false},
 };
 
 void expect_same_scene(const Scene& a, const Scene& b, std::string_view what) {
