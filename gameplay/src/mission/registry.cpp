@@ -4,6 +4,7 @@
 #include "kovali/gameplay/mission/drone_nest.hpp"
 #include "kovali/gameplay/mission/ghost_grid.hpp"
 #include "kovali/gameplay/mission/hot_delivery.hpp"
+#include "kovali/gameplay/mission/road_swarm.hpp"
 #include "kovali/gameplay/mission/rooftop_run.hpp"
 #include "kovali/gameplay/mission/signal_theft.hpp"
 #include "kovali/gameplay/mission/skyline_courier.hpp"
@@ -27,6 +28,7 @@ Registry built_in() {
     r.rows[*brief_index("signal_theft")] = show::games::entry<signal_theft::State>();
     r.rows[*brief_index("ghost_grid")] = show::games::entry<ghost_grid::State>();
     r.rows[*brief_index("drone_nest")] = show::games::entry<drone_nest::State>();
+    r.rows[*brief_index("road_swarm")] = show::games::entry<road_swarm::State>();
     return r;
 }
 

@@ -32,6 +32,7 @@ const std::vector<Course> kCourses{
     {"signal_theft", {}, false},
     {"ghost_grid", {}, false},
     {"drone_nest", {}, false},
+    {"road_swarm", {}, true},
 };
 
 void expect_same_scene(const Scene& a, const Scene& b, std::string_view what) {
