@@ -1,4 +1,5 @@
-// Layout of 2,000 nodes: 40 panels of 49 children (wrapped rows of boxes and texts).
+// Layout of 2,000 nodes: 40 panels of 49 children (wrapped rows of boxes and texts), also with
+// the panels scrolled and 200 texts among the children.
 #include <benchmark/benchmark.h>
 
 #include <engine/ecs/world.hpp>
@@ -13,7 +14,9 @@ namespace {
 using namespace engine;
 using ui::Val;
 
-void spawn_tree(ecs::World& world, bool with_text) {
+// Texts on every `text_every`-th child (0: none); scrolled panels are 100 px high and moved by
+// 30 px.
+void spawn_tree(ecs::World& world, int text_every, bool scrolled = false) {
     ui::Node root_style;
     root_style.width = Val::Percent(100);
     root_style.height = Val::Percent(100);
@@ -26,7 +29,14 @@ void spawn_tree(ecs::World& world, bool with_text) {
         panel_style.flex_wrap = ui::FlexWrap::wrap;
         panel_style.column_gap = Val::Px(2);
         panel_style.row_gap = Val::Px(2);
+        if (scrolled) {
+            panel_style.height = Val::Px(100);
+            panel_style.overflow_y = ui::Overflow::scroll;
+        }
         ecs::Entity panel = world.spawn(panel_style);
+        if (scrolled) {
+            world.insert(panel, ui::ScrollPosition{{0.0f, 30.0f}});
+        }
         (void)world.set_parent(panel, root);
         for (int c = 0; c < 49; ++c) {
             ui::Node child;
@@ -34,7 +44,7 @@ void spawn_tree(ecs::World& world, bool with_text) {
             child.min_width = Val::Px(30);
             child.height = Val::Px(12);
             ecs::Entity e = world.spawn(child);
-            if (with_text && c % 7 == 0) {
+            if (text_every > 0 && c % text_every == 0) {
                 world.insert(e, ui::Text::of("cell " + std::to_string(c), ui::TextFont::sized(12)));
             }
             (void)world.set_parent(e, panel);
@@ -45,7 +55,7 @@ void spawn_tree(ecs::World& world, bool with_text) {
 void BM_Layout2000Boxes(benchmark::State& state) {
     ecs::World world;
     world.insert_resource(ui::UiViewport{{1920.0f, 1080.0f}});
-    spawn_tree(world, false);
+    spawn_tree(world, 0);
     for (auto _ : state) {
         ui::layout_ui(world);
     }
@@ -60,12 +70,29 @@ void BM_Layout2000NodesWithTexts(benchmark::State& state) {
     (void)ui::insert_embedded_fonts(fonts);
     world.insert_resource(std::move(fonts));
     world.insert_resource(ui::GlyphAtlas{});
-    spawn_tree(world, true);
+    spawn_tree(world, 7);
     for (auto _ : state) {
         ui::layout_ui(world);
     }
     state.counters["nodes"] = static_cast<double>(world.entity_count());
 }
 BENCHMARK(BM_Layout2000NodesWithTexts)->Unit(benchmark::kMicrosecond);
+
+void BM_Layout2000NodesScrolledWith200Texts(benchmark::State& state) {
+    ecs::World world;
+    world.insert_resource(ui::UiViewport{{1920.0f, 1080.0f}});
+    ui::Fonts fonts;
+    (void)ui::insert_embedded_fonts(fonts);
+    world.insert_resource(std::move(fonts));
+    world.insert_resource(ui::GlyphAtlas{});
+    spawn_tree(world, 10, true);
+    for (auto _ : state) {
+        ui::layout_ui(world);
+    }
+    state.counters["nodes"] = static_cast<double>(world.entity_count());
+    state.counters["texts"] =
+        static_cast<double>(world.find_storage<ui::Text>()->entities().size());
+}
+BENCHMARK(BM_Layout2000NodesScrolledWith200Texts)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

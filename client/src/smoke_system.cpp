@@ -4,6 +4,8 @@
 #include <string>
 #include <utility>
 
+#include <engine/log/log.hpp>
+
 #include "kovali/client/screenshot_file.hpp"
 
 namespace kovali::smoke {
@@ -18,10 +20,10 @@ void save_capture(const std::filesystem::path& path,
                  : std::unexpected(captured.error());
     state.screenshot_outcome = saved ? ScreenshotOutcome::Saved : ScreenshotOutcome::Failed;
     if (saved)
-        std::fprintf(stderr, "Screenshot saved to %s\n", path.string().c_str());
+        engine::log::info("kovali::smoke", "Screenshot saved to {}", path.string());
     else
-        std::fprintf(stderr, "Cannot save smoke screenshot %s: %s\n", path.string().c_str(),
-                     saved.error().c_str());
+        engine::log::warn("kovali::smoke", "Cannot save smoke screenshot {}: {}", path.string(),
+                          saved.error());
 }
 
 }  // namespace
@@ -35,15 +37,17 @@ void smoke(engine::ecs::Res<Settings> settings, engine::ecs::Res<engine::time::R
     const double t = clock->elapsed_secs_f64();
     const bool has_path = config.screenshot.has_value();
     const Frame frame = decide(*state, t, config.smoke_test_seconds, has_path);
-    if (screenshots && (*screenshots)->captured && state->screenshot_requested_at) {
-        auto captured = std::exchange((*screenshots)->captured, std::nullopt);
-        save_capture(*config.screenshot, *captured, *state);
+    if (screenshots && state->screenshot_ticket != 0) {
+        if (auto captured = (*screenshots)->take({state->screenshot_ticket})) {
+            state->screenshot_ticket = 0;
+            save_capture(*config.screenshot, *captured, *state);
+        }
     }
     // Without a renderer nobody serves the request: the run waits for it and times out.
     if (frame.request_screenshot) {
         state->screenshot_requested_at = t;
         if (screenshots)
-            (*screenshots)->requested = true;
+            state->screenshot_ticket = (*screenshots)->request().id;
     }
     if (frame.finish_screenshot_step)
         state->screenshot_step_done = true;

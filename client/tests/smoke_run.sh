@@ -64,7 +64,8 @@ summary="$(grep '^SMOKE_SUMMARY ' "$scratch/stdout")"
 [[ "$summary" =~ snapshots=[1-9][0-9]*\ server_tick=[1-9] ]] || fail "no world updates: $summary"
 grep -q '^SCREENSHOT_SMOKE requested=true saved=true timed_out=false$' "$scratch/stdout" ||
     fail "screenshot not saved: $(grep SCREENSHOT_SMOKE "$scratch/stdout")"
-grep -q "^Screenshot saved to $scratch/shot.png$" "$scratch/stderr" || fail "no 'Screenshot saved' line"
+grep -q " INFO kovali::smoke: Screenshot saved to $scratch/shot.png$" "$scratch/stderr" ||
+    fail "no 'Screenshot saved' log line"
 # A 1280 x 800 PNG whose corners show the clear colour sRGB (0.43, 0.62, 0.78).
 PYTHONPATH="$(dirname "$0")/support" python3 - "$scratch/shot.png" <<'PY' || fail "screenshot check failed"
 import sys

@@ -1,5 +1,5 @@
-# Writes a C++ file holding the two Chakra Petch faces as byte arrays.
-# Called with -DMEDIUM=<ttf> -DBOLD=<ttf> -DOUT=<cpp>.
+# Writes a C++ file holding the two Chakra Petch faces and the fallback face as byte arrays.
+# Called with -DMEDIUM=<ttf> -DBOLD=<ttf> -DFALLBACK=<ttf> -DOUT=<cpp>.
 function(byte_array var file)
     file(READ ${file} hex HEX)
     string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
@@ -8,7 +8,8 @@ function(byte_array var file)
 endfunction()
 byte_array(medium ${MEDIUM})
 byte_array(bold ${BOLD})
-file(WRITE ${OUT}.tmp "// Generated from the Chakra Petch TTF files by embed_fonts.cmake.
+byte_array(fallback ${FALLBACK})
+file(WRITE ${OUT}.tmp "// Generated from the Chakra Petch and DejaVu Sans Mono TTF files by embed_fonts.cmake.
 #include <engine/ui/embedded_fonts.hpp>
 
 namespace engine::ui {
@@ -17,10 +18,13 @@ const std::uint8_t medium[] = {
 ${medium}};
 const std::uint8_t bold[] = {
 ${bold}};
+const std::uint8_t fallback[] = {
+${fallback}};
 }  // namespace
 
 std::span<const std::uint8_t> chakra_petch_medium_ttf() { return medium; }
 std::span<const std::uint8_t> chakra_petch_bold_ttf() { return bold; }
+std::span<const std::uint8_t> fallback_ttf() { return fallback; }
 
 }  // namespace engine::ui
 ")

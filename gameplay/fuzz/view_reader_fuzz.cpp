@@ -1,10 +1,14 @@
-// Feeds arbitrary text to the game view and show view readers and to the probe game's restore,
-// then draws and saves whatever was restored: none of it may crash or reach undefined behaviour.
+// Feeds arbitrary text to the game view, show view and mission view readers, to the probe game's
+// restore and to every mission's restore, then draws and saves whatever was restored: none of it
+// may crash or reach undefined behaviour.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "kovali/gameplay/game_view.hpp"
+#include "kovali/gameplay/mission/brief.hpp"
+#include "kovali/gameplay/mission/registry.hpp"
+#include "kovali/gameplay/mission/view.hpp"
 #include "kovali/gameplay/show/replica.hpp"
 #include "kovali/gameplay/show/view.hpp"
 #include "support/probe_game.hpp"
@@ -18,6 +22,7 @@ void draw(const show::Replica& replica) {
          {replica.view().t, replica.view().t + 450, std::uint64_t{0}, ~std::uint64_t{0}}) {
         const Scene scene = replica.scene(t, 7u);
         (void)scene;
+        (void)replica.mode().d_banner(t);
     }
     (void)replica.mode().save().dump();
 }
@@ -39,7 +44,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             draw(*replica);
         }
     }
-    // The text as a saved state on its own, for every kind (only the probe's row has a game).
+    if (auto view = read_mission_view(text)) {
+        (void)write_mission_view(*view).dump();
+        if (auto replica = view->replica())
+            draw(*replica);
+    }
+    // The text as a saved state on its own, for every kind (only the probe's row has a game)
+    // and for every mission.
     if (auto mode = registry.restore(Kind::MeteorStorm, text)) {
         ShowView view;
         view.state.text = std::string(text);
@@ -47,5 +58,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     for (std::uint8_t v = 0; v < 82; ++v)
         (void)registry.restore(*Kind::from_value(v), text);
+    for (const mission::Brief& brief : mission::briefs()) {
+        ShowView view;
+        view.state.text = std::string(text);
+        if (auto replica = show::Replica::mission(brief.id, std::move(view)))
+            draw(*replica);
+    }
     return 0;
 }

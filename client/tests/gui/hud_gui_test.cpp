@@ -80,12 +80,12 @@ class HudOnScreen : public testing::Test {
     }
 
     render::Image capture(const std::string& file) {
-        app_.world().resource_mut<render::Screenshots>().requested = true;
+        const render::ScreenshotTicket ticket =
+            app_.world().resource_mut<render::Screenshots>().request();
         EXPECT_TRUE(app_.update().has_value());
-        auto& captured = app_.world().resource_mut<render::Screenshots>().captured;
+        auto captured = app_.world().resource_mut<render::Screenshots>().take(ticket);
         EXPECT_TRUE(captured && captured->has_value());
         render::Image image = captured && captured->has_value() ? **captured : render::Image{};
-        captured.reset();
         EXPECT_NE(stbi_write_png(file.c_str(), static_cast<int>(image.width),
                                  static_cast<int>(image.height), 4, image.rgba.data(),
                                  static_cast<int>(image.width * 4)),

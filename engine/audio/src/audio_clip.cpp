@@ -4,7 +4,7 @@
 #include <array>
 #include <cstring>
 
-#include <engine/audio/mp3_decoder.hpp>
+#include <engine/audio/mp3_stream.hpp>
 
 namespace engine::audio {
 
@@ -14,9 +14,6 @@ bool looks_like_wav(const std::vector<std::uint8_t>& b) {
     return b.size() >= 12 && std::memcmp(b.data(), "RIFF", 4) == 0 &&
            std::memcmp(b.data() + 8, "WAVE", 4) == 0;
 }
-
-// Bytes handed to the MP3 decoder at a time: a few frames, so a playback decodes as it goes.
-constexpr std::size_t kFeedBytes = 4096;
 
 class WavReader : public SampleSource {
   public:
@@ -52,101 +49,80 @@ class WavReader : public SampleSource {
     std::size_t next_ = 0;
 };
 
+// Decodes while it plays: one MPEG frame at a time from the bytes in memory.
 class Mp3Reader : public SampleSource {
   public:
-    Mp3Reader(AudioClip::Bytes bytes, Mp3Decoder decoder, std::uint16_t channels,
-              std::uint32_t rate)
-        : bytes_(std::move(bytes)),
-          decoder_(std::move(decoder)),
-          channels_(channels),
-          rate_(rate) {}
+    Mp3Reader(Mp3Stream stream, std::uint16_t channels, std::uint32_t rate)
+        : stream_(std::move(stream)), channels_(channels), rate_(rate) {}
     std::uint16_t channels() const override { return channels_; }
     std::uint32_t sample_rate() const override { return rate_; }
 
     std::size_t read(std::span<float> out) override {
         std::size_t written = 0;
         while (written < out.size()) {
-            if (pcm_next_ == pcm_size_ && !decode_more()) {
+            if (next_ == pcm_.size() && !decode_more()) {
                 break;
             }
-            std::size_t n = std::min(out.size() - written, pcm_size_ - pcm_next_);
+            const std::size_t n = std::min(out.size() - written, pcm_.size() - next_);
             for (std::size_t i = 0; i < n; ++i) {
-                out[written + i] = static_cast<float>(pcm_[pcm_next_ + i]) / 32768.0f;
+                out[written + i] = static_cast<float>(pcm_[next_ + i]) / 32768.0f;
             }
             written += n;
-            pcm_next_ += n;
+            next_ += n;
         }
-        // Keep whole frames even if the decoder stopped mid-frame.
         return written - written % channels_;
     }
 
     bool rewind() override {
-        if (!decoder_.reset()) {
+        if (!stream_.seek(0)) {
             return false;
         }
-        fed_ = 0;
-        pcm_next_ = pcm_size_ = 0;
+        pcm_.clear();
+        next_ = 0;
         return true;
     }
 
   private:
     bool decode_more() {
-        while (true) {
-            auto got = decoder_.read(pcm_);
-            if (!got) {
-                return false;
-            }
-            if (*got > 0) {
-                pcm_next_ = 0;
-                pcm_size_ = *got;
-                return true;
-            }
-            if (fed_ == bytes_->size()) {
-                return false;
-            }
-            std::size_t n = std::min(kFeedBytes, bytes_->size() - fed_);
-            if (!decoder_.feed(std::span(*bytes_).subspan(fed_, n))) {
-                return false;
-            }
-            fed_ += n;
+        auto block = stream_.next_block();
+        if (!block || !*block || (*block)->format.channels != channels_) {
+            return false;  // the end, a fault the load did not see, or a change of layout
         }
+        pcm_ = std::move((*block)->samples);
+        next_ = 0;
+        return true;
     }
 
-    AudioClip::Bytes bytes_;
-    Mp3Decoder decoder_;
+    Mp3Stream stream_;
     std::uint16_t channels_;
     std::uint32_t rate_;
-    std::size_t fed_ = 0;
-    std::array<std::int16_t, 4608> pcm_{};
-    std::size_t pcm_next_ = 0;
-    std::size_t pcm_size_ = 0;
+    std::vector<std::int16_t> pcm_;
+    std::size_t next_ = 0;
 };
 
-// Feeds the file until the decoder knows the format and has produced samples.
-std::expected<Mp3Format, std::string> probe_mp3(const std::vector<std::uint8_t>& bytes) {
-    auto decoder = Mp3Decoder::create();
-    if (!decoder) {
-        return std::unexpected(decoder.error());
+// Decodes the whole file once, so that a cut or broken file fails its load rather than its
+// playback.
+std::expected<Mp3Format, std::string> check_mp3(const AudioClip::Bytes& bytes) {
+    auto stream = Mp3Stream::open(std::make_unique<MemoryByteSource>(bytes));
+    if (!stream) {
+        return std::unexpected(stream.error());
     }
-    std::array<std::int16_t, 4608> pcm{};
-    std::size_t fed = 0;
+    const Mp3Format format = stream->format();
+    bool any = false;
     while (true) {
-        auto got = decoder->read(pcm);
-        if (!got) {
-            return std::unexpected(got.error());
+        auto block = stream->next_block();
+        if (!block) {
+            return std::unexpected(block.error());
         }
-        if (*got > 0 && decoder->format()) {
-            return *decoder->format();
+        if (!*block) {
+            break;
         }
-        if (fed == bytes.size()) {
-            return std::unexpected("No audio in the MP3 data");
-        }
-        std::size_t n = std::min(kFeedBytes, bytes.size() - fed);
-        if (auto fedok = decoder->feed(std::span(bytes).subspan(fed, n)); !fedok) {
-            return std::unexpected(fedok.error());
-        }
-        fed += n;
+        any = true;
     }
+    if (!any) {
+        return std::unexpected("No audio in the MP3 data");
+    }
+    return format;
 }
 
 }  // namespace
@@ -166,7 +142,7 @@ std::expected<AudioClip, std::string> AudioClip::from_bytes(Bytes bytes) {
         clip.channels_ = info->channels;
         clip.sample_rate_ = info->sample_rate;
     } else {
-        auto format = probe_mp3(*bytes);
+        auto format = check_mp3(bytes);
         if (!format) {
             return std::unexpected(format.error());
         }
@@ -182,11 +158,11 @@ std::unique_ptr<SampleSource> AudioClip::open() const {
     if (kind_ == Kind::Wav) {
         return std::make_unique<WavReader>(bytes_, wav_);
     }
-    auto decoder = Mp3Decoder::create();
-    if (!decoder) {
+    auto stream = Mp3Stream::open(std::make_unique<MemoryByteSource>(bytes_));
+    if (!stream) {
         return nullptr;
     }
-    return std::make_unique<Mp3Reader>(bytes_, std::move(*decoder), channels_, sample_rate_);
+    return std::make_unique<Mp3Reader>(std::move(*stream), channels_, sample_rate_);
 }
 
 }  // namespace engine::audio

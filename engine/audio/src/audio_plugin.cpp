@@ -1,5 +1,7 @@
 #include <engine/audio/audio_plugin.hpp>
 
+#include <engine/asset/asset_plugin.hpp>
+#include <engine/audio/audio_clip_loader.hpp>
 #include <engine/audio/audio_output.hpp>
 #include <engine/audio/playback.hpp>
 #include <engine/audio/sink.hpp>
@@ -37,8 +39,28 @@ void end_playback(ecs::Commands& commands, ecs::Entity entity, PlaybackMode mode
     }
 }
 
+// What a player plays now: its own source, or its clip once loaded. Null while the clip is
+// still loading; `failed` when it never will.
+std::shared_ptr<const Playable> playable_of(
+    const AudioPlayer& player, const std::optional<ecs::Res<asset::Assets<AudioClip>>>& clips,
+    const std::optional<ecs::Res<asset::AssetServer>>& server, bool& failed) {
+    failed = false;
+    if (player.source || !player.clip.is_strong()) {
+        return player.source;
+    }
+    if (clips) {
+        if (const AudioClip* clip = (*clips)->get(player.clip)) {
+            return std::make_shared<const AudioClip>(*clip);
+        }
+    }
+    failed = !server || (*server)->load_state(player.clip.untyped_id()) == asset::LoadState::Failed;
+    return nullptr;
+}
+
 void start_playback(ecs::Commands commands, ecs::Res<AudioOutput> output,
                     ecs::Res<DefaultSpatialScale> default_scale,
+                    std::optional<ecs::Res<asset::Assets<AudioClip>>> clips,
+                    std::optional<ecs::Res<asset::AssetServer>> server,
                     ecs::Query<ecs::Entity, const AudioPlayer&, ecs::Maybe<const PlaybackSettings&>,
                                ecs::Maybe<const GlobalTransform&>, ecs::Without<AudioSink>,
                                ecs::Without<SpatialAudioSink>>
@@ -57,10 +79,15 @@ void start_playback(ecs::Commands commands, ecs::Res<AudioOutput> output,
     }
     auto [listener, listener_at] = listener_of(listeners);
     for (auto [entity, player, maybe_settings, at] : players) {
-        if (!player.source) {
+        bool failed = false;
+        std::shared_ptr<const Playable> playable = playable_of(player, clips, server, failed);
+        if (failed && maybe_settings) {
+            end_playback(commands, entity, maybe_settings->mode);
+        }
+        if (!playable) {
             continue;
         }
-        std::unique_ptr<SampleSource> source = player.source->open();
+        std::unique_ptr<SampleSource> source = playable->open();
         if (!source) {
             continue;
         }
@@ -127,6 +154,10 @@ void AudioPlugin::build(app::App& app) {
     ecs::World& world = app.world();
     if (!world.contains_resource<AudioOutput>()) {
         world.insert_resource(AudioOutput::open_default());
+    }
+    if (world.contains_resource<asset::AssetServer>()) {
+        asset::init_asset<AudioClip>(app);
+        asset::register_asset_loader(app, std::make_shared<AudioClipLoader>());
     }
     app.init_resource<GlobalVolume>();
     app.init_resource<DefaultSpatialScale>();

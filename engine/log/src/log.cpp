@@ -19,7 +19,11 @@ std::string timestamp() {
     auto now = time_point_cast<microseconds>(system_clock::now());
     std::time_t seconds = system_clock::to_time_t(time_point_cast<std::chrono::seconds>(now));
     std::tm utc{};
+#ifdef _WIN32
+    gmtime_s(&utc, &seconds);
+#else
     gmtime_r(&seconds, &utc);
+#endif
     auto micros = (now.time_since_epoch() % std::chrono::seconds(1)).count();
     return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:06}Z", utc.tm_year + 1900,
                        utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, micros);

@@ -44,44 +44,49 @@ class RenderPluginTest : public testing::Test {
     std::vector<RenderError> errors;
 };
 
-TEST_F(RenderPluginTest, DrawsTheClearColourAndServesOneScreenshot) {
+TEST_F(RenderPluginTest, DrawsTheClearColourAndServesEachScreenshotRequest) {
     app::App app;
     app.insert_resource(ClearColor{{0.2F, 0.4F, 0.6F, 1.0F}});
     add_window(app);
     app.add_plugins(RenderPlugin{});
 
     ASSERT_TRUE(app.update().has_value());
-    EXPECT_FALSE(app.world().resource<Screenshots>().captured);
-    app.world().resource_mut<Screenshots>().requested = true;
+    // Two requesters in the same frame (a tour and the smoke run) each get the image.
+    const ScreenshotTicket first = app.world().resource_mut<Screenshots>().request();
+    const ScreenshotTicket second = app.world().resource_mut<Screenshots>().request();
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(app.world().resource<Screenshots>().pending(first));
     ASSERT_TRUE(app.update().has_value());
 
     auto& screenshots = app.world().resource_mut<Screenshots>();
-    EXPECT_FALSE(screenshots.requested);
-    ASSERT_TRUE(screenshots.captured);
-    ASSERT_TRUE(screenshots.captured->has_value()) << screenshots.captured->error();
-    const Image& image = **screenshots.captured;
-    ASSERT_EQ(image.width, 320u);
-    ASSERT_EQ(image.height, 200u);
-    for (std::size_t i : {std::size_t{0}, image.rgba.size() - 4}) {
-        EXPECT_NEAR(image.rgba[i], 51, 2);
-        EXPECT_NEAR(image.rgba[i + 1], 102, 2);
-        EXPECT_NEAR(image.rgba[i + 2], 153, 2);
+    EXPECT_FALSE(screenshots.pending(first));
+    for (ScreenshotTicket ticket : {second, first}) {
+        auto captured = screenshots.take(ticket);
+        ASSERT_TRUE(captured);
+        ASSERT_TRUE(captured->has_value()) << captured->error();
+        const Image& image = **captured;
+        ASSERT_EQ(image.width, 320u);
+        ASSERT_EQ(image.height, 200u);
+        for (std::size_t i : {std::size_t{0}, image.rgba.size() - 4}) {
+            EXPECT_NEAR(image.rgba[i], 51, 2);
+            EXPECT_NEAR(image.rgba[i + 1], 102, 2);
+            EXPECT_NEAR(image.rgba[i + 2], 153, 2);
+        }
+        // Taken once.
+        EXPECT_FALSE(screenshots.take(ticket));
     }
     // Served once: the next frame captures nothing.
-    screenshots.captured.reset();
     ASSERT_TRUE(app.update().has_value());
-    EXPECT_FALSE(app.world().resource<Screenshots>().captured);
+    EXPECT_FALSE(app.world().resource_mut<Screenshots>().take(first));
     EXPECT_TRUE(errors.empty());
 }
 
 Image capture(app::App& app) {
-    app.world().resource_mut<Screenshots>().requested = true;
+    const ScreenshotTicket ticket = app.world().resource_mut<Screenshots>().request();
     EXPECT_TRUE(app.update().has_value());
-    auto& captured = app.world().resource_mut<Screenshots>().captured;
+    auto captured = app.world().resource_mut<Screenshots>().take(ticket);
     EXPECT_TRUE(captured && captured->has_value());
-    Image image = captured && captured->has_value() ? **captured : Image{};
-    captured.reset();
-    return image;
+    return captured && captured->has_value() ? **captured : Image{};
 }
 
 int channel(const Image& image, std::uint32_t x, std::uint32_t y, int c) {

@@ -1,5 +1,6 @@
 #include "engine/render/render_plugin.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <utility>
@@ -137,19 +138,45 @@ void render_frame(ecs::World& world) {
 
     auto& screenshots = world.resource_mut<Screenshots>();
     auto captured = std::make_shared<std::optional<Image>>();
-    const bool requested = std::exchange(screenshots.requested, false);
+    const bool requested = screenshots.any_waiting();
     if (requested)
         renderer.request_screenshot([captured](const Image& image) { *captured = image; });
     renderer.present();
     if (!requested)
         return;
     if (*captured)
-        screenshots.captured = std::move(**captured);
+        screenshots.deliver(std::move(**captured));
     else
-        screenshots.captured = std::unexpected(std::string("The window image was not captured"));
+        screenshots.deliver(std::unexpected(std::string("The window image was not captured")));
 }
 
 }  // namespace
+
+ScreenshotTicket Screenshots::request() {
+    waiting_.push_back(next_);
+    return ScreenshotTicket{next_++};
+}
+
+bool Screenshots::pending(ScreenshotTicket ticket) const {
+    return std::find(waiting_.begin(), waiting_.end(), ticket.id) != waiting_.end();
+}
+
+std::optional<std::expected<Image, std::string>> Screenshots::take(ScreenshotTicket ticket) {
+    for (auto it = ready_.begin(); it != ready_.end(); ++it) {
+        if (it->first == ticket.id) {
+            std::expected<Image, std::string> result = std::move(it->second);
+            ready_.erase(it);
+            return result;
+        }
+    }
+    return std::nullopt;
+}
+
+void Screenshots::deliver(const std::expected<Image, std::string>& result) {
+    for (std::uint64_t id : std::exchange(waiting_, {})) {
+        ready_.emplace_back(id, result);
+    }
+}
 
 void RenderPlugin::build(app::App& app) {
     app.init_resource<ClearColor>()

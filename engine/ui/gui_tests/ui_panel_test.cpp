@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <deque>
+#include <functional>
+#include <numbers>
 #include <optional>
 #include <string>
 #include <vector>
@@ -122,6 +124,8 @@ class UiPanelOnScreen : public testing::Test {
             pending_.pop_front();
             if (e.type == SDL_MOUSEMOTION) {
                 pointer.position = glm::vec2(e.motion.x, e.motion.y);
+            } else if (e.type == SDL_MOUSEWHEEL) {
+                pointer.wheel += glm::vec2(e.wheel.preciseX, e.wheel.preciseY);
             } else if ((e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) &&
                        e.button.button == SDL_BUTTON_LEFT) {
                 pointer.position = glm::vec2(e.button.x, e.button.y);
@@ -160,6 +164,23 @@ class UiPanelOnScreen : public testing::Test {
         EXPECT_NE(
             stbi_write_png(name.c_str(), width, height, 4, flipped.data(), static_cast<int>(row)),
             0);
+    }
+
+    // Moves the X pointer to a point of the window and runs xdotool's action there (a click,
+    // wheel steps), then frames until `done` holds (bounded).
+    void xdotool(glm::vec2 at, const std::string& action, const std::function<bool()>& done) {
+        int wx = 0;
+        int wy = 0;
+        SDL_GetWindowPosition(window_, &wx, &wy);
+        const std::string command =
+            fmt::format("xdotool mousemove {} {} {}", wx + static_cast<int>(at.x),
+                        wy + static_cast<int>(at.y), action);
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        for (int n = 0; n < 400 && !done(); ++n) {
+            frame();
+            SDL_Delay(5);
+        }
+        frame();
     }
 
     const ui::ComputedNode& computed(ecs::Entity e) {
@@ -294,6 +315,110 @@ TEST_F(UiPanelOnScreen, PanelDrawsAndItsButtonTakesAClick) {
     EXPECT_EQ(world.resource<Clicks>().count, 1);
     EXPECT_EQ(*world.get<ui::Interaction>(button), ui::Interaction::hovered);
     EXPECT_TRUE(near(pixel(probe.x, probe.y), rgb(clicked_color), 2)) << pixel(probe.x, probe.y);
+}
+
+TEST_F(UiPanelOnScreen, WheelGradientTurnedButtonAndFallbackGlyphs) {
+    ecs::World& world = app_.world();
+    const ui::Color red = ui::Color::srgb_u8(255, 0, 0);
+
+    // Left: a scrolling list of twelve numbered rows, four of them in view.
+    ui::Node list_style;
+    list_style.position_type = ui::PositionType::absolute;
+    list_style.left = Val::Px(20);
+    list_style.top = Val::Px(20);
+    list_style.width = Val::Px(160);
+    list_style.height = Val::Px(160);
+    list_style.flex_direction = ui::FlexDirection::column;
+    list_style.overflow_y = ui::Overflow::scroll;
+    ecs::Entity list =
+        world.spawn(list_style, ui::BackgroundColor{panel_color}, ui::ScrollPosition{});
+    std::vector<ecs::Entity> rows;
+    for (int i = 0; i < 12; ++i) {
+        ui::Node row;
+        row.height = Val::Px(40);
+        row.flex_shrink = 0.0f;
+        row.padding = ui::UiRect::all(Val::Px(6));
+        rows.push_back(spawn_child(list, row));
+        world.insert(rows.back(), ui::BackgroundColor{i % 2 == 0 ? idle_color : panel_color},
+                     ui::Text::of(fmt::format("ROW {}", i), ui::TextFont::sized(20), title_color),
+                     ui::TextShadow{{2, 2}, ui::black});
+    }
+
+    // Top right: a three-stop gradient, red to green to blue from left to right.
+    ui::Node bar_style;
+    bar_style.position_type = ui::PositionType::absolute;
+    bar_style.left = Val::Px(220);
+    bar_style.top = Val::Px(20);
+    bar_style.width = Val::Px(300);
+    bar_style.height = Val::Px(40);
+    ecs::Entity bar = world.spawn(
+        bar_style, ui::BackgroundGradient{{ui::LinearGradient{
+                       std::numbers::pi_v<float> / 2.0f,
+                       {ui::ColorStop{red}, ui::ColorStop{green}, ui::ColorStop{blue}}}}});
+
+    // Bottom right: a 200 x 40 button turned upright, with a label that turns with it.
+    ui::Node turned_style;
+    turned_style.position_type = ui::PositionType::absolute;
+    turned_style.left = Val::Px(300);
+    turned_style.top = Val::Px(220);
+    turned_style.width = Val::Px(200);
+    turned_style.height = Val::Px(40);
+    turned_style.justify_content = ui::JustifyContent::center;
+    turned_style.align_items = ui::AlignItems::center;
+    ecs::Entity turned = world.spawn(turned_style, ui::Button{}, ui::BackgroundColor{idle_color},
+                                     ui::UiRotation{std::numbers::pi_v<float> / 2.0f});
+    ecs::Entity turned_label = spawn_child(turned, ui::Node{});
+    world.insert(turned_label, ui::Text::of("TURNED", ui::TextFont::sized(22), ui::white),
+                 ui::FocusPolicy::pass);
+
+    // The symbols of the typed-input rows, which only the fallback face has.
+    ui::Node keys_style;
+    keys_style.position_type = ui::PositionType::absolute;
+    keys_style.left = Val::Px(220);
+    keys_style.top = Val::Px(90);
+    ecs::Entity keys = world.spawn(keys_style);
+    world.insert(keys, ui::Text::of("\u232B \u21B5", ui::TextFont::sized(48), ui::white));
+
+    frame();
+    frame();
+    save("ui_completions.png");
+
+    const ui::ComputedNode& g = computed(bar);
+    const float mid_y = g.position.y + g.size.y / 2;
+    EXPECT_TRUE(near(pixel(g.position.x + 150, mid_y), rgb(green), 6))
+        << pixel(g.position.x + 150, mid_y);
+    EXPECT_TRUE(near(pixel(g.position.x + 1, mid_y), rgb(red), 6));
+    EXPECT_TRUE(near(pixel(g.position.x + 298, mid_y), rgb(blue), 6));
+
+    const ui::ComputedNode& k = computed(keys);
+    int key_pixels = 0;
+    for (float y = k.position.y; y < k.position.y + k.size.y; ++y) {
+        for (float x = k.position.x; x < k.position.x + k.size.x; ++x) {
+            key_pixels += near(pixel(x, y), {255, 255, 255}, 3) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(key_pixels, 150) << "the fallback glyphs were not drawn";
+
+    // The turned box is drawn upright: its centre column is button, its unturned ends are not.
+    const ui::ComputedNode& t = computed(turned);
+    const glm::vec2 centre = t.position + t.size * 0.5f;
+    EXPECT_TRUE(near(pixel(centre.x, centre.y - 80), rgb(idle_color), 2));
+    EXPECT_TRUE(near(pixel(t.position.x + 5, centre.y), rgb(clear_color), 2));
+
+    // The wheel over the list scrolls it: two steps down move the rows up by 80 pixels.
+    const float row0 = computed(rows[0]).position.y;
+    xdotool(computed(list).position + glm::vec2(80, 80), "click 5 click 5",
+            [&] { return world.get<ui::ScrollPosition>(list)->offset.y >= 80.0f; });
+    EXPECT_EQ(world.get<ui::ScrollPosition>(list)->offset.y, 80.0f);
+    EXPECT_EQ(computed(rows[0]).position.y, row0 - 80.0f);
+    EXPECT_EQ(computed(rows[2]).position.y, computed(list).position.y);
+
+    // A click inside the turned box, where the unturned box is not, clicks the button.
+    xdotool(glm::vec2(centre.x, centre.y - 80), "click 1",
+            [&] { return world.resource<Clicks>().count > 0; });
+    save("ui_completions_after.png");
+    EXPECT_EQ(world.resource<Clicks>().count, 1);
+    EXPECT_TRUE(near(pixel(centre.x, centre.y - 80), rgb(clicked_color), 2));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <glm/common.hpp>
 
+#include <engine/ecs/hierarchy.hpp>
 #include <engine/ui/node.hpp>
 #include <engine/ui/text.hpp>
 #include <engine/ui/visuals.hpp>
@@ -17,31 +18,77 @@ struct Entry {
     const ComputedNode* node;
 };
 
-// A CSS angle (0 up, clockwise) as a screen direction (y down), and where the stops lie on the
-// gradient line that passes through the box's corners.
-Paint paint_of(const LinearGradient& g, glm::vec2 size) {
-    Paint p;
-    if (g.stops.empty()) {
-        return p;
-    }
-    p.direction = {std::sin(g.angle), -std::cos(g.angle)};
-    const ColorStop& first = g.stops.front();
-    const ColorStop& last = g.stops.back();
-    p.from = first.color;
-    p.to = last.color;
-    float length = std::abs(size.x * p.direction.x) + std::abs(size.y * p.direction.y);
-    auto along = [&](const Val& v, float fallback) {
+// Where every stop of a gradient lies on its line, in 0..1: given positions as they are,
+// the first and last defaulting to the ends, the others spread evenly between their
+// neighbours; never before an earlier stop.
+std::vector<float> stop_positions(const LinearGradient& g, float length) {
+    const std::size_t n = g.stops.size();
+    std::vector<std::optional<float>> given(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const Val& v = g.stops[i].position;
         if (v.kind == Val::Kind::percent) {
-            return v.value / 100.0f;
+            given[i] = v.value / 100.0f;
+        } else if (v.kind == Val::Kind::px && length > 0.0f) {
+            given[i] = v.value / length;
         }
-        if (v.kind == Val::Kind::px && length > 0.0f) {
-            return v.value / length;
+    }
+    if (!given.front()) {
+        given.front() = 0.0f;
+    }
+    if (n > 1 && !given.back()) {
+        given.back() = 1.0f;
+    }
+    std::vector<float> at(n);
+    float highest = *given.front();
+    for (std::size_t i = 0; i < n;) {
+        if (given[i]) {
+            highest = std::max(highest, *given[i]);
+            at[i] = highest;
+            ++i;
+            continue;
         }
-        return fallback;
-    };
-    p.start = along(first.position, 0.0f);
-    p.end = along(last.position, 1.0f);
-    return p;
+        std::size_t next = i;
+        while (!given[next]) {
+            ++next;
+        }
+        const float from = at[i - 1];
+        const float to = std::max(from, *given[next]);
+        for (std::size_t k = i; k < next; ++k) {
+            at[k] = from +
+                    (to - from) * static_cast<float>(k - i + 1) / static_cast<float>(next - i + 1);
+        }
+        i = next;
+    }
+    return at;
+}
+
+// A CSS angle (0 up, clockwise) as a screen direction (y down); one paint per pair of
+// neighbouring stops, each painting its own piece of the line.
+std::vector<Paint> paints_of(const LinearGradient& g, glm::vec2 size) {
+    if (g.stops.empty()) {
+        return {Paint{}};
+    }
+    const glm::vec2 direction{std::sin(g.angle), -std::cos(g.angle)};
+    const float length = std::abs(size.x * direction.x) + std::abs(size.y * direction.y);
+    const std::vector<float> at = stop_positions(g, length);
+    if (g.stops.size() == 1) {
+        Paint p = Paint::solid(g.stops[0].color);
+        p.direction = direction;
+        return {p};
+    }
+    std::vector<Paint> paints;
+    for (std::size_t i = 0; i + 1 < g.stops.size(); ++i) {
+        Paint p;
+        p.from = g.stops[i].color;
+        p.to = g.stops[i + 1].color;
+        p.direction = direction;
+        p.start = at[i];
+        p.end = at[i + 1];
+        p.open_before = i == 0;
+        p.open_after = i + 2 == g.stops.size();
+        paints.push_back(p);
+    }
+    return paints;
 }
 
 glm::vec4 radii(const BorderRadius& r, glm::vec2 size, float scale) {
@@ -79,9 +126,13 @@ UiDrawList build_draw_list(const ecs::World& world) {
         base.position = c.position;
         base.size = c.size;
         base.pivot = c.position + c.size * 0.5f;
-        if (const UiRotation* r = world.get<UiRotation>(e)) {
-            base.rotation = r->radians;
+        std::vector<Turn> turns = turns_of(world, e);
+        if (const UiRotation* own = world.get<UiRotation>(e);
+            own != nullptr && own->radians != 0.0f) {
+            base.rotation = own->radians;
+            turns.pop_back();
         }
+        base.inherited = std::move(turns);
         base.clip = c.clip;
         if (const BorderRadius* r = world.get<BorderRadius>(e)) {
             base.radius = radii(*r, c.size, c.scale);
@@ -107,21 +158,31 @@ UiDrawList build_draw_list(const ecs::World& world) {
         UiQuad box = base;
         box.kind = UiQuad::Kind::box;
         box.border = c.border;
+        std::vector<Paint> fills{Paint{}};
+        std::vector<Paint> borders{Paint{}};
         if (const BackgroundGradient* g = world.get<BackgroundGradient>(e);
             g != nullptr && !g->gradients.empty()) {
-            box.fill = paint_of(g->gradients.front(), c.size);
+            fills = paints_of(g->gradients.front(), c.size);
         } else if (const BackgroundColor* bg = world.get<BackgroundColor>(e)) {
-            box.fill = Paint::solid(bg->color);
+            fills = {Paint::solid(bg->color)};
         }
         if (const BorderGradient* g = world.get<BorderGradient>(e);
             g != nullptr && !g->gradients.empty()) {
-            box.border_paint = paint_of(g->gradients.front(), c.size);
+            borders = paints_of(g->gradients.front(), c.size);
         } else if (const BorderColor* bc = world.get<BorderColor>(e)) {
-            box.border_paint = Paint::solid(bc->color);
+            borders = {Paint::solid(bc->color)};
         }
         const bool has_border = c.border.horizontal() + c.border.vertical() > 0.0f;
-        if (box.fill.visible() || (has_border && box.border_paint.visible())) {
-            list.quads.push_back(box);
+        // The first quad paints the first piece of both; further pieces come in quads of their
+        // own that leave the other paint empty.
+        const std::size_t pieces = std::max(fills.size(), has_border ? borders.size() : 1);
+        for (std::size_t i = 0; i < pieces; ++i) {
+            UiQuad q = box;
+            q.fill = i < fills.size() ? fills[i] : Paint{};
+            q.border_paint = has_border && i < borders.size() ? borders[i] : Paint{};
+            if (q.fill.visible() || (has_border && q.border_paint.visible())) {
+                list.quads.push_back(q);
+            }
         }
 
         if (const ImageNode* image = world.get<ImageNode>(e)) {
@@ -142,21 +203,69 @@ UiDrawList build_draw_list(const ecs::World& world) {
 
         if (const TextLayoutInfo* text = world.get<TextLayoutInfo>(e)) {
             const glm::vec2 origin = c.content_position();
-            for (const PositionedGlyph& g : text->glyphs) {
-                UiQuad q = base;
-                q.kind = UiQuad::Kind::glyph;
-                q.radius = glm::vec4(0.0f);
-                q.position = origin + g.position;
-                q.size = g.size;
-                q.fill = Paint::solid(g.color);
-                q.uv = {g.atlas_rect.x, g.atlas_rect.y, g.atlas_rect.x + g.atlas_rect.z,
-                        g.atlas_rect.y + g.atlas_rect.w};
-                q.texture = AtlasTexture{};
-                list.quads.push_back(q);
+            auto glyphs = [&](glm::vec2 offset, const Color* color) {
+                for (const PositionedGlyph& g : text->glyphs) {
+                    UiQuad q = base;
+                    q.kind = UiQuad::Kind::glyph;
+                    q.radius = glm::vec4(0.0f);
+                    q.position = origin + g.position + offset;
+                    q.size = g.size;
+                    q.fill = Paint::solid(color != nullptr ? *color : g.color);
+                    q.uv = {g.atlas_rect.x, g.atlas_rect.y, g.atlas_rect.x + g.atlas_rect.z,
+                            g.atlas_rect.y + g.atlas_rect.w};
+                    q.texture = AtlasTexture{};
+                    list.quads.push_back(q);
+                }
+            };
+            if (const TextShadow* shadow = world.get<TextShadow>(e)) {
+                glyphs(shadow->offset * c.scale, &shadow->color);
             }
+            glyphs(glm::vec2(0.0f), nullptr);
         }
     }
     return list;
+}
+
+std::vector<Turn> turns_of(const ecs::World& world, ecs::Entity node) {
+    std::vector<Turn> turns;
+    for (std::optional<ecs::Entity> at = node; at;) {
+        const UiRotation* r = world.get<UiRotation>(*at);
+        const ComputedNode* c = world.get<ComputedNode>(*at);
+        if (r != nullptr && c != nullptr && r->radians != 0.0f) {
+            turns.push_back({c->position + c->size * 0.5f, r->radians});
+        }
+        const ecs::Parent* parent = world.get<ecs::Parent>(*at);
+        at = parent != nullptr && world.has<Node>(parent->get())
+                 ? std::optional<ecs::Entity>(parent->get())
+                 : std::nullopt;
+    }
+    std::reverse(turns.begin(), turns.end());
+    return turns;
+}
+
+namespace {
+
+glm::vec2 rotate_about(glm::vec2 point, glm::vec2 pivot, float radians) {
+    const float c = std::cos(radians);
+    const float s = std::sin(radians);
+    const glm::vec2 p = point - pivot;
+    return pivot + glm::vec2(c * p.x - s * p.y, s * p.x + c * p.y);
+}
+
+}  // namespace
+
+glm::vec2 unturn(const std::vector<Turn>& turns, glm::vec2 point) {
+    for (const Turn& t : turns) {
+        point = rotate_about(point, t.pivot, -t.radians);
+    }
+    return point;
+}
+
+glm::vec2 turn(const std::vector<Turn>& turns, glm::vec2 point) {
+    for (auto it = turns.rbegin(); it != turns.rend(); ++it) {
+        point = rotate_about(point, it->pivot, it->radians);
+    }
+    return point;
 }
 
 }  // namespace engine::ui

@@ -78,6 +78,11 @@ FontId bold_font_id() {
     return id;
 }
 
+FontId fallback_font_id() {
+    static const FontId id = fixed_id("3f6a2d91-7c4e-4b18-a5d0-9e2c71b4f803");
+    return id;
+}
+
 std::size_t FontIdHash::operator()(const FontId& id) const {
     std::uint64_t a;
     std::uint64_t b;
@@ -129,7 +134,10 @@ std::expected<void, std::string> insert_embedded_fonts(Fonts& fonts) {
     if (auto r = fonts.insert(default_font_id(), chakra_petch_medium_ttf()); !r) {
         return r;
     }
-    return fonts.insert(bold_font_id(), chakra_petch_bold_ttf());
+    if (auto r = fonts.insert(bold_font_id(), chakra_petch_bold_ttf()); !r) {
+        return r;
+    }
+    return fonts.insert(fallback_font_id(), fallback_ttf());
 }
 
 }  // namespace engine::ui

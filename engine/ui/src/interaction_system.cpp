@@ -2,7 +2,11 @@
 
 #include <algorithm>
 
+#include <glm/common.hpp>
+
 #include <engine/ecs/message.hpp>
+#include <engine/ui/draw_list.hpp>
+#include <engine/ui/layout.hpp>
 #include <engine/ui/node.hpp>
 
 namespace engine::ui {
@@ -17,11 +21,33 @@ bool listed(const std::vector<ecs::Entity>& list, ecs::Entity e) {
     return std::find(list.begin(), list.end(), e) != list.end();
 }
 
+// Moves the first node under the pointer that can scroll the wheel's way. The layout of this
+// frame places the content by the new offset and keeps it within the overflow.
+void scroll_under(ecs::World& world, const std::vector<Candidate>& candidates, glm::vec2 wheel) {
+    const float scale = world.contains_resource<UiScale>() ? world.resource<UiScale>().value : 1.0f;
+    const glm::vec2 delta = -wheel * wheel_step * scale;
+    for (const Candidate& c : candidates) {
+        const ScrollPosition* scroll = world.get<ScrollPosition>(c.entity);
+        if (scroll == nullptr) {
+            continue;
+        }
+        const glm::vec2 next =
+            glm::clamp(scroll->offset + delta, glm::vec2(0.0f), scroll->max_offset);
+        if (next != scroll->offset) {
+            world.get_mut<ScrollPosition>(c.entity)->offset = next;
+            return;
+        }
+    }
+}
+
 }  // namespace
 
 void update_interactions(ecs::World& world) {
     const UiPointer pointer =
         world.contains_resource<UiPointer>() ? world.resource<UiPointer>() : UiPointer{};
+    if (pointer.wheel != glm::vec2(0.0f)) {
+        world.resource_mut<UiPointer>().wheel = glm::vec2(0.0f);
+    }
     UiPointerState& state = world.init_resource<UiPointerState>();
     const bool just_pressed = pointer.pressed && !state.was_pressed;
     const bool just_released = !pointer.pressed && state.was_pressed;
@@ -35,13 +61,17 @@ void update_interactions(ecs::World& world) {
         if (const auto* nodes = world.find_storage<ComputedNode>()) {
             for (ecs::Entity e : nodes->entities()) {
                 const ComputedNode& c = *world.get<ComputedNode>(e);
-                if (c.visible && c.contains(*pointer.position)) {
+                // A turned node (or one inside a turned node) is hit in its turned box.
+                if (c.visible && c.contains(unturn(turns_of(world, e), *pointer.position))) {
                     candidates.push_back({e, c.stack_index});
                 }
             }
         }
         std::sort(candidates.begin(), candidates.end(),
                   [](const Candidate& a, const Candidate& b) { return a.stack > b.stack; });
+        if (pointer.wheel != glm::vec2(0.0f)) {
+            scroll_under(world, candidates, pointer.wheel);
+        }
         for (const Candidate& c : candidates) {
             const bool interactive =
                 world.has<Interaction>(c.entity) || world.has<Focusable>(c.entity);

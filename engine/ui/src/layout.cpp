@@ -6,6 +6,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include <glm/common.hpp>
+
 #include <engine/ecs/hierarchy.hpp>
 #include <engine/ui/glyph_atlas.hpp>
 #include <engine/ui/image.hpp>
@@ -469,6 +471,16 @@ class Layouter {
         const float container_cross = inner_cross.value_or(content_cross);
         for (const Line& line : lines) {
             place_line(n, items, line, container_main, main_gap);
+            // Baseline items of a row: the lowest baseline (with its margin) sets the line's.
+            float line_baseline = 0.0f;
+            if (row) {
+                for (std::size_t i = line.begin; i < line.end; ++i) {
+                    if (align_of(n, *items[i].node) == AlignItems::baseline) {
+                        line_baseline = std::max(
+                            line_baseline, items[i].margin_cross_start + baseline_of(items[i]));
+                    }
+                }
+            }
             for (std::size_t i = line.begin; i < line.end; ++i) {
                 Item& it = items[i];
                 const Sizing& s = it.sizing;
@@ -484,6 +496,11 @@ class Layouter {
                         break;
                     case AlignItems::center:
                         offset = free / 2.0f;
+                        break;
+                    case AlignItems::baseline:
+                        if (row) {
+                            offset = line_baseline - it.margin_cross_start - baseline_of(it);
+                        }
                         break;
                     case AlignItems::stretch:
                     case AlignItems::flex_start:
@@ -529,6 +546,17 @@ class Layouter {
         return result;
     }
 
+    // The first baseline of a row item from its top: its text's, inside its border and
+    // padding, else the bottom of its box.
+    float baseline_of(const Item& it) {
+        if (const Text* text = world_.get<Text>(it.entity)) {
+            const Sizing& s = it.sizing;
+            const float inner = std::max(0.0f, it.main - s.frame_w());
+            return s.border.top + s.padding.top + shaped_text(it.entity, *text, inner).baseline;
+        }
+        return it.cross;
+    }
+
     static AlignItems align_of(const Node& parent, const Node& child) {
         switch (child.align_self) {
             case AlignSelf::automatic:
@@ -541,6 +569,8 @@ class Layouter {
                 return AlignItems::flex_end;
             case AlignSelf::center:
                 return AlignItems::center;
+            case AlignSelf::baseline:
+                return AlignItems::baseline;
         }
         return parent.align_items;
     }
@@ -671,13 +701,13 @@ class Layouter {
         write_computed(e, c);
 
         std::optional<glm::vec4> child_clip = clip;
-        if (n.overflow_x == Overflow::clip || n.overflow_y == Overflow::clip) {
+        const bool clip_x = n.overflow_x != Overflow::visible;
+        const bool clip_y = n.overflow_y != Overflow::visible;
+        if (clip_x || clip_y) {
             glm::vec2 lo = pos + glm::vec2(s.border.left, s.border.top);
             glm::vec2 hi = pos + size - glm::vec2(s.border.right, s.border.bottom);
-            glm::vec4 own{n.overflow_x == Overflow::clip ? lo.x : -INFINITY,
-                          n.overflow_y == Overflow::clip ? lo.y : -INFINITY,
-                          n.overflow_x == Overflow::clip ? hi.x : INFINITY,
-                          n.overflow_y == Overflow::clip ? hi.y : INFINITY};
+            glm::vec4 own{clip_x ? lo.x : -INFINITY, clip_y ? lo.y : -INFINITY,
+                          clip_x ? hi.x : INFINITY, clip_y ? hi.y : INFINITY};
             if (clip) {
                 own = {std::max(own.x, clip->x), std::max(own.y, clip->y), std::min(own.z, clip->z),
                        std::min(own.w, clip->w)};
@@ -689,7 +719,48 @@ class Layouter {
         if (const Text* text = world_.get<Text>(e)) {
             write_text(e, *text, inner_w);
         }
+        if (const ScrollPosition* scroll = world_.get<ScrollPosition>(e);
+            scroll != nullptr &&
+            (n.overflow_x == Overflow::scroll || n.overflow_y == Overflow::scroll)) {
+            place_scrolled(e, n, *scroll, c, inner_w, inner_h, vis, child_clip);
+            return;
+        }
         flex(e, n, inner_w, inner_h, true, c.content_position(), vis, child_clip);
+    }
+
+    // Lays out the children moved by the scroll offset, kept within the content's overflow.
+    void place_scrolled(Entity e, const Node& n, ScrollPosition scroll, const ComputedNode& c,
+                        float inner_w, float inner_h, Visibility vis,
+                        std::optional<glm::vec4> clip) {
+        const glm::vec2 origin = c.content_position();
+        glm::vec2 offset = glm::max(scroll.offset, glm::vec2(0.0f));
+        flex(e, n, inner_w, inner_h, true, origin - offset, vis, clip);
+        // The content's extent: the far edges of the children's boxes and margins.
+        glm::vec2 extent{0.0f};
+        if (const ecs::Children* children = world_.get<ecs::Children>(e)) {
+            for (Entity child : *children) {
+                const ComputedNode* cc = world_.get<ComputedNode>(child);
+                const Node* cn = world_.get<Node>(child);
+                if (cc == nullptr || cn == nullptr || cn->display == Display::none) {
+                    continue;
+                }
+                extent = glm::max(extent, cc->position + cc->size + offset - origin);
+            }
+        }
+        glm::vec2 max_offset = glm::max(extent - glm::vec2(inner_w, inner_h), glm::vec2(0.0f));
+        if (n.overflow_x != Overflow::scroll) {
+            max_offset.x = 0.0f;
+        }
+        if (n.overflow_y != Overflow::scroll) {
+            max_offset.y = 0.0f;
+        }
+        const glm::vec2 clamped = glm::min(offset, max_offset);
+        if (clamped != offset) {
+            flex(e, n, inner_w, inner_h, true, origin - clamped, vis, clip);
+        }
+        if (scroll.offset != clamped || scroll.max_offset != max_offset) {
+            *world_.get_mut<ScrollPosition>(e) = ScrollPosition{clamped, max_offset};
+        }
     }
 
     void write_text(Entity e, const Text& text, float width) {

@@ -101,11 +101,13 @@ TextLayoutInfo shape_text(Fonts& fonts, const Text& text, std::optional<float> m
     };
     std::vector<SpanStyle> styles;
     styles.reserve(text.spans.size());
-    FontFace* fallback = fonts.find(default_font_id());
+    FontFace* default_face = fonts.find(default_font_id());
+    // Characters the span's face lacks come from the fallback face, when that has them.
+    FontFace* fallback = fonts.find(fallback_font_id());
     for (const TextSpan& span : text.spans) {
         FontFace* face = fonts.find(span.font.font.value_or(default_font_id()));
         if (face == nullptr) {
-            face = fallback;
+            face = default_face;
         }
         float px = std::max(1.0f, span.font.size * scale);
         auto pixel_size = static_cast<std::uint32_t>(std::lround(px));
@@ -158,14 +160,21 @@ TextLayoutInfo shape_text(Fonts& fonts, const Text& text, std::optional<float> m
                 previous = nullptr;
                 continue;
             }
-            std::uint32_t index = st.face->glyph_index(cp);
-            float kern = 0.0f;
-            if (previous != nullptr && previous->face == st.face &&
-                previous->pixel_size == st.pixel_size) {
-                kern = st.face->kerning(previous->glyph, index, st.pixel_size);
+            FontFace* face = st.face;
+            std::uint32_t index = face->glyph_index(cp);
+            if (index == 0 && fallback != nullptr && fallback != face) {
+                if (std::uint32_t other = fallback->glyph_index(cp); other != 0) {
+                    face = fallback;
+                    index = other;
+                }
             }
-            float advance = st.face->advance(index, st.pixel_size);
-            ShapedGlyph g{st.face, index, st.pixel_size, cp, pen + kern, advance, s};
+            float kern = 0.0f;
+            if (previous != nullptr && previous->face == face &&
+                previous->pixel_size == st.pixel_size) {
+                kern = face->kerning(previous->glyph, index, st.pixel_size);
+            }
+            float advance = face->advance(index, st.pixel_size);
+            ShapedGlyph g{face, index, st.pixel_size, cp, pen + kern, advance, s};
             // A small tolerance keeps a text from wrapping inside the width it measured to.
             if (wrap && !is_space(cp) && g.x + advance > *max_width + 0.01f &&
                 glyphs.size() > line_begin) {
@@ -223,6 +232,9 @@ TextLayoutInfo shape_text(Fonts& fonts, const Text& text, std::optional<float> m
         // The glyph box (ascender to descender) sits centred in the line's height.
         float glyph_box = line.ascender - line.descender;
         float baseline = std::round(y + (line.height - glyph_box) / 2.0f + line.ascender);
+        if (&line == &lines.front()) {
+            info.baseline = baseline;
+        }
         if (atlas != nullptr) {
             for (std::size_t i = line.begin; i < line.end; ++i) {
                 const ShapedGlyph& g = glyphs[i];

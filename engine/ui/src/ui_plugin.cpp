@@ -6,6 +6,7 @@
 #include <engine/ui/font.hpp>
 #include <engine/ui/glyph_atlas.hpp>
 #include <engine/ui/image.hpp>
+#include <engine/ui/image_asset.hpp>
 #include <engine/ui/interaction.hpp>
 #include <engine/ui/interaction_system.hpp>
 #include <engine/ui/layout.hpp>
@@ -40,7 +41,9 @@ void UiPlugin::build(app::App& app) {
         .add_message<ButtonClicked>()
         .add_observer(add_interaction)
         .add_systems(app::PreUpdate, ecs::system<&update_interactions>().in_set<UiInteractionSet>())
-        .add_systems(app::PostUpdate, ecs::system<&layout_ui>().in_set<UiLayoutSet>());
+        .add_systems(app::PostUpdate,
+                     ecs::chain(ecs::system<&show_image_assets>(), ecs::system<&layout_ui>())
+                         .in_set<UiLayoutSet>());
 }
 
 }  // namespace engine::ui

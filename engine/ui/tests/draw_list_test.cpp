@@ -4,9 +4,12 @@
 
 #include <numbers>
 
+#include <engine/ui/font.hpp>
+#include <engine/ui/glyph_atlas.hpp>
 #include <engine/ui/image.hpp>
 #include <engine/ui/layout.hpp>
 #include <engine/ui/node.hpp>
+#include <engine/ui/text.hpp>
 #include <engine/ui/visuals.hpp>
 
 namespace {
@@ -84,6 +87,87 @@ TEST(UiImagesStore, WritesBumpTheVersionAndCheckTheSize) {
     images.remove(*id);
     EXPECT_FALSE(images.write(*id, {1, 1}, std::vector<std::uint8_t>(4)));
     EXPECT_EQ(images.get(*id), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DrawList, EveryGradientStopIsDrawn) {
+    ecs::World world;
+    const ui::Color red = ui::Color::srgb(1, 0, 0);
+    const ui::Color green = ui::Color::srgb(0, 1, 0);
+    const ui::Color blue = ui::Color::srgb(0, 0, 1);
+    world.spawn(sized(100, 10),
+                ui::BackgroundGradient{{ui::LinearGradient{
+                    std::numbers::pi_v<float> / 2.0f,
+                    {ui::ColorStop{red}, ui::ColorStop{green}, ui::ColorStop{blue, Val::Px(25)},
+                     ui::ColorStop{ui::white, Val::Percent(10)}}}}});
+    ui::layout_ui(world);
+    ui::UiDrawList list = ui::build_draw_list(world);
+    // Four stops, three pieces: auto positions spread between their neighbours, and a stop
+    // never lies before an earlier one.
+    ASSERT_EQ(list.quads.size(), 3u);
+    const ui::Paint& a = list.quads[0].fill;
+    const ui::Paint& b = list.quads[1].fill;
+    const ui::Paint& c = list.quads[2].fill;
+    EXPECT_EQ(a.from, red);
+    EXPECT_EQ(a.to, green);
+    EXPECT_FLOAT_EQ(a.start, 0.0f);
+    EXPECT_FLOAT_EQ(a.end, 0.125f);
+    EXPECT_EQ(b.from, green);
+    EXPECT_EQ(b.to, blue);
+    EXPECT_FLOAT_EQ(b.start, 0.125f);
+    EXPECT_FLOAT_EQ(b.end, 0.25f);
+    EXPECT_EQ(c.from, blue);
+    EXPECT_EQ(c.to, ui::white);
+    EXPECT_FLOAT_EQ(c.start, 0.25f);
+    EXPECT_FLOAT_EQ(c.end, 0.25f);
+    EXPECT_TRUE(a.open_before);
+    EXPECT_FALSE(a.open_after);
+    EXPECT_FALSE(b.open_before || b.open_after);
+    EXPECT_FALSE(c.open_before);
+    EXPECT_TRUE(c.open_after);
+}
+
+TEST(DrawList, ChildrenTurnWithTheirParent) {
+    ecs::World world;
+    ui::Node panel = sized(100, 100);
+    panel.position_type = ui::PositionType::absolute;
+    ecs::Entity parent = world.spawn(panel, ui::BackgroundColor{ui::white},
+                                     ui::UiRotation{std::numbers::pi_v<float> / 2.0f});
+    ecs::Entity child = world.spawn(sized(10, 10), ui::BackgroundColor{ui::black});
+    ASSERT_TRUE(world.set_parent(child, parent));
+    ui::layout_ui(world);
+    ui::UiDrawList list = ui::build_draw_list(world);
+    ASSERT_EQ(list.quads.size(), 2u);
+    const UiQuad& inner = list.quads[1];
+    EXPECT_EQ(inner.rotation, 0.0f);
+    ASSERT_EQ(inner.inherited.size(), 1u);
+    EXPECT_EQ(inner.inherited[0].pivot, glm::vec2(50, 50));
+    // The child's top-left corner (0, 0) turns a quarter clockwise about the panel's centre.
+    const glm::vec2 drawn = ui::turn(inner.inherited, glm::vec2(0, 0));
+    EXPECT_NEAR(drawn.x, 100.0f, 1e-4f);
+    EXPECT_NEAR(drawn.y, 0.0f, 1e-4f);
+    const glm::vec2 back = ui::unturn(ui::turns_of(world, child), drawn);
+    EXPECT_NEAR(back.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(back.y, 0.0f, 1e-4f);
+}
+
+TEST(DrawList, TextShadowsAreDrawnUnderTheirGlyphs) {
+    ecs::World world;
+    ui::Fonts fonts;
+    ASSERT_TRUE(ui::insert_embedded_fonts(fonts));
+    world.insert_resource(std::move(fonts));
+    world.insert_resource(ui::GlyphAtlas{});
+    const ui::Color shade = ui::Color::srgb(0, 0, 0, 0.5f);
+    world.spawn(ui::Node{}, ui::Text::of("Hi"), ui::TextShadow{{3, 4}, shade});
+    ui::layout_ui(world);
+    ui::UiDrawList list = ui::build_draw_list(world);
+    ASSERT_EQ(list.quads.size(), 4u);
+    EXPECT_EQ(list.quads[0].fill.from, shade);
+    EXPECT_EQ(list.quads[0].position, list.quads[2].position + glm::vec2(3, 4));
+    EXPECT_EQ(list.quads[2].fill.from, ui::white);
 }
 
 }  // namespace

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <numbers>
+
 #include <engine/ecs/message.hpp>
 #include <engine/ecs/query.hpp>
 #include <engine/ui/interaction.hpp>
 #include <engine/ui/layout.hpp>
 #include <engine/ui/node.hpp>
 #include <engine/ui/text.hpp>
+#include <engine/ui/visuals.hpp>
 
 namespace {
 
@@ -138,6 +141,93 @@ TEST_F(UiApp, LayoutRunsInPostUpdateWithTheDefaultFont) {
     EXPECT_EQ(c->size.y, 24.0f);
     ASSERT_NE(world.get<ui::TextLayoutInfo>(label), nullptr);
     EXPECT_EQ(world.get<ui::TextLayoutInfo>(label)->glyphs.size(), 4u);
+}
+
+}  // namespace
+
+namespace {
+
+// A list of ten 30 px rows in a 100 px high scrolling panel at (0, 0).
+struct ScrollApp : UiApp {
+    ecs::Entity panel;
+    std::vector<ecs::Entity> rows;
+
+    void SetUp() override {
+        UiApp::SetUp();
+        ui::Node n = box(0, 0, 200, 100);
+        n.flex_direction = ui::FlexDirection::column;
+        n.overflow_y = ui::Overflow::scroll;
+        panel = world.spawn(n, ui::ScrollPosition{});
+        for (int i = 0; i < 10; ++i) {
+            ui::Node row;
+            row.height = Val::Px(30);
+            row.flex_shrink = 0.0f;
+            rows.push_back(world.spawn(row, ui::Button{}));
+            EXPECT_TRUE(world.set_parent(rows.back(), panel));
+        }
+    }
+    void wheel(float lines) {
+        world.resource_mut<ui::UiPointer>().wheel = glm::vec2(0.0f, lines);
+        ASSERT_TRUE(app.update());
+    }
+    float row_top(int i) { return world.get<ui::ComputedNode>(rows[i])->position.y; }
+    float offset() { return world.get<ui::ScrollPosition>(panel)->offset.y; }
+};
+
+TEST_F(ScrollApp, TheWheelScrollsTheOverflowWithinItsExtent) {
+    pointer(50, 50, false);
+    EXPECT_EQ(world.get<ui::ScrollPosition>(panel)->max_offset, glm::vec2(0.0f, 200.0f));
+    EXPECT_EQ(row_top(0), 0.0f);
+    wheel(-1.0f);  // turned down: the content moves up
+    EXPECT_EQ(offset(), 40.0f);
+    EXPECT_EQ(row_top(0), -40.0f);
+    EXPECT_EQ(row_top(3), 50.0f);
+    // The clip keeps the scrolled-out rows from being hit: under the pointer is row 3.
+    pointer(50, 55, false);
+    EXPECT_EQ(state(rows[3]), Interaction::hovered);
+    EXPECT_EQ(state(rows[0]), Interaction::none);
+    wheel(-20.0f);
+    EXPECT_EQ(offset(), 200.0f);
+    EXPECT_EQ(row_top(9), 70.0f);
+    wheel(2.0f);
+    EXPECT_EQ(offset(), 120.0f);
+    // Used up: a frame without wheel leaves it.
+    ASSERT_TRUE(app.update());
+    EXPECT_EQ(offset(), 120.0f);
+    // Outside the panel the wheel does nothing.
+    pointer(500, 500, false);
+    wheel(5.0f);
+    EXPECT_EQ(offset(), 120.0f);
+}
+
+TEST_F(ScrollApp, AnOffsetBeyondTheContentIsClampedAndShrinksWithIt) {
+    world.get_mut<ui::ScrollPosition>(panel)->offset.y = 1000.0f;
+    pointer(50, 50, false);
+    EXPECT_EQ(offset(), 200.0f);
+    EXPECT_EQ(row_top(9), 70.0f);
+    world.despawn(rows[9]);
+    ASSERT_TRUE(app.update());
+    EXPECT_EQ(offset(), 170.0f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(UiApp, ATurnedButtonIsHitInItsTurnedBox) {
+    // 200 x 20 at (100, 100), turned upright about its centre (200, 110).
+    ecs::Entity button = world.spawn(box(100, 100, 200, 20), ui::Button{},
+                                     ui::UiRotation{std::numbers::pi_v<float> / 2.0f});
+    ecs::Entity label = world.spawn(ui::Node{}, ui::Button{});
+    ASSERT_TRUE(world.set_parent(label, button));
+    pointer(500, 500, false);
+    pointer(200, 40, false);  // inside the turned box only
+    EXPECT_EQ(state(button), Interaction::hovered);
+    pointer(120, 110, false);  // inside the unturned box only
+    EXPECT_EQ(state(button), Interaction::none);
+    pointer(203, 190, true);
+    pointer(203, 190, false);
+    EXPECT_EQ(clicks, std::vector<ecs::Entity>{button});
 }
 
 }  // namespace

@@ -10,10 +10,19 @@
 #include <engine/ui/glyph_atlas.hpp>
 #include <engine/ui/layout.hpp>
 #include <engine/ui/node.hpp>
+#include <engine/ui/text.hpp>
 
 namespace {
 
 using namespace engine;
+using ui::Val;
+
+ui::Node sized_box(float w, float h) {
+    ui::Node n;
+    n.width = Val::Px(w);
+    n.height = Val::Px(h);
+    return n;
+}
 
 struct TextFixture : testing::Test {
     ui::Fonts fonts;
@@ -25,6 +34,23 @@ TEST_F(TextFixture, EmbeddedFacesAreTheChakraPetchFiles) {
     EXPECT_EQ(ui::chakra_petch_bold_ttf().size(), 71436u);
     EXPECT_TRUE(fonts.contains(ui::default_font_id()));
     EXPECT_TRUE(fonts.contains(ui::bold_font_id()));
+}
+
+TEST_F(TextFixture, SymbolsTheHudFaceLacksComeFromTheFallbackFace) {
+    ASSERT_TRUE(fonts.contains(ui::fallback_font_id()));
+    ui::GlyphAtlas atlas;
+    for (const char* symbol : {"\u232B", "\u21B5"}) {
+        ui::TextLayoutInfo info = ui::shape_text(
+            fonts, ui::Text::of(symbol, ui::TextFont::sized(20.0f)), std::nullopt, 1.0f, &atlas);
+        // A drawn glyph with ink, not the empty box of a missing character.
+        ASSERT_EQ(info.glyphs.size(), 1u) << symbol;
+        EXPECT_GT(info.glyphs[0].size.x, 4.0f) << symbol;
+        EXPECT_GT(info.glyphs[0].size.y, 4.0f) << symbol;
+        EXPECT_GT(info.size.x, 8.0f) << symbol;
+    }
+    // Letters the HUD face has keep their own face: the same width as before.
+    EXPECT_EQ(ui::shape_text(fonts, ui::Text::of("Kovali City 2026"), std::nullopt, 1.0f).size,
+              glm::vec2(149.0f, 24.0f));
 }
 
 TEST_F(TextFixture, KnownStringMeasuresToKnownSize) {
@@ -145,6 +171,38 @@ TEST_F(TextFixture, TextNodesWrapInsideTheirParentsWidth) {
     EXPECT_EQ(c.size.x, 120.0f);  // stretched across the column
     EXPECT_EQ(c.size.y, 48.0f);   // two lines
     EXPECT_EQ(world.get<ui::ComputedNode>(root)->size.y, 48.0f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TextFixture, BaselineAlignmentLinesUpTheFirstBaselines) {
+    ecs::World world;
+    world.insert_resource(std::move(fonts));
+    ui::Node row;
+    row.align_items = ui::AlignItems::baseline;
+    ecs::Entity parent = world.spawn(row);
+    ui::Node padded;
+    padded.padding.top = Val::Px(7);
+    ecs::Entity small = world.spawn(ui::Node{}, ui::Text::of("small", ui::TextFont::sized(14)));
+    ecs::Entity big = world.spawn(padded, ui::Text::of("BIG", ui::TextFont::sized(40)));
+    ecs::Entity plain = world.spawn(sized_box(10, 12));
+    for (ecs::Entity e : {small, big, plain}) {
+        ASSERT_TRUE(world.set_parent(e, parent));
+    }
+    ui::layout_ui(world);
+    auto top = [&](ecs::Entity e) { return world.get<ui::ComputedNode>(e)->position.y; };
+    auto text_baseline = [&](ecs::Entity e) {
+        return world.get<ui::ComputedNode>(e)->content_position().y +
+               world.get<ui::TextLayoutInfo>(e)->baseline;
+    };
+    const float line = text_baseline(big);
+    EXPECT_GT(world.get<ui::TextLayoutInfo>(big)->baseline, 20.0f);
+    EXPECT_EQ(text_baseline(small), line);
+    EXPECT_GT(top(small), top(big));
+    // A box without text sits on the baseline with its bottom edge.
+    EXPECT_EQ(top(plain) + 12.0f, line);
 }
 
 }  // namespace

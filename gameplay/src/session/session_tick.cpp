@@ -18,12 +18,6 @@ constexpr std::uint64_t kBeatPeriod = 1800;
 constexpr std::uint64_t kBeatClose = 1400;
 constexpr std::uint64_t kBeats = 12;
 
-std::uint64_t saturating_add_u64(std::uint64_t a, std::uint64_t b) {
-    return b > std::numeric_limits<std::uint64_t>::max() - a
-               ? std::numeric_limits<std::uint64_t>::max()
-               : a + b;
-}
-
 bool answered_beat(const Contestant& c, std::uint64_t j) {
     return j < 32 && (c.answered_mask >> j & 1u) != 0;
 }
@@ -58,7 +52,7 @@ std::vector<Event> Session::tick(std::uint64_t dt,
         return live->tick(elapsed, dt, seed, kind.spec().duration_ms, list);
     }
     if (kind.is_arena())
-        return arena::tick(*this, dt);
+        return arena::dispatch_tick(*this, dt);
     if (!kind.is_classic())
         return {};  // a show kind whose game has not landed: nothing to run
     return tick_classic(dt);

@@ -19,6 +19,7 @@ Live::Live(const Live& other)
       fx(other.fx),
       cmds(other.cmds),
       sites(other.sites),
+      route(other.route),
       riders(other.riders),
       ground(other.ground),
       started(other.started),
@@ -93,6 +94,7 @@ std::vector<Event> Live::tick(std::uint64_t now, std::uint64_t dt, std::uint64_t
     }
 
     World world(sites, now, d, seed, duration, pawns, cmds, mode_->d_stage());
+    world.route = route;
     if (!started) {
         started = true;
         mode_->d_start(world);

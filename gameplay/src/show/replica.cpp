@@ -9,6 +9,14 @@ std::optional<Replica> Replica::create(Kind kind, ShowView view, const games::Re
     return Replica(std::move(view), std::move(mode));
 }
 
+std::optional<Replica> Replica::mission(std::string_view id, ShowView view,
+                                        const mission::Registry& registry) {
+    auto mode = registry.restore(id, std::string_view(view.state.text));
+    if (!mode)
+        return std::nullopt;
+    return Replica(std::move(view), std::move(mode));
+}
+
 Replica::Replica(ShowView view, std::unique_ptr<Mode> mode)
     : view_(std::move(view)), mode_(std::move(mode)) {}
 

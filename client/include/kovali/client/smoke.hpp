@@ -18,6 +18,8 @@ struct Smoke {
     bool screenshot_step_done = false;
     bool finished = false;
     ScreenshotOutcome screenshot_outcome = ScreenshotOutcome::Pending;
+    // The claim on the requested image (the renderer's screenshot ticket); 0 when none waits.
+    std::uint64_t screenshot_ticket = 0;
 };
 
 namespace smoke {

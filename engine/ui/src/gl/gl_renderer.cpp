@@ -59,6 +59,11 @@ float kind_code(UiQuad::Kind kind) {
     return 0.0f;
 }
 
+// Which ends of its gradient line a paint covers beyond its stops: 1 before, 2 after.
+float open_code(const Paint& p) {
+    return (p.open_before ? 1.0f : 0.0f) + (p.open_after ? 2.0f : 0.0f);
+}
+
 // Four vertices of a quad: corners expanded by the shadow's blur, rotated about the pivot.
 void append_quad(std::vector<float>& out, const UiQuad& q) {
     const glm::vec2 half = q.size * 0.5f;
@@ -73,7 +78,8 @@ void append_quad(std::vector<float>& out, const UiQuad& q) {
         const glm::vec2 corner = corners[static_cast<std::size_t>(i)];
         const glm::vec2 local = corner * (half + glm::vec2(grow));
         const glm::vec2 p = centre + local - q.pivot;
-        const glm::vec2 rotated = q.pivot + glm::vec2(c * p.x - s * p.y, s * p.x + c * p.y);
+        const glm::vec2 rotated =
+            turn(q.inherited, q.pivot + glm::vec2(c * p.x - s * p.y, s * p.x + c * p.y));
         const glm::vec2 uv{corner.x < 0 ? q.uv.x : q.uv.z, corner.y < 0 ? q.uv.y : q.uv.w};
         push(out, rotated);
         push(out, local);
@@ -87,7 +93,8 @@ void append_quad(std::vector<float>& out, const UiQuad& q) {
         push(out, glm::vec4(q.border_paint.direction, q.border_paint.start, q.border_paint.end));
         push(out, q.radius);
         push(out, glm::vec4(q.border.left, q.border.top, q.border.right, q.border.bottom));
-        push(out, glm::vec4(kind_code(q.kind), q.blur, 0.0f, 0.0f));
+        push(out,
+             glm::vec4(kind_code(q.kind), q.blur, open_code(q.fill), open_code(q.border_paint)));
         push(out, clip);
     }
 }

@@ -78,9 +78,15 @@ float rounded_box(vec2 p, vec2 half_size, vec4 r) {
     return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - radius;
 }
 
-vec4 paint(vec4 c0, vec4 c1, vec4 g, vec2 p) {
+// One piece of a gradient: from c0 at g.z to c1 at g.w along direction g.xy; `open` says
+// whether it also covers the line before its start (1) and after its end (2).
+vec4 paint(vec4 c0, vec4 c1, vec4 g, vec2 p, float open) {
     float len = abs(2.0 * v_half.x * g.x) + abs(2.0 * v_half.y * g.y);
     float t = (dot(p, g.xy) + 0.5 * len) / max(len, 1e-3);
+    int ends = int(open + 0.5);
+    if ((t < g.z && (ends & 1) == 0) || (t >= g.w && (ends & 2) == 0)) {
+        return vec4(0.0);
+    }
     t = clamp((t - g.z) / max(g.w - g.z, 1e-4), 0.0, 1.0);
     return mix(c0, c1, t);
 }
@@ -117,8 +123,8 @@ void main() {
     if (widest > 0.0) {
         inner = clamp(0.5 - rounded_box(v_local - inner_center, inner_half, inner_radius), 0.0, 1.0);
     }
-    vec4 fill = paint(v_fill0, v_fill1, v_fill_grad, v_local);
-    vec4 border = paint(v_border0, v_border1, v_border_grad, v_local);
+    vec4 fill = paint(v_fill0, v_fill1, v_fill_grad, v_local, v_params.z);
+    vec4 border = paint(v_border0, v_border1, v_border_grad, v_local, v_params.w);
     vec4 c = mix(border, fill, inner);
     o_color = vec4(c.rgb, c.a * outer);
 }

@@ -54,8 +54,8 @@ struct ArenaObject {
     float emissive = 0.0f;
     bool solid = false;
     bool active = false;
-    std::string label;
     std::string role;
+    std::string label;
     friend bool operator==(const ArenaObject&, const ArenaObject&) = default;
 };
 
@@ -131,7 +131,7 @@ struct Record<ArenaObject> {
                         field("yaw", &ArenaObject::yaw), field("color", &ArenaObject::color),
                         field("emissive", &ArenaObject::emissive),
                         field("solid", &ArenaObject::solid), field("active", &ArenaObject::active),
-                        field("label", &ArenaObject::label), field("role", &ArenaObject::role));
+                        field("role", &ArenaObject::role), field("label", &ArenaObject::label));
 };
 
 template <>

@@ -1,8 +1,10 @@
 #pragma once
 // The audio plugin: opens the output (unless an AudioOutput resource was inserted before, as
-// tests do to force either state), inserts GlobalVolume and DefaultSpatialScale, and adds in
+// tests do to force either state), inserts GlobalVolume and DefaultSpatialScale, registers
+// AudioClip assets with their loader when the AssetPlugin is already there, and adds in
 // PostUpdate, after transform propagation, in AudioPlaybackSet:
-//   1. start: entities with an AudioPlayer and no sink get a voice and a sink; without an
+//   1. start: entities with an AudioPlayer (its clip loaded) and no sink get a voice and a sink;
+//   without an
 //      output nothing plays, so Despawn and Remove act at once;
 //   2. spatial update: ear gains of every SpatialAudioSink from its GlobalTransform and the
 //      first SpatialListener (without a listener, one at the origin);

@@ -10,16 +10,27 @@
 
 #include <glm/glm.hpp>
 
+#include <engine/asset/handle.hpp>
+#include <engine/audio/audio_clip.hpp>
 #include <engine/audio/sample_source.hpp>
 
 namespace engine::audio {
 
 struct AudioPlayer {
     std::shared_ptr<const Playable> source;
+    // A clip asset to play once it has loaded, when `source` is empty. A clip whose load
+    // failed has ended at once (Despawn and Remove act).
+    asset::Handle<AudioClip> clip;
+
+    static AudioPlayer from_clip(asset::Handle<AudioClip> clip) {
+        AudioPlayer player;
+        player.clip = std::move(clip);
+        return player;
+    }
 
     template <class P>
     static AudioPlayer of(P playable) {
-        return AudioPlayer{std::make_shared<const P>(std::move(playable))};
+        return AudioPlayer{std::make_shared<const P>(std::move(playable)), {}};
     }
 };
 

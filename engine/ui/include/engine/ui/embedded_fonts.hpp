@@ -1,5 +1,6 @@
 #pragma once
-// The Chakra Petch faces (SIL Open Font License 1.1), compiled into the library at build time.
+// The Chakra Petch faces (SIL Open Font License 1.1) and the fallback face, DejaVu Sans Mono
+// (Bitstream Vera licence), compiled into the library at build time.
 
 #include <cstdint>
 #include <span>
@@ -8,5 +9,6 @@ namespace engine::ui {
 
 std::span<const std::uint8_t> chakra_petch_medium_ttf();
 std::span<const std::uint8_t> chakra_petch_bold_ttf();
+std::span<const std::uint8_t> fallback_ttf();
 
 }  // namespace engine::ui

@@ -25,6 +25,8 @@ struct FontId {
 FontId default_font_id();
 // The bold face of Chakra Petch, inserted next to the default.
 FontId bold_font_id();
+// The face that draws the characters a text's own face lacks (symbols such as "⌫" and "↵").
+FontId fallback_font_id();
 
 struct FontIdHash {
     std::size_t operator()(const FontId& id) const;
@@ -61,7 +63,8 @@ class Fonts {
     std::uint64_t generation_ = 0;
 };
 
-// Inserts the two embedded Chakra Petch faces under the default and the bold id.
+// Inserts the two embedded Chakra Petch faces under the default and the bold id, and the
+// embedded fallback face under the fallback id.
 std::expected<void, std::string> insert_embedded_fonts(Fonts& fonts);
 
 }  // namespace engine::ui

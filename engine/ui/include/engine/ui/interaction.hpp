@@ -5,7 +5,9 @@
 // released; releasing over the same node sends a ButtonClicked message. FocusPolicy::block
 // (the default) stops the hit test at the node; pass lets the nodes below see the pointer too.
 // Pressing a Focusable node focuses it, pressing anywhere else clears the focus; a node that is
-// despawned or stops being visible loses it.
+// despawned or stops being visible loses it. The wheel scrolls the topmost node under the
+// pointer that has a ScrollPosition and can still move that way, by wheel_step logical pixels a
+// line (a wheel turned up moves the content down).
 
 #include <optional>
 
@@ -33,7 +35,12 @@ struct ButtonClicked {
 struct UiPointer {
     std::optional<glm::vec2> position;  // none when outside the window
     bool pressed = false;               // primary button held
+    // Wheel lines turned since the last frame (y up positive, as SDL reports); the interaction
+    // update uses them up.
+    glm::vec2 wheel{0.0f};
 };
+
+inline constexpr float wheel_step = 40.0f;
 
 struct UiFocus {
     std::optional<ecs::Entity> focused;

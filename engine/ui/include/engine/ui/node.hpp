@@ -26,8 +26,10 @@ enum class JustifyContent : unsigned char {
     space_around,
     space_evenly
 };
-enum class AlignItems : unsigned char { stretch, flex_start, flex_end, center };
-enum class AlignSelf : unsigned char { automatic, stretch, flex_start, flex_end, center };
+// baseline lines up the first text baselines of a row's items (a box without text offers its
+// bottom edge); in a column it acts as flex_start.
+enum class AlignItems : unsigned char { stretch, flex_start, flex_end, center, baseline };
+enum class AlignSelf : unsigned char { automatic, stretch, flex_start, flex_end, center, baseline };
 enum class AlignContent : unsigned char {
     stretch,
     flex_start,
@@ -36,7 +38,8 @@ enum class AlignContent : unsigned char {
     space_between,
     space_around
 };
-enum class Overflow : unsigned char { visible, clip };
+// scroll clips like clip and shifts the content by the node's ScrollPosition.
+enum class Overflow : unsigned char { visible, clip, scroll };
 
 struct Node {
     Display display = Display::flex;
@@ -76,6 +79,14 @@ struct Node {
 
     Overflow overflow_x = Overflow::visible;
     Overflow overflow_y = Overflow::visible;
+};
+
+// Component of a node whose overflow scrolls: how far its content is moved up and left, in
+// physical pixels. The layout keeps it within 0 and max_offset, the extent of the content
+// beyond the content box; the pointer wheel over the node changes it (see interaction.hpp).
+struct ScrollPosition {
+    glm::vec2 offset{0.0f};
+    glm::vec2 max_offset{0.0f};  // written by the layout
 };
 
 // Component: hides the node while keeping its space.

@@ -57,6 +57,12 @@ struct Text {
     friend bool operator==(const Text&, const Text&) = default;
 };
 
+// A copy of a text node's glyphs drawn under them, moved by `offset` (logical pixels, y down).
+struct TextShadow {
+    glm::vec2 offset{2.0f, 2.0f};
+    Color color = Color::srgb(0.0f, 0.0f, 0.0f, 0.75f);
+};
+
 // One glyph ready to draw: its quad relative to the node's content box (physical pixels) and
 // its place in the glyph atlas (pixel rectangle x, y, w, h).
 struct PositionedGlyph {
@@ -69,6 +75,7 @@ struct PositionedGlyph {
 // Written by the layout.
 struct TextLayoutInfo {
     glm::vec2 size{0.0f};
+    float baseline = 0.0f;  // of the first line, from the top of the text
     std::vector<PositionedGlyph> glyphs;
 };
 

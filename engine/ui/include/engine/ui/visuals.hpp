@@ -58,8 +58,8 @@ struct BoxShadow {
     std::vector<ShadowStyle> shadows;
 };
 
-// Rotation of the drawn node about its centre, in radians, clockwise on screen. Layout and hit
-// testing use the unrotated box.
+// Rotation of the drawn node about its centre, in radians, clockwise on screen; its children
+// turn with it. Layout uses the unrotated box; the pointer hits the turned one.
 struct UiRotation {
     float radians = 0.0f;
 };

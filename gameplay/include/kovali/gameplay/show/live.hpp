@@ -56,6 +56,7 @@ class Live {
     std::vector<Fx> fx;
     Cmds cmds;
     std::vector<Vec3> sites;            // written by the host
+    std::vector<Vec3> route;            // written by the host (a mission run), stage-local
     std::vector<std::uint32_t> riders;  // written by the host
     float ground = 0.0f;                // written by the host
     bool started = false;

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "kovali/gameplay/kind.hpp"
+#include "kovali/gameplay/mission/registry.hpp"
 #include "kovali/gameplay/show/game.hpp"
 #include "kovali/gameplay/show/games.hpp"
 #include "kovali/gameplay/show/scene.hpp"
@@ -19,7 +20,11 @@ class Replica {
     // Restores the kind's game from the view's state; none (the view dropped) when it cannot.
     static std::optional<Replica> create(Kind kind, ShowView view,
                                          const games::Registry& registry = games::registry());
-    // The same for a game object the caller restored itself (a mission's rules).
+    // Restores a mission's rules from the view's state through the mission registry; none (the
+    // view dropped) when the id is not a mission or the state does not read.
+    static std::optional<Replica> mission(std::string_view id, ShowView view,
+                                          const mission::Registry& registry = mission::registry());
+    // The same for a game object the caller restored itself.
     Replica(ShowView view, std::unique_ptr<Mode> mode);
 
     // The stage at show time t as the given viewer sees it.

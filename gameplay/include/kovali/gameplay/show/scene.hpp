@@ -19,11 +19,15 @@ inline constexpr std::uint8_t tile = 3;
 inline constexpr std::uint8_t beam = 4;
 inline constexpr std::uint8_t disc = 5;
 inline constexpr std::uint8_t ring = 6;
+inline constexpr std::uint8_t hoop = 7;  // upright ring
 inline constexpr std::uint8_t orb = 8;
 inline constexpr std::uint8_t gem = 9;
 inline constexpr std::uint8_t column = 10;
+inline constexpr std::uint8_t glow_box = 11;  // a translucent rising block
 inline constexpr std::uint8_t flag = 12;
+inline constexpr std::uint8_t streak = 13;  // streak or arrow
 inline constexpr std::uint8_t burst = 15;
+inline constexpr std::uint8_t drone = 16;  // drone or turret body
 }  // namespace shape
 
 // One drawn piece of the stage, in stage coordinates.

@@ -144,6 +144,8 @@ class World {
           stage(stage) {}
 
     std::span<const Vec3> sites;
+    // The stage-local route a mission run was given (empty for the show games).
+    std::span<const Vec3> route;
     std::uint64_t t;
     std::uint64_t dt;
     std::uint64_t seed;
