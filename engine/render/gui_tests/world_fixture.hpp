@@ -120,12 +120,11 @@ class WorldDrawTest : public ::testing::Test {
 
     // The next frame's window image.
     Image capture() {
-        app.world().resource_mut<Screenshots>().requested = true;
+        const ScreenshotTicket ticket = app.world().resource_mut<Screenshots>().request();
         EXPECT_TRUE(app.update().has_value());
-        auto& captured = app.world().resource_mut<Screenshots>().captured;
+        auto captured = app.world().resource_mut<Screenshots>().take(ticket);
         EXPECT_TRUE(captured && captured->has_value());
         Image image = captured && captured->has_value() ? **captured : Image{};
-        captured.reset();
         // For a person to look at: KOVALI_TEST_SCREENSHOTS names a folder for every capture.
         if (const char* folder = std::getenv("KOVALI_TEST_SCREENSHOTS"); folder != nullptr) {
             const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
