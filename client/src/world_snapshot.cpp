@@ -11,6 +11,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include <engine/render/visibility.hpp>
 #include <engine/transform/transform.hpp>
 #include <engine/vrm/vrm.hpp>
 #include <engine/vrm/vrm_instance.hpp>
@@ -92,7 +93,8 @@ void spawn_avatar_child(ReceiveFrame& frame, ecs::Entity player, const AvatarCho
             .with_scale(glm::vec3(choice.scale));
     ecs::Entity child =
         frame.commands
-            .spawn(avatar::Avatar{choice.index}, engine::vrm::VrmInstance{std::move(model)}, local)
+            .spawn(avatar::Avatar{choice.index}, engine::vrm::VrmInstance{std::move(model)}, local,
+                   engine::render::Visibility::Inherited, engine::render::InheritedVisibility{})
             .id();
     frame.commands.entity(player).add_child(child);
 }
@@ -209,7 +211,10 @@ void player_seen(ReceiveFrame& frame, const protocol::WorldUpdate& update,
     player.buffer.push(pose);
     Transform transform = Transform::from_translation(pose.position).with_rotation(*rotation);
     ecs::Entity entity =
-        frame.commands.spawn(std::move(player), Appearance{choice.index}, transform).id();
+        frame.commands
+            .spawn(std::move(player), Appearance{choice.index}, transform,
+                   engine::render::Visibility::Inherited, engine::render::InheritedVisibility{})
+            .id();
     spawn_avatar_child(frame, entity, choice, std::move(model));
     world.players.emplace(state.id, entity);
 }

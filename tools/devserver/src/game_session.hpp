@@ -52,7 +52,8 @@ class GameSession {
     std::uint64_t input_tick_ = 0;  // the tick at which the newest input arrived
     float x_ = 0.0f;
     float z_ = 0.0f;
-    float walker_angle_ = 0.0f;  // radians along the loop
+    // Radians along the loop; it starts beside the spawn, not in line with it.
+    float walker_angle_ = 1.5707963f;
     std::uint64_t tick_ = 0;
 };
 
