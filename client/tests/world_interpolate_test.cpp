@@ -72,6 +72,39 @@ TEST(WorldInterpolate, TheLocalPlayerStandsAtThePredictorsPose) {
     EXPECT_NEAR(placed(app, 1).x, 1.0F, 1e-4F);
 }
 
+// The predictor moving the local player: its walk replaces the server's idle, an action
+// animation stays, and a lead worth showing is reported at most once a second.
+TEST(WorldInterpolate, TheLocalPlayerWalksAheadWithThePrediction) {
+    for (const char* server : {"Idle", "Jump"}) {
+        MirrorApp app({.interpolate = true});
+        app.frame({ack(1)});
+        for (int i = 0; i < 3; ++i) {
+            auto state = player(1);
+            state.animation_state = server;
+            app.frame({snapshot({state}, i + 1)}, 0.1);
+        }
+        auto& predictor = app.world().resource_mut<prediction::LocalPrediction>().predictor;
+        predictor.input_offset = 0.0;
+        predictor.motion.free = true;
+        predictor.motion.walk_speed = 4.0F;
+        predictor.motion.run_speed = 8.0F;
+        predictor.blend = 1.0F;
+        Printed out;
+        for (int i = 0; i < 90; ++i) {
+            const double now = app.world().resource<engine::time::RealTime>().elapsed_secs_f64();
+            predictor.intend(now, 1.0F, 0.0F, true, false);
+            app.frame();
+        }
+        const std::string printed = out.take();
+        const auto* shown = app.get<kovali::Player>(app.entity(1));
+        EXPECT_EQ(shown->animation, std::string(server) == "Idle" ? "Run" : "Jump") << server;
+        EXPECT_GT(placed(app, 1).x, 0.5F) << "ahead of the server pose";
+        EXPECT_EQ(printed.rfind("PREDICT lead_m=", 0), 0u) << printed;
+        EXPECT_NE(printed.find(" covers_ms="), std::string::npos) << printed;
+        EXPECT_EQ(printed.find("PREDICT", 1), std::string::npos) << "one line in 1.5 s";
+    }
+}
+
 struct AnimationCase {
     const char* server;
     bool moving, running;
