@@ -2,6 +2,7 @@
 // network side the test plays.
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
@@ -516,13 +517,14 @@ TEST(WorldReceive, AFloodOfEventsStillEndsEachFrame) {
                 ++i;
         }
     });
-    std::size_t frames = 0;
+    // Frames run until everything arrived; the feeder may be slow on a busy machine.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     std::size_t before = 0;
-    while (app.npc().size() < static_cast<std::size_t>(total) && frames < 100'000) {
+    while (app.npc().size() < static_cast<std::size_t>(total) &&
+           std::chrono::steady_clock::now() < deadline) {
         app.frame();
         EXPECT_LE(app.npc().size() - before, kovali::world::max_events_per_frame);
         before = app.npc().size();
-        ++frames;
     }
     stop = true;
     feeder.join();
