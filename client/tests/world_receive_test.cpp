@@ -72,7 +72,10 @@ TEST(WorldReceive, SessionAckSnapshotsAndDisconnect) {
     EXPECT_EQ(status.take(), "NETWORK Connection error: refused - F5 retries\n");
 
     app.npc().clear();
+    const std::uint64_t published = app.net().input_version();
     app.frame({Event(Event::Disconnected{})});
+    EXPECT_EQ(app.net().input_version(), published + 1) << "a zeroed input, so nothing walks on";
+    EXPECT_EQ(app.net().input().epoch, 5u) << "under the same epoch";
     EXPECT_FALSE(app.state().world_ready);
     EXPECT_EQ(app.state().snapshot_count, 0u);
     EXPECT_EQ(app.state().last_server_tick, 0u);
