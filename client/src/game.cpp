@@ -134,8 +134,8 @@ void add_systems(app::App& app) {
     app.add_systems(app::Startup,
                     ecs::chain(ecs::system<&crash_handling::inject_renderer_error>(),
                                ecs::system<&configure_light_clustering>(), ecs::system<&setup>()));
-    app.add_systems(app::Update, ecs::chain(ecs::system<&world::interpolate>(),
-                                            ecs::system<&smoke::smoke>()));
+    app.add_systems(app::Update,
+                    ecs::chain(ecs::system<&world::interpolate>(), ecs::system<&smoke::smoke>()));
     // After every update system that may open a panel, before the frame is drawn.
     app.add_systems(app::PostUpdate, ecs::system<&exclusive_panels>());
 }
