@@ -37,7 +37,7 @@ void smoke(engine::ecs::Res<Settings> settings, engine::ecs::Res<engine::time::R
            std::optional<engine::ecs::ResMut<RadioUiState>> radio) {
     const Config& config = settings->config;
     // The radio panel for a screenshot, once the world is there.
-    if (config.smoke_panel == SmokePanel::radio && world->in_world && radio && !(*radio)->open)
+    if (config.smoke_panel == SmokePanel::radio && world->world_ready && radio && !(*radio)->open)
         (*radio)->open = true;
     const double t = clock->elapsed_secs_f64();
     const bool has_path = config.screenshot.has_value();
