@@ -11,13 +11,21 @@ namespace kovali::city_textures {
 
 namespace {
 
-std::array<float, 256> srgb_decode_table() {
-    std::array<float, 256> table{};
-    for (std::size_t i = 0; i < table.size(); ++i) {
+// Byte to value: colour channels through the sRGB curve (in sRGB mode), alpha always linear.
+struct Decode {
+    std::array<float, 256> colour{};
+    std::array<float, 256> alpha{};
+};
+
+Decode decode_tables(bool srgb) {
+    Decode d;
+    for (std::size_t i = 0; i < 256; ++i) {
         const float c = static_cast<float>(i) / 255.0f;
-        table[i] = c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+        d.alpha[i] = c;
+        d.colour[i] = !srgb || c <= 0.04045f ? (srgb ? c / 12.92f : c)
+                                             : std::pow((c + 0.055f) / 1.055f, 2.4f);
     }
-    return table;
+    return d;
 }
 
 std::uint8_t encode(float v, bool srgb) {
@@ -27,12 +35,43 @@ std::uint8_t encode(float v, bool srgb) {
     return static_cast<std::uint8_t>(std::clamp(std::round(v * 255.0f), 0.0f, 255.0f));
 }
 
+// Even sides: every footprint is a 2 x 2 box of weight 1, summed in the same order as the
+// general case below, so the bytes are the same, only sooner.
+void halve(std::vector<std::uint8_t>& rgba, std::size_t from, std::uint32_t sw, std::uint32_t dw,
+           std::uint32_t dh, bool srgb, const Decode& decode) {
+    const std::size_t start = rgba.size();
+    rgba.resize(start + std::size_t{dw} * dh * 4);
+    std::uint8_t* out = rgba.data() + start;
+    const std::uint8_t* in = rgba.data() + from;
+    const std::size_t row = std::size_t{sw} * 4;
+    for (std::uint32_t y = 0; y < dh; ++y) {
+        const std::uint8_t* top = in + std::size_t{2 * y} * row;
+        for (std::uint32_t x = 0; x < dw; ++x, out += 4) {
+            const std::uint8_t* texels[4] = {top + std::size_t{x} * 8, top + std::size_t{x} * 8 + 4,
+                                             top + row + std::size_t{x} * 8,
+                                             top + row + std::size_t{x} * 8 + 4};
+            for (std::size_t ch = 0; ch < 4; ++ch) {
+                const auto& table = ch < 3 ? decode.colour : decode.alpha;
+                float sum = 0.0f;
+                for (const std::uint8_t* t : texels) {
+                    sum += table[t[ch]];
+                }
+                out[ch] = encode(sum / 4.0f, srgb && ch < 3);
+            }
+        }
+    }
+}
+
 // One level from the one before it (sw x sh at `from`), appended to the same vector, whose
 // capacity already holds the whole chain.
 void downsample(std::vector<std::uint8_t>& rgba, std::size_t from, std::uint32_t sw,
-                std::uint32_t sh, bool srgb, const std::array<float, 256>& decode) {
+                std::uint32_t sh, bool srgb, const Decode& decode) {
     const std::uint32_t dw = std::max(1U, sw / 2);
     const std::uint32_t dh = std::max(1U, sh / 2);
+    if (sw == 2 * dw && sh == 2 * dh) {
+        halve(rgba, from, sw, dw, dh, srgb, decode);
+        return;
+    }
     const float sx = static_cast<float>(sw) / static_cast<float>(dw);
     const float sy = static_cast<float>(sh) / static_cast<float>(dh);
     for (std::uint32_t y = 0; y < dh; ++y) {
@@ -57,9 +96,9 @@ void downsample(std::vector<std::uint8_t>& rgba, std::size_t from, std::uint32_t
                     const std::size_t at = from + (std::size_t{r} * sw + c) * 4;
                     for (std::size_t ch = 0; ch < 3; ++ch) {
                         const std::uint8_t b = rgba[at + ch];
-                        sum[ch] += w * (srgb ? decode[b] : static_cast<float>(b) / 255.0f);
+                        sum[ch] += w * decode.colour[b];
                     }
-                    sum[3] += w * (static_cast<float>(rgba[at + 3]) / 255.0f);
+                    sum[3] += w * decode.alpha[rgba[at + 3]];
                     weights += w;
                 }
             }
@@ -105,7 +144,7 @@ std::expected<bool, std::string> generate_mips(engine::mesh::Image& image) {
     } catch (const std::length_error&) {
         return std::unexpected(std::string("unable to allocate mip chain"));
     }
-    const std::array<float, 256> decode = srgb_decode_table();
+    const Decode decode = decode_tables(srgb);
     std::size_t from = 0;
     for (std::uint32_t level = 1; level < levels; ++level) {
         const auto source = engine::mesh::level_size(image.width, image.height, level - 1);
