@@ -150,11 +150,11 @@ TEST(SessionArena, RespawnsOnlyForReportingPlayersInPlay) {
         s.enrol(id);
     s.contestants.at(2).done = true;
     s.tick(50, std::vector<std::pair<std::uint32_t, Vec3>>{{1, kOrigin}, {2, kOrigin}});
-    s.arena.respawn = {{3, {}}, {1, {1, 2, 3}}, {2, {}}, {9, {}}};
+    s.arena.respawns = {{3, {}}, {1, {1, 2, 3}}, {2, {}}, {9, {}}};
     const auto out = s.take_respawns();
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0], (std::pair<std::uint32_t, Vec3>{1, {1, 2, 3}}));
-    EXPECT_TRUE(s.arena.respawn.empty());
+    EXPECT_TRUE(s.arena.respawns.empty());
 }
 
 TEST(SessionShow, SpawnAndSpectatorPoints) {
@@ -245,10 +245,10 @@ namespace {
 // A fake arena rule for Neon Tag: it tags the lowest-id reporting player every tick, queues a
 // respawn for it, and adds one solid object and an agent to the view it is handed.
 std::vector<Event> tag_tick(Session& s, std::uint64_t dt) {
-    s.arena.players[0].score_bonus += static_cast<std::int64_t>(dt);
+    s.arena.players[0].bonus += static_cast<std::int64_t>(dt);
     for (auto& [id, c] : s.contestants) {
         if (!c.done && s.positions.contains(id)) {
-            s.arena.respawn.emplace_back(id, s.positions.at(id));
+            s.arena.respawns.emplace_back(id, s.positions.at(id));
             return {s.eliminate(c, "TAGGED")};
         }
     }
@@ -279,7 +279,7 @@ TEST(SessionArena, TicksAndViewsGoToTheArenaRules) {
     const auto events = s.tick(70, std::vector<std::pair<std::uint32_t, Vec3>>{{4, {0, 1, 0}}});
     EXPECT_EQ(s.elapsed, 70u) << "the clock advances before the arena rules run";
     EXPECT_EQ(events, (std::vector<Event>{Eliminated{4, "TAGGED"}}));
-    EXPECT_EQ(s.arena.players.at(0).score_bonus, 70);
+    EXPECT_EQ(s.arena.players.at(0).bonus, 70);
     EXPECT_TRUE(s.take_respawns().empty()) << "the tagged player is done";
 
     const GameView v = s.view();

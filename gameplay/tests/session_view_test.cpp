@@ -243,16 +243,16 @@ TEST(Performance, ClampedScores) {
     Session arena(Kind::NeonTag, "g", {}, 3);
     arena.enrol(1);
     arena.contestants.at(1).progress.score = 300;
-    arena.arena.players[1].score_bonus = 150;
+    arena.arena.players[1].bonus = 150;
     EXPECT_EQ(arena.performance(1), 450u);
-    arena.arena.players[1].score_bonus = -1000;
+    arena.arena.players[1].bonus = -1000;
     EXPECT_EQ(arena.performance(1), 0u);
     // Scores far outside the usual range saturate instead of overflowing.
     arena.contestants.at(1).progress.score = std::numeric_limits<std::int64_t>::max();
-    arena.arena.players[1].score_bonus = std::numeric_limits<std::int64_t>::max();
+    arena.arena.players[1].bonus = std::numeric_limits<std::int64_t>::max();
     EXPECT_EQ(arena.performance(1), 500u);
     arena.contestants.at(1).progress.score = std::numeric_limits<std::int64_t>::min();
-    arena.arena.players[1].score_bonus = std::numeric_limits<std::int64_t>::min();
+    arena.arena.players[1].bonus = std::numeric_limits<std::int64_t>::min();
     EXPECT_EQ(arena.performance(1), 0u);
 }
 

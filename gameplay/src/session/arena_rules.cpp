@@ -1,32 +1,40 @@
 #include "kovali/gameplay/arena.hpp"
+#include "kovali/gameplay/arena/rules.hpp"
 #include "kovali/gameplay/session.hpp"
 
 namespace kovali_gameplay::arena {
 namespace {
 
-const Rules* row_of(const Session& session) {
+Table built_in() {
+    Table t;
+    // Every kind runs the one arena tick; its slots are the kind's own rules.
+    for (Rules& row : t.rows)
+        row.tick = arena::tick;
+    return t;
+}
+
+}  // namespace
+
+const Rules* rules_of(const Session& session) {
     if (!session.kind.is_arena())
         return nullptr;
     return &session.arena_rules().rows[session.kind.value() - Kind::SkylineObby];
 }
 
-}  // namespace
-
 const Table& table() {
-    // One row per arena kind, in kind order; each kind's rules are filled in as they land.
-    static const Table kBuiltIn{};
+    static const Table kBuiltIn = built_in();
     return kBuiltIn;
 }
 
-std::vector<Event> tick(Session& session, std::uint64_t dt) {
-    const Rules* rules = row_of(session);
+std::vector<Event> dispatch_tick(Session& session, std::uint64_t dt) {
+    const Rules* rules = rules_of(session);
     if (!rules || !rules->tick)
         return {};
     return rules->tick(session, dt);
 }
 
-GameView view(const Session& session, GameView base) {
-    const Rules* rules = row_of(session);
+GameView dispatch_view(const Session& session, GameView base) {
+    const Rules* rules = rules_of(session);
     if (!rules || !rules->view)
         return base;
     return rules->view(session, std::move(base));

@@ -122,7 +122,7 @@ std::vector<std::pair<std::uint32_t, Vec3>> Session::take_respawns() {
         }
         return out;
     }
-    for (auto& entry : std::exchange(arena.respawn, {})) {
+    for (auto& entry : std::exchange(arena.respawns, {})) {
         const auto c = contestants.find(entry.first);
         if (c != contestants.end() && !c->second.done && positions.contains(entry.first))
             out.push_back(entry);

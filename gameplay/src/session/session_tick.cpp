@@ -52,7 +52,7 @@ std::vector<Event> Session::tick(std::uint64_t dt,
         return live->tick(elapsed, dt, seed, kind.spec().duration_ms, list);
     }
     if (kind.is_arena())
-        return arena::tick(*this, dt);
+        return arena::dispatch_tick(*this, dt);
     if (!kind.is_classic())
         return {};  // a show kind whose game has not landed: nothing to run
     return tick_classic(dt);

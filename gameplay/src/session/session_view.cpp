@@ -146,7 +146,7 @@ GameView Session::view() const {
         return v;
     }
     if (kind.is_arena())
-        return arena::view(*this, std::move(v));
+        return arena::dispatch_view(*this, std::move(v));
     if (!kind.is_classic())
         return v;  // a show kind whose game has not landed
 
@@ -214,7 +214,7 @@ std::uint64_t Session::performance(std::uint32_t player) const {
             return 0;
         score = c->second.progress.score;
         if (const auto rec = arena.players.find(player); rec != arena.players.end())
-            score = saturating_add(score, rec->second.score_bonus);
+            score = saturating_add(score, rec->second.bonus);
     }
     return static_cast<std::uint64_t>(std::clamp<std::int64_t>(score, 0, 500));
 }

@@ -54,8 +54,8 @@ struct ArenaObject {
     float emissive = 0.0f;
     bool solid = false;
     bool active = false;
-    std::string label;
     std::string role;
+    std::string label;
     friend bool operator==(const ArenaObject&, const ArenaObject&) = default;
 };
 
@@ -94,7 +94,8 @@ struct GameView {
 // Reads a whole game view text: the view or the reader's positioned error, nothing partial.
 std::expected<GameView, json::Error> read_game_view(std::string_view text);
 
-nlohmann::json write_game_view(const GameView& view);
+// The view's JSON form, or why it cannot be written (a non-finite float).
+std::expected<nlohmann::json, std::string> write_game_view(const GameView& view);
 
 }  // namespace kovali_gameplay
 
@@ -131,7 +132,7 @@ struct Record<ArenaObject> {
                         field("yaw", &ArenaObject::yaw), field("color", &ArenaObject::color),
                         field("emissive", &ArenaObject::emissive),
                         field("solid", &ArenaObject::solid), field("active", &ArenaObject::active),
-                        field("label", &ArenaObject::label), field("role", &ArenaObject::role));
+                        field("role", &ArenaObject::role), field("label", &ArenaObject::label));
 };
 
 template <>

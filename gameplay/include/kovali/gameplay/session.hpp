@@ -40,7 +40,8 @@ struct Contestant {
     std::vector<std::uint32_t> code;      // code breaker, four symbols 1..4
     std::uint64_t held = 0;               // beacon control, ms inside the circle
     std::uint64_t settled = 0;            // scans, pulses or beats already settled
-    bool done = false;
+    std::uint64_t control_ms = 0;         // arena holding, control or survival time
+    bool done = false;                    // finished or eliminated
 };
 
 // Whether a reported position reaches a target: finite, 0.3 <= y <= 3.0, and inside its circle.

@@ -5,10 +5,31 @@
 
 #include "body.hpp"
 
+#include "kovali/gameplay/arena/course.hpp"
+#include "kovali/gameplay/arena/rules.hpp"
+
 namespace kovali_gameplay::show::sim {
 namespace {
 
 using detail::fatal;
+
+// The course's solid objects as boxes relative to the origin: what the view sends the clients.
+std::vector<Prop> course_solids(const Session& session, Vec3 origin) {
+    std::vector<Prop> out;
+    for (const ArenaObject& o : arena::layout(session, session.arena)) {
+        if (!o.solid)
+            continue;
+        Prop p;
+        p.center = o.center - origin;
+        p.half = o.half;
+        p.to = p.center;
+        p.yaw = o.yaw;
+        p.solid = true;
+        p.shape = shape::box;
+        out.push_back(p);
+    }
+    return out;
+}
 
 std::vector<Prop> solid_props(const Live& live, std::uint64_t t, Vec3 origin) {
     const Scene scene = live.scene(t, origin);
@@ -23,7 +44,8 @@ std::vector<Prop> solid_props(const Live& live, std::uint64_t t, Vec3 origin) {
 }  // namespace
 
 Sim::Sim(Kind kind, std::uint64_t seed, std::uint32_t count, const games::Registry& registry)
-    : session(kind, "sim", kOrigin, seed, registry) {
+    : session(kind, "sim", kind.is_arena() ? kArenaOrigin : kOrigin, seed, registry),
+      origin(session.origin) {
     if (session.live)
         session.live->ground = 1.0f;
     std::vector<Vec3> sites;
@@ -38,9 +60,9 @@ Sim::Sim(Kind kind, std::uint64_t seed, std::uint32_t count, const games::Regist
             fatal("assertion failed: session.enrol(id)");
     }
     for (std::uint32_t id = 1; id <= count; ++id) {
-        if (!session.live)
+        if (!session.live && !arena())
             fatal("show game");
-        const Vec3 p = *session.spawn_point(id);
+        const Vec3 p = arena() ? arena::start_spot(session, id) : *session.spawn_point(id);
         Body b;
         b.id = id;
         b.pos = detail::feet_at(p, origin);
@@ -54,30 +76,35 @@ const Live& Sim::runner() const {
     return *session.live;
 }
 
+bool Sim::in_play(std::uint32_t id) const {
+    if (arena()) {
+        const auto c = session.contestants.find(id);
+        return c != session.contestants.end() && !c->second.done;
+    }
+    const auto pawn = std::find_if(runner().pawns.begin(), runner().pawns.end(),
+                                   [&](const Pawn& p) { return p.id == id; });
+    return pawn != runner().pawns.end() && pawn->out == 0;
+}
+
 void Sim::run(const Policy& policy) {
     const std::uint64_t end = session.kind.spec().duration_ms + 1000;
     while (t < end) {
-        const Live& live = runner();
-        if (std::none_of(live.pawns.begin(), live.pawns.end(),
-                         [](const Pawn& p) { return p.out == 0; })) {
-            return;  // also when there are no pawns at all
-        }
+        if (playing() == 0)
+            return;  // also when there are no players at all
         step(policy);
     }
 }
 
 void Sim::step(const Policy& policy) {
     std::vector<Prop> walls = solids();
-    if (runner().mode().d_stage().city)
+    if (arena() || runner().mode().d_stage().city)
         walls.push_back(detail::street());
     const GameView view = session.view();
     const std::vector<ArenaAgent> none;
     const std::vector<ArenaAgent>& agents = view.arena ? view.arena->agents : none;
 
     for (Body& b : bodies) {
-        const auto pawn = std::find_if(runner().pawns.begin(), runner().pawns.end(),
-                                       [&](const Pawn& p) { return p.id == b.id; });
-        if (pawn == runner().pawns.end() || pawn->out != 0)
+        if (!in_play(b.id))
             continue;
         detail::Input input;
         if (!session.is_frozen(b.id)) {
@@ -108,6 +135,8 @@ void Sim::step(const Policy& policy) {
         b.pos = detail::feet_at(p, origin);
         b.vy = b.vx = b.vz = 0.0f;
     }
+    if (!session.live)
+        return;  // arena games push nobody
     for (const auto& [id, v] : std::exchange(session.live->cmds.push, {}))
         detail::push(body(id), v);
 }
@@ -133,10 +162,17 @@ Pawn Sim::pawn(std::uint32_t id) const {
 }
 
 std::vector<Prop> Sim::solids() const {
+    if (arena())
+        return course_solids(session, origin);
     return solid_props(runner(), t, origin);
 }
 
 std::size_t Sim::playing() const {
+    if (arena()) {
+        return static_cast<std::size_t>(
+            std::count_if(session.contestants.begin(), session.contestants.end(),
+                          [](const auto& entry) { return !entry.second.done; }));
+    }
     const auto& pawns = runner().pawns;
     return static_cast<std::size_t>(
         std::count_if(pawns.begin(), pawns.end(), [](const Pawn& p) { return p.out == 0; }));

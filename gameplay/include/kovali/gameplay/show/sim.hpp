@@ -1,6 +1,6 @@
-// The show simulation harness: plays a show from seed to end without a server, with simple
-// physical bodies (gravity, jumps, step-ups, blocking boxes, pushes) steered by a policy, fed to
-// a game session in fixed 50 ms ticks the way a host feeds reported positions.
+// The show simulation harness: plays a show or an arena game from seed to end without a server,
+// with simple physical bodies (gravity, jumps, step-ups, blocking boxes, pushes) steered by a
+// policy, fed to a game session in fixed 50 ms ticks the way a host feeds reported positions.
 #pragma once
 
 #include <cstdint>
@@ -53,20 +53,25 @@ class Sim {
   public:
     static constexpr std::uint64_t kStepMs = 50;
     static constexpr Vec3 kOrigin{100.0f, 60.0f, -40.0f};
+    // Arena courses stand on the street at absolute heights, so their origin is at height 0.
+    static constexpr Vec3 kArenaOrigin{100.0f, 0.0f, -40.0f};
 
-    // A harness for players 1..count. A broken setup (not a show kind with players, more than
-    // sixteen players) is a programming error and stops the program.
+    // A harness for players 1..count: pawns of a show at its spawn points, or contestants of an
+    // arena game at their start spots. A broken setup (a kind that is neither, with players;
+    // more than sixteen players) is a programming error and stops the program.
     Sim(Kind kind, std::uint64_t seed, std::uint32_t count,
         const games::Registry& registry = games::registry());
 
-    // Steps until no pawn is in play or the play time + 1 s has passed.
+    // Steps until no player is in play or the play time + 1 s has passed.
     void run(const Policy& policy);
     void step(const Policy& policy);
 
     const Body& body(std::uint32_t id) const;
     Body& body(std::uint32_t id);
     Pawn pawn(std::uint32_t id) const;
+    // The solid boxes of the stage (or the arena course) now, relative to the origin.
     std::vector<Prop> solids() const;
+    // Pawns or contestants still in play.
     std::size_t playing() const;
 
     Session session;
@@ -77,6 +82,8 @@ class Sim {
 
   private:
     const Live& runner() const;
+    bool arena() const { return session.kind.is_arena(); }
+    bool in_play(std::uint32_t id) const;
 };
 
 }  // namespace kovali_gameplay::show::sim

@@ -1,0 +1,56 @@
+// The arena rules on the server: one tick with sixteen players, and the course alone, which the
+// tick and every view lay out again. Both must stay far inside a 16.7 ms frame.
+#include <benchmark/benchmark.h>
+
+#include <utility>
+#include <vector>
+
+#include "kovali/gameplay/arena/course.hpp"
+#include "kovali/gameplay/arena/rules.hpp"
+#include "kovali/gameplay/session.hpp"
+
+namespace kovali_gameplay {
+namespace {
+
+constexpr Vec3 kOrigin{100.0f, 0.0f, -40.0f};
+
+// Sixteen players in play, spread down the course and across its width.
+Session crowded(Kind kind) {
+    Session s(kind, "bench", kOrigin, 42);
+    for (std::uint32_t id = 1; id <= 16; ++id) {
+        s.enrol(id);
+        s.positions[id] = {kOrigin.x + static_cast<float>(id % 4) * 2.5f - 3.75f, 1.0f,
+                           kOrigin.z - 2.5f * static_cast<float>(id)};
+    }
+    s.elapsed = 30000;
+    return s;
+}
+
+// Rooftop Rush carries the most bonus orbs (13): every player is checked against all of them.
+void BM_ArenaTick16(benchmark::State& state) {
+    const Kind kind = *Kind::from_value(static_cast<std::uint8_t>(state.range(0)));
+    Session session = crowded(kind);
+    for (auto _ : state) {
+        session.elapsed += 50;
+        if (session.elapsed > 80000)
+            session.elapsed = 30000;  // stay inside the play time
+        auto events = arena::tick(session, 50);
+        benchmark::DoNotOptimize(events);
+    }
+    state.SetLabel(std::string(kind.name()));
+}
+BENCHMARK(BM_ArenaTick16)->Arg(Kind::RooftopRush)->Arg(Kind::NeonMaze)->Arg(Kind::SkylineObby);
+
+void BM_ArenaLayout(benchmark::State& state) {
+    const Kind kind = *Kind::from_value(static_cast<std::uint8_t>(state.range(0)));
+    const Session session = crowded(kind);
+    for (auto _ : state) {
+        auto objects = arena::layout(session, session.arena);
+        benchmark::DoNotOptimize(objects);
+    }
+    state.SetLabel(std::string(kind.name()));
+}
+BENCHMARK(BM_ArenaLayout)->DenseRange(Kind::SkylineObby, Kind::NeonMaze);
+
+}  // namespace
+}  // namespace kovali_gameplay
