@@ -111,11 +111,15 @@ void downsample(std::vector<std::uint8_t>& rgba, std::size_t from, std::uint32_t
 
 }  // namespace
 
-std::expected<bool, std::string> generate_mips(engine::mesh::Image& image) {
-    if (image.mip_levels > 1) {
-        return false;
-    }
-    const bool srgb = image.format == engine::mesh::PixelFormat::Rgba8Srgb;
+namespace {
+
+// The number of levels and the bytes of the whole chain, or why there is none.
+struct Chain {
+    std::uint32_t levels = 1;
+    std::uint64_t bytes = 0;
+};
+
+std::expected<Chain, std::string> size_chain(const engine::mesh::Image& image) {
     if (image.width == 0 || image.height == 0) {
         return std::unexpected(std::string("expected a nonempty single-layer 2D texture"));
     }
@@ -127,16 +131,38 @@ std::expected<bool, std::string> generate_mips(engine::mesh::Image& image) {
         return std::unexpected(
             std::string("base-level byte length does not match RGBA8 dimensions"));
     }
-    std::uint64_t total = pixels * 4;
-    std::uint32_t levels = 1;
+    Chain chain{1, pixels * 4};
     for (std::uint32_t w = image.width, h = image.height; w > 1 || h > 1;) {
         w = std::max(1U, w / 2);
         h = std::max(1U, h / 2);
-        if (__builtin_add_overflow(total, std::uint64_t{w} * h * 4, &total)) {
+        if (__builtin_add_overflow(chain.bytes, std::uint64_t{w} * h * 4, &chain.bytes)) {
             return std::unexpected(std::string("mip chain dimensions overflow"));
         }
-        ++levels;
+        ++chain.levels;
     }
+    return chain;
+}
+
+}  // namespace
+
+std::optional<std::string> mip_refusal(const engine::mesh::Image& image) {
+    if (auto chain = size_chain(image); !chain) {
+        return chain.error();
+    }
+    return std::nullopt;
+}
+
+std::expected<bool, std::string> generate_mips(engine::mesh::Image& image) {
+    if (image.mip_levels > 1) {
+        return false;
+    }
+    const bool srgb = image.format == engine::mesh::PixelFormat::Rgba8Srgb;
+    const auto chain = size_chain(image);
+    if (!chain) {
+        return std::unexpected(chain.error());
+    }
+    const std::uint64_t total = chain->bytes;
+    const std::uint32_t levels = chain->levels;
     try {
         image.rgba.reserve(static_cast<std::size_t>(total));
     } catch (const std::bad_alloc&) {

@@ -2,6 +2,7 @@
 // The full CPU mip chain of a single-level RGBA8 image, built in place.
 
 #include <expected>
+#include <optional>
 #include <string>
 
 #include <engine/mesh/image.hpp>
@@ -14,5 +15,8 @@ namespace kovali::city_textures {
 // repeating. false: the image already had a chain and was left alone. On failure (a fixed
 // message) the image is unchanged. Colour channels are averaged in linear light for sRGB images.
 std::expected<bool, std::string> generate_mips(engine::mesh::Image& image);
+
+// Why generate_mips would refuse a single-level image, short of running out of memory.
+std::optional<std::string> mip_refusal(const engine::mesh::Image& image);
 
 }  // namespace kovali::city_textures
