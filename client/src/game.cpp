@@ -31,6 +31,7 @@
 #include "kovali/client/setup.hpp"
 #include "kovali/client/smoke_system.hpp"
 #include "kovali/client/vehicles.hpp"
+#include "kovali/client/world_environment.hpp"
 #include "kovali/client/world_interpolate.hpp"
 #include "kovali/client/world_receive.hpp"
 #include "kovali/client/world_state.hpp"
@@ -99,6 +100,7 @@ void insert_resources(app::App& app, Config config, std::optional<network::Bridg
     app.init_resource<Muse>();
     app.insert_resource(WorldState{});
     app.insert_resource(EnvironmentModelState{});
+    app.init_resource<EnvironmentState>();
     app.insert_resource(city_stream::CityStream{});
     app.insert_resource(Navigation{});
     app.insert_resource(NpcUi{});
@@ -142,8 +144,9 @@ void add_systems(app::App& app) {
     app.add_systems(app::Startup,
                     ecs::chain(ecs::system<&crash_handling::inject_renderer_error>(),
                                ecs::system<&configure_light_clustering>(), ecs::system<&setup>()));
-    app.add_systems(app::Update,
-                    ecs::chain(ecs::system<&world::interpolate>(), ecs::system<&smoke::smoke>()));
+    app.add_systems(app::Update, ecs::chain(ecs::system<&world::interpolate>(),
+                                            ecs::system<&world::update_environment>(),
+                                            ecs::system<&smoke::smoke>()));
     // After every update system that may open a panel, before the frame is drawn.
     app.add_systems(app::PostUpdate, ecs::system<&exclusive_panels>());
 }

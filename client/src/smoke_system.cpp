@@ -32,6 +32,7 @@ void save_capture(const std::filesystem::path& path,
 void smoke(engine::ecs::Res<Settings> settings, engine::ecs::Res<engine::time::RealTime> clock,
            engine::ecs::ResMut<Smoke> state, engine::ecs::Res<WorldState> world,
            engine::ecs::Res<city_stream::CityStream> city,
+           std::optional<engine::ecs::Res<EnvironmentState>> environment,
            std::optional<engine::ecs::ResMut<engine::render::Screenshots>> screenshots,
            engine::ecs::MessageWriter<engine::app::AppExit> exit,
            std::optional<engine::ecs::ResMut<RadioUiState>> radio) {
@@ -59,7 +60,7 @@ void smoke(engine::ecs::Res<Settings> settings, engine::ecs::Res<engine::time::R
     if (!frame.end)
         return;
 
-    // The rig, chunk, environment, chat and companion counts join the summary with the
+    // The rig, chunk, chat and companion counts join the summary with the
     // resources of their features; until then they read as nothing received.
     Summary summary;
     summary.connected = world->world_ready;
@@ -68,6 +69,16 @@ void smoke(engine::ecs::Res<Settings> settings, engine::ecs::Res<engine::time::R
     summary.players = world->players.size();
     summary.assets_ready = world->assets_ready;
     summary.asset_error = world->asset_error;
+    if (environment) {
+        const EnvironmentState& shown = **environment;
+        summary.atmospheric = shown.atmospheric_lighting;
+        summary.day_night = shown.day_night;
+        summary.weather = shown.weather;
+        summary.hour = shown.hour;
+        summary.precipitation = shown.rain;
+        summary.cloud_cover = shown.cloud;
+        summary.wetness = shown.wetness;
+    }
     const city_stream::CityStreamStats& stats = city->stats;
     summary.buildings = stats.buildings;
     summary.props = stats.props;

@@ -27,8 +27,8 @@ grep -q '^SCREENSHOT_SMOKE requested=false saved=false timed_out=false$' "$scrat
 grep -q '^CITY_STREAM_SUMMARY ' "$scratch/stdout" || fail "no CITY_STREAM_SUMMARY line"
 [ "$failures" -eq 0 ] || cat "$scratch/stdout" "$scratch/stderr"
 
-# Against the devserver.
-"$devserver" --content "$demo_city" --port 0 >"$scratch/devserver" 2>&1 &
+# Against the devserver, on a rainy evening.
+"$devserver" --content "$demo_city" --port 0 --hour 18 --rain 0.8 >"$scratch/devserver" 2>&1 &
 server=$!
 background_pids+=("$server")
 origin=""
@@ -66,6 +66,10 @@ summary="$(grep '^SMOKE_SUMMARY ' "$scratch/stdout")"
 [[ "$summary" == *" players=2 "* ]] || fail "not two players: $summary"
 [[ "$summary" == *' assets_ready=true asset_error=""' ]] || fail "avatars not loaded: $summary"
 grep -q '^LOCAL_PLAYER id=1$' "$scratch/stdout" || fail "no LOCAL_PLAYER line"
+# The server's evening and its rain, eased in over the run.
+environment="$(grep '^ENVIRONMENT_SMOKE ' "$scratch/stdout")"
+[[ "$environment" =~ ^ENVIRONMENT_SMOKE\ atmospheric=true\ day_night=true\ weather=true\ hour=18\.0[0-9]{2}\ precipitation=0\.[1-9] ]] ||
+    fail "not the server's rainy evening: $environment"
 grep -q '^SCREENSHOT_SMOKE requested=true saved=true timed_out=false$' "$scratch/stdout" ||
     fail "screenshot not saved: $(grep SCREENSHOT_SMOKE "$scratch/stdout")"
 grep -q " INFO kovali::smoke: Screenshot saved to $scratch/shot.png$" "$scratch/stderr" ||

@@ -26,6 +26,7 @@
 #include "kovali/client/avatar.hpp"
 #include "kovali/client/avatar_library.hpp"
 #include "kovali/client/npc.hpp"
+#include "kovali/client/world_environment.hpp"
 #include "kovali/client/world_interpolate.hpp"
 #include "kovali/client/world_receive.hpp"
 #include "kovali/client/world_state.hpp"
@@ -86,6 +87,7 @@ struct Options {
     bool library = true;       // the avatar library and the faces
     bool prediction = true;    // LocalPrediction
     bool interpolate = false;  // `interpolate` in Update
+    bool environment = false;  // `update_environment` in Update, with `EnvironmentState`
 };
 
 class MirrorApp {
@@ -164,6 +166,11 @@ class MirrorApp {
         app_.add_plugins(kovali::WorldReceivePlugin{});
         if (options.interpolate)
             app_.add_systems(engine::app::Update, ecs::system<&kovali::world::interpolate>());
+        if (options.environment) {
+            app_.init_resource<kovali::EnvironmentState>();
+            app_.add_systems(engine::app::Update,
+                             ecs::system<&kovali::world::update_environment>());
+        }
         app_.add_systems(engine::app::Update, ecs::system<&collect_npc>());
     }
 

@@ -90,6 +90,38 @@ protocol::PlayerMotion GameSession::motion() const {
     return motion;
 }
 
+void GameSession::add_environment(protocol::WorldUpdate& update) const {
+    const Environment& e = *environment_;
+    const double seconds = static_cast<double>(tick_) / 60.0;
+    const double cycle = e.day_night ? seconds / e.day_length_seconds * 24.0 : 0.0;
+    protocol::EnvironmentPresentationState presentation;
+    presentation.schema_version = 1;
+    presentation.atmospheric_lighting_enabled = e.atmospheric_lighting;
+    presentation.day_night_enabled = e.day_night;
+    presentation.weather_enabled = e.weather;
+    presentation.time_of_day_hours = static_cast<float>(std::fmod(e.hour + cycle, 24.0));
+    presentation.day_length_seconds = e.day_length_seconds;
+    update.environment_presentation = presentation;
+
+    protocol::WeatherState weather;
+    weather.schema_version = 1;
+    weather.world_id = "demo";
+    weather.profile_id = e.profile_id;
+    weather.intensity_basis_points = e.intensity_basis_points;
+    weather.precipitation = e.precipitation;
+    weather.visibility_multiplier = e.visibility;
+    weather.wind_x = e.wind_x;
+    weather.wind_z = e.wind_z;
+    weather.wind_speed = e.wind_speed;
+    weather.gust = e.gust;
+    update.weather_state = std::move(weather);
+
+    protocol::WeatherPolicyState policy;
+    policy.schema_version = 1;
+    policy.shelter_zones = e.shelters;
+    update.weather_policy = std::move(policy);
+}
+
 protocol::WorldUpdate GameSession::next_update(float step_seconds, const WorldScript& script) {
     float speed = input_.run ? kRunSpeed : kWalkSpeed;
     x_ += input_.move_x * speed * step_seconds;
@@ -106,6 +138,9 @@ protocol::WorldUpdate GameSession::next_update(float step_seconds, const WorldSc
     update.motion.push_back(motion());
     update.server_tick = tick_;
     update.server_time_ms = tick_ * 1000 / 60;
+    if (environment_) {
+        add_environment(update);
+    }
     return update;
 }
 

@@ -4,6 +4,7 @@
 // client's messages, moves the player from its input and writes the snapshots.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -25,8 +26,12 @@ inline constexpr std::uint32_t kWalkerId = 2;
 
 class GameSession {
   public:
-    GameSession(std::uint32_t player_id, std::string render, bool walker = false)
-        : player_id_(player_id), render_(std::move(render)), walker_(walker) {}
+    GameSession(std::uint32_t player_id, std::string render, bool walker = false,
+                std::optional<Environment> environment = std::nullopt)
+        : player_id_(player_id),
+          render_(std::move(render)),
+          walker_(walker),
+          environment_(std::move(environment)) {}
 
     // The first frame of a session: the ConnectionAck naming the player's entity.
     std::vector<std::uint8_t> welcome() const;
@@ -44,10 +49,12 @@ class GameSession {
     protocol::EntityState local_player(const WorldScript& script) const;
     protocol::EntityState walker(float step_seconds);
     protocol::PlayerMotion motion() const;
+    void add_environment(protocol::WorldUpdate& update) const;
 
     std::uint32_t player_id_;
     std::string render_;  // the player's render asset
     bool walker_;
+    std::optional<Environment> environment_;
     protocol::ClientInput input_;
     std::uint64_t input_tick_ = 0;  // the tick at which the newest input arrived
     float x_ = 0.0f;

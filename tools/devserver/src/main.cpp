@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -34,7 +35,29 @@ int main(int argc, char** argv) {
     std::string music;
     app.add_option("--music", music,
                    "Folder with the radio's catalog.json and its MP3 files named by SHA-256");
+    std::optional<float> hour;
+    float day_length = 1800.0f;
+    float rain = 0.0f;
+    float wind = 0.0f;
+    app.add_option("--hour", hour, "Send a running day starting at this hour (no day by default)");
+    app.add_option("--day-length", day_length, "Seconds of one day with --hour")
+        ->check(CLI::PositiveNumber);
+    app.add_option("--rain", rain, "Precipitation 0 to 1 with --hour")->check(CLI::Range(0.0, 1.0));
+    app.add_option("--wind", wind, "Wind speed in m/s along +x with --hour")
+        ->check(CLI::Range(0.0, 30.0));
     CLI11_PARSE(app, argc, argv);
+    if (hour) {
+        devserver::Environment environment;
+        environment.hour = *hour;
+        environment.day_length_seconds = day_length;
+        environment.precipitation = rain;
+        environment.visibility = 1.0f - 0.4f * rain;
+        environment.profile_id = rain > 0.0f ? "RAIN" : "CLEAR";
+        environment.intensity_basis_points = static_cast<std::uint32_t>(rain * 10000.0f);
+        environment.wind_x = wind > 0.0f ? 1.0f : 0.0f;
+        environment.wind_speed = wind;
+        options.environment = environment;
+    }
     options.content = content;
     options.music = music;
     if (!cert.empty() || !key.empty()) {

@@ -130,7 +130,8 @@ asio::awaitable<void> send_snapshots(Server::Impl& server, Ws& ws, GameSession& 
 // message ends the session with a policy close.
 template <class Ws>
 asio::awaitable<void> game(Server::Impl& server, Ws& ws) {
-    GameSession game(1, server.options.player_render, server.options.walker);
+    GameSession game(1, server.options.player_render, server.options.walker,
+                     server.options.environment);
     Faults faults = server.current_faults();
     if (co_await send_frame(ws, game.welcome())) {
         co_return;

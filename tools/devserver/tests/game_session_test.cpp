@@ -93,4 +93,35 @@ TEST(GameSession, AScriptAddsDronesShotsAndAvatarChanges) {
         << "without the script the configured avatar again";
 }
 
+TEST(GameSession, EnvironmentRecordsOnlyWhenAsked) {
+    GameSession plain(1, "vrms/default_female.vrm");
+    const protocol::WorldUpdate none = plain.next_update(0.05f);
+    EXPECT_FALSE(none.environment_presentation);
+    EXPECT_FALSE(none.weather_state);
+    EXPECT_FALSE(none.weather_policy);
+
+    devserver::Environment evening;
+    evening.hour = 23.0f;
+    evening.day_length_seconds = 60.0f;
+    evening.precipitation = 0.5f;
+    protocol::WeatherShelterZone awning;
+    awning.half_x = awning.half_y = awning.half_z = 2.0f;
+    evening.shelters = {awning};
+    GameSession session(1, "vrms/default_female.vrm", false, evening);
+    const protocol::WorldUpdate first = session.next_update(0.05f);
+    ASSERT_TRUE(first.environment_presentation);
+    EXPECT_EQ(first.environment_presentation->schema_version, 1u);
+    EXPECT_TRUE(first.environment_presentation->weather_enabled);
+    EXPECT_NEAR(first.environment_presentation->time_of_day_hours, 23.0f, 0.05f);
+    ASSERT_TRUE(first.weather_state);
+    EXPECT_EQ(first.weather_state->precipitation, 0.5f);
+    ASSERT_TRUE(first.weather_policy);
+    EXPECT_EQ(first.weather_policy->shelter_zones.size(), 1u);
+    // A minute-long day: 30 s later the clock has gone round midnight to 11:00.
+    protocol::WorldUpdate later;
+    for (int i = 0; i < 600; ++i)
+        later = session.next_update(0.05f);
+    EXPECT_NEAR(later.environment_presentation->time_of_day_hours, 11.0f, 0.05f);
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include <engine/time/time.hpp>
 
 #include "kovali/city_stream/city_stream.hpp"
+#include "kovali/client/environment.hpp"
 #include "kovali/client/radio.hpp"
 #include "kovali/client/settings.hpp"
 #include "kovali/client/smoke.hpp"
@@ -20,6 +21,7 @@ namespace kovali::smoke {
 void smoke(engine::ecs::Res<Settings> settings, engine::ecs::Res<engine::time::RealTime> clock,
            engine::ecs::ResMut<Smoke> state, engine::ecs::Res<WorldState> world,
            engine::ecs::Res<city_stream::CityStream> city,
+           std::optional<engine::ecs::Res<EnvironmentState>> environment,
            std::optional<engine::ecs::ResMut<engine::render::Screenshots>> screenshots,
            engine::ecs::MessageWriter<engine::app::AppExit> exit,
            std::optional<engine::ecs::ResMut<RadioUiState>> radio);

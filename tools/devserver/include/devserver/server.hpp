@@ -81,6 +81,24 @@ struct WorldScript {
     std::vector<float> player_shot;
 };
 
+// The day and weather the server sends in every world update.
+struct Environment {
+    float hour = 12.0f;  // at the session's start; runs on with the day cycle
+    float day_length_seconds = 1800.0f;
+    bool atmospheric_lighting = true;
+    bool day_night = true;
+    bool weather = true;
+    std::string profile_id = "CLEAR";
+    std::uint32_t intensity_basis_points = 0;
+    float precipitation = 0.0f;
+    float visibility = 1.0f;
+    float wind_x = 0.0f;
+    float wind_z = 0.0f;
+    float wind_speed = 0.0f;
+    float gust = 0.0f;
+    std::vector<protocol::WeatherShelterZone> shelters;
+};
+
 struct Options {
     std::filesystem::path content;   // the demo city's documents
     std::optional<TlsIdentity> tls;  // HTTPS and WSS when given
@@ -100,6 +118,8 @@ struct Options {
     // "/music/catalog" serves music/catalog.json; "/music/audio/HASH" serves the byte ranges of
     // music/HASH (64 lower-case hexadecimal characters) that a Range header asks for.
     std::filesystem::path music;
+    // No environment records by default: the client then shows noon without weather.
+    std::optional<Environment> environment;
 };
 
 class Server {
