@@ -8,7 +8,7 @@
 
 #include "kovali/gameplay/arena/rules.hpp"
 #include "kovali/gameplay/session.hpp"
-#include "support/session_driver.hpp"
+#include "session_driver.hpp"
 
 namespace kovali_gameplay::testing {
 
