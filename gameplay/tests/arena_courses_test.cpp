@@ -335,11 +335,10 @@ TEST(Touches, BeaconsCaughtInTimeAreNotMissed) {
     ArenaRound a(Kind::BeaconChase);
     a.with({1});
     for (std::uint64_t b = 0; b < 6; ++b) {
+        a.at(6000 * b, {{1, spot(0, 0.85f, 2)}});  // the beacon of b is drawn from here
         const Vec3 beacon = arena::find(arena::layout(a.session, a.state()), "beacon").center;
         a.at(6000 * b + 100, {{1, beacon}});
         EXPECT_EQ(a.progress(1).step, b + 1);
-        if (b < 5)
-            a.session.elapsed = 6000 * (b + 1);  // the next beacon's spot is drawn from here
     }
     EXPECT_EQ(a.progress(1).misses, 0u);
     EXPECT_TRUE(a.contestant(1).done);
