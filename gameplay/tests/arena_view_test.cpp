@@ -24,14 +24,12 @@ using testing::ArenaRound;
 constexpr auto spot = ArenaRound::spot;
 constexpr Vec3 kO = ArenaRound::kOrigin;
 
-const ArenaObject& object(const ArenaRound& a, std::string_view id) {
-    static std::vector<ArenaObject> course;
-    course = arena::layout(a.session, a.session.arena);
-    return arena::find(course, id);
+ArenaObject object(const ArenaRound& a, std::string_view id) {
+    return arena::find(arena::layout(a.session, a.session.arena), id);
 }
 
 Vec3 standing(const ArenaRound& a, std::string_view id) {
-    const ArenaObject& o = object(a, id);
+    const ArenaObject o = object(a, id);
     return {o.center.x, o.center.y + o.half.y + 0.85f, o.center.z};
 }
 
