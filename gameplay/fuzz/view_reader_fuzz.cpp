@@ -1,5 +1,6 @@
 // Feeds arbitrary text to the game view, show view and mission view readers, to the probe game's
-// restore and to every mission's restore, then draws and saves whatever was restored: none of it
+// restore, to every built-in show game's restore and to every mission's restore, then draws and
+// saves whatever was restored: none of it
 // may crash or reach undefined behaviour.
 #include <cstddef>
 #include <cstdint>
@@ -27,6 +28,17 @@ void draw(const show::Replica& replica) {
     (void)replica.mode().save().dump();
 }
 
+// A built-in game drawn at moments across its whole show, the end of the clock included.
+void draw_show(const show::Replica& replica) {
+    for (std::uint64_t t : {std::uint64_t{0}, std::uint64_t{5000}, std::uint64_t{40300},
+                            std::uint64_t{64000}, std::uint64_t{90100}, ~std::uint64_t{0}}) {
+        const Scene scene = replica.scene(t, 7u);
+        (void)scene;
+        (void)replica.mode().d_banner(t);
+    }
+    (void)replica.mode().save().dump();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -39,13 +51,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     if (auto view = read_show_view(text)) {
-        (void)write_show_view(*view).dump();
+        if (auto written = write_show_view(*view))
+            (void)written->dump();
         if (auto replica = show::Replica::create(Kind::MeteorStorm, *view, registry)) {
             draw(*replica);
         }
     }
     if (auto view = read_mission_view(text)) {
-        (void)write_mission_view(*view).dump();
+        if (auto written = write_mission_view(*view))
+            (void)written->dump();
         if (auto replica = view->replica())
             draw(*replica);
     }
@@ -58,6 +72,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     for (std::uint8_t v = 0; v < 82; ++v)
         (void)registry.restore(*Kind::from_value(v), text);
+    // The same text as the saved state of each built-in game, drawn over its whole show.
+    for (std::uint8_t v = Kind::MeteorStorm; v <= Kind::Rally; ++v) {
+        const Kind kind = *Kind::from_value(v);
+        if (auto mode = show::games::registry().restore(kind, text)) {
+            ShowView view;
+            view.state.text = std::string(text);
+            draw_show(show::Replica(std::move(view), std::move(mode)));
+        }
+    }
     for (const mission::Brief& brief : mission::briefs()) {
         ShowView view;
         view.state.text = std::string(text);

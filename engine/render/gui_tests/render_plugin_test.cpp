@@ -121,7 +121,7 @@ TEST_F(RenderPluginTest, DrawsTheUiOverTheWindowCamera) {
     EXPECT_TRUE(errors.empty());
 }
 
-TEST_F(RenderPluginTest, ShowsTheUiCameraElseTheFirstCamera) {
+TEST_F(RenderPluginTest, CamerasDrawInTheirOrderAndTheLastOneShows) {
     app::App app;
     app.insert_resource(ClearColor{{0.2F, 0.4F, 0.6F, 1.0F}});
     add_window(app);
@@ -136,12 +136,18 @@ TEST_F(RenderPluginTest, ShowsTheUiCameraElseTheFirstCamera) {
     ASSERT_EQ(image.width, 320u);
     EXPECT_EQ(channel(image, 160, 100, 0), 255);
     EXPECT_EQ(channel(image, 160, 100, 2), 0);
-    // A later camera that carries the UI takes the window.
-    app.world().spawn(Camera{}, ui::IsDefaultUiCamera{}, transform::Transform{});
+    // A camera of a later order draws over it with the clear colour.
+    Camera later;
+    later.order = 1;
+    const ecs::Entity plain = app.world().spawn(later, transform::Transform{});
     ASSERT_TRUE(app.update().has_value());
     image = capture(app);
     EXPECT_NEAR(channel(image, 160, 100, 0), 51, 2);
     EXPECT_NEAR(channel(image, 160, 100, 2), 153, 2);
+    // Inactive, it draws nothing.
+    app.world().get_mut<Camera>(plain)->active = false;
+    image = capture(app);
+    EXPECT_EQ(channel(image, 160, 100, 0), 255);
 }
 
 // The UI pointer follows the window's cursor and left button; a press and its release within

@@ -1,4 +1,4 @@
-// Culling and ordering of a camera's draws.
+// Culling, ordering and batching of a camera's draws.
 #include <algorithm>
 
 #include <engine/render/extract.hpp>
@@ -36,49 +36,88 @@ float max_scale(const glm::mat4& m) {
                                glm::dot(glm::vec3(m[2]), glm::vec3(m[2]))}));
 }
 
+// Skinned and morphed items carry their own joints and weights, so they are drawn one by one.
+bool batchable(const DrawItem& item) {
+    return item.joints.empty() && item.morph_weights.empty();
+}
+
+void form_batches(std::span<const DrawItem> items, const std::vector<std::uint32_t>& list,
+                  std::vector<Batch>& batches) {
+    batches.clear();
+    for (std::uint32_t first = 0; first < list.size();) {
+        const DrawItem& head = items[list[first]];
+        std::uint32_t end = first + 1;
+        if (batchable(head)) {
+            while (end < list.size()) {
+                const DrawItem& next = items[list[end]];
+                if (next.mesh != head.mesh || next.material != head.material ||
+                    next.receives_shadows != head.receives_shadows || !batchable(next)) {
+                    break;
+                }
+                ++end;
+            }
+        }
+        batches.push_back({first, end - first});
+        first = end;
+    }
+}
+
+struct Keyed {
+    std::uint64_t key;
+    std::uint32_t index;
+};
+
 }  // namespace
 
 void extract_draws(const ExtractInputs& inputs, std::span<const DrawItem> items, DrawList& out) {
     out.opaque.clear();
     out.blended.clear();
+    out.culled = 0;
     const Frustum frustum = frustum_of(inputs.view_projection);
-    struct Keyed {
-        std::uint64_t key;
-        std::uint32_t index;
-    };
-    std::vector<Keyed> opaque;
-    std::vector<std::pair<float, std::uint32_t>> blended;
-    opaque.reserve(items.size());
+    // Kept between calls so a steady frame allocates nothing.
+    thread_local std::vector<Keyed> opaque;
+    thread_local std::vector<std::pair<float, std::uint32_t>> blended;
+    opaque.clear();
+    blended.clear();
     for (std::uint32_t i = 0; i < items.size(); ++i) {
         const DrawItem& item = items[i];
         if (!item.visible || (item.render_layers & inputs.camera_layers) == 0 ||
-            item.mesh.id >= inputs.mesh_bounds.size() || item.mesh.id == 0) {
+            item.mesh.id >= inputs.mesh_bounds.size() || item.mesh.id == 0 ||
+            (inputs.shadow_casters && !item.casts_shadows)) {
             continue;
         }
         const BoundingSphere& local = inputs.mesh_bounds[item.mesh.id];
         const glm::vec3 centre = glm::vec3(item.model * glm::vec4(local.center, 1.0F));
-        const float radius = local.radius * max_scale(item.model);
-        if (!sphere_visible(frustum, centre, radius)) {
+        const glm::vec3 d = centre - inputs.camera_position;
+        const float distance_squared = glm::dot(d, d);
+        const float start = std::max(item.range_start, 0.0F);
+        const bool in_range =
+            distance_squared >= start * start && distance_squared < item.range_end * item.range_end;
+        if (!in_range || (item.frustum_culling &&
+                          !sphere_visible(frustum, centre, local.radius * max_scale(item.model)))) {
+            ++out.culled;
             continue;
         }
         const bool blends = item.material.id < inputs.material_blends.size() &&
                             inputs.material_blends[item.material.id] != 0;
         if (blends) {
-            const glm::vec3 d = centre - inputs.camera_position;
-            blended.emplace_back(glm::dot(d, d), i);
+            blended.emplace_back(distance_squared, i);
         } else {
-            opaque.push_back({(std::uint64_t{item.material.id} << 32) | item.mesh.id, i});
+            const std::uint64_t receive = item.receives_shadows ? 1 : 0;
+            opaque.push_back(
+                {(std::uint64_t{item.material.id} << 33) | (receive << 32) | item.mesh.id, i});
         }
     }
     std::ranges::stable_sort(opaque, {}, &Keyed::key);
     std::ranges::stable_sort(blended, std::greater<>{}, &std::pair<float, std::uint32_t>::first);
-    out.opaque.reserve(opaque.size());
     for (const Keyed& k : opaque) {
         out.opaque.push_back(k.index);
     }
     for (const auto& b : blended) {
         out.blended.push_back(b.second);
     }
+    form_batches(items, out.opaque, out.opaque_batches);
+    form_batches(items, out.blended, out.blended_batches);
 }
 
 }  // namespace engine::render

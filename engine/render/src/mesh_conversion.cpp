@@ -53,4 +53,38 @@ ImageData to_image_data(const engine::mesh::Image& image, const engine::mesh::Im
     return out;
 }
 
+StandardMaterial to_standard_material(
+    const engine::mesh::StandardMaterial& material,
+    const std::function<TextureHandle(const engine::mesh::TextureRef&, bool srgb)>& texture) {
+    StandardMaterial out;
+    out.base_color = material.base_color;
+    if (material.base_color_texture) {
+        out.base_color_texture = texture(*material.base_color_texture, true);
+    }
+    out.metallic = material.metallic;
+    out.perceptual_roughness = material.perceptual_roughness;
+    out.reflectance = material.reflectance;
+    out.emissive = material.emissive;
+    if (material.emissive_texture) {
+        out.emissive_texture = texture(*material.emissive_texture, true);
+    }
+    switch (material.alpha_mode) {
+        case engine::mesh::AlphaMode::Opaque:
+            out.alpha_mode = AlphaMode::Opaque;
+            break;
+        case engine::mesh::AlphaMode::Mask:
+            out.alpha_mode = AlphaMode::Mask;
+            break;
+        case engine::mesh::AlphaMode::Blend:
+            out.alpha_mode = AlphaMode::Blend;
+            break;
+    }
+    out.alpha_cutoff = material.alpha_cutoff;
+    out.uv_transform = material.uv_transform;
+    out.unlit = material.unlit;
+    out.double_sided = material.double_sided;
+    out.fog_enabled = material.fog_enabled;
+    return out;
+}
+
 }  // namespace engine::render

@@ -1,9 +1,13 @@
 #include "engine/render/render_plugin.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <utility>
+#include <vector>
+
+#include "gpu_assets.hpp"
 
 #include <engine/ecs/query.hpp>
 #include <engine/ecs/schedule.hpp>
@@ -12,12 +16,16 @@
 #include <engine/input/input_plugin.hpp>
 #include <engine/input/key_code.hpp>
 #include <engine/log/log.hpp>
+#include <engine/mesh/mesh_components.hpp>
 #include <engine/render/renderer.hpp>
+#include <engine/render/visibility.hpp>
+#include <engine/render/world_extraction.hpp>
+#include <engine/scene/scene.hpp>
 #include <engine/transform/transform.hpp>
+#include <engine/transform/transform_plugin.hpp>
 #include <engine/ui/gl_renderer.hpp>
 #include <engine/ui/interaction.hpp>
 #include <engine/ui/layout.hpp>
-#include <engine/ui/ui_camera.hpp>
 #include <engine/ui/ui_plugin.hpp>
 #include <engine/window/native_window.hpp>
 #include <engine/window/window.hpp>
@@ -32,6 +40,10 @@ struct WindowRenderer {
     Renderer renderer;
     std::optional<ui::UiGlRenderer> ui;
     ecs::Entity window;
+    GpuAssets assets;
+    // Kept between frames so that a steady frame reuses their storage.
+    Frame frame;
+    std::vector<CameraView> cameras;
 };
 
 void report(ecs::World& world, RenderError error) {
@@ -65,24 +77,67 @@ void create_renderer(ecs::World& world) {
         pass.emplace(std::move(*ui));
     else
         report(world, {RenderErrorKind::Internal, "UI pass: " + ui.error()});
-    world.insert_resource(WindowRenderer{std::move(*renderer), std::move(pass), entity});
+    world.insert_resource(
+        WindowRenderer{std::move(*renderer), std::move(pass), entity, {}, {}, {}});
 }
 
-// The camera the window shows: the UI's camera, else the first camera entity, else the default
-// camera; its view follows the entity's global transform.
-Camera window_camera(ecs::World& world) {
-    using Cameras = ecs::Query<const Camera&, const transform::GlobalTransform&,
-                               ecs::Has<ui::IsDefaultUiCamera>>;
-    std::optional<Camera> found;
-    for (auto [camera, placed, ui_camera] : Cameras(world)) {
-        if (!found || ui_camera) {
-            found = camera;
-            found->view = glm::inverse(placed.matrix());
+// Cameras that draw into a texture get one of their size (again when the size changes).
+void make_camera_textures(ecs::World& world, Renderer& renderer) {
+    std::vector<std::pair<ecs::Entity, CameraTargetTexture>> made;
+    using Cameras = ecs::Query<ecs::Entity, const CameraTexture&,
+                               ecs::Maybe<const CameraTargetTexture&>, ecs::With<Camera>>;
+    for (auto [entity, wanted, current] : Cameras(world)) {
+        if (wanted.width == 0 || wanted.height == 0 ||
+            (current != nullptr && current->width == wanted.width &&
+             current->height == wanted.height)) {
+            continue;
         }
-        if (ui_camera)
+        auto target = renderer.add_render_target(wanted.width, wanted.height);
+        if (!target) {
+            report(world, {RenderErrorKind::Internal, "camera texture: " + target.error()});
+            continue;
+        }
+        const TextureHandle texture = renderer.render_target_texture(*target);
+        made.emplace_back(entity,
+                          CameraTargetTexture{*target, texture, renderer.texture_name(texture),
+                                              wanted.width, wanted.height});
+    }
+    for (auto& [entity, texture] : made) {
+        world.insert(entity, texture);
+    }
+}
+
+// Meshes and lights take part in visibility propagation.
+template <class C>
+void add_inherited_visibility(ecs::Trigger<ecs::OnAdd<C>> trigger, ecs::World& world) {
+    if (!world.has<InheritedVisibility>(trigger.target())) {
+        world.insert(trigger.target(), InheritedVisibility{});
+    }
+}
+
+// A light of a spawned scene becomes the renderer's light on the same entity.
+void add_scene_light(ecs::Trigger<ecs::OnAdd<scene::SceneLight>> trigger, ecs::World& world) {
+    const scene::SceneLight light = *world.get<scene::SceneLight>(trigger.target());
+    // An unlimited light reaches as far as it gives a hundredth of its intensity.
+    const float range = light.range.value_or(std::max(1.0F, 10.0F * std::sqrt(light.intensity)));
+    switch (light.kind) {
+        case scene::SceneLight::Kind::Directional:
+            world.insert(trigger.target(),
+                         DirectionalLight{.color = light.color, .illuminance = light.intensity});
+            break;
+        case scene::SceneLight::Kind::Point:
+            world.insert(
+                trigger.target(),
+                PointLight{.color = light.color, .intensity = light.intensity, .range = range});
+            break;
+        case scene::SceneLight::Kind::Spot:
+            world.insert(trigger.target(), SpotLight{.color = light.color,
+                                                     .intensity = light.intensity,
+                                                     .range = range,
+                                                     .inner_angle = light.inner_cone,
+                                                     .outer_angle = light.outer_cone});
             break;
     }
-    return found.value_or(Camera{});
 }
 
 // The renderer goes with its window: its GL objects and context are released while the native
@@ -120,12 +175,31 @@ void render_frame(ecs::World& world) {
     renderer.set_light_clustering(world.resource<LightClustering>());
     renderer.set_mesh_allocator_settings(world.resource<MeshAllocatorSettings>());
 
-    Frame frame;
-    frame.camera = window_camera(world);
-    // This camera is the window's, whatever target it names.
-    frame.camera.target = {};
-    frame.camera.clear_color = world.resource<ClearColor>().srgb;
-    renderer.render(frame);
+    target->assets.sync(world, renderer);
+    make_camera_textures(world, renderer);
+    Frame& frame = target->frame;
+    extract_lights(world, frame);
+    extract_meshes(world, target->assets.table(), frame.items);
+    const glm::vec4 clear = world.resource<ClearColor>().srgb;
+    extract_cameras(world, clear, target->cameras);
+    RenderStats stats;
+    if (target->cameras.empty()) {
+        // Without a camera the window shows the clear colour (and the UI).
+        Frame empty;
+        empty.camera.clear_color = clear;
+        renderer.render(empty);
+    }
+    for (const CameraView& view : target->cameras) {
+        frame.camera = view.camera;
+        renderer.render(frame);
+        const DrawStats drawn = renderer.draw_stats();
+        ++stats.cameras;
+        stats.items += drawn.items;
+        stats.batches += drawn.batches;
+        stats.culled += drawn.culled;
+    }
+    stats.slabs = renderer.mesh_slabs();
+    world.resource_mut<RenderStats>() = stats;
     if (target->ui) {
         // The layout of the next frame follows the window's size.
         const glm::vec2 size{static_cast<float>(renderer.window_width()),
@@ -180,11 +254,24 @@ void Screenshots::deliver(const std::expected<Image, std::string>& result) {
 
 void RenderPlugin::build(app::App& app) {
     app.init_resource<ClearColor>()
+        .init_resource<AmbientLight>()
+        .init_resource<RenderStats>()
         .init_resource<LightClustering>()
         .init_resource<MeshAllocatorSettings>()
         .init_resource<Screenshots>();
     create_renderer(app.world());
     ecs::add_observer(app.world(), release_with_window);
+    app.add_observer(add_inherited_visibility<mesh::Mesh3d>)
+        .add_observer(add_inherited_visibility<DirectionalLight>)
+        .add_observer(add_inherited_visibility<PointLight>)
+        .add_observer(add_inherited_visibility<SpotLight>)
+        .add_observer(add_scene_light);
+    // Visibility follows the transforms; without the transform plugin the set stays empty.
+    app.configure_sets(app::PostUpdate,
+                       ecs::set<VisibilityPropagateSet>().after<transform::TransformPropagateSet>())
+        .configure_sets(app::PostUpdate, ecs::set<transform::TransformPropagateSet>());
+    app.add_systems(app::PostUpdate,
+                    ecs::system<&propagate_visibility>().in_set<VisibilityPropagateSet>());
     // Named here too, so an app without the input or UI plugin still builds.
     app.configure_sets(app::PreUpdate, ecs::set<input::InputSystem>());
     app.configure_sets(app::PreUpdate, ecs::set<ui::UiInteractionSet>());

@@ -89,7 +89,7 @@ struct Program {
     GLint camera_pos, exposure, ambient, dir_count, dir_direction, dir_color, shadow_light,
         cascade_matrix, cascade_far, cascade_texel, cascade_count, point_count, spot_count, fog_on,
         fog_color, fog_range, fog_light_color, fog_light_exponent, fog_light_direction, base_tex,
-        emissive_tex, shadow_map, tiled, tile_size, tiles_x;
+        emissive_tex, shadow_map, tiled, tile_size, tiles_x, receive_shadows;
 };
 
 Program locate(GLuint name) {
@@ -138,7 +138,8 @@ Program locate(GLuint name) {
                    at("u_shadow_map"),
                    at("u_tiled"),
                    at("u_tile_size"),
-                   at("u_tiles_x")};
+                   at("u_tiles_x"),
+                   at("u_receive_shadows")};
 }
 
 GLint gl_filter(Filter filter) {
@@ -274,6 +275,9 @@ struct Renderer::Impl {
     PassTarget pass;
     ColorTarget window_target;
     DrawList draws;
+    DrawStats stats;
+    // Material slots given back, reused before new ones.
+    std::vector<std::uint32_t> free_materials;
     std::vector<GpuLight> gpu_lights;
     std::vector<std::function<void(const Image&)>> pending_screenshots;
 
@@ -300,12 +304,11 @@ struct Renderer::Impl {
         return meshes[item.mesh.id].morph_targets > 0 && !item.morph_weights.empty();
     }
     void bind_morphs(const DrawItem* item);
-    // Length of the run from `first` that one instanced draw can take.
-    std::size_t batch_end(const Frame& frame, const std::vector<std::uint32_t>& list,
-                          std::size_t first) const;
     void draw_batch(const Frame& frame, std::span<const std::uint32_t> run, GLint model,
                     GLint skinned, GLint instanced);
-    void shadow_pass(const std::vector<Cascade>& cascades, const Frame& frame);
+    // Visibility ranges count from the camera, also for the shadows.
+    void shadow_pass(const std::vector<Cascade>& cascades, const Frame& frame,
+                     glm::vec3 camera_position);
     std::expected<Image, std::string> read(const ColorTarget& target, bool flipped) const;
 };
 
@@ -537,24 +540,6 @@ void Renderer::Impl::bind_morphs(const DrawItem* item) {
     glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 4, mesh.morph_buffer);
 }
 
-std::size_t Renderer::Impl::batch_end(const Frame& frame, const std::vector<std::uint32_t>& list,
-                                      std::size_t first) const {
-    const DrawItem& head = frame.items[list[first]];
-    std::size_t end = first + 1;
-    if (skins(head) || morphs(head)) {
-        return end;
-    }
-    while (end < list.size()) {
-        const DrawItem& next = frame.items[list[end]];
-        if (next.mesh != head.mesh || next.material != head.material || skins(next) ||
-            morphs(next)) {
-            break;
-        }
-        ++end;
-    }
-    return end;
-}
-
 void Renderer::Impl::draw_batch(const Frame& frame, std::span<const std::uint32_t> run, GLint model,
                                 GLint skinned, GLint instanced) {
     if (run.size() == 1) {
@@ -583,7 +568,8 @@ void Renderer::Impl::draw_batch(const Frame& frame, std::span<const std::uint32_
                             static_cast<GLsizei>(run.size()));
 }
 
-void Renderer::Impl::shadow_pass(const std::vector<Cascade>& cascades, const Frame& frame) {
+void Renderer::Impl::shadow_pass(const std::vector<Cascade>& cascades, const Frame& frame,
+                                 glm::vec3 camera_position) {
     const auto size = static_cast<GLsizei>(settings.shadow_map_size);
     glUseProgram(depth_program);
     glBindFramebuffer(GL_FRAMEBUFFER, shadow_framebuffer);
@@ -604,13 +590,11 @@ void Renderer::Impl::shadow_pass(const std::vector<Cascade>& cascades, const Fra
         glUniformMatrix4fv(depth_view, 1, GL_FALSE, glm::value_ptr(glm::mat4(1.0F)));
         // Everything the camera could see casts, whatever its layer; blended surfaces do not.
         extract_draws(
-            {cascades[c].view_projection, glm::vec3(0), ~0U, mesh_bounds, material_blends},
+            {cascades[c].view_projection, camera_position, ~0U, mesh_bounds, material_blends, true},
             frame.items, list);
-        for (std::size_t first = 0; first < list.opaque.size();) {
-            const std::size_t end = batch_end(frame, list.opaque, first);
-            draw_batch(frame, std::span(list.opaque).subspan(first, end - first), depth_model,
+        for (const Batch& batch : list.opaque_batches) {
+            draw_batch(frame, std::span(list.opaque).subspan(batch.first, batch.count), depth_model,
                        depth_skinned, depth_instanced);
-            first = end;
         }
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
@@ -917,10 +901,39 @@ std::expected<TextureHandle, std::string> Renderer::add_image(const ImageData& i
     return TextureHandle{static_cast<std::uint32_t>(impl_->textures.size() - 1)};
 }
 
+void Renderer::remove_image(TextureHandle handle) {
+    if (handle.id == 0 || handle.id >= impl_->textures.size()) {
+        return;
+    }
+    GpuTexture& texture = impl_->textures[handle.id];
+    // Render-target textures go with their target.
+    if (texture.owned && texture.name != 0) {
+        SDL_GL_MakeCurrent(impl_->window, impl_->context);
+        glDeleteTextures(1, &texture.name);
+        texture.name = 0;
+    }
+}
+
 MaterialHandle Renderer::add_material(const StandardMaterial& material) {
-    impl_->materials.push_back(material);
-    impl_->material_blends.push_back(material.alpha_mode == AlphaMode::Blend ? 1 : 0);
-    return MaterialHandle{static_cast<std::uint32_t>(impl_->materials.size() - 1)};
+    Impl& r = *impl_;
+    if (!r.free_materials.empty()) {
+        const MaterialHandle handle{r.free_materials.back()};
+        r.free_materials.pop_back();
+        set_material(handle, material);
+        return handle;
+    }
+    r.materials.push_back(material);
+    r.material_blends.push_back(material.alpha_mode == AlphaMode::Blend ? 1 : 0);
+    return MaterialHandle{static_cast<std::uint32_t>(r.materials.size() - 1)};
+}
+
+void Renderer::remove_material(MaterialHandle handle) {
+    if (handle.id == 0 || handle.id >= impl_->materials.size()) {
+        return;
+    }
+    impl_->materials[handle.id] = StandardMaterial{};
+    impl_->material_blends[handle.id] = 0;
+    impl_->free_materials.push_back(handle.id);
 }
 
 void Renderer::set_material(MaterialHandle handle, const StandardMaterial& material) {
@@ -969,6 +982,15 @@ void Renderer::set_post_process(std::function<void(const PostProcessView&)> hook
     impl_->post_process = std::move(hook);
 }
 
+DrawStats Renderer::draw_stats() const {
+    return impl_->stats;
+}
+
+std::uint32_t Renderer::texture_name(TextureHandle handle) const {
+    return handle.id != 0 && handle.id < impl_->textures.size() ? impl_->textures[handle.id].name
+                                                                : 0;
+}
+
 std::uint32_t Renderer::window_width() const {
     return impl_->window_target.width;
 }
@@ -1001,7 +1023,7 @@ void Renderer::render(const Frame& frame) {
             cascades =
                 fit_cascades(camera, aspect, frame.directional_lights[static_cast<std::size_t>(i)],
                              r.settings.shadow_map_size);
-            r.shadow_pass(cascades, frame);
+            r.shadow_pass(cascades, frame, camera_pos);
             break;
         }
     }
@@ -1047,6 +1069,10 @@ void Renderer::render(const Frame& frame) {
 
     extract_draws({view_proj, camera_pos, camera.render_layers, r.mesh_bounds, r.material_blends},
                   frame.items, r.draws);
+    r.stats = {
+        static_cast<std::uint32_t>(r.draws.opaque.size() + r.draws.blended.size()),
+        static_cast<std::uint32_t>(r.draws.opaque_batches.size() + r.draws.blended_batches.size()),
+        r.draws.culled};
 
     glm::vec3 dir_direction[max_directional_lights];
     glm::vec3 dir_color[max_directional_lights];
@@ -1108,20 +1134,19 @@ void Renderer::render(const Frame& frame) {
 
     auto bind_texture = [&](GLenum unit, TextureHandle t) {
         glActiveTexture(unit);
-        const bool has = t.id != 0 && t.id < r.textures.size();
+        const bool has = t.id != 0 && t.id < r.textures.size() && r.textures[t.id].name != 0;
         glBindTexture(GL_TEXTURE_2D, has ? r.textures[t.id].name : 0);
         return has ? 1 : 0;
     };
-    auto draw_list = [&](const std::vector<std::uint32_t>& list) {
-        for (std::size_t first = 0; first < list.size();) {
-            const std::size_t end = r.batch_end(frame, list, first);
-            const DrawItem& item = frame.items[list[first]];
+    auto draw_list = [&](const std::vector<std::uint32_t>& list,
+                         const std::vector<Batch>& batches) {
+        for (const Batch& batch : batches) {
+            const DrawItem& item = frame.items[list[batch.first]];
             const std::uint32_t mid = item.material.id < r.materials.size() ? item.material.id : 0;
             const StandardMaterial& m = r.materials[mid];
             auto program = r.program_for(m.extension_glsl);
             if (!program) {
                 r.report(RenderErrorKind::Validation, program.error());
-                first = end;
                 continue;
             }
             if (bound != *program) {
@@ -1151,13 +1176,13 @@ void Renderer::render(const Frame& frame) {
                 }
                 bound_material = mid;
             }
-            r.draw_batch(frame, std::span(list).subspan(first, end - first), p.model, p.skinned,
-                         p.instanced);
-            first = end;
+            glUniform1i(p.receive_shadows, item.receives_shadows ? 1 : 0);
+            r.draw_batch(frame, std::span(list).subspan(batch.first, batch.count), p.model,
+                         p.skinned, p.instanced);
         }
     };
     glDisable(GL_BLEND);
-    draw_list(r.draws.opaque);
+    draw_list(r.draws.opaque, r.draws.opaque_batches);
     if (camera.sky) {
         const Sky& sky = *camera.sky;
         const GLuint p = r.sky_program;
@@ -1189,7 +1214,7 @@ void Renderer::render(const Frame& frame) {
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    draw_list(r.draws.blended);
+    draw_list(r.draws.blended, r.draws.blended_batches);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
@@ -1212,6 +1237,8 @@ void Renderer::render(const Frame& frame) {
     glUniform1i(glGetUniformLocation(r.tonemap_program, "u_flip"), to_texture ? 1 : 0);
     glUniform4fv(glGetUniformLocation(r.tonemap_program, "u_clear"), 1,
                  glm::value_ptr(camera.clear_color));
+    glUniform1i(glGetUniformLocation(r.tonemap_program, "u_clears"),
+                camera.clear == ClearColorConfig::None ? 0 : 1);
     glBindVertexArray(r.empty_vao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindVertexArray(0);

@@ -89,6 +89,7 @@ uniform int u_dir_count;
 uniform vec3 u_dir_direction[4];
 uniform vec3 u_dir_color[4];
 uniform int u_shadow_light;
+uniform int u_receive_shadows;
 uniform sampler2DArrayShadow u_shadow_map;
 uniform mat4 u_cascade_matrix[4];
 uniform float u_cascade_far[4];
@@ -214,7 +215,7 @@ void main() {
         vec3 lit = u_ambient * (diffuse + f0);
         for (int i = 0; i < u_dir_count; ++i) {
             vec3 l = -normalize(u_dir_direction[i]);
-            float shadow = i == u_shadow_light ? shadow_factor(n, l) : 1.0;
+            float shadow = i == u_shadow_light && u_receive_shadows != 0 ? shadow_factor(n, l) : 1.0;
             lit += brdf(n, v, l, diffuse, f0, a) * u_dir_color[i] * shadow;
         }
         if (u_tiled != 0) {
@@ -269,6 +270,8 @@ out vec4 o_color;
 uniform sampler2D u_color;
 uniform int u_mode;
 uniform vec4 u_clear;
+// 0: where nothing was drawn, the target keeps what it holds.
+uniform int u_clears;
 
 vec3 aces(vec3 x) {
     return clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0);
@@ -280,6 +283,9 @@ vec3 encode_srgb(vec3 c) {
 void main() {
     vec4 hdr = texture(u_color, v_uv);
     float coverage = clamp(hdr.a, 0.0, 1.0);
+    if (u_clears == 0 && coverage == 0.0) {
+        discard;
+    }
     vec3 c = coverage > 0.0 ? hdr.rgb / coverage : vec3(0.0);
     if (u_mode == 1) {
         c = c / (1.0 + dot(c, vec3(0.2126, 0.7152, 0.0722)));

@@ -41,6 +41,39 @@ bool valid(int index, std::size_t size) {
     return index >= 0 && static_cast<std::size_t>(index) < size;
 }
 
+// The node's KHR_lights_punctual light index, -1 for none.
+int light_of(const tinygltf::Node& node) {
+    auto it = node.extensions.find("KHR_lights_punctual");
+    if (it == node.extensions.end() || !it->second.IsObject() || !it->second.Has("light")) {
+        return -1;
+    }
+    const tinygltf::Value& index = it->second.Get("light");
+    return index.IsNumber() ? index.GetNumberAsInt() : -2;
+}
+
+std::expected<SceneLight, std::string> import_light(const tinygltf::Light& source) {
+    SceneLight light;
+    if (source.type == "directional") {
+        light.kind = SceneLight::Kind::Directional;
+    } else if (source.type == "point") {
+        light.kind = SceneLight::Kind::Point;
+    } else if (source.type == "spot") {
+        light.kind = SceneLight::Kind::Spot;
+        light.inner_cone = static_cast<float>(source.spot.innerConeAngle);
+        light.outer_cone = static_cast<float>(source.spot.outerConeAngle);
+    } else {
+        return std::unexpected(fmt::format("light type \"{}\" is unknown", source.type));
+    }
+    if (source.color.size() == 3) {
+        light.color = glm::vec3(source.color[0], source.color[1], source.color[2]);
+    }
+    light.intensity = static_cast<float>(source.intensity);
+    if (source.range > 0.0) {
+        light.range = static_cast<float>(source.range);
+    }
+    return light;
+}
+
 }  // namespace
 
 std::expected<void, std::string> import_nodes(const tinygltf::Model& model, Gltf& out) {
@@ -65,6 +98,16 @@ std::expected<void, std::string> import_nodes(const tinygltf::Model& model, Gltf
         }
         for (double w : source.weights) {
             node.weights.push_back(static_cast<float>(w));
+        }
+        if (const int light = light_of(source); light != -1) {
+            if (!valid(light, model.lights.size())) {
+                return std::unexpected(fmt::format("node {} names a missing light", i));
+            }
+            auto imported = import_light(model.lights[static_cast<std::size_t>(light)]);
+            if (!imported) {
+                return std::unexpected(fmt::format("node {}: {}", i, imported.error()));
+            }
+            node.light = *imported;
         }
         if (!source.name.empty()) {
             out.named_nodes.emplace(source.name, static_cast<std::uint32_t>(i));
@@ -149,6 +192,7 @@ std::expected<void, std::string> import_scenes(const tinygltf::Model& model,
             entry.transform = node.transform;
             entry.parent = parent;
             entry.document_node = index;
+            entry.light = node.light;
             if (node.mesh) {
                 const GltfMesh& m = out.meshes[*node.mesh];
                 for (const GltfPrimitive& p : m.primitives) {

@@ -20,6 +20,9 @@ std::size_t spawn_scene(ecs::World& world, const Scene& scene, ecs::Entity root)
         if (!node.morph_weights.empty()) {
             world.insert(e, mesh::MorphWeights{node.morph_weights});
         }
+        if (node.light) {
+            world.insert(e, *node.light);
+        }
         // Parents come before their children, so the parent's entity exists.
         (void)world.set_parent(e, node.parent ? entities[*node.parent] : root);
         entities.push_back(e);

@@ -120,6 +120,28 @@ GlbBuilder chain(int nodes) {
     return b;
 }
 
+// Three lights of KHR_lights_punctual on three nodes, and a node naming a light that is missing.
+GlbBuilder lit(bool missing_light) {
+    GlbBuilder b;
+    b.json["extensionsUsed"] = {"KHR_lights_punctual"};
+    b.json["extensions"]["KHR_lights_punctual"]["lights"] = {
+        {{"type", "directional"}, {"color", {1.0, 0.9, 0.8}}, {"intensity", 3.0}},
+        {{"type", "point"}, {"intensity", 40.0}, {"range", 12.0}},
+        {{"type", "spot"},
+         {"intensity", 8.0},
+         {"spot", {{"innerConeAngle", 0.2}, {"outerConeAngle", 0.5}}}}};
+    for (int i = 0; i < 3; ++i) {
+        b.add("nodes", {{"name", "light" + std::to_string(i)},
+                        {"extensions", {{"KHR_lights_punctual", {{"light", i}}}}}});
+    }
+    if (missing_light) {
+        b.add("nodes", {{"extensions", {{"KHR_lights_punctual", {{"light", 3}}}}}});
+    }
+    b.add("scenes",
+          {{"nodes", missing_light ? nlohmann::json{0, 1, 2, 3} : nlohmann::json{0, 1, 2}}});
+    return b;
+}
+
 struct ReadyCount {
     int count = 0;
     ecs::Entity last;
@@ -182,6 +204,35 @@ class Scenes : public ::testing::Test {
     ScratchFolder scratch;
     app::App app;
 };
+
+TEST_F(Scenes, LightsOfTheDocumentComeWithTheirNodes) {
+    write("assets/lit.glb", lit(false).glb());
+    write("assets/broken.glb", lit(true).glb());
+    auto scene = server().load<Scene>("lit.glb#Scene0");
+    auto broken = server().load<Gltf>("broken.glb");
+    settle();
+    EXPECT_NE(
+        server().load_error(broken.untyped_id()).value_or("").find("node 3 names a missing light"),
+        std::string::npos)
+        << server().load_error(broken.untyped_id()).value_or("");
+    spawn_root(scene);
+    settle();
+    const auto* sun = app.world().get<SceneLight>(named("light0"));
+    const auto* point = app.world().get<SceneLight>(named("light1"));
+    const auto* spot = app.world().get<SceneLight>(named("light2"));
+    ASSERT_TRUE(sun != nullptr && point != nullptr && spot != nullptr);
+    EXPECT_EQ(*sun, (SceneLight{.kind = SceneLight::Kind::Directional,
+                                .color = {1.0f, 0.9f, 0.8f},
+                                .intensity = 3.0f,
+                                .range = {}}));
+    EXPECT_EQ(point->kind, SceneLight::Kind::Point);
+    EXPECT_EQ(point->color, glm::vec3(1.0f));
+    EXPECT_EQ(point->range, 12.0f);
+    EXPECT_EQ(spot->kind, SceneLight::Kind::Spot);
+    EXPECT_EQ(spot->range, std::nullopt);
+    EXPECT_FLOAT_EQ(spot->inner_cone, 0.2f);
+    EXPECT_FLOAT_EQ(spot->outer_cone, 0.5f);
+}
 
 TEST_F(Scenes, TriangleWithMaterialAndEmbeddedTexture) {
     write("assets/tri.glb", triangle().glb());

@@ -1,5 +1,8 @@
 #include "kovali/gameplay/show/games.hpp"
 
+#include "kovali/gameplay/show/chaos_protocol.hpp"
+#include "kovali/gameplay/show/meteor_storm.hpp"
+
 namespace kovali_gameplay::show::games {
 namespace {
 
@@ -43,8 +46,10 @@ Registry Registry::with(Kind kind, Entry row) const {
 }
 
 const Registry& registry() {
-    // One row per show kind, in kind order; each game's row is filled in as the game lands.
-    static const Registry kBuiltIn{};
+    // One row per show game, in kind order.
+    static const Registry kBuiltIn = Registry{}
+                                         .with(Kind::MeteorStorm, entry<meteor_storm::State>())
+                                         .with(Kind::ChaosProtocol, entry<chaos_protocol::State>());
     return kBuiltIn;
 }
 

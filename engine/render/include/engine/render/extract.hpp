@@ -1,7 +1,7 @@
 #pragma once
-// Turns a frame's items into the ordered list of draws of one camera: hidden, other-layer and
-// out-of-view items are dropped; opaque draws are grouped by material and mesh, blended ones
-// sorted back to front.
+// Turns a frame's items into the ordered list of draws of one camera: hidden, other-layer,
+// out-of-range and out-of-view items are dropped; opaque draws are grouped by material and mesh,
+// blended ones sorted back to front; runs of equal mesh and material form instanced batches.
 
 #include <cstdint>
 #include <span>
@@ -26,12 +26,25 @@ struct ExtractInputs {
     std::span<const BoundingSphere> mesh_bounds;
     // Indexed by material id: true for blended materials.
     std::span<const std::uint8_t> material_blends;
+    // Only items that cast shadows (for a shadow map).
+    bool shadow_casters = false;
+};
+
+// A run of `count` draws from `first` in one of the lists, drawn with one call.
+struct Batch {
+    std::uint32_t first = 0;
+    std::uint32_t count = 0;
+    friend bool operator==(const Batch&, const Batch&) = default;
 };
 
 struct DrawList {
     // Indices into the item list, in draw order.
     std::vector<std::uint32_t> opaque;
     std::vector<std::uint32_t> blended;
+    std::vector<Batch> opaque_batches;
+    std::vector<Batch> blended_batches;
+    // Items of the camera's layers dropped by the view or their visibility range.
+    std::uint32_t culled = 0;
 };
 
 void extract_draws(const ExtractInputs& inputs, std::span<const DrawItem> items, DrawList& out);

@@ -2,6 +2,7 @@
 // What one camera draws in a frame: the view, the lights and the meshes.
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -36,6 +37,12 @@ struct Sky {
     float sun_size = 0.9995F;  // cosine of the disc's angular radius
 };
 
+// What a camera's target shows where the camera draws nothing: the app's ClearColor resource
+// (the render plugin fills it in; drawn directly, `clear_color`), the camera's own
+// `clear_color`, or what earlier cameras drew there.
+enum class ClearColorConfig : std::uint8_t { Default, Custom, None };
+
+// Also a component: the entity's global transform places the camera (its inverse is `view`).
 struct Camera {
     // World to view.
     glm::mat4 view{1.0F};
@@ -44,6 +51,10 @@ struct Camera {
     float far_plane = 1000.0F;
     // sRGB; shows unchanged where nothing is drawn.
     glm::vec4 clear_color{0.0F, 0.0F, 0.0F, 1.0F};
+    ClearColorConfig clear = ClearColorConfig::Default;
+    // Cameras draw in increasing order (texture targets before the window); inactive ones not.
+    std::int32_t order = 0;
+    bool active = true;
     // Bit mask: the camera draws meshes that share a bit with it.
     std::uint32_t render_layers = 1;
     // None draws to the window.
@@ -54,6 +65,8 @@ struct Camera {
     std::optional<Sky> sky;
 };
 
+// The lights are also components: the entity's global transform then places them (position:
+// its translation; direction: its -Z axis), whatever the fields say.
 struct DirectionalLight {
     // The direction the light travels.
     glm::vec3 direction{0.0F, -1.0F, 0.0F};
@@ -83,6 +96,7 @@ struct SpotLight {
     float outer_angle = 0.6F;
 };
 
+// Also a resource of the app: the ambient light of every camera.
 struct AmbientLight {
     glm::vec3 color{1.0F};
     float brightness = 0.1F;
@@ -102,6 +116,13 @@ struct DrawItem {
     glm::mat4 model{1.0F};
     std::uint32_t render_layers = 1;
     bool visible = true;
+    bool casts_shadows = true;
+    bool receives_shadows = true;
+    // False: drawn even where its bounds lie outside the view.
+    bool frustum_culling = true;
+    // Drawn only while the camera's distance to the bounds' centre is in [start, end).
+    float range_start = 0.0F;
+    float range_end = std::numeric_limits<float>::infinity();
     // Joint matrices (joint space to model space times inverse bind) for skinned meshes.
     std::vector<glm::mat4> joints;
     // One weight per morph target of the mesh (missing ones count as 0).

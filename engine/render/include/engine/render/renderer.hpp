@@ -36,6 +36,15 @@ struct MeshSlabCounts {
     friend bool operator==(const MeshSlabCounts&, const MeshSlabCounts&) = default;
 };
 
+// What the last `render` drew: draws after culling, the draw calls (instanced batches) they took,
+// and the items of the camera's layers culled by the view or their visibility range.
+struct DrawStats {
+    std::uint32_t items = 0;
+    std::uint32_t batches = 0;
+    std::uint32_t culled = 0;
+    friend bool operator==(const DrawStats&, const DrawStats&) = default;
+};
+
 // What a post-process hook sees: GL names of the linear colour and depth textures of the pass
 // and the framebuffer that draws into the colour texture.
 struct PostProcessView {
@@ -63,8 +72,14 @@ class Renderer {
     void set_mesh_allocator_settings(const MeshAllocatorSettings& settings);
     MeshSlabCounts mesh_slabs() const;
     std::expected<TextureHandle, std::string> add_image(const ImageData& image);
+    // Deletes the texture; the handle then samples nothing.
+    void remove_image(TextureHandle handle);
+    // The GL texture name (for passes of other modules, such as UI images), 0 for none.
+    std::uint32_t texture_name(TextureHandle handle) const;
     MaterialHandle add_material(const StandardMaterial& material);
     void set_material(MaterialHandle handle, const StandardMaterial& material);
+    // Gives the slot back; a later add_material may reuse its handle.
+    void remove_material(MaterialHandle handle);
     // An offscreen colour target; its texture can be sampled by materials.
     std::expected<RenderTargetHandle, std::string> add_render_target(std::uint32_t width,
                                                                      std::uint32_t height);
@@ -79,6 +94,7 @@ class Renderer {
 
     // Draws one camera's view into its target (the window's back buffer when it has none).
     void render(const Frame& frame);
+    DrawStats draw_stats() const;
     // Runs `draw` with the window image's framebuffer bound (after `render`, before `present`),
     // for passes of other modules that draw over it, such as the UI.
     void draw_over_window(const std::function<void()>& draw);

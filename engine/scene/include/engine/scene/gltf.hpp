@@ -39,6 +39,7 @@ struct GltfNode {
     std::optional<std::uint32_t> mesh;
     std::optional<std::uint32_t> skin;
     std::vector<float> weights;
+    std::optional<SceneLight> light;
 };
 
 struct GltfSkin {

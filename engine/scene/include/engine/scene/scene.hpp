@@ -20,6 +20,23 @@ struct ScenePrimitive {
     std::optional<asset::Handle<mesh::StandardMaterial>> material;
 };
 
+// A light of the document (KHR_lights_punctual), also the component on its node's entity, which
+// the renderer turns into its light. The light shines along the node's -Z axis.
+struct SceneLight {
+    enum class Kind : std::uint8_t { Directional, Point, Spot };
+    Kind kind = Kind::Point;
+    // Linear RGB.
+    glm::vec3 color{1.0f};
+    // Candela for point and spot lights, lux for directional ones.
+    float intensity = 1.0f;
+    // Metres; none: unlimited.
+    std::optional<float> range;
+    // Half angles of a spot light's cone, radians.
+    float inner_cone = 0.0f;
+    float outer_cone = 0.785398f;
+    friend bool operator==(const SceneLight&, const SceneLight&) = default;
+};
+
 struct SceneSkin {
     // Indices into Scene::nodes.
     std::vector<std::uint32_t> joints;
@@ -37,6 +54,7 @@ struct SceneNode {
     std::vector<ScenePrimitive> primitives;
     std::optional<SceneSkin> skin;
     std::vector<float> morph_weights;
+    std::optional<SceneLight> light;
 };
 
 struct Scene {

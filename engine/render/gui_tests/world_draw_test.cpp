@@ -1,0 +1,249 @@
+// The render plugin draws what the entities say: meshes where they stand, as long as they are
+// visible and on the camera's layers, lit by light entities, with their shadows, and again after
+// their mesh asset changes.
+#include <glm/gtc/quaternion.hpp>
+
+#include <engine/ecs/commands.hpp>
+#include <engine/ecs/schedule.hpp>
+#include <engine/ecs/system.hpp>
+#include <engine/render/visibility.hpp>
+#include <engine/render/world_extraction.hpp>
+#include <engine/ui/image.hpp>
+#include <engine/ui/node.hpp>
+#include <engine/ui/ui_plugin.hpp>
+
+#include "world_fixture.hpp"
+
+namespace engine::render {
+namespace {
+
+constexpr glm::vec4 red{1, 0, 0, 1};
+constexpr glm::vec4 blue{0, 0, 1, 1};
+constexpr Color8 black{0, 0, 0};
+
+class WorldDraw : public WorldDrawTest {
+  protected:
+    void SetUp() override {
+        WorldDrawTest::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        spawn_camera({0, 0, 8}, {0, 0, 0});
+        cube = add_mesh(cuboid(glm::vec3(1)));
+    }
+    ecs::Entity spawn_cube(glm::vec3 at, glm::vec4 color) {
+        return app.world().spawn(mesh::Mesh3d{cube}, mesh::MeshMaterial3d{add_material(color)},
+                                 transform::Transform::from_translation(at));
+    }
+    asset::Handle<mesh::Mesh> cube;
+};
+
+TEST_F(WorldDraw, ACubeSpawnedByCommandsIsDrawnWhereItStandsUntilItsDespawn) {
+    const auto material = add_material(red);
+    std::optional<ecs::Entity> spawned;
+    app.add_systems(app::Update, ecs::system("spawn_cube", [&, this](ecs::Commands commands) {
+                        if (!spawned) {
+                            spawned = commands
+                                          .spawn(mesh::Mesh3d{cube}, mesh::MeshMaterial3d{material},
+                                                 transform::Transform::from_xyz(-2, 0, 0))
+                                          .id();
+                        }
+                    }));
+    Image image = capture();
+    EXPECT_TRUE(near(at(image, {-2, 0, 0}), {255, 0, 0}));
+    EXPECT_TRUE(near(at(image, {0, 0, 0}), black));
+    EXPECT_TRUE(near(at(image, {2, 0, 0}), black));
+    EXPECT_EQ(app.world().resource<RenderStats>().cameras, 1u);
+    EXPECT_EQ(app.world().resource<RenderStats>().items, 1u);
+    EXPECT_EQ(app.world().resource<RenderStats>().batches, 1u);
+    EXPECT_EQ(app.world().resource<RenderStats>().slabs, (MeshSlabCounts{1, 1}));
+
+    ASSERT_TRUE(spawned);
+    app.world().despawn(*spawned);
+    image = capture();
+    EXPECT_TRUE(near(at(image, {-2, 0, 0}), black));
+    EXPECT_EQ(app.world().resource<RenderStats>().items, 0u);
+    // The GPU copy stays with the asset and goes with it.
+    EXPECT_EQ(app.world().resource<RenderStats>().slabs, (MeshSlabCounts{1, 1}));
+    app.world().resource_mut<asset::Assets<mesh::Mesh>>().remove(cube.id());
+    capture();
+    capture();
+    EXPECT_EQ(app.world().resource<RenderStats>().slabs, (MeshSlabCounts{0, 0}));
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(WorldDraw, CubesOutsideTheViewAreCulledAndEqualOnesShareABatch) {
+    const auto material = add_material(red);
+    for (float x : {-2.0F, 0.0F, 2.0F, 40.0F}) {
+        app.world().spawn(mesh::Mesh3d{cube}, mesh::MeshMaterial3d{material},
+                          transform::Transform::from_xyz(x, 0, 0));
+    }
+    const Image image = capture();
+    for (float x : {-2.0F, 0.0F, 2.0F}) {
+        EXPECT_TRUE(near(at(image, {x, 0, 0}), {255, 0, 0})) << x;
+    }
+    const RenderStats& stats = app.world().resource<RenderStats>();
+    EXPECT_EQ(stats.items, 3u);
+    EXPECT_EQ(stats.batches, 1u);
+    EXPECT_EQ(stats.culled, 1u);
+}
+
+TEST_F(WorldDraw, AHiddenParentHidesItsChildUnlessTheChildIsVisible) {
+    const ecs::Entity hidden =
+        app.world().spawn(transform::Transform::from_xyz(-2, 0, 0), Visibility::Hidden);
+    const ecs::Entity inheriting = spawn_cube({0, 0, 0}, red);
+    (void)app.world().set_parent(inheriting, hidden);
+    const ecs::Entity other =
+        app.world().spawn(transform::Transform::from_xyz(2, 0, 0), Visibility::Hidden);
+    const ecs::Entity shown = spawn_cube({0, 0, 0}, blue);
+    app.world().insert(shown, Visibility::Visible);
+    (void)app.world().set_parent(shown, other);
+
+    Image image = capture();
+    EXPECT_TRUE(near(at(image, {-2, 0, 0}), black));
+    EXPECT_TRUE(near(at(image, {2, 0, 0}), {0, 0, 255}));
+
+    app.world().insert(hidden, Visibility::Inherited);
+    image = capture();
+    EXPECT_TRUE(near(at(image, {-2, 0, 0}), {255, 0, 0}));
+}
+
+TEST_F(WorldDraw, AMeshOnAnotherLayerIsDrawnOnlyByACameraOfThatLayer) {
+    app.world().insert(spawn_cube({-2, 0, 0}, red), RenderLayers{2});
+    spawn_cube({2, 0, 0}, blue);
+    Image image = capture();
+    EXPECT_TRUE(near(at(image, {-2, 0, 0}), black));
+    EXPECT_TRUE(near(at(image, {2, 0, 0}), {0, 0, 255}));
+
+    // A second window camera of layer 2, drawn after the first over what it drew.
+    Camera overlay;
+    overlay.order = 1;
+    overlay.clear = ClearColorConfig::None;
+    app.world().insert(spawn_camera({0, 0, 8}, {0, 0, 0}, overlay), RenderLayers{2});
+    image = capture();
+    EXPECT_TRUE(near(at(image, {-2, 0, 0}), {255, 0, 0}));
+    EXPECT_TRUE(near(at(image, {2, 0, 0}), {0, 0, 255}));
+    EXPECT_EQ(app.world().resource<RenderStats>().cameras, 2u);
+}
+
+TEST_F(WorldDraw, ACameraDrawsIntoItsTextureWhichTheUiCanShow) {
+    app.add_plugins(ui::UiPlugin{});
+    const ecs::Entity offscreen = spawn_camera({0, 0, 3}, {0, 0, 0});
+    app.world().insert(offscreen, CameraTexture{64, 64}, RenderLayers{2});
+    app.world().insert(spawn_cube({0, 0, 0}, red), RenderLayers{2});
+    Image image = capture();
+    // The window camera is not on layer 2.
+    EXPECT_TRUE(near(at(image, {0, 0, 0}), black));
+    EXPECT_EQ(app.world().resource<RenderStats>().cameras, 2u);
+    const auto* texture = app.world().get<CameraTargetTexture>(offscreen);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_NE(texture->gl_texture, 0u);
+    EXPECT_EQ(texture->width, 64u);
+
+    ui::Node node;
+    node.position_type = ui::PositionType::absolute;
+    node.left = ui::Val::Px(10);
+    node.top = ui::Val::Px(10);
+    node.width = ui::Val::Px(64);
+    node.height = ui::Val::Px(64);
+    app.world().spawn(node, ui::ImageNode{ui::RenderTargetImage{texture->gl_texture, {64, 64}}});
+    capture();
+    image = capture();
+    const auto pixel = [&](std::uint32_t x, std::uint32_t y) {
+        const std::size_t i = (std::size_t{y} * image.width + x) * 4;
+        return Color8{image.rgba[i], image.rgba[i + 1], image.rgba[i + 2]};
+    };
+    // The cube fills the middle of the texture, the clear colour its corner.
+    EXPECT_TRUE(near(pixel(42, 42), {255, 0, 0}));
+    EXPECT_TRUE(near(pixel(12, 12), black));
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(WorldDraw, AModifiedMeshAssetIsDrawnAnew) {
+    spawn_cube({0, 0, 0}, red);
+    Image image = capture();
+    EXPECT_TRUE(near(at(image, {0, 0, 0}), {255, 0, 0}));
+    // The same mesh, moved 2 m to the right in its own space.
+    mesh::Mesh* edited = app.world().resource_mut<asset::Assets<mesh::Mesh>>().get_mut(cube.id());
+    ASSERT_NE(edited, nullptr);
+    for (glm::vec3& p : edited->positions) {
+        p.x += 2.0F;
+    }
+    capture();
+    image = capture();
+    EXPECT_TRUE(near(at(image, {0, 0, 0}), black));
+    EXPECT_TRUE(near(at(image, {2, 0, 0}), {255, 0, 0}));
+    EXPECT_TRUE(errors.empty());
+}
+
+// A lit white floor seen from above at an angle, without ambient light.
+class LitWorld : public WorldDrawTest {
+  protected:
+    void SetUp() override {
+        WorldDrawTest::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        app.world().resource_mut<AmbientLight>().brightness = 0.0F;
+        spawn_camera({0, 6, 6}, {0, 0, 0});
+        floor = app.world().spawn(mesh::Mesh3d{add_mesh(plane(10))},
+                                  mesh::MeshMaterial3d{add_material(glm::vec4(1), false)},
+                                  transform::Transform{});
+    }
+    ecs::Entity floor;
+};
+
+TEST_F(LitWorld, APointLightLightsTheFloorAndItsRemovalDarkensIt) {
+    EXPECT_TRUE(near(at(capture(), {0, 0, 0}), black));
+    PointLight light;
+    light.intensity = 20.0F;
+    light.range = 10.0F;
+    const ecs::Entity lamp = app.world().spawn(light, transform::Transform::from_xyz(0, 1.5F, 0));
+    Image image = capture();
+    EXPECT_GT(brightness(at(image, {0, 0, 0})), 300);
+    // Brighter under the lamp than 2 m away.
+    EXPECT_GT(brightness(at(image, {0, 0, 0})), brightness(at(image, {2, 0, 0})));
+
+    app.world().despawn(lamp);
+    EXPECT_TRUE(near(at(capture(), {0, 0, 0}), black));
+}
+
+TEST_F(LitWorld, AHiddenLightLightsNothing) {
+    app.world().spawn(PointLight{}, transform::Transform::from_xyz(0, 1.5F, 0), Visibility::Hidden);
+    EXPECT_TRUE(near(at(capture(), {0, 0, 0}), black));
+}
+
+// A cube above the floor in a sun that travels down and to +X: its shadow falls around (1, 0, 0).
+TEST_F(LitWorld, ACubeCastsAShadowUnlessMarkedAndTheFloorCanRefuseIt) {
+    DirectionalLight sun;
+    sun.shadows = true;
+    sun.illuminance = 3.0F;
+    sun.shadow_distance = 30.0F;
+    const glm::vec3 travel = glm::normalize(glm::vec3(1, -1, 0));
+    app.world().spawn(
+        sun, transform::Transform::from_rotation(glm::quatLookAtRH(travel, glm::vec3(0, 0, 1))));
+    const ecs::Entity block =
+        app.world().spawn(mesh::Mesh3d{add_mesh(cuboid(glm::vec3(0.6F)))},
+                          mesh::MeshMaterial3d{add_material(glm::vec4(1), false)},
+                          transform::Transform::from_xyz(0, 1, 0));
+    Image image = capture();
+    const int shadowed = brightness(at(image, {1, 0, 0}));
+    const int open = brightness(at(image, {-2, 0, 2}));
+    EXPECT_GT(open, 300);
+    EXPECT_LT(shadowed, open / 3);
+    // The block's own top faces the sun.
+    EXPECT_GT(brightness(at(image, {0, 1.3F, 0.1F})), 300);
+
+    app.world().insert(block, NotShadowCaster{});
+    image = capture();
+    EXPECT_NEAR(brightness(at(image, {1, 0, 0})), open, 12);
+
+    app.world().remove<NotShadowCaster>(block);
+    app.world().insert(floor, NotShadowReceiver{});
+    image = capture();
+    EXPECT_NEAR(brightness(at(image, {1, 0, 0})), open, 12);
+    EXPECT_TRUE(errors.empty());
+}
+
+}  // namespace
+}  // namespace engine::render

@@ -1,0 +1,120 @@
+#pragma once
+// What a frame draws, read from the ECS: the meshes with their material and global transform on
+// visible entities, the lights and the cameras. Needs no GPU: the GPU copies of the assets are
+// named by a table that the render plugin fills as it uploads them.
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include <engine/asset/handle.hpp>
+#include <engine/ecs/world.hpp>
+#include <engine/mesh/mesh.hpp>
+#include <engine/mesh/standard_material.hpp>
+#include <engine/render/frame.hpp>
+#include <engine/render/handles.hpp>
+
+namespace engine::render {
+
+// GPU copies of mesh and material assets by asset id. Assets met for the first time are handed
+// to the upload callbacks; an upload that cannot be made yet (the asset is not loaded) is asked
+// for again next frame, one refused for good (`refused`) only after a change of the asset.
+class RenderAssetTable {
+  public:
+    struct Upload {
+        MeshHandle mesh;
+        MaterialHandle material;
+        // True: do not ask again until the asset changes.
+        bool refused = false;
+    };
+    std::function<Upload(asset::AssetId<mesh::Mesh>)> upload_mesh;
+    std::function<Upload(asset::AssetId<mesh::StandardMaterial>)> upload_material;
+
+    // The GPU copy, uploaded on first use; none when there is none (yet).
+    MeshHandle mesh(asset::AssetId<mesh::Mesh> id);
+    MaterialHandle material(asset::AssetId<mesh::StandardMaterial> id);
+
+    void set_mesh(asset::AssetId<mesh::Mesh> id, MeshHandle handle);
+    void set_material(asset::AssetId<mesh::StandardMaterial> id, MaterialHandle handle);
+    // Forgets the copy (returned, none when there was none), so the next use uploads again.
+    MeshHandle forget_mesh(asset::AssetId<mesh::Mesh> id);
+    MaterialHandle forget_material(asset::AssetId<mesh::StandardMaterial> id);
+    // Every material copy, for a change that touches them all (a texture went).
+    std::vector<std::pair<asset::AssetId<mesh::StandardMaterial>, MaterialHandle>> materials()
+        const;
+
+    struct Entry {
+        std::uint32_t handle = 0;
+        bool refused = false;
+    };
+    // Entries by asset index: open addressing with linear probing, looked up for every drawn
+    // entity each frame.
+    class Entries {
+      public:
+        const Entry* find(std::uint64_t index) const;
+        void set(std::uint64_t index, Entry entry);
+        // The entry's handle (0 when there was none); the entry goes.
+        std::uint32_t erase(std::uint64_t index);
+        template <class F>
+        void for_each(F f) const {
+            for (const Slot& slot : slots_) {
+                if (slot.index != empty) {
+                    f(slot.index, slot.entry);
+                }
+            }
+        }
+
+      private:
+        static constexpr std::uint64_t empty = ~std::uint64_t{0};
+        struct Slot {
+            std::uint64_t index = empty;
+            Entry entry;
+        };
+        std::size_t home(std::uint64_t index) const;
+        std::vector<Slot> slots_;
+        std::size_t used_ = 0;
+    };
+
+  private:
+    Entries meshes_;
+    Entries materials_;
+};
+
+// The meshes of the world as draw items, in query order (items of entities whose assets have
+// no GPU copy are left out). `items` is cleared first; its storage is reused.
+void extract_meshes(ecs::World& world, RenderAssetTable& assets, std::vector<DrawItem>& items);
+
+// The light components and the AmbientLight resource (the default ambient light without one).
+void extract_lights(ecs::World& world, Frame& frame);
+
+// On a camera entity: the camera draws into an offscreen texture of this size instead of the
+// window. The render plugin makes the texture and adds CameraTargetTexture.
+struct CameraTexture {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+
+// The texture a CameraTexture camera draws into; materials sample `texture`, other GL passes
+// (UI images) `gl_texture`.
+struct CameraTargetTexture {
+    RenderTargetHandle target;
+    TextureHandle texture;
+    std::uint32_t gl_texture = 0;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+
+// A camera entity's view of the frame, in drawing order.
+struct CameraView {
+    ecs::Entity entity;
+    Camera camera;
+};
+
+// The active cameras with their view from the global transform, their layers from a
+// RenderLayers component when they have one and the ClearColor default filled in, ordered by
+// target (render textures first, then the window) and `order`.
+void extract_cameras(ecs::World& world, glm::vec4 default_clear, std::vector<CameraView>& out);
+
+}  // namespace engine::render

@@ -1,0 +1,190 @@
+// The test bed of the built-in show games: every registered show kind runs through the harness
+// and must restore and draw exactly as the running show, keep its scores and places in range and
+// end everyone's show once. A new game adds one row to kShowGames.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "kovali/gameplay/kind.hpp"
+#include "kovali/gameplay/show/games.hpp"
+#include "kovali/gameplay/show/live.hpp"
+#include "kovali/gameplay/show/replica.hpp"
+#include "kovali/gameplay/show/scene.hpp"
+#include "kovali/gameplay/show/sim.hpp"
+
+namespace kovali_gameplay {
+
+void PrintTo(const Prop& p, std::ostream* os);
+
+namespace {
+
+using show::Live;
+using show::Replica;
+using show::sim::Sim;
+using show::sim::Steer;
+
+struct ShowGame {
+    Kind kind;
+    const char* name;
+};
+
+// One row per show game in the built-in registry.
+const ShowGame kShowGames[] = {
+    {Kind::MeteorStorm, "MeteorStorm"},
+    {Kind::ChaosProtocol, "ChaosProtocol"},
+};
+
+constexpr std::uint64_t kSeeds[] = {1, 0x5eed5eedull};
+constexpr std::uint32_t kPlayerCounts[] = {1, 2, 6};
+
+const show::sim::Policy kAuto = [](std::uint32_t) { return Steer::Auto(); };
+
+std::string event_text(const Event& e) {
+    if (const auto* f = std::get_if<Finished>(&e))
+        return fmt::format("finished {} {}", f->id, f->score);
+    const auto& x = std::get<Eliminated>(e);
+    return fmt::format("eliminated {} {}", x.id, x.reason);
+}
+
+void expect_same_props(const Scene& replica, const Scene& live, std::string_view what) {
+    ASSERT_EQ(replica.props.size(), live.props.size()) << what;
+    for (std::size_t i = 0; i < live.props.size(); ++i)
+        ASSERT_EQ(replica.props[i], live.props[i]) << what << ", prop " << i;
+}
+
+// Saves the running show, restores it through the registry and compares what both draw.
+void expect_restores_as_live(Kind kind, const Live& live, std::uint64_t t, Vec3 origin) {
+    const ShowView view = live.view(t, true, origin);
+    const std::string saved = view.state.text;
+    auto replica = Replica::create(kind, view);
+    ASSERT_TRUE(replica) << saved;
+    EXPECT_EQ(replica->mode().save().dump(), live.mode().save().dump());
+    EXPECT_EQ(replica->stage(), live.mode().d_stage());
+    const std::optional<std::uint32_t> viewer =
+        live.pawns.empty() ? std::nullopt : std::optional(live.pawns.front().id);
+    const float h = origin.y - live.ground;
+    for (std::uint64_t at : {t, t + 16, t + 250}) {
+        expect_same_props(replica->scene(at, std::nullopt), live.scene(at, origin),
+                          fmt::format("t {}", at));
+        expect_same_props(replica->scene(at, viewer), compose(live.mode(), at, viewer, live.fx, h),
+                          fmt::format("t {} viewer {}", at, *viewer));
+    }
+}
+
+struct Played {
+    std::vector<std::string> events;
+    std::vector<std::string> states;  // saved every 10th step
+    std::vector<Pawn> pawns;
+};
+
+// Plays the show to its end with every player on the game's own guide, checking on the way.
+Played play(Kind kind, std::uint64_t seed, std::uint32_t players) {
+    Sim sim(kind, seed, players);
+    Played run;
+    const std::uint64_t end = kind.spec().duration_ms + 1000;
+    std::size_t steps = 0;
+    while (sim.t < end && sim.playing() > 0) {
+        sim.step(kAuto);
+        ++steps;
+        const Live& live = *sim.session.live;
+        const std::size_t queued = static_cast<std::size_t>(std::count_if(
+            live.fx.begin(), live.fx.end(), [&](const Fx& f) { return f.t == live.fx.back().t; }));
+        EXPECT_LE(queued, Cmds::kMaxFx);
+        for (const Pawn& p : live.pawns) {
+            EXPECT_GE(p.score, 0) << p.id;
+            EXPECT_LE(p.score, 500) << p.id;
+        }
+        if (steps % 10 == 0) {
+            SCOPED_TRACE(fmt::format("step {} t {}", steps, sim.t));
+            expect_restores_as_live(kind, live, sim.t, sim.origin);
+            run.states.push_back(live.mode().save().dump());
+            if (::testing::Test::HasFatalFailure())
+                return run;
+        }
+    }
+    for (const Event& e : sim.events)
+        run.events.push_back(event_text(e));
+    run.pawns = sim.session.live->pawns;
+    return run;
+}
+
+struct BedCase {
+    ShowGame game;
+    std::uint64_t seed;
+    std::uint32_t players;
+};
+
+class ShowGameBed : public ::testing::TestWithParam<BedCase> {};
+
+TEST_P(ShowGameBed, RunsToItsEndAndRestoresAsTheLiveShow) {
+    const auto& [game, seed, players] = GetParam();
+    const Played run = play(game.kind, seed, players);
+    ASSERT_FALSE(HasFatalFailure());
+
+    // Nobody is left in play, and each pawn ended exactly once.
+    ASSERT_EQ(run.pawns.size(), players);
+    std::map<std::uint32_t, int> ends;
+    for (const std::string& e : run.events)
+        ++ends[static_cast<std::uint32_t>(std::stoul(e.substr(e.find(' ') + 1)))];
+    std::vector<std::uint32_t> places;
+    for (const Pawn& p : run.pawns) {
+        EXPECT_NE(p.out, 0) << p.id;
+        EXPECT_EQ(ends[p.id], 1) << p.id;
+        EXPECT_GE(p.place, 1u) << p.id;
+        EXPECT_LE(p.place, players) << p.id;
+        EXPECT_GE(p.score, 0);
+        EXPECT_LE(p.score, 500);
+    }
+
+    // One seed, one show.
+    const Played again = play(game.kind, seed, players);
+    EXPECT_EQ(again.events, run.events);
+    EXPECT_EQ(again.states, run.states);
+    EXPECT_EQ(again.pawns, run.pawns);
+}
+
+TEST_P(ShowGameBed, SaveRestoreSaveIsStable) {
+    const auto& [game, seed, players] = GetParam();
+    const auto fresh = show::games::create(game.kind, seed);
+    ASSERT_NE(fresh, nullptr);
+    const std::string saved = fresh->save().dump();
+    const auto restored = show::games::registry().restore(game.kind, std::string_view(saved));
+    ASSERT_NE(restored, nullptr) << saved;
+    EXPECT_EQ(restored->save().dump(), saved);
+}
+
+std::vector<BedCase> bed_cases() {
+    std::vector<BedCase> cases;
+    for (const ShowGame& game : kShowGames) {
+        for (std::uint64_t seed : kSeeds) {
+            for (std::uint32_t n : kPlayerCounts)
+                cases.push_back({game, seed, n});
+        }
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Games, ShowGameBed, ::testing::ValuesIn(bed_cases()),
+                         [](const auto& info) {
+                             return fmt::format("{}_seed{:x}_{}p", info.param.game.name,
+                                                info.param.seed, info.param.players);
+                         });
+
+TEST(ShowGameTable, ListsExactlyTheRegisteredKinds) {
+    for (std::uint8_t v = 0; v <= Kind::Rally; ++v) {
+        const Kind kind = *Kind::from_value(v);
+        const bool listed = std::any_of(std::begin(kShowGames), std::end(kShowGames),
+                                        [&](const ShowGame& g) { return g.kind == kind; });
+        EXPECT_EQ(show::games::create(kind, 1) != nullptr, listed) << kind.name();
+    }
+}
+
+}  // namespace
+}  // namespace kovali_gameplay
