@@ -66,7 +66,9 @@ Played play(Kind kind, std::uint64_t seed, std::uint32_t count) {
     while (sim.playing() > 0 && sim.t < kind.spec().duration_ms + 1000) {
         if (sim.t % 1000 == 0) {
             const GameView view = sim.session.view();
-            const auto back = read_game_view(write_game_view(view).dump());
+            const auto written = write_game_view(view);
+            EXPECT_TRUE(written) << kind.name() << " at " << sim.t;
+            const auto back = read_game_view(written ? written->dump() : "");
             EXPECT_TRUE(back && *back == view) << kind.name() << " at " << sim.t;
             ++out.views;
         }

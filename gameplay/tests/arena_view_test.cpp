@@ -424,7 +424,9 @@ TEST(ArenaView, AWrittenViewReadsBackEqual) {
     const GameView v = a.session.view();
     ASSERT_EQ(v.arena->agents.size(), 2u);
     EXPECT_EQ(v.arena->agents[0].role, "holder");
-    const auto back = read_game_view(write_game_view(v).dump());
+    const auto written = write_game_view(v);
+    ASSERT_TRUE(written) << written.error();
+    const auto back = read_game_view(written->dump());
     ASSERT_TRUE(back) << back.error().message;
     EXPECT_EQ(*back, v);
 }
