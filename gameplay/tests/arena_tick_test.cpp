@@ -361,7 +361,8 @@ TEST(ArenaTick, EndOfTickLanesAndCharge) {
     EXPECT_FALSE(button.session.arena.lanes_live);
     EXPECT_FALSE(button.session.arena.warning_ends);
 
-    Arena potato(Kind::HotPotato);
+    // Scripted rules: the charge's own upkeep would arm the fuse and move the holder.
+    Arena potato(Kind::HotPotato, true);
     potato.with({1});
     potato.session.arena.holder = 1;
     potato.at(50, {});

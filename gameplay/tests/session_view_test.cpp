@@ -260,7 +260,9 @@ TEST(CollisionView, SolidPropsOfTheShowStage) {
     const Vec3 origin{100.0f, 60.0f, -40.0f};
     Session s(Kind::MeteorStorm, "g", origin, 3, testing::probe_registry());
     EXPECT_FALSE(Session(Kind::CheckpointSprint, "g", origin, 3).collision_view());
-    EXPECT_FALSE(Session(Kind::NeonTag, "g", origin, 3).collision_view()) << "no arena rules yet";
+    const auto tag = Session(Kind::NeonTag, "g", origin, 3).collision_view();
+    ASSERT_TRUE(tag) << "an arena kind collides with its course";
+    EXPECT_EQ(tag->objects.size(), 3u) << "the three training targets";
     const auto view = s.collision_view();
     ASSERT_TRUE(view);
     ASSERT_EQ(view->objects.size(), 36u) << "the probe's 36 floor tiles";
