@@ -159,6 +159,29 @@ TEST_F(WorldDraw, ACameraDrawsIntoItsTextureWhichTheUiCanShow) {
     EXPECT_TRUE(errors.empty());
 }
 
+TEST_F(WorldDraw, ACameraTextureIsFreedOnResizeAndWithItsCamera) {
+    const ecs::Entity offscreen = spawn_camera({0, 0, 3}, {0, 0, 0});
+    app.world().insert(offscreen, CameraTexture{64, 64}, RenderLayers{2});
+    const ecs::Entity second = spawn_camera({0, 0, 3}, {0, 0, 0});
+    app.world().insert(second, CameraTexture{16, 16}, RenderLayers{2});
+    ASSERT_TRUE(app.update().has_value());
+    EXPECT_EQ(app.world().resource<RenderStats>().render_targets, 2u);
+    // A new size replaces the texture: one new, the old one freed.
+    app.world().insert(offscreen, CameraTexture{32, 32});
+    ASSERT_TRUE(app.update().has_value());
+    EXPECT_EQ(app.world().resource<RenderStats>().render_targets, 2u);
+    EXPECT_EQ(app.world().get<CameraTargetTexture>(offscreen)->width, 32u);
+    app.world().despawn(offscreen);
+    ASSERT_TRUE(app.update().has_value());
+    EXPECT_EQ(app.world().resource<RenderStats>().render_targets, 1u);
+    // A camera that stops asking for a texture loses it.
+    app.world().remove<CameraTexture>(second);
+    ASSERT_TRUE(app.update().has_value());
+    EXPECT_EQ(app.world().resource<RenderStats>().render_targets, 0u);
+    EXPECT_EQ(app.world().get<CameraTargetTexture>(second), nullptr);
+    EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(WorldDraw, AModifiedMeshAssetIsDrawnAnew) {
     spawn_cube({0, 0, 0}, red);
     Image image = capture();

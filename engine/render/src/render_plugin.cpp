@@ -81,8 +81,18 @@ void create_renderer(ecs::World& world) {
         WindowRenderer{std::move(*renderer), std::move(pass), entity, {}, {}, {}});
 }
 
-// Cameras that draw into a texture get one of their size (again when the size changes).
+// Cameras that draw into a texture get one of their size (again when the size changes, the old
+// one freed); a camera that no longer asks for one loses it.
 void make_camera_textures(ecs::World& world, Renderer& renderer) {
+    std::vector<ecs::Entity> dropped;
+    for (ecs::Entity entity :
+         ecs::Query<ecs::Entity, ecs::With<CameraTargetTexture>, ecs::Without<CameraTexture>>(
+             world)) {
+        dropped.push_back(entity);
+    }
+    for (ecs::Entity entity : dropped) {
+        world.remove<CameraTargetTexture>(entity);
+    }
     std::vector<std::pair<ecs::Entity, CameraTargetTexture>> made;
     using Cameras = ecs::Query<ecs::Entity, const CameraTexture&,
                                ecs::Maybe<const CameraTargetTexture&>, ecs::With<Camera>>;
@@ -91,6 +101,9 @@ void make_camera_textures(ecs::World& world, Renderer& renderer) {
             (current != nullptr && current->width == wanted.width &&
              current->height == wanted.height)) {
             continue;
+        }
+        if (current != nullptr) {
+            renderer.remove_render_target(current->target);
         }
         auto target = renderer.add_render_target(wanted.width, wanted.height);
         if (!target) {
@@ -104,6 +117,16 @@ void make_camera_textures(ecs::World& world, Renderer& renderer) {
     }
     for (auto& [entity, texture] : made) {
         world.insert(entity, texture);
+    }
+}
+
+// A camera's texture goes with the camera (or its CameraTargetTexture).
+void free_camera_texture(ecs::Trigger<ecs::OnRemove<CameraTargetTexture>> trigger,
+                         ecs::World& world) {
+    auto* target = world.get_resource_mut<WindowRenderer>();
+    const auto* texture = world.get<CameraTargetTexture>(trigger.target());
+    if (target != nullptr && texture != nullptr) {
+        target->renderer.remove_render_target(texture->target);
     }
 }
 
@@ -199,6 +222,7 @@ void render_frame(ecs::World& world) {
         stats.culled += drawn.culled;
     }
     stats.slabs = renderer.mesh_slabs();
+    stats.render_targets = renderer.render_targets();
     world.resource_mut<RenderStats>() = stats;
     if (target->ui) {
         // The layout of the next frame follows the window's size.
@@ -265,7 +289,8 @@ void RenderPlugin::build(app::App& app) {
         .add_observer(add_inherited_visibility<DirectionalLight>)
         .add_observer(add_inherited_visibility<PointLight>)
         .add_observer(add_inherited_visibility<SpotLight>)
-        .add_observer(add_scene_light);
+        .add_observer(add_scene_light)
+        .add_observer(free_camera_texture);
     // Visibility follows the transforms; without the transform plugin the set stays empty.
     app.configure_sets(app::PostUpdate,
                        ecs::set<VisibilityPropagateSet>().after<transform::TransformPropagateSet>())

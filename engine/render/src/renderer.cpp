@@ -966,6 +966,25 @@ TextureHandle Renderer::render_target_texture(RenderTargetHandle handle) const {
     return impl_->targets[handle.id].handle;
 }
 
+void Renderer::remove_render_target(RenderTargetHandle handle) {
+    Impl& r = *impl_;
+    if (handle.id == 0 || handle.id >= r.targets.size() || r.targets[handle.id].framebuffer == 0) {
+        return;
+    }
+    SDL_GL_MakeCurrent(r.window, r.context);
+    ColorTarget& target = r.targets[handle.id];
+    glDeleteFramebuffers(1, &target.framebuffer);
+    glDeleteTextures(1, &target.texture);
+    r.textures[target.handle.id].name = 0;
+    target = ColorTarget{};
+}
+
+std::uint32_t Renderer::render_targets() const {
+    return static_cast<std::uint32_t>(
+        std::count_if(impl_->targets.begin(), impl_->targets.end(),
+                      [](const ColorTarget& t) { return t.framebuffer != 0; }));
+}
+
 std::uint32_t Renderer::depth_texture() const {
     return impl_->pass.depth;
 }
@@ -1001,8 +1020,13 @@ std::uint32_t Renderer::window_height() const {
 void Renderer::render(const Frame& frame) {
     Impl& r = *impl_;
     SDL_GL_MakeCurrent(r.window, r.context);
-    const bool to_texture =
-        frame.camera.target.id != 0 && frame.camera.target.id < r.targets.size();
+    const bool to_texture = frame.camera.target.id != 0;
+    if (to_texture && (frame.camera.target.id >= r.targets.size() ||
+                       r.targets[frame.camera.target.id].framebuffer == 0)) {
+        // A removed (or unknown) target: nothing to draw into.
+        r.stats = {};
+        return;
+    }
     const ColorTarget& out = to_texture ? r.targets[frame.camera.target.id] : r.window_target;
     r.ensure_pass(out.width, out.height);
     const Camera& camera = frame.camera;
@@ -1251,7 +1275,7 @@ std::expected<Image, std::string> Renderer::read_pixels(RenderTargetHandle targe
     if (target.id == 0) {
         return impl_->read(impl_->window_target, false);
     }
-    if (target.id >= impl_->targets.size()) {
+    if (target.id >= impl_->targets.size() || impl_->targets[target.id].framebuffer == 0) {
         return std::unexpected(std::string("unknown render target"));
     }
     return impl_->read(impl_->targets[target.id], true);
