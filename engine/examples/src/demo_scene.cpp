@@ -98,7 +98,7 @@ void spawn_demo_scene(ecs::World& world, DemoSize size) {
 
     const glm::vec3 colors[] = {{1, 0.3F, 0.3F}, {0.3F, 1, 0.3F}, {0.3F, 0.5F, 1}, {1, 0.9F, 0.4F}};
     for (std::uint32_t i = 0; i < size.point_lights; ++i) {
-        world.spawn(render::PointLight{.color = colors[i % 4], .intensity = 12.0F, .range = 8.0F},
+        world.spawn(render::PointLight{.color = colors[i % 4], .intensity = 150.0F, .range = 8.0F},
                     DemoLight{i, size.point_lights}, transform::Transform{});
     }
     place_demo_lights(world, 0.0F);

@@ -219,7 +219,7 @@ class LitWorld : public WorldDrawTest {
 TEST_F(LitWorld, APointLightLightsTheFloorAndItsRemovalDarkensIt) {
     EXPECT_TRUE(near(at(capture(), {0, 0, 0}), black));
     PointLight light;
-    light.intensity = 20.0F;
+    light.intensity = 251.0F;
     light.range = 10.0F;
     const ecs::Entity lamp = app.world().spawn(light, transform::Transform::from_xyz(0, 1.5F, 0));
     Image image = capture();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <numbers>
 #include <utility>
 #include <vector>
 
@@ -143,19 +144,20 @@ void add_scene_light(ecs::Trigger<ecs::OnAdd<scene::SceneLight>> trigger, ecs::W
     const scene::SceneLight light = *world.get<scene::SceneLight>(trigger.target());
     // An unlimited light reaches as far as it gives a hundredth of its intensity.
     const float range = light.range.value_or(std::max(1.0F, 10.0F * std::sqrt(light.intensity)));
+    // The document gives candela.
+    const float lumens = light.intensity * 4.0F * std::numbers::pi_v<float>;
     switch (light.kind) {
         case scene::SceneLight::Kind::Directional:
             world.insert(trigger.target(),
                          DirectionalLight{.color = light.color, .illuminance = light.intensity});
             break;
         case scene::SceneLight::Kind::Point:
-            world.insert(
-                trigger.target(),
-                PointLight{.color = light.color, .intensity = light.intensity, .range = range});
+            world.insert(trigger.target(),
+                         PointLight{.color = light.color, .intensity = lumens, .range = range});
             break;
         case scene::SceneLight::Kind::Spot:
             world.insert(trigger.target(), SpotLight{.color = light.color,
-                                                     .intensity = light.intensity,
+                                                     .intensity = lumens,
                                                      .range = range,
                                                      .inner_angle = light.inner_cone,
                                                      .outer_angle = light.outer_cone});

@@ -14,7 +14,9 @@
 #include <engine/render/cascades.hpp>
 #include <engine/render/extract.hpp>
 #include <engine/render/light_clustering.hpp>
+#include <engine/render/light_units.hpp>
 #include <engine/render/renderer.hpp>
+#include <engine/render/viewport_projection.hpp>
 
 #include "gl_program.hpp"
 #include "gl_slabs.hpp"
@@ -42,7 +44,7 @@ struct GpuMesh {
     GLuint morph_buffer = 0;
     SlabPlacement vertices;
     SlabPlacement indices;
-    std::array<AttributeSpan, 6> attributes{};
+    std::array<AttributeSpan, 8> attributes{};
     std::uint64_t index_bytes = 0;
     GLsizei index_count = 0;
     bool skinned = false;
@@ -85,11 +87,13 @@ struct Program {
     // Uniform locations looked up once.
     GLint model, view, view_proj, skinned, instanced;
     GLint base_color, emissive, emissive_weight, metallic, roughness, reflectance, alpha_cutoff,
-        alpha_mode, unlit, double_sided, fog_enabled, has_base_tex, has_emissive_tex, uv_transform;
+        alpha_mode, unlit, double_sided, fog_enabled, has_base_tex, has_emissive_tex, uv_transform,
+        has_mr_tex, has_normal_tex, has_occlusion_tex, normal_scale, occlusion_strength, clearcoat,
+        clearcoat_roughness, mr_tex, normal_tex, occlusion_tex;
     GLint camera_pos, exposure, ambient, dir_count, dir_direction, dir_color, shadow_light,
         cascade_matrix, cascade_far, cascade_texel, cascade_count, point_count, spot_count, fog_on,
-        fog_color, fog_range, fog_light_color, fog_light_exponent, fog_light_direction, base_tex,
-        emissive_tex, shadow_map, tiled, tile_size, tiles_x, receive_shadows;
+        fog_color, fog_range, fog_falloff, fog_light_color, fog_light_exponent, fog_light_direction,
+        base_tex, emissive_tex, shadow_map, tiled, tile_size, tiles_x, receive_shadows;
 };
 
 Program locate(GLuint name) {
@@ -114,6 +118,16 @@ Program locate(GLuint name) {
                    at("u_has_base_tex"),
                    at("u_has_emissive_tex"),
                    at("u_uv_transform"),
+                   at("u_has_mr_tex"),
+                   at("u_has_normal_tex"),
+                   at("u_has_occlusion_tex"),
+                   at("u_normal_scale"),
+                   at("u_occlusion_strength"),
+                   at("u_clearcoat"),
+                   at("u_clearcoat_roughness"),
+                   at("u_mr_tex"),
+                   at("u_normal_tex"),
+                   at("u_occlusion_tex"),
                    at("u_camera_pos"),
                    at("u_exposure"),
                    at("u_ambient"),
@@ -130,6 +144,7 @@ Program locate(GLuint name) {
                    at("u_fog_on"),
                    at("u_fog_color"),
                    at("u_fog_range"),
+                   at("u_fog_falloff"),
                    at("u_fog_light_color"),
                    at("u_fog_light_exponent"),
                    at("u_fog_light_direction"),
@@ -166,6 +181,11 @@ GLint gl_address(AddressMode mode) {
     return GL_REPEAT;
 }
 
+// Blended and additive materials draw after the opaque ones, back to front.
+bool blends(const StandardMaterial& material) {
+    return material.alpha_mode == AlphaMode::Blend || material.alpha_mode == AlphaMode::Add;
+}
+
 BoundingSphere bounds_of(const MeshData& mesh) {
     if (mesh.positions.empty()) {
         return {};
@@ -190,7 +210,8 @@ std::expected<void, std::string> check_mesh(const MeshData& mesh) {
     if (n == 0) {
         return std::unexpected(std::string("mesh has no vertices"));
     }
-    if (!fits(mesh.normals.size()) || !fits(mesh.uv0.size()) || !fits(mesh.joint_indices.size()) ||
+    if (!fits(mesh.normals.size()) || !fits(mesh.uv0.size()) || !fits(mesh.tangents.size()) ||
+        !fits(mesh.colors.size()) || !fits(mesh.joint_indices.size()) ||
         !fits(mesh.joint_weights.size()) ||
         mesh.joint_indices.size() != mesh.joint_weights.size()) {
         return std::unexpected(std::string("mesh attributes differ in vertex count"));
@@ -745,6 +766,12 @@ std::expected<void, std::string> Renderer::update_mesh(MeshHandle handle, const 
         up.assign(mesh.positions.size(), glm::vec3(0, 1, 0));
     }
     const auto& normals = mesh.normals.empty() ? up : mesh.normals;
+    // Normal maps need tangents; meshes without get them from their uv layout.
+    std::vector<glm::vec4> made_tangents;
+    if (mesh.tangents.empty() && !mesh.uv0.empty()) {
+        made_tangents = generate_tangents(mesh.positions, normals, mesh.uv0, mesh.indices);
+    }
+    const auto& tangents = mesh.tangents.empty() ? made_tangents : mesh.tangents;
     const CustomAttribute* custom =
         mesh.custom_attributes.empty() ? nullptr : &mesh.custom_attributes.front();
     struct Source {
@@ -754,7 +781,7 @@ std::expected<void, std::string> Renderer::update_mesh(MeshHandle handle, const 
         bool integer;
         GLuint location;
     };
-    const std::array<Source, 6> sources{{
+    const std::array<Source, 8> sources{{
         {mesh.positions.data(), mesh.positions.size() * 12, 3, false, 0},
         {normals.data(), normals.size() * 12, 3, false, 1},
         {mesh.uv0.data(), mesh.uv0.size() * 8, 2, false, 2},
@@ -762,8 +789,10 @@ std::expected<void, std::string> Renderer::update_mesh(MeshHandle handle, const 
         {mesh.joint_weights.data(), mesh.joint_weights.size() * 16, 4, false, 4},
         {custom ? custom->values.data() : nullptr, custom ? custom->values.size() * 4 : 0,
          custom ? static_cast<GLint>(custom->components) : 1, false, 8},
+        {mesh.colors.data(), mesh.colors.size() * 16, 4, false, 5},
+        {tangents.data(), tangents.size() * 16, 4, false, 6},
     }};
-    std::array<AttributeSpan, 6> attributes{};
+    std::array<AttributeSpan, 8> attributes{};
     std::uint64_t block = 0;
     for (std::size_t i = 0; i < sources.size(); ++i) {
         attributes[i] = {sources[i].location, block, sources[i].bytes, sources[i].components,
@@ -923,7 +952,7 @@ MaterialHandle Renderer::add_material(const StandardMaterial& material) {
         return handle;
     }
     r.materials.push_back(material);
-    r.material_blends.push_back(material.alpha_mode == AlphaMode::Blend ? 1 : 0);
+    r.material_blends.push_back(blends(material) ? 1 : 0);
     return MaterialHandle{static_cast<std::uint32_t>(r.materials.size() - 1)};
 }
 
@@ -941,7 +970,7 @@ void Renderer::set_material(MaterialHandle handle, const StandardMaterial& mater
         return;
     }
     impl_->materials[handle.id] = material;
-    impl_->material_blends[handle.id] = material.alpha_mode == AlphaMode::Blend ? 1 : 0;
+    impl_->material_blends[handle.id] = blends(material) ? 1 : 0;
 }
 
 std::expected<RenderTargetHandle, std::string> Renderer::add_render_target(std::uint32_t width,
@@ -1031,8 +1060,7 @@ void Renderer::render(const Frame& frame) {
     r.ensure_pass(out.width, out.height);
     const Camera& camera = frame.camera;
     const float aspect = static_cast<float>(out.width) / static_cast<float>(out.height);
-    const glm::mat4 projection =
-        glm::perspective(camera.fov_y, aspect, camera.near_plane, camera.far_plane);
+    const glm::mat4 projection = projection_matrix(camera, aspect);
     const glm::mat4 view_proj = projection * camera.view;
     const glm::vec3 camera_pos = glm::vec3(glm::inverse(camera.view)[3]);
 
@@ -1054,11 +1082,13 @@ void Renderer::render(const Frame& frame) {
 
     r.gpu_lights.clear();
     for (const PointLight& p : frame.point_lights) {
-        r.gpu_lights.push_back({glm::vec4(p.position, p.range), glm::vec4(p.color * p.intensity, 0),
+        r.gpu_lights.push_back({glm::vec4(p.position, p.range),
+                                glm::vec4(p.color * candela_from_lumens(p.intensity), 0),
                                 glm::vec4(0), glm::vec4(0)});
     }
     for (const SpotLight& s : frame.spot_lights) {
-        r.gpu_lights.push_back({glm::vec4(s.position, s.range), glm::vec4(s.color * s.intensity, 0),
+        r.gpu_lights.push_back({glm::vec4(s.position, s.range),
+                                glm::vec4(s.color * candela_from_lumens(s.intensity), 0),
                                 glm::vec4(glm::normalize(s.direction), std::cos(s.inner_angle)),
                                 glm::vec4(std::cos(s.outer_angle), 0, 0, 0)});
     }
@@ -1137,6 +1167,7 @@ void Renderer::render(const Frame& frame) {
         glUniform1i(p.fog_on, camera.fog.enabled ? 1 : 0);
         glUniform3fv(p.fog_color, 1, glm::value_ptr(camera.fog.color));
         glUniform2f(p.fog_range, camera.fog.start, camera.fog.end);
+        glUniform2f(p.fog_falloff, static_cast<float>(camera.fog.falloff), camera.fog.density);
         // Without a directional light there is nothing to tint towards.
         const glm::vec4 tint = dir_count > 0 ? camera.fog.directional_light_color : glm::vec4(0);
         glUniform4fv(p.fog_light_color, 1, glm::value_ptr(tint));
@@ -1147,6 +1178,9 @@ void Renderer::render(const Frame& frame) {
         glUniform1i(p.base_tex, 0);
         glUniform1i(p.emissive_tex, 1);
         glUniform1i(p.shadow_map, 2);
+        glUniform1i(p.mr_tex, 3);
+        glUniform1i(p.normal_tex, 4);
+        glUniform1i(p.occlusion_tex, 5);
         glUniform1i(p.tiled, tiled ? 1 : 0);
         glUniform1i(p.tile_size, static_cast<GLint>(std::max(r.clustering.tile_size, 1U)));
         glUniform1i(p.tiles_x, static_cast<GLint>(r.tiles.tiles_x));
@@ -1155,6 +1189,8 @@ void Renderer::render(const Frame& frame) {
     };
     glActiveTexture(GL_TEXTURE2);
     glBindTexture(GL_TEXTURE_2D_ARRAY, r.shadow_map);
+    // What meshes without vertex colours read: white.
+    glVertexAttrib4f(5, 1.0F, 1.0F, 1.0F, 1.0F);
 
     auto bind_texture = [&](GLenum unit, TextureHandle t) {
         glActiveTexture(unit);
@@ -1192,11 +1228,31 @@ void Renderer::render(const Frame& frame) {
                 glUniformMatrix3fv(p.uv_transform, 1, GL_FALSE, glm::value_ptr(m.uv_transform));
                 glUniform1i(p.has_base_tex, bind_texture(GL_TEXTURE0, m.base_color_texture));
                 glUniform1i(p.has_emissive_tex, bind_texture(GL_TEXTURE1, m.emissive_texture));
-                if (m.double_sided) {
+                glUniform1i(p.has_mr_tex, bind_texture(GL_TEXTURE3, m.metallic_roughness_texture));
+                glUniform1i(p.has_normal_tex, bind_texture(GL_TEXTURE4, m.normal_map_texture));
+                glUniform1i(p.has_occlusion_tex, bind_texture(GL_TEXTURE5, m.occlusion_texture));
+                glUniform1f(p.normal_scale, m.normal_scale);
+                glUniform1f(p.occlusion_strength, m.occlusion_strength);
+                glUniform1f(p.clearcoat, m.clearcoat);
+                glUniform1f(p.clearcoat_roughness, m.clearcoat_perceptual_roughness);
+                if (m.double_sided || m.cull_mode == CullMode::None) {
                     glDisable(GL_CULL_FACE);
                 } else {
                     glEnable(GL_CULL_FACE);
-                    glCullFace(GL_BACK);
+                    glCullFace(m.cull_mode == CullMode::Front ? GL_FRONT : GL_BACK);
+                }
+                if (m.depth_bias != 0.0F) {
+                    glEnable(GL_POLYGON_OFFSET_FILL);
+                    glPolygonOffset(0.0F, -m.depth_bias);
+                } else {
+                    glDisable(GL_POLYGON_OFFSET_FILL);
+                }
+                if (m.alpha_mode == AlphaMode::Add) {
+                    // Adds the colour; coverage grows as for blending.
+                    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ONE, GL_ONE);
+                } else {
+                    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE,
+                                        GL_ONE_MINUS_SRC_ALPHA);
                 }
                 bound_material = mid;
             }
@@ -1242,6 +1298,7 @@ void Renderer::render(const Frame& frame) {
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
+    glDisable(GL_POLYGON_OFFSET_FILL);
     glBindVertexArray(0);
 
     if (r.post_process) {

@@ -10,6 +10,8 @@ layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec2 a_uv;
 layout(location = 3) in uvec4 a_joints;
 layout(location = 4) in vec4 a_weights;
+layout(location = 5) in vec4 a_color;
+layout(location = 6) in vec4 a_tangent;
 layout(location = 8) in vec4 a_custom;
 layout(std430, binding = 1) readonly buffer Joints { mat4 joints[]; };
 // Model matrices of an instanced batch: many items that share a mesh and a material.
@@ -28,6 +30,8 @@ out vec3 v_normal;
 out vec2 v_uv;
 out float v_view_depth;
 out vec4 v_custom;
+out vec4 v_color;
+out vec4 v_tangent;
 void main() {
     mat4 model = u_instanced != 0 ? models[gl_InstanceID] : u_model;
     if (u_skinned != 0) {
@@ -46,6 +50,8 @@ void main() {
     vec4 world = model * vec4(position, 1.0);
     v_world = world.xyz;
     v_normal = transpose(inverse(mat3(model))) * normal;
+    v_tangent = vec4(mat3(model) * a_tangent.xyz, a_tangent.w);
+    v_color = a_color;
     v_uv = a_uv;
     v_custom = a_custom;
     v_view_depth = -(u_view * world).z;
@@ -63,6 +69,8 @@ in vec3 v_normal;
 in vec2 v_uv;
 in float v_view_depth;
 in vec4 v_custom;
+in vec4 v_color;
+in vec4 v_tangent;
 out vec4 o_color;
 
 uniform vec4 u_base_color;
@@ -81,6 +89,16 @@ uniform int u_has_emissive_tex;
 uniform sampler2D u_base_tex;
 uniform sampler2D u_emissive_tex;
 uniform mat3 u_uv_transform;
+uniform int u_has_mr_tex;
+uniform int u_has_normal_tex;
+uniform int u_has_occlusion_tex;
+uniform sampler2D u_mr_tex;
+uniform sampler2D u_normal_tex;
+uniform sampler2D u_occlusion_tex;
+uniform float u_normal_scale;
+uniform float u_occlusion_strength;
+uniform float u_clearcoat;
+uniform float u_clearcoat_roughness;
 
 uniform vec3 u_camera_pos;
 uniform float u_exposure;
@@ -100,6 +118,8 @@ uniform int u_spot_count;
 uniform int u_fog_on;
 uniform vec3 u_fog_color;
 uniform vec2 u_fog_range;
+// Falloff (0 linear, 1 exponential, 2 exponential squared), density.
+uniform vec2 u_fog_falloff;
 uniform vec4 u_fog_light_color;
 uniform float u_fog_light_exponent;
 uniform vec3 u_fog_light_direction;
@@ -121,18 +141,43 @@ const float PI = 3.14159265359;
 
 //EXTENSION
 
+// The clear coat of the fragment: its view-dependent share and its roughness squared.
+float coat_share = 0.0;
+float coat_a = 0.25;
+
+float specular_lobe(float nl, float nv, float nh, float a) {
+    float a2 = a * a;
+    float d = nh * nh * (a2 - 1.0) + 1.0;
+    float D = a2 / (PI * d * d);
+    float vis = 0.5 / (nl * sqrt(nv * nv * (1.0 - a2) + a2) + nv * sqrt(nl * nl * (1.0 - a2) + a2) + 1e-5);
+    return D * vis;
+}
+
+vec3 base_brdf(vec3 n, vec3 v, vec3 l, vec3 diffuse, vec3 f0, float a);
+
+// The base layer under its clear coat, and the coat's own highlight (4 % reflectance).
 vec3 brdf(vec3 n, vec3 v, vec3 l, vec3 diffuse, vec3 f0, float a) {
+    vec3 under = base_brdf(n, v, l, diffuse, f0, a);
+    if (u_clearcoat <= 0.0) {
+        return under;
+    }
+    vec3 h = normalize(v + l);
+    float nl = max(dot(n, l), 0.0);
+    float nv = max(dot(n, v), 1e-4);
+    float nh = max(dot(n, h), 0.0);
+    float fc = 0.04 + 0.96 * pow(1.0 - max(dot(l, h), 0.0), 5.0);
+    float coat = u_clearcoat * specular_lobe(nl, nv, nh, coat_a) * fc * nl;
+    return under * (1.0 - coat_share) + vec3(coat);
+}
+
+vec3 base_brdf(vec3 n, vec3 v, vec3 l, vec3 diffuse, vec3 f0, float a) {
     vec3 h = normalize(v + l);
     float nl = max(dot(n, l), 0.0);
     float nv = max(dot(n, v), 1e-4);
     float nh = max(dot(n, h), 0.0);
     float lh = max(dot(l, h), 0.0);
-    float a2 = a * a;
-    float d = nh * nh * (a2 - 1.0) + 1.0;
-    float D = a2 / (PI * d * d);
-    float vis = 0.5 / (nl * sqrt(nv * nv * (1.0 - a2) + a2) + nv * sqrt(nl * nl * (1.0 - a2) + a2) + 1e-5);
     vec3 F = f0 + (1.0 - f0) * pow(1.0 - lh, 5.0);
-    return (diffuse / PI + D * vis * F) * nl;
+    return (diffuse / PI + specular_lobe(nl, nv, nh, a) * F) * nl;
 }
 
 float shadow_factor(vec3 n, vec3 l) {
@@ -185,14 +230,14 @@ vec3 shade_light(int i, vec3 n, vec3 v, vec3 diffuse, vec3 f0, float a) {
 
 void main() {
     vec2 uv = (u_uv_transform * vec3(v_uv, 1.0)).xy;
-    vec4 base = u_base_color;
+    vec4 base = u_base_color * v_color;
     if (u_has_base_tex != 0) {
         base *= texture(u_base_tex, uv);
     }
     if (u_alpha_mode == 1 && base.a < u_alpha_cutoff) {
         discard;
     }
-    if (u_alpha_mode != 2) {
+    if (u_alpha_mode != 2 && u_alpha_mode != 3) {
         base.a = 1.0;
     }
     vec3 emissive = u_emissive;
@@ -204,15 +249,39 @@ void main() {
         color = base.rgb;
     } else {
         vec3 n = normalize(v_normal);
+        float facing = 1.0;
         if (u_double_sided != 0 && !gl_FrontFacing) {
             n = -n;
+            facing = -1.0;
+        }
+        vec3 tangent = v_tangent.xyz - n * dot(n, v_tangent.xyz);
+        if (u_has_normal_tex != 0 && dot(tangent, tangent) > 1e-12) {
+            vec3 t = normalize(tangent);
+            vec3 b = cross(n, t) * v_tangent.w * facing;
+            vec3 m = texture(u_normal_tex, uv).xyz * 2.0 - 1.0;
+            m.xy *= u_normal_scale;
+            n = normalize(mat3(t, b, n) * m);
         }
         vec3 v = normalize(u_camera_pos - v_world);
-        float rough = clamp(u_roughness, 0.089, 1.0);
+        float roughness = u_roughness;
+        float metallic = u_metallic;
+        if (u_has_mr_tex != 0) {
+            vec4 mr = texture(u_mr_tex, uv);
+            roughness *= mr.g;
+            metallic *= mr.b;
+        }
+        float occlusion = 1.0;
+        if (u_has_occlusion_tex != 0) {
+            occlusion = 1.0 + u_occlusion_strength * (texture(u_occlusion_tex, uv).r - 1.0);
+        }
+        float rough = clamp(roughness, 0.089, 1.0);
         float a = rough * rough;
-        vec3 f0 = mix(vec3(0.16 * u_reflectance * u_reflectance), base.rgb, u_metallic);
-        vec3 diffuse = base.rgb * (1.0 - u_metallic);
-        vec3 lit = u_ambient * (diffuse + f0);
+        float coat_rough = clamp(u_clearcoat_roughness, 0.089, 1.0);
+        coat_a = coat_rough * coat_rough;
+        coat_share = u_clearcoat * (0.04 + 0.96 * pow(1.0 - max(dot(n, v), 0.0), 5.0));
+        vec3 f0 = mix(vec3(0.16 * u_reflectance * u_reflectance), base.rgb, metallic);
+        vec3 diffuse = base.rgb * (1.0 - metallic);
+        vec3 lit = u_ambient * (diffuse + f0) * occlusion;
         for (int i = 0; i < u_dir_count; ++i) {
             vec3 l = -normalize(u_dir_direction[i]);
             float shadow = i == u_shadow_light && u_receive_shadows != 0 ? shadow_factor(n, l) : 1.0;
@@ -240,6 +309,10 @@ void main() {
     if (u_fog_on != 0 && u_fog_enabled != 0) {
         float d = length(u_camera_pos - v_world);
         float f = clamp((d - u_fog_range.x) / max(u_fog_range.y - u_fog_range.x, 1e-4), 0.0, 1.0);
+        if (u_fog_falloff.x > 0.5) {
+            float k = u_fog_falloff.y * d;
+            f = 1.0 - exp(u_fog_falloff.x > 1.5 ? -k * k : -k);
+        }
         vec3 fog = u_fog_color;
         if (u_fog_light_color.a > 0.0) {
             float along = max(dot(normalize(v_world - u_camera_pos), u_fog_light_direction), 0.0);

@@ -1,3 +1,4 @@
+#include <engine/render/light_units.hpp>
 #include <engine/render/world_extraction.hpp>
 
 #include <algorithm>
@@ -255,10 +256,10 @@ void extract_lights(ecs::World& world, Frame& frame) {
 
 void extract_cameras(ecs::World& world, glm::vec4 default_clear, std::vector<CameraView>& out) {
     out.clear();
-    using Cameras =
-        ecs::Query<ecs::Entity, const Camera&, const transform::GlobalTransform&,
-                   ecs::Maybe<const RenderLayers&>, ecs::Maybe<const CameraTargetTexture&>>;
-    for (auto [entity, camera, placed, layers, texture] : Cameras(world)) {
+    using Cameras = ecs::Query<ecs::Entity, const Camera&, const transform::GlobalTransform&,
+                               ecs::Maybe<const RenderLayers&>,
+                               ecs::Maybe<const CameraTargetTexture&>, ecs::Maybe<const Exposure&>>;
+    for (auto [entity, camera, placed, layers, texture, exposure] : Cameras(world)) {
         if (!camera.active) {
             continue;
         }
@@ -269,6 +270,9 @@ void extract_cameras(ecs::World& world, glm::vec4 default_clear, std::vector<Cam
         }
         if (texture != nullptr) {
             view.camera.target = texture->target;
+        }
+        if (exposure != nullptr) {
+            view.camera.exposure = exposure_from_ev100(exposure->ev100);
         }
         if (view.camera.clear == ClearColorConfig::Default) {
             view.camera.clear_color = default_clear;
