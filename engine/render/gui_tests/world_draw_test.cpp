@@ -6,6 +6,7 @@
 #include <engine/ecs/commands.hpp>
 #include <engine/ecs/schedule.hpp>
 #include <engine/ecs/system.hpp>
+#include <engine/render/viewport_projection.hpp>
 #include <engine/render/visibility.hpp>
 #include <engine/render/world_extraction.hpp>
 #include <engine/ui/image.hpp>
@@ -180,6 +181,28 @@ TEST_F(WorldDraw, ACameraTextureIsFreedOnResizeAndWithItsCamera) {
     EXPECT_EQ(app.world().resource<RenderStats>().render_targets, 0u);
     EXPECT_EQ(app.world().get<CameraTargetTexture>(second), nullptr);
     EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(WorldDraw, AProjectedWorldPointLandsOnThePixelWhereItIsDrawn) {
+    // Off-centre and at an angle, on the 320 x 200 window.
+    const ecs::Entity camera = spawn_camera({3, 2, 6}, {0, 0.5F, 0});
+    const glm::vec3 corner{1.6F, 1.1F, -0.4F};
+    app.world().spawn(mesh::Mesh3d{add_mesh(cuboid(glm::vec3(0.12F)))},
+                      mesh::MeshMaterial3d{add_material(red)},
+                      transform::Transform::from_translation(corner));
+    const Image image = capture();
+    const auto at_point = world_to_viewport(app.world(), camera, corner);
+    ASSERT_TRUE(at_point);
+    const auto x = static_cast<std::uint32_t>(at_point->x);
+    const auto y = static_cast<std::uint32_t>(at_point->y);
+    ASSERT_LT(x, image.width);
+    ASSERT_LT(y, image.height);
+    const std::size_t i = (std::size_t{y} * image.width + x) * 4;
+    EXPECT_TRUE(near({image.rgba[i], image.rgba[i + 1], image.rgba[i + 2]}, {255, 0, 0}));
+    // A few pixels beside the little cube is the black clear colour.
+    const std::size_t j = (std::size_t{y} * image.width + x + 12) * 4;
+    EXPECT_TRUE(near({image.rgba[j], image.rgba[j + 1], image.rgba[j + 2]}, black));
+    EXPECT_FALSE(world_to_viewport(app.world(), camera, glm::vec3(6, 4, 12)));
 }
 
 TEST_F(WorldDraw, AModifiedMeshAssetIsDrawnAnew) {
