@@ -227,5 +227,78 @@ TEST_F(MaterialModel, ExponentialFogThickensWithDistance) {
     }
 }
 
+TEST_F(MaterialModel, AnExtensionsUniformsAndInputsChangeTheSurfaceBeforeLighting) {
+    const std::string glsl = R"(
+void extend_surface(inout Surface s) {
+    // Left of the origin the mesh takes the material's first value, right its second.
+    s.base_color.rgb = s.model[3].x < 0.0 ? extension.values[0].rgb : extension.values[1].rgb;
+})";
+    auto material = [&](glm::vec4 left, glm::vec4 right) {
+        StandardMaterial m;
+        m.unlit = true;
+        m.extension_glsl = glsl;
+        m.extension_values = {left, right};
+        return renderer->add_material(m);
+    };
+    Frame frame;
+    frame.camera = looking({0, 0, 6}, {0, 0, 0});
+    frame.camera.tonemapping = Tonemapping::None;
+    const MeshHandle box = mesh(cuboid(glm::vec3(0.8F)));
+    const MaterialHandle red_blue = material({1, 0, 0, 1}, {0, 0, 1, 1});
+    const MaterialHandle green_white = material({0, 1, 0, 1}, {1, 1, 1, 1});
+    frame.items.push_back({box, red_blue, glm::translate(glm::mat4(1), {-1, 1, 0})});
+    frame.items.push_back({box, red_blue, glm::translate(glm::mat4(1), {1, 1, 0})});
+    frame.items.push_back({box, green_white, glm::translate(glm::mat4(1), {-1, -1, 0})});
+    frame.items.push_back({box, green_white, glm::translate(glm::mat4(1), {1, -1, 0})});
+    const Image image = draw(frame);
+    auto at = [&](glm::vec3 p) {
+        const glm::uvec2 px = project(frame.camera, p);
+        return pixel_at(image, px.x, px.y);
+    };
+    EXPECT_TRUE(near(at({-1, 1, 0.4F}), {255, 0, 0}));
+    EXPECT_TRUE(near(at({1, 1, 0.4F}), {0, 0, 255}));
+    EXPECT_TRUE(near(at({-1, -1, 0.4F}), {0, 255, 0}));
+    EXPECT_TRUE(near(at({1, -1, 0.4F}), {255, 255, 255}));
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(MaterialModel, AnExtensionCanChangeTheNormalAndTheLitColour) {
+    const std::string glsl = R"(
+void extend_surface(inout Surface s) { s.normal = vec3(0.0, 0.0, -1.0); }
+vec4 extend_material(vec4 color, vec3 world_pos, vec2 uv) {
+    return vec4(color.rgb + extension.values[0].rgb, color.a);
+})";
+    StandardMaterial m;
+    m.perceptual_roughness = 1.0F;
+    m.extension_glsl = glsl;
+    m.extension_values = {{0, 0, 0.5F, 0}};
+    Frame frame = facing_plane(renderer->add_material(m));
+    frame.directional_lights.push_back({.direction = {0, 0, -1}, .illuminance = 2.0F});
+    // The normal turned away from the light leaves only the added blue.
+    const Rgb c = probe(frame, {0, 0, 0});
+    EXPECT_LT(c.r, 3);
+    EXPECT_NEAR(linear(c.b), 0.5F, 0.02F);
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(MaterialModel, ABrokenExtensionIsReportedOnceNamingItsMaterial) {
+    StandardMaterial broken;
+    broken.name = "neon sign";
+    broken.extension_glsl = "vec4 extend_material(vec4 c, vec3 p, vec2 uv) { return nope; }";
+    StandardMaterial fine;
+    fine.unlit = true;
+    fine.base_color = {0, 1, 0, 1};
+    Frame frame = facing_plane(renderer->add_material(fine));
+    frame.items.push_back({mesh(cuboid(glm::vec3(0.5F))), renderer->add_material(broken),
+                           glm::translate(glm::mat4(1), {0, 0, 1})});
+    draw(frame);
+    const Rgb c = probe(frame, {1.5F, 1.5F, 0});
+    ASSERT_EQ(errors.size(), 1U);
+    EXPECT_EQ(errors[0].kind, RenderErrorKind::Validation);
+    EXPECT_NE(errors[0].message.find("\"neon sign\""), std::string::npos) << errors[0].message;
+    // The rest of the frame is drawn.
+    EXPECT_TRUE(near(c, {0, 255, 0}));
+}
+
 }  // namespace
 }  // namespace engine::render

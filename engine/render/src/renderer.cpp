@@ -282,6 +282,7 @@ struct Renderer::Impl {
     GLuint sky_program = 0;
     GLuint empty_vao = 0;
     GLuint light_buffer = 0;
+    GLuint extension_buffer = 0;
     GLuint joint_buffer = 0;
     GLuint tile_buffer = 0;
     GLuint model_buffer = 0;
@@ -307,7 +308,12 @@ struct Renderer::Impl {
         errors.report(kind, std::move(message));
     }
     void check_errors();
+    // The lit program with the extension, compiled on first use; a failed one stays failed.
     std::expected<const Program*, std::string> program_for(const std::string& extension);
+    bool failed_extension(const std::string& extension) const {
+        return std::ranges::any_of(
+            programs, [&](const auto& p) { return p.first == extension && p.second.name == 0; });
+    }
     std::expected<void, std::string> make_color_target(ColorTarget& target, std::uint32_t w,
                                                        std::uint32_t h);
     void ensure_pass(std::uint32_t w, std::uint32_t h);
@@ -361,6 +367,7 @@ Renderer::Impl::~Impl() {
     glDeleteProgram(sky_program);
     glDeleteVertexArrays(1, &empty_vao);
     glDeleteBuffers(1, &light_buffer);
+    glDeleteBuffers(1, &extension_buffer);
     glDeleteBuffers(1, &joint_buffer);
     glDeleteBuffers(1, &tile_buffer);
     glDeleteBuffers(1, &model_buffer);
@@ -399,17 +406,29 @@ std::expected<const Program*, std::string> Renderer::Impl::program_for(
     const std::string& extension) {
     for (const auto& p : programs) {
         if (p.first == extension) {
+            if (p.second.name == 0) {
+                return std::unexpected(std::string("its extension shader failed before"));
+            }
             return &p.second;
         }
     }
     std::string fragment(shaders::lit_fragment);
     if (!extension.empty()) {
+        // The hooks the extension defines.
+        std::string defines;
+        if (extension.find("extend_surface") != std::string::npos) {
+            defines += "#define EXTENSION_BEFORE_LIGHTING 1\n";
+        }
+        if (extension.find("extend_material") != std::string::npos) {
+            defines += "#define EXTENSION_AFTER_LIGHTING 1\n";
+        }
         const std::string marker = "//EXTENSION";
-        fragment.replace(fragment.find(marker), marker.size(),
-                         "#define HAS_EXTENSION 1\n" + extension + "\n");
+        fragment.replace(fragment.find(marker), marker.size(), defines + extension + "\n");
     }
     auto linked = link_program(shaders::mesh_vertex, fragment);
     if (!linked) {
+        // Kept as failed: compiled once, reported once.
+        programs.emplace_back(extension, Program{});
         return std::unexpected(linked.error());
     }
     programs.emplace_back(extension, locate(*linked));
@@ -673,6 +692,9 @@ std::expected<Renderer, std::string> Renderer::create(SDL_Window* window,
     glEnable(GL_DEBUG_OUTPUT);
     glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
     glDebugMessageCallback(on_debug_message, &impl->errors);
+    // Shader compile failures are reported by whoever compiles, with what the shader is for.
+    glDebugMessageControl(GL_DEBUG_SOURCE_SHADER_COMPILER, GL_DONT_CARE, GL_DONT_CARE, 0, nullptr,
+                          GL_FALSE);
 
     auto plain = impl->program_for("");
     if (!plain) {
@@ -700,6 +722,7 @@ std::expected<Renderer, std::string> Renderer::create(SDL_Window* window,
     impl->sky_program = *sky;
     glGenVertexArrays(1, &impl->empty_vao);
     glGenBuffers(1, &impl->light_buffer);
+    glGenBuffers(1, &impl->extension_buffer);
     glGenBuffers(1, &impl->joint_buffer);
     glGenBuffers(1, &impl->tile_buffer);
     glGenBuffers(1, &impl->model_buffer);
@@ -1204,9 +1227,15 @@ void Renderer::render(const Frame& frame) {
             const DrawItem& item = frame.items[list[batch.first]];
             const std::uint32_t mid = item.material.id < r.materials.size() ? item.material.id : 0;
             const StandardMaterial& m = r.materials[mid];
+            const bool failed_before = r.failed_extension(m.extension_glsl);
             auto program = r.program_for(m.extension_glsl);
             if (!program) {
-                r.report(RenderErrorKind::Validation, program.error());
+                if (!failed_before) {
+                    r.report(RenderErrorKind::Validation,
+                             fmt::format("material \"{}\" is not drawn: its extension shader: {}",
+                                         m.name.empty() ? fmt::format("#{}", mid) : m.name,
+                                         program.error()));
+                }
                 continue;
             }
             if (bound != *program) {
@@ -1235,6 +1264,14 @@ void Renderer::render(const Frame& frame) {
                 glUniform1f(p.occlusion_strength, m.occlusion_strength);
                 glUniform1f(p.clearcoat, m.clearcoat);
                 glUniform1f(p.clearcoat_roughness, m.clearcoat_perceptual_roughness);
+                if (!m.extension_glsl.empty()) {
+                    std::array<glm::vec4, max_extension_values> values{};
+                    std::copy_n(m.extension_values.begin(),
+                                std::min(m.extension_values.size(), values.size()), values.begin());
+                    glBindBuffer(GL_UNIFORM_BUFFER, r.extension_buffer);
+                    glBufferData(GL_UNIFORM_BUFFER, sizeof values, values.data(), GL_STREAM_DRAW);
+                    glBindBufferBase(GL_UNIFORM_BUFFER, 6, r.extension_buffer);
+                }
                 if (m.double_sided || m.cull_mode == CullMode::None) {
                     glDisable(GL_CULL_FACE);
                 } else {

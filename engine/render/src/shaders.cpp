@@ -32,6 +32,7 @@ out float v_view_depth;
 out vec4 v_custom;
 out vec4 v_color;
 out vec4 v_tangent;
+flat out mat4 v_model;
 void main() {
     mat4 model = u_instanced != 0 ? models[gl_InstanceID] : u_model;
     if (u_skinned != 0) {
@@ -48,6 +49,7 @@ void main() {
         normal += w * morphs[(2 * t + 1) * vertices + gl_VertexID].xyz;
     }
     vec4 world = model * vec4(position, 1.0);
+    v_model = model;
     v_world = world.xyz;
     v_normal = transpose(inverse(mat3(model))) * normal;
     v_tangent = vec4(mat3(model) * a_tangent.xyz, a_tangent.w);
@@ -71,6 +73,7 @@ in float v_view_depth;
 in vec4 v_custom;
 in vec4 v_color;
 in vec4 v_tangent;
+flat in mat4 v_model;
 out vec4 o_color;
 
 uniform vec4 u_base_color;
@@ -138,6 +141,20 @@ uniform int u_tile_size;
 uniform int u_tiles_x;
 
 const float PI = 3.14159265359;
+
+// What a material extension sees and may change before lighting.
+struct Surface {
+    vec4 base_color;
+    vec3 normal;
+    vec3 emissive;
+    float metallic;
+    float roughness;
+    vec3 world_position;
+    vec2 uv;
+    mat4 model;
+};
+// The extension's own values, set per material.
+layout(std140, binding = 6) uniform ExtensionValues { vec4 values[16]; } extension;
 
 //EXTENSION
 
@@ -234,42 +251,51 @@ void main() {
     if (u_has_base_tex != 0) {
         base *= texture(u_base_tex, uv);
     }
+    vec3 emissive = u_emissive;
+    if (u_has_emissive_tex != 0) {
+        emissive *= texture(u_emissive_tex, uv).rgb;
+    }
+    vec3 n = normalize(v_normal);
+    float facing = 1.0;
+    if (u_double_sided != 0 && !gl_FrontFacing) {
+        n = -n;
+        facing = -1.0;
+    }
+    vec3 tangent = v_tangent.xyz - n * dot(n, v_tangent.xyz);
+    if (u_has_normal_tex != 0 && dot(tangent, tangent) > 1e-12) {
+        vec3 t = normalize(tangent);
+        vec3 b = cross(n, t) * v_tangent.w * facing;
+        vec3 m = texture(u_normal_tex, uv).xyz * 2.0 - 1.0;
+        m.xy *= u_normal_scale;
+        n = normalize(mat3(t, b, n) * m);
+    }
+    float roughness = u_roughness;
+    float metallic = u_metallic;
+    if (u_has_mr_tex != 0) {
+        vec4 mr = texture(u_mr_tex, uv);
+        roughness *= mr.g;
+        metallic *= mr.b;
+    }
+#ifdef EXTENSION_BEFORE_LIGHTING
+    Surface surface = Surface(base, n, emissive, metallic, roughness, v_world, uv, v_model);
+    extend_surface(surface);
+    base = surface.base_color;
+    n = normalize(surface.normal);
+    emissive = surface.emissive;
+    metallic = surface.metallic;
+    roughness = surface.roughness;
+#endif
     if (u_alpha_mode == 1 && base.a < u_alpha_cutoff) {
         discard;
     }
     if (u_alpha_mode != 2 && u_alpha_mode != 3) {
         base.a = 1.0;
     }
-    vec3 emissive = u_emissive;
-    if (u_has_emissive_tex != 0) {
-        emissive *= texture(u_emissive_tex, uv).rgb;
-    }
     vec3 color;
     if (u_unlit != 0) {
         color = base.rgb;
     } else {
-        vec3 n = normalize(v_normal);
-        float facing = 1.0;
-        if (u_double_sided != 0 && !gl_FrontFacing) {
-            n = -n;
-            facing = -1.0;
-        }
-        vec3 tangent = v_tangent.xyz - n * dot(n, v_tangent.xyz);
-        if (u_has_normal_tex != 0 && dot(tangent, tangent) > 1e-12) {
-            vec3 t = normalize(tangent);
-            vec3 b = cross(n, t) * v_tangent.w * facing;
-            vec3 m = texture(u_normal_tex, uv).xyz * 2.0 - 1.0;
-            m.xy *= u_normal_scale;
-            n = normalize(mat3(t, b, n) * m);
-        }
         vec3 v = normalize(u_camera_pos - v_world);
-        float roughness = u_roughness;
-        float metallic = u_metallic;
-        if (u_has_mr_tex != 0) {
-            vec4 mr = texture(u_mr_tex, uv);
-            roughness *= mr.g;
-            metallic *= mr.b;
-        }
         float occlusion = 1.0;
         if (u_has_occlusion_tex != 0) {
             occlusion = 1.0 + u_occlusion_strength * (texture(u_occlusion_tex, uv).r - 1.0);
@@ -303,7 +329,7 @@ void main() {
         color = lit * u_exposure + emissive * mix(1.0, u_exposure, u_emissive_weight);
     }
     vec4 result = vec4(color, base.a);
-#ifdef HAS_EXTENSION
+#ifdef EXTENSION_AFTER_LIGHTING
     result = extend_material(result, v_world, uv);
 #endif
     if (u_fog_on != 0 && u_fog_enabled != 0) {

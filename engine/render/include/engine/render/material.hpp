@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <glm/glm.hpp>
 
@@ -11,6 +12,9 @@
 namespace engine::render {
 
 // Add: the colour, weighted by its alpha, is added to what lies behind (glows, light beams).
+// The values a material extension reads; more are ignored.
+inline constexpr std::size_t max_extension_values = 16;
+
 enum class AlphaMode : std::uint8_t { Opaque, Mask, Blend, Add };
 
 // Which faces are not drawn; double-sided materials draw both whatever this says.
@@ -56,9 +60,19 @@ struct StandardMaterial {
     float depth_bias = 0.0F;
     bool fog_enabled = true;
     OpaqueRendererMethod opaque_render_method = OpaqueRendererMethod::Forward;
-    // GLSL of a material extension: a function `vec4 extend_material(vec4 color, vec3 world_pos,
-    // vec2 uv)` applied to the shaded colour before fog. Empty for none.
+    // GLSL of a material extension (empty for none), with either hook or both:
+    //   void extend_surface(inout Surface s)
+    //     before lighting; `Surface` holds vec4 base_color, vec3 normal (world), vec3 emissive,
+    //     float metallic, float roughness, and as inputs vec3 world_position, vec2 uv, mat4 model;
+    //   vec4 extend_material(vec4 color, vec3 world_pos, vec2 uv)
+    //     after lighting, on the shaded colour before fog.
+    // Both read the material's `extension_values` as `extension.values[i]` (vec4). Each distinct
+    // source is compiled once; one that fails is reported once, naming the material, and its
+    // meshes are not drawn.
     std::string extension_glsl;
+    std::vector<glm::vec4> extension_values;
+    // Names the material in messages.
+    std::string name;
 };
 
 }  // namespace engine::render
