@@ -27,6 +27,9 @@ namespace engine::render {
 namespace {
 
 constexpr int max_directional_lights = 4;
+// Directional lights with shadows, each with up to four cascades.
+constexpr int max_shadow_lights = 2;
+constexpr int max_cascades = 4;
 
 // One vertex attribute inside a mesh's vertex block.
 struct AttributeSpan {
@@ -91,9 +94,10 @@ struct Program {
         has_mr_tex, has_normal_tex, has_occlusion_tex, normal_scale, occlusion_strength, clearcoat,
         clearcoat_roughness, mr_tex, normal_tex, occlusion_tex;
     GLint camera_pos, exposure, ambient, dir_count, dir_direction, dir_color, shadow_light,
-        cascade_matrix, cascade_far, cascade_texel, cascade_count, point_count, spot_count, fog_on,
-        fog_color, fog_range, fog_falloff, fog_light_color, fog_light_exponent, fog_light_direction,
-        base_tex, emissive_tex, shadow_map, tiled, tile_size, tiles_x, receive_shadows;
+        cascade_matrix, cascade_far, cascade_texel, cascade_count, shadow_settings, point_count,
+        spot_count, fog_on, fog_color, fog_range, fog_falloff, fog_light_color, fog_light_exponent,
+        fog_light_direction, base_tex, emissive_tex, shadow_map, tiled, tile_size, tiles_x,
+        receive_shadows;
 };
 
 Program locate(GLuint name) {
@@ -139,6 +143,7 @@ Program locate(GLuint name) {
                    at("u_cascade_far"),
                    at("u_cascade_texel"),
                    at("u_cascade_count"),
+                   at("u_shadow_settings"),
                    at("u_point_count"),
                    at("u_spot_count"),
                    at("u_fog_on"),
@@ -334,8 +339,11 @@ struct Renderer::Impl {
     void draw_batch(const Frame& frame, std::span<const std::uint32_t> run, GLint model,
                     GLint skinned, GLint instanced);
     // Visibility ranges count from the camera, also for the shadows.
-    void shadow_pass(const std::vector<Cascade>& cascades, const Frame& frame,
+    void shadow_pass(const std::vector<Cascade>& cascades, int first_layer, const Frame& frame,
                      glm::vec3 camera_position);
+    // The shadow map holds at least this many cascade layers (grown, never shrunk).
+    void ensure_shadow_layers(int layers);
+    int shadow_layers = 0;
     std::expected<Image, std::string> read(const ColorTarget& target, bool flipped) const;
 };
 
@@ -608,8 +616,26 @@ void Renderer::Impl::draw_batch(const Frame& frame, std::span<const std::uint32_
                             static_cast<GLsizei>(run.size()));
 }
 
-void Renderer::Impl::shadow_pass(const std::vector<Cascade>& cascades, const Frame& frame,
-                                 glm::vec3 camera_position) {
+void Renderer::Impl::ensure_shadow_layers(int layers) {
+    if (layers <= shadow_layers) {
+        return;
+    }
+    glDeleteTextures(1, &shadow_map);
+    const auto size = static_cast<GLsizei>(settings.shadow_map_size);
+    glGenTextures(1, &shadow_map);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, shadow_map);
+    glTexStorage3D(GL_TEXTURE_2D_ARRAY, 1, GL_DEPTH_COMPONENT32F, size, size, layers);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    shadow_layers = layers;
+}
+
+void Renderer::Impl::shadow_pass(const std::vector<Cascade>& cascades, int first_layer,
+                                 const Frame& frame, glm::vec3 camera_position) {
     const auto size = static_cast<GLsizei>(settings.shadow_map_size);
     glUseProgram(depth_program);
     glBindFramebuffer(GL_FRAMEBUFFER, shadow_framebuffer);
@@ -623,7 +649,7 @@ void Renderer::Impl::shadow_pass(const std::vector<Cascade>& cascades, const Fra
     DrawList list;
     for (std::size_t c = 0; c < cascades.size(); ++c) {
         glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, shadow_map, 0,
-                                  static_cast<GLint>(c));
+                                  first_layer + static_cast<GLint>(c));
         glClear(GL_DEPTH_BUFFER_BIT);
         glUniformMatrix4fv(depth_view_proj, 1, GL_FALSE,
                            glm::value_ptr(cascades[c].view_projection));
@@ -732,16 +758,7 @@ std::expected<Renderer, std::string> Renderer::create(SDL_Window* window,
     glBindBuffer(GL_SHADER_STORAGE_BUFFER, impl->no_morph_buffer);
     glBufferData(GL_SHADER_STORAGE_BUFFER, sizeof no_morph, no_morph, GL_STATIC_DRAW);
 
-    const auto size = static_cast<GLsizei>(impl->settings.shadow_map_size);
-    glGenTextures(1, &impl->shadow_map);
-    glBindTexture(GL_TEXTURE_2D_ARRAY, impl->shadow_map);
-    glTexStorage3D(GL_TEXTURE_2D_ARRAY, 1, GL_DEPTH_COMPONENT32F, size, size, 4);
-    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    impl->ensure_shadow_layers(max_cascades);
     glGenFramebuffers(1, &impl->shadow_framebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, impl->shadow_framebuffer);
     glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, impl->shadow_map, 0, 0);
@@ -1087,20 +1104,42 @@ void Renderer::render(const Frame& frame) {
     const glm::mat4 view_proj = projection * camera.view;
     const glm::vec3 camera_pos = glm::vec3(glm::inverse(camera.view)[3]);
 
-    // Shadows of the first directional light that casts them.
-    int shadow_light = -1;
-    std::vector<Cascade> cascades;
+    // Shadows of the first directional lights that cast them, four layers each.
+    int shadow_lights[max_shadow_lights] = {-1, -1};
+    glm::mat4 cascade_matrix[max_shadow_lights * max_cascades];
+    float cascade_far[max_shadow_lights * max_cascades] = {};
+    float cascade_texel[max_shadow_lights * max_cascades] = {};
+    int cascade_count[max_shadow_lights] = {};
+    glm::vec3 shadow_settings[max_shadow_lights] = {};
     const int dir_count =
         std::min(static_cast<int>(frame.directional_lights.size()), max_directional_lights);
-    for (int i = 0; i < dir_count; ++i) {
-        if (frame.directional_lights[static_cast<std::size_t>(i)].shadows) {
-            shadow_light = i;
-            cascades =
-                fit_cascades(camera, aspect, frame.directional_lights[static_cast<std::size_t>(i)],
-                             r.settings.shadow_map_size);
-            r.shadow_pass(cascades, frame, camera_pos);
-            break;
+    // The map grows before any pass draws into it (growing makes a new one).
+    const auto shadow_casting = std::count_if(frame.directional_lights.begin(),
+                                              frame.directional_lights.begin() + dir_count,
+                                              [](const DirectionalLight& d) { return d.shadows; });
+    r.ensure_shadow_layers(
+        static_cast<int>(std::min<std::ptrdiff_t>(shadow_casting, max_shadow_lights)) *
+        max_cascades);
+    int shadowed = 0;
+    for (int i = 0; i < dir_count && shadowed < max_shadow_lights; ++i) {
+        const DirectionalLight& light = frame.directional_lights[static_cast<std::size_t>(i)];
+        if (!light.shadows) {
+            continue;
         }
+        const std::vector<Cascade> cascades =
+            fit_cascades(camera, aspect, light, r.settings.shadow_map_size);
+        r.shadow_pass(cascades, shadowed * max_cascades, frame, camera_pos);
+        for (std::size_t c = 0; c < cascades.size(); ++c) {
+            const std::size_t at = static_cast<std::size_t>(shadowed * max_cascades) + c;
+            cascade_matrix[at] = cascades[c].view_projection;
+            cascade_far[at] = cascades[c].far_distance;
+            cascade_texel[at] = cascades[c].texel_size;
+        }
+        shadow_lights[shadowed] = i;
+        cascade_count[shadowed] = static_cast<int>(cascades.size());
+        shadow_settings[shadowed] = {light.shadow_depth_bias, light.shadow_normal_bias,
+                                     light.soft_shadow_size};
+        ++shadowed;
     }
 
     r.gpu_lights.clear();
@@ -1158,14 +1197,6 @@ void Renderer::render(const Frame& frame) {
         dir_direction[i] = d.direction;
         dir_color[i] = d.color * d.illuminance;
     }
-    glm::mat4 cascade_matrix[4];
-    float cascade_far[4] = {};
-    float cascade_texel[4] = {};
-    for (std::size_t c = 0; c < cascades.size(); ++c) {
-        cascade_matrix[c] = cascades[c].view_projection;
-        cascade_far[c] = cascades[c].far_distance;
-        cascade_texel[c] = cascades[c].texel_size;
-    }
     const glm::vec3 ambient = frame.ambient.color * frame.ambient.brightness;
 
     const Program* bound = nullptr;
@@ -1180,11 +1211,13 @@ void Renderer::render(const Frame& frame) {
         glUniform1i(p.dir_count, dir_count);
         glUniform3fv(p.dir_direction, dir_count, glm::value_ptr(dir_direction[0]));
         glUniform3fv(p.dir_color, dir_count, glm::value_ptr(dir_color[0]));
-        glUniform1i(p.shadow_light, shadow_light);
-        glUniformMatrix4fv(p.cascade_matrix, 4, GL_FALSE, glm::value_ptr(cascade_matrix[0]));
-        glUniform1fv(p.cascade_far, 4, cascade_far);
-        glUniform1fv(p.cascade_texel, 4, cascade_texel);
-        glUniform1i(p.cascade_count, static_cast<GLint>(cascades.size()));
+        glUniform1iv(p.shadow_light, max_shadow_lights, shadow_lights);
+        glUniformMatrix4fv(p.cascade_matrix, max_shadow_lights * max_cascades, GL_FALSE,
+                           glm::value_ptr(cascade_matrix[0]));
+        glUniform1fv(p.cascade_far, max_shadow_lights * max_cascades, cascade_far);
+        glUniform1fv(p.cascade_texel, max_shadow_lights * max_cascades, cascade_texel);
+        glUniform1iv(p.cascade_count, max_shadow_lights, cascade_count);
+        glUniform3fv(p.shadow_settings, max_shadow_lights, glm::value_ptr(shadow_settings[0]));
         glUniform1i(p.point_count, static_cast<GLint>(frame.point_lights.size()));
         glUniform1i(p.spot_count, static_cast<GLint>(frame.spot_lights.size()));
         glUniform1i(p.fog_on, camera.fog.enabled ? 1 : 0);

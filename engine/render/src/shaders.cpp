@@ -109,13 +109,16 @@ uniform vec3 u_ambient;
 uniform int u_dir_count;
 uniform vec3 u_dir_direction[4];
 uniform vec3 u_dir_color[4];
-uniform int u_shadow_light;
+// The directional lights with shadows (-1: none) and their cascades, four layers each.
+uniform int u_shadow_light[2];
 uniform int u_receive_shadows;
 uniform sampler2DArrayShadow u_shadow_map;
-uniform mat4 u_cascade_matrix[4];
-uniform float u_cascade_far[4];
-uniform float u_cascade_texel[4];
-uniform int u_cascade_count;
+uniform mat4 u_cascade_matrix[8];
+uniform float u_cascade_far[8];
+uniform float u_cascade_texel[8];
+uniform int u_cascade_count[2];
+// Depth bias, normal bias (texels), soft edge radius (texels).
+uniform vec3 u_shadow_settings[2];
 uniform int u_point_count;
 uniform int u_spot_count;
 uniform int u_fog_on;
@@ -197,27 +200,31 @@ vec3 base_brdf(vec3 n, vec3 v, vec3 l, vec3 diffuse, vec3 f0, float a) {
     return (diffuse / PI + specular_lobe(nl, nv, nh, a) * F) * nl;
 }
 
-float shadow_factor(vec3 n, vec3 l) {
+float shadow_factor(int s, vec3 n, vec3 l) {
+    int count = u_cascade_count[s];
+    int first = s * 4;
     int c = 0;
-    while (c < u_cascade_count - 1 && v_view_depth > u_cascade_far[c]) {
+    while (c < count - 1 && v_view_depth > u_cascade_far[first + c]) {
         ++c;
     }
-    if (v_view_depth > u_cascade_far[u_cascade_count - 1]) {
+    if (v_view_depth > u_cascade_far[first + count - 1]) {
         return 1.0;
     }
+    vec3 settings = u_shadow_settings[s];
     // Normal offset scaled to the cascade's texel hides acne without detaching shadows.
     float slope = 1.0 - max(dot(n, l), 0.0);
-    vec3 offset = n * u_cascade_texel[c] * (1.0 + 2.0 * slope);
-    vec4 p = u_cascade_matrix[c] * vec4(v_world + offset, 1.0);
-    vec3 s = p.xyz / p.w * 0.5 + 0.5;
-    if (any(lessThan(s.xy, vec2(0.0))) || any(greaterThan(s.xy, vec2(1.0))) || s.z > 1.0) {
+    vec3 offset = n * u_cascade_texel[first + c] * settings.y * (1.0 + 2.0 * slope);
+    vec4 p = u_cascade_matrix[first + c] * vec4(v_world + offset, 1.0);
+    vec3 sc = p.xyz / p.w * 0.5 + 0.5;
+    if (any(lessThan(sc.xy, vec2(0.0))) || any(greaterThan(sc.xy, vec2(1.0))) || sc.z > 1.0) {
         return 1.0;
     }
-    vec2 texel = 1.0 / vec2(textureSize(u_shadow_map, 0).xy);
+    vec2 texel = 1.0 / vec2(textureSize(u_shadow_map, 0).xy) * settings.z;
+    float layer = float(first + c);
     float sum = 0.0;
     for (int x = -1; x <= 1; ++x) {
         for (int y = -1; y <= 1; ++y) {
-            sum += texture(u_shadow_map, vec4(s.xy + vec2(x, y) * texel, float(c), s.z - 0.0005));
+            sum += texture(u_shadow_map, vec4(sc.xy + vec2(x, y) * texel, layer, sc.z - settings.x));
         }
     }
     return sum / 9.0;
@@ -310,7 +317,14 @@ void main() {
         vec3 lit = u_ambient * (diffuse + f0) * occlusion;
         for (int i = 0; i < u_dir_count; ++i) {
             vec3 l = -normalize(u_dir_direction[i]);
-            float shadow = i == u_shadow_light && u_receive_shadows != 0 ? shadow_factor(n, l) : 1.0;
+            float shadow = 1.0;
+            if (u_receive_shadows != 0) {
+                for (int s = 0; s < 2; ++s) {
+                    if (u_shadow_light[s] == i) {
+                        shadow = shadow_factor(s, n, l);
+                    }
+                }
+            }
             lit += brdf(n, v, l, diffuse, f0, a) * u_dir_color[i] * shadow;
         }
         if (u_tiled != 0) {

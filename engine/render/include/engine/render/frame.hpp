@@ -82,10 +82,22 @@ struct DirectionalLight {
     glm::vec3 color{1.0F};
     // Lux.
     float illuminance = 3.0F;
+    // The first two lights that ask for shadows get them.
     bool shadows = false;
-    // Cascades split the view distance up to `shadow_distance`; 1 to 4.
+    // Cascades split the view distance from `minimum_distance` (at least the camera's near
+    // plane) up to `shadow_distance`; 1 to 4.
     std::uint32_t cascades = 3;
     float shadow_distance = 60.0F;
+    float minimum_distance = 0.0F;
+    // Where the first cascade ends; 0: split like the others.
+    float first_cascade_far_bound = 0.0F;
+    // Each cascade reaches back into the one before by this share of that one's depth range.
+    float cascade_overlap = 0.2F;
+    // Against shadow acne: along the light in depth-map units, along the normal in texels.
+    float shadow_depth_bias = 0.0005F;
+    float shadow_normal_bias = 1.0F;
+    // Radius of the soft shadow edge in texels (0: hard).
+    float soft_shadow_size = 1.0F;
 };
 
 // Intensities are luminous power in lumens, sent evenly in every direction (a spot light's
