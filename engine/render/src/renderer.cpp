@@ -30,6 +30,9 @@ constexpr int max_directional_lights = 4;
 // Directional lights with shadows, each with up to four cascades.
 constexpr int max_shadow_lights = 2;
 constexpr int max_cascades = 4;
+// Point lights with cube shadow maps of this side.
+constexpr int max_point_shadows = 2;
+constexpr GLsizei point_shadow_size = 512;
 
 // One vertex attribute inside a mesh's vertex block.
 struct AttributeSpan {
@@ -92,7 +95,7 @@ struct Program {
     GLint base_color, emissive, emissive_weight, metallic, roughness, reflectance, alpha_cutoff,
         alpha_mode, unlit, double_sided, fog_enabled, has_base_tex, has_emissive_tex, uv_transform,
         has_mr_tex, has_normal_tex, has_occlusion_tex, normal_scale, occlusion_strength, clearcoat,
-        clearcoat_roughness, mr_tex, normal_tex, occlusion_tex;
+        clearcoat_roughness, mr_tex, normal_tex, occlusion_tex, point_shadow_map;
     GLint camera_pos, exposure, ambient, dir_count, dir_direction, dir_color, shadow_light,
         cascade_matrix, cascade_far, cascade_texel, cascade_count, shadow_settings, point_count,
         spot_count, fog_on, fog_color, fog_range, fog_falloff, fog_light_color, fog_light_exponent,
@@ -132,6 +135,7 @@ Program locate(GLuint name) {
                    at("u_mr_tex"),
                    at("u_normal_tex"),
                    at("u_occlusion_tex"),
+                   at("u_point_shadow_map"),
                    at("u_camera_pos"),
                    at("u_exposure"),
                    at("u_ambient"),
@@ -281,6 +285,10 @@ struct Renderer::Impl {
     // Programs by extension source; "" is the plain material.
     std::vector<std::pair<std::string, Program>> programs;
     GLuint depth_program = 0;
+    GLuint point_depth_program = 0;
+    GLint point_depth_model = -1, point_depth_view_proj = -1, point_depth_skinned = -1,
+          point_depth_instanced = -1, point_depth_light = -1;
+    GLuint point_shadow_map = 0;
     GLint depth_model = -1, depth_view_proj = -1, depth_skinned = -1, depth_view = -1,
           depth_instanced = -1;
     GLuint tonemap_program = 0;
@@ -341,6 +349,9 @@ struct Renderer::Impl {
     // Visibility ranges count from the camera, also for the shadows.
     void shadow_pass(const std::vector<Cascade>& cascades, int first_layer, const Frame& frame,
                      glm::vec3 camera_position);
+    // Draws the cube depth map (faces 6 * index ...) of a point light.
+    void point_shadow_pass(const PointLight& light, int index, const Frame& frame,
+                           glm::vec3 camera_position);
     // The shadow map holds at least this many cascade layers (grown, never shrunk).
     void ensure_shadow_layers(int layers);
     int shadow_layers = 0;
@@ -371,6 +382,8 @@ Renderer::Impl::~Impl() {
         glDeleteProgram(p.second.name);
     }
     glDeleteProgram(depth_program);
+    glDeleteProgram(point_depth_program);
+    glDeleteTextures(1, &point_shadow_map);
     glDeleteProgram(tonemap_program);
     glDeleteProgram(sky_program);
     glDeleteVertexArrays(1, &empty_vao);
@@ -666,6 +679,46 @@ void Renderer::Impl::shadow_pass(const std::vector<Cascade>& cascades, int first
     glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
+void Renderer::Impl::point_shadow_pass(const PointLight& light, int index, const Frame& frame,
+                                       glm::vec3 camera_position) {
+    // The faces in GL's cube map order, looking along each axis.
+    static const std::array<std::pair<glm::vec3, glm::vec3>, 6> faces{{
+        {{1, 0, 0}, {0, -1, 0}},
+        {{-1, 0, 0}, {0, -1, 0}},
+        {{0, 1, 0}, {0, 0, 1}},
+        {{0, -1, 0}, {0, 0, -1}},
+        {{0, 0, 1}, {0, -1, 0}},
+        {{0, 0, -1}, {0, -1, 0}},
+    }};
+    glUseProgram(point_depth_program);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadow_framebuffer);
+    glViewport(0, 0, point_shadow_size, point_shadow_size);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glUniform4f(point_depth_light, light.position.x, light.position.y, light.position.z,
+                light.range);
+    const glm::mat4 projection =
+        glm::perspective(glm::radians(90.0F), 1.0F, 0.02F, std::max(light.range, 0.05F));
+    DrawList list;
+    for (int f = 0; f < 6; ++f) {
+        glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, point_shadow_map, 0,
+                                  6 * index + f);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        const auto& [axis, up] = faces[static_cast<std::size_t>(f)];
+        const glm::mat4 view_proj =
+            projection * glm::lookAt(light.position, light.position + axis, up);
+        glUniformMatrix4fv(point_depth_view_proj, 1, GL_FALSE, glm::value_ptr(view_proj));
+        extract_draws({view_proj, camera_position, ~0U, mesh_bounds, material_blends, true},
+                      frame.items, list);
+        for (const Batch& batch : list.opaque_batches) {
+            draw_batch(frame, std::span(list.opaque).subspan(batch.first, batch.count),
+                       point_depth_model, point_depth_skinned, point_depth_instanced);
+        }
+    }
+}
+
 std::expected<Image, std::string> Renderer::Impl::read(const ColorTarget& target,
                                                        bool flipped) const {
     Image image{target.width, target.height,
@@ -736,6 +789,24 @@ std::expected<Renderer, std::string> Renderer::create(SDL_Window* window,
     impl->depth_view_proj = glGetUniformLocation(*depth, "u_view_proj");
     impl->depth_skinned = glGetUniformLocation(*depth, "u_skinned");
     impl->depth_instanced = glGetUniformLocation(*depth, "u_instanced");
+    auto point_depth = link_program(shaders::mesh_vertex, shaders::point_depth_fragment);
+    if (!point_depth) {
+        return std::unexpected(point_depth.error());
+    }
+    impl->point_depth_program = *point_depth;
+    impl->point_depth_model = glGetUniformLocation(*point_depth, "u_model");
+    impl->point_depth_view_proj = glGetUniformLocation(*point_depth, "u_view_proj");
+    impl->point_depth_skinned = glGetUniformLocation(*point_depth, "u_skinned");
+    impl->point_depth_instanced = glGetUniformLocation(*point_depth, "u_instanced");
+    impl->point_depth_light = glGetUniformLocation(*point_depth, "u_light_position_range");
+    glGenTextures(1, &impl->point_shadow_map);
+    glBindTexture(GL_TEXTURE_CUBE_MAP_ARRAY, impl->point_shadow_map);
+    glTexStorage3D(GL_TEXTURE_CUBE_MAP_ARRAY, 1, GL_DEPTH_COMPONENT32F, point_shadow_size,
+                   point_shadow_size, 6 * max_point_shadows);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP_ARRAY, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP_ARRAY, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
     auto tonemap = link_program(shaders::fullscreen_vertex, shaders::tonemap_fragment);
     if (!tonemap) {
         return std::unexpected(tonemap.error());
@@ -1143,16 +1214,22 @@ void Renderer::render(const Frame& frame) {
     }
 
     r.gpu_lights.clear();
+    int point_shadows = 0;
     for (const PointLight& p : frame.point_lights) {
+        float shadow_index = -1.0F;
+        if (p.shadows && point_shadows < max_point_shadows) {
+            r.point_shadow_pass(p, point_shadows, frame, camera_pos);
+            shadow_index = static_cast<float>(point_shadows++);
+        }
         r.gpu_lights.push_back({glm::vec4(p.position, p.range),
                                 glm::vec4(p.color * candela_from_lumens(p.intensity), 0),
-                                glm::vec4(0), glm::vec4(0)});
+                                glm::vec4(0), glm::vec4(0, shadow_index, 0, 0)});
     }
     for (const SpotLight& s : frame.spot_lights) {
         r.gpu_lights.push_back({glm::vec4(s.position, s.range),
                                 glm::vec4(s.color * candela_from_lumens(s.intensity), 0),
                                 glm::vec4(glm::normalize(s.direction), std::cos(s.inner_angle)),
-                                glm::vec4(std::cos(s.outer_angle), 0, 0, 0)});
+                                glm::vec4(std::cos(s.outer_angle), -1, 0, 0)});
     }
     glBindBuffer(GL_SHADER_STORAGE_BUFFER, r.light_buffer);
     glBufferData(
@@ -1237,6 +1314,7 @@ void Renderer::render(const Frame& frame) {
         glUniform1i(p.mr_tex, 3);
         glUniform1i(p.normal_tex, 4);
         glUniform1i(p.occlusion_tex, 5);
+        glUniform1i(p.point_shadow_map, 7);
         glUniform1i(p.tiled, tiled ? 1 : 0);
         glUniform1i(p.tile_size, static_cast<GLint>(std::max(r.clustering.tile_size, 1U)));
         glUniform1i(p.tiles_x, static_cast<GLint>(r.tiles.tiles_x));
@@ -1245,6 +1323,8 @@ void Renderer::render(const Frame& frame) {
     };
     glActiveTexture(GL_TEXTURE2);
     glBindTexture(GL_TEXTURE_2D_ARRAY, r.shadow_map);
+    glActiveTexture(GL_TEXTURE7);
+    glBindTexture(GL_TEXTURE_CUBE_MAP_ARRAY, r.point_shadow_map);
     // What meshes without vertex colours read: white.
     glVertexAttrib4f(5, 1.0F, 1.0F, 1.0F, 1.0F);
 

@@ -65,6 +65,14 @@ const std::string_view depth_fragment = R"(#version 430 core
 void main() {}
 )";
 
+const std::string_view point_depth_fragment = R"(#version 430 core
+in vec3 v_world;
+uniform vec4 u_light_position_range;
+void main() {
+    gl_FragDepth = length(v_world - u_light_position_range.xyz) / u_light_position_range.w;
+}
+)";
+
 const std::string_view lit_fragment = R"(#version 430 core
 in vec3 v_world;
 in vec3 v_normal;
@@ -113,6 +121,8 @@ uniform vec3 u_dir_color[4];
 uniform int u_shadow_light[2];
 uniform int u_receive_shadows;
 uniform sampler2DArrayShadow u_shadow_map;
+// Cube depth maps of up to two point lights: distance from the light over its range.
+uniform samplerCubeArrayShadow u_point_shadow_map;
 uniform mat4 u_cascade_matrix[8];
 uniform float u_cascade_far[8];
 uniform float u_cascade_texel[8];
@@ -245,6 +255,12 @@ vec3 shade_light(int i, vec3 n, vec3 v, vec3 diffuse, vec3 f0, float a) {
     }
     vec3 l = to_light / max(dist, 1e-4);
     float k = range_falloff(dist, light.position_range.w);
+    if (light.cos_outer.y >= 0.0 && u_receive_shadows != 0) {
+        // Offset along the normal by a share of the distance hides acne.
+        vec3 from_light = v_world + n * 0.02 * max(dist, 1.0) - light.position_range.xyz;
+        float depth = length(from_light) / light.position_range.w;
+        k *= texture(u_point_shadow_map, vec4(from_light, light.cos_outer.y), depth - 0.002);
+    }
     if (i >= u_point_count) {
         float cd = dot(-l, light.direction_cos_inner.xyz);
         k *= smoothstep(light.cos_outer.x, light.direction_cos_inner.w, cd);

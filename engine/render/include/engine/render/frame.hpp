@@ -107,6 +107,8 @@ struct PointLight {
     glm::vec3 color{1.0F};
     float intensity = 125.0F;
     float range = 10.0F;
+    // The first two point lights that ask for shadows get them (cube maps).
+    bool shadows = false;
 };
 
 struct SpotLight {
