@@ -28,6 +28,7 @@
 #include "kovali/client/setup.hpp"
 #include "kovali/client/smoke_system.hpp"
 #include "kovali/client/vehicles.hpp"
+#include "kovali/client/world_interpolate.hpp"
 #include "kovali/client/world_receive.hpp"
 #include "kovali/client/world_state.hpp"
 #include "kovali/muse/face_spec.hpp"
@@ -35,6 +36,7 @@
 #include "kovali/platform/executable_path.hpp"
 #include "kovali/portal/origin_folders.hpp"
 #include "kovali/text/utf8.hpp"
+#include "video_driver.hpp"
 
 namespace kovali::game {
 
@@ -92,9 +94,11 @@ void insert_resources(app::App& app, Config config, std::optional<network::Bridg
     app.insert_resource(std::move(faces));
     app.init_resource<Muse>();
     app.insert_resource(WorldState{});
+    app.insert_resource(EnvironmentModelState{});
     app.insert_resource(city_stream::CityStream{});
     app.insert_resource(Navigation{});
     app.insert_resource(NpcUi{});
+    app.add_message<NpcEvent>();
     app.init_resource<prediction::LocalPrediction>();
     app.init_resource<Smoke>();
     app.init_resource<PanelFocus>();
@@ -130,7 +134,8 @@ void add_systems(app::App& app) {
     app.add_systems(app::Startup,
                     ecs::chain(ecs::system<&crash_handling::inject_renderer_error>(),
                                ecs::system<&configure_light_clustering>(), ecs::system<&setup>()));
-    app.add_systems(app::Update, ecs::chain(ecs::system<&smoke::smoke>()));
+    app.add_systems(app::Update,
+                    ecs::chain(ecs::system<&world::interpolate>(), ecs::system<&smoke::smoke>()));
     // After every update system that may open a panel, before the frame is drawn.
     app.add_systems(app::PostUpdate, ecs::system<&exclusive_panels>());
 }
@@ -162,6 +167,13 @@ std::uint8_t run_with_assets(Config config, std::filesystem::path asset_root) {
 }
 
 std::uint8_t run_game(Config config) {
+    // Without a display SDL would play the game in an invisible window that never ends. An
+    // unattended smoke run, or a driver the user chose, may run without one.
+    if (!config.smoke_test_seconds && !video_driver::chosen_by_user()) {
+        if (auto display = video_driver::require_display(); !display)
+            crash_handling::fatal("Cannot open the game window: " + display.error() +
+                                  ". Set DISPLAY or WAYLAND_DISPLAY to a running display.");
+    }
     const auto executable = platform::executable_path();
     if (!executable)
         crash_handling::fatal("executable path: " + executable.error().message());
