@@ -214,8 +214,10 @@ void render_frame(ecs::World& world) {
         empty.camera.clear_color = clear;
         renderer.render(empty);
     }
+    const AmbientLight ambient = frame.ambient;
     for (const CameraView& view : target->cameras) {
         frame.camera = view.camera;
+        frame.ambient = view.ambient.value_or(ambient);
         renderer.render(frame);
         const DrawStats drawn = renderer.draw_stats();
         ++stats.cameras;

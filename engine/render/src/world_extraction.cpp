@@ -256,14 +256,18 @@ void extract_lights(ecs::World& world, Frame& frame) {
 
 void extract_cameras(ecs::World& world, glm::vec4 default_clear, std::vector<CameraView>& out) {
     out.clear();
-    using Cameras = ecs::Query<ecs::Entity, const Camera&, const transform::GlobalTransform&,
-                               ecs::Maybe<const RenderLayers&>,
-                               ecs::Maybe<const CameraTargetTexture&>, ecs::Maybe<const Exposure&>>;
-    for (auto [entity, camera, placed, layers, texture, exposure] : Cameras(world)) {
+    using Cameras =
+        ecs::Query<ecs::Entity, const Camera&, const transform::GlobalTransform&,
+                   ecs::Maybe<const RenderLayers&>, ecs::Maybe<const CameraTargetTexture&>,
+                   ecs::Maybe<const Exposure&>, ecs::Maybe<const AmbientLight&>>;
+    for (auto [entity, camera, placed, layers, texture, exposure, ambient] : Cameras(world)) {
         if (!camera.active) {
             continue;
         }
-        CameraView& view = out.emplace_back(CameraView{entity, camera});
+        CameraView& view = out.emplace_back(CameraView{entity, camera, std::nullopt});
+        if (ambient != nullptr) {
+            view.ambient = *ambient;
+        }
         view.camera.view = glm::inverse(placed.matrix());
         if (layers != nullptr) {
             view.camera.render_layers = layers->mask;

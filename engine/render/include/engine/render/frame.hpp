@@ -122,7 +122,8 @@ struct SpotLight {
     float outer_angle = 0.6F;
 };
 
-// Also a resource of the app: the ambient light of every camera.
+// Also a resource of the app: the ambient light of every camera; as a component on a camera
+// entity, the ambient light of that camera alone.
 struct AmbientLight {
     glm::vec3 color{1.0F};
     float brightness = 0.1F;
