@@ -1,43 +1,44 @@
-// Frame time of the demo scene at 1280 x 800 with 2,000 boxes and 28 point lights, and the CPU
-// cost of choosing and ordering 20,000 boxes for drawing.
+// Frame time of the demo app (its entities drawn by the render plugin) at 1280 x 800 with 2,000
+// boxes and 28 point lights, and the CPU cost of choosing and ordering 20,000 boxes for drawing.
 #include <benchmark/benchmark.h>
+
+#include <string>
 
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <engine/examples/demo_scene.hpp>
 #include <engine/render/extract.hpp>
-#include <engine/render/gl_window.hpp>
+#include <engine/render/render_error.hpp>
+#include <engine/render/render_plugin.hpp>
 
 namespace {
 
 using namespace engine::render;
 
 void demo_frame(benchmark::State& state) {
-    auto window = GlWindow::open(1280, 800);
-    if (!window) {
-        state.SkipWithError(window.error().c_str());
-        return;
-    }
-    auto renderer = Renderer::create(window->get());
-    if (!renderer) {
-        state.SkipWithError(renderer.error().c_str());
-        return;
-    }
+    engine::app::App app;
+    std::string failure;
+    app.insert_resource(RenderErrorHandler{[&failure](const RenderError& e) {
+        if (failure.empty()) {
+            failure = e.message;
+        }
+    }});
+    engine::examples::build_demo_app(app, 1280, 800, {2000, 28});
     // Argument 1: the CPU sorts the lights into screen tiles.
-    renderer->set_light_clustering({.gpu_clustering = state.range(0) == 0});
-    auto scene = engine::examples::build_demo_scene(*renderer, {2000, 28}, 1.6F);
-    if (!scene) {
-        state.SkipWithError(scene.error().c_str());
+    app.world().resource_mut<LightClustering>().gpu_clustering = state.range(0) == 0;
+    if (!app.update() || !failure.empty()) {
+        state.SkipWithError(failure.empty() ? "the first frame failed" : failure.c_str());
         return;
     }
     float time = 0.0F;
     for (auto _ : state) {
-        scene->place_lights(time);
+        engine::examples::place_demo_lights(app.world(), time);
         time += 1.0F / 60.0F;
-        renderer->render(scene->frame);
         // Reading the image back waits until the frame is finished (and adds its copy).
-        auto pixel = renderer->read_pixels();
-        benchmark::DoNotOptimize(pixel);
+        const ScreenshotTicket ticket = app.world().resource_mut<Screenshots>().request();
+        (void)app.update();
+        auto image = app.world().resource_mut<Screenshots>().take(ticket);
+        benchmark::DoNotOptimize(image);
     }
 }
 BENCHMARK(demo_frame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();

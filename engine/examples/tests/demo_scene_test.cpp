@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#include <cstdlib>
 #include <set>
 
 #include "kovali/testing/scratch_folder.hpp"
 
 #include <engine/examples/demo_scene.hpp>
+#include <engine/render/render_plugin.hpp>
 
 namespace engine::examples {
 namespace {
@@ -34,6 +36,20 @@ TEST(DemoScene, ScreenshotHasTheWindowSizeAndIsNotBlank) {
     }
     stbi_image_free(pixels);
     EXPECT_GT(colours.size(), 20U);
+}
+
+TEST(DemoScene, ItsEntitiesAreWhatTheRenderPluginDraws) {
+    if (std::getenv("DISPLAY") == nullptr) {
+        GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+    }
+    app::App app;
+    build_demo_app(app, 320, 200, {.boxes = 9, .point_lights = 2});
+    ASSERT_TRUE(app.update());
+    const auto& stats = app.world().resource<render::RenderStats>();
+    EXPECT_EQ(stats.cameras, 1u);
+    // The ground, nine boxes, the sphere and the cylinder, all in view.
+    EXPECT_EQ(stats.items + stats.culled, 12u);
+    EXPECT_GE(stats.items, 10u);
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ class LightTest : public RenderTest, public ::testing::WithParamInterface<Cluste
 
 TEST_P(LightTest, PointLightLightsOnlyWithinItsRange) {
     Frame frame = ground();
-    frame.point_lights.push_back({.position = {-2, 1, 0}, .intensity = 5, .range = 2.0F});
+    frame.point_lights.push_back({.position = {-2, 1, 0}, .intensity = 63, .range = 2.0F});
     frame.point_lights.push_back({.position = {2, 1, -2}, .color = {0, 0, 1}, .range = 1.5F});
     const Image image = draw(frame);
     EXPECT_GT(at(image, frame, {-2, 0, 0}).r, 100);
@@ -42,7 +42,7 @@ TEST_P(LightTest, SpotLightLightsOnlyInsideItsCone) {
     Frame frame = ground();
     frame.spot_lights.push_back({.position = {0, 2, 0},
                                  .direction = {0, -1, 0},
-                                 .intensity = 20,
+                                 .intensity = 251,
                                  .range = 6,
                                  .inner_angle = 0.3F,
                                  .outer_angle = 0.4F});

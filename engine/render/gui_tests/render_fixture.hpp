@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <optional>
+#include <string>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -70,6 +73,13 @@ class RenderTest : public ::testing::Test {
         renderer->render(frame);
         auto image = renderer->read_pixels();
         EXPECT_TRUE(image) << image.error();
+        // For a person to look at: KOVALI_TEST_SCREENSHOTS names a folder for every image.
+        if (const char* folder = std::getenv("KOVALI_TEST_SCREENSHOTS"); folder && image) {
+            const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+            const std::string name = std::string(test->test_suite_name()) + "." + test->name() +
+                                     "-" + std::to_string(++draws) + ".png";
+            EXPECT_TRUE(save_image(std::filesystem::path(folder) / name, *image));
+        }
         return image ? *image : Image{};
     }
 
@@ -95,6 +105,7 @@ class RenderTest : public ::testing::Test {
     std::optional<GlWindow> window;
     std::optional<Renderer> renderer;
     std::vector<RenderError> errors;
+    int draws = 0;
 };
 
 }  // namespace engine::render

@@ -1,4 +1,6 @@
 // A directional light's shadow falls on the ground where the caster blocks it.
+#include <array>
+
 #include "render_fixture.hpp"
 
 namespace engine::render {
@@ -48,6 +50,82 @@ TEST_P(ShadowTest, WithoutShadowsTheGroundIsEvenlyLit) {
     const glm::uvec2 a = project(frame.camera, {0, 0, 0});
     const glm::uvec2 b = project(frame.camera, {0, 0, 4});
     EXPECT_TRUE(near(pixel_at(image, a.x, a.y), pixel_at(image, b.x, b.y), 3));
+}
+
+TEST_P(ShadowTest, ASecondShadowedDirectionalLightCastsItsOwnShadow) {
+    auto ground_at = [&](bool second_shadows) {
+        Frame frame;
+        frame.camera = looking({0, 20, 0}, {0, 0, 0}, {0, 0, -1});
+        frame.ambient.brightness = 0.05F;
+        // One light falls towards +X, the other towards -X, each with its own cascades.
+        frame.directional_lights.push_back({.direction = glm::normalize(glm::vec3(1, -1, 0)),
+                                            .illuminance = 1.5F,
+                                            .shadows = true,
+                                            .cascades = GetParam().cascades,
+                                            .shadow_distance = 40});
+        frame.directional_lights.push_back({.direction = glm::normalize(glm::vec3(-1, -1, 0)),
+                                            .illuminance = 1.5F,
+                                            .shadows = second_shadows,
+                                            .cascades = 2,
+                                            .shadow_distance = 30,
+                                            .first_cascade_far_bound = 10,
+                                            .soft_shadow_size = 2.0F});
+        const MaterialHandle white = solid({1, 1, 1, 1});
+        frame.items.push_back({mesh(plane(30)), white});
+        frame.items.push_back(
+            {mesh(cuboid(glm::vec3(1, 0.2F, 1))), white, glm::translate(glm::mat4(1), {0, 2, 0})});
+        const Image image = draw(frame);
+        auto at = [&](glm::vec3 p) {
+            const glm::uvec2 px = project(frame.camera, p);
+            return pixel_at(image, px.x, px.y).r;
+        };
+        return std::array<int, 3>{at({2, 0, 0}), at({-2, 0, 0}), at({0, 0, 4})};
+    };
+    const auto one = ground_at(false);
+    const auto both = ground_at(true);
+    // The first light's shadow lies at +X either way; the second's at -X only with its shadows.
+    EXPECT_LT(one[0] + 20, one[2]);
+    EXPECT_GT(one[1] + 5, one[2]);
+    EXPECT_LT(both[0] + 20, both[2]);
+    EXPECT_LT(both[1] + 20, both[2]);
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(RenderTest, ALampsPointShadowFallsAwayFromIt) {
+    auto ground = [&](bool shadows, bool second_lamp) {
+        Frame frame;
+        frame.camera = looking({0, 12, 0}, {0, 0, 0}, {0, 0, -1});
+        frame.ambient.brightness = 0.0F;
+        frame.point_lights.push_back(
+            {.position = {-1, 1.5F, 0}, .intensity = 150, .range = 8, .shadows = shadows});
+        if (second_lamp) {
+            frame.point_lights.push_back(
+                {.position = {0, 1.5F, 2}, .intensity = 150, .range = 8, .shadows = shadows});
+        }
+        const MaterialHandle white = solid({1, 1, 1, 1});
+        frame.items.push_back({mesh(plane(20)), white});
+        // A post between the lamp and the +X side.
+        frame.items.push_back({mesh(cuboid(glm::vec3(0.4F, 3, 0.4F))), white,
+                               glm::translate(glm::mat4(1), {0, 1.5F, 0})});
+        const Image image = draw(frame);
+        auto at = [&](glm::vec3 p) {
+            const glm::uvec2 px = project(frame.camera, p);
+            return pixel_at(image, px.x, px.y).r;
+        };
+        return std::array<int, 3>{at({1.5F, 0, 0}), at({-2.5F, 0, 0}), at({0, 0, -2.5F})};
+    };
+    const auto lit = ground(false, false);
+    const auto shadowed = ground(true, false);
+    // Behind the post, seen from the lamp, the ground goes dark; elsewhere it stays lit.
+    EXPECT_GT(lit[0], 60);
+    EXPECT_LT(shadowed[0] * 3, lit[0]);
+    EXPECT_NEAR(shadowed[1], lit[1], 4);
+    EXPECT_NEAR(shadowed[2], lit[2], 4);
+    // A second lamp with its own shadow: the post now also shades the ground at -Z.
+    const auto two = ground(true, true);
+    const auto two_lit = ground(false, true);
+    EXPECT_LT(two[2] + 10, two_lit[2]);
+    EXPECT_TRUE(errors.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cascades, ShadowTest,

@@ -6,6 +6,7 @@
 #include <engine/ecs/commands.hpp>
 #include <engine/ecs/schedule.hpp>
 #include <engine/ecs/system.hpp>
+#include <engine/render/viewport_projection.hpp>
 #include <engine/render/visibility.hpp>
 #include <engine/render/world_extraction.hpp>
 #include <engine/ui/image.hpp>
@@ -159,6 +160,51 @@ TEST_F(WorldDraw, ACameraDrawsIntoItsTextureWhichTheUiCanShow) {
     EXPECT_TRUE(errors.empty());
 }
 
+TEST_F(WorldDraw, ACameraTextureIsFreedOnResizeAndWithItsCamera) {
+    const ecs::Entity offscreen = spawn_camera({0, 0, 3}, {0, 0, 0});
+    app.world().insert(offscreen, CameraTexture{64, 64}, RenderLayers{2});
+    const ecs::Entity second = spawn_camera({0, 0, 3}, {0, 0, 0});
+    app.world().insert(second, CameraTexture{16, 16}, RenderLayers{2});
+    ASSERT_TRUE(app.update().has_value());
+    EXPECT_EQ(app.world().resource<RenderStats>().render_targets, 2u);
+    // A new size replaces the texture: one new, the old one freed.
+    app.world().insert(offscreen, CameraTexture{32, 32});
+    ASSERT_TRUE(app.update().has_value());
+    EXPECT_EQ(app.world().resource<RenderStats>().render_targets, 2u);
+    EXPECT_EQ(app.world().get<CameraTargetTexture>(offscreen)->width, 32u);
+    app.world().despawn(offscreen);
+    ASSERT_TRUE(app.update().has_value());
+    EXPECT_EQ(app.world().resource<RenderStats>().render_targets, 1u);
+    // A camera that stops asking for a texture loses it.
+    app.world().remove<CameraTexture>(second);
+    ASSERT_TRUE(app.update().has_value());
+    EXPECT_EQ(app.world().resource<RenderStats>().render_targets, 0u);
+    EXPECT_EQ(app.world().get<CameraTargetTexture>(second), nullptr);
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(WorldDraw, AProjectedWorldPointLandsOnThePixelWhereItIsDrawn) {
+    // Off-centre and at an angle, on the 320 x 200 window.
+    const ecs::Entity camera = spawn_camera({3, 2, 6}, {0, 0.5F, 0});
+    const glm::vec3 corner{1.6F, 1.1F, -0.4F};
+    app.world().spawn(mesh::Mesh3d{add_mesh(cuboid(glm::vec3(0.12F)))},
+                      mesh::MeshMaterial3d{add_material(red)},
+                      transform::Transform::from_translation(corner));
+    const Image image = capture();
+    const auto at_point = world_to_viewport(app.world(), camera, corner);
+    ASSERT_TRUE(at_point);
+    const auto x = static_cast<std::uint32_t>(at_point->x);
+    const auto y = static_cast<std::uint32_t>(at_point->y);
+    ASSERT_LT(x, image.width);
+    ASSERT_LT(y, image.height);
+    const std::size_t i = (std::size_t{y} * image.width + x) * 4;
+    EXPECT_TRUE(near({image.rgba[i], image.rgba[i + 1], image.rgba[i + 2]}, {255, 0, 0}));
+    // A few pixels beside the little cube is the black clear colour.
+    const std::size_t j = (std::size_t{y} * image.width + x + 12) * 4;
+    EXPECT_TRUE(near({image.rgba[j], image.rgba[j + 1], image.rgba[j + 2]}, black));
+    EXPECT_FALSE(world_to_viewport(app.world(), camera, glm::vec3(6, 4, 12)));
+}
+
 TEST_F(WorldDraw, AModifiedMeshAssetIsDrawnAnew) {
     spawn_cube({0, 0, 0}, red);
     Image image = capture();
@@ -196,7 +242,7 @@ class LitWorld : public WorldDrawTest {
 TEST_F(LitWorld, APointLightLightsTheFloorAndItsRemovalDarkensIt) {
     EXPECT_TRUE(near(at(capture(), {0, 0, 0}), black));
     PointLight light;
-    light.intensity = 20.0F;
+    light.intensity = 251.0F;
     light.range = 10.0F;
     const ecs::Entity lamp = app.world().spawn(light, transform::Transform::from_xyz(0, 1.5F, 0));
     Image image = capture();

@@ -10,8 +10,13 @@ namespace engine::render {
 std::vector<Cascade> fit_cascades(const Camera& camera, float aspect, const DirectionalLight& light,
                                   std::uint32_t map_size) {
     const std::uint32_t count = std::clamp(light.cascades, 1U, 4U);
-    const float near_d = camera.near_plane;
+    const float near_d = std::max(camera.near_plane, light.minimum_distance);
     const float far_d = std::max(std::min(light.shadow_distance, camera.far_plane), near_d * 2.0F);
+    // With a fixed first bound the other cascades split what lies beyond it.
+    const bool fixed_first = light.first_cascade_far_bound > near_d &&
+                             light.first_cascade_far_bound < far_d && count > 1;
+    const float split_near = fixed_first ? light.first_cascade_far_bound : near_d;
+    const std::uint32_t split_count = fixed_first ? count - 1 : count;
     const glm::mat4 camera_world = glm::inverse(camera.view);
     const float tan_y = std::tan(camera.fov_y * 0.5F);
     const float tan_x = tan_y * aspect;
@@ -19,18 +24,28 @@ std::vector<Cascade> fit_cascades(const Camera& camera, float aspect, const Dire
     const glm::vec3 up = std::abs(dir.y) > 0.99F ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
     std::vector<Cascade> cascades;
     float slice_near = near_d;
+    float previous_near = near_d;
     for (std::uint32_t i = 0; i < count; ++i) {
-        const float t = static_cast<float>(i + 1) / static_cast<float>(count);
-        const float even = near_d + (far_d - near_d) * t;
-        const float logarithmic = near_d * std::pow(far_d / near_d, t);
-        const float slice_far = 0.5F * even + 0.5F * logarithmic;
+        float slice_far = split_near;
+        if (!fixed_first || i > 0) {
+            const std::uint32_t k = fixed_first ? i : i + 1;
+            const float t = static_cast<float>(k) / static_cast<float>(split_count);
+            const float even = split_near + (far_d - split_near) * t;
+            const float logarithmic = split_near * std::pow(far_d / split_near, t);
+            slice_far = 0.5F * even + 0.5F * logarithmic;
+        }
+        // The overlap reaches back into the cascade before.
+        const float fitted_near = i == 0
+                                      ? slice_near
+                                      : slice_near - std::clamp(light.cascade_overlap, 0.0F, 1.0F) *
+                                                         (slice_near - previous_near);
         // Bounding sphere of the slice: stable under camera rotation, so shadows do not swim.
-        const float mid = 0.5F * (slice_near + slice_far);
+        const float mid = 0.5F * (fitted_near + slice_far);
         const float k = tan_x * tan_x + tan_y * tan_y;
         // Centre on the axis that minimises the largest corner distance.
         const glm::vec3 centre_view{0, 0, -std::min(slice_far, mid * (1.0F + k))};
         const glm::vec3 corner_far{tan_x * slice_far, tan_y * slice_far, -slice_far};
-        const glm::vec3 corner_near{tan_x * slice_near, tan_y * slice_near, -slice_near};
+        const glm::vec3 corner_near{tan_x * fitted_near, tan_y * fitted_near, -fitted_near};
         const float radius = std::ceil(std::max(glm::length(corner_far - centre_view),
                                                 glm::length(corner_near - centre_view)));
         glm::vec3 centre = glm::vec3(camera_world * glm::vec4(centre_view, 1.0F));
@@ -47,6 +62,7 @@ std::vector<Cascade> fit_cascades(const Camera& camera, float aspect, const Dire
         const glm::mat4 projection =
             glm::ortho(-radius, radius, -radius, radius, 0.0F, back + radius);
         cascades.push_back({projection * view, slice_far, texel});
+        previous_near = slice_near;
         slice_near = slice_far;
     }
     return cascades;

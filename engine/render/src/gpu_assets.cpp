@@ -44,7 +44,9 @@ void for_each_event(ecs::World& world, ecs::MessageCursor& cursor, F f) {
 }
 
 bool samples(const m::StandardMaterial& material, std::uint64_t image) {
-    for (const auto* ref : {&material.base_color_texture, &material.emissive_texture}) {
+    for (const auto* ref : {&material.base_color_texture, &material.emissive_texture,
+                            &material.metallic_roughness_texture, &material.normal_map_texture,
+                            &material.occlusion_texture}) {
         if (*ref && ref->value().image.id().index == image) {
             return true;
         }

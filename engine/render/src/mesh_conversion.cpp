@@ -30,6 +30,8 @@ std::expected<MeshData, std::string> to_mesh_data(const engine::mesh::Mesh& mesh
     out.positions = mesh.positions;
     out.normals = mesh.normals;
     out.uv0 = mesh.uv0;
+    out.tangents = mesh.tangents;
+    out.colors = mesh.colors;
     out.joint_indices = mesh.joint_indices;
     out.joint_weights = mesh.joint_weights;
     out.indices = mesh.indices;
@@ -93,10 +95,24 @@ StandardMaterial to_standard_material(
     out.metallic = material.metallic;
     out.perceptual_roughness = material.perceptual_roughness;
     out.reflectance = material.reflectance;
+    if (material.metallic_roughness_texture) {
+        out.metallic_roughness_texture = texture(*material.metallic_roughness_texture, false);
+    }
+    if (material.normal_map_texture) {
+        out.normal_map_texture = texture(*material.normal_map_texture, false);
+    }
+    out.normal_scale = material.normal_scale;
+    if (material.occlusion_texture) {
+        out.occlusion_texture = texture(*material.occlusion_texture, false);
+    }
+    out.occlusion_strength = material.occlusion_strength;
     out.emissive = material.emissive;
+    out.emissive_exposure_weight = material.emissive_exposure_weight;
     if (material.emissive_texture) {
         out.emissive_texture = texture(*material.emissive_texture, true);
     }
+    out.clearcoat = material.clearcoat;
+    out.clearcoat_perceptual_roughness = material.clearcoat_perceptual_roughness;
     switch (material.alpha_mode) {
         case engine::mesh::AlphaMode::Opaque:
             out.alpha_mode = AlphaMode::Opaque;
@@ -107,7 +123,13 @@ StandardMaterial to_standard_material(
         case engine::mesh::AlphaMode::Blend:
             out.alpha_mode = AlphaMode::Blend;
             break;
+        case engine::mesh::AlphaMode::Add:
+            out.alpha_mode = AlphaMode::Add;
+            break;
     }
+    out.cull_mode = static_cast<CullMode>(material.cull_mode);
+    out.depth_bias = material.depth_bias;
+    out.opaque_render_method = static_cast<OpaqueRendererMethod>(material.opaque_render_method);
     out.alpha_cutoff = material.alpha_cutoff;
     out.uv_transform = material.uv_transform;
     out.unlit = material.unlit;

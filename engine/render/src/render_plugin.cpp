@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <numbers>
 #include <utility>
 #include <vector>
 
@@ -81,8 +82,18 @@ void create_renderer(ecs::World& world) {
         WindowRenderer{std::move(*renderer), std::move(pass), entity, {}, {}, {}});
 }
 
-// Cameras that draw into a texture get one of their size (again when the size changes).
+// Cameras that draw into a texture get one of their size (again when the size changes, the old
+// one freed); a camera that no longer asks for one loses it.
 void make_camera_textures(ecs::World& world, Renderer& renderer) {
+    std::vector<ecs::Entity> dropped;
+    for (ecs::Entity entity :
+         ecs::Query<ecs::Entity, ecs::With<CameraTargetTexture>, ecs::Without<CameraTexture>>(
+             world)) {
+        dropped.push_back(entity);
+    }
+    for (ecs::Entity entity : dropped) {
+        world.remove<CameraTargetTexture>(entity);
+    }
     std::vector<std::pair<ecs::Entity, CameraTargetTexture>> made;
     using Cameras = ecs::Query<ecs::Entity, const CameraTexture&,
                                ecs::Maybe<const CameraTargetTexture&>, ecs::With<Camera>>;
@@ -91,6 +102,9 @@ void make_camera_textures(ecs::World& world, Renderer& renderer) {
             (current != nullptr && current->width == wanted.width &&
              current->height == wanted.height)) {
             continue;
+        }
+        if (current != nullptr) {
+            renderer.remove_render_target(current->target);
         }
         auto target = renderer.add_render_target(wanted.width, wanted.height);
         if (!target) {
@@ -107,6 +121,16 @@ void make_camera_textures(ecs::World& world, Renderer& renderer) {
     }
 }
 
+// A camera's texture goes with the camera (or its CameraTargetTexture).
+void free_camera_texture(ecs::Trigger<ecs::OnRemove<CameraTargetTexture>> trigger,
+                         ecs::World& world) {
+    auto* target = world.get_resource_mut<WindowRenderer>();
+    const auto* texture = world.get<CameraTargetTexture>(trigger.target());
+    if (target != nullptr && texture != nullptr) {
+        target->renderer.remove_render_target(texture->target);
+    }
+}
+
 // Meshes and lights take part in visibility propagation.
 template <class C>
 void add_inherited_visibility(ecs::Trigger<ecs::OnAdd<C>> trigger, ecs::World& world) {
@@ -120,19 +144,20 @@ void add_scene_light(ecs::Trigger<ecs::OnAdd<scene::SceneLight>> trigger, ecs::W
     const scene::SceneLight light = *world.get<scene::SceneLight>(trigger.target());
     // An unlimited light reaches as far as it gives a hundredth of its intensity.
     const float range = light.range.value_or(std::max(1.0F, 10.0F * std::sqrt(light.intensity)));
+    // The document gives candela.
+    const float lumens = light.intensity * 4.0F * std::numbers::pi_v<float>;
     switch (light.kind) {
         case scene::SceneLight::Kind::Directional:
             world.insert(trigger.target(),
                          DirectionalLight{.color = light.color, .illuminance = light.intensity});
             break;
         case scene::SceneLight::Kind::Point:
-            world.insert(
-                trigger.target(),
-                PointLight{.color = light.color, .intensity = light.intensity, .range = range});
+            world.insert(trigger.target(),
+                         PointLight{.color = light.color, .intensity = lumens, .range = range});
             break;
         case scene::SceneLight::Kind::Spot:
             world.insert(trigger.target(), SpotLight{.color = light.color,
-                                                     .intensity = light.intensity,
+                                                     .intensity = lumens,
                                                      .range = range,
                                                      .inner_angle = light.inner_cone,
                                                      .outer_angle = light.outer_cone});
@@ -189,8 +214,10 @@ void render_frame(ecs::World& world) {
         empty.camera.clear_color = clear;
         renderer.render(empty);
     }
+    const AmbientLight ambient = frame.ambient;
     for (const CameraView& view : target->cameras) {
         frame.camera = view.camera;
+        frame.ambient = view.ambient.value_or(ambient);
         renderer.render(frame);
         const DrawStats drawn = renderer.draw_stats();
         ++stats.cameras;
@@ -199,6 +226,7 @@ void render_frame(ecs::World& world) {
         stats.culled += drawn.culled;
     }
     stats.slabs = renderer.mesh_slabs();
+    stats.render_targets = renderer.render_targets();
     world.resource_mut<RenderStats>() = stats;
     if (target->ui) {
         // The layout of the next frame follows the window's size.
@@ -265,7 +293,8 @@ void RenderPlugin::build(app::App& app) {
         .add_observer(add_inherited_visibility<DirectionalLight>)
         .add_observer(add_inherited_visibility<PointLight>)
         .add_observer(add_inherited_visibility<SpotLight>)
-        .add_observer(add_scene_light);
+        .add_observer(add_scene_light)
+        .add_observer(free_camera_texture);
     // Visibility follows the transforms; without the transform plugin the set stays empty.
     app.configure_sets(app::PostUpdate,
                        ecs::set<VisibilityPropagateSet>().after<transform::TransformPropagateSet>())

@@ -14,7 +14,9 @@
 #include <engine/render/cascades.hpp>
 #include <engine/render/extract.hpp>
 #include <engine/render/light_clustering.hpp>
+#include <engine/render/light_units.hpp>
 #include <engine/render/renderer.hpp>
+#include <engine/render/viewport_projection.hpp>
 
 #include "gl_program.hpp"
 #include "gl_slabs.hpp"
@@ -25,6 +27,12 @@ namespace engine::render {
 namespace {
 
 constexpr int max_directional_lights = 4;
+// Directional lights with shadows, each with up to four cascades.
+constexpr int max_shadow_lights = 2;
+constexpr int max_cascades = 4;
+// Point lights with cube shadow maps of this side.
+constexpr int max_point_shadows = 2;
+constexpr GLsizei point_shadow_size = 512;
 
 // One vertex attribute inside a mesh's vertex block.
 struct AttributeSpan {
@@ -42,7 +50,7 @@ struct GpuMesh {
     GLuint morph_buffer = 0;
     SlabPlacement vertices;
     SlabPlacement indices;
-    std::array<AttributeSpan, 6> attributes{};
+    std::array<AttributeSpan, 8> attributes{};
     std::uint64_t index_bytes = 0;
     GLsizei index_count = 0;
     bool skinned = false;
@@ -85,11 +93,14 @@ struct Program {
     // Uniform locations looked up once.
     GLint model, view, view_proj, skinned, instanced;
     GLint base_color, emissive, emissive_weight, metallic, roughness, reflectance, alpha_cutoff,
-        alpha_mode, unlit, double_sided, fog_enabled, has_base_tex, has_emissive_tex, uv_transform;
+        alpha_mode, unlit, double_sided, fog_enabled, has_base_tex, has_emissive_tex, uv_transform,
+        has_mr_tex, has_normal_tex, has_occlusion_tex, normal_scale, occlusion_strength, clearcoat,
+        clearcoat_roughness, mr_tex, normal_tex, occlusion_tex, point_shadow_map;
     GLint camera_pos, exposure, ambient, dir_count, dir_direction, dir_color, shadow_light,
-        cascade_matrix, cascade_far, cascade_texel, cascade_count, point_count, spot_count, fog_on,
-        fog_color, fog_range, fog_light_color, fog_light_exponent, fog_light_direction, base_tex,
-        emissive_tex, shadow_map, tiled, tile_size, tiles_x, receive_shadows;
+        cascade_matrix, cascade_far, cascade_texel, cascade_count, shadow_settings, point_count,
+        spot_count, fog_on, fog_color, fog_range, fog_falloff, fog_light_color, fog_light_exponent,
+        fog_light_direction, base_tex, emissive_tex, shadow_map, tiled, tile_size, tiles_x,
+        receive_shadows;
 };
 
 Program locate(GLuint name) {
@@ -114,6 +125,17 @@ Program locate(GLuint name) {
                    at("u_has_base_tex"),
                    at("u_has_emissive_tex"),
                    at("u_uv_transform"),
+                   at("u_has_mr_tex"),
+                   at("u_has_normal_tex"),
+                   at("u_has_occlusion_tex"),
+                   at("u_normal_scale"),
+                   at("u_occlusion_strength"),
+                   at("u_clearcoat"),
+                   at("u_clearcoat_roughness"),
+                   at("u_mr_tex"),
+                   at("u_normal_tex"),
+                   at("u_occlusion_tex"),
+                   at("u_point_shadow_map"),
                    at("u_camera_pos"),
                    at("u_exposure"),
                    at("u_ambient"),
@@ -125,11 +147,13 @@ Program locate(GLuint name) {
                    at("u_cascade_far"),
                    at("u_cascade_texel"),
                    at("u_cascade_count"),
+                   at("u_shadow_settings"),
                    at("u_point_count"),
                    at("u_spot_count"),
                    at("u_fog_on"),
                    at("u_fog_color"),
                    at("u_fog_range"),
+                   at("u_fog_falloff"),
                    at("u_fog_light_color"),
                    at("u_fog_light_exponent"),
                    at("u_fog_light_direction"),
@@ -166,6 +190,11 @@ GLint gl_address(AddressMode mode) {
     return GL_REPEAT;
 }
 
+// Blended and additive materials draw after the opaque ones, back to front.
+bool blends(const StandardMaterial& material) {
+    return material.alpha_mode == AlphaMode::Blend || material.alpha_mode == AlphaMode::Add;
+}
+
 BoundingSphere bounds_of(const MeshData& mesh) {
     if (mesh.positions.empty()) {
         return {};
@@ -190,7 +219,8 @@ std::expected<void, std::string> check_mesh(const MeshData& mesh) {
     if (n == 0) {
         return std::unexpected(std::string("mesh has no vertices"));
     }
-    if (!fits(mesh.normals.size()) || !fits(mesh.uv0.size()) || !fits(mesh.joint_indices.size()) ||
+    if (!fits(mesh.normals.size()) || !fits(mesh.uv0.size()) || !fits(mesh.tangents.size()) ||
+        !fits(mesh.colors.size()) || !fits(mesh.joint_indices.size()) ||
         !fits(mesh.joint_weights.size()) ||
         mesh.joint_indices.size() != mesh.joint_weights.size()) {
         return std::unexpected(std::string("mesh attributes differ in vertex count"));
@@ -255,12 +285,17 @@ struct Renderer::Impl {
     // Programs by extension source; "" is the plain material.
     std::vector<std::pair<std::string, Program>> programs;
     GLuint depth_program = 0;
+    GLuint point_depth_program = 0;
+    GLint point_depth_model = -1, point_depth_view_proj = -1, point_depth_skinned = -1,
+          point_depth_instanced = -1, point_depth_light = -1;
+    GLuint point_shadow_map = 0;
     GLint depth_model = -1, depth_view_proj = -1, depth_skinned = -1, depth_view = -1,
           depth_instanced = -1;
     GLuint tonemap_program = 0;
     GLuint sky_program = 0;
     GLuint empty_vao = 0;
     GLuint light_buffer = 0;
+    GLuint extension_buffer = 0;
     GLuint joint_buffer = 0;
     GLuint tile_buffer = 0;
     GLuint model_buffer = 0;
@@ -286,7 +321,12 @@ struct Renderer::Impl {
         errors.report(kind, std::move(message));
     }
     void check_errors();
+    // The lit program with the extension, compiled on first use; a failed one stays failed.
     std::expected<const Program*, std::string> program_for(const std::string& extension);
+    bool failed_extension(const std::string& extension) const {
+        return std::ranges::any_of(
+            programs, [&](const auto& p) { return p.first == extension && p.second.name == 0; });
+    }
     std::expected<void, std::string> make_color_target(ColorTarget& target, std::uint32_t w,
                                                        std::uint32_t h);
     void ensure_pass(std::uint32_t w, std::uint32_t h);
@@ -307,8 +347,14 @@ struct Renderer::Impl {
     void draw_batch(const Frame& frame, std::span<const std::uint32_t> run, GLint model,
                     GLint skinned, GLint instanced);
     // Visibility ranges count from the camera, also for the shadows.
-    void shadow_pass(const std::vector<Cascade>& cascades, const Frame& frame,
+    void shadow_pass(const std::vector<Cascade>& cascades, int first_layer, const Frame& frame,
                      glm::vec3 camera_position);
+    // Draws the cube depth map (faces 6 * index ...) of a point light.
+    void point_shadow_pass(const PointLight& light, int index, const Frame& frame,
+                           glm::vec3 camera_position);
+    // The shadow map holds at least this many cascade layers (grown, never shrunk).
+    void ensure_shadow_layers(int layers);
+    int shadow_layers = 0;
     std::expected<Image, std::string> read(const ColorTarget& target, bool flipped) const;
 };
 
@@ -336,10 +382,13 @@ Renderer::Impl::~Impl() {
         glDeleteProgram(p.second.name);
     }
     glDeleteProgram(depth_program);
+    glDeleteProgram(point_depth_program);
+    glDeleteTextures(1, &point_shadow_map);
     glDeleteProgram(tonemap_program);
     glDeleteProgram(sky_program);
     glDeleteVertexArrays(1, &empty_vao);
     glDeleteBuffers(1, &light_buffer);
+    glDeleteBuffers(1, &extension_buffer);
     glDeleteBuffers(1, &joint_buffer);
     glDeleteBuffers(1, &tile_buffer);
     glDeleteBuffers(1, &model_buffer);
@@ -378,17 +427,29 @@ std::expected<const Program*, std::string> Renderer::Impl::program_for(
     const std::string& extension) {
     for (const auto& p : programs) {
         if (p.first == extension) {
+            if (p.second.name == 0) {
+                return std::unexpected(std::string("its extension shader failed before"));
+            }
             return &p.second;
         }
     }
     std::string fragment(shaders::lit_fragment);
     if (!extension.empty()) {
+        // The hooks the extension defines.
+        std::string defines;
+        if (extension.find("extend_surface") != std::string::npos) {
+            defines += "#define EXTENSION_BEFORE_LIGHTING 1\n";
+        }
+        if (extension.find("extend_material") != std::string::npos) {
+            defines += "#define EXTENSION_AFTER_LIGHTING 1\n";
+        }
         const std::string marker = "//EXTENSION";
-        fragment.replace(fragment.find(marker), marker.size(),
-                         "#define HAS_EXTENSION 1\n" + extension + "\n");
+        fragment.replace(fragment.find(marker), marker.size(), defines + extension + "\n");
     }
     auto linked = link_program(shaders::mesh_vertex, fragment);
     if (!linked) {
+        // Kept as failed: compiled once, reported once.
+        programs.emplace_back(extension, Program{});
         return std::unexpected(linked.error());
     }
     programs.emplace_back(extension, locate(*linked));
@@ -568,8 +629,26 @@ void Renderer::Impl::draw_batch(const Frame& frame, std::span<const std::uint32_
                             static_cast<GLsizei>(run.size()));
 }
 
-void Renderer::Impl::shadow_pass(const std::vector<Cascade>& cascades, const Frame& frame,
-                                 glm::vec3 camera_position) {
+void Renderer::Impl::ensure_shadow_layers(int layers) {
+    if (layers <= shadow_layers) {
+        return;
+    }
+    glDeleteTextures(1, &shadow_map);
+    const auto size = static_cast<GLsizei>(settings.shadow_map_size);
+    glGenTextures(1, &shadow_map);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, shadow_map);
+    glTexStorage3D(GL_TEXTURE_2D_ARRAY, 1, GL_DEPTH_COMPONENT32F, size, size, layers);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    shadow_layers = layers;
+}
+
+void Renderer::Impl::shadow_pass(const std::vector<Cascade>& cascades, int first_layer,
+                                 const Frame& frame, glm::vec3 camera_position) {
     const auto size = static_cast<GLsizei>(settings.shadow_map_size);
     glUseProgram(depth_program);
     glBindFramebuffer(GL_FRAMEBUFFER, shadow_framebuffer);
@@ -583,7 +662,7 @@ void Renderer::Impl::shadow_pass(const std::vector<Cascade>& cascades, const Fra
     DrawList list;
     for (std::size_t c = 0; c < cascades.size(); ++c) {
         glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, shadow_map, 0,
-                                  static_cast<GLint>(c));
+                                  first_layer + static_cast<GLint>(c));
         glClear(GL_DEPTH_BUFFER_BIT);
         glUniformMatrix4fv(depth_view_proj, 1, GL_FALSE,
                            glm::value_ptr(cascades[c].view_projection));
@@ -598,6 +677,46 @@ void Renderer::Impl::shadow_pass(const std::vector<Cascade>& cascades, const Fra
         }
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void Renderer::Impl::point_shadow_pass(const PointLight& light, int index, const Frame& frame,
+                                       glm::vec3 camera_position) {
+    // The faces in GL's cube map order, looking along each axis.
+    static const std::array<std::pair<glm::vec3, glm::vec3>, 6> faces{{
+        {{1, 0, 0}, {0, -1, 0}},
+        {{-1, 0, 0}, {0, -1, 0}},
+        {{0, 1, 0}, {0, 0, 1}},
+        {{0, -1, 0}, {0, 0, -1}},
+        {{0, 0, 1}, {0, -1, 0}},
+        {{0, 0, -1}, {0, -1, 0}},
+    }};
+    glUseProgram(point_depth_program);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadow_framebuffer);
+    glViewport(0, 0, point_shadow_size, point_shadow_size);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glUniform4f(point_depth_light, light.position.x, light.position.y, light.position.z,
+                light.range);
+    const glm::mat4 projection =
+        glm::perspective(glm::radians(90.0F), 1.0F, 0.02F, std::max(light.range, 0.05F));
+    DrawList list;
+    for (int f = 0; f < 6; ++f) {
+        glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, point_shadow_map, 0,
+                                  6 * index + f);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        const auto& [axis, up] = faces[static_cast<std::size_t>(f)];
+        const glm::mat4 view_proj =
+            projection * glm::lookAt(light.position, light.position + axis, up);
+        glUniformMatrix4fv(point_depth_view_proj, 1, GL_FALSE, glm::value_ptr(view_proj));
+        extract_draws({view_proj, camera_position, ~0U, mesh_bounds, material_blends, true},
+                      frame.items, list);
+        for (const Batch& batch : list.opaque_batches) {
+            draw_batch(frame, std::span(list.opaque).subspan(batch.first, batch.count),
+                       point_depth_model, point_depth_skinned, point_depth_instanced);
+        }
+    }
 }
 
 std::expected<Image, std::string> Renderer::Impl::read(const ColorTarget& target,
@@ -652,6 +771,9 @@ std::expected<Renderer, std::string> Renderer::create(SDL_Window* window,
     glEnable(GL_DEBUG_OUTPUT);
     glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
     glDebugMessageCallback(on_debug_message, &impl->errors);
+    // Shader compile failures are reported by whoever compiles, with what the shader is for.
+    glDebugMessageControl(GL_DEBUG_SOURCE_SHADER_COMPILER, GL_DONT_CARE, GL_DONT_CARE, 0, nullptr,
+                          GL_FALSE);
 
     auto plain = impl->program_for("");
     if (!plain) {
@@ -667,6 +789,24 @@ std::expected<Renderer, std::string> Renderer::create(SDL_Window* window,
     impl->depth_view_proj = glGetUniformLocation(*depth, "u_view_proj");
     impl->depth_skinned = glGetUniformLocation(*depth, "u_skinned");
     impl->depth_instanced = glGetUniformLocation(*depth, "u_instanced");
+    auto point_depth = link_program(shaders::mesh_vertex, shaders::point_depth_fragment);
+    if (!point_depth) {
+        return std::unexpected(point_depth.error());
+    }
+    impl->point_depth_program = *point_depth;
+    impl->point_depth_model = glGetUniformLocation(*point_depth, "u_model");
+    impl->point_depth_view_proj = glGetUniformLocation(*point_depth, "u_view_proj");
+    impl->point_depth_skinned = glGetUniformLocation(*point_depth, "u_skinned");
+    impl->point_depth_instanced = glGetUniformLocation(*point_depth, "u_instanced");
+    impl->point_depth_light = glGetUniformLocation(*point_depth, "u_light_position_range");
+    glGenTextures(1, &impl->point_shadow_map);
+    glBindTexture(GL_TEXTURE_CUBE_MAP_ARRAY, impl->point_shadow_map);
+    glTexStorage3D(GL_TEXTURE_CUBE_MAP_ARRAY, 1, GL_DEPTH_COMPONENT32F, point_shadow_size,
+                   point_shadow_size, 6 * max_point_shadows);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP_ARRAY, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP_ARRAY, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
     auto tonemap = link_program(shaders::fullscreen_vertex, shaders::tonemap_fragment);
     if (!tonemap) {
         return std::unexpected(tonemap.error());
@@ -679,6 +819,7 @@ std::expected<Renderer, std::string> Renderer::create(SDL_Window* window,
     impl->sky_program = *sky;
     glGenVertexArrays(1, &impl->empty_vao);
     glGenBuffers(1, &impl->light_buffer);
+    glGenBuffers(1, &impl->extension_buffer);
     glGenBuffers(1, &impl->joint_buffer);
     glGenBuffers(1, &impl->tile_buffer);
     glGenBuffers(1, &impl->model_buffer);
@@ -688,16 +829,7 @@ std::expected<Renderer, std::string> Renderer::create(SDL_Window* window,
     glBindBuffer(GL_SHADER_STORAGE_BUFFER, impl->no_morph_buffer);
     glBufferData(GL_SHADER_STORAGE_BUFFER, sizeof no_morph, no_morph, GL_STATIC_DRAW);
 
-    const auto size = static_cast<GLsizei>(impl->settings.shadow_map_size);
-    glGenTextures(1, &impl->shadow_map);
-    glBindTexture(GL_TEXTURE_2D_ARRAY, impl->shadow_map);
-    glTexStorage3D(GL_TEXTURE_2D_ARRAY, 1, GL_DEPTH_COMPONENT32F, size, size, 4);
-    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    impl->ensure_shadow_layers(max_cascades);
     glGenFramebuffers(1, &impl->shadow_framebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, impl->shadow_framebuffer);
     glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, impl->shadow_map, 0, 0);
@@ -745,6 +877,12 @@ std::expected<void, std::string> Renderer::update_mesh(MeshHandle handle, const 
         up.assign(mesh.positions.size(), glm::vec3(0, 1, 0));
     }
     const auto& normals = mesh.normals.empty() ? up : mesh.normals;
+    // Normal maps need tangents; meshes without get them from their uv layout.
+    std::vector<glm::vec4> made_tangents;
+    if (mesh.tangents.empty() && !mesh.uv0.empty()) {
+        made_tangents = generate_tangents(mesh.positions, normals, mesh.uv0, mesh.indices);
+    }
+    const auto& tangents = mesh.tangents.empty() ? made_tangents : mesh.tangents;
     const CustomAttribute* custom =
         mesh.custom_attributes.empty() ? nullptr : &mesh.custom_attributes.front();
     struct Source {
@@ -754,7 +892,7 @@ std::expected<void, std::string> Renderer::update_mesh(MeshHandle handle, const 
         bool integer;
         GLuint location;
     };
-    const std::array<Source, 6> sources{{
+    const std::array<Source, 8> sources{{
         {mesh.positions.data(), mesh.positions.size() * 12, 3, false, 0},
         {normals.data(), normals.size() * 12, 3, false, 1},
         {mesh.uv0.data(), mesh.uv0.size() * 8, 2, false, 2},
@@ -762,8 +900,10 @@ std::expected<void, std::string> Renderer::update_mesh(MeshHandle handle, const 
         {mesh.joint_weights.data(), mesh.joint_weights.size() * 16, 4, false, 4},
         {custom ? custom->values.data() : nullptr, custom ? custom->values.size() * 4 : 0,
          custom ? static_cast<GLint>(custom->components) : 1, false, 8},
+        {mesh.colors.data(), mesh.colors.size() * 16, 4, false, 5},
+        {tangents.data(), tangents.size() * 16, 4, false, 6},
     }};
-    std::array<AttributeSpan, 6> attributes{};
+    std::array<AttributeSpan, 8> attributes{};
     std::uint64_t block = 0;
     for (std::size_t i = 0; i < sources.size(); ++i) {
         attributes[i] = {sources[i].location, block, sources[i].bytes, sources[i].components,
@@ -923,7 +1063,7 @@ MaterialHandle Renderer::add_material(const StandardMaterial& material) {
         return handle;
     }
     r.materials.push_back(material);
-    r.material_blends.push_back(material.alpha_mode == AlphaMode::Blend ? 1 : 0);
+    r.material_blends.push_back(blends(material) ? 1 : 0);
     return MaterialHandle{static_cast<std::uint32_t>(r.materials.size() - 1)};
 }
 
@@ -941,7 +1081,7 @@ void Renderer::set_material(MaterialHandle handle, const StandardMaterial& mater
         return;
     }
     impl_->materials[handle.id] = material;
-    impl_->material_blends[handle.id] = material.alpha_mode == AlphaMode::Blend ? 1 : 0;
+    impl_->material_blends[handle.id] = blends(material) ? 1 : 0;
 }
 
 std::expected<RenderTargetHandle, std::string> Renderer::add_render_target(std::uint32_t width,
@@ -964,6 +1104,25 @@ TextureHandle Renderer::render_target_texture(RenderTargetHandle handle) const {
         return {};
     }
     return impl_->targets[handle.id].handle;
+}
+
+void Renderer::remove_render_target(RenderTargetHandle handle) {
+    Impl& r = *impl_;
+    if (handle.id == 0 || handle.id >= r.targets.size() || r.targets[handle.id].framebuffer == 0) {
+        return;
+    }
+    SDL_GL_MakeCurrent(r.window, r.context);
+    ColorTarget& target = r.targets[handle.id];
+    glDeleteFramebuffers(1, &target.framebuffer);
+    glDeleteTextures(1, &target.texture);
+    r.textures[target.handle.id].name = 0;
+    target = ColorTarget{};
+}
+
+std::uint32_t Renderer::render_targets() const {
+    return static_cast<std::uint32_t>(
+        std::count_if(impl_->targets.begin(), impl_->targets.end(),
+                      [](const ColorTarget& t) { return t.framebuffer != 0; }));
 }
 
 std::uint32_t Renderer::depth_texture() const {
@@ -1001,42 +1160,76 @@ std::uint32_t Renderer::window_height() const {
 void Renderer::render(const Frame& frame) {
     Impl& r = *impl_;
     SDL_GL_MakeCurrent(r.window, r.context);
-    const bool to_texture =
-        frame.camera.target.id != 0 && frame.camera.target.id < r.targets.size();
+    const bool to_texture = frame.camera.target.id != 0;
+    if (to_texture && (frame.camera.target.id >= r.targets.size() ||
+                       r.targets[frame.camera.target.id].framebuffer == 0)) {
+        // A removed (or unknown) target: nothing to draw into.
+        r.stats = {};
+        return;
+    }
     const ColorTarget& out = to_texture ? r.targets[frame.camera.target.id] : r.window_target;
     r.ensure_pass(out.width, out.height);
     const Camera& camera = frame.camera;
     const float aspect = static_cast<float>(out.width) / static_cast<float>(out.height);
-    const glm::mat4 projection =
-        glm::perspective(camera.fov_y, aspect, camera.near_plane, camera.far_plane);
+    const glm::mat4 projection = projection_matrix(camera, aspect);
     const glm::mat4 view_proj = projection * camera.view;
     const glm::vec3 camera_pos = glm::vec3(glm::inverse(camera.view)[3]);
 
-    // Shadows of the first directional light that casts them.
-    int shadow_light = -1;
-    std::vector<Cascade> cascades;
+    // Shadows of the first directional lights that cast them, four layers each.
+    int shadow_lights[max_shadow_lights] = {-1, -1};
+    glm::mat4 cascade_matrix[max_shadow_lights * max_cascades];
+    float cascade_far[max_shadow_lights * max_cascades] = {};
+    float cascade_texel[max_shadow_lights * max_cascades] = {};
+    int cascade_count[max_shadow_lights] = {};
+    glm::vec3 shadow_settings[max_shadow_lights] = {};
     const int dir_count =
         std::min(static_cast<int>(frame.directional_lights.size()), max_directional_lights);
-    for (int i = 0; i < dir_count; ++i) {
-        if (frame.directional_lights[static_cast<std::size_t>(i)].shadows) {
-            shadow_light = i;
-            cascades =
-                fit_cascades(camera, aspect, frame.directional_lights[static_cast<std::size_t>(i)],
-                             r.settings.shadow_map_size);
-            r.shadow_pass(cascades, frame, camera_pos);
-            break;
+    // The map grows before any pass draws into it (growing makes a new one).
+    const auto shadow_casting = std::count_if(frame.directional_lights.begin(),
+                                              frame.directional_lights.begin() + dir_count,
+                                              [](const DirectionalLight& d) { return d.shadows; });
+    r.ensure_shadow_layers(
+        static_cast<int>(std::min<std::ptrdiff_t>(shadow_casting, max_shadow_lights)) *
+        max_cascades);
+    int shadowed = 0;
+    for (int i = 0; i < dir_count && shadowed < max_shadow_lights; ++i) {
+        const DirectionalLight& light = frame.directional_lights[static_cast<std::size_t>(i)];
+        if (!light.shadows) {
+            continue;
         }
+        const std::vector<Cascade> cascades =
+            fit_cascades(camera, aspect, light, r.settings.shadow_map_size);
+        r.shadow_pass(cascades, shadowed * max_cascades, frame, camera_pos);
+        for (std::size_t c = 0; c < cascades.size(); ++c) {
+            const std::size_t at = static_cast<std::size_t>(shadowed * max_cascades) + c;
+            cascade_matrix[at] = cascades[c].view_projection;
+            cascade_far[at] = cascades[c].far_distance;
+            cascade_texel[at] = cascades[c].texel_size;
+        }
+        shadow_lights[shadowed] = i;
+        cascade_count[shadowed] = static_cast<int>(cascades.size());
+        shadow_settings[shadowed] = {light.shadow_depth_bias, light.shadow_normal_bias,
+                                     light.soft_shadow_size};
+        ++shadowed;
     }
 
     r.gpu_lights.clear();
+    int point_shadows = 0;
     for (const PointLight& p : frame.point_lights) {
-        r.gpu_lights.push_back({glm::vec4(p.position, p.range), glm::vec4(p.color * p.intensity, 0),
-                                glm::vec4(0), glm::vec4(0)});
+        float shadow_index = -1.0F;
+        if (p.shadows && point_shadows < max_point_shadows) {
+            r.point_shadow_pass(p, point_shadows, frame, camera_pos);
+            shadow_index = static_cast<float>(point_shadows++);
+        }
+        r.gpu_lights.push_back({glm::vec4(p.position, p.range),
+                                glm::vec4(p.color * candela_from_lumens(p.intensity), 0),
+                                glm::vec4(0), glm::vec4(0, shadow_index, 0, 0)});
     }
     for (const SpotLight& s : frame.spot_lights) {
-        r.gpu_lights.push_back({glm::vec4(s.position, s.range), glm::vec4(s.color * s.intensity, 0),
+        r.gpu_lights.push_back({glm::vec4(s.position, s.range),
+                                glm::vec4(s.color * candela_from_lumens(s.intensity), 0),
                                 glm::vec4(glm::normalize(s.direction), std::cos(s.inner_angle)),
-                                glm::vec4(std::cos(s.outer_angle), 0, 0, 0)});
+                                glm::vec4(std::cos(s.outer_angle), -1, 0, 0)});
     }
     glBindBuffer(GL_SHADER_STORAGE_BUFFER, r.light_buffer);
     glBufferData(
@@ -1081,14 +1274,6 @@ void Renderer::render(const Frame& frame) {
         dir_direction[i] = d.direction;
         dir_color[i] = d.color * d.illuminance;
     }
-    glm::mat4 cascade_matrix[4];
-    float cascade_far[4] = {};
-    float cascade_texel[4] = {};
-    for (std::size_t c = 0; c < cascades.size(); ++c) {
-        cascade_matrix[c] = cascades[c].view_projection;
-        cascade_far[c] = cascades[c].far_distance;
-        cascade_texel[c] = cascades[c].texel_size;
-    }
     const glm::vec3 ambient = frame.ambient.color * frame.ambient.brightness;
 
     const Program* bound = nullptr;
@@ -1103,16 +1288,19 @@ void Renderer::render(const Frame& frame) {
         glUniform1i(p.dir_count, dir_count);
         glUniform3fv(p.dir_direction, dir_count, glm::value_ptr(dir_direction[0]));
         glUniform3fv(p.dir_color, dir_count, glm::value_ptr(dir_color[0]));
-        glUniform1i(p.shadow_light, shadow_light);
-        glUniformMatrix4fv(p.cascade_matrix, 4, GL_FALSE, glm::value_ptr(cascade_matrix[0]));
-        glUniform1fv(p.cascade_far, 4, cascade_far);
-        glUniform1fv(p.cascade_texel, 4, cascade_texel);
-        glUniform1i(p.cascade_count, static_cast<GLint>(cascades.size()));
+        glUniform1iv(p.shadow_light, max_shadow_lights, shadow_lights);
+        glUniformMatrix4fv(p.cascade_matrix, max_shadow_lights * max_cascades, GL_FALSE,
+                           glm::value_ptr(cascade_matrix[0]));
+        glUniform1fv(p.cascade_far, max_shadow_lights * max_cascades, cascade_far);
+        glUniform1fv(p.cascade_texel, max_shadow_lights * max_cascades, cascade_texel);
+        glUniform1iv(p.cascade_count, max_shadow_lights, cascade_count);
+        glUniform3fv(p.shadow_settings, max_shadow_lights, glm::value_ptr(shadow_settings[0]));
         glUniform1i(p.point_count, static_cast<GLint>(frame.point_lights.size()));
         glUniform1i(p.spot_count, static_cast<GLint>(frame.spot_lights.size()));
         glUniform1i(p.fog_on, camera.fog.enabled ? 1 : 0);
         glUniform3fv(p.fog_color, 1, glm::value_ptr(camera.fog.color));
         glUniform2f(p.fog_range, camera.fog.start, camera.fog.end);
+        glUniform2f(p.fog_falloff, static_cast<float>(camera.fog.falloff), camera.fog.density);
         // Without a directional light there is nothing to tint towards.
         const glm::vec4 tint = dir_count > 0 ? camera.fog.directional_light_color : glm::vec4(0);
         glUniform4fv(p.fog_light_color, 1, glm::value_ptr(tint));
@@ -1123,6 +1311,10 @@ void Renderer::render(const Frame& frame) {
         glUniform1i(p.base_tex, 0);
         glUniform1i(p.emissive_tex, 1);
         glUniform1i(p.shadow_map, 2);
+        glUniform1i(p.mr_tex, 3);
+        glUniform1i(p.normal_tex, 4);
+        glUniform1i(p.occlusion_tex, 5);
+        glUniform1i(p.point_shadow_map, 7);
         glUniform1i(p.tiled, tiled ? 1 : 0);
         glUniform1i(p.tile_size, static_cast<GLint>(std::max(r.clustering.tile_size, 1U)));
         glUniform1i(p.tiles_x, static_cast<GLint>(r.tiles.tiles_x));
@@ -1131,6 +1323,10 @@ void Renderer::render(const Frame& frame) {
     };
     glActiveTexture(GL_TEXTURE2);
     glBindTexture(GL_TEXTURE_2D_ARRAY, r.shadow_map);
+    glActiveTexture(GL_TEXTURE7);
+    glBindTexture(GL_TEXTURE_CUBE_MAP_ARRAY, r.point_shadow_map);
+    // What meshes without vertex colours read: white.
+    glVertexAttrib4f(5, 1.0F, 1.0F, 1.0F, 1.0F);
 
     auto bind_texture = [&](GLenum unit, TextureHandle t) {
         glActiveTexture(unit);
@@ -1144,9 +1340,15 @@ void Renderer::render(const Frame& frame) {
             const DrawItem& item = frame.items[list[batch.first]];
             const std::uint32_t mid = item.material.id < r.materials.size() ? item.material.id : 0;
             const StandardMaterial& m = r.materials[mid];
+            const bool failed_before = r.failed_extension(m.extension_glsl);
             auto program = r.program_for(m.extension_glsl);
             if (!program) {
-                r.report(RenderErrorKind::Validation, program.error());
+                if (!failed_before) {
+                    r.report(RenderErrorKind::Validation,
+                             fmt::format("material \"{}\" is not drawn: its extension shader: {}",
+                                         m.name.empty() ? fmt::format("#{}", mid) : m.name,
+                                         program.error()));
+                }
                 continue;
             }
             if (bound != *program) {
@@ -1168,11 +1370,39 @@ void Renderer::render(const Frame& frame) {
                 glUniformMatrix3fv(p.uv_transform, 1, GL_FALSE, glm::value_ptr(m.uv_transform));
                 glUniform1i(p.has_base_tex, bind_texture(GL_TEXTURE0, m.base_color_texture));
                 glUniform1i(p.has_emissive_tex, bind_texture(GL_TEXTURE1, m.emissive_texture));
-                if (m.double_sided) {
+                glUniform1i(p.has_mr_tex, bind_texture(GL_TEXTURE3, m.metallic_roughness_texture));
+                glUniform1i(p.has_normal_tex, bind_texture(GL_TEXTURE4, m.normal_map_texture));
+                glUniform1i(p.has_occlusion_tex, bind_texture(GL_TEXTURE5, m.occlusion_texture));
+                glUniform1f(p.normal_scale, m.normal_scale);
+                glUniform1f(p.occlusion_strength, m.occlusion_strength);
+                glUniform1f(p.clearcoat, m.clearcoat);
+                glUniform1f(p.clearcoat_roughness, m.clearcoat_perceptual_roughness);
+                if (!m.extension_glsl.empty()) {
+                    std::array<glm::vec4, max_extension_values> values{};
+                    std::copy_n(m.extension_values.begin(),
+                                std::min(m.extension_values.size(), values.size()), values.begin());
+                    glBindBuffer(GL_UNIFORM_BUFFER, r.extension_buffer);
+                    glBufferData(GL_UNIFORM_BUFFER, sizeof values, values.data(), GL_STREAM_DRAW);
+                    glBindBufferBase(GL_UNIFORM_BUFFER, 6, r.extension_buffer);
+                }
+                if (m.double_sided || m.cull_mode == CullMode::None) {
                     glDisable(GL_CULL_FACE);
                 } else {
                     glEnable(GL_CULL_FACE);
-                    glCullFace(GL_BACK);
+                    glCullFace(m.cull_mode == CullMode::Front ? GL_FRONT : GL_BACK);
+                }
+                if (m.depth_bias != 0.0F) {
+                    glEnable(GL_POLYGON_OFFSET_FILL);
+                    glPolygonOffset(0.0F, -m.depth_bias);
+                } else {
+                    glDisable(GL_POLYGON_OFFSET_FILL);
+                }
+                if (m.alpha_mode == AlphaMode::Add) {
+                    // Adds the colour; coverage grows as for blending.
+                    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ONE, GL_ONE);
+                } else {
+                    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE,
+                                        GL_ONE_MINUS_SRC_ALPHA);
                 }
                 bound_material = mid;
             }
@@ -1218,6 +1448,7 @@ void Renderer::render(const Frame& frame) {
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
+    glDisable(GL_POLYGON_OFFSET_FILL);
     glBindVertexArray(0);
 
     if (r.post_process) {
@@ -1251,7 +1482,7 @@ std::expected<Image, std::string> Renderer::read_pixels(RenderTargetHandle targe
     if (target.id == 0) {
         return impl_->read(impl_->window_target, false);
     }
-    if (target.id >= impl_->targets.size()) {
+    if (target.id >= impl_->targets.size() || impl_->targets[target.id].framebuffer == 0) {
         return std::unexpected(std::string("unknown render target"));
     }
     return impl_->read(impl_->targets[target.id], true);

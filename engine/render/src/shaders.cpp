@@ -10,6 +10,8 @@ layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec2 a_uv;
 layout(location = 3) in uvec4 a_joints;
 layout(location = 4) in vec4 a_weights;
+layout(location = 5) in vec4 a_color;
+layout(location = 6) in vec4 a_tangent;
 layout(location = 8) in vec4 a_custom;
 layout(std430, binding = 1) readonly buffer Joints { mat4 joints[]; };
 // Model matrices of an instanced batch: many items that share a mesh and a material.
@@ -28,6 +30,9 @@ out vec3 v_normal;
 out vec2 v_uv;
 out float v_view_depth;
 out vec4 v_custom;
+out vec4 v_color;
+out vec4 v_tangent;
+flat out mat4 v_model;
 void main() {
     mat4 model = u_instanced != 0 ? models[gl_InstanceID] : u_model;
     if (u_skinned != 0) {
@@ -44,8 +49,11 @@ void main() {
         normal += w * morphs[(2 * t + 1) * vertices + gl_VertexID].xyz;
     }
     vec4 world = model * vec4(position, 1.0);
+    v_model = model;
     v_world = world.xyz;
     v_normal = transpose(inverse(mat3(model))) * normal;
+    v_tangent = vec4(mat3(model) * a_tangent.xyz, a_tangent.w);
+    v_color = a_color;
     v_uv = a_uv;
     v_custom = a_custom;
     v_view_depth = -(u_view * world).z;
@@ -57,12 +65,23 @@ const std::string_view depth_fragment = R"(#version 430 core
 void main() {}
 )";
 
+const std::string_view point_depth_fragment = R"(#version 430 core
+in vec3 v_world;
+uniform vec4 u_light_position_range;
+void main() {
+    gl_FragDepth = length(v_world - u_light_position_range.xyz) / u_light_position_range.w;
+}
+)";
+
 const std::string_view lit_fragment = R"(#version 430 core
 in vec3 v_world;
 in vec3 v_normal;
 in vec2 v_uv;
 in float v_view_depth;
 in vec4 v_custom;
+in vec4 v_color;
+in vec4 v_tangent;
+flat in mat4 v_model;
 out vec4 o_color;
 
 uniform vec4 u_base_color;
@@ -81,6 +100,16 @@ uniform int u_has_emissive_tex;
 uniform sampler2D u_base_tex;
 uniform sampler2D u_emissive_tex;
 uniform mat3 u_uv_transform;
+uniform int u_has_mr_tex;
+uniform int u_has_normal_tex;
+uniform int u_has_occlusion_tex;
+uniform sampler2D u_mr_tex;
+uniform sampler2D u_normal_tex;
+uniform sampler2D u_occlusion_tex;
+uniform float u_normal_scale;
+uniform float u_occlusion_strength;
+uniform float u_clearcoat;
+uniform float u_clearcoat_roughness;
 
 uniform vec3 u_camera_pos;
 uniform float u_exposure;
@@ -88,18 +117,25 @@ uniform vec3 u_ambient;
 uniform int u_dir_count;
 uniform vec3 u_dir_direction[4];
 uniform vec3 u_dir_color[4];
-uniform int u_shadow_light;
+// The directional lights with shadows (-1: none) and their cascades, four layers each.
+uniform int u_shadow_light[2];
 uniform int u_receive_shadows;
 uniform sampler2DArrayShadow u_shadow_map;
-uniform mat4 u_cascade_matrix[4];
-uniform float u_cascade_far[4];
-uniform float u_cascade_texel[4];
-uniform int u_cascade_count;
+// Cube depth maps of up to two point lights: distance from the light over its range.
+uniform samplerCubeArrayShadow u_point_shadow_map;
+uniform mat4 u_cascade_matrix[8];
+uniform float u_cascade_far[8];
+uniform float u_cascade_texel[8];
+uniform int u_cascade_count[2];
+// Depth bias, normal bias (texels), soft edge radius (texels).
+uniform vec3 u_shadow_settings[2];
 uniform int u_point_count;
 uniform int u_spot_count;
 uniform int u_fog_on;
 uniform vec3 u_fog_color;
 uniform vec2 u_fog_range;
+// Falloff (0 linear, 1 exponential, 2 exponential squared), density.
+uniform vec2 u_fog_falloff;
 uniform vec4 u_fog_light_color;
 uniform float u_fog_light_exponent;
 uniform vec3 u_fog_light_direction;
@@ -119,43 +155,86 @@ uniform int u_tiles_x;
 
 const float PI = 3.14159265359;
 
+// What a material extension sees and may change before lighting.
+struct Surface {
+    vec4 base_color;
+    vec3 normal;
+    vec3 emissive;
+    float metallic;
+    float roughness;
+    vec3 world_position;
+    vec2 uv;
+    mat4 model;
+};
+// The extension's own values, set per material.
+layout(std140, binding = 6) uniform ExtensionValues { vec4 values[16]; } extension;
+
 //EXTENSION
 
+// The clear coat of the fragment: its view-dependent share and its roughness squared.
+float coat_share = 0.0;
+float coat_a = 0.25;
+
+float specular_lobe(float nl, float nv, float nh, float a) {
+    float a2 = a * a;
+    float d = nh * nh * (a2 - 1.0) + 1.0;
+    float D = a2 / (PI * d * d);
+    float vis = 0.5 / (nl * sqrt(nv * nv * (1.0 - a2) + a2) + nv * sqrt(nl * nl * (1.0 - a2) + a2) + 1e-5);
+    return D * vis;
+}
+
+vec3 base_brdf(vec3 n, vec3 v, vec3 l, vec3 diffuse, vec3 f0, float a);
+
+// The base layer under its clear coat, and the coat's own highlight (4 % reflectance).
 vec3 brdf(vec3 n, vec3 v, vec3 l, vec3 diffuse, vec3 f0, float a) {
+    vec3 under = base_brdf(n, v, l, diffuse, f0, a);
+    if (u_clearcoat <= 0.0) {
+        return under;
+    }
+    vec3 h = normalize(v + l);
+    float nl = max(dot(n, l), 0.0);
+    float nv = max(dot(n, v), 1e-4);
+    float nh = max(dot(n, h), 0.0);
+    float fc = 0.04 + 0.96 * pow(1.0 - max(dot(l, h), 0.0), 5.0);
+    float coat = u_clearcoat * specular_lobe(nl, nv, nh, coat_a) * fc * nl;
+    return under * (1.0 - coat_share) + vec3(coat);
+}
+
+vec3 base_brdf(vec3 n, vec3 v, vec3 l, vec3 diffuse, vec3 f0, float a) {
     vec3 h = normalize(v + l);
     float nl = max(dot(n, l), 0.0);
     float nv = max(dot(n, v), 1e-4);
     float nh = max(dot(n, h), 0.0);
     float lh = max(dot(l, h), 0.0);
-    float a2 = a * a;
-    float d = nh * nh * (a2 - 1.0) + 1.0;
-    float D = a2 / (PI * d * d);
-    float vis = 0.5 / (nl * sqrt(nv * nv * (1.0 - a2) + a2) + nv * sqrt(nl * nl * (1.0 - a2) + a2) + 1e-5);
     vec3 F = f0 + (1.0 - f0) * pow(1.0 - lh, 5.0);
-    return (diffuse / PI + D * vis * F) * nl;
+    return (diffuse / PI + specular_lobe(nl, nv, nh, a) * F) * nl;
 }
 
-float shadow_factor(vec3 n, vec3 l) {
+float shadow_factor(int s, vec3 n, vec3 l) {
+    int count = u_cascade_count[s];
+    int first = s * 4;
     int c = 0;
-    while (c < u_cascade_count - 1 && v_view_depth > u_cascade_far[c]) {
+    while (c < count - 1 && v_view_depth > u_cascade_far[first + c]) {
         ++c;
     }
-    if (v_view_depth > u_cascade_far[u_cascade_count - 1]) {
+    if (v_view_depth > u_cascade_far[first + count - 1]) {
         return 1.0;
     }
+    vec3 settings = u_shadow_settings[s];
     // Normal offset scaled to the cascade's texel hides acne without detaching shadows.
     float slope = 1.0 - max(dot(n, l), 0.0);
-    vec3 offset = n * u_cascade_texel[c] * (1.0 + 2.0 * slope);
-    vec4 p = u_cascade_matrix[c] * vec4(v_world + offset, 1.0);
-    vec3 s = p.xyz / p.w * 0.5 + 0.5;
-    if (any(lessThan(s.xy, vec2(0.0))) || any(greaterThan(s.xy, vec2(1.0))) || s.z > 1.0) {
+    vec3 offset = n * u_cascade_texel[first + c] * settings.y * (1.0 + 2.0 * slope);
+    vec4 p = u_cascade_matrix[first + c] * vec4(v_world + offset, 1.0);
+    vec3 sc = p.xyz / p.w * 0.5 + 0.5;
+    if (any(lessThan(sc.xy, vec2(0.0))) || any(greaterThan(sc.xy, vec2(1.0))) || sc.z > 1.0) {
         return 1.0;
     }
-    vec2 texel = 1.0 / vec2(textureSize(u_shadow_map, 0).xy);
+    vec2 texel = 1.0 / vec2(textureSize(u_shadow_map, 0).xy) * settings.z;
+    float layer = float(first + c);
     float sum = 0.0;
     for (int x = -1; x <= 1; ++x) {
         for (int y = -1; y <= 1; ++y) {
-            sum += texture(u_shadow_map, vec4(s.xy + vec2(x, y) * texel, float(c), s.z - 0.0005));
+            sum += texture(u_shadow_map, vec4(sc.xy + vec2(x, y) * texel, layer, sc.z - settings.x));
         }
     }
     return sum / 9.0;
@@ -176,6 +255,12 @@ vec3 shade_light(int i, vec3 n, vec3 v, vec3 diffuse, vec3 f0, float a) {
     }
     vec3 l = to_light / max(dist, 1e-4);
     float k = range_falloff(dist, light.position_range.w);
+    if (light.cos_outer.y >= 0.0 && u_receive_shadows != 0) {
+        // Offset along the normal by a share of the distance hides acne.
+        vec3 from_light = v_world + n * 0.02 * max(dist, 1.0) - light.position_range.xyz;
+        float depth = length(from_light) / light.position_range.w;
+        k *= texture(u_point_shadow_map, vec4(from_light, light.cos_outer.y), depth - 0.002);
+    }
     if (i >= u_point_count) {
         float cd = dot(-l, light.direction_cos_inner.xyz);
         k *= smoothstep(light.cos_outer.x, light.direction_cos_inner.w, cd);
@@ -185,37 +270,77 @@ vec3 shade_light(int i, vec3 n, vec3 v, vec3 diffuse, vec3 f0, float a) {
 
 void main() {
     vec2 uv = (u_uv_transform * vec3(v_uv, 1.0)).xy;
-    vec4 base = u_base_color;
+    vec4 base = u_base_color * v_color;
     if (u_has_base_tex != 0) {
         base *= texture(u_base_tex, uv);
-    }
-    if (u_alpha_mode == 1 && base.a < u_alpha_cutoff) {
-        discard;
-    }
-    if (u_alpha_mode != 2) {
-        base.a = 1.0;
     }
     vec3 emissive = u_emissive;
     if (u_has_emissive_tex != 0) {
         emissive *= texture(u_emissive_tex, uv).rgb;
     }
+    vec3 n = normalize(v_normal);
+    float facing = 1.0;
+    if (u_double_sided != 0 && !gl_FrontFacing) {
+        n = -n;
+        facing = -1.0;
+    }
+    vec3 tangent = v_tangent.xyz - n * dot(n, v_tangent.xyz);
+    if (u_has_normal_tex != 0 && dot(tangent, tangent) > 1e-12) {
+        vec3 t = normalize(tangent);
+        vec3 b = cross(n, t) * v_tangent.w * facing;
+        vec3 m = texture(u_normal_tex, uv).xyz * 2.0 - 1.0;
+        m.xy *= u_normal_scale;
+        n = normalize(mat3(t, b, n) * m);
+    }
+    float roughness = u_roughness;
+    float metallic = u_metallic;
+    if (u_has_mr_tex != 0) {
+        vec4 mr = texture(u_mr_tex, uv);
+        roughness *= mr.g;
+        metallic *= mr.b;
+    }
+#ifdef EXTENSION_BEFORE_LIGHTING
+    Surface surface = Surface(base, n, emissive, metallic, roughness, v_world, uv, v_model);
+    extend_surface(surface);
+    base = surface.base_color;
+    n = normalize(surface.normal);
+    emissive = surface.emissive;
+    metallic = surface.metallic;
+    roughness = surface.roughness;
+#endif
+    if (u_alpha_mode == 1 && base.a < u_alpha_cutoff) {
+        discard;
+    }
+    if (u_alpha_mode != 2 && u_alpha_mode != 3) {
+        base.a = 1.0;
+    }
     vec3 color;
     if (u_unlit != 0) {
         color = base.rgb;
     } else {
-        vec3 n = normalize(v_normal);
-        if (u_double_sided != 0 && !gl_FrontFacing) {
-            n = -n;
-        }
         vec3 v = normalize(u_camera_pos - v_world);
-        float rough = clamp(u_roughness, 0.089, 1.0);
+        float occlusion = 1.0;
+        if (u_has_occlusion_tex != 0) {
+            occlusion = 1.0 + u_occlusion_strength * (texture(u_occlusion_tex, uv).r - 1.0);
+        }
+        float rough = clamp(roughness, 0.089, 1.0);
         float a = rough * rough;
-        vec3 f0 = mix(vec3(0.16 * u_reflectance * u_reflectance), base.rgb, u_metallic);
-        vec3 diffuse = base.rgb * (1.0 - u_metallic);
-        vec3 lit = u_ambient * (diffuse + f0);
+        float coat_rough = clamp(u_clearcoat_roughness, 0.089, 1.0);
+        coat_a = coat_rough * coat_rough;
+        coat_share = u_clearcoat * (0.04 + 0.96 * pow(1.0 - max(dot(n, v), 0.0), 5.0));
+        vec3 f0 = mix(vec3(0.16 * u_reflectance * u_reflectance), base.rgb, metallic);
+        vec3 diffuse = base.rgb * (1.0 - metallic);
+        vec3 lit = u_ambient * (diffuse + f0) * occlusion;
         for (int i = 0; i < u_dir_count; ++i) {
             vec3 l = -normalize(u_dir_direction[i]);
-            float shadow = i == u_shadow_light && u_receive_shadows != 0 ? shadow_factor(n, l) : 1.0;
+            float shadow = 1.0;
+            if (u_receive_shadows != 0) {
+                for (int s = 0; s < 2; ++s) {
+                    if (u_shadow_light[s] == i) {
+                        shadow = shadow_factor(s, n, l);
+                    }
+                }
+            }
             lit += brdf(n, v, l, diffuse, f0, a) * u_dir_color[i] * shadow;
         }
         if (u_tiled != 0) {
@@ -234,12 +359,16 @@ void main() {
         color = lit * u_exposure + emissive * mix(1.0, u_exposure, u_emissive_weight);
     }
     vec4 result = vec4(color, base.a);
-#ifdef HAS_EXTENSION
+#ifdef EXTENSION_AFTER_LIGHTING
     result = extend_material(result, v_world, uv);
 #endif
     if (u_fog_on != 0 && u_fog_enabled != 0) {
         float d = length(u_camera_pos - v_world);
         float f = clamp((d - u_fog_range.x) / max(u_fog_range.y - u_fog_range.x, 1e-4), 0.0, 1.0);
+        if (u_fog_falloff.x > 0.5) {
+            float k = u_fog_falloff.y * d;
+            f = 1.0 - exp(u_fog_falloff.x > 1.5 ? -k * k : -k);
+        }
         vec3 fog = u_fog_color;
         if (u_fog_light_color.a > 0.0) {
             float along = max(dot(normalize(v_world - u_camera_pos), u_fog_light_direction), 0.0);

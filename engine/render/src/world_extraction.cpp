@@ -1,3 +1,4 @@
+#include <engine/render/light_units.hpp>
 #include <engine/render/world_extraction.hpp>
 
 #include <algorithm>
@@ -257,18 +258,25 @@ void extract_cameras(ecs::World& world, glm::vec4 default_clear, std::vector<Cam
     out.clear();
     using Cameras =
         ecs::Query<ecs::Entity, const Camera&, const transform::GlobalTransform&,
-                   ecs::Maybe<const RenderLayers&>, ecs::Maybe<const CameraTargetTexture&>>;
-    for (auto [entity, camera, placed, layers, texture] : Cameras(world)) {
+                   ecs::Maybe<const RenderLayers&>, ecs::Maybe<const CameraTargetTexture&>,
+                   ecs::Maybe<const Exposure&>, ecs::Maybe<const AmbientLight&>>;
+    for (auto [entity, camera, placed, layers, texture, exposure, ambient] : Cameras(world)) {
         if (!camera.active) {
             continue;
         }
-        CameraView& view = out.emplace_back(CameraView{entity, camera});
+        CameraView& view = out.emplace_back(CameraView{entity, camera, std::nullopt});
+        if (ambient != nullptr) {
+            view.ambient = *ambient;
+        }
         view.camera.view = glm::inverse(placed.matrix());
         if (layers != nullptr) {
             view.camera.render_layers = layers->mask;
         }
         if (texture != nullptr) {
             view.camera.target = texture->target;
+        }
+        if (exposure != nullptr) {
+            view.camera.exposure = exposure_from_ev100(exposure->ev100);
         }
         if (view.camera.clear == ClearColorConfig::Default) {
             view.camera.clear_color = default_clear;

@@ -49,6 +49,46 @@ TEST(ImageConversion, KeepsPixelsAndSampler) {
     EXPECT_EQ(out.sampler.address_u, AddressMode::Repeat);
 }
 
+TEST(MaterialConversion, KeepsTheMaterialModelAndDecodesOnlyColourTexturesAsSrgb) {
+    engine::mesh::StandardMaterial material;
+    material.base_color_texture.emplace();
+    material.metallic_roughness_texture.emplace();
+    material.normal_map_texture.emplace();
+    material.occlusion_texture.emplace();
+    material.emissive_texture.emplace();
+    material.normal_scale = 0.5F;
+    material.occlusion_strength = 0.25F;
+    material.emissive_exposure_weight = 1.0F;
+    material.clearcoat = 0.8F;
+    material.clearcoat_perceptual_roughness = 0.1F;
+    material.alpha_mode = engine::mesh::AlphaMode::Add;
+    material.cull_mode = engine::mesh::CullMode::Front;
+    material.depth_bias = 3.0F;
+    material.opaque_render_method = engine::mesh::OpaqueRendererMethod::Deferred;
+    std::vector<bool> srgb;
+    const StandardMaterial out =
+        to_standard_material(material, [&](const engine::mesh::TextureRef&, bool is_srgb) {
+            srgb.push_back(is_srgb);
+            return TextureHandle{static_cast<std::uint32_t>(srgb.size())};
+        });
+    // Base colour and emissive are colours; the rest are data.
+    EXPECT_EQ(srgb, (std::vector<bool>{true, false, false, false, true}));
+    EXPECT_EQ(out.base_color_texture.id, 1U);
+    EXPECT_EQ(out.metallic_roughness_texture.id, 2U);
+    EXPECT_EQ(out.normal_map_texture.id, 3U);
+    EXPECT_EQ(out.occlusion_texture.id, 4U);
+    EXPECT_EQ(out.emissive_texture.id, 5U);
+    EXPECT_EQ(out.normal_scale, 0.5F);
+    EXPECT_EQ(out.occlusion_strength, 0.25F);
+    EXPECT_EQ(out.emissive_exposure_weight, 1.0F);
+    EXPECT_EQ(out.clearcoat, 0.8F);
+    EXPECT_EQ(out.clearcoat_perceptual_roughness, 0.1F);
+    EXPECT_EQ(out.alpha_mode, AlphaMode::Add);
+    EXPECT_EQ(out.cull_mode, CullMode::Front);
+    EXPECT_EQ(out.depth_bias, 3.0F);
+    EXPECT_EQ(out.opaque_render_method, OpaqueRendererMethod::Deferred);
+}
+
 TEST(ImageConversion, SplitsACpuChainIntoLevels) {
     // 4 x 2, 2 x 1 and 1 x 1: 32 + 8 + 4 bytes, mip-major.
     engine::mesh::Image image{4, 2, {}};

@@ -14,6 +14,7 @@
 #include <engine/mesh/mesh_components.hpp>
 #include <engine/mesh/mesh_plugin.hpp>
 #include <engine/render/extract.hpp>
+#include <engine/render/light_units.hpp>
 #include <engine/render/render_plugin.hpp>
 #include <engine/render/visibility.hpp>
 #include <engine/render/world_extraction.hpp>
@@ -346,8 +347,10 @@ TEST_F(WorldExtraction, CamerasDrawTexturesFirstThenByOrder) {
         c.active = active;
         return c;
     };
-    const ecs::Entity late = app.world().spawn(camera(2), transform::Transform::from_xyz(0, 0, 5));
-    const ecs::Entity early = app.world().spawn(camera(-1), transform::Transform{});
+    const ecs::Entity late = app.world().spawn(camera(2), transform::Transform::from_xyz(0, 0, 5),
+                                               Exposure{.ev100 = 2.0F});
+    const ecs::Entity early =
+        app.world().spawn(camera(-1), transform::Transform{}, AmbientLight{{1, 0, 0}, 0.5F});
     app.world().spawn(camera(0, false), transform::Transform{});
     Camera own = camera(5);
     own.clear = ClearColorConfig::Custom;
@@ -368,6 +371,13 @@ TEST_F(WorldExtraction, CamerasDrawTexturesFirstThenByOrder) {
     EXPECT_EQ(views[1].camera.clear_color, glm::vec4(0, 0, 1, 1));
     EXPECT_EQ(views[2].entity, late);
     EXPECT_EQ(glm::vec3(views[2].camera.view * glm::vec4(0, 0, 5, 1)), glm::vec3(0));
+    // An Exposure component sets the camera's exposure from EV100; without one it is kept.
+    EXPECT_FLOAT_EQ(views[2].camera.exposure, 1.0F / 4.8F);
+    EXPECT_FLOAT_EQ(views[1].camera.exposure, 1.0F);
+    // A camera's own ambient light; the others take the app's.
+    ASSERT_TRUE(views[1].ambient.has_value());
+    EXPECT_EQ(views[1].ambient->color, glm::vec3(1, 0, 0));
+    EXPECT_FALSE(views[2].ambient.has_value());
 }
 
 }  // namespace

@@ -197,7 +197,9 @@ std::expected<void, std::string> import_meshes(const tinygltf::Model& model,
                         fmt::format("mesh {} primitive {} names a missing material", m, p));
                 }
                 entry.material = out.materials[static_cast<std::size_t>(prim.material)];
+                entry.material_name = model.materials[static_cast<std::size_t>(prim.material)].name;
             }
+            entry.bounds = mesh::compute_aabb(*data).value_or(mesh::Aabb{});
             entry.mesh = context.add_labeled_asset(fmt::format("Mesh{}/Primitive{}", m, p),
                                                    std::move(*data));
             gltf_mesh.primitives.push_back(std::move(entry));

@@ -196,7 +196,8 @@ std::expected<void, std::string> import_scenes(const tinygltf::Model& model,
             if (node.mesh) {
                 const GltfMesh& m = out.meshes[*node.mesh];
                 for (const GltfPrimitive& p : m.primitives) {
-                    entry.primitives.push_back(ScenePrimitive{p.mesh, p.material});
+                    entry.primitives.push_back(
+                        ScenePrimitive{p.mesh, p.material, p.material_name, p.bounds});
                 }
                 entry.morph_weights = node.weights.empty() ? m.weights : node.weights;
                 std::size_t targets = 0;

@@ -238,6 +238,7 @@ TEST_F(Scenes, TriangleWithMaterialAndEmbeddedTexture) {
     write("assets/tri.glb", triangle().glb());
     auto gltf = server().load<Gltf>("tri.glb");
     auto primitive = server().load<mesh::Mesh>("tri.glb#Mesh0/Primitive0");
+    auto scene = server().load<Scene>("tri.glb#Scene0");
     settle();
     ASSERT_EQ(server().load_state(gltf.untyped_id()), LoadState::Loaded)
         << server().load_error(gltf.untyped_id()).value_or("");
@@ -246,6 +247,15 @@ TEST_F(Scenes, TriangleWithMaterialAndEmbeddedTexture) {
     ASSERT_EQ(doc.meshes.size(), 1u);
     ASSERT_EQ(doc.meshes[0].primitives.size(), 1u);
     EXPECT_EQ(doc.meshes[0].primitives[0].mesh, primitive);
+    // The scene's primitive keeps its material's name and its mesh's bounds.
+    const Scene& spawned = get(scene);
+    ASSERT_EQ(spawned.nodes.size(), 1u);
+    ASSERT_EQ(spawned.nodes[0].primitives.size(), 1u);
+    const ScenePrimitive& kept = spawned.nodes[0].primitives[0];
+    EXPECT_EQ(kept.material_name, "paint");
+    EXPECT_EQ(kept.bounds.min, glm::vec3(0.0f));
+    EXPECT_EQ(kept.bounds.max, glm::vec3(1.0f, 1.0f, 0.0f));
+    EXPECT_EQ(doc.meshes[0].primitives[0].material_name, "paint");
     const mesh::Mesh& m = get(primitive);
     EXPECT_EQ(m.positions, (std::vector<glm::vec3>{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}));
     EXPECT_EQ(m.normals.size(), 3u);

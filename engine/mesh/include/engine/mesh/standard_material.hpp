@@ -19,7 +19,14 @@ struct TextureRef {
     std::uint32_t uv_set = 0;
 };
 
-enum class AlphaMode : std::uint8_t { Opaque, Mask, Blend };
+// Add: the colour, weighted by its alpha, adds to what lies behind.
+enum class AlphaMode : std::uint8_t { Opaque, Mask, Blend, Add };
+
+// Which faces are not drawn (double-sided materials draw both).
+enum class CullMode : std::uint8_t { Back, Front, None };
+
+// How opaque meshes are drawn; a forward renderer draws both alike.
+enum class OpaqueRendererMethod : std::uint8_t { Forward, Deferred };
 
 // The linear value of an sRGB-encoded colour (alpha stays as it is).
 glm::vec4 srgb(float red, float green, float blue, float alpha = 1.0f);
@@ -37,9 +44,18 @@ struct StandardMaterial {
     float occlusion_strength = 1.0f;
     glm::vec3 emissive{0.0f};
     std::optional<TextureRef> emissive_texture;
+    // 0: emissive light ignores the camera's exposure; 1: it is exposed like reflected light.
+    float emissive_exposure_weight = 0.0f;
+    // A clear varnish over the base: strength 0 to 1 and its roughness.
+    float clearcoat = 0.0f;
+    float clearcoat_perceptual_roughness = 0.5f;
     AlphaMode alpha_mode = AlphaMode::Opaque;
     float alpha_cutoff = 0.5f;
     bool double_sided = false;
+    CullMode cull_mode = CullMode::Back;
+    // Towards the camera, in steps of the depth buffer (decals over the surface they lie on).
+    float depth_bias = 0.0f;
+    OpaqueRendererMethod opaque_render_method = OpaqueRendererMethod::Forward;
     bool unlit = false;
     bool fog_enabled = true;
     // Applied to UVs before sampling (offset, rotation, scale of the document).

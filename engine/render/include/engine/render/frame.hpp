@@ -14,13 +14,20 @@ namespace engine::render {
 
 enum class Tonemapping : std::uint8_t { None, Reinhard, AcesFitted };
 
+// How fog thickens with the distance d from the camera: Linear from `start` to `end`;
+// Exponential 1 - e^(-density d); ExponentialSquared 1 - e^(-(density d)^2).
+enum class FogFalloff : std::uint8_t { Linear, Exponential, ExponentialSquared };
+
 struct DistanceFog {
     bool enabled = false;
     // Linear RGB.
     glm::vec3 color{0.5F};
-    // No fog up to `start`, full fog from `end` (metres from the camera).
+    FogFalloff falloff = FogFalloff::Linear;
+    // Linear: no fog up to `start`, full fog from `end` (metres from the camera).
     float start = 0.0F;
     float end = 100.0F;
+    // Exponential falloffs: per metre.
+    float density = 0.05F;
     // Towards the first directional light the fog turns to this colour (linear RGB), weighted by
     // its alpha and by the cosine between the view ray and the way to the light raised to
     // `directional_light_exponent`. Alpha 0: no tint.
@@ -59,6 +66,8 @@ struct Camera {
     std::uint32_t render_layers = 1;
     // None draws to the window.
     RenderTargetHandle target;
+    // Multiplier of the light reaching the camera (an Exposure component on the camera entity
+    // sets it from EV100); emissive light follows it by the material's exposure weight.
     float exposure = 1.0F;
     Tonemapping tonemapping = Tonemapping::AcesFitted;
     DistanceFog fog;
@@ -71,32 +80,50 @@ struct DirectionalLight {
     // The direction the light travels.
     glm::vec3 direction{0.0F, -1.0F, 0.0F};
     glm::vec3 color{1.0F};
+    // Lux.
     float illuminance = 3.0F;
+    // The first two lights that ask for shadows get them.
     bool shadows = false;
-    // Cascades split the view distance up to `shadow_distance`; 1 to 4.
+    // Cascades split the view distance from `minimum_distance` (at least the camera's near
+    // plane) up to `shadow_distance`; 1 to 4.
     std::uint32_t cascades = 3;
     float shadow_distance = 60.0F;
+    float minimum_distance = 0.0F;
+    // Where the first cascade ends; 0: split like the others.
+    float first_cascade_far_bound = 0.0F;
+    // Each cascade reaches back into the one before by this share of that one's depth range.
+    float cascade_overlap = 0.2F;
+    // Against shadow acne: along the light in depth-map units, along the normal in texels.
+    float shadow_depth_bias = 0.0005F;
+    float shadow_normal_bias = 1.0F;
+    // Radius of the soft shadow edge in texels (0: hard).
+    float soft_shadow_size = 1.0F;
 };
 
+// Intensities are luminous power in lumens, sent evenly in every direction (a spot light's
+// cone cuts it, it does not focus it).
 struct PointLight {
     glm::vec3 position{0.0F};
     glm::vec3 color{1.0F};
-    float intensity = 10.0F;
+    float intensity = 125.0F;
     float range = 10.0F;
+    // The first two point lights that ask for shadows get them (cube maps).
+    bool shadows = false;
 };
 
 struct SpotLight {
     glm::vec3 position{0.0F};
     glm::vec3 direction{0.0F, -1.0F, 0.0F};
     glm::vec3 color{1.0F};
-    float intensity = 10.0F;
+    float intensity = 125.0F;
     float range = 10.0F;
     // Half angles in radians.
     float inner_angle = 0.4F;
     float outer_angle = 0.6F;
 };
 
-// Also a resource of the app: the ambient light of every camera.
+// Also a resource of the app: the ambient light of every camera; as a component on a camera
+// entity, the ambient light of that camera alone.
 struct AmbientLight {
     glm::vec3 color{1.0F};
     float brightness = 0.1F;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <glm/glm.hpp>
 
@@ -10,7 +11,18 @@
 
 namespace engine::render {
 
-enum class AlphaMode : std::uint8_t { Opaque, Mask, Blend };
+// Add: the colour, weighted by its alpha, is added to what lies behind (glows, light beams).
+// The values a material extension reads; more are ignored.
+inline constexpr std::size_t max_extension_values = 16;
+
+enum class AlphaMode : std::uint8_t { Opaque, Mask, Blend, Add };
+
+// Which faces are not drawn; double-sided materials draw both whatever this says.
+enum class CullMode : std::uint8_t { Back, Front, None };
+
+// How opaque meshes would be drawn. The renderer is forward only and draws both alike; the
+// choice is kept for the scenes that state it.
+enum class OpaqueRendererMethod : std::uint8_t { Forward, Deferred };
 
 struct StandardMaterial {
     // Linear RGBA.
@@ -20,6 +32,18 @@ struct StandardMaterial {
     float perceptual_roughness = 0.5F;
     // Specular reflectance at normal incidence for dielectrics, 0.5 is 4 %.
     float reflectance = 0.5F;
+    // Linear: green scales the roughness, blue the metallic factor.
+    TextureHandle metallic_roughness_texture;
+    // Tangent-space normals (linear); the mesh's tangents place them, generated for meshes
+    // without. `normal_scale` scales their X and Y.
+    TextureHandle normal_map_texture;
+    float normal_scale = 1.0F;
+    // Linear: red darkens the ambient light, by `occlusion_strength`.
+    TextureHandle occlusion_texture;
+    float occlusion_strength = 1.0F;
+    // A clear varnish over the base (car paint): its strength 0 to 1 and roughness.
+    float clearcoat = 0.0F;
+    float clearcoat_perceptual_roughness = 0.5F;
     // Linear emitted light; `emissive_exposure_weight` 0 ignores the camera exposure, 1 applies it.
     glm::vec3 emissive{0.0F};
     float emissive_exposure_weight = 0.0F;
@@ -30,10 +54,25 @@ struct StandardMaterial {
     glm::mat3 uv_transform{1.0F};
     bool unlit = false;
     bool double_sided = false;
+    CullMode cull_mode = CullMode::Back;
+    // Pulls the surface towards the camera by this many units of the depth buffer's least step,
+    // so that decals and markings win over the surface they lie on.
+    float depth_bias = 0.0F;
     bool fog_enabled = true;
-    // GLSL of a material extension: a function `vec4 extend_material(vec4 color, vec3 world_pos,
-    // vec2 uv)` applied to the shaded colour before fog. Empty for none.
+    OpaqueRendererMethod opaque_render_method = OpaqueRendererMethod::Forward;
+    // GLSL of a material extension (empty for none), with either hook or both:
+    //   void extend_surface(inout Surface s)
+    //     before lighting; `Surface` holds vec4 base_color, vec3 normal (world), vec3 emissive,
+    //     float metallic, float roughness, and as inputs vec3 world_position, vec2 uv, mat4 model;
+    //   vec4 extend_material(vec4 color, vec3 world_pos, vec2 uv)
+    //     after lighting, on the shaded colour before fog.
+    // Both read the material's `extension_values` as `extension.values[i]` (vec4). Each distinct
+    // source is compiled once; one that fails is reported once, naming the material, and its
+    // meshes are not drawn.
     std::string extension_glsl;
+    std::vector<glm::vec4> extension_values;
+    // Names the material in messages.
+    std::string name;
 };
 
 }  // namespace engine::render

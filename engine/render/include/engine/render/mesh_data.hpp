@@ -28,6 +28,11 @@ struct MeshData {
     std::vector<glm::vec3> positions;
     std::vector<glm::vec3> normals;
     std::vector<glm::vec2> uv0;
+    // Per vertex xyz along +u of uv0, w the handedness (+1 or -1) of the bitangent
+    // cross(normal, tangent) * w. Generated when missing on meshes with normals and uv0.
+    std::vector<glm::vec4> tangents;
+    // Linear RGBA multiplying the base colour; white when missing.
+    std::vector<glm::vec4> colors;
     // Up to four joints per vertex and their weights; empty for meshes without skin.
     std::vector<glm::uvec4> joint_indices;
     std::vector<glm::vec4> joint_weights;
@@ -36,6 +41,14 @@ struct MeshData {
     // Triangle list.
     std::vector<std::uint32_t> indices;
 };
+
+// Tangents for a triangle list (indices, or every three vertices without them) from its
+// positions, normals and uv0: per vertex the sum over its triangles, orthogonal to the normal.
+// Vertices whose triangles have no uv extent get any unit vector orthogonal to the normal.
+std::vector<glm::vec4> generate_tangents(const std::vector<glm::vec3>& positions,
+                                         const std::vector<glm::vec3>& normals,
+                                         const std::vector<glm::vec2>& uv0,
+                                         const std::vector<std::uint32_t>& indices);
 
 // A square in the XZ plane facing +Y, centred on the origin.
 MeshData plane(float size);

@@ -67,6 +67,8 @@ struct RenderStats {
     std::uint32_t culled = 0;
     // Slab buffers holding the GPU copies of meshes after the frame.
     MeshSlabCounts slabs;
+    // Render targets alive after the frame (camera textures among them).
+    std::uint32_t render_targets = 0;
     friend bool operator==(const RenderStats&, const RenderStats&) = default;
 };
 

@@ -84,6 +84,11 @@ class Renderer {
     std::expected<RenderTargetHandle, std::string> add_render_target(std::uint32_t width,
                                                                      std::uint32_t height);
     TextureHandle render_target_texture(RenderTargetHandle handle) const;
+    // Frees the target and its texture; cameras on the handle then draw nothing and materials
+    // sampling its texture sample nothing.
+    void remove_render_target(RenderTargetHandle handle);
+    // Render targets alive.
+    std::uint32_t render_targets() const;
     // The depth texture of the last pass drawn (GL name), for effects that sample depth.
     std::uint32_t depth_texture() const;
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -110,6 +111,9 @@ struct CameraTargetTexture {
 struct CameraView {
     ecs::Entity entity;
     Camera camera;
+    // An AmbientLight component on the camera entity: this camera's ambient light in place of
+    // the app's.
+    std::optional<AmbientLight> ambient;
 };
 
 // The active cameras with their view from the global transform, their layers from a

@@ -11,6 +11,7 @@
 #include <glm/glm.hpp>
 
 #include <engine/asset/handle.hpp>
+#include <engine/mesh/bounds.hpp>
 #include <engine/mesh/image.hpp>
 #include <engine/mesh/mesh.hpp>
 #include <engine/mesh/standard_material.hpp>
@@ -23,6 +24,10 @@ namespace engine::scene {
 struct GltfPrimitive {
     asset::Handle<mesh::Mesh> mesh;
     std::optional<asset::Handle<mesh::StandardMaterial>> material;
+    // The material's name in the document ("" when it has none or there is no material).
+    std::string material_name;
+    // Of the mesh's positions, in the mesh's own space.
+    mesh::Aabb bounds;
 };
 
 struct GltfMesh {

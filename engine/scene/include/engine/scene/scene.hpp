@@ -9,6 +9,7 @@
 #include <glm/glm.hpp>
 
 #include <engine/asset/handle.hpp>
+#include <engine/mesh/bounds.hpp>
 #include <engine/mesh/mesh.hpp>
 #include <engine/mesh/standard_material.hpp>
 #include <engine/transform/transform.hpp>
@@ -18,6 +19,10 @@ namespace engine::scene {
 struct ScenePrimitive {
     asset::Handle<mesh::Mesh> mesh;
     std::optional<asset::Handle<mesh::StandardMaterial>> material;
+    // The material's name in its document, by which later code looks materials up.
+    std::string material_name;
+    // Of the mesh's positions, in the mesh's own space.
+    mesh::Aabb bounds;
 };
 
 // A light of the document (KHR_lights_punctual), also the component on its node's entity, which
