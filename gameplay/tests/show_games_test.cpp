@@ -38,6 +38,7 @@ struct ShowGame {
 // One row per show game in the built-in registry.
 const ShowGame kShowGames[] = {
     {Kind::MeteorStorm, "MeteorStorm"},
+    {Kind::LaserGrid, "LaserGrid"},
     {Kind::ChaosProtocol, "ChaosProtocol"},
 };
 

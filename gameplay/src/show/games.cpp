@@ -1,6 +1,7 @@
 #include "kovali/gameplay/show/games.hpp"
 
 #include "kovali/gameplay/show/chaos_protocol.hpp"
+#include "kovali/gameplay/show/laser_grid.hpp"
 #include "kovali/gameplay/show/meteor_storm.hpp"
 
 namespace kovali_gameplay::show::games {
@@ -49,6 +50,7 @@ const Registry& registry() {
     // One row per show game, in kind order.
     static const Registry kBuiltIn = Registry{}
                                          .with(Kind::MeteorStorm, entry<meteor_storm::State>())
+                                         .with(Kind::LaserGrid, entry<laser_grid::State>())
                                          .with(Kind::ChaosProtocol, entry<chaos_protocol::State>());
     return kBuiltIn;
 }
