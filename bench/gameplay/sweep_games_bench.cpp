@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "kovali/gameplay/show/airstrike.hpp"
 #include "kovali/gameplay/show/live.hpp"
 #include "kovali/gameplay/show/replica.hpp"
 
@@ -46,6 +47,26 @@ void draw(benchmark::State& state, Kind kind, std::uint64_t seed, std::uint64_t 
     state.counters["props"] = static_cast<double>(props);
 }
 
+// The clock of the first checkerboard salvo of a 16-player show of this seed, 0 when none comes.
+std::uint64_t checkerboard(std::uint64_t seed) {
+    auto live = Live::create(Kind::Airstrike, seed);
+    for (std::uint32_t id = 1; id <= 16; ++id)
+        live->enrol(id);
+    for (std::uint64_t now = 0; now <= 75000; now += 50) {
+        std::vector<std::pair<std::uint32_t, Vec3>> positions;
+        for (std::uint32_t id = 1; id <= 16; ++id) {
+            const float a = static_cast<float>(now) / 3000.0f + static_cast<float>(id);
+            const float r = 1.0f + 0.5f * static_cast<float>(id);
+            positions.emplace_back(id, Vec3{r * std::cos(a), 0.0f, r * std::sin(a)});
+        }
+        live->tick(now, 50, seed, 75000, positions);
+        const auto* s = state_of<airstrike::State>(live->mode());
+        if (s->kind == 6 && s->runs.size() >= 8)
+            return now;
+    }
+    return 0;
+}
+
 // One server step: the tick, then the guide of each of the 16 players.
 void tick_and_hint(benchmark::State& state, Kind kind, std::uint64_t seed, std::uint64_t at) {
     const Live live = run(kind, seed, at);
@@ -74,6 +95,20 @@ void BM_LaserGridTickAndHint16(benchmark::State& state) {
     tick_and_hint(state, Kind::LaserGrid, 7, 64000);
 }
 BENCHMARK(BM_LaserGridTickAndHint16);
+
+void BM_AirstrikeSceneCheckerboard(benchmark::State& state) {
+    std::uint64_t seed = 1;
+    std::uint64_t at = 0;
+    while ((at = checkerboard(seed)) == 0)
+        ++seed;
+    draw(state, Kind::Airstrike, seed, at + 1500);
+}
+BENCHMARK(BM_AirstrikeSceneCheckerboard);
+
+void BM_AirstrikeTickAndHint16(benchmark::State& state) {
+    tick_and_hint(state, Kind::Airstrike, 7, 20000);
+}
+BENCHMARK(BM_AirstrikeTickAndHint16);
 
 }  // namespace
 }  // namespace kovali_gameplay::show

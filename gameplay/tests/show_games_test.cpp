@@ -39,6 +39,7 @@ struct ShowGame {
 const ShowGame kShowGames[] = {
     {Kind::MeteorStorm, "MeteorStorm"},
     {Kind::LaserGrid, "LaserGrid"},
+    {Kind::Airstrike, "Airstrike"},
     {Kind::ChaosProtocol, "ChaosProtocol"},
 };
 

@@ -1,5 +1,6 @@
 #include "kovali/gameplay/show/games.hpp"
 
+#include "kovali/gameplay/show/airstrike.hpp"
 #include "kovali/gameplay/show/chaos_protocol.hpp"
 #include "kovali/gameplay/show/laser_grid.hpp"
 #include "kovali/gameplay/show/meteor_storm.hpp"
@@ -51,6 +52,7 @@ const Registry& registry() {
     static const Registry kBuiltIn = Registry{}
                                          .with(Kind::MeteorStorm, entry<meteor_storm::State>())
                                          .with(Kind::LaserGrid, entry<laser_grid::State>())
+                                         .with(Kind::Airstrike, entry<airstrike::State>())
                                          .with(Kind::ChaosProtocol, entry<chaos_protocol::State>());
     return kBuiltIn;
 }
