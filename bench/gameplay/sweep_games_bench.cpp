@@ -110,5 +110,15 @@ void BM_AirstrikeTickAndHint16(benchmark::State& state) {
 }
 BENCHMARK(BM_AirstrikeTickAndHint16);
 
+void BM_RollersSceneLate(benchmark::State& state) {
+    draw(state, Kind::Rollers, 7, 60000);
+}
+BENCHMARK(BM_RollersSceneLate);
+
+void BM_RollersTickAndHint16(benchmark::State& state) {
+    tick_and_hint(state, Kind::Rollers, 7, 20000);
+}
+BENCHMARK(BM_RollersTickAndHint16);
+
 }  // namespace
 }  // namespace kovali_gameplay::show

@@ -41,6 +41,7 @@ const ShowGame kShowGames[] = {
     {Kind::LaserGrid, "LaserGrid"},
     {Kind::Airstrike, "Airstrike"},
     {Kind::ChaosProtocol, "ChaosProtocol"},
+    {Kind::Rollers, "Rollers"},
 };
 
 constexpr std::uint64_t kSeeds[] = {1, 0x5eed5eedull};
