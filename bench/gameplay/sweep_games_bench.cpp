@@ -120,5 +120,15 @@ void BM_RollersTickAndHint16(benchmark::State& state) {
 }
 BENCHMARK(BM_RollersTickAndHint16);
 
+void BM_CrushersSceneBox(benchmark::State& state) {
+    draw(state, Kind::Crushers, 7, 62000);
+}
+BENCHMARK(BM_CrushersSceneBox);
+
+void BM_CrushersTickAndHint16(benchmark::State& state) {
+    tick_and_hint(state, Kind::Crushers, 7, 30000);
+}
+BENCHMARK(BM_CrushersTickAndHint16);
+
 }  // namespace
 }  // namespace kovali_gameplay::show

@@ -40,6 +40,7 @@ const ShowGame kShowGames[] = {
     {Kind::MeteorStorm, "MeteorStorm"},
     {Kind::LaserGrid, "LaserGrid"},
     {Kind::Airstrike, "Airstrike"},
+    {Kind::Crushers, "Crushers"},
     {Kind::ChaosProtocol, "ChaosProtocol"},
     {Kind::Rollers, "Rollers"},
 };

@@ -2,6 +2,7 @@
 
 #include "kovali/gameplay/show/airstrike.hpp"
 #include "kovali/gameplay/show/chaos_protocol.hpp"
+#include "kovali/gameplay/show/crushers.hpp"
 #include "kovali/gameplay/show/laser_grid.hpp"
 #include "kovali/gameplay/show/meteor_storm.hpp"
 #include "kovali/gameplay/show/rollers.hpp"
@@ -54,6 +55,7 @@ const Registry& registry() {
                                          .with(Kind::MeteorStorm, entry<meteor_storm::State>())
                                          .with(Kind::LaserGrid, entry<laser_grid::State>())
                                          .with(Kind::Airstrike, entry<airstrike::State>())
+                                         .with(Kind::Crushers, entry<crushers::State>())
                                          .with(Kind::ChaosProtocol, entry<chaos_protocol::State>())
                                          .with(Kind::Rollers, entry<rollers::State>());
     return kBuiltIn;
