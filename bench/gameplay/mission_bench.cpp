@@ -46,7 +46,7 @@ MissionView big_view() {
 }
 
 void BM_MissionViewRead(benchmark::State& state) {
-    const std::string text = write_mission_view(big_view()).dump();
+    const std::string text = write_mission_view(big_view()).value().dump();
     for (auto _ : state) {
         auto view = read_mission_view(text);
         benchmark::DoNotOptimize(view);

@@ -54,7 +54,7 @@ void BM_GameViewTextToReplica(benchmark::State& state) {
     GameView game;
     game.game_id = "meteor_storm";
     game.show = big_view();
-    const std::string text = write_game_view(game).dump();
+    const std::string text = write_game_view(game).value().dump();
     const auto& registry = testing::probe_registry();
     for (auto _ : state) {
         auto read = read_game_view(text);

@@ -1,8 +1,10 @@
 // Reading and validating the world documents at their largest, against nlohmann's DOM parse
-// of the same bytes and SHA-256 alone as the floor of a chunk check.
+// of the same bytes, simdjson's DOM parse as the floor of any tree reader, and SHA-256 alone as
+// the floor of a chunk check.
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
+#include <simdjson.h>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -240,6 +242,20 @@ void BM_NlohmannDom(benchmark::State& state) {
     set_bytes(state, text);
 }
 BENCHMARK(BM_NlohmannDom)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+void BM_SimdjsonDom(benchmark::State& state) {
+    const std::string& text = document(static_cast<int>(state.range(0)));
+    simdjson::dom::parser parser;
+    const simdjson::padded_string padded(text);
+    for (auto _ : state) {
+        simdjson::dom::element root;
+        if (parser.parse(padded).get(root) != simdjson::SUCCESS)
+            state.SkipWithError("simdjson refused the document");
+        benchmark::DoNotOptimize(root);
+    }
+    set_bytes(state, text);
+}
+BENCHMARK(BM_SimdjsonDom)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "video_driver.hpp"
+
 namespace kovali::crash_window {
 
 struct FramebufferWindow::State {
@@ -31,6 +33,10 @@ std::expected<FramebufferWindow, std::string> FramebufferWindow::open(const std:
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return std::unexpected(std::string(SDL_GetError()));
     auto state = std::make_unique<State>();
+    // A window nobody sees could never be closed, and the launcher would wait for ever.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || !video_driver::shows_windows(driver))
+        return std::unexpected(std::string("no display"));
     state->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                      width, height, SDL_WINDOW_SHOWN);
     if (state->window == nullptr)

@@ -35,6 +35,7 @@
 #include "kovali/platform/executable_path.hpp"
 #include "kovali/portal/origin_folders.hpp"
 #include "kovali/text/utf8.hpp"
+#include "video_driver.hpp"
 
 namespace kovali::game {
 
@@ -162,6 +163,13 @@ std::uint8_t run_with_assets(Config config, std::filesystem::path asset_root) {
 }
 
 std::uint8_t run_game(Config config) {
+    // Without a display SDL would play the game in an invisible window that never ends. An
+    // unattended smoke run, or a driver the user chose, may run without one.
+    if (!config.smoke_test_seconds && !video_driver::chosen_by_user()) {
+        if (auto display = video_driver::require_display(); !display)
+            crash_handling::fatal("Cannot open the game window: " + display.error() +
+                                  ". Set DISPLAY or WAYLAND_DISPLAY to a running display.");
+    }
     const auto executable = platform::executable_path();
     if (!executable)
         crash_handling::fatal("executable path: " + executable.error().message());

@@ -51,13 +51,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     if (auto view = read_show_view(text)) {
-        (void)write_show_view(*view).dump();
+        if (auto written = write_show_view(*view))
+            (void)written->dump();
         if (auto replica = show::Replica::create(Kind::MeteorStorm, *view, registry)) {
             draw(*replica);
         }
     }
     if (auto view = read_mission_view(text)) {
-        (void)write_mission_view(*view).dump();
+        if (auto written = write_mission_view(*view))
+            (void)written->dump();
         if (auto replica = view->replica())
             draw(*replica);
     }

@@ -6,7 +6,7 @@ std::expected<GameView, json::Error> read_game_view(std::string_view text) {
     return json::read_text<GameView>(text);
 }
 
-nlohmann::json write_game_view(const GameView& view) {
+std::expected<nlohmann::json, std::string> write_game_view(const GameView& view) {
     return json::write(view);
 }
 

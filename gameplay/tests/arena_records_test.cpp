@@ -155,14 +155,14 @@ TEST(ArenaRecords, WrittenViewReadsBackEqual) {
     view.agents.push_back(ArenaAgent{3, Vec3{1, 0.85f, -9}, true, "carrier", true});
     view.agents.push_back(ArenaAgent{9, std::nullopt, false, "runner", false});
     view.banner = "Impact 3 / 6 \u00b7 avoid orange circles";
-    const auto back = json::read_text<ArenaView>(json::write(view).dump());
+    const auto back = json::read_text<ArenaView>(json::write(view).value().dump());
     ASSERT_TRUE(back) << back.error().text();
     EXPECT_EQ(*back, view);
 
     GameView game;
     game.game_id = "meteor_shower";
     game.arena = view;
-    const auto whole = read_game_view(write_game_view(game).dump());
+    const auto whole = read_game_view(write_game_view(game).value().dump());
     ASSERT_TRUE(whole) << whole.error().text();
     EXPECT_EQ(*whole, game);
 }

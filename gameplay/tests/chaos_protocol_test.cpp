@@ -517,7 +517,7 @@ TEST(ChaosScene, OutsideEveryPhaseOnlyTheFloorMeteorsAndDrones) {
 
 TEST(ChaosState, SavesTheFourKeysAndRefusesOutOfTableValues) {
     const State fresh = State::make(9);
-    const std::string saved = json::write(fresh).dump();
+    const std::string saved = json::write(fresh).value().dump();
     EXPECT_EQ(saved.rfind(R"({"drones":[],"plan":[[)", 0), 0u) << saved;
     const auto restored = games::registry().restore(Kind::ChaosProtocol, std::string_view(saved));
     ASSERT_NE(restored, nullptr);

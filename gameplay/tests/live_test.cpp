@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <variant>
 #include <vector>
@@ -104,6 +105,31 @@ TEST_F(LiveTest, MotionUsesClampedDeltaAndZeroDeltaGivesNoVelocity) {
     live.tick(400, 0, 1, 100000, Positions{{1, {20, 5, 0}}});
     EXPECT_EQ(live.pawns[0].vel, Vec3{});
     EXPECT_EQ(live.pawns[0].pos, (Vec3{20, 5, 0}));
+}
+
+TEST_F(LiveTest, DerivedVelocityStaysFinite) {
+    constexpr float big = std::numeric_limits<float>::max();
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    struct Jump {
+        Vec3 from;
+        Vec3 to;
+        Vec3 vel;
+    };
+    const Jump jumps[] = {
+        {{-big, 0, 0}, {big, 0, 0}, {Live::kMaxSpeed, 0, 0}},  // overflows to +infinity
+        {{0, big, 0}, {0, -big, 0}, {0, -Live::kMaxSpeed, 0}},
+        {{0, 0, 0}, {0, 0, 5000}, {0, 0, Live::kMaxSpeed}},  // finite but beyond any player
+        {{inf, 0, 0}, {inf, 0, 0}, {0, 0, 0}},               // inf - inf is NaN
+        {{0, 0, 0}, {std::nanf(""), 3, 0}, {0, 60, 0}},
+        {{0, 0, 0}, {2, -1, 0.5f}, {40, -20, 10}},  // an ordinary run is untouched
+    };
+    for (const Jump& jump : jumps) {
+        live.enrol(1);
+        live.tick(0, 50, 1, 100000, Positions{{1, jump.from}});
+        live.tick(50, 50, 1, 100000, Positions{{1, jump.to}});
+        EXPECT_EQ(live.pawns[0].vel, jump.vel) << jump.to.x << " " << jump.to.y;
+        live.pawns.clear();
+    }
 }
 
 TEST_F(LiveTest, GroundedNeedsHundredMillisecondsOfStillness) {

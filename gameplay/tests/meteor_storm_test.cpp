@@ -287,11 +287,11 @@ TEST(MeteorStormScene, PendingMeteorHeatsItsTileAndFalls) {
 
 TEST(MeteorStormState, SavesInKeyOrderAndRestores) {
     State s = State::make(7);
-    EXPECT_EQ(json::write(s).dump(),
+    EXPECT_EQ(json::write(s).value().dump(),
               R"({"count":0,"gone":[],"next":3500,"seed":7,"strikes":[],"wave":0})");
     s.strikes.push_back(Strike{3, {1.5f, -2.0f}, 10, 20, 3.4f});
     s.gone.emplace_back(5, 9);
-    const std::string saved = json::write(s).dump();
+    const std::string saved = json::write(s).value().dump();
     EXPECT_EQ(saved,
               R"({"count":0,"gone":[[5,9]],"next":3500,"seed":7,)"
               R"("strikes":[{"at":[1.5,-2.0],"hit":20,"n":3,"r":3.4000000953674316,"t0":10}],)"

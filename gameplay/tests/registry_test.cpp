@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <vector>
 
 #include "kovali/gameplay/game_view.hpp"
 #include "kovali/gameplay/show/games.hpp"
@@ -153,7 +155,7 @@ TEST(Replica, RestoresFromSavedStateAndDrawsWhatTheLiveShowDraws) {
         const Live live = run_show(seed, t0);
         ASSERT_FALSE(state_of<Probe>(live.mode())->gone.empty());
         // The view travels as text, as the server sends it.
-        const std::string text = write_show_view(live.view(t0, true, kOrigin)).dump();
+        const std::string text = write_show_view(live.view(t0, true, kOrigin)).value().dump();
         auto view = read_show_view(text);
         ASSERT_TRUE(view) << view.error().text();
         EXPECT_EQ(view->fx, live.fx);
@@ -192,10 +194,21 @@ TEST(Replica, LargeStateRestores) {
     EXPECT_EQ(show::state_of<Probe>(*restored)->pad.size(), 20000u);
 }
 
-TEST(Save, NonFiniteFloatsAreWrittenAsNull) {
+TEST(Save, NonFiniteFloatsAreRefused) {
     Probe probe = Probe::make(4);
-    probe.grid.cell = std::nanf("");
-    EXPECT_EQ(show::Boxed<Probe>(probe).save()["grid"]["cell"], nullptr);
+    for (float bad : {std::nanf(""), std::numeric_limits<float>::infinity(),
+                      -std::numeric_limits<float>::infinity()}) {
+        probe.grid.cell = bad;
+        const auto written = json::write(probe);
+        ASSERT_FALSE(written.has_value());
+        EXPECT_EQ(written.error(), "non-finite number at /grid/cell cannot be saved");
+        // The game object saves nothing rather than a state its own reader refuses.
+        EXPECT_TRUE(show::Boxed<Probe>(probe).save().is_null());
+    }
+    EXPECT_EQ(json::write(std::vector<double>{1.0, std::nan("")}).error(),
+              "non-finite number at /1 cannot be saved");
+    EXPECT_EQ(json::write(std::numeric_limits<double>::infinity()).error(),
+              "non-finite number at / cannot be saved");
     probe.grid.cell = 3.4f;
     EXPECT_EQ(show::Boxed<Probe>(probe).save()["grid"].dump(),
               R"({"cell":3.4000000953674316,"n":6,"y":0.0})");

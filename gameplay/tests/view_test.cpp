@@ -263,7 +263,7 @@ TEST(GameViewReader, TrailingWhitespaceOnly) {
 TEST(ViewWriter, RoundTrips) {
     const auto view = read_game_view(game_view(R"(,"show":)" + kShow));
     ASSERT_TRUE(view);
-    const std::string text = write_game_view(*view).dump();
+    const std::string text = write_game_view(*view).value().dump();
     const auto again = read_game_view(text);
     ASSERT_TRUE(again) << again.error().text();
     EXPECT_EQ(*again, *view);

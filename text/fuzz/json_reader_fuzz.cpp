@@ -2,6 +2,8 @@
 // using every binder feature (optional members, skipped keys, array form, raw text).
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,6 +57,12 @@ void walk(json::Value v) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
+    // The scanner and the SAX reader agree on every input: the same tree or the same error.
+    if (auto difference = kovali::json::detail::difference(
+            kovali::json::parse(text), kovali::json::detail::parse_with_sax(text, {}))) {
+        std::fprintf(stderr, "json readers disagree: %s\n", difference->c_str());
+        std::abort();
+    }
     if (auto doc = kovali::json::parse(text)) {
         fuzz::walk(doc->root());
         (void)kovali::json::describe(doc->root());

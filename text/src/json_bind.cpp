@@ -2,9 +2,12 @@
 
 #include <fmt/format.h>
 
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <type_traits>
 #include <unordered_set>
 
 namespace kovali::json {
@@ -133,12 +136,41 @@ Status read_signed(Value value, std::int64_t min, std::int64_t max, std::string_
 
 namespace {
 
+// The nearest T to the literal straight from the reader's nearest double, where that is exact:
+// a double is its own nearest double, and rounding it to a float gives the literal's nearest
+// float unless it lies exactly halfway between two floats (no other halfway point can lie
+// between the literal and its nearest double). Zeros, the edges of the range and halfway cases
+// are left to the text.
+template <class T>
+bool from_nearest_double(Value value, T& out) {
+    const double d = value.double_value();
+    const double magnitude = std::fabs(d);
+    if constexpr (std::is_same_v<T, double>) {
+        if (!std::isnormal(d))
+            return false;
+        out = d;
+        return true;
+    } else {
+        if (!(magnitude >= 2.0 * std::numeric_limits<float>::min() &&
+              magnitude <= 0.5 * std::numeric_limits<float>::max())) {
+            return false;
+        }
+        constexpr std::uint64_t low_bits = (std::uint64_t{1} << 29) - 1;
+        if ((std::bit_cast<std::uint64_t>(d) & low_bits) == std::uint64_t{1} << 28)
+            return false;
+        out = static_cast<float>(d);
+        return true;
+    }
+}
+
 // Converts a number literal to the nearest T. from_chars leaves the value untouched when the
 // result is beyond T's range (either way): map it explicitly, never through a narrowing cast.
 template <class T>
 Status convert(Value value, std::string_view expected, T& out) {
     if (value.kind() != Kind::number)
         return std::unexpected(detail::invalid_type(value, expected));
+    if (from_nearest_double(value, out))
+        return {};
     std::string_view text = value.literal();
     T result{};
     auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), result);

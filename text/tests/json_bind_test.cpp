@@ -3,8 +3,13 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace sample {
 
@@ -160,6 +165,65 @@ TEST(JsonBind, FloatOverflowBecomesInfinityAndUnderflowZero) {
     auto negative_zero = json::read<sample::Outer>(inner("1", "-1e-50", "[1,2,3]"));
     ASSERT_TRUE(negative_zero);
     EXPECT_TRUE(std::signbit(negative_zero->inner.weight));
+}
+
+// Float and double fields hold the literal's nearest value, as converting its text would give:
+// halfway cases between two floats, integers beyond 2^53, zeros and the range edges included.
+TEST(JsonBind, FloatsAreTheLiteralsNearest) {
+    std::vector<std::string> literals = {
+        "1.000000059604644775390625",   // exactly halfway between 1 and the next float
+        "1.0000000596046447753906251",  // just above it: its nearest double is halfway
+        "1.0000000596046447753906249",  // just below
+        "16777217",
+        "16777219",
+        "9007199254740993",
+        "18446744073709551615",
+        "-0",
+        "0",
+        "-0.0",
+        "1e-40",
+        "-1e-45",
+        "1.17549435e-38",
+        "3.4028235e38",
+        "3.4028236e38",
+        "1e39",
+        "2.2250738585072014e-308",
+        "4.9e-324",
+        "1.7976931348623157e308",
+        "0.1",
+        "-7.25"};
+    std::mt19937_64 random(5);
+    for (int i = 0; i < 5000; ++i) {
+        literals.push_back(fmt::format("{}{}.{}e{}", random() % 2 ? "-" : "", random() % 100000,
+                                       random() % 10000000000,
+                                       static_cast<int>(random() % 90) - 45));
+        // Float halfway points written out in full.
+        const float f = std::ldexp(static_cast<float>(random() % (1u << 24) | (1u << 23)),
+                                   static_cast<int>(random() % 60) - 30);
+        const double halfway =
+            (static_cast<double>(f) + static_cast<double>(std::nextafter(f, INFINITY))) / 2.0;
+        literals.push_back(fmt::format("{:.40g}", halfway));
+        literals.push_back(fmt::format("{:.40e}", halfway).insert(42, "1"));
+    }
+    for (const std::string& literal : literals) {
+        const auto doc = json::parse(literal);
+        ASSERT_TRUE(doc) << literal;
+        float f = 0;
+        double d = 0;
+        ASSERT_TRUE(json::read_float(doc->root(), f)) << literal;
+        ASSERT_TRUE(json::read_double(doc->root(), d)) << literal;
+        float f_text = 0;
+        double d_text = 0;
+        const char* end = literal.data() + literal.size();
+        if (std::from_chars(literal.data(), end, f_text).ec == std::errc{}) {
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(f), std::bit_cast<std::uint32_t>(f_text))
+                << literal;
+        }
+        if (std::from_chars(literal.data(), end, d_text).ec == std::errc{}) {
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(d), std::bit_cast<std::uint64_t>(d_text))
+                << literal;
+        }
+    }
 }
 
 TEST(JsonBind, MinusZeroIsZeroForUnsignedFields) {

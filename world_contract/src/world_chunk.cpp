@@ -35,7 +35,10 @@ std::expected<void, std::string> WorldChunk::validate(const WorldAtlas& atlas,
 std::expected<void, std::string> WorldChunk::validate(const ChunkIndex& index) const {
     using std::unexpected;
     const WorldAtlas& atlas = index.atlas();
-    const ChunkDescriptor* descriptor = atlas.chunk(id);
+    // A validated atlas names each chunk after its unique key: find it by key, not by scanning.
+    const auto cell = index.cells().find(key);
+    const ChunkDescriptor* descriptor =
+        cell != index.cells().end() && cell->second->id == id ? cell->second : atlas.chunk(id);
     if (descriptor == nullptr)
         return unexpected("Chunk not listed in atlas");
     if (schema_version != 1 || world_id != atlas.world_id || revision != atlas.revision ||
@@ -46,6 +49,8 @@ std::expected<void, std::string> WorldChunk::validate(const ChunkIndex& index) c
 
     std::unordered_set<std::uint32_t> seen;
     seen.reserve(placements.size());
+    std::vector<const ModuleAsset*> assets;
+    assets.reserve(placements.size());
     for (const Placement& p : placements) {
         const Vec3& t = p.translation;
         bool owned = p.id >= 1'000'000 && p.id != 2'000'001 && p.id != 2'000'002 &&
@@ -57,13 +62,30 @@ std::expected<void, std::string> WorldChunk::validate(const ChunkIndex& index) c
         }
         if (!owned)
             return unexpected("Invalid, duplicate or wrongly owned placement");
-        if (index.asset(p.asset_id) == nullptr)
+        const ModuleAsset* asset = index.asset(p.asset_id);
+        if (asset == nullptr)
             return unexpected("Unknown chunk asset");
         if (!contains(descriptor->bounds_min, descriptor->bounds_max, {t.x, t.z})) {
             return unexpected("Placement pivot outside declared bounds");
         }
+        assets.push_back(asset);
     }
-    return validate_placement_footprints(index, placements);
+    // Every placement passed the authoring checks above and lies in this chunk's own cell, so
+    // the footprint rule needs only its colliders (validate_placement_footprints would repeat
+    // those checks and lookups).
+    const auto owner = index.cells().find(key);
+    if (owner == index.cells().end())
+        return unexpected("Unlisted footprint owner cell");
+    for (std::size_t i = 0; i < placements.size(); ++i) {
+        for (const BoxColliderSpec& box : assets[i]->colliders) {
+            if (auto ok = validate_box_coverage(index.cells(), *owner->second, placements[i],
+                                                box.center, box.half_extents);
+                !ok) {
+                return ok;
+            }
+        }
+    }
+    return {};
 }
 
 std::expected<WorldChunk, std::string> decode_world_chunk(std::string_view body,

@@ -76,6 +76,17 @@ CityIndex::CityIndex(std::vector<CityObject> objects) : objects_(std::move(objec
 }
 
 std::vector<std::uint32_t> CityIndex::candidates(glm::vec3 point, float radius) const {
+    return collect(point, radius, nullptr);
+}
+
+std::vector<std::uint32_t> CityIndex::candidates(glm::vec3 point, float radius,
+                                                 std::vector<float>& distances) const {
+    distances.clear();
+    return collect(point, radius, &distances);
+}
+
+std::vector<std::uint32_t> CityIndex::collect(glm::vec3 point, float radius,
+                                              std::vector<float>* distances) const {
     std::vector<std::uint32_t> found;
     if (!finite(point) || !std::isfinite(radius) || radius < 0.0f) {
         return found;
@@ -105,7 +116,14 @@ std::vector<std::uint32_t> CityIndex::candidates(glm::vec3 point, float radius) 
         }
     }
     // A NaN distance fails the test.
-    const auto within = [&](std::uint32_t i) { return box_distance(bounds_[i], point) <= radius; };
+    const auto within = [&](std::uint32_t i) {
+        const float d = box_distance(bounds_[i], point);
+        if (!(d <= radius))
+            return false;
+        if (distances != nullptr)
+            distances->push_back(d);
+        return true;
+    };
     // Wide queries gather most objects, many of them from several cells: marking them by index
     // is cheaper than sorting the gathered list.
     if (found.size() * 8 > objects_.size()) {
@@ -123,7 +141,12 @@ std::vector<std::uint32_t> CityIndex::candidates(glm::vec3 point, float radius) 
     }
     std::sort(found.begin(), found.end());
     found.erase(std::unique(found.begin(), found.end()), found.end());
-    std::erase_if(found, [&](std::uint32_t i) { return !within(i); });
+    std::size_t kept = 0;
+    for (const std::uint32_t i : found) {
+        if (within(i))
+            found[kept++] = i;
+    }
+    found.resize(kept);
     return found;
 }
 

@@ -40,17 +40,6 @@ glm::vec3 turned_extents(std::uint8_t yaw_quarters, glm::vec3 half_extents) {
     return half_extents;
 }
 
-float box_distance(const Box& box, glm::vec3 point) {
-    float sum = 0.0f;
-    for (int axis = 0; axis < 3; ++axis) {
-        const float outside = std::abs(point[axis] - box.center[axis]) - box.half_extents[axis];
-        // NaN fails the comparison and so counts as 0 like a point inside.
-        const float d = outside > 0.0f ? outside : 0.0f;
-        sum += d * d;
-    }
-    return std::sqrt(sum);
-}
-
 Box CityObject::world_bounds() const {
     return Box{translation + rotate_quarters(yaw_quarters, bounds_center),
                turned_extents(yaw_quarters, bounds_half_extents)};

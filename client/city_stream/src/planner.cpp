@@ -18,23 +18,66 @@ struct Ranked {
     }
 };
 
+// A candidate's light: its offset length from the focus, with its rank for ties.
+struct Lit {
+    std::uint64_t key;
+    Ranked rank;
+    friend bool operator<(const Lit& a, const Lit& b) {
+        return a.key != b.key ? a.key < b.key : a.rank < b.rank;
+    }
+};
+
 }  // namespace
 
+// Only candidates that can reach the plan are ranked: the nearest buildings up to the proxy cap
+// and those within the kept radius, roads and props within their kept radii. Every other
+// candidate would come after a full proxy list or beyond its radius, so it could change
+// nothing, and skipping it leaves the plan exactly as ranking every candidate would.
 Plan Planner::plan(const CityIndex& index, glm::vec3 focus) {
     using L = PlannerLimits;
     const std::vector<CityObject>& objects = index.objects();
-    const std::vector<std::uint32_t> found = index.candidates(focus, L::candidate_radius);
+    std::vector<float> distances;
+    const std::vector<std::uint32_t> found =
+        index.candidates(focus, L::candidate_radius, distances);
 
+    std::vector<Ranked> buildings;
     std::vector<Ranked> ranked;
-    ranked.reserve(found.size());
-    for (const std::uint32_t i : found) {
-        const float d = box_distance(index.world_bounds(i), focus);
-        ranked.push_back({detail::distance_id_key(d, objects[i].id), i, d});
+    std::vector<Lit> lit;
+    buildings.reserve(found.size());
+    ranked.reserve(found.size() / 4 + L::proxy_cap);
+    for (std::size_t n = 0; n < found.size(); ++n) {
+        const std::uint32_t i = found[n];
+        const CityObject& o = objects[i];
+        const float d = distances[n];
+        const Ranked r{detail::distance_id_key(d, o.id), i, d};
+        if (o.kind == ObjectKind::Building) {
+            buildings.push_back(r);
+        } else if (o.kind == ObjectKind::Road ? d <= L::road_radius : d <= L::prop_kept_radius) {
+            ranked.push_back(r);
+        }
+        if (o.light) {
+            const glm::vec3 offset = *o.light_position() - focus;
+            const float l =
+                std::sqrt(offset.x * offset.x + offset.y * offset.y + offset.z * offset.z);
+            if (l <= L::light_radius)
+                lit.push_back({detail::distance_id_key(l, o.id), r});
+        }
     }
+    if (buildings.size() > L::proxy_cap) {
+        const auto cut = buildings.begin() + static_cast<std::ptrdiff_t>(L::proxy_cap);
+        std::nth_element(buildings.begin(), cut, buildings.end());
+        // Beyond the nearest ones only buildings within the kept radius can still be details.
+        buildings.erase(std::remove_if(cut, buildings.end(),
+                                       [](const Ranked& r) {
+                                           return !(r.distance <= L::building_kept_radius);
+                                       }),
+                        buildings.end());
+    }
+    ranked.insert(ranked.end(), buildings.begin(), buildings.end());
     std::sort(ranked.begin(), ranked.end());
 
     Plan result;
-    std::size_t buildings = 0;
+    std::size_t building_count = 0;
     std::size_t roads = 0;
     std::size_t props = 0;
     for (const Ranked& r : ranked) {
@@ -46,9 +89,9 @@ Plan Planner::plan(const CityIndex& index, glm::vec3 focus) {
             if (result.proxy_ids.size() < L::proxy_cap) {
                 result.proxy_ids.push_back(o.id);
             }
-            accept = buildings < L::building_cap &&
+            accept = building_count < L::building_cap &&
                      d <= (kept ? L::building_kept_radius : L::building_radius);
-            buildings += accept ? 1 : 0;
+            building_count += accept ? 1 : 0;
         } else if (o.kind == ObjectKind::Road) {
             accept = roads < L::road_cap && d <= L::road_radius;
             roads += accept ? 1 : 0;
@@ -61,25 +104,11 @@ Plan Planner::plan(const CityIndex& index, glm::vec3 focus) {
         }
     }
 
-    std::vector<Ranked> lit;
-    for (const Ranked& r : ranked) {
-        const CityObject& o = objects[r.index];
-        const std::optional<glm::vec3> light = o.light_position();
-        if (!light) {
-            continue;
-        }
-        const glm::vec3 offset = *light - focus;
-        const float l = std::sqrt(offset.x * offset.x + offset.y * offset.y + offset.z * offset.z);
-        if (l <= L::light_radius) {
-            lit.push_back({detail::distance_id_key(l, o.id), r.index, l});
-        }
-    }
-    std::stable_sort(lit.begin(), lit.end(),
-                     [](const Ranked& a, const Ranked& b) { return a.key < b.key; });
+    std::sort(lit.begin(), lit.end());
     const std::size_t lights = std::min(lit.size(), L::light_cap);
     result.light_ids.reserve(lights);
     for (std::size_t i = 0; i < lights; ++i) {
-        result.light_ids.push_back(objects[lit[i].index].id);
+        result.light_ids.push_back(objects[lit[i].rank.index].id);
     }
 
     previous_ =

@@ -12,8 +12,7 @@ namespace asio = boost::asio;
 
 asio::awaitable<ChunkResult> download(http::Client client, std::string url,
                                       world::regions::ChunkDescriptor entry,
-                                      std::shared_ptr<const world::regions::WorldAtlas> atlas,
-                                      std::shared_ptr<const world::AssetCatalog> catalog) {
+                                      std::shared_ptr<const ChunkDownloads::Lookups> lookups) {
     http::Request request;
     request.url = std::move(url);
     auto response = co_await client.send(std::move(request));
@@ -29,7 +28,7 @@ asio::awaitable<ChunkResult> download(http::Client client, std::string url,
         co_return std::unexpected(std::string(kChunkOverBudget));
     }
     std::string_view text(reinterpret_cast<const char*>(body->data()), body->size());
-    auto chunk = world::regions::decode_world_chunk(text, entry, *atlas, *catalog);
+    auto chunk = world::regions::decode_world_chunk(text, entry, lookups->index);
     if (!chunk) {
         co_return std::unexpected(chunk.error());
     }
@@ -45,7 +44,7 @@ bool ChunkDownloads::start(const std::string& origin, ChunkRequest request,
                            std::shared_ptr<const world::regions::WorldAtlas> atlas,
                            std::shared_ptr<const world::AssetCatalog> catalog) {
     Key key{request.generation, request.sequence};
-    if (handles_.size() >= kChunkDownloadsTracked || handles_.contains(key) || !atlas ||
+    if (handles_.size() >= kChunkDownloadsTracked || handles_.contains(key) || !atlas || !catalog ||
         request.revision != atlas->revision) {
         return false;
     }
@@ -64,10 +63,19 @@ bool ChunkDownloads::start(const std::string& origin, ChunkRequest request,
         co_await deliver(std::move(request), std::move(result));
         co_return true;
     };
-    auto id = tasks_.spawn(task(deliver_, download(client_, std::move(url), *entry, atlas, catalog),
-                                std::move(request)));
+    auto id = tasks_.spawn(
+        task(deliver_, download(client_, std::move(url), *entry, lookups_for(atlas, catalog)),
+             std::move(request)));
     handles_[key] = id;
     return true;
+}
+
+std::shared_ptr<const ChunkDownloads::Lookups> ChunkDownloads::lookups_for(
+    const std::shared_ptr<const world::regions::WorldAtlas>& atlas,
+    const std::shared_ptr<const world::AssetCatalog>& catalog) {
+    if (!lookups_ || lookups_->atlas != atlas || lookups_->catalog != catalog)
+        lookups_ = std::make_shared<const Lookups>(atlas, catalog);
+    return lookups_;
 }
 
 void ChunkDownloads::cancel(const ChunkRequest& request) {

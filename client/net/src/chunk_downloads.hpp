@@ -14,6 +14,7 @@
 
 #include "http_client.hpp"
 #include "kovali/network/event.hpp"
+#include "kovali/world/world_chunk.hpp"
 #include "rt.hpp"
 
 namespace kovali::network {
@@ -45,12 +46,29 @@ class ChunkDownloads {
 
     std::size_t tracked() const { return handles_.size(); }
 
+    // The chunk lookups over one atlas and catalogue, kept alive with them.
+    struct Lookups {
+        Lookups(std::shared_ptr<const world::regions::WorldAtlas> a,
+                std::shared_ptr<const world::AssetCatalog> c)
+            : atlas(std::move(a)), catalog(std::move(c)), index(*atlas, *catalog) {}
+        std::shared_ptr<const world::regions::WorldAtlas> atlas;
+        std::shared_ptr<const world::AssetCatalog> catalog;
+        world::regions::ChunkIndex index;
+    };
+
   private:
     using Key = std::pair<std::uint64_t, std::uint64_t>;
+    // Built once per atlas and catalogue rather than for every chunk (a pass over up to 65,536
+    // chunks).
+    std::shared_ptr<const Lookups> lookups_for(
+        const std::shared_ptr<const world::regions::WorldAtlas>& atlas,
+        const std::shared_ptr<const world::AssetCatalog>& catalog);
+
     http::Client client_;
     Deliver deliver_;
     rt::TaskSet<bool> tasks_;
     std::map<Key, rt::TaskSet<bool>::Id> handles_;
+    std::shared_ptr<const Lookups> lookups_;
 };
 
 }  // namespace kovali::network

@@ -10,7 +10,7 @@ std::expected<MissionView, json::Error> read_mission_view(std::string_view text)
     return json::read_text<MissionView>(text);
 }
 
-nlohmann::json write_mission_view(const MissionView& view) {
+std::expected<nlohmann::json, std::string> write_mission_view(const MissionView& view) {
     return json::write(view);
 }
 

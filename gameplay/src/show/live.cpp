@@ -5,6 +5,18 @@
 
 namespace kovali_gameplay::show {
 
+namespace {
+
+// A velocity from a position jump: a huge jump would overflow to infinity (and a jump from or to
+// a non-finite position gives NaN), which must never reach the saved state.
+float derived_speed(float speed) {
+    if (std::isnan(speed))
+        return 0.0f;
+    return std::clamp(speed, -Live::kMaxSpeed, Live::kMaxSpeed);
+}
+
+}  // namespace
+
 std::optional<Live> Live::create(Kind kind, std::uint64_t seed, const games::Registry& registry) {
     auto mode = registry.create(kind, seed);
     if (!mode)
@@ -72,8 +84,9 @@ std::vector<Event> Live::tick(std::uint64_t now, std::uint64_t dt, std::uint64_t
             const Vec3 next = report->second;
             if (dt != 0 && p.present) {
                 const float scale = 1000.0f / static_cast<float>(d);
-                p.vel = {(next.x - p.pos.x) * scale, (next.y - p.pos.y) * scale,
-                         (next.z - p.pos.z) * scale};
+                p.vel = {derived_speed((next.x - p.pos.x) * scale),
+                         derived_speed((next.y - p.pos.y) * scale),
+                         derived_speed((next.z - p.pos.z) * scale)};
             } else {
                 p.vel = Vec3{};
             }

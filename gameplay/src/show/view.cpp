@@ -27,7 +27,7 @@ std::expected<ShowView, json::Error> read_show_view(std::string_view text) {
     return json::read_text<ShowView>(text);
 }
 
-nlohmann::json write_show_view(const ShowView& view) {
+std::expected<nlohmann::json, std::string> write_show_view(const ShowView& view) {
     return json::write(view);
 }
 

@@ -92,7 +92,7 @@ TEST(MissionViewReader, ArrayOfSix) {
 TEST(MissionViewReader, WriteReadsBack) {
     auto view = read_mission_view(view_object(R"("city":true,)"));
     ASSERT_TRUE(view);
-    const auto again = read_mission_view(write_mission_view(*view).dump());
+    const auto again = read_mission_view(write_mission_view(*view).value().dump());
     ASSERT_TRUE(again) << again.error().text();
     EXPECT_EQ(again->show.state.text, R"({"next":1,"route":[[0,0,10],[5,1,20]]})");
     MissionView same = *again;

@@ -264,7 +264,7 @@ TEST(MissionKitLink, ReadsBothFormsAndWrites) {
               "invalid length 4, expected struct Link with 5 elements at line 1 column 1");
     EXPECT_EQ(json::read_text<Link>(R"({"id":1,"target":2,"ms":3,"from":[1,2,3]})").error().text(),
               "missing field `to` at line 1 column 41");
-    EXPECT_EQ(json::write(expected).dump(),
+    EXPECT_EQ(json::write(expected).value().dump(),
               R"({"from":[1.0,2.0,3.0],"id":1,"ms":3,"target":2,"to":[4.0,5.0,6.0]})");
 }
 

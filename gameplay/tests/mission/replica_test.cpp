@@ -61,7 +61,7 @@ TEST(MissionReplica, DrawsWhatTheRunDrawsAndSavesTheSame) {
                 ++checked;
                 const std::string what =
                     fmt::format("{} seed {} at {}", setup.id, seed, sim.mission.elapsed);
-                const std::string text = write_mission_view(sim.mission.view()).dump();
+                const std::string text = write_mission_view(sim.mission.view()).value().dump();
                 const auto view = read_mission_view(text);
                 ASSERT_TRUE(view) << view.error().text();
                 const auto replica = view->replica();

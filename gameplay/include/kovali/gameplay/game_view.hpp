@@ -94,7 +94,8 @@ struct GameView {
 // Reads a whole game view text: the view or the reader's positioned error, nothing partial.
 std::expected<GameView, json::Error> read_game_view(std::string_view text);
 
-nlohmann::json write_game_view(const GameView& view);
+// The view's JSON form, or why it cannot be written (a non-finite float).
+std::expected<nlohmann::json, std::string> write_game_view(const GameView& view);
 
 }  // namespace kovali_gameplay
 

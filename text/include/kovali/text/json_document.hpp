@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +47,17 @@ enum class NumberKind : std::uint8_t {
 };
 
 class Document;
+
+namespace detail {
+// The reader parse() used before its scanner: nlohmann's SAX parser under the same rules. It
+// still words parse()'s errors, and checks the scanner in the fuzz targets.
+std::expected<Document, Error> parse_with_sax(std::string_view text, const ParseOptions& options);
+
+// What differs between two readings of one text (their trees, or their errors); none when they
+// agree.
+std::optional<std::string> difference(const std::expected<Document, Error>& a,
+                                      const std::expected<Document, Error>& b);
+}  // namespace detail
 
 // A handle to one value of a document; cheap to copy, valid while the document lives.
 class Value {
@@ -124,7 +136,9 @@ class Document {
   private:
     friend class Value;
     friend class Builder;
-    friend std::expected<Document, Error> parse(std::string_view, const ParseOptions&);
+    friend class Scanner;
+    friend std::expected<Document, Error> detail::parse_with_sax(std::string_view,
+                                                                 const ParseOptions&);
 
     // One value: kind, source span, key (for members), subtree end and payload.
     struct Node {
@@ -151,10 +165,6 @@ class Document {
         } v{};
     };
 
-  private:
-    friend class Value;
-    friend class Builder;
-    friend std::expected<Document, Error> parse(std::string_view, const ParseOptions&);
     std::string_view text_of(std::uint32_t at, std::uint32_t size, bool in_arena) const {
         return in_arena ? std::string_view(arena_).substr(at, size) : source_.substr(at, size);
     }
@@ -162,6 +172,36 @@ class Document {
     std::vector<Node> nodes_;
     std::string arena_;  // unescaped texts that differ from their source bytes
 };
+
+// The accessors every binder calls for every value, inline.
+inline Kind Value::kind() const {
+    return doc_->nodes_[index_].kind;
+}
+inline bool Value::boolean() const {
+    return doc_->nodes_[index_].v.b;
+}
+inline NumberKind Value::number_kind() const {
+    return doc_->nodes_[index_].number;
+}
+inline std::uint64_t Value::unsigned_value() const {
+    return doc_->nodes_[index_].v.u;
+}
+inline std::int64_t Value::signed_value() const {
+    return doc_->nodes_[index_].v.i;
+}
+inline std::size_t Value::size() const {
+    return doc_->nodes_[index_].count;
+}
+inline Value::Iterator& Value::Iterator::operator++() {
+    index_ = doc_->nodes_[index_].next;
+    return *this;
+}
+inline Value::Iterator Value::begin() const {
+    return Iterator(doc_, index_ + 1);
+}
+inline Value::Iterator Value::end() const {
+    return Iterator(doc_, doc_->nodes_[index_].next);
+}
 
 // Parses one complete buffer strictly. The buffer must outlive the document.
 std::expected<Document, Error> parse(std::string_view text, const ParseOptions& options = {});

@@ -37,6 +37,10 @@ class CityIndex {
     // Indices, ascending and unique, of the objects whose world box lies within `radius` of
     // `point`; empty for a non-finite point or a negative or non-finite radius.
     [[nodiscard]] std::vector<std::uint32_t> candidates(glm::vec3 point, float radius) const;
+    // The same, with each candidate's box distance from `point` at the same position of
+    // `distances` (measured once, for callers that rank by it).
+    [[nodiscard]] std::vector<std::uint32_t> candidates(glm::vec3 point, float radius,
+                                                        std::vector<float>& distances) const;
     // The object with this placement id (the later one when ids repeat).
     [[nodiscard]] const CityObject* object(std::uint32_t id) const;
 
@@ -48,6 +52,9 @@ class CityIndex {
     [[nodiscard]] std::vector<CityObject> release() && { return std::move(objects_); }
 
   private:
+    std::vector<std::uint32_t> collect(glm::vec3 point, float radius,
+                                       std::vector<float>* distances) const;
+
     std::vector<CityObject> objects_;
     std::vector<Box> bounds_;  // world boxes, by object index
     std::unordered_map<std::uint32_t, std::uint32_t> by_id_;

@@ -1,6 +1,7 @@
 #pragma once
 // One placed module of the city and the geometry every streaming decision is made from.
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -49,7 +50,17 @@ struct CityObject {
 // Half extents after a quarter-turn yaw: X and Z swap when the count is odd.
 [[nodiscard]] glm::vec3 turned_extents(std::uint8_t yaw_quarters, glm::vec3 half_extents);
 
-// Distance from a point to a box; a NaN difference on an axis counts as 0.
-[[nodiscard]] float box_distance(const Box& box, glm::vec3 point);
+// Distance from a point to a box; a NaN difference on an axis counts as 0. Inline: the planner
+// and the index measure every candidate with it.
+[[nodiscard]] inline float box_distance(const Box& box, glm::vec3 point) {
+    float sum = 0.0f;
+    for (int axis = 0; axis < 3; ++axis) {
+        const float outside = std::abs(point[axis] - box.center[axis]) - box.half_extents[axis];
+        // NaN fails the comparison and so counts as 0 like a point inside.
+        const float d = outside > 0.0f ? outside : 0.0f;
+        sum += d * d;
+    }
+    return std::sqrt(sum);
+}
 
 }  // namespace city_scheduler

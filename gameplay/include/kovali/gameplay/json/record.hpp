@@ -19,8 +19,9 @@
 // failed read gives no partial value. A record read starts from T{}: every field that the saved
 // form does not carry stays zero, false, empty or none.
 //
-// Writing: records become objects with their keys in byte order, f32 values are widened to f64
-// and non-finite ones written as null, an absent optional as null.
+// Writing: records become objects with their keys in byte order, f32 values are widened to f64,
+// an absent optional is null. A value holding a non-finite float is refused with an error that
+// names where it sits: JSON has no form for it that the reader would take back.
 #pragma once
 
 #include <array>
@@ -98,13 +99,26 @@ std::expected<T, Error> read_text(std::string_view text) {
     return kovali::json::read<T>(text);
 }
 
-// Writer<T>::write(const T&) -> nlohmann::json.
+// Writer<T>::write(const T&) -> nlohmann::json; floats are kept as they are, non-finite ones
+// included, for write() to refuse.
 template <class T, class = void>
 struct Writer;
 
+namespace detail {
+
+// The place ("/grid/cell") of the first non-finite number in a written value, if any.
+std::optional<std::string> non_finite_at(const nlohmann::json& value);
+
+}  // namespace detail
+
+// The JSON form of a value, or why it cannot be saved.
 template <class T>
-nlohmann::json write(const T& value) {
-    return Writer<T>::write(value);
+std::expected<nlohmann::json, std::string> write(const T& value) {
+    nlohmann::json out = Writer<T>::write(value);
+    if (auto at = detail::non_finite_at(out))
+        return std::unexpected(
+            fmt::format("non-finite number at {} cannot be saved", at->empty() ? "/" : *at));
+    return out;
 }
 
 namespace detail {
@@ -167,19 +181,11 @@ struct Writer<T> {
 };
 template <>
 struct Writer<float> {
-    static nlohmann::json write(float f) {
-        if (!std::isfinite(f))
-            return nullptr;
-        return static_cast<double>(f);
-    }
+    static nlohmann::json write(float f) { return static_cast<double>(f); }
 };
 template <>
 struct Writer<double> {
-    static nlohmann::json write(double d) {
-        if (!std::isfinite(d))
-            return nullptr;
-        return d;
-    }
+    static nlohmann::json write(double d) { return d; }
 };
 template <>
 struct Writer<std::string> {
@@ -232,7 +238,11 @@ template <class... Ts>
 struct Writer<std::tuple<Ts...>> {
     static nlohmann::json write(const std::tuple<Ts...>& t) {
         nlohmann::json a = nlohmann::json::array();
-        std::apply([&](const auto&... item) { (a.push_back(json::write(item)), ...); }, t);
+        std::apply(
+            [&](const auto&... item) {
+                (a.push_back(Writer<std::remove_cvref_t<decltype(item)>>::write(item)), ...);
+            },
+            t);
         return a;
     }
 };
@@ -257,7 +267,10 @@ struct Writer<T> {
         nlohmann::json o = nlohmann::json::object();
         std::apply(
             [&](const auto&... f) {
-                ((o[std::string(f.key)] = json::write(value.*(f.member))), ...);
+                ((o[std::string(f.key)] =
+                      Writer<std::remove_cvref_t<decltype(value.*(f.member))>>::write(value.*
+                                                                                      (f.member))),
+                 ...);
             },
             Record<T>::fields);
         return o;

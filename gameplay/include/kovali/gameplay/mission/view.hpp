@@ -35,7 +35,8 @@ struct MissionView {
 // Reads a whole mission view text: the view or the reader's positioned error, nothing partial.
 std::expected<MissionView, json::Error> read_mission_view(std::string_view text);
 
-nlohmann::json write_mission_view(const MissionView& view);
+// The view's JSON form, or why it cannot be written (a non-finite float).
+std::expected<nlohmann::json, std::string> write_mission_view(const MissionView& view);
 
 }  // namespace kovali_gameplay
 

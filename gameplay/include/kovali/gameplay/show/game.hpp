@@ -123,7 +123,8 @@ class Boxed final : public Mode {
     std::string d_banner(std::uint64_t t) const override { return state_.banner(t); }
     nlohmann::json save() const override {
         try {
-            return json::write(state_);
+            auto written = json::write(state_);
+            return written ? std::move(*written) : nullptr;
         } catch (const std::exception&) {
             return nullptr;
         }

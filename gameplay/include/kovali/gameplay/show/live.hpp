@@ -26,6 +26,9 @@ class Live {
     static constexpr std::uint64_t kFxLifeMs = 4000;
     static constexpr std::uint64_t kMaxDeltaMs = 250;
     static constexpr std::uint64_t kLeftAfterMs = 3000;
+    // The largest derived speed per axis, in m/s: far beyond any running or falling player, and
+    // small enough that lengths and products of velocities stay finite in saved state.
+    static constexpr float kMaxSpeed = 1000.0f;
 
     // A runner for the kind's game created from the seed; none when the kind has no show game.
     static std::optional<Live> create(Kind kind, std::uint64_t seed,

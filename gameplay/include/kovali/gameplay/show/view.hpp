@@ -31,8 +31,9 @@ struct ShowView {
 // Reads a whole show view text (the reader of game and mission views embeds the same record).
 std::expected<ShowView, json::Error> read_show_view(std::string_view text);
 
-// The view's JSON form, as the server writes it.
-nlohmann::json write_show_view(const ShowView& view);
+// The view's JSON form, as the server writes it, or why it cannot be written (a non-finite
+// float).
+std::expected<nlohmann::json, std::string> write_show_view(const ShowView& view);
 
 }  // namespace kovali_gameplay
 

@@ -1,0 +1,534 @@
+// The strict reader's fast path: one pass over the bytes that builds the node tree directly.
+//
+// It accepts exactly the grammar the reference reader (json_sax_reader.cpp) accepts and builds
+// the same nodes, but has no error texts of its own: on anything it does not accept it gives up,
+// and parse() lets the reference reader read the document again to word the error. Documents are
+// read once; only malformed ones, and numbers beyond the double range, are read twice.
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "json_readers.hpp"
+
+// The per-value steps, inlined into the scanning loop.
+#if defined(__GNUC__)
+#define KOVALI_HOT [[gnu::always_inline]] inline
+#else
+#define KOVALI_HOT inline
+#endif
+
+namespace kovali::json {
+
+class Scanner {
+  public:
+    using Node = Document::Node;
+
+    static std::optional<Document> read(std::string_view text, const ParseOptions& options) {
+        if (text.size() >= UINT32_MAX)
+            return std::nullopt;
+        Document doc;
+        doc.source_ = text;
+        doc.nodes_.reserve(text.size() / 16 + 4);
+        Scanner scanner(doc, options.max_depth);
+        if (!scanner.run())
+            return std::nullopt;
+        // Give back a reservation that turned out far too large.
+        if (doc.nodes_.capacity() > 2 * doc.nodes_.size() + 64)
+            doc.nodes_.shrink_to_fit();
+        return doc;
+    }
+
+  private:
+    Scanner(Document& doc, std::size_t max_depth)
+        : doc_(doc),
+          max_depth_(max_depth),
+          begin_(doc.source_.data()),
+          at_(begin_),
+          end_(begin_ + doc.source_.size()) {}
+
+    bool run() {
+        // A byte order mark or a zero byte fails below like any other byte out of place.
+        skip_space();
+        if (!value())
+            return false;
+        while (!open_.empty()) {
+            if (!continue_container())
+                return false;
+        }
+        skip_space();
+        return at_ == end_;
+    }
+
+  private:
+    std::uint32_t offset(const char* p) const { return static_cast<std::uint32_t>(p - begin_); }
+
+    KOVALI_HOT void skip_space() {
+        while (at_ < end_ && (*at_ == ' ' || *at_ == '\n' || *at_ == '\r' || *at_ == '\t'))
+            ++at_;
+    }
+
+    KOVALI_HOT Node& push(Kind kind, const char* start) {
+        Node& n = doc_.nodes_.emplace_back();
+        n.kind = kind;
+        n.begin = offset(start);
+        n.next = static_cast<std::uint32_t>(doc_.nodes_.size());
+        if (have_key_) {
+            n.key_begin = key_begin_;
+            n.key_at = key_at_;
+            n.key_size = key_size_;
+            n.key_in_arena = key_in_arena_;
+            have_key_ = false;
+        }
+        return n;
+    }
+
+    // One value at at_ (whitespace skipped). A container is opened and left for
+    // continue_container() to fill.
+    KOVALI_HOT bool value() {
+        if (at_ == end_)
+            return false;
+        const char* start = at_;
+        switch (*at_) {
+            case '{':
+            case '[':
+                return open(*at_ == '{' ? Kind::object : Kind::array);
+            case '"': {
+                std::uint32_t text_at = 0;
+                std::uint32_t size = 0;
+                bool in_arena = false;
+                if (!string(text_at, size, in_arena))
+                    return false;
+                Node& n = push(Kind::string, start);
+                n.end = offset(at_);
+                n.v.s.at = text_at;
+                n.v.s.size = size;
+                n.string_in_arena = in_arena;
+                return true;
+            }
+            case 't':
+                return word("true", Kind::boolean, true);
+            case 'f':
+                return word("false", Kind::boolean, false);
+            case 'n':
+                return word("null", Kind::null, false);
+            default:
+                return number();
+        }
+    }
+
+    bool word(std::string_view text, Kind kind, bool truth) {
+        if (static_cast<std::size_t>(end_ - at_) < text.size() ||
+            std::memcmp(at_, text.data(), text.size()) != 0) {
+            return false;
+        }
+        Node& n = push(kind, at_);
+        at_ += text.size();
+        n.end = offset(at_);
+        n.v.b = truth;
+        return true;
+    }
+
+    bool open(Kind kind) {
+        if (open_.size() + 1 > max_depth_)
+            return false;
+        Node& n = push(kind, at_);
+        n.end = n.begin + 1;
+        ++at_;
+        open_.push_back({static_cast<std::uint32_t>(doc_.nodes_.size() - 1), 0, kind, true});
+        return true;
+    }
+
+    // Reads the next member or element of the innermost open container, or closes it.
+    bool continue_container() {
+        Open& top = open_.back();
+        skip_space();
+        if (at_ == end_)
+            return false;
+        const char close = top.kind == Kind::object ? '}' : ']';
+        if (*at_ == close && top.first) {
+            return close_container();
+        }
+        if (!top.first) {
+            if (*at_ == close)
+                return close_container();
+            if (*at_ != ',')
+                return false;
+            ++at_;
+            skip_space();
+        }
+        top.first = false;
+        ++top.count;
+        if (top.kind == Kind::object) {
+            if (at_ == end_ || *at_ != '"')
+                return false;
+            key_begin_ = offset(at_);
+            if (!string(key_at_, key_size_, key_in_arena_))
+                return false;
+            skip_space();
+            if (at_ == end_ || *at_ != ':')
+                return false;
+            ++at_;
+            skip_space();
+            have_key_ = true;
+        }
+        return value();
+    }
+
+    bool close_container() {
+        Node& n = doc_.nodes_[open_.back().node];
+        n.count = open_.back().count;
+        open_.pop_back();
+        ++at_;
+        n.end = offset(at_);
+        n.next = static_cast<std::uint32_t>(doc_.nodes_.size());
+        return true;
+    }
+
+    // The first byte at or after p that needs a look: a quote, a backslash, a control byte or a
+    // byte of a multi-byte character.
+    const char* plain_run(const char* p) const {
+#if defined(__SSE2__)
+        const __m128i quote = _mm_set1_epi8('"');
+        const __m128i slash = _mm_set1_epi8('\\');
+        const __m128i below = _mm_set1_epi8(0x20);
+        while (end_ - p >= 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            // Signed compare: bytes >= 0x80 are negative, so they count as "below 0x20" too.
+            const __m128i hits = _mm_or_si128(
+                _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, slash)),
+                _mm_cmplt_epi8(bytes, below));
+            const int mask = _mm_movemask_epi8(hits);
+            if (mask != 0)
+                return p + __builtin_ctz(static_cast<unsigned>(mask));
+            p += 16;
+        }
+#endif
+        while (p < end_) {
+            const auto c = static_cast<unsigned char>(*p);
+            if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80)
+                return p;
+            ++p;
+        }
+        return p;
+    }
+
+    // One well-formed UTF-8 character at p (no overlong forms, no surrogates, at most U+10FFFF);
+    // its length, or 0.
+    std::size_t utf8_character(const char* p) const {
+        const auto byte = [&](std::size_t i) {
+            return p + i < end_ ? static_cast<unsigned char>(p[i]) : 0u;
+        };
+        const unsigned c = byte(0);
+        const auto tail = [&](std::size_t i) { return (byte(i) & 0xC0u) == 0x80u; };
+        if (c >= 0xC2 && c <= 0xDF)
+            return tail(1) ? 2 : 0;
+        if (c >= 0xE0 && c <= 0xEF) {
+            const unsigned c1 = byte(1);
+            const bool ok = c == 0xE0   ? (c1 >= 0xA0 && c1 <= 0xBF)
+                            : c == 0xED ? (c1 >= 0x80 && c1 <= 0x9F)
+                                        : (c1 & 0xC0u) == 0x80u;
+            return ok && tail(2) ? 3 : 0;
+        }
+        if (c >= 0xF0 && c <= 0xF4) {
+            const unsigned c1 = byte(1);
+            const bool ok = c == 0xF0   ? (c1 >= 0x90 && c1 <= 0xBF)
+                            : c == 0xF4 ? (c1 >= 0x80 && c1 <= 0x8F)
+                                        : (c1 & 0xC0u) == 0x80u;
+            return ok && tail(2) && tail(3) ? 4 : 0;
+        }
+        return 0;
+    }
+
+    // Four hex digits at p; -1 when they are not.
+    long hex4(const char* p) const {
+        if (end_ - p < 4)
+            return -1;
+        long value = 0;
+        for (int i = 0; i < 4; ++i) {
+            const char c = p[i];
+            int digit = 0;
+            if (c >= '0' && c <= '9')
+                digit = c - '0';
+            else if (c >= 'a' && c <= 'f')
+                digit = c - 'a' + 10;
+            else if (c >= 'A' && c <= 'F')
+                digit = c - 'A' + 10;
+            else
+                return -1;
+            value = value * 16 + digit;
+        }
+        return value;
+    }
+
+    static void append_utf8(std::string& out, std::uint32_t code) {
+        if (code < 0x80) {
+            out += static_cast<char>(code);
+        } else if (code < 0x800) {
+            out += static_cast<char>(0xC0 | (code >> 6));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        } else if (code < 0x10000) {
+            out += static_cast<char>(0xE0 | (code >> 12));
+            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (code >> 18));
+            out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        }
+    }
+
+    // The string token at at_ (its opening quote). Text without escapes stays in the source;
+    // escaped text is unescaped into the arena.
+    bool string(std::uint32_t& text_at, std::uint32_t& size, bool& in_arena) {
+        const char* body = at_ + 1;
+        const char* p = body;
+        std::string* arena = nullptr;
+        std::size_t arena_start = 0;
+        const char* copied = body;  // source bytes up to here are in the arena already
+        for (;;) {
+            p = plain_run(p);
+            if (p == end_)
+                return false;
+            const auto c = static_cast<unsigned char>(*p);
+            if (c == '"')
+                break;
+            if (c >= 0x80) {
+                const std::size_t length = utf8_character(p);
+                if (length == 0)
+                    return false;
+                p += length;
+                continue;
+            }
+            if (c != '\\')
+                return false;  // a raw control byte
+            if (arena == nullptr) {
+                arena = &doc_.arena_;
+                arena_start = arena->size();
+            }
+            arena->append(copied, p);
+            if (end_ - p < 2)
+                return false;
+            const char kind = p[1];
+            p += 2;
+            switch (kind) {
+                case '"':
+                case '\\':
+                case '/':
+                    *arena += kind;
+                    break;
+                case 'b':
+                    *arena += '\b';
+                    break;
+                case 'f':
+                    *arena += '\f';
+                    break;
+                case 'n':
+                    *arena += '\n';
+                    break;
+                case 'r':
+                    *arena += '\r';
+                    break;
+                case 't':
+                    *arena += '\t';
+                    break;
+                case 'u': {
+                    const long unit = hex4(p);
+                    if (unit < 0)
+                        return false;
+                    p += 4;
+                    auto code = static_cast<std::uint32_t>(unit);
+                    if (code >= 0xDC00 && code <= 0xDFFF)
+                        return false;
+                    if (code >= 0xD800 && code <= 0xDBFF) {
+                        if (end_ - p < 6 || p[0] != '\\' || p[1] != 'u')
+                            return false;
+                        const long low = hex4(p + 2);
+                        if (low < 0xDC00 || low > 0xDFFF)
+                            return false;
+                        p += 6;
+                        code = 0x10000 + ((code - 0xD800) << 10) +
+                               (static_cast<std::uint32_t>(low) - 0xDC00);
+                    }
+                    append_utf8(*arena, code);
+                    break;
+                }
+                default:
+                    return false;
+            }
+            copied = p;
+        }
+        if (arena == nullptr) {
+            text_at = offset(body);
+            size = static_cast<std::uint32_t>(p - body);
+            in_arena = false;
+        } else {
+            arena->append(copied, p);
+            text_at = static_cast<std::uint32_t>(arena_start);
+            size = static_cast<std::uint32_t>(arena->size() - arena_start);
+            in_arena = true;
+        }
+        at_ = p + 1;
+        return true;
+    }
+
+    static bool digit(char c) {
+        return c >= '0' && c <= '9';
+    }
+
+    static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                              1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+    // The common case first: a plain unsigned integer of at most 19 digits.
+    KOVALI_HOT bool small_unsigned() {
+        const char* p = at_;
+        if (!digit(*p))
+            return false;
+        std::uint64_t value = static_cast<std::uint64_t>(*p - '0');
+        ++p;
+        if (value != 0) {
+            while (p < end_ && digit(*p) && p - at_ < 19) {
+                value = value * 10 + static_cast<std::uint64_t>(*p - '0');
+                ++p;
+            }
+        }
+        if (p < end_ && (digit(*p) || *p == '.' || *p == 'e' || *p == 'E'))
+            return false;
+        Node& n = push(Kind::number, at_);
+        n.number = NumberKind::unsigned_integer;
+        n.v.u = value;
+        at_ = p;
+        n.end = offset(at_);
+        return true;
+    }
+
+    // -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?; integers that fit 64 bits keep their kind.
+    bool number() {
+        const char* start = at_;
+        const char* p = at_;
+        if (small_unsigned())
+            return true;
+        const bool negative = p < end_ && *p == '-';
+        if (negative)
+            ++p;
+        if (p == end_ || !digit(*p))
+            return false;
+        std::uint64_t magnitude = 0;
+        bool overflow = false;
+        if (*p == '0') {
+            ++p;
+        } else {
+            while (p < end_ && digit(*p)) {
+                const auto d = static_cast<std::uint64_t>(*p - '0');
+                if (magnitude > (UINT64_MAX - d) / 10)
+                    overflow = true;
+                magnitude = magnitude * 10 + d;
+                ++p;
+            }
+        }
+        // The significant digits and the power of ten, for short decimals that need no
+        // general conversion.
+        const std::size_t integer_digits = static_cast<std::size_t>(p - start) - (negative ? 1 : 0);
+        std::uint64_t mantissa = magnitude;
+        std::size_t digits = integer_digits;
+        int power = 0;
+        bool floating = false;
+        if (p < end_ && *p == '.') {
+            ++p;
+            if (p == end_ || !digit(*p))
+                return false;
+            while (p < end_ && digit(*p)) {
+                if (++digits <= 19) {
+                    mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
+                    --power;
+                }
+                ++p;
+            }
+            floating = true;
+        }
+        if (p < end_ && (*p == 'e' || *p == 'E')) {
+            ++p;
+            bool below = false;
+            if (p < end_ && (*p == '+' || *p == '-'))
+                below = *p++ == '-';
+            if (p == end_ || !digit(*p))
+                return false;
+            int exponent = 0;
+            while (p < end_ && digit(*p)) {
+                if (exponent < 100000)
+                    exponent = exponent * 10 + (*p - '0');
+                ++p;
+            }
+            power += below ? -exponent : exponent;
+            floating = true;
+        }
+        Node n_value{};
+        if (!floating && !overflow && !negative) {
+            n_value.number = NumberKind::unsigned_integer;
+            n_value.v.u = magnitude;
+        } else if (!floating && !overflow && magnitude <= (std::uint64_t{1} << 63)) {
+            n_value.number = NumberKind::negative_integer;
+            n_value.v.i = static_cast<std::int64_t>(0 - magnitude);
+        } else {
+            n_value.number = NumberKind::floating;
+            if (!overflow && digits <= 19 && mantissa <= (std::uint64_t{1} << 53) && power >= -22 &&
+                power <= 22) {
+                // Both operands are exact doubles, so one rounding gives the nearest double.
+                const auto m = static_cast<double>(mantissa);
+                const double d = power < 0 ? m / kPowersOfTen[-power] : m * kPowersOfTen[power];
+                n_value.v.d = negative ? -d : d;
+            } else {
+                double d = 0;
+                const auto [stop, ec] = std::from_chars(start, p, d);
+                // Beyond the double range: the reference reader says how (or takes an underflow).
+                if (ec != std::errc{} || stop != p)
+                    return false;
+                n_value.v.d = d;
+            }
+        }
+        Node& n = push(Kind::number, start);
+        n.number = n_value.number;
+        n.v = n_value.v;
+        at_ = p;
+        n.end = offset(at_);
+        return true;
+    }
+
+    struct Open {
+        std::uint32_t node;
+        std::uint32_t count;  // children so far
+        Kind kind;
+        bool first;
+    };
+
+    Document& doc_;
+    std::size_t max_depth_;
+    const char* begin_;
+    const char* at_;
+    const char* end_;
+    std::vector<Open> open_;
+    bool have_key_ = false;
+    bool key_in_arena_ = false;
+    std::uint32_t key_begin_ = 0;
+    std::uint32_t key_at_ = 0;
+    std::uint32_t key_size_ = 0;
+};
+
+namespace detail {
+
+std::optional<Document> scan(std::string_view text, const ParseOptions& options) {
+    return Scanner::read(text, options);
+}
+
+}  // namespace detail
+
+}  // namespace kovali::json
