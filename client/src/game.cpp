@@ -13,6 +13,7 @@
 #include "client_core/asset_root.hpp"
 #include "client_core/prediction.hpp"
 #include "kovali/city_stream/city_stream.hpp"
+#include "kovali/city_textures/city_mips.hpp"
 #include "kovali/client/city_navigation.hpp"
 #include "kovali/client/crash_handling.hpp"
 #include "kovali/client/game_hud.hpp"
@@ -28,6 +29,7 @@
 #include "kovali/client/setup.hpp"
 #include "kovali/client/smoke_system.hpp"
 #include "kovali/client/vehicles.hpp"
+#include "kovali/client/world_interpolate.hpp"
 #include "kovali/client/world_receive.hpp"
 #include "kovali/client/world_state.hpp"
 #include "kovali/muse/face_spec.hpp"
@@ -93,9 +95,11 @@ void insert_resources(app::App& app, Config config, std::optional<network::Bridg
     app.insert_resource(std::move(faces));
     app.init_resource<Muse>();
     app.insert_resource(WorldState{});
+    app.insert_resource(EnvironmentModelState{});
     app.insert_resource(city_stream::CityStream{});
     app.insert_resource(Navigation{});
     app.insert_resource(NpcUi{});
+    app.add_message<NpcEvent>();
     app.init_resource<prediction::LocalPrediction>();
     app.init_resource<Smoke>();
     app.init_resource<PanelFocus>();
@@ -118,6 +122,7 @@ void add_feature_plugins(app::App& app) {
     app.add_plugins(WorldReceivePlugin{});
     app.add_plugins(engine::vrm::VrmPlugin{});
     app.add_plugins(PortableMeshBuffers{});
+    app.add_plugins(city_textures::CityTextureMipPlugin{});
     app.add_plugins(hud_visibility::HudVisibilityPlugin{});
     // The chat plugin joins here, between the show/hide choice and the HUD.
     app.add_plugins(game_hud::GameHudPlugin{});
@@ -131,7 +136,8 @@ void add_systems(app::App& app) {
     app.add_systems(app::Startup,
                     ecs::chain(ecs::system<&crash_handling::inject_renderer_error>(),
                                ecs::system<&configure_light_clustering>(), ecs::system<&setup>()));
-    app.add_systems(app::Update, ecs::chain(ecs::system<&smoke::smoke>()));
+    app.add_systems(app::Update,
+                    ecs::chain(ecs::system<&world::interpolate>(), ecs::system<&smoke::smoke>()));
     // After every update system that may open a panel, before the frame is drawn.
     app.add_systems(app::PostUpdate, ecs::system<&exclusive_panels>());
 }
