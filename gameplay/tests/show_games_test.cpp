@@ -38,7 +38,11 @@ struct ShowGame {
 // One row per show game in the built-in registry.
 const ShowGame kShowGames[] = {
     {Kind::MeteorStorm, "MeteorStorm"},
+    {Kind::LaserGrid, "LaserGrid"},
+    {Kind::Airstrike, "Airstrike"},
+    {Kind::Crushers, "Crushers"},
     {Kind::ChaosProtocol, "ChaosProtocol"},
+    {Kind::Rollers, "Rollers"},
 };
 
 constexpr std::uint64_t kSeeds[] = {1, 0x5eed5eedull};

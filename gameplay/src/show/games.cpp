@@ -1,7 +1,11 @@
 #include "kovali/gameplay/show/games.hpp"
 
+#include "kovali/gameplay/show/airstrike.hpp"
 #include "kovali/gameplay/show/chaos_protocol.hpp"
+#include "kovali/gameplay/show/crushers.hpp"
+#include "kovali/gameplay/show/laser_grid.hpp"
 #include "kovali/gameplay/show/meteor_storm.hpp"
+#include "kovali/gameplay/show/rollers.hpp"
 
 namespace kovali_gameplay::show::games {
 namespace {
@@ -49,7 +53,11 @@ const Registry& registry() {
     // One row per show game, in kind order.
     static const Registry kBuiltIn = Registry{}
                                          .with(Kind::MeteorStorm, entry<meteor_storm::State>())
-                                         .with(Kind::ChaosProtocol, entry<chaos_protocol::State>());
+                                         .with(Kind::LaserGrid, entry<laser_grid::State>())
+                                         .with(Kind::Airstrike, entry<airstrike::State>())
+                                         .with(Kind::Crushers, entry<crushers::State>())
+                                         .with(Kind::ChaosProtocol, entry<chaos_protocol::State>())
+                                         .with(Kind::Rollers, entry<rollers::State>());
     return kBuiltIn;
 }
 
