@@ -53,7 +53,11 @@ void Group::gather() {
     }
 }
 
-void StorageBase::joined(std::uint32_t index) { group_->joined(index); }
-void StorageBase::leaving(std::uint32_t index) { group_->leaving(index); }
+void StorageBase::joined(std::uint32_t index) {
+    group_->joined(index);
+}
+void StorageBase::leaving(std::uint32_t index) {
+    group_->leaving(index);
+}
 
 }  // namespace engine::ecs

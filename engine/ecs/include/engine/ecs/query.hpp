@@ -338,8 +338,9 @@ class Query {
     Query& operator=(const Query&) = delete;
     ~Query() { world_->query_closed(); }
 
-    // When every term reads the walked slot, the iterator keeps the storages' arrays itself
-    // (cursors), so that the loop runs on locals rather than on the query and its storages.
+    // A query of walkable terms reads through the storages' arrays kept in the iterator
+    // (cursors), so that the loop runs on locals rather than on the query and its storages;
+    // when every term reads the walked slot (direct), nothing is probed.
     class iterator {
       public:
         using iterator_category = std::input_iterator_tag;
@@ -352,23 +353,22 @@ class Query {
             : query_(query), pos_(pos), extent_(extent), ticks_(query->ticks_) {
             if constexpr (walkable) {
                 direct_ = query->all_direct_;
-                if (direct_) {
+                if (query->walked_ != nullptr) {
                     entities_ = query->walked_->entities().data();
-                    cursors_ = [&]<std::size_t... I>(std::index_sequence<I...>) {
-                        return Cursors(detail::Term<Ts>::cursor(std::get<I>(query->states_))...);
-                    }
-                    (std::index_sequence_for<Ts...>{});
                 }
+                cursors_ = [&]<std::size_t... I>(std::index_sequence<I...>) {
+                    return Cursors(detail::Term<Ts>::cursor(std::get<I>(query->states_))...);
+                }
+                (std::index_sequence_for<Ts...>{});
             }
             settle();
         }
         ENGINE_ECS_INLINE Item operator*() const {
             if constexpr (walkable) {
-                if (direct_) {
-                    return fetch_direct();
-                }
+                return fetch_cursors();
+            } else {
+                return query_->fetch_all(wants_entity ? query_->entity_at(pos_) : Entity{}, dense_);
             }
-            return query_->fetch_all(wants_entity ? query_->entity_at(pos_) : Entity{}, dense_);
         }
         Entity entity() const { return query_->entity_at(pos_); }
         ENGINE_ECS_INLINE iterator& operator++() {
@@ -385,7 +385,8 @@ class Query {
 
       private:
         // Moves to the next match at or after pos_, or to the end. On a direct walk only Added
-        // and Changed can turn an entity down.
+        // and Changed can turn an entity down; a probing walk searches out of line, which keeps
+        // the direct loop's state in registers.
         ENGINE_ECS_INLINE void settle() {
             if constexpr (walkable) {
                 if (direct_) {
@@ -397,8 +398,8 @@ class Query {
                     return;
                 }
             }
-            while (pos_ < extent_ && !query_->match_at(pos_, dense_)) {
-                ++pos_;
+            if (pos_ < extent_) {
+                pos_ = query_->next_match(pos_, extent_, dense_);
             }
         }
         ENGINE_ECS_INLINE bool direct_match() const {
@@ -407,11 +408,16 @@ class Query {
             }
             (std::index_sequence_for<Ts...>{});
         }
-        ENGINE_ECS_INLINE Item fetch_direct() const {
-            Entity e = wants_entity ? entities_[pos_] : Entity{};
+        // One path for both walks, choosing each slot rather than the whole item: a choice of
+        // items would send them through memory on every step.
+        ENGINE_ECS_INLINE Item fetch_cursors() const {
+            Entity e{};
+            if constexpr (wants_entity) {
+                e = entities_ != nullptr ? entities_[pos_] : query_->entity_at(pos_);
+            }
             auto items = [&]<std::size_t... I>(std::index_sequence<I...>) {
-                return std::tuple_cat(
-                    detail::Term<Ts>::fetch_at(std::get<I>(cursors_), e, pos_, ticks_)...);
+                return std::tuple_cat(detail::Term<Ts>::fetch_at(
+                    std::get<I>(cursors_), e, direct_ ? pos_ : dense_[I], ticks_)...);
             }
             (std::index_sequence_for<Ts...>{});
             if constexpr (item_count == 1) {
@@ -557,6 +563,13 @@ class Query {
             return (detail::Term<Ts>::probe(std::get<I>(states_), index, dense[I], ticks_) && ...);
         }
         (std::index_sequence_for<Ts...>{});
+    }
+    [[gnu::noinline]] std::uint32_t next_match(std::uint32_t pos, std::uint32_t extent,
+                                               Dense& dense) const {
+        while (pos < extent && !match_at(pos, dense)) {
+            ++pos;
+        }
+        return pos;
     }
     ENGINE_ECS_INLINE Item fetch_all(Entity e, const Dense& dense) const {
         auto items = [&]<std::size_t... I>(std::index_sequence<I...>) {

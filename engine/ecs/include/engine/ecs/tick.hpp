@@ -28,7 +28,11 @@ class Mut {
     // `added` and `changed` are the value's ticks (kept apart in storage, so that marking a
     // change writes only the one).
     Mut(T* value, const Tick* added, Tick* changed, Tick last_run, Tick this_run)
-        : value_(value), added_(added), changed_(changed), last_run_(last_run), this_run_(this_run) {}
+        : value_(value),
+          added_(added),
+          changed_(changed),
+          last_run_(last_run),
+          this_run_(this_run) {}
 
     explicit operator bool() const { return value_ != nullptr; }
     T* operator->() const {
