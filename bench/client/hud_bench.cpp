@@ -41,7 +41,7 @@ void BM_HudIdleFrame(benchmark::State& state) {
     app.insert_resource(engine::input::ButtonInput<engine::input::KeyCode>{});
     app.insert_resource(engine::time::RealTime{});
     kovali::WorldState world;
-    world.in_world = true;
+    world.world_ready = true;
     app.insert_resource(std::move(world));
     app.insert_resource(kovali::Navigation{});
     app.init_resource<kovali::PanelFocus>();

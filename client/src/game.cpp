@@ -28,6 +28,7 @@
 #include "kovali/client/setup.hpp"
 #include "kovali/client/smoke_system.hpp"
 #include "kovali/client/vehicles.hpp"
+#include "kovali/client/world_interpolate.hpp"
 #include "kovali/client/world_receive.hpp"
 #include "kovali/client/world_state.hpp"
 #include "kovali/muse/face_spec.hpp"
@@ -93,9 +94,11 @@ void insert_resources(app::App& app, Config config, std::optional<network::Bridg
     app.insert_resource(std::move(faces));
     app.init_resource<Muse>();
     app.insert_resource(WorldState{});
+    app.insert_resource(EnvironmentModelState{});
     app.insert_resource(city_stream::CityStream{});
     app.insert_resource(Navigation{});
     app.insert_resource(NpcUi{});
+    app.add_message<NpcEvent>();
     app.init_resource<prediction::LocalPrediction>();
     app.init_resource<Smoke>();
     app.init_resource<PanelFocus>();
@@ -131,7 +134,8 @@ void add_systems(app::App& app) {
     app.add_systems(app::Startup,
                     ecs::chain(ecs::system<&crash_handling::inject_renderer_error>(),
                                ecs::system<&configure_light_clustering>(), ecs::system<&setup>()));
-    app.add_systems(app::Update, ecs::chain(ecs::system<&smoke::smoke>()));
+    app.add_systems(app::Update,
+                    ecs::chain(ecs::system<&world::interpolate>(), ecs::system<&smoke::smoke>()));
     // After every update system that may open a panel, before the frame is drawn.
     app.add_systems(app::PostUpdate, ecs::system<&exclusive_panels>());
 }

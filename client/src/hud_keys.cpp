@@ -37,7 +37,7 @@ void keys(ecs::Res<engine::input::ButtonInput<KeyCode>> keyboard,
         windows, [](const engine::window::Window& window) { return window.focused; });
     const bool keyboard_free = !npc || (!(*npc)->conversation && !(*npc)->chat_typing);
     const bool gate = focused && keyboard_free;
-    const bool ready = world->in_world;
+    const bool ready = world->world_ready;
 
     std::vector<Action> actions;
     for (auto [interaction, action] : buttons)

@@ -85,12 +85,12 @@ void visibility(ecs::Res<WorldState> world, ecs::Res<HudState> hud,
                 ecs::Query<const Part&, ecs::Maybe<ui::UiVisibility&>, ecs::Maybe<ui::Node&>,
                            ecs::Maybe<ui::BackgroundColor&>>
                     parts) {
-    const bool ready = world->in_world;
+    const bool ready = world->world_ready;
     const bool shown = !preference || (*preference)->shown;
     const bool panel = is_open(map) || is_open(games) || is_open(homes);
     const bool phone = hud->phone_open;
     const bool show_game = in_show_game(world->arcade);
-    const MissionState& mission = world->missions;
+    const MissionState& mission = world->mission;
     const bool ended = mission.ended();
     const bool has_view = mission.view.has_value();
     const std::uint8_t round_phase = world->arcade.round ? world->arcade.round->phase : 0;

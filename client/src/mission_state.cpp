@@ -1,6 +1,28 @@
 #include "kovali/client/mission_state.hpp"
 
+#include "kovali/protocol/velthorium.hpp"
+
 namespace kovali {
+
+void MissionState::observe(const protocol::MissionUpdate& update, double now) {
+    std::uint8_t next = 0;
+    if (update.phase == "active")
+        next = 1;
+    else if (update.phase == "complete")
+        next = 2;
+    else if (update.phase == "failed")
+        next = 3;
+    if ((next == 2 || next == 3) && next != phase)
+        fade_start = now;
+    phase = next;
+    if (next == 0) {
+        view.reset();
+        return;
+    }
+    if (!view)
+        view.emplace();
+    view->title = update.title;
+}
 
 float MissionState::fade(double now) const {
     if (!fade_start)

@@ -54,12 +54,15 @@ void smoke(engine::ecs::Res<Settings> settings, engine::ecs::Res<engine::time::R
     if (!frame.end)
         return;
 
-    // The avatar, chunk, environment, chat and companion counts join the summary with the
+    // The rig, chunk, environment, chat and companion counts join the summary with the
     // resources of their features; until then they read as nothing received.
     Summary summary;
-    summary.connected = world->in_world;
-    summary.snapshots = world->update_counter;
-    summary.server_tick = world->server_tick;
+    summary.connected = world->world_ready;
+    summary.snapshots = world->snapshot_count;
+    summary.server_tick = world->last_server_tick;
+    summary.players = world->players.size();
+    summary.assets_ready = world->assets_ready;
+    summary.asset_error = world->asset_error;
     const city_stream::CityStreamStats& stats = city->stats;
     summary.buildings = stats.buildings;
     summary.props = stats.props;

@@ -163,10 +163,10 @@ void set_up(HudApp& hud, const World& given) {
         kovali::Vehicles{given.driving ? std::optional<std::uint32_t>(3U) : std::nullopt});
     hud.start();
     auto& state = world.resource_mut<kovali::WorldState>();
-    state.in_world = given.ready;
-    state.missions.phase = given.mission_phase;
+    state.world_ready = given.ready;
+    state.mission.phase = given.mission_phase;
     if (given.mission_view)
-        state.missions.view = kovali::MissionView{"Night Run", 60'000, true};
+        state.mission.view = kovali::MissionView{"Night Run", 60'000, true};
     state.arcade.round = given.round;
     state.arcade.joined = given.joined;
     hud.preference().shown = !given.hidden;
@@ -284,7 +284,7 @@ TEST(HudVisibility, FadeAndLeaveMissionFollowTheMission) {
         SCOPED_TRACE(c.name);
         HudApp hud;
         set_up(hud, c.given);
-        hud.world().resource_mut<kovali::WorldState>().missions.fade_start = c.fade_start;
+        hud.world().resource_mut<kovali::WorldState>().mission.fade_start = c.fade_start;
         hud.frame();
         EXPECT_EQ(hud.shown(Part::Fade), c.fade_shown);
         for (auto [part, background, node] :

@@ -55,26 +55,49 @@ done
 wait "$game"
 code=$?
 $titled || fail "no 1280x800 window titled \"Kovali | Multiplayer city\""
-# The avatars, the assets and the city are not part of the game yet, so their success
+# The avatar rigs, their animation and springs are not part of the game yet, so their success
 # conditions still fail the run.
 [ "$code" -eq 1 ] || fail "connected smoke run exited with $code: $(cat "$scratch/stderr")"
 summary="$(grep '^SMOKE_SUMMARY ' "$scratch/stdout")"
 [[ "$summary" == "SMOKE_SUMMARY connected=true snapshots="* ]] ||
     fail "not connected: $summary"
 [[ "$summary" =~ snapshots=[1-9][0-9]*\ server_tick=[1-9] ]] || fail "no world updates: $summary"
+# The devserver's player and its walker, both with their avatar models loaded.
+[[ "$summary" == *" players=2 "* ]] || fail "not two players: $summary"
+[[ "$summary" == *' assets_ready=true asset_error=""' ]] || fail "avatars not loaded: $summary"
+grep -q '^LOCAL_PLAYER id=1$' "$scratch/stdout" || fail "no LOCAL_PLAYER line"
 grep -q '^SCREENSHOT_SMOKE requested=true saved=true timed_out=false$' "$scratch/stdout" ||
     fail "screenshot not saved: $(grep SCREENSHOT_SMOKE "$scratch/stdout")"
 grep -q " INFO kovali::smoke: Screenshot saved to $scratch/shot.png$" "$scratch/stderr" ||
     fail "no 'Screenshot saved' log line"
-# A 1280 x 800 PNG whose corners show the clear colour sRGB (0.43, 0.62, 0.78).
+# A 1280 x 800 PNG whose corners show the clear colour sRGB (0.43, 0.62, 0.78), with both
+# avatars standing in front of it: the local player at the spawn in the middle, the walker apart
+# from it on its loop (it starts beside the spawn and is still beside it when the shot is taken).
 PYTHONPATH="$(dirname "$0")/support" python3 - "$scratch/shot.png" <<'PY' || fail "screenshot check failed"
 import sys
 from png_pixels import pixel, read_rgb
 size, rows = read_rgb(sys.argv[1])
 assert size == (1280, 800), size
+clear = (110, 158, 199)
 for x, y in [(0, 0), (1279, 0), (0, 799), (1279, 799), (640, 400)]:
     got = pixel(rows, x, y)
-    assert all(abs(p - q) <= 3 for p, q in zip(got, (110, 158, 199))), (x, y, got)
+    assert all(abs(p - q) <= 3 for p, q in zip(got, clear)), (x, y, got)
+# Columns of the band below the HUD's top row that hold drawn (not sky-coloured) pixels,
+# grouped into figures separated by at least 10 empty columns.
+def drawn(x, y0=120, y1=400):
+    return sum(1 for y in range(y0, y1)
+               if sum(abs(p - q) for p, q in zip(pixel(rows, x, y), clear)) > 60)
+figures, gap = [], 99
+for x in range(240, 840):
+    if drawn(x) > 0:
+        if gap >= 10:
+            figures.append([x, x, 0])
+        figures[-1][1], figures[-1][2], gap = x, figures[-1][2] + drawn(x), 0
+    else:
+        gap += 1
+figures = [f for f in figures if f[2] >= 40]
+assert len(figures) == 2, ("not two avatars", figures)
+assert any(f[0] <= 640 <= f[1] for f in figures), ("no avatar at the spawn", figures)
 PY
 [ "$failures" -eq 0 ] || cat "$scratch/stdout" "$scratch/stderr"
 exit "$failures"

@@ -84,6 +84,14 @@ bool BridgeDouble::deliver(Event event) const {
     return sender.publish_reliable(std::move(*place), std::move(*prepared.item)).has_value();
 }
 
+void BridgeDouble::reconnect() const {
+    std::lock_guard lock(state_->mutex);
+    if (state_->events) {
+        EventSender next = state_->events->new_generation();
+        state_->events.emplace(std::move(next));
+    }
+}
+
 void BridgeDouble::disconnect() const {
     std::lock_guard lock(state_->mutex);
     state_->collect();

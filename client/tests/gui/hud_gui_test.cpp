@@ -62,7 +62,7 @@ class HudOnScreen : public testing::Test {
                          engine::transform::TransformPlugin{}, render::RenderPlugin{},
                          ui::UiPlugin{});
         kovali::WorldState world;
-        world.in_world = true;
+        world.world_ready = true;
         app_.insert_resource(std::move(world));
         app_.insert_resource(kovali::Navigation{});
         app_.init_resource<kovali::PanelFocus>();

@@ -84,7 +84,7 @@ class HudApp {
     void set_focused(bool focused) {
         world().get_mut<engine::window::Window>(window_)->focused = focused;
     }
-    void set_ready(bool ready) { world().resource_mut<kovali::WorldState>().in_world = ready; }
+    void set_ready(bool ready) { world().resource_mut<kovali::WorldState>().world_ready = ready; }
 
     kovali::HudState& hud() { return world().resource_mut<kovali::HudState>(); }
     kovali::hud_visibility::Preference& preference() {

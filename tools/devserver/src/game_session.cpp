@@ -1,10 +1,21 @@
 #include "game_session.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 namespace devserver {
 namespace {
 
 constexpr float kWalkSpeed = 4.0f;  // metres per second
 constexpr float kRunSpeed = 8.0f;
+constexpr float kAccel = 20.0f;
+constexpr float kTraction = 10.0f;
+
+protocol::entity_state::Transform placed(float x, float z, float yaw) {
+    // A turn by `yaw` about +Y, as x, y, z, w.
+    return protocol::entity_state::Transform{x, 0, z, 0, std::sin(yaw / 2), 0, std::cos(yaw / 2),
+                                             1, 1, 1};
+}
 
 }  // namespace
 
@@ -32,29 +43,74 @@ bool GameSession::receive(std::span<const std::uint8_t> frame) {
     if (message->payload) {
         if (auto* input = std::get_if<protocol::ClientInput>(&*message->payload)) {
             input_ = *input;
+            input_tick_ = tick_;
         }
     }
     return true;
 }
 
-std::vector<std::uint8_t> GameSession::snapshot(float step_seconds) {
-    float speed = input_.run ? kRunSpeed : kWalkSpeed;
-    x_ += input_.move_x * speed * step_seconds;
-    z_ += input_.move_z * speed * step_seconds;
-    ++tick_;
-
+protocol::EntityState GameSession::local_player(const WorldScript& script) const {
+    const bool moving = input_.move_x != 0 || input_.move_z != 0;
     protocol::EntityState player;
     player.id = player_id_;
     player.name = "Player";
-    player.transform = protocol::entity_state::Transform{x_, 0, z_, 0, 0, 0, 1, 1, 1, 1};
-    player.render = protocol::entity_state::Render{render_};
-    player.animation_state = input_.move_x != 0 || input_.move_z != 0 ? "walk" : "idle";
+    player.transform = placed(x_, z_, 0);
+    player.render = protocol::entity_state::Render{script.player_render.value_or(render_)};
+    player.animation_state = !moving ? "Idle" : input_.run ? "Run" : "Walk";
+    player.shot = script.player_shot;
+    return player;
+}
+
+protocol::EntityState GameSession::walker(float step_seconds) {
+    walker_angle_ =
+        std::fmod(walker_angle_ + kWalkerSpeed / kWalkerRadius * step_seconds, 6.2831853f);
+    const float x = kWalkerRadius * std::sin(walker_angle_);
+    const float z = kWalkerCentreZ - kWalkerRadius * std::cos(walker_angle_);
+    protocol::EntityState walker;
+    walker.id = kWalkerId;
+    walker.name = "Walker";
+    // Facing along the loop: the tangent of the circle walked counter-clockwise from above.
+    walker.transform = placed(x, z, walker_angle_ + 1.5707963f);
+    walker.render = protocol::entity_state::Render{"vrms/default_female1.vrm"};
+    walker.animation_state = "Walk";
+    return walker;
+}
+
+protocol::PlayerMotion GameSession::motion() const {
+    protocol::PlayerMotion motion;
+    motion.player_id = player_id_;
+    motion.ack_ms = input_.client_time_ms;
+    motion.ack_ticks = static_cast<std::uint32_t>(tick_ - input_tick_);
+    motion.walk_speed = kWalkSpeed;
+    motion.run_speed = kRunSpeed;
+    motion.accel = kAccel;
+    motion.traction = kTraction;
+    motion.free = true;
+    motion.grounded = true;
+    return motion;
+}
+
+protocol::WorldUpdate GameSession::next_update(float step_seconds, const WorldScript& script) {
+    float speed = input_.run ? kRunSpeed : kWalkSpeed;
+    x_ += input_.move_x * speed * step_seconds;
+    z_ += input_.move_z * speed * step_seconds;
+    // Server ticks run at 60 per second of the session, whatever the snapshot period.
+    tick_ += std::max<std::uint64_t>(1, static_cast<std::uint64_t>(std::lround(step_seconds * 60)));
 
     protocol::WorldUpdate update;
-    update.entities.push_back(std::move(player));
+    update.entities.push_back(local_player(script));
+    if (walker_) {
+        update.entities.push_back(walker(step_seconds));
+    }
+    update.entities.insert(update.entities.end(), script.entities.begin(), script.entities.end());
+    update.motion.push_back(motion());
     update.server_tick = tick_;
     update.server_time_ms = tick_ * 1000 / 60;
-    return protocol::ServerMessage{std::move(update)}.encode_to_vec();
+    return update;
+}
+
+std::vector<std::uint8_t> GameSession::snapshot(float step_seconds, const WorldScript& script) {
+    return protocol::ServerMessage{next_update(step_seconds, script)}.encode_to_vec();
 }
 
 }  // namespace devserver

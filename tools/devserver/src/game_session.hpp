@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "devserver/server.hpp"
 #include "kovali/protocol/velthorium.hpp"
 
 namespace devserver {
@@ -16,27 +17,43 @@ namespace devserver {
 // carrying a companion profile document.
 std::vector<std::uint8_t> muse_profile_speech(std::uint32_t player_id, const std::string& profile);
 
+// The second player's loop: a circle of this radius around this centre, walked at this speed.
+inline constexpr float kWalkerRadius = 4.0f;
+inline constexpr float kWalkerCentreZ = 6.0f;
+inline constexpr float kWalkerSpeed = 1.5f;
+inline constexpr std::uint32_t kWalkerId = 2;
+
 class GameSession {
   public:
-    GameSession(std::uint32_t player_id, std::string render)
-        : player_id_(player_id), render_(std::move(render)) {}
+    GameSession(std::uint32_t player_id, std::string render, bool walker = false)
+        : player_id_(player_id), render_(std::move(render)), walker_(walker) {}
 
     // The first frame of a session: the ConnectionAck naming the player's entity.
     std::vector<std::uint8_t> welcome() const;
     // Takes one binary frame from the client; false when it is no valid ClientMessage.
     bool receive(std::span<const std::uint8_t> frame);
-    // The next WorldUpdate, `step_seconds` after the previous one.
-    std::vector<std::uint8_t> snapshot(float step_seconds);
+    // The next WorldUpdate, `step_seconds` after the previous one, with the script's additions.
+    std::vector<std::uint8_t> snapshot(float step_seconds, const WorldScript& script = {});
+    // The same snapshot as a message.
+    protocol::WorldUpdate next_update(float step_seconds, const WorldScript& script = {});
 
     std::uint64_t ticks() const { return tick_; }
     std::uint32_t player_id() const { return player_id_; }
 
   private:
+    protocol::EntityState local_player(const WorldScript& script) const;
+    protocol::EntityState walker(float step_seconds);
+    protocol::PlayerMotion motion() const;
+
     std::uint32_t player_id_;
     std::string render_;  // the player's render asset
+    bool walker_;
     protocol::ClientInput input_;
+    std::uint64_t input_tick_ = 0;  // the tick at which the newest input arrived
     float x_ = 0.0f;
     float z_ = 0.0f;
+    // Radians along the loop; it starts beside the spawn, not in line with it.
+    float walker_angle_ = 1.5707963f;
     std::uint64_t tick_ = 0;
 };
 

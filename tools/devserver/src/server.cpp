@@ -394,6 +394,11 @@ void Server::set_faults(const Faults& faults) {
     impl_->faults = faults;
 }
 
+void Server::set_script(const WorldScript& script) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->script = script;
+}
+
 Observations Server::observations() const {
     std::lock_guard lock(impl_->mutex);
     return impl_->seen;

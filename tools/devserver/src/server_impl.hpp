@@ -34,11 +34,16 @@ struct Server::Impl {
     mutable std::mutex mutex;
     mutable std::condition_variable changed;
     Faults faults;
+    WorldScript script;
     Observations seen;
 
     Faults current_faults() const {
         std::lock_guard lock(mutex);
         return faults;
+    }
+    WorldScript current_script() const {
+        std::lock_guard lock(mutex);
+        return script;
     }
     template <class F>
     void observe(F&& change) {

@@ -116,7 +116,7 @@ asio::awaitable<void> send_snapshots(Server::Impl& server, Ws& ws, GameSession& 
         if (loop.done) {
             break;
         }
-        auto frame = game.snapshot(step);
+        auto frame = game.snapshot(step, server.current_script());
         if (co_await send_frame(ws, frame)) {
             break;
         }
@@ -130,7 +130,7 @@ asio::awaitable<void> send_snapshots(Server::Impl& server, Ws& ws, GameSession& 
 // message ends the session with a policy close.
 template <class Ws>
 asio::awaitable<void> game(Server::Impl& server, Ws& ws) {
-    GameSession game(1, server.options.player_render);
+    GameSession game(1, server.options.player_render, server.options.walker);
     Faults faults = server.current_faults();
     if (co_await send_frame(ws, game.welcome())) {
         co_return;

@@ -152,7 +152,8 @@ TEST_F(Devserver, GameSessionAcknowledgesThenStreamsSnapshotsFromInput) {
         ASSERT_NE(update, nullptr);
         EXPECT_GT(update->server_tick, last_tick);
         last_tick = update->server_tick;
-        ASSERT_EQ(update->entities.size(), 1u);
+        ASSERT_EQ(update->entities.size(), 2u) << "the player and the walker";
+        EXPECT_EQ(update->entities[0].id, 1u);
         last_x = update->entities[0].transform->x;
     }
     EXPECT_GT(last_x, 0.0f) << "the player moves along +x from its input";

@@ -5,6 +5,13 @@
 #include <optional>
 #include <string>
 
+namespace protocol {
+struct ArcadeFeedback;
+struct ArcadeVenue;
+struct RoundResult;
+struct RoundState;
+}  // namespace protocol
+
 namespace kovali {
 
 // One mirrored city game round.
@@ -20,6 +27,23 @@ struct ArcadeState {
     std::optional<ArcadeRound> round{};
     // The local player joined the current round; cleared with the round and on disconnect.
     bool joined = false;
+    std::string game_json;  // the current game view as the server sent it
+    // The id of the one request waiting for its feedback.
+    std::optional<std::string> pending{};
+    // The confirmed wallet: the balance and the wallet revision it belongs to.
+    std::optional<std::int64_t> balance{};
+    std::uint64_t wallet_revision = 0;
+
+    // Mirrors a world snapshot's round; no round forgets the joined flag with it.
+    void observe(const protocol::RoundState* round_state, const protocol::ArcadeVenue* venue,
+                 std::optional<std::uint32_t> local_player, double now);
+    void observe_game_json(const std::string& json);
+    // A committed result: its reward's balance is confirmed when its revision is not older.
+    void result(const protocol::RoundResult& result);
+    // Applied only when it answers the pending request.
+    void feedback(const protocol::ArcadeFeedback& feedback, double now);
+    // The round and the pending request end with the connection.
+    void disconnect();
 };
 
 // Resource of the city games panel.

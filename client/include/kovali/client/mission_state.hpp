@@ -5,6 +5,10 @@
 #include <optional>
 #include <string>
 
+namespace protocol {
+struct MissionUpdate;
+}
+
 namespace kovali {
 
 // The running mission.
@@ -23,6 +27,9 @@ struct MissionState {
     std::optional<double> fade_start{};
 
     bool ended() const { return phase == 2 || phase == 3; }
+    // Mirrors one mission update of the local player: "active", "complete" and "failed" are
+    // phases, any other text none; the fade starts when a mission ends.
+    void observe(const protocol::MissionUpdate& update, double now);
     // The fade's opacity at `now`: 1 for the first 0.25 s, then down to 0 at 0.9 s.
     float fade(double now) const;
 };

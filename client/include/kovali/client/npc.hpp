@@ -4,8 +4,49 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <variant>
+
+#include "kovali/network/event.hpp"
+#include "kovali/protocol/velthorium.hpp"
 
 namespace kovali {
+
+// What the network brought for the conversation panel, the companion and the chat, written by
+// `world::receive` one message per event or payload, in the order it handled them.
+struct NpcEvent {
+    struct NpcSpeech {
+        protocol::NpcSpeechEvent event;
+    };
+    // One downloaded speech clip (or why it failed), with the identifiers of its command.
+    struct SpeechClip {
+        network::AudioResult result;
+        std::uint64_t generation = 0;
+        std::uint32_t sequence = 0;
+        std::uint32_t stream = 0;
+    };
+    struct Disconnected {};
+    struct DialogueMode {
+        std::string mode;  // "llm" for AI-driven dialogue, "unavailable" when none was given
+    };
+    struct Chat {
+        protocol::ChatEvent event;
+    };
+    struct Social {
+        protocol::SocialEvent event;
+    };
+    // One downloaded voice chunk of the chat, with the identifiers of its command.
+    struct VoiceAudio {
+        network::AudioResult result;
+        std::uint64_t generation = 0;
+        std::uint32_t sequence = 0;
+        std::uint32_t stream = 0;
+    };
+
+    using Kind =
+        std::variant<NpcSpeech, SpeechClip, Disconnected, DialogueMode, Chat, Social, VoiceAudio>;
+    Kind kind;
+};
 
 // The conversation target that stands for the companion; any other id is a city resident.
 inline constexpr std::uint32_t companion_target = 4294967295U;

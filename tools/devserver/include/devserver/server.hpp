@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "devserver/portal.hpp"
+#include "kovali/protocol/velthorium.hpp"
 
 namespace devserver {
 
@@ -56,6 +57,16 @@ struct Observations {
     std::vector<std::string> avatar_authorizations;    // their Authorization headers
 };
 
+// What a test adds to the world of every game session, from the next snapshot on.
+struct WorldScript {
+    // Entity states sent as given after the players: drones, vehicles, other players.
+    std::vector<protocol::EntityState> entities;
+    // The local player's render asset in place of `Options::player_render` (an avatar change).
+    std::optional<std::string> player_render;
+    // The local player's `shot` values (target x, y, z and the shot's serial).
+    std::vector<float> player_shot;
+};
+
 struct Options {
     std::filesystem::path content;   // the demo city's documents
     std::optional<TlsIdentity> tls;  // HTTPS and WSS when given
@@ -70,6 +81,8 @@ struct Options {
     // Companion profile documents, each sent once after the ConnectionAck as the companion's
     // speech of stage "muse_profile" to the player.
     std::vector<std::string> muse_profiles;
+    // A second player ("Walker", id 2) that walks a loop near the spawn in every session.
+    bool walker = true;
 };
 
 class Server {
@@ -82,6 +95,7 @@ class Server {
     std::string origin(const std::string& host = "127.0.0.1") const;
 
     void set_faults(const Faults& faults);
+    void set_script(const WorldScript& script);
     Observations observations() const;
     // Waits (at most `limit`) until `ready` holds for the observations.
     bool wait_until(const std::function<bool(const Observations&)>& ready,

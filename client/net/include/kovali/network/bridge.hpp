@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -49,18 +50,20 @@ class Bridge {
     void set_input_epoch(std::uint64_t epoch);
     std::uint64_t input_epoch() const { return input_epoch_; }
 
-    // Hands every waiting event to `handle`, in mailbox order, under the receiver's lock.
-    // Returns false once every sender is gone (the thread has ended).
+    // Hands the waiting events to `handle`, in mailbox order, under the receiver's lock: at
+    // most `limit` of them, the rest stay queued in order for the next drain. Returns false
+    // once every sender is gone (the thread has ended).
     template <class F>
-    bool drain(F&& handle) {
+    bool drain(F&& handle, std::size_t limit = std::numeric_limits<std::size_t>::max()) {
         std::lock_guard lock(*events_lock_);
-        for (;;) {
+        for (std::size_t taken = 0; taken < limit; ++taken) {
             auto event = events_->try_recv();
             if (!event) {
                 return event.error() != snapshot_mailbox::RecvError::disconnected;
             }
             handle(std::move(*event));
         }
+        return true;
     }
 
   private:

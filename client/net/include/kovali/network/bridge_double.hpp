@@ -50,6 +50,10 @@ class BridgeDouble {
     // events the game has not drained.
     bool deliver(Event event) const;
 
+    // A new connection after `Event::Disconnected`: snapshots delivered from now on belong to
+    // the next mailbox generation (those of the ended one are dropped, as the mailbox does).
+    void reconnect() const;
+
     // The network thread ends: sends fail and the next drain reports the end.
     void disconnect() const;
 

@@ -1,0 +1,13 @@
+#pragma once
+// The avatar model entity below each player: which library avatar it shows.
+
+#include <cstddef>
+
+namespace kovali::avatar {
+
+// Component of the avatar model entity; `index` is the player's avatar in the library.
+struct Avatar {
+    std::size_t index = 0;
+};
+
+}  // namespace kovali::avatar
