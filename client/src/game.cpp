@@ -13,6 +13,7 @@
 #include "client_core/asset_root.hpp"
 #include "client_core/prediction.hpp"
 #include "kovali/city_stream/city_stream.hpp"
+#include "kovali/city_textures/city_mips.hpp"
 #include "kovali/client/city_navigation.hpp"
 #include "kovali/client/crash_handling.hpp"
 #include "kovali/client/game_hud.hpp"
@@ -121,6 +122,7 @@ void add_feature_plugins(app::App& app) {
     app.add_plugins(WorldReceivePlugin{});
     app.add_plugins(engine::vrm::VrmPlugin{});
     app.add_plugins(PortableMeshBuffers{});
+    app.add_plugins(city_textures::CityTextureMipPlugin{});
     app.add_plugins(hud_visibility::HudVisibilityPlugin{});
     // The chat plugin joins here, between the show/hide choice and the HUD.
     app.add_plugins(game_hud::GameHudPlugin{});
