@@ -128,7 +128,7 @@ void World::detach_from_parent(Entity child) {
     if (dense != StorageBase::npos) {
         auto& list = kids.value_at(dense).children_;
         std::erase(list, child);
-        kids.ticks_at(dense).changed = change_tick_;
+        kids.changed_at(dense) = change_tick_;
         if (list.empty()) {
             kids.erase(parent.index);
         }
@@ -161,7 +161,7 @@ std::expected<void, std::string> World::set_parent(Entity child, Entity parent) 
     }
     auto dense = kids.dense_index(parent.index);
     kids.value_at(dense).children_.push_back(child);
-    kids.ticks_at(dense).changed = change_tick_;
+    kids.changed_at(dense) = change_tick_;
     return {};
 }
 
@@ -280,6 +280,61 @@ void World::apply(CommandQueue& queue) {
     flush_reserved();
     queue.run_all(*this);
     flush_reserved();
+    settle_groups();
+}
+
+Group* World::group_for(std::span<StorageBase* const> required) {
+    auto inside = [&](const StorageBase* s) {
+        return std::find(required.begin(), required.end(), s) != required.end();
+    };
+    Group* best = nullptr;
+    for (const auto& group : groups_) {
+        if (std::all_of(group->owned.begin(), group->owned.end(), inside) &&
+            (best == nullptr || group->owned.size() > best->owned.size())) {
+            best = group.get();
+        }
+    }
+    if (best != nullptr || required.size() < 2 ||
+        std::any_of(required.begin(), required.end(),
+                    [](const StorageBase* s) { return s->group() != nullptr; })) {
+        return best;
+    }
+    std::vector<StorageBase*> storages(required.begin(), required.end());
+    std::sort(storages.begin(), storages.end(), [](const StorageBase* a, const StorageBase* b) {
+        return a->component() < b->component();
+    });
+    if (open_queries_ == 0) {
+        return make_group(std::move(storages));
+    }
+    if (std::find(pending_groups_.begin(), pending_groups_.end(), storages) ==
+        pending_groups_.end()) {
+        pending_groups_.push_back(std::move(storages));
+    }
+    return nullptr;
+}
+
+void World::settle_groups() {
+    if (open_queries_ != 0 || pending_groups_.empty()) {
+        return;
+    }
+    for (auto& storages : std::exchange(pending_groups_, {})) {
+        bool free = std::none_of(storages.begin(), storages.end(),
+                                 [](const StorageBase* s) { return s->group() != nullptr; });
+        if (free) {
+            make_group(std::move(storages));
+        }
+    }
+}
+
+Group* World::make_group(std::vector<StorageBase*> storages) {
+    auto group = std::make_unique<Group>();
+    group->owned = std::move(storages);
+    group->gather();
+    for (StorageBase* s : group->owned) {
+        s->set_group(group.get());
+    }
+    groups_.push_back(std::move(group));
+    return groups_.back().get();
 }
 
 }  // namespace engine::ecs

@@ -12,11 +12,13 @@
 // Items are references into the storages: an exclusive system that inserts, removes or despawns
 // while it iterates must collect the entities first.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <optional>
+#include <span>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -69,10 +71,17 @@ struct Term;
 template <>
 struct Term<Entity> {
     static constexpr bool is_filter = false;
+    static constexpr bool checks_ticks = false;
     using State = std::nullptr_t;
     using Item = Entity;
+    static constexpr bool walkable = true;
+    struct Cursor {};
+    static Cursor cursor(State) { return {}; }
+    static bool at_cursor(Cursor, std::uint32_t, Ticks) { return true; }
+    static std::tuple<Item> fetch_at(Cursor, Entity e, std::uint32_t, Ticks) { return {e}; }
     static State init(World&) { return nullptr; }
     static StorageBase* driver(State) { return nullptr; }
+    static bool at(State, std::uint32_t, Ticks) { return true; }
     static bool probe(State, std::uint32_t, std::uint32_t&, Ticks) { return true; }
     static std::tuple<Item> fetch(State, Entity e, std::uint32_t, Ticks) { return {e}; }
 };
@@ -86,6 +95,11 @@ struct ComponentState {
         dense = s->dense_index(index);
         return dense != npos;
     }
+    // For terms that need the component: does the value in a known slot match.
+    static constexpr bool checks_ticks = false;
+    // Walkable terms can read straight from the slots of a walk (see Query::iterator).
+    static constexpr bool walkable = false;
+    static bool at(State, std::uint32_t, Ticks) { return true; }
 };
 
 template <class C>
@@ -93,6 +107,13 @@ struct Term<const C&> : ComponentState<C> {
     static constexpr bool is_filter = false;
     using Item = const C&;
     using typename ComponentState<C>::State;
+    static constexpr bool walkable = true;
+    using Cursor = const C*;
+    static Cursor cursor(State s) { return s->values(); }
+    static bool at_cursor(Cursor, std::uint32_t, Ticks) { return true; }
+    static std::tuple<Item> fetch_at(Cursor c, Entity, std::uint32_t pos, Ticks) {
+        return std::tuple<Item>(c[pos]);
+    }
     static bool probe(State s, std::uint32_t index, std::uint32_t& dense, Ticks) {
         return ComponentState<C>::present(s, index, dense);
     }
@@ -106,11 +127,23 @@ struct Term<C&> : ComponentState<C> {
     static constexpr bool is_filter = false;
     using Item = Mut<C>;
     using typename ComponentState<C>::State;
+    static constexpr bool walkable = true;
+    struct Cursor {
+        C* values;
+        const Tick* added;
+        Tick* changed;
+    };
+    static Cursor cursor(State s) { return {s->values(), s->added_ticks(), s->changed_ticks()}; }
+    static bool at_cursor(const Cursor&, std::uint32_t, Ticks) { return true; }
+    static std::tuple<Item> fetch_at(const Cursor& c, Entity, std::uint32_t pos, Ticks t) {
+        return {Mut<C>(c.values + pos, c.added + pos, c.changed + pos, t.last_run, t.this_run)};
+    }
     static bool probe(State s, std::uint32_t index, std::uint32_t& dense, Ticks) {
         return ComponentState<C>::present(s, index, dense);
     }
     static std::tuple<Item> fetch(State s, Entity, std::uint32_t dense, Ticks t) {
-        return {Mut<C>(&s->value_at(dense), &s->ticks_at(dense), t.last_run, t.this_run)};
+        return {Mut<C>(&s->value_at(dense), &s->added_at(dense), &s->changed_at(dense), t.last_run,
+                       t.this_run)};
     }
 };
 
@@ -143,7 +176,8 @@ struct Term<Maybe<C&>> : ComponentState<C> {
         if (dense == npos) {
             return {Mut<C>()};
         }
-        return {Mut<C>(&s->value_at(dense), &s->ticks_at(dense), t.last_run, t.this_run)};
+        return {Mut<C>(&s->value_at(dense), &s->added_at(dense), &s->changed_at(dense), t.last_run,
+                       t.this_run)};
     }
 };
 
@@ -166,6 +200,11 @@ template <class C>
 struct Term<With<C>> : ComponentState<C> {
     static constexpr bool is_filter = true;
     using typename ComponentState<C>::State;
+    static constexpr bool walkable = true;
+    struct Cursor {};
+    static Cursor cursor(State) { return {}; }
+    static bool at_cursor(Cursor, std::uint32_t, Ticks) { return true; }
+    static std::tuple<> fetch_at(Cursor, Entity, std::uint32_t, Ticks) { return {}; }
     static bool probe(State s, std::uint32_t index, std::uint32_t& dense, Ticks) {
         return ComponentState<C>::present(s, index, dense);
     }
@@ -186,10 +225,20 @@ struct Term<Without<C>> : ComponentState<C> {
 template <class C>
 struct Term<Added<C>> : ComponentState<C> {
     static constexpr bool is_filter = true;
+    static constexpr bool checks_ticks = true;
     using typename ComponentState<C>::State;
+    static constexpr bool walkable = true;
+    using Cursor = const Tick*;
+    static Cursor cursor(State s) { return s->added_ticks(); }
+    static bool at_cursor(Cursor c, std::uint32_t pos, Ticks t) {
+        return is_newer(c[pos], t.last_run, t.this_run);
+    }
+    static std::tuple<> fetch_at(Cursor, Entity, std::uint32_t, Ticks) { return {}; }
+    static bool at(State s, std::uint32_t dense, Ticks t) {
+        return is_newer(s->added_at(dense), t.last_run, t.this_run);
+    }
     static bool probe(State s, std::uint32_t index, std::uint32_t& dense, Ticks t) {
-        return ComponentState<C>::present(s, index, dense) &&
-               is_newer(s->ticks_at(dense).added, t.last_run, t.this_run);
+        return ComponentState<C>::present(s, index, dense) && at(s, dense, t);
     }
     static std::tuple<> fetch(State, Entity, std::uint32_t, Ticks) { return {}; }
 };
@@ -197,10 +246,20 @@ struct Term<Added<C>> : ComponentState<C> {
 template <class C>
 struct Term<Changed<C>> : ComponentState<C> {
     static constexpr bool is_filter = true;
+    static constexpr bool checks_ticks = true;
     using typename ComponentState<C>::State;
+    static constexpr bool walkable = true;
+    using Cursor = const Tick*;
+    static Cursor cursor(State s) { return s->changed_ticks(); }
+    static bool at_cursor(Cursor c, std::uint32_t pos, Ticks t) {
+        return is_newer(c[pos], t.last_run, t.this_run);
+    }
+    static std::tuple<> fetch_at(Cursor, Entity, std::uint32_t, Ticks) { return {}; }
+    static bool at(State s, std::uint32_t dense, Ticks t) {
+        return is_newer(s->changed_at(dense), t.last_run, t.this_run);
+    }
     static bool probe(State s, std::uint32_t index, std::uint32_t& dense, Ticks t) {
-        return ComponentState<C>::present(s, index, dense) &&
-               is_newer(s->ticks_at(dense).changed, t.last_run, t.this_run);
+        return ComponentState<C>::present(s, index, dense) && at(s, dense, t);
     }
     static std::tuple<> fetch(State, Entity, std::uint32_t, Ticks) { return {}; }
 };
@@ -209,9 +268,12 @@ template <class... Fs>
 struct Term<Or<Fs...>> {
     static_assert((Term<Fs>::is_filter && ...), "Or takes filters");
     static constexpr bool is_filter = true;
+    static constexpr bool checks_ticks = false;
+    static constexpr bool walkable = false;
     using State = std::tuple<typename Term<Fs>::State...>;
     static State init(World& world) { return State(Term<Fs>::init(world)...); }
     static StorageBase* driver(const State&) { return nullptr; }
+    static bool at(const State&, std::uint32_t, Ticks) { return true; }
     static bool probe(const State& s, std::uint32_t index, std::uint32_t&, Ticks t) {
         return [&]<std::size_t... I>(std::index_sequence<I...>) {
             std::uint32_t unused = 0;
@@ -227,6 +289,15 @@ struct is_mut : std::false_type {};
 template <class C>
 struct is_mut<Mut<C>> : std::true_type {};
 
+template <class T, bool walkable = Term<T>::walkable>
+struct cursor_of {
+    using type = std::nullptr_t;
+};
+template <class T>
+struct cursor_of<T, true> {
+    using type = typename Term<T>::Cursor;
+};
+
 }  // namespace detail
 
 template <class... Ts>
@@ -238,6 +309,10 @@ class Query {
     static constexpr std::size_t item_count = std::tuple_size_v<Items>;
     static_assert(item_count > 0, "a query needs at least one term that yields an item");
     using Dense = std::array<std::uint32_t, term_count>;
+    static constexpr bool wants_entity = (std::is_same_v<Ts, Entity> || ...);
+    static constexpr bool checks_ticks = (detail::Term<Ts>::checks_ticks || ...);
+    static constexpr bool walkable = (detail::Term<Ts>::walkable && ...);
+    using Cursors = std::tuple<typename detail::cursor_of<Ts>::type...>;
 
   public:
     // One item per matching entity: the term's own item when there is one term, else a tuple.
@@ -247,9 +322,25 @@ class Query {
     explicit Query(World& world) : Query(world, 0, world.change_tick()) {}
     Query(World& world, Tick last_run, Tick this_run)
         : world_(&world), states_(detail::Term<Ts>::init(world)...), ticks_{last_run, this_run} {
-        choose_driver();
+        choose_walk();
+        world_->query_opened();
     }
+    Query(const Query& other)
+        : world_(other.world_),
+          states_(other.states_),
+          ticks_(other.ticks_),
+          walked_(other.walked_),
+          group_(other.group_),
+          direct_(other.direct_),
+          all_direct_(other.all_direct_) {
+        world_->query_opened();
+    }
+    Query& operator=(const Query&) = delete;
+    ~Query() { world_->query_closed(); }
 
+    // A query of walkable terms reads through the storages' arrays kept in the iterator
+    // (cursors), so that the loop runs on locals rather than on the query and its storages;
+    // when every term reads the walked slot (direct), nothing is probed.
     class iterator {
       public:
         using iterator_category = std::input_iterator_tag;
@@ -258,9 +349,28 @@ class Query {
         using reference = Item;
         using pointer = void;
         iterator() = default;
-        iterator(const Query* query, std::uint32_t pos) : query_(query), pos_(pos) { settle(); }
-        ENGINE_ECS_INLINE Item operator*() const { return query_->fetch_all(current_, dense_); }
-        Entity entity() const { return current_; }
+        iterator(const Query* query, std::uint32_t pos, std::uint32_t extent)
+            : query_(query), pos_(pos), extent_(extent), ticks_(query->ticks_) {
+            if constexpr (walkable) {
+                direct_ = query->all_direct_;
+                if (query->walked_ != nullptr) {
+                    entities_ = query->walked_->entities().data();
+                }
+                cursors_ = [&]<std::size_t... I>(std::index_sequence<I...>) {
+                    return Cursors(detail::Term<Ts>::cursor(std::get<I>(query->states_))...);
+                }
+                (std::index_sequence_for<Ts...>{});
+            }
+            settle();
+        }
+        ENGINE_ECS_INLINE Item operator*() const {
+            if constexpr (walkable) {
+                return fetch_cursors();
+            } else {
+                return query_->fetch_all(wants_entity ? query_->entity_at(pos_) : Entity{}, dense_);
+            }
+        }
+        Entity entity() const { return query_->entity_at(pos_); }
         ENGINE_ECS_INLINE iterator& operator++() {
             ++pos_;
             settle();
@@ -274,25 +384,64 @@ class Query {
         friend bool operator==(const iterator& a, const iterator& b) { return a.pos_ == b.pos_; }
 
       private:
+        // Moves to the next match at or after pos_, or to the end. On a direct walk only Added
+        // and Changed can turn an entity down; a probing walk searches out of line, which keeps
+        // the direct loop's state in registers.
         ENGINE_ECS_INLINE void settle() {
-            while (pos_ < query_->extent()) {
-                current_ = query_->entity_at(pos_);
-                if (!current_.is_placeholder() && query_->probe_all(current_.index, dense_)) {
+            if constexpr (walkable) {
+                if (direct_) {
+                    if constexpr (checks_ticks) {
+                        while (pos_ < extent_ && !direct_match()) {
+                            ++pos_;
+                        }
+                    }
                     return;
                 }
-                ++pos_;
             }
-            pos_ = end_pos;
+            if (pos_ < extent_) {
+                pos_ = query_->next_match(pos_, extent_, dense_);
+            }
         }
-        static constexpr std::uint32_t end_pos = detail::npos;
+        ENGINE_ECS_INLINE bool direct_match() const {
+            return [&]<std::size_t... I>(std::index_sequence<I...>) {
+                return (detail::Term<Ts>::at_cursor(std::get<I>(cursors_), pos_, ticks_) && ...);
+            }
+            (std::index_sequence_for<Ts...>{});
+        }
+        // One path for both walks, choosing each slot rather than the whole item: a choice of
+        // items would send them through memory on every step.
+        ENGINE_ECS_INLINE Item fetch_cursors() const {
+            Entity e{};
+            if constexpr (wants_entity) {
+                e = entities_ != nullptr ? entities_[pos_] : query_->entity_at(pos_);
+            }
+            auto items = [&]<std::size_t... I>(std::index_sequence<I...>) {
+                return std::tuple_cat(detail::Term<Ts>::fetch_at(
+                    std::get<I>(cursors_), e, direct_ ? pos_ : dense_[I], ticks_)...);
+            }
+            (std::index_sequence_for<Ts...>{});
+            if constexpr (item_count == 1) {
+                return std::get<0>(std::move(items));
+            } else {
+                return items;
+            }
+        }
         const Query* query_ = nullptr;
-        std::uint32_t pos_ = end_pos;
-        Entity current_;
+        std::uint32_t pos_ = 0;
+        std::uint32_t extent_ = 0;
+        detail::Ticks ticks_{};
+        bool direct_ = false;
+        const Entity* entities_ = nullptr;
+        Cursors cursors_{};
         Dense dense_{};
     };
 
-    iterator begin() const { return iterator(this, 0); }
-    iterator end() const { return iterator(); }
+    // The walk covers what is there when it begins; an end taken later still ends it.
+    iterator begin() const { return iterator(this, 0, extent()); }
+    iterator end() const {
+        std::uint32_t last = extent();
+        return iterator(this, last, last);
+    }
 
     bool contains(Entity e) const {
         Dense dense{};
@@ -335,29 +484,92 @@ class Query {
   private:
     friend class iterator;
 
-    void choose_driver() {
+    // Decides what iteration walks: the front of a group (group.hpp) when the required
+    // components include one, else the smallest required storage, else every entity slot.
+    // Terms whose storage is walked read the slot being walked instead of probing.
+    void choose_walk() {
+        std::array<StorageBase*, term_count> needed{};
         [&]<std::size_t... I>(std::index_sequence<I...>) {
-            (consider(detail::Term<Ts>::driver(std::get<I>(states_))), ...);
+            ((needed[I] = detail::Term<Ts>::driver(std::get<I>(states_))), ...);
+        }
+        (std::index_sequence_for<Ts...>{});
+        std::array<StorageBase*, term_count> distinct{};
+        std::size_t count = 0;
+        for (StorageBase* s : needed) {
+            if (s != nullptr && std::find(distinct.begin(), distinct.begin() + count, s) ==
+                                    distinct.begin() + count) {
+                distinct[count++] = s;
+            }
+        }
+        if (count >= 2) {
+            group_ = world_->group_for(std::span<StorageBase* const>(distinct.data(), count));
+        }
+        if (group_ != nullptr) {
+            walked_ = group_->owned.front();
+            for (std::size_t i = 0; i < term_count; ++i) {
+                direct_[i] = needed[i] != nullptr && group_->owns(needed[i]);
+            }
+        } else {
+            for (std::size_t i = 0; i < count; ++i) {
+                if (walked_ == nullptr || distinct[i]->size() < walked_->size()) {
+                    walked_ = distinct[i];
+                }
+            }
+            for (std::size_t i = 0; i < term_count; ++i) {
+                direct_[i] = walked_ != nullptr && needed[i] == walked_;
+            }
+        }
+        constexpr std::array<bool, term_count> is_entity{std::is_same_v<Ts, Entity>...};
+        all_direct_ = walked_ != nullptr;
+        for (std::size_t i = 0; i < term_count; ++i) {
+            all_direct_ = all_direct_ && (direct_[i] || is_entity[i]);
+        }
+    }
+    Entity entity_at(std::uint32_t pos) const {
+        return walked_ != nullptr ? walked_->entities()[pos] : world_->entity_in_slot(pos);
+    }
+    std::uint32_t extent() const {
+        if (group_ != nullptr) {
+            return group_->size;
+        }
+        return walked_ != nullptr ? static_cast<std::uint32_t>(walked_->size())
+                                  : world_->slot_count();
+    }
+    // Whether the entity at `pos` of the walk matches; a walk where every term reads the walked
+    // slot does not even look at the entity.
+    ENGINE_ECS_INLINE bool match_at(std::uint32_t pos, Dense& dense) const {
+        if (walked_ == nullptr) {
+            Entity e = world_->entity_in_slot(pos);
+            return !e.is_placeholder() && probe_all(e.index, dense);
+        }
+        std::uint32_t index = walked_->entities()[pos].index;
+        return [&]<std::size_t... I>(std::index_sequence<I...>) {
+            return (probe_walked<I>(pos, index, dense[I]) && ...);
         }
         (std::index_sequence_for<Ts...>{});
     }
-    void consider(StorageBase* candidate) {
-        if (candidate != nullptr && (driver_ == nullptr || candidate->size() < driver_->size())) {
-            driver_ = candidate;
+    template <std::size_t I>
+    ENGINE_ECS_INLINE bool probe_walked(std::uint32_t pos, std::uint32_t index,
+                                        std::uint32_t& dense) const {
+        using T = detail::Term<std::tuple_element_t<I, std::tuple<Ts...>>>;
+        if (direct_[I]) {
+            dense = pos;
+            return T::at(std::get<I>(states_), pos, ticks_);
         }
-    }
-    std::uint32_t extent() const {
-        return driver_ != nullptr ? static_cast<std::uint32_t>(driver_->size())
-                                  : world_->slot_count();
-    }
-    Entity entity_at(std::uint32_t pos) const {
-        return driver_ != nullptr ? driver_->entities()[pos] : world_->entity_in_slot(pos);
+        return T::probe(std::get<I>(states_), index, dense, ticks_);
     }
     ENGINE_ECS_INLINE bool probe_all(std::uint32_t index, Dense& dense) const {
         return [&]<std::size_t... I>(std::index_sequence<I...>) {
             return (detail::Term<Ts>::probe(std::get<I>(states_), index, dense[I], ticks_) && ...);
         }
         (std::index_sequence_for<Ts...>{});
+    }
+    [[gnu::noinline]] std::uint32_t next_match(std::uint32_t pos, std::uint32_t extent,
+                                               Dense& dense) const {
+        while (pos < extent && !match_at(pos, dense)) {
+            ++pos;
+        }
+        return pos;
     }
     ENGINE_ECS_INLINE Item fetch_all(Entity e, const Dense& dense) const {
         auto items = [&]<std::size_t... I>(std::index_sequence<I...>) {
@@ -375,7 +587,10 @@ class Query {
     World* world_;
     std::tuple<typename detail::Term<Ts>::State...> states_;
     detail::Ticks ticks_;
-    StorageBase* driver_ = nullptr;
+    StorageBase* walked_ = nullptr;
+    Group* group_ = nullptr;
+    std::array<bool, term_count> direct_{};
+    bool all_direct_ = false;
 };
 
 }  // namespace engine::ecs

@@ -166,6 +166,7 @@ class FunctionSystem<F, ArgList<A...>> final : public System {
         }
         (std::index_sequence_for<A...>{});
         world.flush_reserved();
+        world.settle_groups();
     }
 
   private:

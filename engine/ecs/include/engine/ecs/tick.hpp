@@ -25,8 +25,14 @@ template <class T>
 class Mut {
   public:
     Mut() = default;
-    Mut(T* value, ComponentTicks* ticks, Tick last_run, Tick this_run)
-        : value_(value), ticks_(ticks), last_run_(last_run), this_run_(this_run) {}
+    // `added` and `changed` are the value's ticks (kept apart in storage, so that marking a
+    // change writes only the one).
+    Mut(T* value, const Tick* added, Tick* changed, Tick last_run, Tick this_run)
+        : value_(value),
+          added_(added),
+          changed_(changed),
+          last_run_(last_run),
+          this_run_(this_run) {}
 
     explicit operator bool() const { return value_ != nullptr; }
     T* operator->() const {
@@ -41,7 +47,7 @@ class Mut {
 
     const T& read() const { return *value_; }
     T& bypass_change_detection() const { return *value_; }
-    void set_changed() const { ticks_->changed = this_run_; }
+    void set_changed() const { *changed_ = this_run_; }
     // Assigns only when the value differs, so an equal write leaves no change behind.
     bool set_if_neq(const T& next) const {
         if (*value_ == next) {
@@ -51,12 +57,13 @@ class Mut {
         set_changed();
         return true;
     }
-    bool is_added() const { return is_newer(ticks_->added, last_run_, this_run_); }
-    bool is_changed() const { return is_newer(ticks_->changed, last_run_, this_run_); }
+    bool is_added() const { return is_newer(*added_, last_run_, this_run_); }
+    bool is_changed() const { return is_newer(*changed_, last_run_, this_run_); }
 
   private:
     T* value_ = nullptr;
-    ComponentTicks* ticks_ = nullptr;
+    const Tick* added_ = nullptr;
+    Tick* changed_ = nullptr;
     Tick last_run_ = 0;
     Tick this_run_ = 0;
 };

@@ -8,6 +8,7 @@
 #include <expected>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <type_traits>
 #include <unordered_map>
@@ -16,6 +17,7 @@
 
 #include <engine/ecs/command_queue.hpp>
 #include <engine/ecs/entity.hpp>
+#include <engine/ecs/group.hpp>
 #include <engine/ecs/hierarchy.hpp>
 #include <engine/ecs/storage.hpp>
 #include <engine/ecs/system_base.hpp>
@@ -115,7 +117,8 @@ class World {
         if (dense == StorageBase::npos) {
             return {};
         }
-        return Mut<C>(&set->value_at(dense), &set->ticks_at(dense), change_tick_, change_tick_);
+        return Mut<C>(&set->value_at(dense), &set->added_at(dense), &set->changed_at(dense),
+                      change_tick_, change_tick_);
     }
     template <class C>
     bool has(Entity e) const {
@@ -262,6 +265,16 @@ class World {
                                               : Entity::placeholder();
     }
 
+    // --- groups (group.hpp), for queries ---
+    // The largest group whose storages are all in `required`; when there is none and no
+    // required storage belongs to a group yet, one is made for them, at once when no query is
+    // open and otherwise at the next settle_groups. Null when the query has to probe.
+    Group* group_for(std::span<StorageBase* const> required);
+    // Makes the groups asked for while queries were open, once none is.
+    void settle_groups();
+    void query_opened() { ++open_queries_; }
+    void query_closed() { --open_queries_; }
+
   private:
     enum class SlotState : std::uint8_t { free, reserved, alive };
     struct EntitySlot {
@@ -295,6 +308,7 @@ class World {
     void run_observers(TypeId event, const void* data, Entity target);
     Entity allocate_slot();
     bool flush_if_reserved(Entity e);
+    Group* make_group(std::vector<StorageBase*> storages);
 
     std::vector<EntitySlot> slots_;
     std::vector<std::uint32_t> free_;
@@ -303,6 +317,10 @@ class World {
 
     std::vector<std::unique_ptr<StorageBase>> storages_;
     std::vector<StorageBase*> storage_list_;
+
+    std::vector<std::unique_ptr<Group>> groups_;
+    std::vector<std::vector<StorageBase*>> pending_groups_;
+    std::size_t open_queries_ = 0;
 
     std::vector<ResourceSlot> resources_;
     std::vector<TypeId> resource_order_;
