@@ -10,6 +10,7 @@
 #include <engine/time/time.hpp>
 
 #include "kovali/city_stream/city_stream.hpp"
+#include "kovali/client/avatar_rig.hpp"
 #include "kovali/client/settings.hpp"
 #include "kovali/client/smoke.hpp"
 #include "kovali/client/world_state.hpp"
@@ -20,6 +21,10 @@ void smoke(engine::ecs::Res<Settings> settings, engine::ecs::Res<engine::time::R
            engine::ecs::ResMut<Smoke> state, engine::ecs::Res<WorldState> world,
            engine::ecs::Res<city_stream::CityStream> city,
            std::optional<engine::ecs::ResMut<engine::render::Screenshots>> screenshots,
-           engine::ecs::MessageWriter<engine::app::AppExit> exit);
+           engine::ecs::MessageWriter<engine::app::AppExit> exit,
+           engine::ecs::Query<const avatar::Rig&> rigs);
+
+// The rig counts of the summary: prepared avatars, their bones, chains, joints and counters.
+void add_rigs(Summary& summary, const engine::ecs::Query<const avatar::Rig&>& rigs);
 
 }  // namespace kovali::smoke
