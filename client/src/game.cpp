@@ -14,6 +14,7 @@
 #include "client_core/asset_root.hpp"
 #include "client_core/prediction.hpp"
 #include "kovali/city_stream/city_stream.hpp"
+#include "kovali/city_textures/city_mips.hpp"
 #include "kovali/client/avatar_animate.hpp"
 #include "kovali/client/avatar_lips.hpp"
 #include "kovali/client/avatar_prepare.hpp"
@@ -126,6 +127,7 @@ void add_feature_plugins(app::App& app) {
     app.add_plugins(WorldReceivePlugin{});
     app.add_plugins(engine::vrm::VrmPlugin{});
     app.add_plugins(PortableMeshBuffers{});
+    app.add_plugins(city_textures::CityTextureMipPlugin{});
     app.add_plugins(hud_visibility::HudVisibilityPlugin{});
     // The chat plugin joins here, between the show/hide choice and the HUD.
     app.add_plugins(game_hud::GameHudPlugin{});

@@ -19,6 +19,7 @@
 
 #include "client_core/prediction.hpp"
 #include "kovali/city_stream/city_stream.hpp"
+#include "kovali/city_textures/city_mips.hpp"
 #include "kovali/client/city_navigation.hpp"
 #include "kovali/client/game_hud.hpp"
 #include "kovali/client/hud_panels.hpp"
@@ -131,11 +132,13 @@ TEST(GameAssembly, TheHudAndItsServicesJoinTheApp) {
     kovali::game::add_systems(app);
     EXPECT_TRUE(app.is_plugin_added<kovali::hud_visibility::HudVisibilityPlugin>());
     EXPECT_TRUE(app.is_plugin_added<kovali::game_hud::GameHudPlugin>());
+    EXPECT_TRUE(app.is_plugin_added<kovali::city_textures::CityTextureMipPlugin>());
     EXPECT_TRUE(app.world().contains_resource<kovali::HudState>());
     EXPECT_TRUE(app.world().resource<kovali::hud_visibility::Preference>().shown);
     ASSERT_TRUE(app.build());
     const auto post = app.schedule(app::PostUpdate).order();
     EXPECT_NE(std::ranges::find(post, "kovali::exclusive_panels"), post.end());
+    EXPECT_NE(std::ranges::find(post, "city_textures::build_city_mips"), post.end());
     const auto update = app.schedule(app::Update).order();
     const auto keys = std::ranges::find(update, "kovali::game_hud::keys");
     const auto phone = std::ranges::find(update, "kovali::game_hud::phone");

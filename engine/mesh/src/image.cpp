@@ -1,5 +1,6 @@
 #include <engine/mesh/image.hpp>
 
+#include <algorithm>
 #include <climits>
 
 #include <fmt/format.h>
@@ -25,6 +26,14 @@ std::expected<Image, std::string> decode_image(std::span<const std::uint8_t> byt
     image.rgba.assign(pixels, pixels + std::size_t{image.width} * image.height * 4);
     stbi_image_free(pixels);
     return image;
+}
+
+LevelSize level_size(std::uint32_t width, std::uint32_t height, std::uint32_t level) {
+    for (std::uint32_t i = 0; i < level && (width > 1 || height > 1); ++i) {
+        width = std::max(1U, width / 2);
+        height = std::max(1U, height / 2);
+    }
+    return {width, height};
 }
 
 }  // namespace engine::mesh

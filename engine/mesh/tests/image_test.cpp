@@ -42,5 +42,23 @@ TEST(Colours, SrgbIsConvertedToLinear) {
     EXPECT_FLOAT_EQ(c.a, 0.25f);
 }
 
+TEST(ImageLevels, EachSideHalvesDownToOne) {
+    struct Case {
+        std::uint32_t width, height, level, expected_width, expected_height;
+    };
+    const Case cases[] = {{4, 4, 0, 4, 4}, {4, 4, 2, 1, 1}, {5, 1, 1, 2, 1},      {5, 1, 2, 1, 1},
+                          {5, 1, 9, 1, 1}, {7, 3, 1, 3, 1}, {2048, 512, 10, 2, 1}};
+    for (const Case& c : cases) {
+        const LevelSize size = level_size(c.width, c.height, c.level);
+        EXPECT_EQ(size.width, c.expected_width) << c.width << "x" << c.height << " @" << c.level;
+        EXPECT_EQ(size.height, c.expected_height) << c.width << "x" << c.height << " @" << c.level;
+    }
+    // A decoded image is one sRGB level without a sampler of its own.
+    const Image image;
+    EXPECT_EQ(image.format, PixelFormat::Rgba8Srgb);
+    EXPECT_EQ(image.mip_levels, 1U);
+    EXPECT_FALSE(image.sampler.has_value());
+}
+
 }  // namespace
 }  // namespace engine::mesh

@@ -45,11 +45,40 @@ std::expected<MeshData, std::string> to_mesh_data(const engine::mesh::Mesh& mesh
 ImageData to_image_data(const engine::mesh::Image& image, const engine::mesh::ImageSampler& sampler,
                         bool srgb) {
     ImageData out;
-    out.levels.push_back({image.width, image.height, image.rgba});
+    // A CPU chain whose bytes add up goes level by level; anything else stays one level.
+    std::size_t total = 0;
+    for (std::uint32_t level = 0; level < image.mip_levels; ++level) {
+        const auto size = engine::mesh::level_size(image.width, image.height, level);
+        total += std::size_t{size.width} * size.height * 4;
+    }
+    if (image.mip_levels > 1 && total == image.rgba.size()) {
+        std::size_t at = 0;
+        for (std::uint32_t level = 0; level < image.mip_levels; ++level) {
+            const auto size = engine::mesh::level_size(image.width, image.height, level);
+            const std::size_t bytes = std::size_t{size.width} * size.height * 4;
+            const auto begin = image.rgba.begin() + static_cast<std::ptrdiff_t>(at);
+            out.levels.push_back(
+                {size.width, size.height, {begin, begin + static_cast<std::ptrdiff_t>(bytes)}});
+            at += bytes;
+        }
+    } else {
+        out.levels.push_back({image.width, image.height, image.rgba});
+    }
     out.srgb = srgb;
     out.sampler = {filter_of(sampler.mag_filter), filter_of(sampler.min_filter),
                    filter_of(sampler.mipmap_filter), address_of(sampler.address_u),
                    address_of(sampler.address_v)};
+    if (const auto& own = image.sampler) {
+        out.sampler.mag_filter = filter_of(own->mag_filter);
+        out.sampler.min_filter = filter_of(own->min_filter);
+        out.sampler.mipmap_filter = filter_of(own->mipmap_filter);
+        if (own->address_u) {
+            out.sampler.address_u = address_of(*own->address_u);
+        }
+        if (own->address_v) {
+            out.sampler.address_v = address_of(*own->address_v);
+        }
+    }
     return out;
 }
 

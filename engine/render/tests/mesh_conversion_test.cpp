@@ -49,5 +49,42 @@ TEST(ImageConversion, KeepsPixelsAndSampler) {
     EXPECT_EQ(out.sampler.address_u, AddressMode::Repeat);
 }
 
+TEST(ImageConversion, SplitsACpuChainIntoLevels) {
+    // 4 x 2, 2 x 1 and 1 x 1: 32 + 8 + 4 bytes, mip-major.
+    engine::mesh::Image image{4, 2, {}};
+    for (std::uint8_t i = 0; i < 44; ++i) {
+        image.rgba.push_back(i);
+    }
+    image.mip_levels = 3;
+    const ImageData out = to_image_data(image, {}, true);
+    ASSERT_EQ(out.levels.size(), 3U);
+    EXPECT_EQ(out.levels[1].width, 2U);
+    EXPECT_EQ(out.levels[1].height, 1U);
+    EXPECT_EQ(out.levels[1].rgba.front(), 32);
+    EXPECT_EQ(out.levels[2].width, 1U);
+    EXPECT_EQ(out.levels[2].rgba, (std::vector<std::uint8_t>{40, 41, 42, 43}));
+
+    // A chain whose bytes do not add up is passed on whole, for the renderer to refuse.
+    image.rgba.pop_back();
+    EXPECT_EQ(to_image_data(image, {}, true).levels.size(), 1U);
+}
+
+TEST(ImageConversion, ImageSamplerOverridesFiltersButKeepsUnsetAddressModes) {
+    engine::mesh::Image image{1, 1, {1, 2, 3, 4}};
+    engine::mesh::SamplerOverride own;
+    own.mag_filter = engine::mesh::Filter::Nearest;
+    own.address_v = engine::mesh::AddressMode::MirroredRepeat;
+    image.sampler = own;
+    engine::mesh::ImageSampler reference;
+    reference.address_u = engine::mesh::AddressMode::Repeat;
+    reference.address_v = engine::mesh::AddressMode::ClampToEdge;
+    reference.min_filter = engine::mesh::Filter::Nearest;
+    const ImageData out = to_image_data(image, reference, true);
+    EXPECT_EQ(out.sampler.mag_filter, Filter::Nearest);
+    EXPECT_EQ(out.sampler.min_filter, Filter::Linear);
+    EXPECT_EQ(out.sampler.address_u, AddressMode::Repeat);
+    EXPECT_EQ(out.sampler.address_v, AddressMode::MirroredRepeat);
+}
+
 }  // namespace
 }  // namespace engine::render

@@ -157,6 +157,11 @@ std::int64_t finish_score(std::uint64_t time_left_ms, std::uint64_t duration_ms,
     return std::clamp<std::int64_t>(score, 100, 500);
 }
 
+float meter_step(float value, double delta) {
+    const double next = std::clamp(static_cast<double>(value) + delta, 0.0, 1.0);
+    return next > 1.0 - 1e-5 ? 1.0f : static_cast<float>(next);
+}
+
 Prop& block(Scene& props, std::uint32_t id, Vec3 top, float half_x, float half_z, float height) {
     return room_wall(props, id, {top.x, top.y - height / 2.0f, top.z},
                      {half_x, height / 2.0f, half_z});

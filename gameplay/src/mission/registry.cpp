@@ -1,7 +1,13 @@
 #include "kovali/gameplay/mission/registry.hpp"
 
+#include "kovali/gameplay/mission/blackout_run.hpp"
+#include "kovali/gameplay/mission/drone_nest.hpp"
+#include "kovali/gameplay/mission/ghost_grid.hpp"
 #include "kovali/gameplay/mission/hot_delivery.hpp"
+#include "kovali/gameplay/mission/road_swarm.hpp"
 #include "kovali/gameplay/mission/rooftop_run.hpp"
+#include "kovali/gameplay/mission/signal_theft.hpp"
+#include "kovali/gameplay/mission/skyline_courier.hpp"
 #include "kovali/gameplay/mission/street_race.hpp"
 
 namespace kovali_gameplay::mission {
@@ -17,6 +23,12 @@ Registry built_in() {
     r.rows[*brief_index("rooftop_run")] = show::games::entry<rooftop_run::State>();
     r.rows[*brief_index("street_race")] = show::games::entry<street_race::State>();
     r.rows[*brief_index("hot_delivery")] = show::games::entry<hot_delivery::State>();
+    r.rows[*brief_index("skyline_courier")] = show::games::entry<skyline_courier::State>();
+    r.rows[*brief_index("blackout_run")] = show::games::entry<blackout_run::State>();
+    r.rows[*brief_index("signal_theft")] = show::games::entry<signal_theft::State>();
+    r.rows[*brief_index("ghost_grid")] = show::games::entry<ghost_grid::State>();
+    r.rows[*brief_index("drone_nest")] = show::games::entry<drone_nest::State>();
+    r.rows[*brief_index("road_swarm")] = show::games::entry<road_swarm::State>();
     return r;
 }
 

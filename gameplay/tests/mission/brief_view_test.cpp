@@ -158,11 +158,14 @@ TEST(MissionRestore, Cases) {
              Case{"delivery_array", "hot_delivery", R"([[1,2,3],true,7])", true},
              Case{"delivery_no_flag", "hot_delivery", R"({"door":null})", false},
              Case{"show_id", "gauntlet", R"({"route":[],"next":0})", false},
-             Case{"no_rules_yet", "drone_nest", R"({})", false},
+             Case{"nest_without_its_fields", "drone_nest", R"({})", false},
              Case{"not_json", "rooftop_run", R"({"route":)", false},
          }) {
         EXPECT_EQ(registry().restore(c.id, c.state) != nullptr, c.restores) << c.name;
     }
+    // A row without rules restores nothing, whatever the state.
+    EXPECT_FALSE(
+        registry().with("rooftop_run", {}).restore("rooftop_run", R"({"route":[],"next":0})"));
 }
 
 TEST(MissionRestore, FromABorrowedValueLeavesItAlone) {

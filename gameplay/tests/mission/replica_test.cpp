@@ -27,6 +27,12 @@ const std::vector<Course> kCourses{
      {{0.0f, 0.0f, 40.0f}, {80.0f, 0.0f, 40.0f}, {80.0f, 0.0f, 140.0f}, {-20.0f, 0.0f, 120.0f}},
      true},
     {"hot_delivery", {{-35.0f, 0.0f, 20.0f}}, false},
+    {"skyline_courier", {}, false},
+    {"blackout_run", {}, false},
+    {"signal_theft", {}, false},
+    {"ghost_grid", {}, false},
+    {"drone_nest", {}, false},
+    {"road_swarm", {}, true},
 };
 
 void expect_same_scene(const Scene& a, const Scene& b, std::string_view what) {

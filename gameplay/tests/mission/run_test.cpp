@@ -91,7 +91,8 @@ TEST(MissionRun, CreateChecksIdRulesAndOrigin) {
     EXPECT_FALSE(Run::create("rooftop_run", {10.0f, nan, -3.0f}, 1));
     EXPECT_FALSE(Run::create("rooftop_run", {inf, 5.0f, -3.0f}, 1));
     EXPECT_FALSE(Run::create("gauntlet", kOrigin, 1));
-    EXPECT_FALSE(Run::create("drone_nest", kOrigin, 1));  // a brief, no rules yet
+    // A brief whose row has no rules.
+    EXPECT_FALSE(Run::create("drone_nest", kOrigin, 1, registry().with("drone_nest", {})));
     EXPECT_TRUE(Run::create("drone_nest", kOrigin, 1,
                             registry().with("drone_nest", show::games::entry<Rig>())));
 }

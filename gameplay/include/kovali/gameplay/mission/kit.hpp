@@ -66,6 +66,10 @@ bool crosses_box(Vec3 a, Vec3 b, float cx, float cz, float half_x, float half_z)
 std::int64_t finish_score(std::uint64_t time_left_ms, std::uint64_t duration_ms,
                           std::int64_t penalty);
 
+// A 0..1 meter moved by `delta`. A value within rounding of 1 counts as full, so that a meter
+// filled in n equal f32 steps is full after exactly n of them.
+float meter_step(float value, double delta);
+
 // Room builders: solid boxes and glowing strips of the indoor missions.
 Prop& block(Scene& props, std::uint32_t id, Vec3 top, float half_x, float half_z, float height);
 Prop& floor(Scene& props, std::uint32_t id, Vec3 top, float half_x, float half_z,
