@@ -1,6 +1,7 @@
 #include "kovali/client/game.hpp"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include <fmt/format.h>
 
@@ -29,6 +30,7 @@
 #include "kovali/client/npc.hpp"
 #include "kovali/client/portable_mesh_buffers.hpp"
 #include "kovali/client/preload.hpp"
+#include "kovali/client/radio.hpp"
 #include "kovali/client/render_startup.hpp"
 #include "kovali/client/settings.hpp"
 #include "kovali/client/setup.hpp"
@@ -41,6 +43,7 @@
 #include "kovali/pcm_stream/audio_source.hpp"
 #include "kovali/platform/executable_path.hpp"
 #include "kovali/portal/origin_folders.hpp"
+#include "kovali/radio/audio_source.hpp"
 #include "kovali/text/utf8.hpp"
 #include "video_driver.hpp"
 
@@ -131,10 +134,13 @@ void add_feature_plugins(app::App& app) {
     app.add_plugins(hud_visibility::HudVisibilityPlugin{});
     // The chat plugin joins here, between the show/hide choice and the HUD.
     app.add_plugins(game_hud::GameHudPlugin{});
+    // The rules narration joins before the radio, the city games after it.
+    app.add_plugins(CityRadioPlugin{});
 }
 
 void register_audio_sources(app::App& app) {
     pcm_stream::register_audio_source(app);
+    radio::register_audio_source(app);
 }
 
 void add_systems(app::App& app) {
@@ -177,6 +183,12 @@ std::uint8_t run_with_assets(Config config, std::filesystem::path asset_root) {
         register_audio_sources(app);
         add_systems(app);
         code = app.run().code();
+        // A radio thread still inside a request or the decoder must not meet static teardown.
+        if (auto* radio_state = app.world().get_resource_mut<RadioUiState>();
+            radio_state != nullptr && !stop_radio(*radio_state)) {
+            std::fflush(nullptr);
+            std::_Exit(code);
+        }
     }
     return code;
 }

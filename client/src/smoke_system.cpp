@@ -6,6 +6,7 @@
 
 #include <engine/log/log.hpp>
 
+#include "kovali/client/radio.hpp"
 #include "kovali/client/screenshot_file.hpp"
 
 namespace kovali::smoke {
@@ -46,8 +47,12 @@ void smoke(engine::ecs::Res<Settings> settings, engine::ecs::Res<engine::time::R
            engine::ecs::Res<city_stream::CityStream> city,
            std::optional<engine::ecs::ResMut<engine::render::Screenshots>> screenshots,
            engine::ecs::MessageWriter<engine::app::AppExit> exit,
+           std::optional<engine::ecs::ResMut<RadioUiState>> radio,
            engine::ecs::Query<const avatar::Rig&> rigs) {
     const Config& config = settings->config;
+    // The radio panel for a screenshot, once the world is there.
+    if (config.smoke_panel == SmokePanel::radio && world->world_ready && radio && !(*radio)->open)
+        (*radio)->open = true;
     const double t = clock->elapsed_secs_f64();
     const bool has_path = config.screenshot.has_value();
     const Frame frame = decide(*state, t, config.smoke_test_seconds, has_path);

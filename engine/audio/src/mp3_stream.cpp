@@ -83,7 +83,8 @@ Mp3Stream::Mp3Stream(Mp3Stream&&) noexcept = default;
 Mp3Stream& Mp3Stream::operator=(Mp3Stream&&) noexcept = default;
 Mp3Stream::~Mp3Stream() = default;
 
-std::expected<Mp3Stream, std::string> Mp3Stream::open(std::unique_ptr<ByteSource> source) {
+std::expected<Mp3Stream, std::string> Mp3Stream::open(std::unique_ptr<ByteSource> source,
+                                                      Mp3Options options) {
     int err = MPG123_OK;
     auto handle = std::make_unique<Handle>();
     handle->mh = mpg123_new(nullptr, &err);
@@ -93,6 +94,12 @@ std::expected<Mp3Stream, std::string> Mp3Stream::open(std::unique_ptr<ByteSource
     mpg123_handle* mh = handle->mh;
     mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_GAPLESS, 0.0);
     mpg123_param(mh, MPG123_REMOVE_FLAGS, MPG123_FUZZY, 0.0);
+    if (!options.resync) {
+        mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_NO_RESYNC, 0.0);
+    }
+    if (!options.peek_end) {
+        mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_NO_PEEK_END, 0.0);
+    }
     mpg123_format_none(mh);
     const long* rates = nullptr;
     std::size_t count = 0;

@@ -31,8 +31,12 @@ int main(int argc, char** argv) {
     app.add_option("--port", options.port, "Loopback port (0 picks one)");
     app.add_option("--cert", cert, "PEM certificate chain for HTTPS/WSS");
     app.add_option("--key", key, "PEM private key for HTTPS/WSS");
+    std::string music;
+    app.add_option("--music", music,
+                   "Folder with the radio's catalog.json and its MP3 files named by SHA-256");
     CLI11_PARSE(app, argc, argv);
     options.content = content;
+    options.music = music;
     if (!cert.empty() || !key.empty()) {
         if (cert.empty() || key.empty()) {
             std::fprintf(stderr, "devserver: --cert and --key go together\n");

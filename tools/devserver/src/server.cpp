@@ -14,6 +14,7 @@
 #include <random>
 #include <sstream>
 
+#include "music.hpp"
 #include "server_impl.hpp"
 
 namespace devserver {
@@ -40,6 +41,7 @@ struct Answer {
     std::string body;
     std::size_t declared = 0;  // Content-Length sent before stalling
     bool audio = false;        // counted as an audio download while it is delayed
+    std::optional<std::string> content_range;
 };
 
 Answer text(unsigned status, std::string body) {
@@ -186,6 +188,30 @@ Answer route(Server::Impl& server, const bhttp::request<bhttp::string_body>& req
         return audio_answer(server, path.substr(audio.size()), request);
     }
 
+    if (path == "/music/catalog" && faults.music.silent_catalog) {
+        server.observe([](Observations& seen) { ++seen.catalog_requests; });
+        Answer a;
+        a.shape = Answer::Shape::silent;
+        return a;
+    }
+    if (path.starts_with("/music/") && request.method() == bhttp::verb::get) {
+        const auto range = request[bhttp::field::range];
+        if (auto reply = music_reply(server.options.music, faults.music, path,
+                                     std::string_view(range.data(), range.size()))) {
+            server.observe([&](Observations& seen) {
+                if (path == "/music/catalog") {
+                    ++seen.catalog_requests;
+                } else {
+                    seen.music_ranges.emplace_back(range);
+                }
+            });
+            Answer a = text(reply->status, std::move(reply->body));
+            a.content_type = std::move(reply->content_type);
+            a.content_range = std::move(reply->content_range);
+            return a;
+        }
+    }
+
     constexpr std::string_view documents = "/api/mvp/";
     if (path.starts_with(documents) && request.method() == bhttp::verb::get) {
         server.observe([](Observations& seen) { ++seen.document_hits; });
@@ -311,6 +337,9 @@ asio::awaitable<void> serve(Server::Impl& server, Stream stream) {
         response.set(bhttp::field::content_type, answer.content_type);
         if (!answer.location.empty()) {
             response.set(bhttp::field::location, answer.location);
+        }
+        if (answer.content_range) {
+            response.set(bhttp::field::content_range, *answer.content_range);
         }
         response.keep_alive(request.keep_alive());
         response.body() = std::move(answer.body);

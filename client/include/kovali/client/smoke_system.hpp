@@ -11,6 +11,7 @@
 
 #include "kovali/city_stream/city_stream.hpp"
 #include "kovali/client/avatar_rig.hpp"
+#include "kovali/client/radio.hpp"
 #include "kovali/client/settings.hpp"
 #include "kovali/client/smoke.hpp"
 #include "kovali/client/world_state.hpp"
@@ -22,6 +23,7 @@ void smoke(engine::ecs::Res<Settings> settings, engine::ecs::Res<engine::time::R
            engine::ecs::Res<city_stream::CityStream> city,
            std::optional<engine::ecs::ResMut<engine::render::Screenshots>> screenshots,
            engine::ecs::MessageWriter<engine::app::AppExit> exit,
+           std::optional<engine::ecs::ResMut<RadioUiState>> radio,
            engine::ecs::Query<const avatar::Rig&> rigs);
 
 // The rig counts of the summary: prepared avatars, their bones, chains, joints and counters.

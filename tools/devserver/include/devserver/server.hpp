@@ -24,6 +24,17 @@ struct TlsIdentity {
     std::string private_key_pem;
 };
 
+// How "/music/audio/..." misbehaves; the catalogue is whatever file the music folder holds.
+struct MusicFaults {
+    unsigned catalog_status = 0;      // "/music/catalog" answers this status (0: the file)
+    bool whole_file = false;          // audio answers 200 with the whole file
+    std::string total{};              // replaces the total of Content-Range ("*", "20000001")
+    bool shifted = false;             // the range answered starts one byte after the one asked
+    bool short_body = false;          // the body holds half the announced bytes
+    bool no_content_range = false;    // 206 without a Content-Range header
+    bool silent_catalog = false;      // "/music/catalog" reads the request and answers nothing
+};
+
 // Faults a test switches on; each applies to requests that arrive after it is set.
 struct Faults {
     bool refuse_login = false;           // "/api/auth/test" answers 401
@@ -38,6 +49,7 @@ struct Faults {
     bool ws_refuse = false;              // "/ws" answers the upgrade with 403
     bool ws_silent = false;              // "/ws" acknowledges, then sends no WorldUpdate
     bool ws_deaf = false;                // "/ws" acknowledges, then reads nothing
+    MusicFaults music{};                 // "/music/..." misbehaviours
 };
 
 // What the server saw, for tests to assert on.
@@ -55,6 +67,8 @@ struct Observations {
     std::vector<std::string> audio_authorizations;     // their Authorization headers
     std::size_t avatar_requests = 0;                   // "/api/avatars/content/..." requests
     std::vector<std::string> avatar_authorizations;    // their Authorization headers
+    std::size_t catalog_requests = 0;                  // "/music/catalog" requests
+    std::vector<std::string> music_ranges;             // Range headers of "/music/audio/..."
 };
 
 // What a test adds to the world of every game session, from the next snapshot on.
@@ -83,6 +97,9 @@ struct Options {
     std::vector<std::string> muse_profiles;
     // A second player ("Walker", id 2) that walks a loop near the spawn in every session.
     bool walker = true;
+    // "/music/catalog" serves music/catalog.json; "/music/audio/HASH" serves the byte ranges of
+    // music/HASH (64 lower-case hexadecimal characters) that a Range header asks for.
+    std::filesystem::path music;
 };
 
 class Server {

@@ -24,11 +24,19 @@ struct PcmBlock {
     std::vector<std::int16_t> samples;
 };
 
+struct Mp3Options {
+    // Skip damaged data to the next frame header; off, a damaged frame is an error.
+    bool resync = true;
+    // Look at the end of the source for tags before decoding (one more read far away).
+    bool peek_end = true;
+};
+
 class Mp3Stream {
   public:
     // Reads until the format of the first frame is known; "No audio in the MP3 data" when the
     // source holds no MPEG audio.
-    static std::expected<Mp3Stream, std::string> open(std::unique_ptr<ByteSource> source);
+    static std::expected<Mp3Stream, std::string> open(std::unique_ptr<ByteSource> source,
+                                                      Mp3Options options = {});
     Mp3Stream(Mp3Stream&&) noexcept;
     Mp3Stream& operator=(Mp3Stream&&) noexcept;
     ~Mp3Stream();
