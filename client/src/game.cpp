@@ -8,6 +8,7 @@
 #include <engine/asset/asset_plugin.hpp>
 #include <engine/defaults/default_plugins.hpp>
 #include <engine/render/render_plugin.hpp>
+#include <engine/transform/transform_plugin.hpp>
 #include <engine/vrm/vrm_plugin.hpp>
 #include <engine/window/window_plugin.hpp>
 
@@ -15,6 +16,10 @@
 #include "client_core/prediction.hpp"
 #include "kovali/city_stream/city_stream.hpp"
 #include "kovali/city_textures/city_mips.hpp"
+#include "kovali/client/avatar_animate.hpp"
+#include "kovali/client/avatar_lips.hpp"
+#include "kovali/client/avatar_prepare.hpp"
+#include "kovali/client/avatar_springs.hpp"
 #include "kovali/client/city_navigation.hpp"
 #include "kovali/client/crash_handling.hpp"
 #include "kovali/client/game_hud.hpp"
@@ -144,9 +149,17 @@ void add_systems(app::App& app) {
     app.add_systems(app::Startup,
                     ecs::chain(ecs::system<&crash_handling::inject_renderer_error>(),
                                ecs::system<&configure_light_clustering>(), ecs::system<&setup>()));
-    app.add_systems(app::Update, ecs::chain(ecs::system<&world::interpolate>(),
-                                            ecs::system<&world::update_environment>(),
-                                            ecs::system<&smoke::smoke>()));
+    app.add_systems(app::Update,
+                    ecs::chain(ecs::system<&world::interpolate>(),
+                               ecs::system<&world::update_environment>(),
+                               ecs::system<&avatar::prepare>(), ecs::system<&avatar::animate>(),
+                               ecs::system<&avatar::lips>(), ecs::system<&smoke::smoke>()));
+    // The springs swing what propagation placed; the set is named here so that the order holds
+    // in any assembly, with or without the transform plugin.
+    app.configure_sets(app::PostUpdate, ecs::set<engine::transform::TransformPropagateSet>());
+    app.add_systems(
+        app::PostUpdate,
+        ecs::system<&avatar::springs>().after<engine::transform::TransformPropagateSet>());
     // After every update system that may open a panel, before the frame is drawn.
     app.add_systems(app::PostUpdate, ecs::system<&exclusive_panels>());
 }

@@ -29,13 +29,27 @@ void save_capture(const std::filesystem::path& path,
 
 }  // namespace
 
+void add_rigs(Summary& summary, const engine::ecs::Query<const avatar::Rig&>& rigs) {
+    for (const avatar::Rig& rig : rigs) {
+        ++summary.avatars_ready;
+        summary.animated_bones += rig.bones.size();
+        summary.animated_frames += rig.animated_frames;
+        summary.spring_chains += rig.chains.size();
+        for (const avatar::SpringChain& chain : rig.chains)
+            summary.spring_joints += chain.joints.size();
+        summary.spring_steps += rig.spring_steps;
+        summary.invalid_springs += rig.invalid_springs;
+    }
+}
+
 void smoke(engine::ecs::Res<Settings> settings, engine::ecs::Res<engine::time::RealTime> clock,
            engine::ecs::ResMut<Smoke> state, engine::ecs::Res<WorldState> world,
            engine::ecs::Res<city_stream::CityStream> city,
            std::optional<engine::ecs::Res<EnvironmentState>> environment,
            std::optional<engine::ecs::ResMut<engine::render::Screenshots>> screenshots,
            engine::ecs::MessageWriter<engine::app::AppExit> exit,
-           std::optional<engine::ecs::ResMut<RadioUiState>> radio) {
+           std::optional<engine::ecs::ResMut<RadioUiState>> radio,
+           engine::ecs::Query<const avatar::Rig&> rigs) {
     const Config& config = settings->config;
     // The radio panel for a screenshot, once the world is there.
     if (config.smoke_panel == SmokePanel::radio && world->world_ready && radio && !(*radio)->open)
@@ -60,9 +74,10 @@ void smoke(engine::ecs::Res<Settings> settings, engine::ecs::Res<engine::time::R
     if (!frame.end)
         return;
 
-    // The rig, chunk, chat and companion counts join the summary with the
-    // resources of their features; until then they read as nothing received.
+    // The chunk, chat and companion counts join the summary with the resources of their
+    // features; until then they read as nothing received.
     Summary summary;
+    add_rigs(summary, rigs);
     summary.connected = world->world_ready;
     summary.snapshots = world->snapshot_count;
     summary.server_tick = world->last_server_tick;

@@ -55,15 +55,21 @@ done
 wait "$game"
 code=$?
 $titled || fail "no 1280x800 window titled \"Kovali | Multiplayer city\""
-# The avatar rigs, their animation and springs are not part of the game yet, so their success
-# conditions still fail the run.
-[ "$code" -eq 1 ] || fail "connected smoke run exited with $code: $(cat "$scratch/stderr")"
+[ "$code" -eq 0 ] || fail "connected smoke run exited with $code: $(cat "$scratch/stderr")"
 summary="$(grep '^SMOKE_SUMMARY ' "$scratch/stdout")"
 [[ "$summary" == "SMOKE_SUMMARY connected=true snapshots="* ]] ||
     fail "not connected: $summary"
 [[ "$summary" =~ snapshots=[1-9][0-9]*\ server_tick=[1-9] ]] || fail "no world updates: $summary"
 # The devserver's player and its walker, both with their avatar models loaded.
 [[ "$summary" == *" players=2 "* ]] || fail "not two players: $summary"
+# Both avatars prepared, animated and swinging, with no rejected spring step.
+[[ "$summary" == *" avatars_ready=2 "* ]] || fail "not two rigs: $summary"
+[[ "$summary" =~ animated_frames=[1-9] ]] || fail "no animated frames: $summary"
+[[ "$summary" =~ spring_steps=[1-9] ]] || fail "no spring steps: $summary"
+[[ "$summary" == *" invalid_springs=0 "* ]] || fail "invalid springs: $summary"
+[ "$(grep -c '^AVATAR_READY entity=' "$scratch/stdout")" -eq 2 ] || fail "not two AVATAR_READY lines"
+grep -q '^ANIMATION_STATE player=2 state=Walk clip=Walking$' "$scratch/stdout" ||
+    fail "the walker does not walk: $(grep ANIMATION_STATE "$scratch/stdout")"
 [[ "$summary" == *' assets_ready=true asset_error=""' ]] || fail "avatars not loaded: $summary"
 grep -q '^LOCAL_PLAYER id=1$' "$scratch/stdout" || fail "no LOCAL_PLAYER line"
 # The server's evening and its rain, eased in over the run.

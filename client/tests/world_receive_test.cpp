@@ -289,7 +289,7 @@ TEST(WorldReceive, CustomAvatarsJoinTheLibraryUpToForty) {
     const auto children = app.avatar_children(e);
     ASSERT_EQ(children.size(), 1u);
     EXPECT_FLOAT_EQ(app.get<engine::transform::Transform>(children[0])->scale.x, 0.5F);
-    EXPECT_EQ(app.get<kovali::avatar::Avatar>(children[0])->index, 2u);
+    EXPECT_EQ(app.get<kovali::avatar::Avatar>(children[0])->variant, 2u);
 
     // An unknown hash falls back to the default chosen by the ending.
     app.frame({snapshot({player(3, 0, 0, "portal-vrm:" + std::string(64, 'f') + ".vrm")})});

@@ -5,9 +5,9 @@
 
 namespace kovali::avatar {
 
-// Component of the avatar model entity; `index` is the player's avatar in the library.
+// Component of the avatar model entity; `variant` is the player's avatar in the library.
 struct Avatar {
-    std::size_t index = 0;
+    std::size_t variant = 0;
 };
 
 }  // namespace kovali::avatar

@@ -1,0 +1,23 @@
+#pragma once
+// Lip sync: the mouth morph weights of every player's avatar follow the opening of its mouth,
+// which follows the loudness of the voice playing for that player.
+
+#include <engine/ecs/ecs.hpp>
+#include <engine/mesh/mesh_components.hpp>
+#include <engine/time/time.hpp>
+
+#include "kovali/client/avatar_rig.hpp"
+#include "kovali/client/world_state.hpp"
+
+namespace kovali::avatar {
+
+// Writes weight * opening into every target whose morph list is long enough.
+void write_mouth(const Lips& lips, float open,
+                 const engine::ecs::Query<engine::mesh::MorphWeights&>& morphs);
+
+void lips(engine::ecs::Res<engine::time::Time> time,
+          engine::ecs::Query<const engine::ecs::Parent&, Lips&> mouths,
+          engine::ecs::Query<const Player&> players,
+          engine::ecs::Query<engine::mesh::MorphWeights&> morphs);
+
+}  // namespace kovali::avatar
