@@ -1,11 +1,14 @@
-// The environment model's per-frame work: one tick, and the shelter exposure of a point with
-// the most shelters a server may name, against a plain loop over the same 32 boxes.
+// The environment's per-frame work: one model tick, the shelter exposure of a point with the most
+// shelters a server may name against a plain loop over the same 32 boxes, and the debug hour
+// while its cached reading is fresh.
 
 #include <benchmark/benchmark.h>
 
 #include <glm/common.hpp>
 
 #include <array>
+#include <filesystem>
+#include <fstream>
 
 #include "kovali/client/environment.hpp"
 #include "kovali/client/environment_model.hpp"
@@ -82,5 +85,19 @@ void PlainLoop32Boxes(benchmark::State& state) {
     }
 }
 BENCHMARK(PlainLoop32Boxes);
+
+// The debug hour inside its 500 ms window: the cached reading, no file opened.
+void DebugHourWithinItsWindow(benchmark::State& state) {
+    const auto path = std::filesystem::temp_directory_path() / "kovali-debug-hour-bench.txt";
+    std::ofstream(path) << "18.5";
+    kovali::environment::DebugHourFile file(path);
+    const auto now = kovali::environment::DebugHourFile::Clock::now();
+    file.read(now);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(file.read(now));
+    }
+    std::filesystem::remove(path);
+}
+BENCHMARK(DebugHourWithinItsWindow);
 
 }  // namespace
