@@ -5,10 +5,13 @@
 
 #include <fmt/format.h>
 
+#include "../show/palette.hpp"
 #include "kovali/gameplay/numeric.hpp"
 
 namespace kovali_gameplay::mission::blackout_run {
 namespace {
+
+using namespace kovali_gameplay::show::palette;
 
 struct Patrol {
     float ax, az, bx, bz, speed, phase;
@@ -24,12 +27,6 @@ constexpr float kHeight = 2.4f;
 constexpr float kRange = 12.0f;
 constexpr float kCone = 0.866f;
 constexpr std::uint32_t kHoldMs = 1200;
-constexpr std::uint32_t kGreen = 0x35f2a0;
-constexpr std::uint32_t kAmber = 0xffb02e;
-constexpr std::uint32_t kRed = 0xff2d43;
-constexpr std::uint32_t kDim = 0x2a3442;
-constexpr std::uint32_t kViolet = 0x8a5cff;
-constexpr std::uint32_t kCyan = 0x19d3ff;
 
 std::uint32_t taken(const std::array<bool, 4>& cores) {
     return static_cast<std::uint32_t>(std::count(cores.begin(), cores.end(), true));

@@ -5,10 +5,13 @@
 
 #include <fmt/format.h>
 
+#include "../show/palette.hpp"
 #include "kovali/gameplay/numeric.hpp"
 
 namespace kovali_gameplay::mission::drone_nest {
 namespace {
+
+using namespace kovali_gameplay::show::palette;
 
 struct Spawn {
     std::uint8_t kind;
@@ -29,13 +32,6 @@ constexpr std::uint32_t kHoldMs = 900;
 constexpr std::uint8_t kLunger = 0;
 constexpr std::uint8_t kShooter = 1;
 constexpr std::uint8_t kHeavy = 2;
-constexpr std::uint32_t kCyan = 0x19d3ff;
-constexpr std::uint32_t kWhite = 0xeaf6ff;
-constexpr std::uint32_t kAmber = 0xffb02e;
-constexpr std::uint32_t kGreen = 0x35f2a0;
-constexpr std::uint32_t kPink = 0xff3d9a;
-constexpr std::uint32_t kRed = 0xff2d43;
-constexpr std::uint32_t kDim = 0x2a3442;
 constexpr std::array<std::uint32_t, 3> kKindColor{kPink, kAmber, kRed};
 
 const Kind& kind_of(const Drone& d) {

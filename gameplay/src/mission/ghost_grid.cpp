@@ -5,10 +5,13 @@
 
 #include <fmt/format.h>
 
+#include "../show/palette.hpp"
 #include "kovali/gameplay/numeric.hpp"
 
 namespace kovali_gameplay::mission::ghost_grid {
 namespace {
+
+using namespace kovali_gameplay::show::palette;
 
 constexpr std::array<std::pair<float, float>, 4> kNodes{{{-18, -6}, {18, -6}, {-14, 18}, {14, 18}}};
 struct Sentry {
@@ -30,12 +33,6 @@ constexpr std::uint32_t kSeekerHold = 900;
 constexpr float kBeamLength = 17.0f;
 constexpr std::uint64_t kHeat = 35;
 constexpr std::uint32_t kPenaltyIds = 2000000;
-constexpr std::uint32_t kGreen = 0x35f2a0;
-constexpr std::uint32_t kAmber = 0xffb02e;
-constexpr std::uint32_t kRed = 0xff2d43;
-constexpr std::uint32_t kPink = 0xff3d9a;
-constexpr std::uint32_t kDim = 0x2a3442;
-constexpr std::uint32_t kCyan = 0x19d3ff;
 
 std::uint32_t hold_of(std::uint32_t target) {
     if (target >= kSeekerIds)

@@ -5,10 +5,13 @@
 
 #include <fmt/format.h>
 
+#include "../show/palette.hpp"
 #include "kovali/gameplay/numeric.hpp"
 
 namespace kovali_gameplay::mission::road_swarm {
 namespace {
+
+using namespace kovali_gameplay::show::palette;
 
 constexpr std::array<std::pair<float, float>, 8> kSlots{
     {{0, 30}, {-9, 12}, {9, 12}, {-6, 22}, {6, 22}, {-5, -14}, {5, -14}, {0, -22}}};
@@ -18,11 +21,6 @@ constexpr float kHeight = 1.6f;
 constexpr std::uint32_t kHoldMs = 700;
 constexpr std::uint64_t kPulseEvery = 5000;
 constexpr float kPulseRadius = 16.0f;
-constexpr std::uint32_t kPink = 0xff3d9a;
-constexpr std::uint32_t kGreen = 0x35f2a0;
-constexpr std::uint32_t kAmber = 0xffb02e;
-constexpr std::uint32_t kCyan = 0x19d3ff;
-constexpr std::uint32_t kDim = 0x2a3442;
 
 float length(float x, float z) {
     return std::sqrt(x * x + z * z);

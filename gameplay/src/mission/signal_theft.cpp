@@ -5,22 +5,19 @@
 
 #include <fmt/format.h>
 
+#include "../show/palette.hpp"
 #include "kovali/gameplay/numeric.hpp"
 
 namespace kovali_gameplay::mission::signal_theft {
 namespace {
+
+using namespace kovali_gameplay::show::palette;
 
 constexpr std::array<Vec3, 3> kTerminals{{{-15, 0, -4}, {15, 3, 8}, {0, 6, 22}}};
 constexpr std::array<Vec3, 2> kEmitters{{{-21.2f, 2.2f, 0.0f}, {15.0f, 5.9f, 8.0f}}};
 constexpr Vec3 kLift{0.0f, 0.0f, -24.0f};
 constexpr Vec3 kPivot{15.0f, 3.8f, 8.0f};
 constexpr std::uint32_t kHoldMs = 1400;
-constexpr std::uint32_t kGreen = 0x35f2a0;
-constexpr std::uint32_t kAmber = 0xffb02e;
-constexpr std::uint32_t kRed = 0xff2d43;
-constexpr std::uint32_t kDim = 0x2a3442;
-constexpr std::uint32_t kViolet = 0x8a5cff;
-constexpr std::uint32_t kCyan = 0x19d3ff;
 constexpr std::uint32_t kPenaltyIds = 2000000;
 
 std::uint32_t broken(const std::array<bool, 3>& hacked) {

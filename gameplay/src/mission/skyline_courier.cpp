@@ -6,11 +6,14 @@
 
 #include <fmt/format.h>
 
+#include "../show/palette.hpp"
 #include "kovali/gameplay/mission/kit.hpp"
 #include "kovali/gameplay/numeric.hpp"
 
 namespace kovali_gameplay::mission::skyline_courier {
 namespace {
+
+using namespace kovali_gameplay::show::palette;
 
 struct Pad {
     float x, y, z, h;
@@ -29,12 +32,6 @@ constexpr std::array<Vec3, 9> kPlatforms{{{-3, 4, -13},
 constexpr Vec3 kStart{0.0f, 0.0f, -12.0f};
 constexpr Vec3 kDisc{0.0f, 1.2f, -6.0f};
 constexpr std::uint64_t kPlasmaFrom = 30000;
-constexpr std::uint32_t kCyan = 0x19d3ff;
-constexpr std::uint32_t kViolet = 0x8a5cff;
-constexpr std::uint32_t kGreen = 0x35f2a0;
-constexpr std::uint32_t kAmber = 0xffb02e;
-constexpr std::uint32_t kRed = 0xff2d43;
-constexpr std::uint32_t kPink = 0xff3d9a;
 constexpr std::int64_t kPenalty = 30;
 constexpr std::uint32_t kPenaltyIds = 2000000;
 

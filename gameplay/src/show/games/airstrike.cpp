@@ -5,11 +5,14 @@
 
 #include <fmt/format.h>
 
+#include "../palette.hpp"
 #include "kovali/gameplay/numeric.hpp"
 #include "kovali/gameplay/show/kit.hpp"
 
 namespace kovali_gameplay::show::airstrike {
 namespace {
+
+using namespace kovali_gameplay::show::palette;
 
 constexpr std::uint64_t kFirst = 2200;
 constexpr std::uint64_t kDedup = 1600;
@@ -18,9 +21,6 @@ constexpr std::uint64_t kBurst = 450;
 constexpr float kKill = 1.9f;
 constexpr float kKnock = 3.2f;
 constexpr float kHigh = 4.5f;
-constexpr std::uint32_t kRed = 0xff2d43;
-constexpr std::uint32_t kAmber = 0xffb02e;
-constexpr std::uint32_t kBlue = 0x19d3ff;
 
 float cell(std::uint64_t i) {
     return 6.0f * static_cast<float>(i) - 27.0f;
@@ -412,7 +412,7 @@ void State::scene(std::uint64_t t, std::optional<std::uint32_t>, Scene& props) c
             Prop& p = props.add(0x20000 + 4 * ring.r + k, shape::box, strips[k][0], strips[k][1]);
             if (t < ring.c - 4500) {
                 p.solid = true;
-                p.color = kBlue;
+                p.color = kCyan;
             } else if (t < ring.c) {
                 p.solid = true;
                 p.color = kRed;

@@ -6,11 +6,14 @@
 
 #include <fmt/format.h>
 
+#include "../palette.hpp"
 #include "kovali/gameplay/numeric.hpp"
 #include "kovali/gameplay/show/kit.hpp"
 
 namespace kovali_gameplay::show::chaos_protocol {
 namespace {
+
+using namespace kovali_gameplay::show::palette;
 
 constexpr std::uint64_t kFirstPhase = 1000;
 constexpr std::uint64_t kLead = 3000;     // a phase is announced this long before it starts
@@ -23,13 +26,6 @@ constexpr float kHeavy = 8.0f;
 constexpr float kRingReach = 38.0f;
 constexpr float kTileHalf = 2.42f;
 constexpr float kOffDeck = 100000.0f;
-constexpr std::uint32_t kRed = 0xff2d43;
-constexpr std::uint32_t kAmber = 0xffb02e;
-constexpr std::uint32_t kBlue = 0x19d3ff;
-constexpr std::uint32_t kViolet = 0x8a5cff;
-constexpr std::uint32_t kWhite = 0xeaf6ff;
-constexpr std::uint32_t kMagenta = 0xff3d9a;
-constexpr std::uint32_t kGreen = 0x35f2a0;
 constexpr std::uint32_t kDroneBlue = 0x2f6bff;
 
 struct ThreatText {
@@ -877,7 +873,7 @@ void State::scene(std::uint64_t t, std::optional<std::uint32_t>, Scene& props) c
                         heat = std::max(heat, progress(s, t));
                 }
                 Prop& p = props.tile(id, {cx, 0.0f, cz}, kTileHalf, kTileHalf);
-                p.color = heat > 0.0f ? kRed : kBlue;
+                p.color = heat > 0.0f ? kRed : kCyan;
                 p.emissive = 0.25f + 1.6f * heat;
                 break;
             }
@@ -955,7 +951,7 @@ void State::scene(std::uint64_t t, std::optional<std::uint32_t>, Scene& props) c
                     Prop& beam = props.beam(family + static_cast<std::uint32_t>(8 * (seg / 2) + j),
                                             at(bounds[seg], kLines[j], k),
                                             at(bounds[seg + 1], kLines[j], k), 0.17f);
-                    beam.color = s.door ? kMagenta : kRed;
+                    beam.color = s.door ? kPink : kRed;
                     beam.alpha = t < s.t0 ? 0.3f : 1.0f;
                 }
             }

@@ -5,22 +5,20 @@
 
 #include <fmt/format.h>
 
+#include "../palette.hpp"
 #include "kovali/gameplay/numeric.hpp"
 #include "kovali/gameplay/show/kit.hpp"
 
 namespace kovali_gameplay::show::crushers {
 namespace {
 
+using namespace kovali_gameplay::show::palette;
+
 constexpr std::uint64_t kFirst = 2000;
 constexpr std::uint8_t kNoDir = 9;
 constexpr std::uint64_t kHold = 250;   // unbroken deep contact before a crush
 constexpr std::uint64_t kSpark = 350;  // between two contact sparks
 constexpr std::uint64_t kLinger = 200;
-constexpr std::uint32_t kPink = 0xff3d9a;
-constexpr std::uint32_t kRed = 0xff2d43;
-constexpr std::uint32_t kAmber = 0xffb02e;
-constexpr std::uint32_t kGreen = 0x35f2a0;
-constexpr std::uint32_t kPurple = 0x8a5cff;
 
 constexpr std::array<std::array<float, 2>, kDirections> kTravel = {{
     {1.0f, 0.0f},
@@ -404,7 +402,7 @@ void State::scene(std::uint64_t t, std::optional<std::uint32_t>, Scene& props) c
             Prop& p =
                 props.add(51 * 65536 + i, shape::wall, {bx, 2.5f * o, bz}, {1.6f, 2.5f * o, 1.6f});
             p.solid = true;
-            p.color = o < 1.0f ? kRed : kPurple;
+            p.color = o < 1.0f ? kRed : kViolet;
             p.emissive = 1.6f;
         }
     }

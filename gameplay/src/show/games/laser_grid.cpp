@@ -5,11 +5,14 @@
 
 #include <fmt/format.h>
 
+#include "../palette.hpp"
 #include "kovali/gameplay/numeric.hpp"
 #include "kovali/gameplay/show/kit.hpp"
 
 namespace kovali_gameplay::show::laser_grid {
 namespace {
+
+using namespace kovali_gameplay::show::palette;
 
 constexpr std::uint64_t kFirst = 1500;
 constexpr std::uint64_t kHitShield = 1200;
@@ -18,10 +21,6 @@ constexpr std::uint64_t kPerimeterFrom = 40000;
 constexpr std::uint8_t kNone = 255;
 constexpr float kDiagonal = 0.70710677f;
 constexpr float kJump = 1.1f;  // the height that clears a low beam
-constexpr std::uint32_t kRed = 0xff2d43;
-constexpr std::uint32_t kPink = 0xff3d9a;
-constexpr std::uint32_t kGreen = 0x35f2a0;
-constexpr std::uint32_t kAmber = 0xffb02e;
 
 constexpr std::array<std::array<float, 2>, kDirections> kHeadings = {{
     {1.0f, 0.0f},

@@ -6,11 +6,14 @@
 
 #include <fmt/format.h>
 
+#include "../palette.hpp"
 #include "kovali/gameplay/numeric.hpp"
 #include "kovali/gameplay/show/kit.hpp"
 
 namespace kovali_gameplay::show::meteor_storm {
 namespace {
+
+using namespace kovali_gameplay::show::palette;
 
 constexpr std::uint64_t kFirstWave = 3500;
 constexpr std::uint64_t kHeavyLand = 2600;
@@ -24,9 +27,6 @@ constexpr float kDirect = 0.55f;  // of r: a direct hit
 constexpr float kBlast = 1.5f;    // of r: the blast push
 constexpr float kDanger = 1.6f;   // of r: where the guide runs from a meteor
 constexpr float kTileHalf = 2.47f;
-constexpr std::uint32_t kRed = 0xff2d43;
-constexpr std::uint32_t kAmber = 0xffb02e;
-constexpr std::uint32_t kBlue = 0x19d3ff;
 
 float clamp_at(float v) {
     return std::clamp(v, -29.0f, 29.0f);
@@ -158,7 +158,7 @@ void State::land(World& world, const Strike& strike) {
             spent.emplace_back(id, world.t);
             const auto u = away(c, p, d, {1.0f, 0.0f});
             world.push(id, {11.0f * u[0], 8.0f, 11.0f * u[1]});
-            world.fx(FxKind::zap, {p.x, p.y + 1.0f, p.z}, 2.5f, kBlue);
+            world.fx(FxKind::zap, {p.x, p.y + 1.0f, p.z}, 2.5f, kCyan);
         } else if (d < kBlast * r && p.y < 5.0f) {
             const float s = 15.0f - 9.0f * std::clamp(d / (kBlast * r), 0.0f, 1.0f);
             const auto u = away(c, p, d, {0.0f, 0.0f});
@@ -265,7 +265,7 @@ void State::scene(std::uint64_t t, std::optional<std::uint32_t>, Scene& props) c
                 heat = std::max(heat, warned(s, t));
         }
         Prop& p = props.tile(id, c, kTileHalf, kTileHalf);
-        p.color = heat > 0.0f ? kRed : kBlue;
+        p.color = heat > 0.0f ? kRed : kCyan;
         p.emissive = 1.6f * heat + 0.25f;
     }
     for (const Strike& s : strikes) {

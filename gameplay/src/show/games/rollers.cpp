@@ -5,20 +5,20 @@
 
 #include <fmt/format.h>
 
+#include "../palette.hpp"
 #include "kovali/gameplay/numeric.hpp"
 #include "kovali/gameplay/show/kit.hpp"
 
 namespace kovali_gameplay::show::rollers {
 namespace {
 
+using namespace kovali_gameplay::show::palette;
+
 constexpr std::uint64_t kFirst = 1500;
 constexpr std::uint64_t kGuard = 250;  // a second hit this soon does nothing
 constexpr std::uint64_t kSoft = 900;   // a hit this soon lifts only a little
 constexpr float kHalf = 1.6f;          // half the roller's depth along its travel
 constexpr float kHeight = 2.4f;
-constexpr std::uint32_t kRed = 0xff2d43;
-constexpr std::uint32_t kAmber = 0xffb02e;
-constexpr std::uint32_t kBlue = 0x19d3ff;
 
 constexpr std::array<std::array<float, 2>, kSides> kDirections = {{
     {1.0f, 0.0f},
@@ -348,7 +348,7 @@ void State::scene(std::uint64_t t, std::optional<std::uint32_t>, Scene& props) c
                 p.color = kRed;
                 p.emissive = (t / 200) % 2 == 0 ? 2.5f : 0.5f;
             } else {
-                p.color = kBlue;
+                p.color = kCyan;
             }
         } else if (t < s.k + kSink) {
             const float f = static_cast<float>(t - s.k) / 900.0f;
