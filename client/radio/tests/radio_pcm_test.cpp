@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <thread>
 
@@ -137,7 +138,9 @@ TEST(RadioPcmThreads, PushPullAndCancelKeepCountersConsistent) {
     audio.join();
     producer.join();
     EXPECT_TRUE(stop);
-    EXPECT_EQ(real, static_cast<std::uint64_t>(pcm.played_seconds() * kSamplesPerSecond));
+    // Seconds are samples over the rate: round back, a truncation could lose the last sample.
+    EXPECT_EQ(real,
+              static_cast<std::uint64_t>(std::llround(pcm.played_seconds() * kSamplesPerSecond)));
     EXPECT_LE(real, pushed.load());
     EXPECT_EQ(pcm.queued(), 0u);
 }
