@@ -101,8 +101,7 @@ Stage State::stage() const {
 }
 
 Vec3 State::spawn(std::uint64_t index) const {
-    const float a = ((static_cast<float>(index) * kTwoPi) * 0.0625f) * 5.0f;
-    return {9.0f * std::cos(a), 0.1f, 9.0f * std::sin(a)};
+    return ring_spawn(index, 9.0f);
 }
 
 std::uint8_t State::lives_of(std::uint32_t id) const {

@@ -82,8 +82,7 @@ Stage State::stage() const {
 }
 
 Vec3 State::spawn(std::uint64_t index) const {
-    const float a = ((static_cast<float>(index) * kTwoPi) * 0.0625f) * 5.0f;
-    return {10.0f * std::cos(a), 0.1f, 10.0f * std::sin(a)};
+    return ring_spawn(index, 10.0f);
 }
 
 bool State::alive(std::size_t cell) const {

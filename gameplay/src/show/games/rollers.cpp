@@ -109,8 +109,7 @@ Stage State::stage() const {
 }
 
 Vec3 State::spawn(std::uint64_t index) const {
-    const float a = ((static_cast<float>(index) * kTwoPi) * 0.0625f) * 5.0f;
-    return {9.0f * std::cos(a), 0.1f, 9.0f * std::sin(a)};
+    return ring_spawn(index, 9.0f);
 }
 
 void State::plan(World& world) {
