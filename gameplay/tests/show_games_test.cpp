@@ -43,6 +43,7 @@ const ShowGame kShowGames[] = {
     {Kind::Crushers, "Crushers"},
     {Kind::ChaosProtocol, "ChaosProtocol"},
     {Kind::Rollers, "Rollers"},
+    {Kind::Gauntlet, "Gauntlet"},
 };
 
 constexpr std::uint64_t kSeeds[] = {1, 0x5eed5eedull};

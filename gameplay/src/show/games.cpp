@@ -3,6 +3,7 @@
 #include "kovali/gameplay/show/airstrike.hpp"
 #include "kovali/gameplay/show/chaos_protocol.hpp"
 #include "kovali/gameplay/show/crushers.hpp"
+#include "kovali/gameplay/show/gauntlet.hpp"
 #include "kovali/gameplay/show/laser_grid.hpp"
 #include "kovali/gameplay/show/meteor_storm.hpp"
 #include "kovali/gameplay/show/rollers.hpp"
@@ -57,7 +58,8 @@ const Registry& registry() {
                                          .with(Kind::Airstrike, entry<airstrike::State>())
                                          .with(Kind::Crushers, entry<crushers::State>())
                                          .with(Kind::ChaosProtocol, entry<chaos_protocol::State>())
-                                         .with(Kind::Rollers, entry<rollers::State>());
+                                         .with(Kind::Rollers, entry<rollers::State>())
+                                         .with(Kind::Gauntlet, entry<gauntlet::State>());
     return kBuiltIn;
 }
 
