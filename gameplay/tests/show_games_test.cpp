@@ -43,7 +43,9 @@ const ShowGame kShowGames[] = {
     {Kind::Crushers, "Crushers"},
     {Kind::ChaosProtocol, "ChaosProtocol"},
     {Kind::Rollers, "Rollers"},
+    {Kind::SkylineAscent, "SkylineAscent"},
     {Kind::Gauntlet, "Gauntlet"},
+    {Kind::Breach, "Breach"},
 };
 
 constexpr std::uint64_t kSeeds[] = {1, 0x5eed5eedull};
