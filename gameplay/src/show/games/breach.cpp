@@ -136,8 +136,7 @@ State State::make(std::uint64_t seed) {
 }
 
 Stage State::stage() const {
-    // The lanes run on the plain deck floor between the door sills.
-    return Stage{30.0f, -5.0f, true, false, false, false, false};
+    return Stage{30.0f, -5.0f, false, false, false, false, false};
 }
 
 Vec3 State::spawn(std::uint64_t i) const {
