@@ -39,9 +39,9 @@ bool standing_on(std::uint64_t i, Vec3 p, float vy) {
 }  // namespace
 
 Platform platform(std::uint64_t i) {
-    const float top = 3.1f * static_cast<float>(i) + 3.0f;
     if (i >= kSummit)
-        return {{0.0f, top, 0.0f}, 4.0f};
+        return {{0.0f, 46.4f, 0.0f}, 4.0f};
+    const float top = 3.1f * static_cast<float>(i) + 3.0f;
     const float fi = static_cast<float>(i);
     const float r = 17.0f - 0.55f * fi;
     return {{r * std::cos(0.72f * fi), top, r * std::sin(0.72f * fi)},
