@@ -79,6 +79,23 @@ TEST(BreachDraw, DoorSetsFromTheAttemptCounter) {
         EXPECT_EQ(State::make(seed).doors, doors);
     }
     EXPECT_NE(draw_doors(3), draw_doors(0x5eed5eedull));
+    // Pinned: the first six rows of two seeds (1 solid, 0 breaks).
+    struct Case {
+        std::uint64_t seed;
+        const char* rows;
+    };
+    for (const Case& c : {Case{7, "10100 01001 00110 11100 11010 10101"},
+                          Case{0x5eed5eedull, "00101 01100 00011 10110 01110 10101"}}) {
+        const auto doors = draw_doors(c.seed);
+        std::string rows;
+        for (std::uint64_t q = 0; q < 6; ++q) {
+            if (q > 0)
+                rows += ' ';
+            for (std::uint64_t col = 0; col < kDoors; ++col)
+                rows += static_cast<char>('0' + doors[kDoors * q + col]);
+        }
+        EXPECT_EQ(rows, c.rows) << c.seed;
+    }
 }
 
 TEST(BreachDraw, SweepTimetable) {
@@ -108,6 +125,11 @@ TEST(BreachDraw, SweepTimetable) {
         }
         EXPECT_EQ(State::make(seed).sweeps, sweeps);
     }
+    const auto pinned = draw_sweeps(7);
+    ASSERT_EQ(pinned.size(), 27u);
+    EXPECT_EQ(pinned[1].first, 12210u);
+    EXPECT_EQ(pinned[2].first, 18384u);
+    EXPECT_EQ(pinned.back().first, 126862u);
 }
 
 TEST(BreachCharge, OnlyAtASprint) {

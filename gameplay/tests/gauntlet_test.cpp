@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -99,18 +100,23 @@ TEST(GauntletSeeds, DrawnFromTheSeedWithTheirSalts) {
 
 TEST(GauntletSeeds, TwoSeedsPinned) {
     // Fixed values, so that a change of the pick or of a salt shows.
-    const State a = State::make(7);
-    const State b = State::make(0x5eed5eedull);
-    const std::uint64_t phases_a[] = {a.crusher_phase(0), a.crusher_phase(1), a.crusher_phase(2),
-                                      a.crusher_phase(3), a.crusher_phase(4)};
-    const std::uint64_t phases_b[] = {b.crusher_phase(0), b.crusher_phase(1), b.crusher_phase(2),
-                                      b.crusher_phase(3), b.crusher_phase(4)};
-    for (std::uint64_t k = 0; k < 5; ++k) {
-        EXPECT_EQ(phases_a[k], draw(7, 40 + k, 3000 + 170 * (k % 3)));
-        EXPECT_EQ(phases_b[k], draw(0x5eed5eedull, 40 + k, 3000 + 170 * (k % 3)));
+    struct Case {
+        std::uint64_t seed;
+        std::uint64_t coin;
+        std::array<std::uint64_t, 5> phases;
+        std::uint64_t missing3;
+        std::uint64_t missing7;
+    };
+    for (const Case& c : {Case{7, 0, {527, 1031, 1696, 2807, 2353}, 1, 1},
+                          Case{0x5eed5eedull, 0, {746, 129, 485, 442, 1203}, 0, 1}}) {
+        SCOPED_TRACE(c.seed);
+        const State s = State::make(c.seed);
+        EXPECT_EQ(s.coin(), c.coin);
+        for (std::uint64_t k = 0; k < 5; ++k)
+            EXPECT_EQ(s.crusher_phase(k), c.phases[k]) << k;
+        EXPECT_EQ(s.missing_side(3), c.missing3);
+        EXPECT_EQ(s.missing_side(7), c.missing7);
     }
-    EXPECT_NE(std::vector(std::begin(phases_a), std::end(phases_a)),
-              std::vector(std::begin(phases_b), std::end(phases_b)));
 }
 
 TEST(GauntletTiming, ExactlyTwentyFourHundredIsDarkAndGone) {
