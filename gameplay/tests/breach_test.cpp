@@ -410,6 +410,15 @@ TEST(BreachState, ReadsAnyLengthOfRowsAndAllFiveKeys) {
         s->scene(std::numeric_limits<std::uint64_t>::max(), std::nullopt, scene);
         EXPECT_EQ(s->banner(std::numeric_limits<std::uint64_t>::max()).empty(), false);
     }
+    // Runners far off the course.
+    for (const Vec3 far : {Vec3{1e30f, 0.0f, 20.0f}, Vec3{-1e30f, 0.0f, -1e30f}}) {
+        State live = State::make(3);
+        Stand stand;
+        stand.add(far, {0.0f, 0.0f, -9.0f}).grounded = true;
+        World w = stand.at(1000, 50, kDuration);
+        live.tick(w);
+        (void)live.hint(1000, stand.pawns[0], {});
+    }
     const auto fresh = games::create(Kind::Breach, 3);
     EXPECT_EQ(fresh->save().dump().substr(0, 45),
               R"({"clues":[],"lead":0,"open":[0,0,0,0,0,0,0,0,)");

@@ -157,6 +157,15 @@ TEST(GauntletTiming, CrusherPhasesAndHugeTimes) {
     s.scene(top, std::nullopt, scene);
     for (const Prop& p : scene.props)
         EXPECT_TRUE(p.center.finite() && p.to.finite()) << p.id;
+    // Runners far off the course are ticked and guided like any other.
+    for (const Vec3 far : {Vec3{1e30f, 1e30f, 1e30f}, Vec3{-1e30f, -1e30f, -1e30f}}) {
+        State live = State::make(3);
+        Stand stand;
+        stand.add(far);
+        World w = stand.at(1000, 50, kDuration);
+        live.tick(w);
+        EXPECT_TRUE(live.hint(1000, runner(far, true), {}).goal);
+    }
 }
 
 TEST(GauntletTick, ReturnsToTheCheckpoint) {

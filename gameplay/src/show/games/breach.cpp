@@ -198,9 +198,8 @@ void State::tick(World& world) {
         }
         if (charging && next && (row_z(*next) - p.z) * d < 1.3f && p.y >= -0.5f && p.y < 7.0f) {
             const std::uint64_t q = *next;
-            const float col = std::floor((p.x - band_x(band) + 10.0f) / 4.0f);
-            const std::uint64_t c =
-                col > 0.0f ? std::min<std::uint64_t>(static_cast<std::uint64_t>(col), 4) : 0;
+            const std::uint64_t c = std::min<std::uint64_t>(
+                saturate_u64(std::floor((p.x - band_x(band) + 10.0f) / 4.0f)), 4);
             const float cx = door_x(band, c);
             const float rz = row_z(q);
             if ((open_bits(q) >> c & 1u) == 0) {

@@ -105,7 +105,7 @@ float dist2(Flat p, Flat a, Flat b) {
 
 Place place_of(Vec3 p) {
     Place at;
-    at.raw = static_cast<std::int64_t>(std::floor((p.z + 22.0f + 3.2f) / 11.0f));
+    at.raw = saturate_i64(std::floor((p.z + 22.0f + 3.2f) / 11.0f));
     at.s = static_cast<std::uint64_t>(std::clamp<std::int64_t>(at.raw, 0, 4));
     at.l = at.s % 2 == 0 ? p.x + 25.0f : 25.0f - p.x;
     at.dz = p.z - centre_z(at.s);
@@ -432,7 +432,7 @@ Guide State::hint(std::uint64_t t, const Pawn& pawn, std::span<const Pawn>) cons
             }
             return p.y - fl < 0.5f ? tile(0, chosen) : hold;
         }
-        const auto i = static_cast<std::uint64_t>(std::floor((l - 5.0f) / 4.0f));
+        const std::uint64_t i = saturate_u64(std::floor((l - 5.0f) / 4.0f));
         if (i > 8)
             return aim(2, 47.0f, 0.0f, fl);
         auto bad = [&](std::uint64_t k, std::uint64_t side) {
