@@ -13,7 +13,8 @@ void write_mouth(const Lips& lips, float open,
     }
 }
 
-void lips(ecs::Res<engine::time::Time> time, ecs::Query<const ecs::Parent&, Lips&> mouths,
+void lips(ecs::Res<engine::time::Time> time,
+          ecs::Query<const ecs::Parent&, Lips&, ecs::Without<Face>> mouths,
           ecs::Query<const Player&> players, ecs::Query<engine::mesh::MorphWeights&> morphs) {
     for (auto [parent, lips_mut] : mouths) {
         if (!players.get(parent.get()))

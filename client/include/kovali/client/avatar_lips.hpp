@@ -1,12 +1,14 @@
 #pragma once
 // Lip sync: the mouth morph weights of every player's avatar follow the opening of its mouth,
-// which follows the loudness of the voice playing for that player.
+// which follows the loudness of the voice playing for that player. The companion's portrait
+// moves its own mouth.
 
 #include <engine/ecs/ecs.hpp>
 #include <engine/mesh/mesh_components.hpp>
 #include <engine/time/time.hpp>
 
 #include "kovali/client/avatar_rig.hpp"
+#include "kovali/client/muse.hpp"
 #include "kovali/client/world_state.hpp"
 
 namespace kovali::avatar {
@@ -16,7 +18,7 @@ void write_mouth(const Lips& lips, float open,
                  const engine::ecs::Query<engine::mesh::MorphWeights&>& morphs);
 
 void lips(engine::ecs::Res<engine::time::Time> time,
-          engine::ecs::Query<const engine::ecs::Parent&, Lips&> mouths,
+          engine::ecs::Query<const engine::ecs::Parent&, Lips&, engine::ecs::Without<Face>> mouths,
           engine::ecs::Query<const Player&> players,
           engine::ecs::Query<engine::mesh::MorphWeights&> morphs);
 
