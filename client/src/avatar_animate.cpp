@@ -99,6 +99,15 @@ Voice npc_voice(const NpcUi& npc, std::uint32_t player) {
     return voice;
 }
 
+// A chat voice playing for the player, else the conversation's speech.
+Voice voice_of(const std::optional<ecs::Res<Chat>>& chat, const std::optional<ecs::Res<NpcUi>>& npc,
+               std::uint32_t player) {
+    if (chat)
+        if (const std::optional<float> level = (*chat)->speaking(player))
+            return {true, *level};
+    return npc ? npc_voice(**npc, player) : Voice{};
+}
+
 // The track's bone, with left and right swapped when mirrored.
 std::string bone_name(std::string_view bone, bool mirror) {
     if (mirror) {
@@ -177,7 +186,7 @@ void pose_bones(const AvatarData& data, const Clip& clip, const Rig& rig,
 }
 
 void animate(ecs::Res<engine::time::Time> time, ecs::Res<Library> library,
-             std::optional<ecs::Res<NpcUi>> npc,
+             std::optional<ecs::Res<NpcUi>> npc, std::optional<ecs::Res<Chat>> chat,
              ecs::Query<ecs::Entity, const Avatar&, const ecs::Parent&, Rig&> avatars,
              ecs::Query<const Player&, ecs::Maybe<const Fighter&>> players,
              ecs::Query<const Car&> cars, LocalTransforms transforms) {
@@ -216,8 +225,7 @@ void animate(ecs::Res<engine::time::Time> time, ecs::Res<Library> library,
                 transition = &car;
         }
         const std::string_view motion = driven ? std::string_view("Driving") : state;
-        // The chat voices join here with the chat feature; until then only the NPC speaks.
-        const Voice voice = npc ? npc_voice(**npc, player.id) : Voice{};
+        const Voice voice = voice_of(chat, npc, player.id);
         rig.speech.advance(dt, motion, voice.talking, voice.amplitude);
 
         const auto clip_it = library->clips.find(rig.clip);

@@ -8,6 +8,7 @@
 
 #include "../dialogue/tests/wav_builder.hpp"
 #include "kovali/animation_data/retarget.hpp"
+#include "kovali/client/chat.hpp"
 #include "kovali/client/muse.hpp"
 #include "kovali/client/npc.hpp"
 #include "kovali/client/vehicles.hpp"
@@ -257,8 +258,19 @@ TEST(AvatarAnimate, RootMotionIsScaledToTheModel) {
     }
 }
 
-// A conversation with player 7 whose reply is audibly playing: the stream has played some
-// loud samples and holds more.
+// A stream that has played some loud samples and holds more.
+kovali::pcm_stream::PcmStream sounding_stream() {
+    kovali::pcm_stream::PcmStream stream;
+    const auto wav = std::make_shared<const std::vector<std::uint8_t>>(
+        wav_test::speech_wav(std::vector<std::int16_t>(4000, 12000)));
+    EXPECT_TRUE(stream.push_wav(wav));
+    auto reader = stream.reader();
+    for (int i = 0; i < 600; ++i)
+        (void)reader.next();
+    return stream;
+}
+
+// A conversation with the player whose reply is audibly playing.
 kovali::NpcUi talking_to(std::uint32_t id) {
     kovali::NpcUi npc;
     npc.conversation = id;
@@ -266,14 +278,54 @@ kovali::NpcUi talking_to(std::uint32_t id) {
     npc.audio_generation = 3;
     npc.speaking = true;
     npc.awaiting_speech = true;
-    npc.stream.emplace();
-    const auto wav = std::make_shared<const std::vector<std::uint8_t>>(
-        wav_test::speech_wav(std::vector<std::int16_t>(4000, 12000)));
-    EXPECT_TRUE(npc.stream->push_wav(wav));
-    auto reader = npc.stream->reader();
-    for (int i = 0; i < 600; ++i)
-        (void)reader.next();
+    npc.stream = sounding_stream();
     return npc;
+}
+
+// The chat voice of a speaker, started and sounding.
+kovali::Chat chat_voice(std::uint32_t speaker) {
+    kovali::Chat chat;
+    chat.playing[speaker].stream = sounding_stream();
+    chat.playing[speaker].announced = true;
+    return chat;
+}
+
+TEST(AvatarAnimate, AChatVoiceMovesItsSpeakersArmsAndMouth) {
+    struct Case {
+        const char* what;
+        std::optional<kovali::Chat> chat;
+        std::optional<kovali::NpcUi> npc;
+        bool gestures;
+        bool mouth;
+    };
+    kovali::Chat unstarted = chat_voice(7);
+    unstarted.playing[7].announced = false;
+    const Case cases[] = {
+        {"the player's chat voice", chat_voice(7), std::nullopt, true, true},
+        {"another speaker's voice", chat_voice(8), std::nullopt, false, false},
+        {"a voice without audio output yet", unstarted, std::nullopt, false, false},
+        // The conversation's speech moves the arms only: the portrait shows its mouth.
+        {"the conversation's speech", std::nullopt, talking_to(7), true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RigApp app(with_clips({{"Idle2", 2.0f}}));
+        kovali::muse::FaceSpec face;
+        face.mouth = {{"Spine", 0, 1.0f}};
+        app.world().insert_resource(kovali::muse::Faces{{face}});
+        if (c.chat)
+            app.world().insert_resource(*c.chat);
+        if (c.npc)
+            app.world().insert_resource(*c.npc);
+        app.spawn_player(7);
+        const auto nodes = app.instance(app.avatar());
+        app.world().insert(nodes[1], engine::mesh::MorphWeights{{0.0f}});
+        for (int i = 0; i < 20; ++i)
+            app.frame(0.02);
+        EXPECT_EQ(app.rig()->speech.level > 0.5f, c.gestures) << app.rig()->speech.level;
+        const float weight = app.world().get<engine::mesh::MorphWeights>(nodes[1])->weights[0];
+        EXPECT_EQ(weight > 0.5f, c.mouth) << weight;
+    }
 }
 
 TEST(AvatarAnimate, TheConversationsSpeakerGesturesWhileItsSpeechPlays) {

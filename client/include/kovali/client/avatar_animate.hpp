@@ -14,6 +14,7 @@
 #include "kovali/client/avatar.hpp"
 #include "kovali/client/avatar_library.hpp"
 #include "kovali/client/avatar_rig.hpp"
+#include "kovali/client/chat.hpp"
 #include "kovali/client/npc.hpp"
 #include "kovali/client/vehicles.hpp"
 #include "kovali/client/world_state.hpp"
@@ -34,7 +35,7 @@ void pose_bones(const animation_data::AvatarData& data, const animation_data::Cl
 
 void animate(
     engine::ecs::Res<engine::time::Time> time, engine::ecs::Res<Library> library,
-    std::optional<engine::ecs::Res<NpcUi>> npc,
+    std::optional<engine::ecs::Res<NpcUi>> npc, std::optional<engine::ecs::Res<Chat>> chat,
     engine::ecs::Query<engine::ecs::Entity, const Avatar&, const engine::ecs::Parent&, Rig&>
         avatars,
     engine::ecs::Query<const Player&, engine::ecs::Maybe<const Fighter&>> players,

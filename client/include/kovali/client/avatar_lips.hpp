@@ -3,11 +3,14 @@
 // which follows the loudness of the voice playing for that player. The companion's portrait
 // moves its own mouth.
 
+#include <optional>
+
 #include <engine/ecs/ecs.hpp>
 #include <engine/mesh/mesh_components.hpp>
 #include <engine/time/time.hpp>
 
 #include "kovali/client/avatar_rig.hpp"
+#include "kovali/client/chat.hpp"
 #include "kovali/client/muse.hpp"
 #include "kovali/client/world_state.hpp"
 
@@ -17,7 +20,7 @@ namespace kovali::avatar {
 void write_mouth(const Lips& lips, float open,
                  const engine::ecs::Query<engine::mesh::MorphWeights&>& morphs);
 
-void lips(engine::ecs::Res<engine::time::Time> time,
+void lips(engine::ecs::Res<engine::time::Time> time, std::optional<engine::ecs::Res<Chat>> chat,
           engine::ecs::Query<const engine::ecs::Parent&, Lips&, engine::ecs::Without<Face>> mouths,
           engine::ecs::Query<const Player&> players,
           engine::ecs::Query<engine::mesh::MorphWeights&> morphs);
