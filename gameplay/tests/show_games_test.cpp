@@ -43,6 +43,8 @@ const ShowGame kShowGames[] = {
     {Kind::Crushers, "Crushers"},
     {Kind::ChaosProtocol, "ChaosProtocol"},
     {Kind::Rollers, "Rollers"},
+    {Kind::Lockdown, "Lockdown"},
+    {Kind::Manhunt, "Manhunt"},
 };
 
 constexpr std::uint64_t kSeeds[] = {1, 0x5eed5eedull};
