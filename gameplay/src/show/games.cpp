@@ -59,9 +59,9 @@ const Registry& registry() {
                                          .with(Kind::Airstrike, entry<airstrike::State>())
                                          .with(Kind::Crushers, entry<crushers::State>())
                                          .with(Kind::ChaosProtocol, entry<chaos_protocol::State>())
+                                         .with(Kind::Rollers, entry<rollers::State>())
                                          .with(Kind::Lockdown, entry<lockdown::State>())
-                                         .with(Kind::Manhunt, entry<manhunt::State>())
-                                         .with(Kind::Rollers, entry<rollers::State>());
+                                         .with(Kind::Manhunt, entry<manhunt::State>());
     return kBuiltIn;
 }
 

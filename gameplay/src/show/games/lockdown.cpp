@@ -90,6 +90,31 @@ float round_hundredth(float a) {
     return std::round(a * 100.0f) / 100.0f;
 }
 
+// The low part of the pawns' prop ids: each id's first roster index, or, for a pawn outside the
+// roster (a late joiner), a block of its own. One sorted lookup per drawing keeps a large saved
+// roster from costing a search per prop.
+class Indices {
+  public:
+    explicit Indices(const std::vector<std::uint32_t>& roster) {
+        for (std::size_t i = 0; i < roster.size(); ++i)
+            by_id_.emplace_back(roster[i], static_cast<std::uint32_t>(i & 0xffff));
+        std::stable_sort(by_id_.begin(), by_id_.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+    }
+
+    std::uint32_t of(std::uint32_t id) const {
+        const auto it =
+            std::lower_bound(by_id_.begin(), by_id_.end(), id,
+                             [](const auto& e, std::uint32_t v) { return e.first < v; });
+        if (it == by_id_.end() || it->first != id)
+            return 0x8000 + (id & 0x7fff);
+        return it->second;
+    }
+
+  private:
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> by_id_;
+};
+
 }  // namespace
 
 Vec3 Drone::at(std::uint64_t now) const {
@@ -413,13 +438,6 @@ std::string State::banner(std::uint64_t t) const {
     return "Hunters freeze by touch · drones mark their line before they lunge";
 }
 
-std::uint32_t State::index_of(std::uint32_t id) const {
-    const auto it = std::find(roster.begin(), roster.end(), id);
-    if (it == roster.end())
-        return 0x8000 + (id & 0x7fff);  // a late joiner: ids of its own, apart from the roster's
-    return static_cast<std::uint32_t>(static_cast<std::size_t>(it - roster.begin()) & 0xffff);
-}
-
 void State::scene(std::uint64_t t, std::optional<std::uint32_t> viewer, Scene& props) const {
     const float r = field(t);
     const bool closing_now = t >= 30000 && t < 80000;
@@ -442,8 +460,9 @@ void State::scene(std::uint64_t t, std::optional<std::uint32_t> viewer, Scene& p
         p.solid = true;
     }
     const bool hunter_looks = viewer && hunter(*viewer);
+    const Indices index(roster);
     for (const auto& [id, ice] : frozen) {
-        const std::uint32_t k = index_of(id);
+        const std::uint32_t k = index.of(id);
         float f = 0.0f;
         if (ice.rescue != 0 && t > ice.rescue) {
             f = t < saturating_add_u64(ice.rescue, 1000)
@@ -465,7 +484,7 @@ void State::scene(std::uint64_t t, std::optional<std::uint32_t> viewer, Scene& p
         gem.emissive = 2.0f;
     }
     for (std::uint32_t id : hunters) {
-        Prop& p = props.add(0x60000 + index_of(id), shape::marker, {}, {0.3f, 0.45f, 0.3f});
+        Prop& p = props.add(0x60000 + index.of(id), shape::marker, {}, {0.3f, 0.45f, 0.3f});
         p.anchor = id;
         const bool recharging = later(spent, id, t);
         p.color = recharging ? kDim : kRed;
@@ -474,7 +493,7 @@ void State::scene(std::uint64_t t, std::optional<std::uint32_t> viewer, Scene& p
     for (const auto& [id, until] : shield) {
         if (until <= t)
             continue;
-        Prop& p = props.add(0x70000 + index_of(id), shape::orb, {}, {0.22f, 0.22f, 0.22f});
+        Prop& p = props.add(0x70000 + index.of(id), shape::orb, {}, {0.22f, 0.22f, 0.22f});
         p.anchor = id;
         p.color = kGreen;
         p.emissive = 2.5f;

@@ -70,8 +70,6 @@ struct State {
     std::string banner(std::uint64_t t) const;
 
     bool hunter(std::uint32_t id) const;
-    // The low part of a pawn's prop ids: its roster index, or its own block outside the roster.
-    std::uint32_t index_of(std::uint32_t id) const;
 
     friend bool operator==(const State&, const State&) = default;
 
