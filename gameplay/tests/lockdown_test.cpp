@@ -316,6 +316,13 @@ TEST(LockdownEnd, AnAbsentRunnerDoesNotHoldOffTheLockdown) {
     const std::vector<Event> before = stand.cmds.events;
     tick(s, stand, 20150);
     EXPECT_EQ(stand.cmds.events.size(), before.size());
+    // The absent runner comes back and is finished, free, at the timeout.
+    stand.pawns[1].present = true;
+    const std::int64_t score = stand.pawns[1].score;
+    World end = stand.at(kDuration, 50, kDuration);
+    s.timeout(end);
+    EXPECT_EQ(stand.pawns[1].score, score + 100);
+    EXPECT_TRUE(finished(stand, 2));
 }
 
 TEST(LockdownTimeout, FrozenAndFreeRunnersAndHunters) {
