@@ -27,7 +27,7 @@ struct Module {
 };
 
 constexpr std::array<Module, 4> modules{{
-    {"road", "roads/road.glb", {4.0f, 0.2f, 4.0f}, {0.22f, 0.22f, 0.24f}, "road"},
+    {"road", "roads/road.glb", {4.0f, 0.2f, 12.0f}, {0.22f, 0.22f, 0.24f}, "road"},
     {"tower", "buildings/tower.glb", {8.0f, 32.0f, 8.0f}, {0.62f, 0.66f, 0.72f}, "building"},
     {"block", "buildings/block.glb", {8.0f, 12.0f, 8.0f}, {0.78f, 0.64f, 0.52f}, "building"},
     {"lamp", "props/lamp.glb", {0.4f, 4.0f, 0.4f}, {0.3f, 0.3f, 0.32f}, "lamp"},
@@ -167,14 +167,18 @@ std::vector<File> demo_city_documents() {
                               {"translation", vec({x, 0.0f, z})},
                               {"yaw_quarters", quarters}});
     };
-    for (int i = -10; i <= 10; ++i)
-        place("road", 0.0f, 4.0f * static_cast<float>(i), 0);
+    for (int i = -3; i <= 3; ++i)
+        place("road", 0.0f, 12.0f * static_cast<float>(i), 0);
     for (int i = -4; i <= 4; ++i) {
         const float z = 8.0f * static_cast<float>(i);
         place(i % 2 == 0 ? "tower" : "block", -12.0f, z, 1);
         place(i % 2 == 0 ? "block" : "tower", 12.0f, z, 3);
-        place("lamp", -4.0f, z + 4.0f, 0);
-        place("lamp", 4.0f, z + 4.0f, 2);
+    }
+    // Lamps at the kerb every 16 m, lit at dusk.
+    for (int i = -2; i <= 2; ++i) {
+        const float z = 16.0f * static_cast<float>(i) + 4.0f;
+        place("lamp", -4.0f, z, 0);
+        place("lamp", 4.0f, z, 2);
     }
     for (int i = -3; i <= 3; ++i)
         place("tower", 40.0f * static_cast<float>(i), -420.0f, 0);
@@ -192,8 +196,8 @@ std::vector<File> demo_city_documents() {
         if (std::string_view(module.id) == "lamp") {
             light = {{"position", vec({0.0f, 3.8f, 0.0f})},
                      {"color", vec({1.0f, 0.86f, 0.62f})},
-                     {"intensity", 12000.0f},
-                     {"range", 18.0f}};
+                     {"intensity", 1500.0f},
+                     {"range", 12.0f}};
         }
         visuals.push_back({{"asset_id", module.id},
                            {"kind", module.kind},
