@@ -103,10 +103,11 @@ PY
 }
 city_shot "$scratch/shot.png" || fail "screenshot check failed"
 
-# The city streamed on screen: given time, every planned module scene is ready, no load is left,
-# no scene failed, the lamps are lit and the far towers stand as boxes.
+# The city streamed on screen: given time (software GL draws a lit street slowly), every planned
+# module scene is ready, no load is left, no scene failed, the lamps are lit and the far towers
+# stand as boxes.
 timeout 120 "$kovali" --internal-game-process --server "$origin" --login-dir "$scratch/logins" \
-    --smoke-test-seconds 12 --screenshot "$scratch/city.png" >"$scratch/stdout" 2>"$scratch/stderr"
+    --smoke-test-seconds 30 --screenshot "$scratch/city.png" >"$scratch/stdout" 2>"$scratch/stderr"
 code=$?
 [ "$code" -eq 0 ] || fail "city smoke run exited with $code: $(cat "$scratch/stderr")"
 city="$(grep '^CITY_STREAM_SUMMARY ' "$scratch/stdout")"
