@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -313,13 +314,19 @@ TEST(CityStreaming, AtMostTwoDetailScenesAFrameAndOneLoadForTenPlacements) {
     EXPECT_EQ(app.assets().scenes.size(), 1u);
     EXPECT_EQ(app.city().stats.loads, 1u);
     std::size_t last = 0;
-    for (int i = 0; i < 40 && last < 10; ++i) {
+    for (int i = 0; i < 40 && app.city().stats.ready < 10; ++i) {
+        // A proxy goes in the first frame after its scene is marked ready.
+        const std::unordered_set<std::uint32_t> ready = app.city().ready;
         app.settle();
+        for (const std::uint32_t id : ready)
+            EXPECT_FALSE(app.city().proxies.contains(id)) << id;
         const std::size_t now = app.city().details.size();
         EXPECT_LE(now - last, 2u);
         last = now;
     }
     EXPECT_EQ(last, 10u);
+    EXPECT_EQ(app.city().stats.ready, 10u);
+    EXPECT_TRUE(app.city().proxies.empty());
 }
 
 TEST(CityStreaming, ThreeLoadsInFlightLeaveRoomForOne) {
