@@ -59,4 +59,8 @@ struct NpcUi {
     bool chat_typing = false;  // mirrored every frame by the chat input: its line is open
 };
 
+// The set of the talk panel's keyboard system; the chat's systems run after it, so the panel
+// sees each frame's keys first.
+struct NpcControlsSet {};
+
 }  // namespace kovali
