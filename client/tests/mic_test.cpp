@@ -64,8 +64,9 @@ TEST(Mic, FailuresBecomeThePlayersTexts) {
         EXPECT_EQ(*mic.error(), c.error);
         auto capture = mic.stop();
         EXPECT_EQ(capture.has_value(), c.capture);
-        if (capture)
+        if (capture) {
             EXPECT_TRUE(capture->mono().empty());
+        }
     }
 }
 
