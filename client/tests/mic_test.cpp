@@ -1,5 +1,6 @@
 // Push-to-talk on a stand-in microphone: the recording session's failures and samples, and the
 // chat's C key around it (notices, the mic option, the clip it sends).
+#include <cmath>
 #include <fstream>
 
 #include <gtest/gtest.h>
@@ -214,6 +215,60 @@ TEST(PushToTalk, NotEligibleWithoutTheOptionOrTheServer) {
     talk.app.hold(chat_test::KeyCode::KeyC);
     EXPECT_FALSE(talk.mic().session);
     talk.app.let_go();
+}
+
+}  // namespace
+
+namespace {
+
+// SDL's disk driver replays a raw file as the microphone: holding C records it through the
+// platform's own capture host, and letting go sends a 16 kHz clip.
+TEST(PushToTalk, TheDiskDriverMicrophoneGivesA16kHzClip) {
+    ScratchFolder folder;
+    const auto raw = folder.path() / "microphone.raw";
+    {
+        std::ofstream out(raw, std::ios::binary);
+        for (int i = 0; i < 48'000 * 3; ++i) {
+            const float sample =
+                0.3f * static_cast<float>(std::sin(2.0 * M_PI * 300.0 * i / 48'000));
+            out.write(reinterpret_cast<const char*>(&sample), sizeof sample);
+        }
+    }
+    const char* driver = std::getenv("SDL_AUDIODRIVER");
+    const std::optional<std::string> before =
+        driver ? std::optional<std::string>(driver) : std::nullopt;
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILEIN", raw.c_str(), 1);
+    setenv("SDL_DISKAUDIOFILE", (folder.path() / "speaker.raw").c_str(), 1);
+    chat_test::ChatApp app;
+    app.player(chat_test::ChatApp::kLocal, {0, 0, 0});
+    app.chat().options.mic = true;
+    app.chat().server.stt = true;
+    app.hold(chat_test::KeyCode::KeyC);
+    kovali::Mic& mic = app.world().resource_mut<kovali::Mic>();
+    const bool recorded = eventually([&] {
+        app.frame();
+        const auto progress = mic.progress();
+        return mic.error() || (progress && progress->second >= 0.6f);
+    });
+    if (before)
+        setenv("SDL_AUDIODRIVER", before->c_str(), 1);
+    else
+        unsetenv("SDL_AUDIODRIVER");
+    ASSERT_FALSE(mic.error()) << *mic.error();
+    ASSERT_TRUE(recorded);
+    app.let_go();
+    app.frame();
+    const auto clips = app.net().take_sent<kovali::network::Command::VoiceClip>();
+    ASSERT_EQ(clips.size(), 1u);
+    const std::vector<std::uint8_t>& wav = clips[0].audio;
+    ASSERT_GT(wav.size(), 44u + 0.6 * 32'000);
+    EXPECT_EQ(wav[24] | wav[25] << 8 | wav[26] << 16, 16'000);
+    // The tone arrives: some sample well above silence.
+    std::int16_t peak = 0;
+    for (std::size_t i = 44; i + 1 < wav.size(); i += 2)
+        peak = std::max<std::int16_t>(peak, static_cast<std::int16_t>(wav[i] | wav[i + 1] << 8));
+    EXPECT_GT(peak, 3'000);
 }
 
 }  // namespace
