@@ -160,3 +160,27 @@ TEST(ChatBubbles, TheSameBubbleTurnsFromTypingToTheLine) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ChatPanel, AnIdleFrameWritesNothing) {
+    ChatApp app;
+    app.camera({0, 1.05f, 0}, {0, 1.05f, -1});
+    app.player(5, {0, 0, -10});
+    app.chat().log.system("Voices on", 0.0);
+    app.chat().bubbles.say(5, "Ana", "hello", 0.0);
+    app.frame();
+    app.frame();
+    const ecs::Tick before = app.world().change_tick();
+    app.frame();
+    const auto changed = [&]<class C>() {
+        return ecs::Query<ecs::Entity, ecs::Changed<C>>(app.world(), before,
+                                                        app.world().change_tick())
+            .count();
+    };
+    EXPECT_EQ(changed.template operator()<ui::Text>(), 0u);
+    EXPECT_EQ(changed.template operator()<ui::Node>(), 0u);
+    EXPECT_EQ(changed.template operator()<ui::BackgroundColor>(), 0u);
+}
+
+}  // namespace
