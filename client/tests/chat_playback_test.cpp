@@ -205,6 +205,27 @@ TEST(ChatPlayback, WithoutAnOutputAudioBecomesUnavailableAfterThreeSeconds) {
         << out;
 }
 
+TEST(ChatPlayback, PlayedAndNotPlayedInOneFrameIsReportedOnceAsNotPlayed) {
+    VoiceApp v(audio::AudioOutput::manual(48'000));
+    v.chunk(0);
+    v.complete(1);
+    v.app.frame();
+    v.answer({0});
+    v.app.frame();
+    v.app.frame();
+    ASSERT_EQ(v.voices().size(), 1u);
+    v.mix(48'000);  // the sink runs empty: played
+    // and audio is unavailable with no more audio to come: not played, in the same frame
+    v.app.chat().audio_unavailable = true;
+    Printed printed;
+    v.app.frame();
+    const std::string out = printed.take();
+    EXPECT_NE(out.find("CHAT_VOICE_DONE speaker=5 chunks=1 played=false"), std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("played=true"), std::string::npos) << out;
+    EXPECT_EQ(v.app.chat().voices_done, 1u);
+}
+
 TEST(ChatPlayback, SpeakingNeedsAnAudibleVoiceWithAudioLeft) {
     kovali::Chat chat;
     EXPECT_FALSE(chat.speaking(kSpeaker));

@@ -12,7 +12,7 @@ constexpr std::string_view kSocialSettings =
 constexpr std::string_view kMemories =
     R"({"residents":[{"persona":"mara","name":"Mara","summary":"Runs the noodle stand.",)"
     R"("memories":[{"id":"m1","kind":"fact","text":"You like spicy food."}],)"
-    R"("familiarity":2,"rapport":1,"trust":1}]})";
+    R"("bond":{"familiarity":2,"rapport":1,"trust":1}}]})";
 constexpr std::string_view kForgotten = R"({"removed":true,"name":"Mara"})";
 
 void put16(std::vector<std::uint8_t>& out, std::uint16_t v) {
