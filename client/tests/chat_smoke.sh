@@ -65,7 +65,8 @@ assert size == (1280, 800), size
 # The log rows sit in the lower left: their dark violet fill at the panel's left edge.
 dark = [y for y in range(500, 760)
         if (lambda p: p[2] > p[0] and sum(p) < 300)(pixel(rows, 20, y))]
-assert len(dark) >= 40, ("no chat rows", len(dark))
+# At least the row of the clip's line, which has arrived long before the shot.
+assert len(dark) >= 18, ("no chat rows", len(dark))
 PY
 cp "$scratch/shot.png" chat_smoke.png 2>/dev/null
 [ "$failures" -eq 0 ] || cat "$scratch/stdout" "$scratch/stderr"
