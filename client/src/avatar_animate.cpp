@@ -93,9 +93,9 @@ Voice npc_voice(const NpcUi& npc, std::uint32_t player) {
     Voice voice;
     if (npc.stream)
         voice.amplitude = npc.stream->amplitude();
-    voice.talking = npc.speaking && npc.awaiting_speech && !npc.muted &&
-                    npc.audio_generation == npc.generation && npc.stream && sounding(*npc.stream) &&
-                    npc.conversation == player;
+    voice.talking = npc.speaking && npc.awaiting_speech && !npc.conversation.muted &&
+                    npc.audio_generation == npc.conversation.generation && npc.stream &&
+                    sounding(*npc.stream) && npc.conversation.target == player;
     return voice;
 }
 

@@ -355,9 +355,7 @@ void controls(ecs::MessageReader<KeyboardInput> typed_messages, ecs::Res<Keyboar
     for (const engine::window::Window& window : windows)
         focused = focused || window.focused;
     const NpcUi* ui = npc ? &(*npc).read() : nullptr;
-    const bool talking =
-        panels.muse != nullptr && ui != nullptr && ui->open &&
-        ((ui->conversation && *ui->conversation != companion_target) || panels.muse->open);
+    const bool talking = ui != nullptr && npc::owns_keyboard(*ui, panels.muse);
     const bool blocked = !focused || talking;
     const bool inhibited = blocked || panels.other_open();
 

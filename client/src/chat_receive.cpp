@@ -124,10 +124,9 @@ struct Intake {
         chat.server = std::move(settings);
     }
 
-    // The command's identifiers arrive by position: serial, speaker, clip.
     void voice_audio(const NpcEvent::VoiceAudio& audio) {
-        const std::uint32_t speaker = audio.sequence;
-        const std::uint32_t clip = audio.stream;
+        const std::uint32_t speaker = audio.speaker;
+        const std::uint32_t clip = audio.sequence;
         if (!audio.result) {
             std::fprintf(stderr, "Chat voice download failed: %s\n", audio.result.error().c_str());
             chat.voices.resolve(speaker, audio.generation, clip,

@@ -21,8 +21,8 @@
 #include "kovali/client/avatar_prepare.hpp"
 #include "kovali/client/avatar_springs.hpp"
 #include "kovali/client/chat_plugin.hpp"
-#include "kovali/client/city_streaming.hpp"
 #include "kovali/client/city_navigation.hpp"
+#include "kovali/client/city_streaming.hpp"
 #include "kovali/client/crash_handling.hpp"
 #include "kovali/client/game_hud.hpp"
 #include "kovali/client/hud_panels.hpp"
@@ -30,6 +30,7 @@
 #include "kovali/client/muse.hpp"
 #include "kovali/client/network_setup.hpp"
 #include "kovali/client/npc.hpp"
+#include "kovali/client/npc_plugin.hpp"
 #include "kovali/client/portable_mesh_buffers.hpp"
 #include "kovali/client/preload.hpp"
 #include "kovali/client/radio.hpp"
@@ -137,6 +138,7 @@ void add_feature_plugins(app::App& app) {
     app.add_plugins(PortableMeshBuffers{});
     app.add_plugins(city_textures::CityTextureMipPlugin{});
     app.add_plugins(hud_visibility::HudVisibilityPlugin{});
+    app.add_plugins(NpcPlugin{});
     app.add_plugins(ChatPlugin{});
     app.add_plugins(game_hud::GameHudPlugin{});
     // The rules narration joins before the radio, the city games after it.
@@ -152,12 +154,12 @@ void add_systems(app::App& app) {
     app.add_systems(app::Startup,
                     ecs::chain(ecs::system<&crash_handling::inject_renderer_error>(),
                                ecs::system<&configure_light_clustering>(), ecs::system<&setup>()));
-    app.add_systems(app::Update,
-                    ecs::chain(ecs::system<&world::interpolate>(),
-                               ecs::system<&world::update_environment>(),
-                               ecs::system<&city_stream::update>(),
-                               ecs::system<&avatar::prepare>(), ecs::system<&avatar::animate>(),
-                               ecs::system<&avatar::lips>(), ecs::system<&smoke::smoke>()));
+    app.add_systems(
+        app::Update,
+        ecs::chain(ecs::system<&world::interpolate>(), ecs::system<&world::update_environment>(),
+                   ecs::system<&city_stream::update>(), ecs::system<&avatar::prepare>(),
+                   ecs::system<&avatar::animate>(), ecs::system<&avatar::lips>(),
+                   ecs::system<&smoke::smoke>()));
     // The springs swing what propagation placed; the set is named here so that the order holds
     // in any assembly, with or without the transform plugin.
     app.configure_sets(app::PostUpdate, ecs::set<engine::transform::TransformPropagateSet>());

@@ -35,7 +35,7 @@ void keys(ecs::Res<engine::input::ButtonInput<KeyCode>> keyboard,
           std::optional<ecs::ResMut<JobsUi>> jobs) {
     const bool focused = std::ranges::any_of(
         windows, [](const engine::window::Window& window) { return window.focused; });
-    const bool keyboard_free = !npc || (!(*npc)->conversation && !(*npc)->chat_typing);
+    const bool keyboard_free = !npc || !npc::holds_feature_keys(**npc);
     const bool gate = focused && keyboard_free;
     const bool ready = world->world_ready;
 

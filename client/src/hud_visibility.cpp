@@ -70,7 +70,7 @@ void controls(ecs::Res<engine::input::ButtonInput<engine::input::KeyCode>> keybo
               ecs::Query<ui::UiVisibility&, ecs::With<Hud>> status_text) {
     const bool focused = std::ranges::any_of(
         windows, [](const engine::window::Window& window) { return window.focused; });
-    const bool keyboard_free = !npc || (!(*npc)->conversation && !(*npc)->chat_typing);
+    const bool keyboard_free = !npc || !npc::holds_feature_keys(**npc);
     const bool map_closed = !map || !(*map)->open;
     if (focused && keyboard_free && map_closed &&
         keyboard->just_pressed(engine::input::KeyCode::KeyH))

@@ -273,8 +273,8 @@ kovali::pcm_stream::PcmStream sounding_stream() {
 // A conversation with the player whose reply is audibly playing.
 kovali::NpcUi talking_to(std::uint32_t id) {
     kovali::NpcUi npc;
-    npc.conversation = id;
-    npc.generation = 3;
+    npc.conversation.target = id;
+    npc.conversation.generation = 3;
     npc.audio_generation = 3;
     npc.speaking = true;
     npc.awaiting_speech = true;
@@ -336,11 +336,11 @@ TEST(AvatarAnimate, TheConversationsSpeakerGesturesWhileItsSpeechPlays) {
     };
     const Case cases[] = {
         {"playing", [](kovali::NpcUi&) {}, true},
-        {"muted", [](kovali::NpcUi& n) { n.muted = true; }, false},
+        {"muted", [](kovali::NpcUi& n) { n.conversation.muted = true; }, false},
         {"not audible", [](kovali::NpcUi& n) { n.speaking = false; }, false},
         {"nothing queued", [](kovali::NpcUi& n) { n.awaiting_speech = false; }, false},
-        {"another speaker", [](kovali::NpcUi& n) { n.conversation = 8; }, false},
-        {"an older conversation's speech", [](kovali::NpcUi& n) { n.generation = 4; }, false},
+        {"another speaker", [](kovali::NpcUi& n) { n.conversation.target = 8; }, false},
+        {"an older conversation's speech", [](kovali::NpcUi& n) { n.conversation.generation = 4; }, false},
         {"no stream", [](kovali::NpcUi& n) { n.stream.reset(); }, false},
         {"nothing played yet", [](kovali::NpcUi& n) { n.stream.emplace(); }, false},
         {"played out", [](kovali::NpcUi& n) { n.stream->cancel(); }, false},

@@ -246,9 +246,10 @@ TEST(ChatOptions, FunctionKeysWorkWithTheMapOpenNotWithAResidentSelected) {
     {
         ChatApp app;
         app.player(ChatApp::kLocal, {0, 0, 0});
-        app.world().insert_resource(kovali::Muse{});
-        app.world().resource_mut<kovali::NpcUi>() =
-            kovali::NpcUi{.conversation = 2950001, .open = true};
+        kovali::Muse muse;
+        muse.open = true;
+        app.world().insert_resource(std::move(muse));
+        app.world().resource_mut<kovali::NpcUi>().conversation.target = kovali::companion_target;
         app.frame({{KeyCode::F3}});
         EXPECT_TRUE(app.chat().options.hear);
     }

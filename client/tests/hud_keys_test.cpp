@@ -69,8 +69,10 @@ struct KeysCase {
 void prepare(HudApp& hud, const Given& given) {
     auto& world = hud.world();
     world.insert_resource(kovali::Navigation{.open = given.open.map, .status = {}});
-    world.insert_resource(
-        kovali::NpcUi{.conversation = given.conversation, .chat_typing = given.chat_line});
+    kovali::NpcUi npc;
+    npc.conversation.target = given.conversation;
+    npc.chat_typing = given.chat_line;
+    world.insert_resource(std::move(npc));
     if (given.panel_resources) {
         world.insert_resource(kovali::GamesUi{given.open.games});
         world.insert_resource(kovali::HomesUi{given.open.homes});

@@ -154,8 +154,10 @@ TEST(HudPreference, KeyHIsGatedAndTheTileIsNot) {
         SCOPED_TRACE(c.name);
         HudApp hud;
         hud.world().insert_resource(kovali::Navigation{.open = c.map_open, .status = {}});
-        hud.world().insert_resource(kovali::NpcUi{
-            .conversation = c.conversation, .open = false, .chat_typing = c.chat_line});
+        kovali::NpcUi npc;
+        npc.conversation.target = c.conversation;
+        npc.chat_typing = c.chat_line;
+        hud.world().insert_resource(std::move(npc));
         hud.start();
         hud.set_ready(true);
         hud.set_focused(c.focused);

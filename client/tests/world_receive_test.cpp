@@ -381,15 +381,15 @@ TEST(WorldReceive, EventsBecomeNpcMessagesInOrder) {
     const auto& clip = std::get<NpcEvent::SpeechClip>(seen[1].kind);
     EXPECT_EQ(clip.result.error(), "HTTP 404");
     EXPECT_EQ(clip.generation, 11u);
-    EXPECT_EQ(clip.sequence, 12u);
-    EXPECT_EQ(clip.stream, 13u);
+    EXPECT_EQ(clip.speaker, 12u);
+    EXPECT_EQ(clip.sequence, 13u);
     EXPECT_EQ(std::get<NpcEvent::DialogueMode>(seen[2].kind).mode, "llm");
     EXPECT_EQ(std::get<NpcEvent::Chat>(seen[3].kind).event.text, "hi");
     EXPECT_EQ(std::get<NpcEvent::Social>(seen[4].kind).event.kind, "memory");
     const auto& voice = std::get<NpcEvent::VoiceAudio>(seen[5].kind);
     EXPECT_EQ(voice.generation, 21u);
-    EXPECT_EQ(voice.sequence, 22u);
-    EXPECT_EQ(voice.stream, 23u);
+    EXPECT_EQ(voice.speaker, 22u);
+    EXPECT_EQ(voice.sequence, 23u);
     EXPECT_TRUE(std::holds_alternative<NpcEvent::Disconnected>(seen[6].kind));
 }
 
