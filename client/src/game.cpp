@@ -20,11 +20,14 @@
 #include "kovali/client/avatar_lips.hpp"
 #include "kovali/client/avatar_prepare.hpp"
 #include "kovali/client/avatar_springs.hpp"
+#include "kovali/client/camera.hpp"
 #include "kovali/client/city_navigation.hpp"
+#include "kovali/client/controls.hpp"
 #include "kovali/client/crash_handling.hpp"
 #include "kovali/client/game_hud.hpp"
 #include "kovali/client/hud_panels.hpp"
 #include "kovali/client/hud_visibility.hpp"
+#include "kovali/client/mouse_look.hpp"
 #include "kovali/client/muse.hpp"
 #include "kovali/client/network_setup.hpp"
 #include "kovali/client/npc.hpp"
@@ -35,6 +38,7 @@
 #include "kovali/client/settings.hpp"
 #include "kovali/client/setup.hpp"
 #include "kovali/client/smoke_system.hpp"
+#include "kovali/client/status_line.hpp"
 #include "kovali/client/vehicles.hpp"
 #include "kovali/client/world_environment.hpp"
 #include "kovali/client/world_interpolate.hpp"
@@ -113,6 +117,10 @@ void insert_resources(app::App& app, Config config, std::optional<network::Bridg
     app.init_resource<prediction::LocalPrediction>();
     app.init_resource<Smoke>();
     app.init_resource<PanelFocus>();
+    app.init_resource<MouseLook>();
+    app.insert_resource(Orbit{});
+    app.init_resource<Aim>();
+    app.init_resource<CameraRig>();
     app.init_resource<Vehicles>();
     app.insert_resource(engine::render::ClearColor{{0.43F, 0.62F, 0.78F, 1.0F}});
 }
@@ -149,11 +157,14 @@ void add_systems(app::App& app) {
     app.add_systems(app::Startup,
                     ecs::chain(ecs::system<&crash_handling::inject_renderer_error>(),
                                ecs::system<&configure_light_clustering>(), ecs::system<&setup>()));
-    app.add_systems(app::Update,
-                    ecs::chain(ecs::system<&world::interpolate>(),
-                               ecs::system<&world::update_environment>(),
-                               ecs::system<&avatar::prepare>(), ecs::system<&avatar::animate>(),
-                               ecs::system<&avatar::lips>(), ecs::system<&smoke::smoke>()));
+    app.add_systems(
+        app::Update,
+        ecs::chain(ecs::system<&world::interpolate>(), ecs::system<&world::update_environment>(),
+                   ecs::system<&avatar::prepare>(), ecs::system<&avatar::animate>(),
+                   ecs::system<&avatar::lips>(), ecs::system<&controls>().in_set<ControlsSet>(),
+                   ecs::system<&camera>(), ecs::system<&smoke::smoke>(), ecs::system<&hud>()));
+    app.configure_sets(app::Update, ecs::set<ControlsSet>());
+    app.add_systems(app::Update, ecs::system<&mouse_look_pointer>().after<ControlsSet>());
     // The springs swing what propagation placed; the set is named here so that the order holds
     // in any assembly, with or without the transform plugin.
     app.configure_sets(app::PostUpdate, ecs::set<engine::transform::TransformPropagateSet>());

@@ -1,5 +1,8 @@
 #include "kovali/client/mission_state.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 #include "kovali/protocol/velthorium.hpp"
 
 namespace kovali {
@@ -15,12 +18,16 @@ void MissionState::observe(const protocol::MissionUpdate& update, double now) {
     if ((next == 2 || next == 3) && next != phase)
         fade_start = now;
     phase = next;
+    grapple_range =
+        std::isfinite(update.grapple_range) ? std::clamp(update.grapple_range, 0.0F, 120.0F) : 0.0F;
     if (next == 0) {
         view.reset();
         return;
     }
-    if (!view)
+    if (!view) {
         view.emplace();
+        ++run;
+    }
     view->title = update.title;
 }
 

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "kovali/gameplay/show/view.hpp"
+
 namespace protocol {
 struct MissionUpdate;
 }
@@ -16,6 +18,8 @@ struct MissionView {
     std::string title;
     std::uint64_t duration_ms = 0;
     bool city = false;  // played in the open city rather than in a mission space of its own
+    // The mission's stage: its origin and pawns (goals relative to the origin).
+    kovali_gameplay::ShowView show{};
 };
 
 // Held inside WorldState; starts with no mission.
@@ -25,6 +29,10 @@ struct MissionState {
     std::optional<MissionView> view{};
     // When the screen fade started, in real seconds since start-up; none without a fade.
     std::optional<double> fade_start{};
+    // Counts the missions: one more each time a view is stored while none was held.
+    std::uint64_t run = 0;
+    // The reach of the grapple, 0 .. 120 m.
+    float grapple_range = 0.0F;
 
     bool ended() const { return phase == 2 || phase == 3; }
     // Mirrors one mission update of the local player: "active", "complete" and "failed" are

@@ -10,4 +10,9 @@ struct Muse {
     bool open_request = false;
 };
 
+// Marker of the camera that renders the companion's portrait; the third-person camera leaves it.
+struct PortraitCamera {};
+// Marker of the companion's portrait avatar; it is not counted among the city's avatars.
+struct Face {};
+
 }  // namespace kovali
