@@ -162,7 +162,7 @@ void add_systems(app::App& app) {
         ecs::chain(ecs::system<&world::interpolate>(), ecs::system<&world::update_environment>(),
                    ecs::system<&avatar::prepare>(), ecs::system<&avatar::animate>(),
                    ecs::system<&avatar::lips>(), ecs::system<&controls>().in_set<ControlsSet>(),
-                   ecs::system<&camera>(), ecs::system<&smoke::smoke>(), ecs::system<&hud>()));
+                   ecs::system<&camera>(), ecs::system<&hud>(), ecs::system<&smoke::smoke>()));
     app.configure_sets(app::Update, ecs::set<ControlsSet>());
     app.add_systems(app::Update, ecs::system<&mouse_look_pointer>().after<ControlsSet>());
     // The springs swing what propagation placed; the set is named here so that the order holds

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The player's controls in the real game on a display, against the devserver: once the world is
-# ready and the window has focus, mouse look holds the pointer hidden at the window's centre,
-# W held down arrives at the devserver as a move of -1 along z (the camera looks along -z at
-# the start), Esc frees the pointer with its POINTER line and a click in the game takes it back.
+# The player's controls in the real game on a display, against the devserver: without keyboard
+# focus movement pauses with its INPUT_STATE line and the pointer shows; with focus back, mouse
+# look holds the pointer hidden at the window's centre, W held down arrives at the devserver as
+# a move of -1 along z (the camera looks along -z at the start), Esc frees the pointer with its
+# POINTER line and a click in the game takes it back.
 set -u
 kovali="$1"
 devserver="$2"
@@ -40,15 +41,26 @@ wait_for() {
 }
 cursor() { "$cursor_probe"; }
 
-wait_for '^INPUT_STATE reason=Click the game window to restore focus ' "$scratch/stdout" ||
-    { fail "the world never became ready: $(cat "$scratch/stdout")"; exit "$failures"; }
-grep -q '^INPUT_STATE reason=Disconnected — F5 to reconnect server_tick=0 game_phase=0$' \
-    "$scratch/stdout" || fail "no INPUT_STATE line before the world was ready"
+wait_for '^ANIMATION_STATE player=1 ' "$scratch/stdout" ||
+    { fail "the local player never appeared: $(cat "$scratch/stdout")"; exit "$failures"; }
 window="$(xdotool search --name "^${title}\$" | head -n 1)"
 [ -n "$window" ] || { fail "no game window"; exit "$failures"; }
-[[ "$(cursor)" == *" visible=true" ]] || fail "pointer hidden without focus: $(cursor)"
 
-# What a window manager does on a click into the window: focus goes to the game.
+# Another program takes the keyboard: movement pauses and says why, the pointer is free.
+"$cursor_probe" --drop-focus >/dev/null
+wait_for '^INPUT_STATE reason=Click the game window to restore focus server_tick=[1-9][0-9]* game_phase=0$' \
+    "$scratch/stdout" || fail "no pause without focus: $(grep INPUT_STATE "$scratch/stdout")"
+freed=false
+for _ in $(seq 1 100); do
+    [[ "$(cursor)" == *" visible=true" ]] && { freed=true; break; }
+    sleep 0.1
+done
+$freed || fail "pointer hidden without focus: $(cursor)"
+# Moved away meanwhile: mouse look brings it back to the centre, and that warp turns nothing
+# (the walk below stays straight along -z).
+xdotool mousemove 100 100
+
+# What a window manager does on a click into the window: focus goes back to the game.
 xdotool windowfocus --sync "$window"
 wait_for '^INPUT_STATE reason=city controls ready ' "$scratch/stdout" ||
     fail "controls not ready after focus: $(grep INPUT_STATE "$scratch/stdout")"
