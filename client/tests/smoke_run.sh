@@ -80,34 +80,28 @@ grep -q '^SCREENSHOT_SMOKE requested=true saved=true timed_out=false$' "$scratch
     fail "screenshot not saved: $(grep SCREENSHOT_SMOKE "$scratch/stdout")"
 grep -q " INFO kovali::smoke: Screenshot saved to $scratch/shot.png$" "$scratch/stderr" ||
     fail "no 'Screenshot saved' log line"
-# A 1280 x 800 PNG whose corners show the clear colour sRGB (0.43, 0.62, 0.78), with both
-# avatars standing in front of it: the local player at the spawn in the middle, the walker apart
-# from it on its loop (it starts beside the spawn and is still beside it when the shot is taken).
+# A 1280 x 800 PNG whose corners show the clear colour sRGB (0.43, 0.62, 0.78), with the local
+# player in the middle of it, seen from close behind by the third-person camera (7 m away, its
+# figure over a quarter of the window's height). The walker's loop passes beside and behind the
+# camera, out of the picture.
 PYTHONPATH="$(dirname "$0")/support" python3 - "$scratch/shot.png" <<'PY' || fail "screenshot check failed"
 import sys
 from png_pixels import pixel, read_rgb
 size, rows = read_rgb(sys.argv[1])
 assert size == (1280, 800), size
 clear = (110, 158, 199)
-for x, y in [(0, 0), (1279, 0), (0, 799), (1279, 799), (640, 400)]:
+for x, y in [(0, 0), (1279, 0), (0, 799), (1279, 799), (640, 150), (320, 450), (960, 450)]:
     got = pixel(rows, x, y)
     assert all(abs(p - q) <= 3 for p, q in zip(got, clear)), (x, y, got)
-# Columns of the band below the HUD's top row that hold drawn (not sky-coloured) pixels,
-# grouped into figures separated by at least 10 empty columns.
-def drawn(x, y0=120, y1=400):
-    return sum(1 for y in range(y0, y1)
-               if sum(abs(p - q) for p, q in zip(pixel(rows, x, y), clear)) > 60)
-figures, gap = [], 99
-for x in range(240, 840):
-    if drawn(x) > 0:
-        if gap >= 10:
-            figures.append([x, x, 0])
-        figures[-1][1], figures[-1][2], gap = x, figures[-1][2] + drawn(x), 0
-    else:
-        gap += 1
-figures = [f for f in figures if f[2] >= 40]
-assert len(figures) == 2, ("not two avatars", figures)
-assert any(f[0] <= 640 <= f[1] for f in figures), ("no avatar at the spawn", figures)
+# The drawn (not sky-coloured) pixels of the middle of the window, below the HUD's top row.
+drawn = [(x, y) for x in range(400, 880, 2) for y in range(220, 740, 2)
+         if sum(abs(p - q) for p, q in zip(pixel(rows, x, y), clear)) > 60]
+assert len(drawn) >= 200, ("no player in the middle", len(drawn))
+left, right = min(x for x, _ in drawn), max(x for x, _ in drawn)
+top, bottom = min(y for _, y in drawn), max(y for _, y in drawn)
+assert left <= 640 <= right and abs((left + right) / 2 - 640) <= 40, ("not centred", left, right)
+assert bottom - top >= 200, ("the player is far from the camera", top, bottom)
+assert top < 400 < bottom, ("the player is not at the middle height", top, bottom)
 PY
 [ "$failures" -eq 0 ] || cat "$scratch/stdout" "$scratch/stderr"
 exit "$failures"
