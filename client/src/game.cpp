@@ -161,10 +161,9 @@ void add_systems(app::App& app) {
         app::Update,
         ecs::chain(ecs::system<&world::interpolate>(), ecs::system<&world::update_environment>(),
                    ecs::system<&avatar::prepare>(), ecs::system<&avatar::animate>(),
-                   ecs::system<&avatar::lips>(), ecs::system<&controls>().in_set<ControlsSet>(),
-                   ecs::system<&camera>(), ecs::system<&hud>(), ecs::system<&smoke::smoke>()));
-    app.configure_sets(app::Update, ecs::set<ControlsSet>());
-    app.add_systems(app::Update, ecs::system<&mouse_look_pointer>().after<ControlsSet>());
+                   ecs::system<&avatar::lips>(), ecs::system<&controls>(),
+                   ecs::system<&mouse_look_pointer>(), ecs::system<&camera>(), ecs::system<&hud>(),
+                   ecs::system<&smoke::smoke>()));
     // The springs swing what propagation placed; the set is named here so that the order holds
     // in any assembly, with or without the transform plugin.
     app.configure_sets(app::PostUpdate, ecs::set<engine::transform::TransformPropagateSet>());

@@ -117,9 +117,6 @@ struct Decision {
 
 namespace kovali {
 
-// The set `controls` runs in; the pointer system orders itself after it.
-struct ControlsSet {};
-
 // Per-frame system of the main chain, before `camera`.
 void controls(engine::ecs::Res<engine::input::ButtonInput<engine::input::KeyCode>> keyboard,
               engine::ecs::Res<engine::input::ButtonInput<engine::input::MouseButton>> mouse,
