@@ -72,6 +72,7 @@ void mouse_look_pointer(
     engine::ecs::Res<engine::input::ButtonInput<engine::input::MouseButton>> mouse,
     engine::ecs::ResMut<MouseLook> look, std::optional<engine::ecs::Res<HudState>> hud,
     std::optional<engine::ecs::Res<AirView>> air, engine::ecs::Res<WorldState> world,
+    engine::ecs::Res<engine::time::RealTime> clock, std::optional<engine::ecs::ResMut<Chat>> chat,
     engine::ecs::Query<engine::window::Window&, engine::window::CursorOptions&,
                        engine::ecs::With<engine::window::PrimaryWindow>>
         windows) {
@@ -104,7 +105,9 @@ void mouse_look_pointer(
         std::printf("%s\n", line.c_str());
     if (!outcome.lines.empty())
         std::fflush(stdout);
-    // The chat log's notices join here once the chat is in the game.
+    if (chat)
+        for (const std::string& notice : outcome.notices)
+            (*chat)->log.system(notice, clock->elapsed_secs_f64());
 
     if (!inputs.window)
         return;

@@ -38,11 +38,6 @@ std::string brief(const Facts& f, float fps) {
 
 }  // namespace
 
-std::string chat_hint(bool microphone, bool push_to_talk) {
-    return fmt::format("Enter chat with people nearby{} | F1-F4 voice options",
-                       microphone && push_to_talk ? " | hold C to talk" : "");
-}
-
 std::string text(const Facts& facts) {
     if (facts.panel_open)
         return {};
@@ -62,6 +57,8 @@ namespace kovali {
 
 namespace {
 
+constexpr const char* no_chat_hint = "Enter chat with people nearby | F1-F4 voice options";
+
 template <class R>
 bool is_open(const std::optional<R>& panel) {
     return panel && (*panel)->open;
@@ -78,6 +75,7 @@ void hud(engine::ecs::Res<WorldState> world, engine::ecs::Res<engine::time::Real
          std::optional<engine::ecs::Res<GamesUi>> games,
          std::optional<engine::ecs::Res<HomesUi>> homes,
          std::optional<engine::ecs::Res<RadioUiState>> radio,
+         std::optional<engine::ecs::Res<Chat>> chat,
          engine::ecs::Query<const Player&, const engine::transform::Transform&> players,
          engine::ecs::Query<const avatar::Rig&, engine::ecs::Without<Face>> rigs,
          engine::ecs::Query<engine::ui::Text&, engine::ecs::With<Hud>> texts) {
@@ -111,8 +109,8 @@ void hud(engine::ecs::Res<WorldState> world, engine::ecs::Res<engine::time::Real
     if (environment)
         facts.weather = (*environment)->label();
     facts.asset_error = world->asset_error;
-    // The chat's microphone and push-to-talk flags join here once the chat is in the game.
-    facts.chat_hint = status_line::chat_hint(false, false);
+    // Without the chat there is no microphone, so push-to-talk is not offered.
+    facts.chat_hint = chat ? (*chat)->hint() : std::string(no_chat_hint);
     if (map)
         facts.travel = (*map)->status;
     if (vehicles)

@@ -24,7 +24,7 @@ status::Facts facts() {
     f.counters.loads = 6;
     f.counters.lights = 7;
     f.weather = "18:00 | Rain 80%";
-    f.chat_hint = status::chat_hint(false, true);
+    f.chat_hint = "Enter chat with people nearby | F1-F4 voice options";
     f.driving = "Cab | 20 km/h";
     return f;
 }
@@ -79,15 +79,6 @@ TEST(StatusLine, BeforeACityAndWithoutFrameTime) {
     EXPECT_EQ(status::text(f),
               "Kovali city | Connecting... | 1000 FPS\n"
               "WASD move | Shift run | P Games | F6 Radio | F10 Homes | H HUD\n\n");
-}
-
-TEST(StatusLine, PushToTalkIsNamedOnlyWithTheMicrophoneOn) {
-    EXPECT_EQ(status::chat_hint(true, true),
-              "Enter chat with people nearby | hold C to talk | F1-F4 voice options");
-    EXPECT_EQ(status::chat_hint(true, false),
-              "Enter chat with people nearby | F1-F4 voice options");
-    EXPECT_EQ(status::chat_hint(false, true),
-              "Enter chat with people nearby | F1-F4 voice options");
 }
 
 }  // namespace

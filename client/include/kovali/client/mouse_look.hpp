@@ -14,9 +14,11 @@
 #include <engine/ecs/resource.hpp>
 #include <engine/input/button_input.hpp>
 #include <engine/input/key_code.hpp>
+#include <engine/time/time.hpp>
 #include <engine/window/window.hpp>
 
 #include "client_core/camera_rig.hpp"
+#include "kovali/client/chat.hpp"
 #include "kovali/client/hud_state.hpp"
 #include "kovali/client/vehicles.hpp"
 #include "kovali/client/world_state.hpp"
@@ -72,6 +74,7 @@ void mouse_look_pointer(
     engine::ecs::Res<engine::input::ButtonInput<engine::input::MouseButton>> mouse,
     engine::ecs::ResMut<MouseLook> look, std::optional<engine::ecs::Res<HudState>> hud,
     std::optional<engine::ecs::Res<AirView>> air, engine::ecs::Res<WorldState> world,
+    engine::ecs::Res<engine::time::RealTime> clock, std::optional<engine::ecs::ResMut<Chat>> chat,
     engine::ecs::Query<engine::window::Window&, engine::window::CursorOptions&,
                        engine::ecs::With<engine::window::PrimaryWindow>>
         windows);

@@ -1,5 +1,6 @@
 #pragma once
-// The companion panel's state as other features read and ask for it.
+// The companion panel's state as other features read and ask for it, and the marker of its
+// portrait avatar.
 
 namespace kovali {
 
@@ -12,7 +13,9 @@ struct Muse {
 
 // Marker of the camera that renders the companion's portrait; the third-person camera leaves it.
 struct PortraitCamera {};
-// Marker of the companion's portrait avatar; it is not counted among the city's avatars.
+
+// Component of the companion's portrait avatar: prepared and swinging, but no player's, so it
+// neither plays clips nor moves its mouth with the players, nor counts among their rigs.
 struct Face {};
 
 }  // namespace kovali

@@ -17,6 +17,7 @@
 #include "kovali/city_stream/city_stream.hpp"
 #include "kovali/client/arcade.hpp"
 #include "kovali/client/avatar_rig.hpp"
+#include "kovali/client/chat.hpp"
 #include "kovali/client/city_navigation.hpp"
 #include "kovali/client/environment.hpp"
 #include "kovali/client/homes.hpp"
@@ -51,9 +52,6 @@ struct Facts {
     std::string driving;
 };
 
-// The chat's line: push-to-talk is named only when the microphone is on and talk is available.
-[[nodiscard]] std::string chat_hint(bool microphone, bool push_to_talk);
-
 // The whole text: empty while a panel is open or a show round runs, the short form during
 // another city game round, else the full form.
 [[nodiscard]] std::string text(const Facts& facts);
@@ -72,6 +70,7 @@ void hud(engine::ecs::Res<WorldState> world, engine::ecs::Res<engine::time::Real
          std::optional<engine::ecs::Res<GamesUi>> games,
          std::optional<engine::ecs::Res<HomesUi>> homes,
          std::optional<engine::ecs::Res<RadioUiState>> radio,
+         std::optional<engine::ecs::Res<Chat>> chat,
          engine::ecs::Query<const Player&, const engine::transform::Transform&> players,
          engine::ecs::Query<const avatar::Rig&, engine::ecs::Without<Face>> rigs,
          engine::ecs::Query<engine::ui::Text&, engine::ecs::With<Hud>> texts);
