@@ -212,18 +212,6 @@ bool is_open(const std::optional<R>& panel) {
     return panel && (*panel)->open;
 }
 
-void set_text(engine::ecs::Mut<engine::ui::Text>& text, const std::string& value) {
-    const engine::ui::Text& now = text.read();
-    if (!now.spans.empty() && now.spans.size() == 1 && now.spans[0].text == value)
-        return;
-    if (now.spans.empty()) {
-        *text = engine::ui::Text::of(value);
-        return;
-    }
-    text->spans.resize(1);
-    text->spans[0].text = value;
-}
-
 }  // namespace
 
 void controls(
@@ -295,7 +283,7 @@ void controls(
             (*chat)->log.system(notice, frame.now);
 
     for (auto text : hints)
-        set_text(text, decision.hint);
+        rewrite_text(text, decision.hint);
 
     if (prediction && decision.prediction && decision.intent) {
         prediction::LocalPrediction& local = **prediction;

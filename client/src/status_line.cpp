@@ -117,17 +117,8 @@ void hud(engine::ecs::Res<WorldState> world, engine::ecs::Res<engine::time::Real
         facts.driving = (*vehicles)->status;
 
     const std::string line = status_line::text(facts);
-    for (auto text : texts) {
-        const engine::ui::Text& now = text.read();
-        if (now.spans.size() == 1 && now.spans[0].text == line)
-            continue;
-        if (now.spans.empty()) {
-            *text = engine::ui::Text::of(line);
-            continue;
-        }
-        text->spans.resize(1);
-        text->spans[0].text = line;
-    }
+    for (auto text : texts)
+        rewrite_text(text, line);
 }
 
 }  // namespace kovali
