@@ -1,5 +1,6 @@
 // The camera's frame (collision, reticle and line-of-fire casts) over a 20,000-object city, and
-// the controls' decision, both against a 16.7 ms frame.
+// the controls' decision, both against a 16.7 ms frame: "frame_share" is the share of one frame
+// at 60 Hz that a run takes.
 
 #include <benchmark/benchmark.h>
 
@@ -65,7 +66,7 @@ void camera_frame_in_a_dense_city(benchmark::State& state) {
         benchmark::DoNotOptimize(view);
     }
     state.counters["frame_share"] = benchmark::Counter(
-        1.0 / 0.0167, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+        1.0 / 60.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(camera_frame_in_a_dense_city)->Unit(benchmark::kMicrosecond);
 
@@ -93,7 +94,7 @@ void controls_decision(benchmark::State& state) {
                                            kovali::controls_model::Prediction{true, 0.0, true}));
     }
     state.counters["frame_share"] = benchmark::Counter(
-        1.0 / 0.0167, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+        1.0 / 60.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(controls_decision)->Unit(benchmark::kMicrosecond);
 
