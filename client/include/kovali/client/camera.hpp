@@ -50,11 +50,13 @@ struct Aim {
 
 namespace camera_view {
 
-// A distance query along a unit direction up to a maximum; none without a hit.
+// A distance query along a unit direction up to a maximum; none without a hit. A view of a
+// callable that outlives it, taken implicitly like a function reference, so that a frame
+// allocates nothing.
 class Ray {
   public:
     template <class F>
-    Ray(const F& f)  // NOLINT: a view of any callable, like a function reference
+    Ray(const F& f)
         : object_(&f), call_([](const void* o, glm::vec3 origin, glm::vec3 direction, float max) {
               return (*static_cast<const F*>(o))(origin, direction, max);
           }) {}
