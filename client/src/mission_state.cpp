@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kovali/gameplay/mission/view.hpp"
 #include "kovali/protocol/velthorium.hpp"
 
 namespace kovali {
@@ -29,6 +30,13 @@ void MissionState::observe(const protocol::MissionUpdate& update, double now) {
         ++run;
     }
     view->title = update.title;
+    // The stage as the view describes it; a view that does not read shows no stage.
+    if (auto read = kovali_gameplay::read_mission_view(update.view_json)) {
+        view->city = read->city;
+        view->show = std::move(read->show);
+    } else {
+        view->show = {};
+    }
 }
 
 float MissionState::fade(double now) const {

@@ -36,7 +36,8 @@ struct MissionState {
 
     bool ended() const { return phase == 2 || phase == 3; }
     // Mirrors one mission update of the local player: "active", "complete" and "failed" are
-    // phases, any other text none; the fade starts when a mission ends.
+    // phases, any other text none; the fade starts when a mission ends. The view's `city` and
+    // `show` come from the update's mission view document.
     void observe(const protocol::MissionUpdate& update, double now);
     // The fade's opacity at `now`: 1 for the first 0.25 s, then down to 0 at 0.9 s.
     float fade(double now) const;
