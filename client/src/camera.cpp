@@ -213,7 +213,7 @@ std::optional<camera_view::MissionStart> mission_start(const MissionState& missi
     if (!mission.view)
         return std::nullopt;
     const auto& show = mission.view->show;
-    camera_view::MissionStart start{mission.view->city, mission.run,
+    camera_view::MissionStart start{mission.view->city, mission.view_serial,
                                     glm::vec3(show.origin.x, show.origin.y, show.origin.z)};
     for (const auto& pawn : show.pawns) {
         if (pawn.id == local) {
