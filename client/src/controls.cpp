@@ -248,7 +248,8 @@ void controls(
     flags.taxi_uses_v = air && ((*air)->riding || (*air)->at_pad || (*air)->picker_open);
     flags.weapon = armed ? (*armed)->weapon : 0;
     flags.server_tick = world->last_server_tick;
-    flags.game_phase = world->arcade.round ? world->arcade.round->phase : 0;
+    // The empty round record, when the server sends none, has phase 0.
+    flags.game_phase = world->arcade.round.phase;
 
     controls_model::Frame frame;
     frame.keys = &*keyboard;

@@ -83,8 +83,9 @@ void hud(engine::ecs::Res<WorldState> world, engine::ecs::Res<engine::time::Real
         return;
     status_line::Facts facts;
     facts.panel_open = is_open(map) || is_open(games) || is_open(homes) || is_open(radio);
-    if (world->arcade.round)
-        facts.round_game_id = world->arcade.round->game_id;
+    // Without a round the server sends none and the record stays empty.
+    if (!world->arcade.round.round_id.empty())
+        facts.round_game_id = world->arcade.round.game_id;
     facts.city = "Kovali city";
     if (city && (*city)->presentation)
         facts.city = (*city)->presentation->city_name;

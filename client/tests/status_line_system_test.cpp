@@ -63,4 +63,17 @@ TEST_F(StatusLineApp, WrittenEveryFrameWithoutTheHudStateAndKeptWhileTheFlagIsOf
     EXPECT_EQ(shown(), "");
 }
 
+TEST_F(StatusLineApp, ARunningRoundShortensTheLineAndAShowRoundHidesIt) {
+    auto& round = app.world().resource_mut<kovali::WorldState>().arcade.round;
+    round.game_id = "neon_signal";
+    app.update();
+    EXPECT_FALSE(shown().starts_with("Kovali city | Connected | "));  // no round id: none runs
+    round.round_id = "r1";
+    app.update();
+    EXPECT_TRUE(shown().starts_with("Kovali city | Connected | 1000 FPS\n")) << shown();
+    round.game_id = "meteor_storm";
+    app.update();
+    EXPECT_EQ(shown(), "");
+}
+
 }  // namespace
