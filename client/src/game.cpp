@@ -20,6 +20,7 @@
 #include "kovali/client/avatar_lips.hpp"
 #include "kovali/client/avatar_prepare.hpp"
 #include "kovali/client/avatar_springs.hpp"
+#include "kovali/client/city_games.hpp"
 #include "kovali/client/city_navigation.hpp"
 #include "kovali/client/crash_handling.hpp"
 #include "kovali/client/game_hud.hpp"
@@ -136,8 +137,9 @@ void add_feature_plugins(app::App& app) {
     app.add_plugins(hud_visibility::HudVisibilityPlugin{});
     // The chat plugin joins here, between the show/hide choice and the HUD.
     app.add_plugins(game_hud::GameHudPlugin{});
-    // The rules narration joins before the radio, the city games after it.
+    // The rules narration joins before the radio.
     app.add_plugins(CityRadioPlugin{});
+    app.add_plugins(CityGamesPlugin{});
 }
 
 void register_audio_sources(app::App& app) {
