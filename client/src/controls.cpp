@@ -238,7 +238,7 @@ void controls(
     flags.focused = std::ranges::any_of(
         windows, [](const engine::window::Window& window) { return window.focused; });
     flags.dialogue = npc && controls_model::dialogue_owns_keyboard(
-                                (*npc)->conversation, is_open(muse), (*npc)->chat_typing);
+                                (*npc)->conversation.target, is_open(muse), (*npc)->chat_typing);
     flags.map = is_open(map);
     flags.radio = is_open(radio);
     flags.games = is_open(games);

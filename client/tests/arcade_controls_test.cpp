@@ -340,7 +340,9 @@ TEST(ArcadeControls, APressGameSendsOnlyTheOne) {
 
 TEST(ArcadeControls, EscapeClosesThePanelEvenWhileTheKeyboardIsElsewhere) {
     GamesApp app;
-    app.world().insert_resource(kovali::NpcUi{.conversation = 7U, .chat_typing = false});
+    kovali::NpcUi talking;
+    talking.conversation.target = kovali::companion_target;
+    app.world().insert_resource(std::move(talking));
     app.frame(1.0, {KeyCode::KeyP});
     EXPECT_FALSE(app.games().open) << "P needs the keyboard";
     EXPECT_TRUE(app.games().blocked);
@@ -362,12 +364,22 @@ TEST(ArcadeControls, OpenPanelsOfOtherFeaturesTakeTheKeys) {
         void (*claim)(ecs::World&);
     };
     const std::vector<Case> cases = {
-        {"companion", [](ecs::World& w) { w.insert_resource(kovali::Muse{.open = true}); }},
+        {"companion",
+         [](ecs::World& w) {
+             kovali::Muse muse;
+             muse.open = true;
+             w.insert_resource(std::move(muse));
+         }},
         {"city map",
          [](ecs::World& w) { w.insert_resource(kovali::Navigation{.open = true, .status = {}}); }},
         {"radio", [](ecs::World& w) { w.insert_resource(kovali::RadioUiState{.open = true}); }},
         {"homes", [](ecs::World& w) { w.insert_resource(kovali::HomesUi{.open = true}); }},
-        {"chat line", [](ecs::World& w) { w.insert_resource(kovali::NpcUi{.chat_typing = true}); }},
+        {"chat line",
+         [](ecs::World& w) {
+             kovali::NpcUi npc;
+             npc.chat_typing = true;
+             w.insert_resource(std::move(npc));
+         }},
     };
     for (const Case& c : cases) {
         GamesApp app;
