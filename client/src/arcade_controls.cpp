@@ -276,7 +276,7 @@ void controls(
 
     const bool focused = std::ranges::any_of(
         windows, [](const engine::window::Window& window) { return window.focused; });
-    const bool talking = npc && ((*npc)->conversation.has_value() || (*npc)->chat_typing);
+    const bool talking = npc && npc::holds_feature_keys(**npc);
     const bool live =
         focused && !talking && !claims(muse) && !claims(map) && !claims(radio) && !claims(homes);
     if (live && keyboard->just_pressed(KeyCode::KeyP))
