@@ -281,6 +281,21 @@ void main() {
 }
 )";
 
+const std::string sky_probe_fragment = std::string(R"(#version 430 core
+in vec2 v_uv;
+out vec4 o_color;
+// The face's axes: towards its centre, and along its u and v.
+uniform vec3 u_forward;
+uniform vec3 u_right;
+uniform vec3 u_up;
+)") + atmosphere_common + sky_lookup + R"(
+void main() {
+    vec2 p = v_uv * 2.0 - 1.0;
+    vec3 d = normalize(u_forward + p.x * u_right + p.y * u_up);
+    o_color = vec4(sky_luminance(d), 1.0);
+}
+)";
+
 const std::string aerial_perspective_fragment = R"(#version 430 core
 in vec2 v_uv;
 out vec4 o_color;

@@ -19,6 +19,13 @@ extern const std::string bloom_upsample_fragment;
 extern const std::string bloom_composite_fragment;
 extern const std::string histogram_compute;
 extern const std::string copy_fragment;
+extern const std::string ssao_fragment;
+extern const std::string ssao_blur_fragment;
+extern const std::string reflections_fragment;
+extern const std::string volumetric_fog_fragment;
+extern const std::string taa_fragment;
+// One face of the sky probe's cube map from the sky-view table.
+extern const std::string sky_probe_fragment;
 
 // The whole fragment shader of a custom pass with its body.
 std::string custom_pass_fragment(std::string_view body);

@@ -1239,6 +1239,9 @@ void Renderer::render(const Frame& frame) {
 
     if (plan.sky_from_atmosphere) {
         r.passes->update_atmosphere(frame, pass_view);
+        if (camera.effects.environment_map) {
+            r.passes->draw_sky_probe(frame, camera.effects.environment_map->size);
+        }
     }
 
     // Lit pass into the linear colour target; alpha 0 marks where nothing is drawn.
@@ -1257,6 +1260,43 @@ void Renderer::render(const Frame& frame) {
         static_cast<std::uint32_t>(r.draws.opaque.size() + r.draws.blended.size()),
         static_cast<std::uint32_t>(r.draws.opaque_batches.size() + r.draws.blended_batches.size()),
         r.draws.culled};
+
+    const ViewEffects& effects = camera.effects;
+    if (plan.depth_prepass) {
+        // The opaque surfaces' depth first, for the passes that read it before the lit pass.
+        glBindFramebuffer(GL_FRAMEBUFFER, r.passes->prepass_framebuffer());
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glUseProgram(r.depth_program);
+        glUniformMatrix4fv(r.depth_view_proj, 1, GL_FALSE, glm::value_ptr(view_proj));
+        glUniformMatrix4fv(r.depth_view, 1, GL_FALSE, glm::value_ptr(camera.view));
+        glDisable(GL_CULL_FACE);
+        for (const Batch& batch : r.draws.opaque_batches) {
+            r.draw_batch(frame, std::span(r.draws.opaque).subspan(batch.first, batch.count),
+                         r.depth_model, r.depth_skinned, r.depth_instanced);
+        }
+        glBindVertexArray(0);
+        if (plan.ambient_occlusion) {
+            r.passes->draw_ambient_occlusion(*effects.ssao, pass_view);
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, r.passes->lit_framebuffer());
+        glViewport(0, 0, static_cast<GLsizei>(out.width), static_cast<GLsizei>(out.height));
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_TRUE);
+    }
+    const GLuint ambient_occlusion = plan.ambient_occlusion ? r.passes->ambient_occlusion() : 0;
+    const bool environment =
+        plan.sky_from_atmosphere && effects.environment_map && r.passes->sky_probe() != 0;
+    const bool contact = plan.contact_shadows && r.passes->prepass_depth() != 0;
+    int contact_lights[max_directional_lights] = {};
+    for (int i = 0; i < dir_count; ++i) {
+        contact_lights[i] =
+            contact && frame.directional_lights[static_cast<std::size_t>(i)].contact_shadows ? 1
+                                                                                             : 0;
+    }
+    // Temporal filtering turns the soft-shadow kernel by the golden angle every frame.
+    const float shadow_rotation = effects.shadow_filtering == ShadowFiltering::Temporal
+                                      ? static_cast<float>(pass_view.frame % 64) * 2.39996323F
+                                      : 0.0F;
 
     glm::vec3 dir_direction[max_directional_lights];
     glm::vec3 dir_color[max_directional_lights];
@@ -1309,6 +1349,28 @@ void Renderer::render(const Frame& frame) {
         glUniform1i(p.tiled, tiled ? 1 : 0);
         glUniform1i(p.tile_size, static_cast<GLint>(std::max(r.clustering.tile_size, 1U)));
         glUniform1i(p.tiles_x, static_cast<GLint>(r.tiles.tiles_x));
+        glUniform1i(glGetUniformLocation(p.name, "u_ao"), 9);
+        glUniform1i(glGetUniformLocation(p.name, "u_has_ao"), ambient_occlusion != 0 ? 1 : 0);
+        glUniform1i(glGetUniformLocation(p.name, "u_prepass_depth"), 13);
+        glUniform1iv(glGetUniformLocation(p.name, "u_dir_contact"), max_directional_lights,
+                     contact_lights);
+        if (effects.contact_shadows) {
+            glUniform3f(
+                glGetUniformLocation(p.name, "u_contact"),
+                static_cast<float>(std::clamp(effects.contact_shadows->linear_steps, 1U, 64U)),
+                effects.contact_shadows->thickness, effects.contact_shadows->length);
+        }
+        glUniform1f(glGetUniformLocation(p.name, "u_shadow_rotation"), shadow_rotation);
+        glUniform2f(glGetUniformLocation(p.name, "u_near_far"), camera.near_plane,
+                    camera.far_plane);
+        glUniform1i(glGetUniformLocation(p.name, "u_environment"), 14);
+        glUniform1i(glGetUniformLocation(p.name, "u_has_environment"), environment ? 1 : 0);
+        if (environment) {
+            glUniform1f(glGetUniformLocation(p.name, "u_environment_intensity"),
+                        effects.environment_map->intensity);
+            glUniform1f(glGetUniformLocation(p.name, "u_environment_levels"),
+                        static_cast<float>(r.passes->sky_probe_levels()));
+        }
         bound = &p;
         bound_material = 0;
     };
@@ -1316,6 +1378,12 @@ void Renderer::render(const Frame& frame) {
     glBindTexture(GL_TEXTURE_2D_ARRAY, r.shadow_map);
     glActiveTexture(GL_TEXTURE7);
     glBindTexture(GL_TEXTURE_CUBE_MAP_ARRAY, r.point_shadow_map);
+    glActiveTexture(GL_TEXTURE9);
+    glBindTexture(GL_TEXTURE_2D, ambient_occlusion);
+    glActiveTexture(GL_TEXTURE13);
+    glBindTexture(GL_TEXTURE_2D, contact ? r.passes->prepass_depth() : 0);
+    glActiveTexture(GL_TEXTURE14);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, environment ? r.passes->sky_probe() : 0);
     // What meshes without vertex colours read: white.
     glVertexAttrib4f(5, 1.0F, 1.0F, 1.0F, 1.0F);
 
@@ -1470,6 +1538,26 @@ void Renderer::render(const Frame& frame) {
     glBindTexture(GL_TEXTURE_2D, r.passes->color(plan.final_texture));
     glUniform1i(glGetUniformLocation(r.tonemap_program, "u_color"), 0);
     glUniform1f(glGetUniformLocation(r.tonemap_program, "u_exposure_scale"), exposure_scale);
+    const GLuint tp = r.tonemap_program;
+    glUniform1i(glGetUniformLocation(tp, "u_grading"), camera.effects.color_grading ? 1 : 0);
+    if (const auto& grading = camera.effects.color_grading) {
+        const ColorGradingGlobal& g = grading->global;
+        glUniform4f(glGetUniformLocation(tp, "u_grade_global"), g.exposure, g.temperature, g.tint,
+                    g.hue);
+        glUniform1f(glGetUniformLocation(tp, "u_post_saturation"), g.post_saturation);
+        glUniform2fv(glGetUniformLocation(tp, "u_midtones"), 1, glm::value_ptr(g.midtones_range));
+        const ColorGradingSection* sections[] = {&grading->shadows, &grading->midtones,
+                                                 &grading->highlights};
+        glm::vec4 packed[3];
+        float lifts[3];
+        for (int i = 0; i < 3; ++i) {
+            packed[i] = {sections[i]->saturation, sections[i]->contrast, sections[i]->gamma,
+                         sections[i]->gain};
+            lifts[i] = sections[i]->lift;
+        }
+        glUniform4fv(glGetUniformLocation(tp, "u_sections"), 3, glm::value_ptr(packed[0]));
+        glUniform1fv(glGetUniformLocation(tp, "u_lifts"), 3, lifts);
+    }
     glUniform1i(glGetUniformLocation(r.tonemap_program, "u_mode"),
                 static_cast<GLint>(camera.tonemapping));
     glUniform1i(glGetUniformLocation(r.tonemap_program, "u_flip"), to_texture ? 1 : 0);

@@ -88,8 +88,8 @@ ViewPasses::~ViewPasses() {
         glDeleteTextures(1, &state.history_texture);
         glDeleteFramebuffers(1, &state.history_framebuffer);
     }
-    const GLuint tables[] = {transmittance_, multiscattering_, sky_view_, aerial_};
-    glDeleteTextures(4, tables);
+    const GLuint tables[] = {transmittance_, multiscattering_, sky_view_, aerial_, probe_};
+    glDeleteTextures(5, tables);
     glDeleteFramebuffers(1, &table_framebuffer_);
     glDeleteBuffers(1, &histogram_buffer_);
     glDeleteVertexArrays(1, &vao_);
@@ -108,19 +108,40 @@ void ViewPasses::release_targets() {
     bloom_textures_.clear();
     bloom_framebuffers_.clear();
     bloom_sizes_.clear();
+    glDeleteTextures(1, &prepass_depth_);
+    glDeleteFramebuffers(1, &prepass_framebuffer_);
+    glDeleteTextures(2, ao_);
+    glDeleteFramebuffers(2, ao_framebuffer_);
+    prepass_depth_ = prepass_framebuffer_ = ao_[0] = ao_[1] = 0;
+    ao_framebuffer_[0] = ao_framebuffer_[1] = 0;
     pair_[0] = pair_[1] = pair_framebuffer_[0] = pair_framebuffer_[1] = 0;
     depth_ = normals_ = ms_color_ = ms_normals_ = ms_depth_ = lit_ = ms_framebuffer_ = 0;
 }
 
 void ViewPasses::prepare(const FramePlan& plan, glm::uvec2 size) {
     const std::uint32_t samples = plan.samples;
-    if (size == size_ && samples == samples_ && plan.normals == normals_on_) {
+    ao_ok_ = false;
+    if (size == size_ && samples == samples_ && plan.normals == normals_on_ &&
+        plan.depth_prepass == prepass_on_) {
         return;
     }
     release_targets();
     size_ = size;
     samples_ = samples;
     normals_on_ = plan.normals;
+    prepass_on_ = plan.depth_prepass;
+    if (plan.depth_prepass) {
+        prepass_depth_ = make_texture(GL_DEPTH_COMPONENT32F, size, GL_NEAREST);
+        glGenFramebuffers(1, &prepass_framebuffer_);
+        glBindFramebuffer(GL_FRAMEBUFFER, prepass_framebuffer_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, prepass_depth_,
+                               0);
+        glDrawBuffer(GL_NONE);
+        for (int i = 0; i < 2; ++i) {
+            ao_[i] = make_texture(GL_R16F, size, GL_LINEAR);
+            ao_framebuffer_[i] = make_framebuffer(ao_[i]);
+        }
+    }
     for (int i = 0; i < 2; ++i) {
         pair_[i] = make_texture(GL_RGBA16F, size, GL_LINEAR);
         pair_framebuffer_[i] = make_framebuffer(pair_[i]);
@@ -541,8 +562,14 @@ void ViewPasses::run_steps(const Frame& frame, const FramePlan& plan, const Pass
             case PassKind::Bloom:
                 bloom(*effects.bloom, step.read, step.write);
                 break;
-            default:
-                copy(step.read, step.write);
+            case PassKind::Reflections:
+                reflections(*effects.ssr, step.read, step.write, view);
+                break;
+            case PassKind::VolumetricFog:
+                volumetric(frame, step.read, step.write, view);
+                break;
+            case PassKind::TemporalAntiAliasing:
+                temporal(frame, step.read, step.write, view);
                 break;
         }
     }
@@ -591,6 +618,223 @@ float ViewPasses::auto_exposure_scale(const Frame& frame, const FramePlan& plan,
     state.correction =
         adapt_correction(state.correction, target_correction(measured, s), frame.delta_seconds, s);
     return std::exp2(state.correction);
+}
+
+void ViewPasses::draw_ambient_occlusion(const ScreenSpaceAmbientOcclusion& s,
+                                        const PassView& view) {
+    const GLuint p = program("ambient occlusion", shaders::ssao_fragment);
+    const GLuint blur = program("ambient occlusion blur", shaders::ssao_blur_fragment);
+    if (p == 0 || blur == 0 || prepass_depth_ == 0) {
+        return;
+    }
+    static constexpr int samples_by_quality[] = {4, 8, 16, 32};
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glViewport(0, 0, static_cast<GLsizei>(size_.x), static_cast<GLsizei>(size_.y));
+    glBindFramebuffer(GL_FRAMEBUFFER, ao_framebuffer_[0]);
+    glUseProgram(p);
+    bind(0, GL_TEXTURE_2D, prepass_depth_);
+    glUniform1i(at(p, "u_depth"), 0);
+    const glm::mat4 inverse = glm::inverse(view.projection);
+    glUniformMatrix4fv(at(p, "u_projection"), 1, GL_FALSE, glm::value_ptr(view.projection));
+    glUniformMatrix4fv(at(p, "u_inverse_projection"), 1, GL_FALSE, glm::value_ptr(inverse));
+    glUniform1i(at(p, "u_samples"), samples_by_quality[static_cast<int>(s.quality) & 3]);
+    glUniform1f(at(p, "u_radius"), 0.5F);
+    glUniform1f(at(p, "u_thickness"), s.constant_object_thickness);
+    glUniform2fv(at(p, "u_texel"), 1, glm::value_ptr(1.0F / glm::vec2(size_)));
+    glUniform1i(at(p, "u_flip"), 0);
+    draw_fullscreen();
+    glBindFramebuffer(GL_FRAMEBUFFER, ao_framebuffer_[1]);
+    glUseProgram(blur);
+    bind(0, GL_TEXTURE_2D, ao_[0]);
+    glUniform1i(at(blur, "u_source"), 0);
+    glUniform2fv(at(blur, "u_texel"), 1, glm::value_ptr(1.0F / glm::vec2(size_)));
+    glUniform1i(at(blur, "u_flip"), 0);
+    draw_fullscreen();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    // The lit pass reads the blurred one.
+    std::swap(ao_[0], ao_[1]);
+    std::swap(ao_framebuffer_[0], ao_framebuffer_[1]);
+    ao_ok_ = true;
+}
+
+void ViewPasses::draw_sky_probe(const Frame& frame, std::uint32_t size) {
+    const GLuint p = program("sky probe", shaders::sky_probe_fragment);
+    if (p == 0 || sky_view_ == 0) {
+        return;
+    }
+    size = std::clamp(size, 8U, 1024U);
+    if (probe_size_ != size) {
+        glDeleteTextures(1, &probe_);
+        probe_levels_ = static_cast<std::uint32_t>(std::log2(static_cast<float>(size))) + 1;
+        glGenTextures(1, &probe_);
+        glBindTexture(GL_TEXTURE_CUBE_MAP, probe_);
+        glTexStorage2D(GL_TEXTURE_CUBE_MAP, static_cast<GLsizei>(probe_levels_), GL_RGBA16F,
+                       static_cast<GLsizei>(size), static_cast<GLsizei>(size));
+        glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
+        probe_size_ = size;
+    }
+    // Each face's direction and the directions of its texture axes.
+    struct Face {
+        glm::vec3 forward, right, up;
+    };
+    static constexpr Face faces[] = {
+        {{1, 0, 0}, {0, 0, -1}, {0, -1, 0}}, {{-1, 0, 0}, {0, 0, 1}, {0, -1, 0}},
+        {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}},   {{0, -1, 0}, {1, 0, 0}, {0, 0, -1}},
+        {{0, 0, 1}, {1, 0, 0}, {0, -1, 0}},  {{0, 0, -1}, {-1, 0, 0}, {0, -1, 0}},
+    };
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glUseProgram(p);
+    set_atmosphere(p, frame);
+    glUniform1i(at(p, "u_flip"), 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, table_framebuffer_);
+    glViewport(0, 0, static_cast<GLsizei>(size), static_cast<GLsizei>(size));
+    for (GLenum f = 0; f < 6; ++f) {
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
+                               GL_TEXTURE_CUBE_MAP_POSITIVE_X + f, probe_, 0);
+        glUniform3fv(at(p, "u_forward"), 1, glm::value_ptr(faces[f].forward));
+        glUniform3fv(at(p, "u_right"), 1, glm::value_ptr(faces[f].right));
+        glUniform3fv(at(p, "u_up"), 1, glm::value_ptr(faces[f].up));
+        draw_fullscreen();
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    // The mip chain stands in for roughness: wider levels for rougher surfaces.
+    glBindTexture(GL_TEXTURE_CUBE_MAP, probe_);
+    glGenerateMipmap(GL_TEXTURE_CUBE_MAP);
+}
+
+void ViewPasses::reflections(const ScreenSpaceReflections& s, int read, int write,
+                             const PassView& view) {
+    const GLuint p = program("reflections", shaders::reflections_fragment, PassKind::Reflections);
+    if (p == 0) {
+        copy(read, write);
+        return;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, pair_framebuffer_[write]);
+    glUseProgram(p);
+    bind(0, GL_TEXTURE_2D, pair_[read]);
+    bind(1, GL_TEXTURE_2D, depth_);
+    bind(2, GL_TEXTURE_2D, normals_);
+    glUniform1i(at(p, "u_source"), 0);
+    glUniform1i(at(p, "u_depth"), 1);
+    glUniform1i(at(p, "u_normals"), 2);
+    const glm::mat4 inverse = glm::inverse(view.projection);
+    glUniformMatrix4fv(at(p, "u_projection"), 1, GL_FALSE, glm::value_ptr(view.projection));
+    glUniformMatrix4fv(at(p, "u_inverse_projection"), 1, GL_FALSE, glm::value_ptr(inverse));
+    glUniformMatrix4fv(at(p, "u_view"), 1, GL_FALSE, glm::value_ptr(view.view));
+    glUniform2fv(at(p, "u_min_roughness"), 1, glm::value_ptr(s.min_perceptual_roughness));
+    glUniform2fv(at(p, "u_max_roughness"), 1, glm::value_ptr(s.max_perceptual_roughness));
+    glUniform1f(at(p, "u_thickness"), s.thickness);
+    glUniform1i(at(p, "u_steps"), static_cast<GLint>(std::clamp(s.linear_steps, 1U, 256U)));
+    glUniform1f(at(p, "u_exponent"), std::max(s.linear_march_exponent, 0.1F));
+    glUniform2fv(at(p, "u_edge_fadeout"), 1, glm::value_ptr(s.edge_fadeout));
+    glUniform1i(at(p, "u_bisections"), static_cast<GLint>(std::min(s.bisection_steps, 16U)));
+    glUniform1i(at(p, "u_secant"), s.use_secant ? 1 : 0);
+    glUniform1i(at(p, "u_flip"), 0);
+    draw_fullscreen();
+}
+
+void ViewPasses::volumetric(const Frame& frame, int read, int write, const PassView& view) {
+    const GLuint p =
+        program("volumetric fog", shaders::volumetric_fog_fragment, PassKind::VolumetricFog);
+    if (p == 0) {
+        copy(read, write);
+        return;
+    }
+    const VolumetricFog& s = *frame.camera.effects.volumetric_fog;
+    glBindFramebuffer(GL_FRAMEBUFFER, pair_framebuffer_[write]);
+    glUseProgram(p);
+    bind(0, GL_TEXTURE_2D, pair_[read]);
+    bind(1, GL_TEXTURE_2D, depth_);
+    glUniform1i(at(p, "u_source"), 0);
+    glUniform1i(at(p, "u_depth"), 1);
+    const glm::mat4 inverse = glm::inverse(view.view_projection);
+    glUniformMatrix4fv(at(p, "u_inverse_view_proj"), 1, GL_FALSE, glm::value_ptr(inverse));
+    glUniform3fv(at(p, "u_camera_pos"), 1, glm::value_ptr(view.camera_position));
+    glUniform1f(at(p, "u_far"), view.far_plane);
+    glUniform1i(at(p, "u_steps"), static_cast<GLint>(std::clamp(s.step_count, 1U, 256U)));
+    // The march start moves by a share of a step each frame (golden-ratio sequence).
+    const float jitter = s.jitter * std::fmod(static_cast<float>(view.frame) * 0.618034F, 1.0F);
+    glUniform1f(at(p, "u_jitter"), jitter);
+    const glm::vec3 ambient = s.ambient_color * s.ambient_intensity;
+    glUniform3fv(at(p, "u_ambient"), 1, glm::value_ptr(ambient));
+    glUniform1f(at(p, "u_exposure"), view.exposure);
+    const int volumes = static_cast<int>(std::min<std::size_t>(frame.fog_volumes.size(), 4));
+    std::array<glm::mat4, 4> boxes{};
+    std::array<glm::vec4, 4> media{};
+    std::array<glm::vec3, 4> colors{};
+    std::array<glm::vec3, 4> tints{};
+    for (int i = 0; i < volumes; ++i) {
+        const auto u = static_cast<std::size_t>(i);
+        const FogVolume& v = frame.fog_volumes[u].volume;
+        boxes[u] = frame.fog_volumes[u].world_to_box;
+        media[u] = {v.density_factor, v.absorption, v.scattering, v.scattering_asymmetry};
+        colors[u] = v.fog_color;
+        tints[u] = v.light_tint * v.light_intensity;
+    }
+    glUniform1i(at(p, "u_volume_count"), volumes);
+    glUniformMatrix4fv(at(p, "u_world_to_box"), 4, GL_FALSE, glm::value_ptr(boxes[0]));
+    glUniform4fv(at(p, "u_medium"), 4, glm::value_ptr(media[0]));
+    glUniform3fv(at(p, "u_fog_color"), 4, glm::value_ptr(colors[0]));
+    glUniform3fv(at(p, "u_light_tint"), 4, glm::value_ptr(tints[0]));
+    AirLights lights;
+    for (const DirectionalLight& light : frame.directional_lights) {
+        if (light.volumetric && lights.count < 4) {
+            const auto u = static_cast<std::size_t>(lights.count++);
+            lights.direction[u] = -glm::normalize(light.direction);
+            lights.color[u] = light.color * light.illuminance;
+        }
+    }
+    glUniform1i(at(p, "u_light_count"), lights.count);
+    glUniform3fv(at(p, "u_light_dir"), 4, glm::value_ptr(lights.direction[0]));
+    glUniform3fv(at(p, "u_light_color"), 4, glm::value_ptr(lights.color[0]));
+    glUniform1i(at(p, "u_flip"), 0);
+    draw_fullscreen();
+}
+
+void ViewPasses::temporal(const Frame& frame, int read, int write, const PassView& view) {
+    const GLuint p =
+        program("temporal anti-aliasing", shaders::taa_fragment, PassKind::TemporalAntiAliasing);
+    if (p == 0) {
+        copy(read, write);
+        return;
+    }
+    ViewState& state = views_[view.key];
+    if (state.history_texture == 0 || state.history.size != size_) {
+        glDeleteTextures(1, &state.history_texture);
+        glDeleteFramebuffers(1, &state.history_framebuffer);
+        state.history_texture = make_texture(GL_RGBA16F, size_, GL_LINEAR);
+        state.history_framebuffer = make_framebuffer(state.history_texture);
+        state.history.valid = false;
+    }
+    const bool usable =
+        taa_history_usable(state.history, size_, frame.camera.effects.taa->reset, view.frame);
+    glBindFramebuffer(GL_FRAMEBUFFER, pair_framebuffer_[write]);
+    glUseProgram(p);
+    bind(0, GL_TEXTURE_2D, pair_[read]);
+    bind(1, GL_TEXTURE_2D, state.history_texture);
+    bind(2, GL_TEXTURE_2D, depth_);
+    glUniform1i(at(p, "u_source"), 0);
+    glUniform1i(at(p, "u_history"), 1);
+    glUniform1i(at(p, "u_depth"), 2);
+    const glm::mat4 inverse = glm::inverse(view.view_projection);
+    glUniformMatrix4fv(at(p, "u_inverse_view_proj"), 1, GL_FALSE, glm::value_ptr(inverse));
+    glUniformMatrix4fv(at(p, "u_previous_view_proj"), 1, GL_FALSE,
+                       glm::value_ptr(state.history.view_projection));
+    glUniform1i(at(p, "u_use_history"), usable ? 1 : 0);
+    glUniform2fv(at(p, "u_texel"), 1, glm::value_ptr(1.0F / glm::vec2(size_)));
+    glUniform1i(at(p, "u_flip"), 0);
+    draw_fullscreen();
+    // What this frame shows is the next one's history.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, pair_framebuffer_[write]);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, state.history_framebuffer);
+    const auto w = static_cast<GLint>(size_.x);
+    const auto h = static_cast<GLint>(size_.y);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    state.history = {true, size_, view.view_projection, view.frame};
 }
 
 glm::vec2 ViewPasses::jitter(const Camera& camera, const PassView& view) const {

@@ -52,6 +52,17 @@ class ViewPasses {
     std::uint32_t depth() const { return depth_; }
     std::uint32_t normals() const { return normals_; }
     std::uint32_t empty_vao() const { return vao_; }
+    // The depth drawn before the lit pass (when the plan asks for it), sampleable.
+    std::uint32_t prepass_framebuffer() const { return prepass_framebuffer_; }
+    std::uint32_t prepass_depth() const { return prepass_depth_; }
+    // Ambient occlusion from the prepass depth into `ambient_occlusion`; 0 when it cannot run.
+    void draw_ambient_occlusion(const ScreenSpaceAmbientOcclusion& settings, const PassView& view);
+    std::uint32_t ambient_occlusion() const { return ao_ok_ ? ao_[0] : 0; }
+    // The sky from the atmosphere tables into a cube map of `size` with its mip chain, for the
+    // lit pass's environment light (after update_atmosphere).
+    void draw_sky_probe(const Frame& frame, std::uint32_t size);
+    std::uint32_t sky_probe() const { return probe_; }
+    std::uint32_t sky_probe_levels() const { return probe_levels_; }
 
     // The atmosphere tables for this frame's camera and lights.
     void update_atmosphere(const Frame& frame, const PassView& view);
@@ -89,6 +100,10 @@ class ViewPasses {
     void custom(const Frame& frame, const CustomPass& pass, int read, int write,
                 const PassView& view);
     void aerial(const Frame& frame, int read, int write, const PassView& view);
+    void reflections(const ScreenSpaceReflections& settings, int read, int write,
+                     const PassView& view);
+    void volumetric(const Frame& frame, int read, int write, const PassView& view);
+    void temporal(const Frame& frame, int read, int write, const PassView& view);
     void release_targets();
 
     Reporter report_;
@@ -109,6 +124,16 @@ class ViewPasses {
     std::uint32_t ms_color_ = 0;
     std::uint32_t ms_normals_ = 0;
     std::uint32_t ms_depth_ = 0;
+    std::uint32_t prepass_depth_ = 0;
+    std::uint32_t prepass_framebuffer_ = 0;
+    // Raw and blurred occlusion.
+    std::uint32_t ao_[2] = {0, 0};
+    std::uint32_t ao_framebuffer_[2] = {0, 0};
+    bool ao_ok_ = false;
+    bool prepass_on_ = false;
+    std::uint32_t probe_ = 0;
+    std::uint32_t probe_size_ = 0;
+    std::uint32_t probe_levels_ = 0;
     std::vector<std::uint32_t> bloom_textures_;
     std::vector<std::uint32_t> bloom_framebuffers_;
     std::vector<glm::uvec2> bloom_sizes_;

@@ -159,6 +159,14 @@ struct CustomPass {
 // Upper bound of CustomPass::values.
 inline constexpr std::size_t max_custom_pass_values = 8;
 
+// The atmosphere's sky captured into a cube map of `size` texels a side each frame, lighting
+// the camera's surfaces as their environment (diffuse from the widest level, specular by
+// roughness).
+struct AtmosphereEnvironmentMap {
+    std::uint32_t size = 128;
+    float intensity = 1.0F;
+};
+
 // Markers on a camera: draw the depth before the lit pass, and have the lit pass keep the
 // surfaces' normals, for passes of its own. The effects that need them turn them on anyway.
 struct DepthPrepass {};
@@ -193,6 +201,7 @@ struct ViewEffects {
     ShadowFiltering shadow_filtering = ShadowFiltering::Hardware;
     // Draws the planet's atmosphere (Frame::atmosphere) as the sky and over distant surfaces.
     std::optional<AtmosphereSettings> atmosphere{};
+    std::optional<AtmosphereEnvironmentMap> environment_map{};
     bool depth_prepass = false;
     bool normal_prepass = false;
     // Run in this order after the built-in passes that work on the lit picture, before
