@@ -28,6 +28,8 @@ constexpr float exit_car_seconds = 3.2f;
 constexpr float hit_by_car_seconds = 3.8f;
 constexpr float mount_root_motion = 0.25f;
 constexpr float parallel_dot = 0.9999999f;
+constexpr float riding_ramp = 4.0f;   // riding pose weight per second of clip time
+constexpr float riding_track = 0.9f;  // narrower vehicles keep their driver in view
 
 struct Lean {
     float pitch = 0.0f;
@@ -75,6 +77,35 @@ glm::quat parent_rotation(const AvatarData& data, std::size_t node) {
     if (!parent || *parent >= data.nodes.size())
         return glm::quat(1, 0, 0, 0);
     return retarget::rotation_part(data.nodes[*parent].world);
+}
+
+struct Voice {
+    bool talking = false;
+    float amplitude = 0.0f;
+};
+
+bool sounding(const pcm_stream::PcmStream& stream) {
+    return stream.stats().played > 0 && stream.buffered_samples() > 0;
+}
+
+// The conversation's NPC talks while the loaded speech of the current conversation plays.
+Voice npc_voice(const NpcUi& npc, std::uint32_t player) {
+    Voice voice;
+    if (npc.stream)
+        voice.amplitude = npc.stream->amplitude();
+    voice.talking = npc.speaking && npc.awaiting_speech && !npc.muted &&
+                    npc.audio_generation == npc.generation && npc.stream && sounding(*npc.stream) &&
+                    npc.conversation == player;
+    return voice;
+}
+
+// A chat voice playing for the player, else the conversation's speech.
+Voice voice_of(const std::optional<ecs::Res<Chat>>& chat, const std::optional<ecs::Res<NpcUi>>& npc,
+               std::uint32_t player) {
+    if (chat)
+        if (const std::optional<float> level = (*chat)->speaking(player))
+            return {true, *level};
+    return npc ? npc_voice(**npc, player) : Voice{};
 }
 
 // The track's bone, with left and right swapped when mirrored.
@@ -155,9 +186,10 @@ void pose_bones(const AvatarData& data, const Clip& clip, const Rig& rig,
 }
 
 void animate(ecs::Res<engine::time::Time> time, ecs::Res<Library> library,
+             std::optional<ecs::Res<NpcUi>> npc, std::optional<ecs::Res<Chat>> chat,
              ecs::Query<ecs::Entity, const Avatar&, const ecs::Parent&, Rig&> avatars,
              ecs::Query<const Player&, ecs::Maybe<const Fighter&>> players,
-             LocalTransforms transforms) {
+             ecs::Query<const Car&> cars, LocalTransforms transforms) {
     const float dt = time->delta_secs();
     for (auto [entity, avatar, parent, rig_mut] : avatars) {
         auto player_of = players.get(parent.get());
@@ -182,9 +214,19 @@ void animate(ecs::Res<engine::time::Time> time, ecs::Res<Library> library,
         }
         ++rig.animated_frames;
 
-        // No vehicle or voice feature is present yet: nobody drives, talks or leaves a car.
-        const bool talking = false;
-        rig.speech.advance(dt, state, talking, 0.0f);
+        const Car* driven = nullptr;
+        const Car* transition = nullptr;
+        for (const Car& car : cars) {
+            if (car.driver != player.id)
+                continue;
+            if (!driven)
+                driven = &car;
+            if (!transition && (car.phase == "Entering" || car.phase == "Exiting"))
+                transition = &car;
+        }
+        const std::string_view motion = driven ? std::string_view("Driving") : state;
+        const Voice voice = voice_of(chat, npc, player.id);
+        rig.speech.advance(dt, motion, voice.talking, voice.amplitude);
 
         const auto clip_it = library->clips.find(rig.clip);
         if (clip_it == library->clips.end() || avatar.variant >= library->avatars.size())
@@ -192,6 +234,7 @@ void animate(ecs::Res<engine::time::Time> time, ecs::Res<Library> library,
         const Clip& clip = clip_it->second;
         const AvatarData& data = library->avatars[avatar.variant];
         rig.clip_time += std::min(dt, max_clip_step);
+        const bool mirror = state == "ExitCar" && transition && std::signbit(transition->exit_side);
         const bool loops = clip_rules::repeats(state);
 
         if (auto root = transforms.get(entity)) {
@@ -215,10 +258,16 @@ void animate(ecs::Res<engine::time::Time> time, ecs::Res<Library> library,
         float t = rig.clip_time;
         if (timed)
             t = t * length / *timed;
-        const float sample = loops ? start + std::fmod(t, length) : start + std::min(t, length);
+        float sample = loops ? start + std::fmod(t, length) : start + std::min(t, length);
+        // The whole clip follows the car's door, not the clock.
+        if (transition)
+            sample = duration * std::clamp(transition->transition_progress, 0.0f, 1.0f);
 
-        pose_bones(data, clip, rig, transforms, sample, false, timed.has_value(), state);
+        pose_bones(data, clip, rig, transforms, sample, mirror, timed.has_value(), state);
         apply_speech_pose(data, rig, transforms, rig.speech.pose(player.id));
+        if (state == "Driving" && driven && driven->track < riding_track)
+            apply_speech_pose(data, rig, transforms,
+                              speech::SpeechMotion::riding_pose(rig.clip_time * riding_ramp));
     }
 }
 

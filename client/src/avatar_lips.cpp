@@ -13,14 +13,17 @@ void write_mouth(const Lips& lips, float open,
     }
 }
 
-void lips(ecs::Res<engine::time::Time> time, ecs::Query<const ecs::Parent&, Lips&> mouths,
+void lips(ecs::Res<engine::time::Time> time, std::optional<ecs::Res<Chat>> chat,
+          ecs::Query<const ecs::Parent&, Lips&, ecs::Without<Face>> mouths,
           ecs::Query<const Player&> players, ecs::Query<engine::mesh::MorphWeights&> morphs) {
     for (auto [parent, lips_mut] : mouths) {
-        if (!players.get(parent.get()))
+        auto player = players.get(parent.get());
+        if (!player)
             continue;
-        // Only chat voices move mouths; until the chat feature plays voices nobody speaks.
-        const bool speaking = false;
-        const float amplitude = 0.0f;
+        // Only chat voices move mouths here.
+        const std::optional<float> voice = chat ? (*chat)->speaking(player->id) : std::nullopt;
+        const bool speaking = voice.has_value();
+        const float amplitude = voice.value_or(0.0f);
         const Lips& current = lips_mut.read();
         if (current.targets.empty() || (!speaking && current.mouth.open == 0.0f))
             continue;

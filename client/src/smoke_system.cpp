@@ -29,7 +29,7 @@ void save_capture(const std::filesystem::path& path,
 
 }  // namespace
 
-void add_rigs(Summary& summary, const engine::ecs::Query<const avatar::Rig&>& rigs) {
+void add_rigs(Summary& summary, const PlayerRigs& rigs) {
     for (const avatar::Rig& rig : rigs) {
         ++summary.avatars_ready;
         summary.animated_bones += rig.bones.size();
@@ -48,8 +48,7 @@ void smoke(engine::ecs::Res<Settings> settings, engine::ecs::Res<engine::time::R
            std::optional<engine::ecs::Res<EnvironmentState>> environment,
            std::optional<engine::ecs::ResMut<engine::render::Screenshots>> screenshots,
            engine::ecs::MessageWriter<engine::app::AppExit> exit,
-           std::optional<engine::ecs::ResMut<RadioUiState>> radio,
-           engine::ecs::Query<const avatar::Rig&> rigs) {
+           std::optional<engine::ecs::ResMut<RadioUiState>> radio, PlayerRigs rigs) {
     const Config& config = settings->config;
     // The radio panel for a screenshot, once the world is there.
     if (config.smoke_panel == SmokePanel::radio && world->world_ready && radio && !(*radio)->open)

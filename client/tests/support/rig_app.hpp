@@ -1,7 +1,7 @@
 #pragma once
 // A headless app with a small hand-made avatar model: a player entity, its avatar child and
-// the model's named nodes below it, with rig preparation and playback in Update and the spring
-// bones after transform propagation.
+// the model's named nodes below it, with rig preparation, playback and lip sync in Update and
+// the spring bones after transform propagation.
 
 #include <gtest/gtest.h>
 
@@ -20,6 +20,7 @@
 #include "kovali/client/avatar.hpp"
 #include "kovali/client/avatar_animate.hpp"
 #include "kovali/client/avatar_library.hpp"
+#include "kovali/client/avatar_lips.hpp"
 #include "kovali/client/avatar_prepare.hpp"
 #include "kovali/client/avatar_springs.hpp"
 #include "kovali/client/world_state.hpp"
@@ -70,7 +71,8 @@ class RigApp {
         app_.insert_resource(std::move(library));
         app_.add_plugins(engine::transform::TransformPlugin{});
         app_.add_systems(engine::app::Update, ecs::chain(ecs::system<&kovali::avatar::prepare>(),
-                                                         ecs::system<&kovali::avatar::animate>()));
+                                                         ecs::system<&kovali::avatar::animate>(),
+                                                         ecs::system<&kovali::avatar::lips>()));
         app_.add_systems(engine::app::PostUpdate,
                          ecs::system<&kovali::avatar::springs>()
                              .after<engine::transform::TransformPropagateSet>());

@@ -104,8 +104,8 @@ TEST_F(VrmRender, SpawnedModelsShowWhereTheyStand) {
     EXPECT_TRUE(errors.empty());
 }
 
-// The avatar stands in a T pose, its left arm along +X at 1.4 m; turning the upper-arm joint
-// down swings the arm beside the body.
+// The avatar stands in a T pose facing -Z, as VRM 0.x models do, its left arm along -X at
+// 1.4 m; turning the upper-arm joint down swings the arm beside the body.
 TEST_F(VrmRender, AMovedJointMovesItsArm) {
     auto model = load("vrms/default_female.vrm");
     app.world().spawn(transform::Transform{}, VrmInstance{model});
@@ -113,15 +113,15 @@ TEST_F(VrmRender, AMovedJointMovesItsArm) {
     expect_loaded(model);
 
     render::Image image = capture();
-    const glm::vec3 forearm{0.5F, 1.4F, 0};
-    const glm::vec3 beside_hip{0.15F, 1.0F, 0};
+    const glm::vec3 forearm{-0.5F, 1.4F, 0};
+    const glm::vec3 beside_hip{-0.15F, 1.0F, 0};
     EXPECT_FALSE(is_clear(at(image, forearm)));
     EXPECT_TRUE(is_clear(at(image, beside_hip)));
 
     const ecs::Entity arm = named("LeftArm");
     ASSERT_TRUE(app.world().contains(arm));
     app.world().get_mut<transform::Transform>(arm)->rotation =
-        glm::angleAxis(-glm::half_pi<float>(), glm::vec3(0, 0, 1));
+        glm::angleAxis(glm::half_pi<float>(), glm::vec3(0, 0, 1));
     image = capture();
     EXPECT_TRUE(is_clear(at(image, forearm)));
     EXPECT_FALSE(is_clear(at(image, beside_hip)));

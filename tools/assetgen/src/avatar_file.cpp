@@ -17,6 +17,12 @@ namespace {
 
 constexpr std::size_t hair_joints = 3;
 
+// VRM 0.x models face -z, the clips' skeleton faces +z: the avatar is that skeleton turned half
+// a turn about the vertical, so that playback's turn of the clips brings its arms down.
+glm::vec3 facing_back(glm::vec3 offset) {
+    return {-offset.x, offset.y, -offset.z};
+}
+
 struct Mesh {
     std::vector<float> positions;
     std::vector<float> normals;
@@ -85,7 +91,7 @@ GlbBuilder avatar_builder(const AvatarLook& look) {
     Json nodes = Json::array();
     for (std::size_t i = 0; i < bones; ++i) {
         const Bone& bone = skeleton[i];
-        const glm::vec3 t = bone.offset * look.scale;
+        const glm::vec3 t = facing_back(bone.offset) * look.scale;
         world[i] = bone.parent < 0 ? t : world[static_cast<std::size_t>(bone.parent)] + t;
         nodes.push_back({{"name", std::string(bone.mixamo)}, {"translation", {t.x, t.y, t.z}}});
     }
@@ -102,8 +108,10 @@ GlbBuilder avatar_builder(const AvatarLook& look) {
     }
     for (std::size_t h = 0; h < hair_joints; ++h) {
         const std::size_t index = bones + h;
-        const glm::vec3 t = h == 0 ? glm::vec3(0.0f, 0.08f, -0.09f) * look.scale
-                                   : glm::vec3(0.0f, -0.07f, -0.02f) * look.scale;
+        // Down the back of the head.
+        const glm::vec3 t =
+            facing_back(h == 0 ? glm::vec3(0.0f, 0.08f, -0.09f) : glm::vec3(0.0f, -0.07f, -0.02f)) *
+            look.scale;
         world[index] = world[h == 0 ? head : index - 1] + t;
         Json node = {{"name", "Hair" + std::to_string(h + 1)}, {"translation", {t.x, t.y, t.z}}};
         if (h + 1 < hair_joints)

@@ -1,7 +1,10 @@
 #pragma once
 // Animation playback: every prepared avatar below a player plays the clip of the player's
 // animation state on its bones, leans and lowers its model root for swimming, sliding,
-// gliding and treading water, and layers talking gestures on top. Local transforms only.
+// gliding and treading water, follows a car's door in and out (mirrored for the far side),
+// and layers talking gestures and a narrow vehicle's riding pose on top. Local transforms only.
+
+#include <optional>
 
 #include <engine/ecs/ecs.hpp>
 #include <engine/time/time.hpp>
@@ -11,6 +14,9 @@
 #include "kovali/client/avatar.hpp"
 #include "kovali/client/avatar_library.hpp"
 #include "kovali/client/avatar_rig.hpp"
+#include "kovali/client/chat.hpp"
+#include "kovali/client/npc.hpp"
+#include "kovali/client/vehicles.hpp"
 #include "kovali/client/world_state.hpp"
 
 namespace kovali::avatar {
@@ -29,9 +35,10 @@ void pose_bones(const animation_data::AvatarData& data, const animation_data::Cl
 
 void animate(
     engine::ecs::Res<engine::time::Time> time, engine::ecs::Res<Library> library,
+    std::optional<engine::ecs::Res<NpcUi>> npc, std::optional<engine::ecs::Res<Chat>> chat,
     engine::ecs::Query<engine::ecs::Entity, const Avatar&, const engine::ecs::Parent&, Rig&>
         avatars,
     engine::ecs::Query<const Player&, engine::ecs::Maybe<const Fighter&>> players,
-    LocalTransforms transforms);
+    engine::ecs::Query<const Car&> cars, LocalTransforms transforms);
 
 }  // namespace kovali::avatar

@@ -1,12 +1,17 @@
 #pragma once
 // Lip sync: the mouth morph weights of every player's avatar follow the opening of its mouth,
-// which follows the loudness of the voice playing for that player.
+// which follows the loudness of the voice playing for that player. The companion's portrait
+// moves its own mouth.
+
+#include <optional>
 
 #include <engine/ecs/ecs.hpp>
 #include <engine/mesh/mesh_components.hpp>
 #include <engine/time/time.hpp>
 
 #include "kovali/client/avatar_rig.hpp"
+#include "kovali/client/chat.hpp"
+#include "kovali/client/muse.hpp"
 #include "kovali/client/world_state.hpp"
 
 namespace kovali::avatar {
@@ -15,8 +20,8 @@ namespace kovali::avatar {
 void write_mouth(const Lips& lips, float open,
                  const engine::ecs::Query<engine::mesh::MorphWeights&>& morphs);
 
-void lips(engine::ecs::Res<engine::time::Time> time,
-          engine::ecs::Query<const engine::ecs::Parent&, Lips&> mouths,
+void lips(engine::ecs::Res<engine::time::Time> time, std::optional<engine::ecs::Res<Chat>> chat,
+          engine::ecs::Query<const engine::ecs::Parent&, Lips&, engine::ecs::Without<Face>> mouths,
           engine::ecs::Query<const Player&> players,
           engine::ecs::Query<engine::mesh::MorphWeights&> morphs);
 

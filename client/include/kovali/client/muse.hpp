@@ -1,5 +1,6 @@
 #pragma once
-// The companion panel's state as other features read and ask for it.
+// The companion panel's state as other features read and ask for it, and the marker of its
+// portrait avatar.
 
 namespace kovali {
 
@@ -9,5 +10,9 @@ struct Muse {
     // One-shot: asks the companion's controls to open the panel on their next run.
     bool open_request = false;
 };
+
+// Component of the companion's portrait avatar: prepared and swinging, but no player's, so it
+// neither plays clips nor moves its mouth with the players, nor counts among their rigs.
+struct Face {};
 
 }  // namespace kovali

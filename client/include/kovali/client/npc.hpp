@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "kovali/network/event.hpp"
+#include "kovali/pcm_stream/pcm_stream.hpp"
 #include "kovali/protocol/velthorium.hpp"
 
 namespace kovali {
@@ -57,6 +58,15 @@ struct NpcUi {
     std::optional<std::uint32_t> conversation{};
     bool open = false;         // the resident talk panel is open
     bool chat_typing = false;  // mirrored every frame by the chat input: its line is open
+
+    // The conversation's number, moved on by every request; the speech state below belongs to
+    // the conversation numbered `audio_generation`.
+    std::uint64_t generation = 0;
+    std::uint64_t audio_generation = 0;
+    std::optional<pcm_stream::PcmStream> stream{};  // fed with the reply's speech clips
+    bool speaking = false;         // the reply's voice is audibly playing this frame
+    bool awaiting_speech = false;  // a speech clip was queued for the reply and has not ended
+    bool muted = false;            // speech audio switched off: no clip is queued
 };
 
 }  // namespace kovali

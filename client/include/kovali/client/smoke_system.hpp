@@ -12,6 +12,7 @@
 #include "kovali/city_stream/city_stream.hpp"
 #include "kovali/client/avatar_rig.hpp"
 #include "kovali/client/environment.hpp"
+#include "kovali/client/muse.hpp"
 #include "kovali/client/radio.hpp"
 #include "kovali/client/settings.hpp"
 #include "kovali/client/smoke.hpp"
@@ -19,16 +20,18 @@
 
 namespace kovali::smoke {
 
+// The rigs the summary counts: every prepared avatar but the companion's portrait.
+using PlayerRigs = engine::ecs::Query<const avatar::Rig&, engine::ecs::Without<Face>>;
+
 void smoke(engine::ecs::Res<Settings> settings, engine::ecs::Res<engine::time::RealTime> clock,
            engine::ecs::ResMut<Smoke> state, engine::ecs::Res<WorldState> world,
            engine::ecs::Res<city_stream::CityStream> city,
            std::optional<engine::ecs::Res<EnvironmentState>> environment,
            std::optional<engine::ecs::ResMut<engine::render::Screenshots>> screenshots,
            engine::ecs::MessageWriter<engine::app::AppExit> exit,
-           std::optional<engine::ecs::ResMut<RadioUiState>> radio,
-           engine::ecs::Query<const avatar::Rig&> rigs);
+           std::optional<engine::ecs::ResMut<RadioUiState>> radio, PlayerRigs rigs);
 
 // The rig counts of the summary: prepared avatars, their bones, chains, joints and counters.
-void add_rigs(Summary& summary, const engine::ecs::Query<const avatar::Rig&>& rigs);
+void add_rigs(Summary& summary, const PlayerRigs& rigs);
 
 }  // namespace kovali::smoke

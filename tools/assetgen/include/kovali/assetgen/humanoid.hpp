@@ -1,6 +1,8 @@
 #pragma once
 // The small humanoid of the default assets: a VRM 0.x avatar built of one box per bone, and the
-// shared clips as simple recognisable motions on the same skeleton with "mixamorig" names.
+// shared clips as simple recognisable motions on the same skeleton with "mixamorig" names. The
+// skeleton below faces +z, as the clips do; the avatar stands on it turned to face -z, as every
+// VRM 0.x model does.
 
 #include <array>
 #include <string_view>
