@@ -1,11 +1,13 @@
 // The cost of the passes around the lit pass on a small city-like scene (a floor, 400 boxes and
 // a sun with shadows) at 640 x 400: each pass alone and the low, medium and high quality sets,
 // each as a ratio to the plain frame measured in the same run. `frame_ms` waits for the picture
-// (read back); `submit_ms` is the time inside Renderer::render, our own code and the driver's
-// command recording, before the driver draws.
+// (read back); `submit_ms` is the wall time inside Renderer::render (it waits where a pass reads
+// back, such as automatic exposure); `render_cpu_ms` is the CPU time the rendering thread spent
+// in it, our own code and the driver's front end, apart from the driver's drawing threads.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <functional>
 #include <optional>
 
@@ -138,13 +140,23 @@ const std::pair<const char*, Setup> setups[] = {
 struct Timing {
     double frame_ms = 0.0;
     double submit_ms = 0.0;
+    double thread_cpu_ms = 0.0;
 };
+
+// CPU time of this thread alone: our code and the driver's work on it, not its worker threads.
+double thread_cpu_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
 
 Timing time_frames(Scene& scene, int frames) {
     Timing t;
     for (int i = 0; i < frames; ++i) {
         const auto start = Clock::now();
+        const double cpu_start = thread_cpu_ms();
         scene.renderer.render(scene.frame);
+        t.thread_cpu_ms += thread_cpu_ms() - cpu_start;
         const auto submitted = Clock::now();
         auto image = scene.renderer.read_pixels();
         benchmark::DoNotOptimize(image);
@@ -154,6 +166,7 @@ Timing time_frames(Scene& scene, int frames) {
     }
     t.frame_ms /= frames;
     t.submit_ms /= frames;
+    t.thread_cpu_ms /= frames;
     return t;
 }
 
@@ -176,6 +189,7 @@ void passes(benchmark::State& state) {
     }
     state.counters["frame_ms"] = with.frame_ms;
     state.counters["submit_ms"] = with.submit_ms;
+    state.counters["render_cpu_ms"] = with.thread_cpu_ms;
     state.counters["plain_ms"] = plain.frame_ms;
     state.counters["ratio"] = with.frame_ms / plain.frame_ms;
 }

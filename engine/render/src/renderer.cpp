@@ -1249,7 +1249,7 @@ void Renderer::render(const Frame& frame) {
     if (plan.sky_from_atmosphere) {
         r.passes->update_atmosphere(frame, pass_view);
         if (camera.effects.environment_map) {
-            r.passes->draw_sky_probe(frame, camera.effects.environment_map->size);
+            r.passes->draw_sky_probe(frame, camera.effects.environment_map->size, camera_pos.y);
         }
     }
 

@@ -658,12 +658,25 @@ void ViewPasses::draw_ambient_occlusion(const ScreenSpaceAmbientOcclusion& s,
     ao_ok_ = true;
 }
 
-void ViewPasses::draw_sky_probe(const Frame& frame, std::uint32_t size) {
+void ViewPasses::draw_sky_probe(const Frame& frame, std::uint32_t size, float camera_height) {
     const GLuint p = program("sky probe", shaders::sky_probe_fragment);
     if (p == 0 || sky_view_ == 0) {
         return;
     }
     size = std::clamp(size, 8U, 1024U);
+    const glm::uvec2 table = frame.camera.effects.atmosphere->sky_view_size;
+    std::vector<float> inputs = {static_cast<float>(size), camera_height,
+                                 static_cast<float>(table.x), static_cast<float>(table.y)};
+    for (const DirectionalLight& light : frame.directional_lights) {
+        inputs.insert(inputs.end(),
+                      {light.direction.x, light.direction.y, light.direction.z, light.color.r,
+                       light.color.g, light.color.b, light.illuminance});
+    }
+    if (inputs == probe_inputs_ && probe_for_ == frame.atmosphere) {
+        return;
+    }
+    probe_inputs_ = std::move(inputs);
+    probe_for_ = frame.atmosphere;
     if (probe_size_ != size) {
         glDeleteTextures(1, &probe_);
         probe_levels_ = static_cast<std::uint32_t>(std::log2(static_cast<float>(size))) + 1;

@@ -60,7 +60,8 @@ class ViewPasses {
     std::uint32_t ambient_occlusion() const { return ao_ok_ ? ao_[0] : 0; }
     // The sky from the atmosphere tables into a cube map of `size` with its mip chain, for the
     // lit pass's environment light (after update_atmosphere).
-    void draw_sky_probe(const Frame& frame, std::uint32_t size);
+    // Drawn again only when what it shows changed.
+    void draw_sky_probe(const Frame& frame, std::uint32_t size, float camera_height);
     std::uint32_t sky_probe() const { return probe_; }
     std::uint32_t sky_probe_levels() const { return probe_levels_; }
 
@@ -134,6 +135,10 @@ class ViewPasses {
     std::uint32_t probe_ = 0;
     std::uint32_t probe_size_ = 0;
     std::uint32_t probe_levels_ = 0;
+    // What the probe last showed: the sky only changes with the lights, the planet and the
+    // camera's height.
+    std::vector<float> probe_inputs_;
+    std::optional<Atmosphere> probe_for_;
     std::vector<std::uint32_t> bloom_textures_;
     std::vector<std::uint32_t> bloom_framebuffers_;
     std::vector<glm::uvec2> bloom_sizes_;
