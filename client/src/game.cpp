@@ -25,6 +25,8 @@
 #include "kovali/client/game_hud.hpp"
 #include "kovali/client/hud_panels.hpp"
 #include "kovali/client/hud_visibility.hpp"
+#include "kovali/client/jobs.hpp"
+#include "kovali/client/mission_visuals.hpp"
 #include "kovali/client/muse.hpp"
 #include "kovali/client/network_setup.hpp"
 #include "kovali/client/npc.hpp"
@@ -138,6 +140,8 @@ void add_feature_plugins(app::App& app) {
     app.add_plugins(game_hud::GameHudPlugin{});
     // The rules narration joins before the radio, the city games after it.
     app.add_plugins(CityRadioPlugin{});
+    app.add_plugins(JobsPlugin{});
+    app.add_plugins(MissionVisualsPlugin{});
 }
 
 void register_audio_sources(app::App& app) {

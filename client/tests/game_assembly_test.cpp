@@ -24,6 +24,8 @@
 #include "kovali/client/game_hud.hpp"
 #include "kovali/client/hud_panels.hpp"
 #include "kovali/client/hud_visibility.hpp"
+#include "kovali/client/jobs.hpp"
+#include "kovali/client/mission_visuals.hpp"
 #include "kovali/client/muse.hpp"
 #include "kovali/client/npc.hpp"
 #include "kovali/client/radio.hpp"
@@ -133,6 +135,9 @@ TEST(GameAssembly, TheHudAndItsServicesJoinTheApp) {
     EXPECT_TRUE(app.is_plugin_added<kovali::hud_visibility::HudVisibilityPlugin>());
     EXPECT_TRUE(app.is_plugin_added<kovali::game_hud::GameHudPlugin>());
     EXPECT_TRUE(app.is_plugin_added<kovali::city_textures::CityTextureMipPlugin>());
+    EXPECT_TRUE(app.is_plugin_added<kovali::JobsPlugin>());
+    EXPECT_TRUE(app.is_plugin_added<kovali::MissionVisualsPlugin>());
+    EXPECT_TRUE(app.world().contains_resource<kovali::JobsUi>());
     EXPECT_TRUE(app.world().contains_resource<kovali::HudState>());
     EXPECT_TRUE(app.world().resource<kovali::hud_visibility::Preference>().shown);
     ASSERT_TRUE(app.build());
