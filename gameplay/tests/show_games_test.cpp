@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include "kovali/gameplay/kind.hpp"
 #include "kovali/gameplay/show/games.hpp"
@@ -37,16 +39,14 @@ struct ShowGame {
 
 // One row per show game in the built-in registry.
 const ShowGame kShowGames[] = {
-    {Kind::MeteorStorm, "MeteorStorm"},
-    {Kind::LaserGrid, "LaserGrid"},
-    {Kind::Airstrike, "Airstrike"},
-    {Kind::Crushers, "Crushers"},
-    {Kind::ChaosProtocol, "ChaosProtocol"},
-    {Kind::Rollers, "Rollers"},
+    {Kind::MeteorStorm, "MeteorStorm"},     {Kind::LaserGrid, "LaserGrid"},
+    {Kind::Airstrike, "Airstrike"},         {Kind::Crushers, "Crushers"},
+    {Kind::ChaosProtocol, "ChaosProtocol"}, {Kind::Rollers, "Rollers"},
+    {Kind::Lockdown, "Lockdown"},           {Kind::Manhunt, "Manhunt"},
 };
 
 constexpr std::uint64_t kSeeds[] = {1, 0x5eed5eedull};
-constexpr std::uint32_t kPlayerCounts[] = {1, 2, 6};
+constexpr std::uint32_t kPlayerCounts[] = {1, 2, 5, 6, 16};
 
 const show::sim::Policy kAuto = [](std::uint32_t) { return Steer::Auto(); };
 
@@ -71,14 +71,16 @@ void expect_restores_as_live(Kind kind, const Live& live, std::uint64_t t, Vec3 
     ASSERT_TRUE(replica) << saved;
     EXPECT_EQ(replica->mode().save().dump(), live.mode().save().dump());
     EXPECT_EQ(replica->stage(), live.mode().d_stage());
-    const std::optional<std::uint32_t> viewer =
-        live.pawns.empty() ? std::nullopt : std::optional(live.pawns.front().id);
     const float h = origin.y - live.ground;
     for (std::uint64_t at : {t, t + 16, t + 250}) {
         expect_same_props(replica->scene(at, std::nullopt), live.scene(at, origin),
                           fmt::format("t {}", at));
-        expect_same_props(replica->scene(at, viewer), compose(live.mode(), at, viewer, live.fx, h),
-                          fmt::format("t {} viewer {}", at, *viewer));
+        // Some games draw differently for each player's role.
+        for (const Pawn& viewer : live.pawns) {
+            expect_same_props(replica->scene(at, viewer.id),
+                              compose(live.mode(), at, viewer.id, live.fx, h),
+                              fmt::format("t {} viewer {}", at, viewer.id));
+        }
     }
 }
 
@@ -180,6 +182,163 @@ INSTANTIATE_TEST_SUITE_P(Games, ShowGameBed, ::testing::ValuesIn(bed_cases()),
                              return fmt::format("{}_seed{:x}_{}p", info.param.game.name,
                                                 info.param.seed, info.param.players);
                          });
+
+// A saved state rewritten with one fault (or one harmless change) and whether it must still read.
+struct Mutant {
+    std::string what;
+    std::string text;
+    bool reads;
+};
+
+// Renders a saved value as JSON text; `edit` may change one object's members on the way (it
+// receives the object's path and its members as (key, text) pairs, and may rewrite them).
+using Members = std::vector<std::pair<std::string, std::string>>;
+using Edit = std::function<void(const std::string& path, Members&)>;
+
+std::string render(const nlohmann::json& v, const std::string& path, const Edit& edit) {
+    if (v.is_object()) {
+        Members members;
+        for (const auto& [key, value] : v.items())
+            members.emplace_back(nlohmann::json(key).dump(), render(value, path + "/" + key, edit));
+        edit(path, members);
+        std::string out = "{";
+        for (const auto& [key, value] : members)
+            out += (out.size() > 1 ? "," : "") + key + ":" + value;
+        return out + "}";
+    }
+    if (v.is_array()) {
+        std::string out = "[";
+        for (std::size_t i = 0; i < v.size(); ++i)
+            out += (i ? "," : "") + render(v[i], fmt::format("{}/{}", path, i), edit);
+        return out + "]";
+    }
+    return v.dump();
+}
+
+bool is_map(const nlohmann::json& v) {
+    return v.is_object() && !v.empty() &&
+           std::all_of(v.items().begin(), v.items().end(), [](const auto& m) {
+               return std::all_of(m.key().begin(), m.key().end(),
+                                  [](char c) { return c >= '0' && c <= '9'; });
+           });
+}
+
+// Every object of a saved state with its path, and every unsigned integer's path.
+void walk(const nlohmann::json& v, const std::string& path,
+          std::vector<std::pair<std::string, const nlohmann::json*>>& objects,
+          std::vector<std::string>& integers) {
+    if (v.is_object()) {
+        objects.emplace_back(path, &v);
+        for (const auto& [key, value] : v.items())
+            walk(value, path + "/" + key, objects, integers);
+    } else if (v.is_array()) {
+        for (std::size_t i = 0; i < v.size(); ++i)
+            walk(v[i], fmt::format("{}/{}", path, i), objects, integers);
+    } else if (v.is_number_unsigned()) {
+        integers.push_back(path);
+    }
+}
+
+// The strictness table of a real save: each named key left out (a key that may be null may be
+// left out too) or given twice, an integer as -1 or 1.5 and a map key with a leading zero are
+// refused; an unknown key is skipped.
+std::vector<Mutant> mutants(Kind kind, const nlohmann::json& saved) {
+    std::vector<std::pair<std::string, const nlohmann::json*>> objects;
+    std::vector<std::string> integers;
+    walk(saved, "", objects, integers);
+    const auto reads = [&](const std::string& text) {
+        return show::games::registry().restore(kind, std::string_view(text)) != nullptr;
+    };
+    std::vector<Mutant> out;
+    for (const auto& [path, object] : objects) {
+        const bool map = is_map(*object);
+        for (const auto& member : object->items()) {
+            const std::string key = nlohmann::json(member.key()).dump();
+            auto on = [&, path = path](auto change) {
+                return render(saved, "", [&](const std::string& at, Members& m) {
+                    if (at == path)
+                        change(m);
+                });
+            };
+            auto find = [&](Members& m) {
+                return std::find_if(m.begin(), m.end(),
+                                    [&](const auto& e) { return e.first == key; });
+            };
+            out.push_back({fmt::format("{} {} twice", path, key),
+                           on([&](Members& m) { m.push_back(*find(m)); }), false});
+            if (map) {
+                out.push_back(
+                    {fmt::format("{} key {} with a leading zero", path, key),
+                     on([&](Members& m) { find(m)->first = "\"0" + member.key() + "\""; }), false});
+                continue;
+            }
+            const bool optional = reads(on([&](Members& m) { find(m)->second = "null"; }));
+            out.push_back({fmt::format("{} without {}", path, key),
+                           on([&](Members& m) { m.erase(find(m)); }), optional});
+        }
+    }
+    for (const std::string& path : integers) {
+        for (const char* bad : {"-1", "1.5"}) {
+            const auto slash = path.rfind('/');
+            const std::string parent = path.substr(0, slash);
+            const std::string leaf = path.substr(slash + 1);
+            const nlohmann::json* holder = &saved;
+            if (!parent.empty())
+                holder = &saved.at(nlohmann::json::json_pointer(parent));
+            std::string text;
+            if (holder->is_object()) {
+                const std::string key = nlohmann::json(leaf).dump();
+                text = render(saved, "", [&](const std::string& at, Members& m) {
+                    for (auto& e : m) {
+                        if (at == parent && e.first == key)
+                            e.second = bad;
+                    }
+                });
+            } else {
+                nlohmann::json copy = saved;
+                copy.at(nlohmann::json::json_pointer(path)) = 0xdecafbadull;
+                text = copy.dump();
+                text.replace(text.find("3737844653"), 10, bad);
+            }
+            out.push_back({fmt::format("{} as {}", path, bad), text, false});
+        }
+    }
+    out.push_back({"an unknown key",
+                   render(saved, "",
+                          [](const std::string& at, Members& m) {
+                              if (at.empty())
+                                  m.emplace_back("\"zz_unknown\"", "[1,{\"a\":2}]");
+                          }),
+                   true});
+    return out;
+}
+
+class ShowGameReader : public ::testing::TestWithParam<ShowGame> {};
+
+TEST_P(ShowGameReader, RefusesEveryFaultOfARealSave) {
+    const Kind kind = GetParam().kind;
+    // The fullest state of a six-player show serves: it holds the most maps and lists.
+    Sim sim(kind, 7, 6);
+    std::string fullest;
+    nlohmann::json saved;
+    while (sim.t < kind.spec().duration_ms && sim.playing() > 0) {
+        sim.step(kAuto);
+        nlohmann::json now = sim.session.live->mode().save();
+        if (now.dump().size() > fullest.size()) {
+            fullest = now.dump();
+            saved = std::move(now);
+        }
+    }
+    ASSERT_TRUE(show::games::registry().restore(kind, std::string_view(fullest))) << fullest;
+    for (const Mutant& m : mutants(kind, saved)) {
+        EXPECT_EQ(show::games::registry().restore(kind, std::string_view(m.text)) != nullptr,
+                  m.reads)
+            << m.what << ": " << m.text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Games, ShowGameReader, ::testing::ValuesIn(kShowGames),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ShowGameTable, ListsExactlyTheRegisteredKinds) {
     for (std::uint8_t v = 0; v <= Kind::Rally; ++v) {

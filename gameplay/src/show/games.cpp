@@ -4,6 +4,8 @@
 #include "kovali/gameplay/show/chaos_protocol.hpp"
 #include "kovali/gameplay/show/crushers.hpp"
 #include "kovali/gameplay/show/laser_grid.hpp"
+#include "kovali/gameplay/show/lockdown.hpp"
+#include "kovali/gameplay/show/manhunt.hpp"
 #include "kovali/gameplay/show/meteor_storm.hpp"
 #include "kovali/gameplay/show/rollers.hpp"
 
@@ -57,7 +59,9 @@ const Registry& registry() {
                                          .with(Kind::Airstrike, entry<airstrike::State>())
                                          .with(Kind::Crushers, entry<crushers::State>())
                                          .with(Kind::ChaosProtocol, entry<chaos_protocol::State>())
-                                         .with(Kind::Rollers, entry<rollers::State>());
+                                         .with(Kind::Rollers, entry<rollers::State>())
+                                         .with(Kind::Lockdown, entry<lockdown::State>())
+                                         .with(Kind::Manhunt, entry<manhunt::State>());
     return kBuiltIn;
 }
 

@@ -26,6 +26,7 @@ inline constexpr std::uint8_t column = 10;
 inline constexpr std::uint8_t glow_box = 11;  // a translucent rising block
 inline constexpr std::uint8_t flag = 12;
 inline constexpr std::uint8_t streak = 13;  // streak or arrow
+inline constexpr std::uint8_t marker = 14;  // a small marker over a pawn or a pad
 inline constexpr std::uint8_t burst = 15;
 inline constexpr std::uint8_t drone = 16;  // drone or turret body
 }  // namespace shape
