@@ -10,6 +10,7 @@
 #include <engine/mesh/shapes.hpp>
 #include <engine/ui/visuals.hpp>
 
+#include "kovali/client/key_gates.hpp"
 #include "kovali/text/casing.hpp"
 
 namespace kovali {
@@ -123,9 +124,7 @@ void keys(ecs::Res<engine::input::ButtonInput<KeyCode>> keyboard,
         set_open(false);
         return;
     }
-    if (!std::ranges::any_of(windows, [](const engine::window::Window& w) { return w.focused; }))
-        return;
-    if (npc && ((*npc)->chat_typing || (*npc)->conversation))
+    if (!key_gates::focused(windows) || key_gates::talk_panel_owns_keys(npc))
         return;
     if (keyboard->just_pressed(KeyCode::KeyO))
         set_open(!ui.read().open);

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 #include <engine/ecs/schedule.hpp>
 
+#include "kovali/client/key_gates.hpp"
 #include "kovali/text/debug_form.hpp"
 
 namespace kovali {
@@ -33,11 +34,8 @@ bool gates(KeyCode key, const Keyboard& keyboard,
            const std::optional<ecs::Res<Vehicles>>& vehicles) {
     if (!bridge || !keyboard.just_pressed(key) || !world.world_ready)
         return false;
-    if (!std::ranges::any_of(windows, [](const engine::window::Window& w) { return w.focused; }))
-        return false;
-    if (npc && ((*npc)->chat_typing || (*npc)->conversation))
-        return false;
-    return !(vehicles && (*vehicles)->driving_car);
+    return key_gates::focused(windows) && !key_gates::talk_panel_owns_keys(npc) &&
+           !key_gates::driving(vehicles);
 }
 
 std::optional<glm::vec3> local_point(const WorldState& world, Players& players) {

@@ -120,6 +120,29 @@ TEST(MissionKeys, NoBridgeSendsAndPrintsNothing) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
+TEST(MissionKeys, FullOrClosedQueueDropsButStillPrints) {
+    for (bool closed : {false, true}) {
+        SCOPED_TRACE(closed ? "closed" : "full");
+        FeatureApp app{MissionVisualsPlugin{}};
+        stand_at_terminal(app, 0);
+        app.player(7, "crew", {0, 0, 1});
+        if (closed)
+            app.net().disconnect();
+        else
+            app.net().refuse(true);
+        testing::internal::CaptureStdout();
+        app.frame({KeyCode::KeyV, KeyCode::KeyY});
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  "MISSION_REQUEST start rooftop_run\nCREW_REQUEST part 7\n");
+        EXPECT_EQ(take(app), Sent{});
+        if (!closed) {
+            app.net().refuse(false);
+            app.frame();
+            EXPECT_EQ(take(app), Sent{}) << "no retry once the queue has room";
+        }
+    }
+}
+
 TEST(MissionKeys, StartBuyOrNothing) {
     struct Case {
         const char* name;
