@@ -20,6 +20,8 @@
 #include "kovali/client/avatar_lips.hpp"
 #include "kovali/client/avatar_prepare.hpp"
 #include "kovali/client/avatar_springs.hpp"
+#include "kovali/client/chat_plugin.hpp"
+#include "kovali/client/city_streaming.hpp"
 #include "kovali/client/city_navigation.hpp"
 #include "kovali/client/crash_handling.hpp"
 #include "kovali/client/game_hud.hpp"
@@ -109,6 +111,7 @@ void insert_resources(app::App& app, Config config, std::optional<network::Bridg
     app.insert_resource(EnvironmentModelState{});
     app.init_resource<EnvironmentState>();
     app.insert_resource(city_stream::CityStream{});
+    app.init_resource<city_stream::CityAssets>();
     app.insert_resource(Navigation{});
     app.insert_resource(NpcUi{});
     app.add_message<NpcEvent>();
@@ -136,7 +139,7 @@ void add_feature_plugins(app::App& app) {
     app.add_plugins(PortableMeshBuffers{});
     app.add_plugins(city_textures::CityTextureMipPlugin{});
     app.add_plugins(hud_visibility::HudVisibilityPlugin{});
-    // The chat plugin joins here, between the show/hide choice and the HUD.
+    app.add_plugins(ChatPlugin{});
     app.add_plugins(game_hud::GameHudPlugin{});
     // The rules narration joins before the radio, the city games after it.
     app.add_plugins(CityRadioPlugin{});
@@ -156,6 +159,7 @@ void add_systems(app::App& app) {
     app.add_systems(app::Update,
                     ecs::chain(ecs::system<&world::interpolate>(),
                                ecs::system<&world::update_environment>(),
+                               ecs::system<&city_stream::update>(),
                                ecs::system<&avatar::prepare>(), ecs::system<&avatar::animate>(),
                                ecs::system<&avatar::lips>(), ecs::system<&smoke::smoke>()));
     // The springs swing what propagation placed; the set is named here so that the order holds
