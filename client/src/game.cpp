@@ -21,6 +21,7 @@
 #include "kovali/client/avatar_prepare.hpp"
 #include "kovali/client/avatar_springs.hpp"
 #include "kovali/client/chat_plugin.hpp"
+#include "kovali/client/city_games.hpp"
 #include "kovali/client/city_streaming.hpp"
 #include "kovali/client/city_navigation.hpp"
 #include "kovali/client/crash_handling.hpp"
@@ -141,8 +142,9 @@ void add_feature_plugins(app::App& app) {
     app.add_plugins(hud_visibility::HudVisibilityPlugin{});
     app.add_plugins(ChatPlugin{});
     app.add_plugins(game_hud::GameHudPlugin{});
-    // The rules narration joins before the radio, the city games after it.
+    // The rules narration joins before the radio.
     app.add_plugins(CityRadioPlugin{});
+    app.add_plugins(CityGamesPlugin{});
     app.add_plugins(JobsPlugin{});
     app.add_plugins(MissionVisualsPlugin{});
 }
