@@ -30,6 +30,8 @@
 #include "kovali/client/game_hud.hpp"
 #include "kovali/client/hud_panels.hpp"
 #include "kovali/client/hud_visibility.hpp"
+#include "kovali/client/jobs.hpp"
+#include "kovali/client/mission_visuals.hpp"
 #include "kovali/client/mouse_look.hpp"
 #include "kovali/client/muse.hpp"
 #include "kovali/client/network_setup.hpp"
@@ -151,6 +153,8 @@ void add_feature_plugins(app::App& app) {
     // The rules narration joins before the radio.
     app.add_plugins(CityRadioPlugin{});
     app.add_plugins(CityGamesPlugin{});
+    app.add_plugins(JobsPlugin{});
+    app.add_plugins(MissionVisualsPlugin{});
 }
 
 void register_audio_sources(app::App& app) {
