@@ -43,6 +43,7 @@ const ShowGame kShowGames[] = {
     {Kind::Airstrike, "Airstrike"},         {Kind::Crushers, "Crushers"},
     {Kind::ChaosProtocol, "ChaosProtocol"}, {Kind::Rollers, "Rollers"},
     {Kind::Lockdown, "Lockdown"},           {Kind::Manhunt, "Manhunt"},
+    {Kind::CaptureTheFlag, "CaptureTheFlag"}, {Kind::FlagHunt, "FlagHunt"},
 };
 
 constexpr std::uint64_t kSeeds[] = {1, 0x5eed5eedull};

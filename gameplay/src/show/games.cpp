@@ -1,8 +1,10 @@
 #include "kovali/gameplay/show/games.hpp"
 
 #include "kovali/gameplay/show/airstrike.hpp"
+#include "kovali/gameplay/show/capture_the_flag.hpp"
 #include "kovali/gameplay/show/chaos_protocol.hpp"
 #include "kovali/gameplay/show/crushers.hpp"
+#include "kovali/gameplay/show/flag_hunt.hpp"
 #include "kovali/gameplay/show/laser_grid.hpp"
 #include "kovali/gameplay/show/lockdown.hpp"
 #include "kovali/gameplay/show/manhunt.hpp"
@@ -60,7 +62,9 @@ const Registry& registry() {
                                          .with(Kind::Crushers, entry<crushers::State>())
                                          .with(Kind::ChaosProtocol, entry<chaos_protocol::State>())
                                          .with(Kind::Rollers, entry<rollers::State>())
+                                         .with(Kind::CaptureTheFlag, entry<capture_the_flag::State>())
                                          .with(Kind::Lockdown, entry<lockdown::State>())
+                                         .with(Kind::FlagHunt, entry<flag_hunt::State>())
                                          .with(Kind::Manhunt, entry<manhunt::State>());
     return kBuiltIn;
 }
