@@ -20,6 +20,7 @@
 #include "kovali/client/avatar_lips.hpp"
 #include "kovali/client/avatar_prepare.hpp"
 #include "kovali/client/avatar_springs.hpp"
+#include "kovali/client/city_streaming.hpp"
 #include "kovali/client/city_navigation.hpp"
 #include "kovali/client/crash_handling.hpp"
 #include "kovali/client/game_hud.hpp"
@@ -107,6 +108,7 @@ void insert_resources(app::App& app, Config config, std::optional<network::Bridg
     app.insert_resource(EnvironmentModelState{});
     app.init_resource<EnvironmentState>();
     app.insert_resource(city_stream::CityStream{});
+    app.init_resource<city_stream::CityAssets>();
     app.insert_resource(Navigation{});
     app.insert_resource(NpcUi{});
     app.add_message<NpcEvent>();
@@ -152,6 +154,7 @@ void add_systems(app::App& app) {
     app.add_systems(app::Update,
                     ecs::chain(ecs::system<&world::interpolate>(),
                                ecs::system<&world::update_environment>(),
+                               ecs::system<&city_stream::update>(),
                                ecs::system<&avatar::prepare>(), ecs::system<&avatar::animate>(),
                                ecs::system<&avatar::lips>(), ecs::system<&smoke::smoke>()));
     // The springs swing what propagation placed; the set is named here so that the order holds

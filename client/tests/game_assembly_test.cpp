@@ -107,6 +107,11 @@ TEST(GameAssembly, SmokeRunsLastInTheUpdateChain) {
     const auto order = app.schedule(app::Update).order();
     ASSERT_FALSE(order.empty());
     EXPECT_EQ(order.back(), "kovali::smoke::smoke");
+    // The city streams right after the environment update, around the moved local player.
+    const auto environment = std::ranges::find(order, "kovali::world::update_environment");
+    ASSERT_NE(environment, order.end());
+    ASSERT_NE(environment + 1, order.end());
+    EXPECT_EQ(*(environment + 1), "city_stream::update");
     // The frame's network events are applied before Update.
     const auto pre = app.schedule(app::PreUpdate).order();
     EXPECT_NE(std::ranges::find(pre, "kovali::world::receive"), pre.end());

@@ -2,7 +2,8 @@
 # Smoke runs of the real game process on a display. Without a server: the preload lines come
 # from the generated default assets, the summary is printed once, and the run fails with 1
 # because the world never arrived. Against the devserver with the demo city: the game connects,
-# receives world updates and saves a screenshot of the window showing the clear colour.
+# receives world updates and saves a screenshot of the street it streams in; a longer run shows
+# the whole city streamed.
 set -u
 kovali="$1"
 devserver="$2"
@@ -80,34 +81,42 @@ grep -q '^SCREENSHOT_SMOKE requested=true saved=true timed_out=false$' "$scratch
     fail "screenshot not saved: $(grep SCREENSHOT_SMOKE "$scratch/stdout")"
 grep -q " INFO kovali::smoke: Screenshot saved to $scratch/shot.png$" "$scratch/stderr" ||
     fail "no 'Screenshot saved' log line"
-# A 1280 x 800 PNG whose corners show the clear colour sRGB (0.43, 0.62, 0.78), with both
-# avatars standing in front of it: the local player at the spawn in the middle, the walker apart
-# from it on its loop (it starts beside the spawn and is still beside it when the shot is taken).
-PYTHONPATH="$(dirname "$0")/support" python3 - "$scratch/shot.png" <<'PY' || fail "screenshot check failed"
+# A 1280 x 800 PNG of the city street: the sky's clear colour sRGB (0.43, 0.62, 0.78) above,
+# the paved ground lit by the street lamps below.
+city_shot() {
+    PYTHONPATH="$(dirname "$0")/support" python3 - "$1" <<'PY'
 import sys
 from png_pixels import pixel, read_rgb
 size, rows = read_rgb(sys.argv[1])
 assert size == (1280, 800), size
 clear = (110, 158, 199)
-for x, y in [(0, 0), (1279, 0), (0, 799), (1279, 799), (640, 400)]:
-    got = pixel(rows, x, y)
-    assert all(abs(p - q) <= 3 for p, q in zip(got, clear)), (x, y, got)
-# Columns of the band below the HUD's top row that hold drawn (not sky-coloured) pixels,
-# grouped into figures separated by at least 10 empty columns.
-def drawn(x, y0=120, y1=400):
-    return sum(1 for y in range(y0, y1)
-               if sum(abs(p - q) for p, q in zip(pixel(rows, x, y), clear)) > 60)
-figures, gap = [], 99
-for x in range(240, 840):
-    if drawn(x) > 0:
-        if gap >= 10:
-            figures.append([x, x, 0])
-        figures[-1][1], figures[-1][2], gap = x, figures[-1][2] + drawn(x), 0
-    else:
-        gap += 1
-figures = [f for f in figures if f[2] >= 40]
-assert len(figures) == 2, ("not two avatars", figures)
-assert any(f[0] <= 640 <= f[1] for f in figures), ("no avatar at the spawn", figures)
+def share(y0, y1, test):
+    hits = sum(1 for y in range(y0, y1, 4) for x in range(0, 1280, 4) if test(pixel(rows, x, y)))
+    return hits / (((y1 - y0 + 3) // 4) * 320)
+sky = share(0, 120, lambda p: all(abs(a - b) <= 3 for a, b in zip(p, clear)))
+assert sky > 0.005, ("no sky above the street", sky)
+# Lit paving: a light warm grey (red >= green >= blue), unlike the sky, the road and the walls'
+# shadows.
+paving = share(600, 800, lambda p: p[0] >= p[1] >= p[2] and 300 <= sum(p) <= 720 and p[0] - p[2] < 80)
+assert paving > 0.15, ("no lit paving in the foreground", paving)
 PY
+}
+city_shot "$scratch/shot.png" || fail "screenshot check failed"
+
+# The city streamed on screen: given time (software GL draws a lit street slowly), every planned
+# module scene is ready, no load is left, no scene failed, the lamps are lit and the far towers
+# stand as boxes.
+timeout 120 "$kovali" --internal-game-process --server "$origin" --login-dir "$scratch/logins" \
+    --smoke-test-seconds 30 --screenshot "$scratch/city.png" >"$scratch/stdout" 2>"$scratch/stderr"
+code=$?
+[ "$code" -eq 0 ] || fail "city smoke run exited with $code: $(cat "$scratch/stderr")"
+city="$(grep '^CITY_STREAM_SUMMARY ' "$scratch/stdout")"
+[[ "$city" =~ \ ready=([0-9]+)/([0-9]+)\  ]] && [ "${BASH_REMATCH[1]}" = "${BASH_REMATCH[2]}" ] &&
+    [ "${BASH_REMATCH[2]}" -gt 0 ] || fail "planned scenes not all ready: $city"
+[[ "$city" == *" loads=0 "* && "$city" == *" failed=0 "* ]] || fail "loads left or failed: $city"
+[[ "$city" =~ \ lights=[1-9] ]] || fail "no street lights: $city"
+[[ "$city" =~ \ building_proxies=[1-9] ]] || fail "no building boxes: $city"
+grep -q '^CITY_ASSET_ERROR ' "$scratch/stderr" && fail "asset errors: $(cat "$scratch/stderr")"
+city_shot "$scratch/city.png" || fail "city screenshot check failed"
 [ "$failures" -eq 0 ] || cat "$scratch/stdout" "$scratch/stderr"
 exit "$failures"

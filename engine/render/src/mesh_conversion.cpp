@@ -80,6 +80,9 @@ ImageData to_image_data(const engine::mesh::Image& image, const engine::mesh::Im
         if (own->address_v) {
             out.sampler.address_v = address_of(*own->address_v);
         }
+        out.sampler.anisotropy = own->anisotropy_clamp;
+        out.sampler.lod_min_clamp = own->lod_min_clamp;
+        out.sampler.lod_max_clamp = own->lod_max_clamp;
     }
     return out;
 }

@@ -1037,6 +1037,15 @@ std::expected<TextureHandle, std::string> Renderer::add_image(const ImageData& i
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, gl_min_filter(image.sampler));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, gl_address(image.sampler.address_u));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, gl_address(image.sampler.address_v));
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_LOD, image.sampler.lod_min_clamp);
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_LOD, image.sampler.lod_max_clamp);
+    if (image.sampler.anisotropy > 1 &&
+        epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic")) {
+        GLfloat most = 1.0F;
+        glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &most);
+        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT,
+                        std::min(most, static_cast<GLfloat>(image.sampler.anisotropy)));
+    }
     impl_->textures.push_back({name, true});
     return TextureHandle{static_cast<std::uint32_t>(impl_->textures.size() - 1)};
 }

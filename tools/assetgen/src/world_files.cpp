@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace kovali::assetgen {
 
@@ -18,17 +20,37 @@ Json vec(glm::vec3 v) {
 
 struct Module {
     const char* id;
-    const char* glb;
+    const char* glb;  // relative to the asset root's "city/" folder
     glm::vec3 size;
     glm::vec3 colour;
+    const char* kind;
 };
 
 constexpr std::array<Module, 4> modules{{
-    {"road", "city/roads/road.glb", {4.0f, 0.2f, 4.0f}, {0.22f, 0.22f, 0.24f}},
-    {"tower", "city/buildings/tower.glb", {8.0f, 32.0f, 8.0f}, {0.62f, 0.66f, 0.72f}},
-    {"block", "city/buildings/block.glb", {8.0f, 12.0f, 8.0f}, {0.78f, 0.64f, 0.52f}},
-    {"lamp", "city/props/lamp.glb", {0.4f, 4.0f, 0.4f}, {0.3f, 0.3f, 0.32f}},
+    {"road", "roads/road.glb", {4.0f, 0.2f, 12.0f}, {0.22f, 0.22f, 0.24f}, "road"},
+    {"tower", "buildings/tower.glb", {8.0f, 32.0f, 8.0f}, {0.62f, 0.66f, 0.72f}, "building"},
+    {"block", "buildings/block.glb", {8.0f, 12.0f, 8.0f}, {0.78f, 0.64f, 0.52f}, "building"},
+    {"lamp", "props/lamp.glb", {0.4f, 4.0f, 0.4f}, {0.3f, 0.3f, 0.32f}, "lamp"},
 }};
+
+// The far boxes of a module: a two-tone tower with a darker crown, the other modules one box
+// of their size in their model's colour.
+Json lod_boxes(const Module& module) {
+    const glm::vec3 half = module.size * 0.5f;
+    const auto box = [](glm::vec3 center, glm::vec3 half_extents, glm::vec3 colour) {
+        return Json{
+            {"center", vec(center)}, {"half_extents", vec(half_extents)}, {"color", vec(colour)}};
+    };
+    if (std::string_view(module.id) == "tower") {
+        const float crown = 4.0f;
+        const float body = module.size.y - crown;
+        return Json::array(
+            {box({0.0f, body / 2, 0.0f}, {half.x, body / 2, half.z}, {0.46f, 0.55f, 0.68f}),
+             box({0.0f, body + crown / 2, 0.0f}, {half.x - 0.5f, crown / 2, half.z - 0.5f},
+                 {0.30f, 0.34f, 0.42f})});
+    }
+    return Json::array({box({0.0f, half.y, 0.0f}, half, module.colour)});
+}
 
 }  // namespace
 
@@ -115,7 +137,7 @@ std::vector<File> vehicle_files() {
 std::vector<File> city_models() {
     std::vector<File> files;
     for (const Module& module : modules)
-        files.push_back({module.glb, box_model(module.size, module.colour)});
+        files.push_back({std::string("city/") + module.glb, box_model(module.size, module.colour)});
     return files;
 }
 
@@ -135,7 +157,8 @@ std::vector<File> demo_city_documents() {
                           {"module_grid_m", 4},
                           {"assets", assets}};
 
-    // A main street along z with towers and blocks on both sides and lamps at the kerb.
+    // A main street along z with towers and blocks on both sides and lamps at the kerb, and a
+    // far skyline of towers beyond the detail radius, drawn as boxes.
     Json placements = Json::array();
     std::uint32_t id = 1000000;
     const auto place = [&](const char* asset, float x, float z, int quarters) {
@@ -144,22 +167,62 @@ std::vector<File> demo_city_documents() {
                               {"translation", vec({x, 0.0f, z})},
                               {"yaw_quarters", quarters}});
     };
-    for (int i = -10; i <= 10; ++i)
-        place("road", 0.0f, 4.0f * static_cast<float>(i), 0);
+    for (int i = -3; i <= 3; ++i)
+        place("road", 0.0f, 12.0f * static_cast<float>(i), 0);
     for (int i = -4; i <= 4; ++i) {
         const float z = 8.0f * static_cast<float>(i);
         place(i % 2 == 0 ? "tower" : "block", -12.0f, z, 1);
         place(i % 2 == 0 ? "block" : "tower", 12.0f, z, 3);
-        place("lamp", -4.0f, z + 4.0f, 0);
-        place("lamp", 4.0f, z + 4.0f, 2);
     }
+    // Lamps at the kerb every 16 m, lit at dusk.
+    for (int i = -2; i <= 2; ++i) {
+        const float z = 16.0f * static_cast<float>(i) + 4.0f;
+        place("lamp", -4.0f, z, 0);
+        place("lamp", 4.0f, z, 2);
+    }
+    for (int i = -3; i <= 3; ++i)
+        place("tower", 40.0f * static_cast<float>(i), -420.0f, 0);
     const Json city = {{"schema_version", 1},
                        {"world_id", "mvp-city"},
                        {"asset_catalog", "catalog.v1.json"},
-                       {"ground_size", 200},
+                       {"ground_size", 600},
                        {"spawn", vec({0.0f, 1.0f, 0.0f})},
                        {"placements", placements}};
-    return {{"catalog.json", text(catalog)}, {"city.json", text(city)}};
+
+    Json visuals = Json::array();
+    for (const Module& module : modules) {
+        const glm::vec3 half = module.size * 0.5f;
+        Json light = nullptr;
+        if (std::string_view(module.id) == "lamp") {
+            light = {{"position", vec({0.0f, 3.8f, 0.0f})},
+                     {"color", vec({1.0f, 0.86f, 0.62f})},
+                     {"intensity", 1500.0f},
+                     {"range", 12.0f}};
+        }
+        visuals.push_back({{"asset_id", module.id},
+                           {"kind", module.kind},
+                           {"bounds_center", vec({0.0f, half.y, 0.0f})},
+                           {"bounds_half_extents", vec(half)},
+                           {"lod_boxes", lod_boxes(module)},
+                           {"light", light},
+                           {"estimated_nodes", 2}});
+    }
+    const Json presentation = {
+        {"schema_version", 1},
+        {"world_id", "mvp-city"},
+        {"city_name", "Kovali Demo"},
+        {"overview_image", "overview/demo.png"},
+        {"assets", visuals},
+        {"districts", Json::array({{{"id", "main_street"},
+                                    {"label", "Main Street"},
+                                    {"center", Json::array({0.0f, 0.0f})},
+                                    {"half_size", 60.0f}}})},
+        {"destinations", Json::array({{{"id", "spawn"},
+                                       {"label", "Main Street"},
+                                       {"position", vec({0.0f, 1.0f, 0.0f})}}})}};
+    return {{"catalog.json", text(catalog)},
+            {"city.json", text(city)},
+            {"presentation.json", text(presentation)}};
 }
 
 }  // namespace kovali::assetgen

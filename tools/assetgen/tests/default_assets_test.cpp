@@ -1,4 +1,7 @@
 // The generated default assets are what start-up, the vehicles and the devserver accept.
+#include <algorithm>
+#include <cmath>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -11,6 +14,7 @@
 #include "kovali/avatar_contract/contract.hpp"
 #include "kovali/world/asset_catalog.hpp"
 #include "kovali/world/city_manifest.hpp"
+#include "kovali/world/presentation.hpp"
 #include "kovali/world/vehicles.hpp"
 
 namespace {
@@ -87,9 +91,25 @@ TEST(DefaultAssets, DemoCityIsValidAndNamesGeneratedModels) {
     ASSERT_TRUE(city) << city.error();
     const auto city_valid = city->validate(*catalog);
     EXPECT_TRUE(city_valid) << city_valid.error();
+    const auto presentation =
+        world::presentation::CityPresentation::read(as_text(find(documents, "presentation.json")));
+    ASSERT_TRUE(presentation) << presentation.error();
+    const auto presentation_valid = presentation->validate(*catalog, *city);
+    EXPECT_TRUE(presentation_valid) << presentation_valid.error();
+    // Streaming loads "city/" + glb: each path names a written model.
     const auto models = assetgen::city_models();
     for (const auto& asset : catalog->assets)
-        EXPECT_FALSE(find(models, asset.glb).empty()) << asset.glb;
+        EXPECT_FALSE(find(models, "city/" + asset.glb).empty()) << asset.glb;
+    // Buildings, ground modules and props, a lit lamp, and towers far enough for boxes.
+    std::set<std::string> kinds;
+    for (const auto& visual : presentation->assets)
+        kinds.insert(visual.kind);
+    EXPECT_EQ(kinds, (std::set<std::string>{"building", "lamp", "road"}));
+    const auto* lamp = presentation->asset("lamp");
+    ASSERT_NE(lamp, nullptr);
+    EXPECT_TRUE(lamp->light.has_value());
+    EXPECT_TRUE(std::any_of(city->placements.begin(), city->placements.end(),
+                            [](const auto& p) { return std::abs(p.translation.z) > 400; }));
 }
 
 }  // namespace

@@ -123,6 +123,13 @@ struct CityStream {
     // Takes a resident chunk's placements out and queues their entities; unknown ids are ignored.
     void remove_chunk(std::string_view chunk_id);
 
+    // Whether one more detail scene (`proxy` false) or proxy of the kind may be spawned: never
+    // while the despawn queue holds anything; else live entities of the kind plus its retiring
+    // records stay below the kind's budget.
+    [[nodiscard]] bool has_room(city_scheduler::ObjectKind kind, bool proxy) const;
+    // The planned ids, details first, that still need a proxy: not ready, no proxy, each once.
+    [[nodiscard]] std::vector<std::uint32_t> pending_proxy_ids() const;
+
     // Distance along the ray to the nearest box collider within `max_distance`; a collider the
     // ray starts inside does not count.
     [[nodiscard]] std::optional<float> ray(glm::vec3 origin, glm::vec3 direction,

@@ -18,17 +18,36 @@ enum class AddressMode : std::uint8_t { Repeat, MirroredRepeat, ClampToEdge };
 // roughness).
 enum class PixelFormat : std::uint8_t { Rgba8Srgb, Rgba8Unorm };
 
+// The depth comparison of a shadow-map sampler.
+enum class CompareFunction : std::uint8_t {
+    Never,
+    Less,
+    Equal,
+    LessEqual,
+    Greater,
+    NotEqual,
+    GreaterEqual,
+    Always
+};
+
+// What a clamp-to-border address mode reads outside the image.
+enum class BorderColor : std::uint8_t { TransparentBlack, OpaqueBlack, OpaqueWhite };
+
 // What an image asks of its sampler over the one its texture reference names (set with a CPU
-// mip chain). Address modes left unset stay the reference's.
+// mip chain, or by the code that made the image). Address modes left unset stay the
+// reference's; w addresses the third coordinate of a volume or array image.
 struct SamplerOverride {
     Filter mag_filter = Filter::Linear;
     Filter min_filter = Filter::Linear;
     Filter mipmap_filter = Filter::Linear;
     std::optional<AddressMode> address_u{};
     std::optional<AddressMode> address_v{};
+    std::optional<AddressMode> address_w{};
     std::uint8_t anisotropy_clamp = 1;
     float lod_min_clamp = 0.0f;
     float lod_max_clamp = 32.0f;
+    std::optional<CompareFunction> compare{};
+    std::optional<BorderColor> border_color{};
     friend bool operator==(const SamplerOverride&, const SamplerOverride&) = default;
 };
 

@@ -25,8 +25,9 @@ enum class AlphaMode : std::uint8_t { Opaque, Mask, Blend, Add };
 // Which faces are not drawn (double-sided materials draw both).
 enum class CullMode : std::uint8_t { Back, Front, None };
 
-// How opaque meshes are drawn; a forward renderer draws both alike.
-enum class OpaqueRendererMethod : std::uint8_t { Forward, Deferred };
+// How opaque meshes are drawn (Auto: the renderer's default); a forward renderer draws all
+// three alike.
+enum class OpaqueRendererMethod : std::uint8_t { Forward, Deferred, Auto };
 
 // The linear value of an sRGB-encoded colour (alpha stays as it is).
 glm::vec4 srgb(float red, float green, float blue, float alpha = 1.0f);

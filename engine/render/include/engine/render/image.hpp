@@ -25,6 +25,10 @@ struct ImageSampler {
     Filter mipmap_filter = Filter::Linear;
     AddressMode address_u = AddressMode::Repeat;
     AddressMode address_v = AddressMode::Repeat;
+    // Samples taken along a slanted view (1: none); capped by what the GPU offers.
+    std::uint8_t anisotropy = 1;
+    float lod_min_clamp = 0.0F;
+    float lod_max_clamp = 1000.0F;
 };
 
 // A texture's data: level 0 first. With one level the GPU builds the rest of the chain itself;

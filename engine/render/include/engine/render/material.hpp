@@ -22,7 +22,7 @@ enum class CullMode : std::uint8_t { Back, Front, None };
 
 // How opaque meshes would be drawn. The renderer is forward only and draws both alike; the
 // choice is kept for the scenes that state it.
-enum class OpaqueRendererMethod : std::uint8_t { Forward, Deferred };
+enum class OpaqueRendererMethod : std::uint8_t { Forward, Deferred, Auto };
 
 struct StandardMaterial {
     // Linear RGBA.

@@ -26,7 +26,8 @@ struct File {
 // The city module models under the asset root ("city/...").
 [[nodiscard]] std::vector<File> city_models();
 
-// The demo city the devserver serves: "catalog.json" and "city.json".
+// The demo city the devserver serves: "catalog.json", "city.json" and "presentation.json";
+// the catalogue names each model relative to the asset root's "city/" folder.
 [[nodiscard]] std::vector<File> demo_city_documents();
 
 }  // namespace kovali::assetgen
