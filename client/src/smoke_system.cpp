@@ -48,11 +48,19 @@ void smoke(engine::ecs::Res<Settings> settings, engine::ecs::Res<engine::time::R
            std::optional<engine::ecs::Res<EnvironmentState>> environment,
            std::optional<engine::ecs::ResMut<engine::render::Screenshots>> screenshots,
            engine::ecs::MessageWriter<engine::app::AppExit> exit,
-           std::optional<engine::ecs::ResMut<RadioUiState>> radio, PlayerRigs rigs) {
+           std::optional<engine::ecs::ResMut<RadioUiState>> radio,
+           std::optional<engine::ecs::Res<Chat>> chat, PlayerRigs rigs,
+           std::optional<engine::ecs::ResMut<GamesUi>> games) {
     const Config& config = settings->config;
     // The radio panel for a screenshot, once the world is there.
     if (config.smoke_panel == SmokePanel::radio && world->world_ready && radio && !(*radio)->open)
         (*radio)->open = true;
+    // The games panel once, so that the one-panel rule and the player can close it.
+    if (config.smoke_panel == SmokePanel::games && world->world_ready && games &&
+        !state->games_panel_opened) {
+        (*games)->open = true;
+        state->games_panel_opened = true;
+    }
     const double t = clock->elapsed_secs_f64();
     const bool has_path = config.screenshot.has_value();
     const Frame frame = decide(*state, t, config.smoke_test_seconds, has_path);
@@ -73,11 +81,17 @@ void smoke(engine::ecs::Res<Settings> settings, engine::ecs::Res<engine::time::R
     if (!frame.end)
         return;
 
-    // The chunk, chat and companion counts join the summary with the resources of their
+    // The chunk and companion counts join the summary with the resources of their
     // features; until then they read as nothing received.
     Summary summary;
     add_rigs(summary, rigs);
     summary.connected = world->world_ready;
+    if (chat) {
+        summary.chat_said = (*chat)->said;
+        summary.chat_replies = (*chat)->replies;
+        summary.voices_started = (*chat)->voices_started;
+        summary.voices_done = (*chat)->voices_done;
+    }
     summary.snapshots = world->snapshot_count;
     summary.server_tick = world->last_server_tick;
     summary.players = world->players.size();

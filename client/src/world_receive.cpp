@@ -45,6 +45,7 @@ void forget_avatar_loads(WorldState& world) {
 
 void on_session(ReceiveFrame& frame, const Event::Session& session) {
     frame.world.world_ready = false;
+    frame.world.connected = false;
     if (frame.bridge)
         frame.bridge->set_input_epoch(session.generation);
     if (frame.prediction)
@@ -100,6 +101,7 @@ void on_ack(ReceiveFrame& frame, const protocol::ConnectionAck& ack) {
     WorldState& world = frame.world;
     reset_environment(frame);
     world.local_player = ack.assigned_id;
+    world.connected = true;
     world.homes.player_id = ack.assigned_id;
     world.world_ready = false;
     world.status = fmt::format("Connected as {} \u2014 waiting for world", ack.display_name);
@@ -111,9 +113,9 @@ void on_ack(ReceiveFrame& frame, const protocol::ConnectionAck& ack) {
 void games_to_homes(WorldState& world) {
     std::optional<HomeView>& view = world.homes.view;
     const ArcadeState& arcade = world.arcade;
-    if (!view || !arcade.balance || arcade.wallet_revision < view->wallet_revision)
+    if (!view || !arcade.wallet || arcade.wallet_revision < view->wallet_revision)
         return;
-    view->balance = *arcade.balance;
+    view->balance = *arcade.wallet;
     view->wallet_revision = arcade.wallet_revision;
 }
 
@@ -121,18 +123,7 @@ void games_to_homes(WorldState& world) {
 // nothing or the same balance there.
 void homes_to_games(WorldState& world) {
     const HomeView& view = *world.homes.view;
-    ArcadeState& arcade = world.arcade;
-    const std::int64_t balance = view.balance;
-    const std::uint64_t revision = view.wallet_revision;
-    if (balance < 0)
-        return;
-    const bool newer = revision > arcade.wallet_revision;
-    const bool same =
-        revision == arcade.wallet_revision && (!arcade.balance || *arcade.balance == balance);
-    if (newer || same) {
-        arcade.balance = balance;
-        arcade.wallet_revision = revision;
-    }
+    world.arcade.offer_wallet(view.balance, view.wallet_revision);
 }
 
 void on_home_feedback(ReceiveFrame& frame, const protocol::HomeFeedback& feedback) {
@@ -192,6 +183,7 @@ void on_disconnected(ReceiveFrame& frame) {
     world.announcements.clear();
     frame.npc.write(NpcEvent{NpcEvent::Disconnected{}});
     world.world_ready = false;
+    world.connected = false;
     world.snapshot_count = 0;
     world.last_server_tick = 0;
     world.arcade.disconnect();

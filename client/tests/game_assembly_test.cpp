@@ -20,6 +20,7 @@
 #include "client_core/prediction.hpp"
 #include "kovali/city_stream/city_stream.hpp"
 #include "kovali/city_textures/city_mips.hpp"
+#include "kovali/client/city_games.hpp"
 #include "kovali/client/city_navigation.hpp"
 #include "kovali/client/game_hud.hpp"
 #include "kovali/client/hud_panels.hpp"
@@ -138,6 +139,8 @@ TEST(GameAssembly, TheHudAndItsServicesJoinTheApp) {
     EXPECT_TRUE(app.is_plugin_added<kovali::hud_visibility::HudVisibilityPlugin>());
     EXPECT_TRUE(app.is_plugin_added<kovali::game_hud::GameHudPlugin>());
     EXPECT_TRUE(app.is_plugin_added<kovali::city_textures::CityTextureMipPlugin>());
+    EXPECT_TRUE(app.is_plugin_added<kovali::CityGamesPlugin>());
+    EXPECT_TRUE(app.world().contains_resource<kovali::GamesUi>());
     EXPECT_TRUE(app.world().contains_resource<kovali::HudState>());
     EXPECT_TRUE(app.world().resource<kovali::hud_visibility::Preference>().shown);
     ASSERT_TRUE(app.build());
@@ -151,6 +154,7 @@ TEST(GameAssembly, TheHudAndItsServicesJoinTheApp) {
     ASSERT_NE(visibility, update.end());
     EXPECT_LT(keys, phone);
     EXPECT_LT(phone, visibility);
+    EXPECT_NE(std::ranges::find(update, "kovali::arcade::controls"), update.end());
 }
 
 TEST(GameAssembly, ZeroSecondSmokeRunWithoutAWorldEndsWithOneOnce) {

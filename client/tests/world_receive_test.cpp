@@ -37,6 +37,7 @@ TEST(WorldReceive, SessionAckSnapshotsAndDisconnect) {
     app.frame({ack(7)});
     EXPECT_EQ(out.take(), "LOCAL_PLAYER id=7\n");
     EXPECT_EQ(app.state().local_player, 7u);
+    EXPECT_TRUE(app.state().connected);
     EXPECT_EQ(app.state().homes.player_id, 7u);
     EXPECT_EQ(app.state().status, waiting);
     EXPECT_FALSE(app.state().world_ready);
@@ -80,6 +81,7 @@ TEST(WorldReceive, SessionAckSnapshotsAndDisconnect) {
     EXPECT_EQ(app.state().snapshot_count, 0u);
     EXPECT_EQ(app.state().last_server_tick, 0u);
     EXPECT_FALSE(app.state().local_player);
+    EXPECT_FALSE(app.state().connected);
     EXPECT_TRUE(app.state().players.empty());
     EXPECT_EQ(app.count_players(), 0u);
     EXPECT_EQ(app.state().status, "Connection error: refused - F5 retries") << "left as it is";
@@ -468,7 +470,7 @@ TEST(WorldReceive, HomeFeedbackReconcilesTheWallet) {
         WorldState& state = app.state();
         state.homes.pending = "home-1";
         state.homes.view = c.view;
-        state.arcade.balance = c.games_balance;
+        state.arcade.wallet = c.games_balance;
         state.arcade.wallet_revision = c.games_revision;
         protocol::HomeFeedback feedback;
         feedback.player_id = 1;
@@ -477,7 +479,7 @@ TEST(WorldReceive, HomeFeedbackReconcilesTheWallet) {
         app.frame({server(feedback)});
         EXPECT_EQ(state.homes.view->balance, c.want_view.balance) << c.name;
         EXPECT_EQ(state.homes.view->wallet_revision, c.want_view.wallet_revision) << c.name;
-        EXPECT_EQ(state.arcade.balance, c.want_games_balance) << c.name;
+        EXPECT_EQ(state.arcade.wallet, c.want_games_balance) << c.name;
         EXPECT_EQ(state.arcade.wallet_revision, c.want_games_revision) << c.name;
         EXPECT_EQ(state.homes.pending.has_value(), !c.matched) << c.name;
     }
@@ -486,8 +488,10 @@ TEST(WorldReceive, HomeFeedbackReconcilesTheWallet) {
 TEST(WorldReceive, ArcadeRepliesMoveTheWalletToTheHomes) {
     MirrorApp app;
     app.state().homes.view = kovali::HomeView{10, 2};
-    app.state().arcade.pending = "games-1";
+    app.state().arcade.local_player = 1;
+    app.state().arcade.pending = kovali::Pending{"games-1", 4.0, 3};
     protocol::ArcadeFeedback feedback;
+    feedback.player_id = 1;
     feedback.request_id = "games-1";
     feedback.accepted = true;
     feedback.wallet_available = true;
@@ -498,7 +502,9 @@ TEST(WorldReceive, ArcadeRepliesMoveTheWalletToTheHomes) {
     EXPECT_EQ(app.state().homes.view->wallet_revision, 3u);
 
     protocol::RoundResult result;
+    result.player_id = 1;
     result.economy_reward = protocol::EconomyReward{};
+    result.economy_reward->transaction_id = "tx-1";
     result.economy_reward->balance = 90;
     result.economy_reward->wallet_revision = 4;
     protocol::RoundResultEvent event;

@@ -10,7 +10,9 @@
 #include <engine/time/time.hpp>
 
 #include "kovali/city_stream/city_stream.hpp"
+#include "kovali/client/arcade.hpp"
 #include "kovali/client/avatar_rig.hpp"
+#include "kovali/client/chat.hpp"
 #include "kovali/client/environment.hpp"
 #include "kovali/client/muse.hpp"
 #include "kovali/client/radio.hpp"
@@ -29,7 +31,9 @@ void smoke(engine::ecs::Res<Settings> settings, engine::ecs::Res<engine::time::R
            std::optional<engine::ecs::Res<EnvironmentState>> environment,
            std::optional<engine::ecs::ResMut<engine::render::Screenshots>> screenshots,
            engine::ecs::MessageWriter<engine::app::AppExit> exit,
-           std::optional<engine::ecs::ResMut<RadioUiState>> radio, PlayerRigs rigs);
+           std::optional<engine::ecs::ResMut<RadioUiState>> radio,
+           std::optional<engine::ecs::Res<Chat>> chat, PlayerRigs rigs,
+           std::optional<engine::ecs::ResMut<GamesUi>> games);
 
 // The rig counts of the summary: prepared avatars, their bones, chains, joints and counters.
 void add_rigs(Summary& summary, const PlayerRigs& rigs);
