@@ -165,7 +165,7 @@ void on_server(ReceiveFrame& frame, const protocol::ServerMessage& message) {
                 frame.npc.write(NpcEvent{NpcEvent::Social{payload}});
             } else if constexpr (std::is_same_v<T, protocol::MissionUpdate>) {
                 if (world.local_player && *world.local_player == payload.player_id)
-                    world.mission.observe(payload, frame.real_now);
+                    world.mission.observe(protocol::MissionUpdate{payload}, frame.real_now);
             }
             // Round events, capability results, signals, participants, zones and portal
             // travel are not mirrored here.

@@ -172,7 +172,12 @@ void set_up(HudApp& hud, const World& given) {
     state.world_ready = given.ready;
     state.mission.phase = given.mission_phase;
     if (given.mission_view)
-        state.mission.view = kovali::MissionView{"Night Run", 60'000, true};
+        state.mission.view = kovali::MissionView{.id = "night_run",
+                                                 .title = "Night Run",
+                                                 .duration_ms = 60'000,
+                                                 .remaining_ms = 0,
+                                                 .city = true,
+                                                 .show = {}};
     if (given.round) {
         state.arcade.round.phase = given.round->phase;
         state.arcade.round.game_id = given.round->game_id;

@@ -405,7 +405,7 @@ TEST(WorldReceive, MissionsOnlyForTheLocalPlayer) {
     EXPECT_EQ(app.state().mission.phase, 0) << "another player's";
     app.frame({ack(3), server(mission)});
     EXPECT_EQ(app.state().mission.phase, 1);
-    EXPECT_EQ(app.state().mission.view->title, "Night Run");
+    EXPECT_EQ(app.state().mission.title, "Night Run");
 }
 
 // The confirmed wallet between the homes view and the games mirror.
