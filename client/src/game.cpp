@@ -23,6 +23,7 @@
 #include "kovali/client/city_streaming.hpp"
 #include "kovali/client/city_navigation.hpp"
 #include "kovali/client/crash_handling.hpp"
+#include "kovali/client/facade.hpp"
 #include "kovali/client/game_hud.hpp"
 #include "kovali/client/hud_panels.hpp"
 #include "kovali/client/hud_visibility.hpp"
@@ -140,6 +141,7 @@ void add_feature_plugins(app::App& app) {
     app.add_plugins(game_hud::GameHudPlugin{});
     // The rules narration joins before the radio, the city games after it.
     app.add_plugins(CityRadioPlugin{});
+    app.add_plugins(facade::FacadePlugin{});
 }
 
 void register_audio_sources(app::App& app) {
