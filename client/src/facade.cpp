@@ -20,8 +20,12 @@ constexpr float strength_plain = 3.2f;
 constexpr float quantum = 25.0f;
 constexpr float facade_roughness = 0.8f;
 
+// Halves round away from zero. A decimal half such as the daylight sign floor 0.14 (3.5 steps)
+// comes out of the glow rules a hair below it in binary; the nudge, far below a step, rounds it
+// as written.
+constexpr float half_nudge = 1e-4f;
 float quantised(float value) {
-    return std::round(quantum * value) / quantum;
+    return std::round(quantum * value + std::copysign(half_nudge, value)) / quantum;
 }
 
 }  // namespace
