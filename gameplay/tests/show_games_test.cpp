@@ -39,10 +39,17 @@ struct ShowGame {
 
 // One row per show game in the built-in registry.
 const ShowGame kShowGames[] = {
-    {Kind::MeteorStorm, "MeteorStorm"},     {Kind::LaserGrid, "LaserGrid"},
-    {Kind::Airstrike, "Airstrike"},         {Kind::Crushers, "Crushers"},
-    {Kind::ChaosProtocol, "ChaosProtocol"}, {Kind::Rollers, "Rollers"},
-    {Kind::Lockdown, "Lockdown"},           {Kind::Manhunt, "Manhunt"},
+    {Kind::MeteorStorm, "MeteorStorm"},
+    {Kind::LaserGrid, "LaserGrid"},
+    {Kind::Airstrike, "Airstrike"},
+    {Kind::Crushers, "Crushers"},
+    {Kind::ChaosProtocol, "ChaosProtocol"},
+    {Kind::Rollers, "Rollers"},
+    {Kind::SkylineAscent, "SkylineAscent"},
+    {Kind::Gauntlet, "Gauntlet"},
+    {Kind::Breach, "Breach"},
+    {Kind::Lockdown, "Lockdown"},
+    {Kind::Manhunt, "Manhunt"},
 };
 
 constexpr std::uint64_t kSeeds[] = {1, 0x5eed5eedull};

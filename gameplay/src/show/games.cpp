@@ -1,13 +1,16 @@
 #include "kovali/gameplay/show/games.hpp"
 
 #include "kovali/gameplay/show/airstrike.hpp"
+#include "kovali/gameplay/show/breach.hpp"
 #include "kovali/gameplay/show/chaos_protocol.hpp"
 #include "kovali/gameplay/show/crushers.hpp"
+#include "kovali/gameplay/show/gauntlet.hpp"
 #include "kovali/gameplay/show/laser_grid.hpp"
 #include "kovali/gameplay/show/lockdown.hpp"
 #include "kovali/gameplay/show/manhunt.hpp"
 #include "kovali/gameplay/show/meteor_storm.hpp"
 #include "kovali/gameplay/show/rollers.hpp"
+#include "kovali/gameplay/show/skyline_ascent.hpp"
 
 namespace kovali_gameplay::show::games {
 namespace {
@@ -60,6 +63,9 @@ const Registry& registry() {
                                          .with(Kind::Crushers, entry<crushers::State>())
                                          .with(Kind::ChaosProtocol, entry<chaos_protocol::State>())
                                          .with(Kind::Rollers, entry<rollers::State>())
+                                         .with(Kind::SkylineAscent, entry<skyline_ascent::State>())
+                                         .with(Kind::Gauntlet, entry<gauntlet::State>())
+                                         .with(Kind::Breach, entry<breach::State>())
                                          .with(Kind::Lockdown, entry<lockdown::State>())
                                          .with(Kind::Manhunt, entry<manhunt::State>());
     return kBuiltIn;

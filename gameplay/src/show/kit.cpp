@@ -110,6 +110,15 @@ std::int64_t race_score(std::uint64_t k, std::uint64_t remaining, std::uint64_t 
     return saturating_add(base, saturate_i64(bonus));
 }
 
+void finish_race(World& world, std::uint32_t id) {
+    const auto finished = static_cast<std::uint64_t>(std::count_if(
+        world.pawns.begin(), world.pawns.end(), [](const Pawn& p) { return p.out == 1; }));
+    const std::uint64_t remaining = saturating_sub(world.duration, world.t);
+    world.set_score(id,
+                    std::min<std::int64_t>(500, race_score(finished, remaining, world.duration)));
+    world.finish(id);
+}
+
 bool last_standing(World& world) {
     if (world.pawns.size() < 2)
         return false;

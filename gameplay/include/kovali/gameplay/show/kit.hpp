@@ -72,6 +72,10 @@ Vec3 site_near(std::span<const Vec3> sites, Vec3 near, float min, float max, flo
 // The score of the k-th finisher (from 0) with `remaining` of `total` ms to spare.
 std::int64_t race_score(std::uint64_t k, std::uint64_t remaining, std::uint64_t total);
 
+// Finishes a racer: its score becomes its race score (place among the pawns already finished,
+// the show's remaining time), at most 500, then it leaves play. Nothing for a pawn already out.
+void finish_race(World& world, std::uint32_t id);
+
 // Ends a last-player-standing game: true when it finished the one pawn left in play.
 bool last_standing(World& world);
 
