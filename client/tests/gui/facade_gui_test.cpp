@@ -21,10 +21,15 @@ class FacadeDraw : public render::WorldDrawTest {
         WorldDrawTest::SetUp();
         if (IsSkipped())
             return;
-        app.world().resource_mut<render::AmbientLight>().brightness = 0.4F;
+        // Moonlight: the facade's own light carries the picture.
+        app.world().resource_mut<render::AmbientLight>().brightness = 0.05F;
+    }
+
+    void daylight() {
+        app.world().resource_mut<render::AmbientLight>().brightness = 0.5F;
         render::DirectionalLight sun;
         sun.direction = glm::normalize(glm::vec3(-0.3F, -1.0F, -0.6F));
-        sun.illuminance = 1.0F;
+        sun.illuminance = 2.0F;
         app.world().spawn(sun, Transform{});
     }
 
@@ -94,6 +99,7 @@ TEST_F(FacadeDraw, ATallCubeShowsWarmLitWindowsAtMidnightAndNoneAtNoon) {
     materials.for_each([&](auto id, const mesh::StandardMaterial&) { ids.push_back(id); });
     for (auto id : ids)
         materials.get_mut(id)->extension_values = {noon.glow, noon.look};
+    daylight();
     const Probe day = probe(capture(), 0.0F, size, 6.0F, 20.0F);
     EXPECT_LT(day.warm_lit, day.pixels / 500) << "median " << day.median;
     EXPECT_TRUE(errors.empty());
