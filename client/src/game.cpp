@@ -27,6 +27,7 @@
 #include "kovali/client/city_streaming.hpp"
 #include "kovali/client/controls.hpp"
 #include "kovali/client/crash_handling.hpp"
+#include "kovali/client/facade.hpp"
 #include "kovali/client/game_hud.hpp"
 #include "kovali/client/hud_panels.hpp"
 #include "kovali/client/hud_visibility.hpp"
@@ -155,6 +156,7 @@ void add_feature_plugins(app::App& app) {
     app.add_plugins(CityGamesPlugin{});
     app.add_plugins(JobsPlugin{});
     app.add_plugins(MissionVisualsPlugin{});
+    app.add_plugins(facade::FacadePlugin{});
 }
 
 void register_audio_sources(app::App& app) {
