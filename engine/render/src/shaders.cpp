@@ -82,7 +82,9 @@ in vec4 v_custom;
 in vec4 v_color;
 in vec4 v_tangent;
 flat in mat4 v_model;
-out vec4 o_color;
+layout(location = 0) out vec4 o_color;
+// World normal and perceptual roughness, for passes that need them.
+layout(location = 1) out vec4 o_normal;
 
 uniform vec4 u_base_color;
 uniform vec3 u_emissive;
@@ -378,6 +380,7 @@ void main() {
         result.rgb = mix(result.rgb, fog, f);
     }
     o_color = result;
+    o_normal = vec4(n, roughness);
 }
 )";
 
@@ -397,6 +400,8 @@ const std::string_view tonemap_fragment = R"(#version 430 core
 in vec2 v_uv;
 out vec4 o_color;
 uniform sampler2D u_color;
+// Automatic exposure's multiplier.
+uniform float u_exposure_scale;
 uniform int u_mode;
 uniform vec4 u_clear;
 // 0: where nothing was drawn, the target keeps what it holds.
@@ -415,7 +420,7 @@ void main() {
     if (u_clears == 0 && coverage == 0.0) {
         discard;
     }
-    vec3 c = coverage > 0.0 ? hdr.rgb / coverage : vec3(0.0);
+    vec3 c = coverage > 0.0 ? hdr.rgb / coverage * u_exposure_scale : vec3(0.0);
     if (u_mode == 1) {
         c = c / (1.0 + dot(c, vec3(0.2126, 0.7152, 0.0722)));
     } else if (u_mode == 2) {
