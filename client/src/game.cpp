@@ -20,6 +20,7 @@
 #include "kovali/client/avatar_lips.hpp"
 #include "kovali/client/avatar_prepare.hpp"
 #include "kovali/client/avatar_springs.hpp"
+#include "kovali/client/chat_plugin.hpp"
 #include "kovali/client/city_streaming.hpp"
 #include "kovali/client/city_navigation.hpp"
 #include "kovali/client/crash_handling.hpp"
@@ -138,7 +139,7 @@ void add_feature_plugins(app::App& app) {
     app.add_plugins(PortableMeshBuffers{});
     app.add_plugins(city_textures::CityTextureMipPlugin{});
     app.add_plugins(hud_visibility::HudVisibilityPlugin{});
-    // The chat plugin joins here, between the show/hide choice and the HUD.
+    app.add_plugins(ChatPlugin{});
     app.add_plugins(game_hud::GameHudPlugin{});
     // The rules narration joins before the radio, the city games after it.
     app.add_plugins(CityRadioPlugin{});

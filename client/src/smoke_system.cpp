@@ -48,7 +48,8 @@ void smoke(engine::ecs::Res<Settings> settings, engine::ecs::Res<engine::time::R
            std::optional<engine::ecs::Res<EnvironmentState>> environment,
            std::optional<engine::ecs::ResMut<engine::render::Screenshots>> screenshots,
            engine::ecs::MessageWriter<engine::app::AppExit> exit,
-           std::optional<engine::ecs::ResMut<RadioUiState>> radio, PlayerRigs rigs) {
+           std::optional<engine::ecs::ResMut<RadioUiState>> radio,
+           std::optional<engine::ecs::Res<Chat>> chat, PlayerRigs rigs) {
     const Config& config = settings->config;
     // The radio panel for a screenshot, once the world is there.
     if (config.smoke_panel == SmokePanel::radio && world->world_ready && radio && !(*radio)->open)
@@ -73,11 +74,17 @@ void smoke(engine::ecs::Res<Settings> settings, engine::ecs::Res<engine::time::R
     if (!frame.end)
         return;
 
-    // The chunk, chat and companion counts join the summary with the resources of their
+    // The chunk and companion counts join the summary with the resources of their
     // features; until then they read as nothing received.
     Summary summary;
     add_rigs(summary, rigs);
     summary.connected = world->world_ready;
+    if (chat) {
+        summary.chat_said = (*chat)->said;
+        summary.chat_replies = (*chat)->replies;
+        summary.voices_started = (*chat)->voices_started;
+        summary.voices_done = (*chat)->voices_done;
+    }
     summary.snapshots = world->snapshot_count;
     summary.server_tick = world->last_server_tick;
     summary.players = world->players.size();

@@ -45,6 +45,7 @@ void forget_avatar_loads(WorldState& world) {
 
 void on_session(ReceiveFrame& frame, const Event::Session& session) {
     frame.world.world_ready = false;
+    frame.world.connected = false;
     if (frame.bridge)
         frame.bridge->set_input_epoch(session.generation);
     if (frame.prediction)
@@ -100,6 +101,7 @@ void on_ack(ReceiveFrame& frame, const protocol::ConnectionAck& ack) {
     WorldState& world = frame.world;
     reset_environment(frame);
     world.local_player = ack.assigned_id;
+    world.connected = true;
     world.homes.player_id = ack.assigned_id;
     world.world_ready = false;
     world.status = fmt::format("Connected as {} \u2014 waiting for world", ack.display_name);
@@ -192,6 +194,7 @@ void on_disconnected(ReceiveFrame& frame) {
     world.announcements.clear();
     frame.npc.write(NpcEvent{NpcEvent::Disconnected{}});
     world.world_ready = false;
+    world.connected = false;
     world.snapshot_count = 0;
     world.last_server_tick = 0;
     world.arcade.disconnect();

@@ -37,6 +37,7 @@ TEST(WorldReceive, SessionAckSnapshotsAndDisconnect) {
     app.frame({ack(7)});
     EXPECT_EQ(out.take(), "LOCAL_PLAYER id=7\n");
     EXPECT_EQ(app.state().local_player, 7u);
+    EXPECT_TRUE(app.state().connected);
     EXPECT_EQ(app.state().homes.player_id, 7u);
     EXPECT_EQ(app.state().status, waiting);
     EXPECT_FALSE(app.state().world_ready);
@@ -80,6 +81,7 @@ TEST(WorldReceive, SessionAckSnapshotsAndDisconnect) {
     EXPECT_EQ(app.state().snapshot_count, 0u);
     EXPECT_EQ(app.state().last_server_tick, 0u);
     EXPECT_FALSE(app.state().local_player);
+    EXPECT_FALSE(app.state().connected);
     EXPECT_TRUE(app.state().players.empty());
     EXPECT_EQ(app.count_players(), 0u);
     EXPECT_EQ(app.state().status, "Connection error: refused - F5 retries") << "left as it is";

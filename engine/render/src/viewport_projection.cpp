@@ -47,4 +47,12 @@ std::optional<glm::vec2> world_to_viewport(ecs::World& world, ecs::Entity entity
     return world_to_viewport(placed_camera, size, point);
 }
 
+std::optional<glm::vec2> world_to_window(const Camera& camera, const glm::mat4& camera_world,
+                                         const window::Window& window, glm::vec3 point) {
+    Camera placed = camera;
+    placed.view = glm::inverse(camera_world);
+    return world_to_viewport(placed, {window.resolution.width(), window.resolution.height()},
+                             point);
+}
+
 }  // namespace engine::render

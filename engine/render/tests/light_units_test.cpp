@@ -61,5 +61,20 @@ TEST(ViewportProjection, PointsLandWhereTheCameraSeesThem) {
     EXPECT_GT(aside->x, 320.0F);
 }
 
+TEST(Projection, WorldToWindowCountsLogicalPixels) {
+    Camera camera;
+    // Placed at (0, 0, 10) looking down -z: the transform, not `view`, places it.
+    const glm::mat4 placed = glm::translate(glm::mat4(1.0F), glm::vec3(0, 0, 10));
+    window::Window window;
+    window.resolution.physical_width = 2560;
+    window.resolution.physical_height = 1600;
+    window.resolution.scale_factor = 2.0F;
+    const auto centre = world_to_window(camera, placed, window, glm::vec3(0));
+    ASSERT_TRUE(centre);
+    EXPECT_NEAR(centre->x, 640.0F, 1e-3F);
+    EXPECT_NEAR(centre->y, 400.0F, 1e-3F);
+    EXPECT_FALSE(world_to_window(camera, placed, window, glm::vec3(0, 0, 12)));
+}
+
 }  // namespace
 }  // namespace engine::render

@@ -46,6 +46,8 @@ bool GameSession::receive(std::span<const std::uint8_t> frame) {
             input_tick_ = tick_;
         }
     }
+    for (const protocol::ServerMessage& reply : chat_.answer(*message))
+        outgoing_.push_back(reply.encode_to_vec());
     return true;
 }
 

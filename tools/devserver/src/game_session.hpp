@@ -7,8 +7,10 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "chat_replies.hpp"
 #include "devserver/server.hpp"
 #include "kovali/protocol/velthorium.hpp"
 
@@ -27,16 +29,23 @@ inline constexpr std::uint32_t kWalkerId = 2;
 class GameSession {
   public:
     GameSession(std::uint32_t player_id, std::string render, bool walker = false,
-                std::optional<Environment> environment = std::nullopt)
+                std::optional<Environment> environment = std::nullopt, bool spoken_chat = false)
         : player_id_(player_id),
           render_(std::move(render)),
           walker_(walker),
-          environment_(std::move(environment)) {}
+          environment_(std::move(environment)),
+          chat_(player_id, kWalkerId, spoken_chat) {
+        outgoing_.push_back(chat_.settings().encode_to_vec());
+    }
 
     // The first frame of a session: the ConnectionAck naming the player's entity.
     std::vector<std::uint8_t> welcome() const;
-    // Takes one binary frame from the client; false when it is no valid ClientMessage.
+    // Takes one binary frame from the client; false when it is no valid ClientMessage. Chat
+    // replies join the outgoing frames.
     bool receive(std::span<const std::uint8_t> frame);
+    // The frames to send before the next snapshot (the chat settings first), oldest first.
+    std::vector<std::vector<std::uint8_t>> take_outgoing() { return std::exchange(outgoing_, {}); }
+    const ChatHeard& chat_heard() const { return chat_.heard(); }
     // The next WorldUpdate, `step_seconds` after the previous one, with the script's additions.
     std::vector<std::uint8_t> snapshot(float step_seconds, const WorldScript& script = {});
     // The same snapshot as a message.
@@ -62,6 +71,8 @@ class GameSession {
     // Radians along the loop; it starts beside the spawn, not in line with it.
     float walker_angle_ = 1.5707963f;
     std::uint64_t tick_ = 0;
+    ChatReplies chat_;
+    std::vector<std::vector<std::uint8_t>> outgoing_;
 };
 
 }  // namespace devserver

@@ -14,6 +14,7 @@
 #include <random>
 #include <sstream>
 
+#include "chat_replies.hpp"
 #include "music.hpp"
 #include "server_impl.hpp"
 
@@ -93,6 +94,12 @@ Answer audio_answer(Server::Impl& server, const std::string& name,
         ++seen.audio_requests;
         seen.audio_authorizations.emplace_back(request[bhttp::field::authorization]);
     });
+    if (auto chunk = voice_chunk(name)) {
+        Answer a = text(200, std::string(chunk->begin(), chunk->end()));
+        a.content_type = "audio/wav";
+        a.audio = true;
+        return a;
+    }
     std::string stem = name.substr(0, name.rfind('.'));
     std::ifstream in(server.options.content / "audio" / name, std::ios::binary);
     if (!plain_name(stem) || !name.ends_with(".wav") || !in) {

@@ -116,8 +116,15 @@ asio::awaitable<void> send_snapshots(Server::Impl& server, Ws& ws, GameSession& 
         if (loop.done) {
             break;
         }
+        bool failed = false;
+        for (const auto& reply : game.take_outgoing()) {
+            if (co_await send_frame(ws, reply)) {
+                failed = true;
+                break;
+            }
+        }
         auto frame = game.snapshot(step, server.current_script());
-        if (co_await send_frame(ws, frame)) {
+        if (failed || co_await send_frame(ws, frame)) {
             break;
         }
     }
@@ -131,7 +138,7 @@ asio::awaitable<void> send_snapshots(Server::Impl& server, Ws& ws, GameSession& 
 template <class Ws>
 asio::awaitable<void> game(Server::Impl& server, Ws& ws) {
     GameSession game(1, server.options.player_render, server.options.walker,
-                     server.options.environment);
+                     server.options.environment, server.options.spoken_chat);
     Faults faults = server.current_faults();
     if (co_await send_frame(ws, game.welcome())) {
         co_return;
@@ -170,7 +177,9 @@ asio::awaitable<void> game(Server::Impl& server, Ws& ws) {
         std::vector<std::uint8_t> frame(bytes, bytes + data.size());
         buffer.consume(buffer.size());
         server.observe([&](Observations& seen) { seen.ws_frames.push_back(frame); });
-        if (!game.receive(frame)) {
+        const bool valid = game.receive(frame);
+        server.observe([&](Observations& seen) { seen.chat = game.chat_heard(); });
+        if (!valid) {
             co_await ws.async_close(websocket::close_code::policy_error, use_tuple);
             break;
         }

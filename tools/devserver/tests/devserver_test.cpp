@@ -144,9 +144,14 @@ TEST_F(Devserver, GameSessionAcknowledgesThenStreamsSnapshotsFromInput) {
     ASSERT_EQ(messages.size(), 30u);
     ASSERT_TRUE(messages[0].payload);
     EXPECT_TRUE(std::holds_alternative<protocol::ConnectionAck>(*messages[0].payload));
+    // The chat settings come once, before the first snapshot.
+    ASSERT_TRUE(messages[1].payload);
+    const auto* settings = std::get_if<protocol::SocialEvent>(&*messages[1].payload);
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->kind, "settings");
     float last_x = 0;
     std::uint64_t last_tick = 0;
-    for (std::size_t i = 1; i < messages.size(); ++i) {
+    for (std::size_t i = 2; i < messages.size(); ++i) {
         ASSERT_TRUE(messages[i].payload);
         auto* update = std::get_if<protocol::WorldUpdate>(&*messages[i].payload);
         ASSERT_NE(update, nullptr);

@@ -124,4 +124,98 @@ TEST(GameSession, EnvironmentRecordsOnlyWhenAsked) {
     EXPECT_NEAR(later.environment_presentation->time_of_day_hours, 11.0f, 0.05f);
 }
 
+namespace chat {
+
+using devserver::ChatReplies;
+using Type = protocol::client_command::CommandType;
+
+protocol::ClientMessage command(std::int32_t type, std::string payload, std::string id = {},
+                                std::uint32_t target = 0) {
+    protocol::ClientCommand c;
+    c.type = type;
+    c.payload = std::move(payload);
+    c.request_id = std::move(id);
+    c.target_id = target;
+    return protocol::ClientMessage{c};
+}
+
+const protocol::ChatEvent& chat_event(const protocol::ServerMessage& message) {
+    return std::get<protocol::ChatEvent>(*message.payload);
+}
+
+TEST(ChatReplies, ATypedLineComesBackAndTheWalkerAnswersAloud) {
+    ChatReplies replies(1, devserver::kWalkerId, true);
+    const auto out = replies.answer(command(Type::Say, "hello", "chat-1-1", 2));
+    ASSERT_EQ(out.size(), 5u);
+    EXPECT_EQ(chat_event(out[0]).speaker_id, 1u);
+    EXPECT_EQ(chat_event(out[0]).stage, "text");
+    EXPECT_EQ(chat_event(out[0]).text, "hello");
+    EXPECT_EQ(chat_event(out[1]).speaker_id, devserver::kWalkerId);
+    EXPECT_EQ(chat_event(out[1]).text, devserver::kWalkerReply);
+    EXPECT_EQ(chat_event(out[1]).addressed_id, 1u);
+    for (std::uint32_t n = 0; n < 2; ++n) {
+        const protocol::ChatEvent& chunk = chat_event(out[2 + n]);
+        EXPECT_EQ(chunk.stage, "audio_chunk");
+        EXPECT_EQ(chunk.sequence, n);
+        EXPECT_EQ(chunk.utterance_id, chat_event(out[1]).utterance_id);
+        const std::string name = chunk.audio_url.substr(std::string("/public/audio/").size());
+        const auto wav = devserver::voice_chunk(name);
+        ASSERT_TRUE(wav) << name;
+        EXPECT_EQ(wav->size(), 44u + 24'000u * 2u * 2u / 5u);
+        EXPECT_EQ((*wav)[24] | (*wav)[25] << 8, 24'000 & 0xFFFF);
+    }
+    EXPECT_EQ(chat_event(out[4]).stage, "complete");
+    EXPECT_EQ(chat_event(out[4]).audio_chunks, 2u);
+    EXPECT_EQ(replies.heard().lines, std::vector<std::string>{"hello"});
+    EXPECT_EQ(replies.heard().targets, std::vector<std::uint32_t>{2});
+
+    ChatReplies quiet(1, devserver::kWalkerId, false);
+    EXPECT_EQ(quiet.answer(command(Type::Say, "hello")).size(), 2u);
+    EXPECT_FALSE(devserver::voice_chunk("../secret.wav"));
+}
+
+TEST(ChatReplies, SocialRequestsTypingAndClipsAreRecorded) {
+    ChatReplies replies(1, devserver::kWalkerId, true);
+    const auto memories = replies.answer(command(Type::Social, R"({"action":"memories"})", "s-1"));
+    ASSERT_EQ(memories.size(), 1u);
+    const auto& list = std::get<protocol::SocialEvent>(*memories[0].payload);
+    EXPECT_EQ(list.kind, "memories");
+    EXPECT_EQ(list.request_id, "s-1");
+    EXPECT_EQ(list.player_id, 1u);
+    const auto forgot =
+        replies.answer(command(Type::Social, R"({"action":"forget","persona":"mara"})"));
+    ASSERT_EQ(forgot.size(), 1u);
+    EXPECT_EQ(std::get<protocol::SocialEvent>(*forgot[0].payload).kind, "forgotten");
+    EXPECT_TRUE(
+        replies.answer(command(Type::Social, R"({"action":"interrupt","utterance":"u"})")).empty());
+    EXPECT_TRUE(replies.answer(command(Type::Typing, "1")).empty());
+
+    std::vector<std::uint8_t> wav(44 + 3200, 0);
+    const char header[] = "RIFF\0\0\0\0WAVEfmt ";
+    std::copy(header, header + 16, wav.begin());
+    wav[24] = 0x80;
+    wav[25] = 0x3E;  // 16000
+    const auto heard =
+        replies.answer(protocol::ClientMessage{protocol::VoiceClip{"v-1", wav, 0, 0}});
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(replies.heard().voice_clips, std::vector<std::size_t>{wav.size()});
+    EXPECT_EQ(replies.heard().clip_rates, std::vector<std::uint32_t>{16'000});
+    EXPECT_EQ(replies.heard().typing, std::vector<std::string>{"1"});
+    EXPECT_EQ(replies.heard().social.size(), 3u);
+}
+
+TEST(ChatReplies, TheSessionSendsTheSettingsFirstAndQueuesReplies) {
+    GameSession session(1, "a.vrm", true, std::nullopt, true);
+    auto first = session.take_outgoing();
+    ASSERT_EQ(first.size(), 1u);
+    const auto settings = protocol::ServerMessage::decode(first[0]);
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(std::get<protocol::SocialEvent>(*settings->payload).kind, "settings");
+    ASSERT_TRUE(session.receive(command(Type::Say, "hi").encode_to_vec()));
+    EXPECT_EQ(session.take_outgoing().size(), 5u);
+    EXPECT_EQ(session.chat_heard().lines, std::vector<std::string>{"hi"});
+}
+
+}  // namespace chat
+
 }  // namespace

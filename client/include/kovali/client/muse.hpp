@@ -13,7 +13,6 @@ struct Muse {
 
 // Marker of the camera that renders the companion's portrait; the third-person camera leaves it.
 struct PortraitCamera {};
-
 // Component of the companion's portrait avatar: prepared and swinging, but no player's, so it
 // neither plays clips nor moves its mouth with the players, nor counts among their rigs.
 struct Face {};

@@ -69,4 +69,8 @@ struct NpcUi {
     bool muted = false;            // speech audio switched off: no clip is queued
 };
 
+// The set of the talk panel's keyboard system; the chat's systems run after it, so the panel
+// sees each frame's keys first.
+struct NpcControlsSet {};
+
 }  // namespace kovali

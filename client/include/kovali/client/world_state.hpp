@@ -158,6 +158,8 @@ struct WorldState {
     bool world_ready = false;
     // `avatar_handles` is not empty and every handle is loaded with its dependencies.
     bool assets_ready = false;
+    // The server acknowledged the connection and it has not been lost since.
+    bool connected = false;
 
     static constexpr std::size_t max_shots = 64;
 };

@@ -26,13 +26,13 @@ struct TlsIdentity {
 
 // How "/music/audio/..." misbehaves; the catalogue is whatever file the music folder holds.
 struct MusicFaults {
-    unsigned catalog_status = 0;      // "/music/catalog" answers this status (0: the file)
-    bool whole_file = false;          // audio answers 200 with the whole file
-    std::string total{};              // replaces the total of Content-Range ("*", "20000001")
-    bool shifted = false;             // the range answered starts one byte after the one asked
-    bool short_body = false;          // the body holds half the announced bytes
-    bool no_content_range = false;    // 206 without a Content-Range header
-    bool silent_catalog = false;      // "/music/catalog" reads the request and answers nothing
+    unsigned catalog_status = 0;    // "/music/catalog" answers this status (0: the file)
+    bool whole_file = false;        // audio answers 200 with the whole file
+    std::string total{};            // replaces the total of Content-Range ("*", "20000001")
+    bool shifted = false;           // the range answered starts one byte after the one asked
+    bool short_body = false;        // the body holds half the announced bytes
+    bool no_content_range = false;  // 206 without a Content-Range header
+    bool silent_catalog = false;    // "/music/catalog" reads the request and answers nothing
 };
 
 // Faults a test switches on; each applies to requests that arrive after it is set.
@@ -52,6 +52,16 @@ struct Faults {
     MusicFaults music{};                 // "/music/..." misbehaviours
 };
 
+// What the client said through the chat, in arrival order.
+struct ChatHeard {
+    std::vector<std::string> lines;         // typed lines (SAY payloads)
+    std::vector<std::uint32_t> targets;     // their target ids
+    std::vector<std::string> typing;        // TYPING payloads, "1" or "0"
+    std::vector<std::string> social;        // SOCIAL payloads (JSON texts), interrupts included
+    std::vector<std::size_t> voice_clips;   // byte counts of the voice clips
+    std::vector<std::uint32_t> clip_rates;  // their WAV sample rates (0: no valid header)
+};
+
 // What the server saw, for tests to assert on.
 struct Observations {
     std::vector<std::string> pongs;                    // payloads of pongs received
@@ -69,6 +79,7 @@ struct Observations {
     std::vector<std::string> avatar_authorizations;    // their Authorization headers
     std::size_t catalog_requests = 0;                  // "/music/catalog" requests
     std::vector<std::string> music_ranges;             // Range headers of "/music/audio/..."
+    ChatHeard chat;                                    // of the latest game session
 };
 
 // What a test adds to the world of every game session, from the next snapshot on.
@@ -118,6 +129,8 @@ struct Options {
     // "/music/catalog" serves music/catalog.json; "/music/audio/HASH" serves the byte ranges of
     // music/HASH (64 lower-case hexadecimal characters) that a Range header asks for.
     std::filesystem::path music;
+    // The walker speaks its chat replies in two audio chunks (else they stay text).
+    bool spoken_chat = true;
     // No environment records by default: the client then shows noon without weather.
     std::optional<Environment> environment;
 };

@@ -9,6 +9,7 @@
 #include <engine/ecs/entity.hpp>
 #include <engine/ecs/world.hpp>
 #include <engine/render/frame.hpp>
+#include <engine/window/window.hpp>
 
 namespace engine::render {
 
@@ -24,5 +25,10 @@ std::optional<glm::vec2> world_to_viewport(const Camera& camera, glm::vec2 size,
 // or else the primary window (physical pixels). None also when the entity is no camera or
 // there is no such target.
 std::optional<glm::vec2> world_to_viewport(ecs::World& world, ecs::Entity camera, glm::vec3 point);
+
+// The point in the window's logical pixels (origin at the top left, y down), for a camera placed
+// by `camera_world` that draws to the whole window; none as above.
+std::optional<glm::vec2> world_to_window(const Camera& camera, const glm::mat4& camera_world,
+                                         const window::Window& window, glm::vec3 point);
 
 }  // namespace engine::render
