@@ -302,6 +302,9 @@ void EnvironmentPlugin::build(engine::app::App& app) {
         app.insert_resource(EnvironmentState{});
     }
     app.add_systems(engine::app::Startup, ecs::system<&setup>());
+    // Named here too, so that the order holds with or without the transform plugin.
+    app.configure_sets(engine::app::PostUpdate,
+                       ecs::set<engine::transform::TransformPropagateSet>());
     app.configure_sets(
         engine::app::PostUpdate,
         ecs::set<RenderEnvironmentSet>().before<engine::transform::TransformPropagateSet>());

@@ -43,7 +43,8 @@ class Sky : public testing::Test {
         world().get_resource_mut<engine::time::Time>()->advance_by(
             std::chrono::duration_cast<std::chrono::nanoseconds>(
                 std::chrono::duration<float>(seconds)));
-        ASSERT_TRUE(app.update());
+        auto updated = app.update();
+        ASSERT_TRUE(updated) << updated.error();
     }
     EnvironmentState& state() { return *world().get_resource_mut<EnvironmentState>(); }
     ecs::World& world() { return app.world(); }
