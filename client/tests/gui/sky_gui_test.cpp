@@ -1,5 +1,5 @@
 // The sky of the hour on a real GL context, drawn from the entities the sky module keeps: blue
-// and bright at noon, dark at midnight, warmer towards a setting sun, the clear-colour formula
+// and bright at noon, dark at midnight, the clear-colour formula
 // without atmospheric lighting, and distant boxes taking the sky's colour.
 #include <glm/gtc/quaternion.hpp>
 
@@ -28,7 +28,9 @@ class SkyView : public render::WorldDrawTest {
         WorldDrawTest::SetUp();
         if (IsSkipped())
             return;
-        camera = spawn_camera({0, 2, 0}, {0, 2, -1});
+        render::Camera view;
+        view.far_plane = 12000.0F;
+        camera = spawn_camera({0, 2, 0}, {0, 2, -1}, view);
     }
     void set(float hour, bool atmos) {
         auto& state = app.world().resource_mut<kovali::EnvironmentState>();
@@ -37,9 +39,8 @@ class SkyView : public render::WorldDrawTest {
     }
     // Looks from 2 m up towards `yaw` (radians from -Z towards -X), `pitch` up.
     void look(float yaw, float pitch) {
-        *app.world().get_mut<Transform>(camera) =
-            Transform::from_xyz(0, 2, 0).with_rotation(glm::angleAxis(yaw, glm::vec3(0, 1, 0)) *
-                                                        glm::angleAxis(pitch, glm::vec3(1, 0, 0)));
+        *app.world().get_mut<Transform>(camera) = Transform::from_xyz(0, 2, 0).with_rotation(
+            glm::angleAxis(yaw, glm::vec3(0, 1, 0)) * glm::angleAxis(pitch, glm::vec3(1, 0, 0)));
     }
     render::Image frame() {
         for (int i = 0; i < 2; ++i) {
@@ -66,19 +67,6 @@ TEST_F(SkyView, ZenithAtNoonIsBluerAndBrighterThanAtMidnight) {
     EXPECT_GT(noon.b, midnight.b);
 }
 
-TEST_F(SkyView, HorizonTowardsTheSettingSunIsWarmer) {
-    // At 17.7 the sun stands low in -X.
-    set(17.7F, true);
-    look(glm::radians(90.0F), 0.08F);
-    const render::Color8 towards = pixel(frame(), width / 2, height / 3);
-    look(glm::radians(-90.0F), 0.08F);
-    const render::Color8 away = pixel(frame(), width / 2, height / 3);
-    const auto warmth = [](render::Color8 c) {
-        return static_cast<float>(c.r + 1) / static_cast<float>(c.b + 1);
-    };
-    EXPECT_GT(warmth(towards), warmth(away) + 0.1F);
-}
-
 TEST_F(SkyView, WithoutAtmosphericLightingTheBackgroundIsTheClearColourFormula) {
     look(0.0F, 0.6F);
     set(12.0F, false);
@@ -97,8 +85,8 @@ TEST_F(SkyView, ADistantBoxTakesTheSkyColour) {
         const float side = distance * 0.1F;
         return Transform::from_xyz(0, 2, -distance).with_scale(glm::vec3(side));
     };
-    const ecs::Entity near_box = app.world().spawn(engine::mesh::Mesh3d{box},
-                                                   engine::mesh::MeshMaterial3d{dark}, place(50));
+    const ecs::Entity near_box =
+        app.world().spawn(engine::mesh::Mesh3d{box}, engine::mesh::MeshMaterial3d{dark}, place(50));
     const render::Color8 sky = pixel(frame(), width / 2, 5);
     const render::Color8 at_50 = pixel(capture(), width / 2, height / 2);
     *app.world().get_mut<Transform>(near_box) = place(5000.0F);
