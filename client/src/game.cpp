@@ -36,7 +36,6 @@
 #include "kovali/client/render_startup.hpp"
 #include "kovali/client/settings.hpp"
 #include "kovali/client/setup.hpp"
-#include "kovali/client/sky.hpp"
 #include "kovali/client/smoke_system.hpp"
 #include "kovali/client/vehicles.hpp"
 #include "kovali/client/world_environment.hpp"
@@ -129,7 +128,6 @@ void add_default_plugins(app::App& app, const std::filesystem::path& asset_root)
     assets.file_path = path_text(asset_root);
     app.add_plugins(engine::DefaultPlugins{}.set(std::move(window)).set(std::move(assets)));
     app.add_plugins(engine::render::RenderPlugin{});
-    app.add_plugins(sky::EnvironmentPlugin{});
 }
 
 // The feature plugins in their fixed order; the rest join here as their features land.

@@ -81,22 +81,24 @@ grep -q '^SCREENSHOT_SMOKE requested=true saved=true timed_out=false$' "$scratch
     fail "screenshot not saved: $(grep SCREENSHOT_SMOKE "$scratch/stdout")"
 grep -q " INFO kovali::smoke: Screenshot saved to $scratch/shot.png$" "$scratch/stderr" ||
     fail "no 'Screenshot saved' log line"
-# A 1280 x 800 PNG of the city street: the sky of the devserver's hour above (bluer than red, by
-# day and by night), the paved ground lit by the street lamps below.
+# A 1280 x 800 PNG of the city street seen from behind the player by the third-person camera:
+# the sky's clear colour sRGB (0.43, 0.62, 0.78) above, the paved ground lit by the street lamps
+# in the lower half (the road the player stands on fills the middle of the foreground).
 city_shot() {
     PYTHONPATH="$(dirname "$0")/support" python3 - "$1" <<'PY'
 import sys
 from png_pixels import pixel, read_rgb
 size, rows = read_rgb(sys.argv[1])
 assert size == (1280, 800), size
+clear = (110, 158, 199)
 def share(y0, y1, test):
     hits = sum(1 for y in range(y0, y1, 4) for x in range(0, 1280, 4) if test(pixel(rows, x, y)))
     return hits / (((y1 - y0 + 3) // 4) * 320)
-sky = share(0, 120, lambda p: p[2] > p[0] + 8 and p[2] >= p[1])
+sky = share(0, 120, lambda p: all(abs(a - b) <= 3 for a, b in zip(p, clear)))
 assert sky > 0.005, ("no sky above the street", sky)
 # Lit paving: a light warm grey (red >= green >= blue), unlike the sky, the road and the walls'
 # shadows.
-paving = share(600, 800, lambda p: p[0] >= p[1] >= p[2] and 300 <= sum(p) <= 720 and p[0] - p[2] < 80)
+paving = share(400, 800, lambda p: p[0] >= p[1] >= p[2] and 300 <= sum(p) <= 720 and p[0] - p[2] < 80)
 assert paving > 0.15, ("no lit paving in the foreground", paving)
 PY
 }
