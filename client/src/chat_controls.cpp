@@ -145,8 +145,7 @@ void identify_keys(const Frame& f, const Keyboard& keys, bool inhibited, const W
         chat.identify.reset();
     if (!chat.identify || inhibited || chat.draft.open)
         return;
-    const auto& round = world.arcade.round;
-    if (round && round->phase == kRoundActive)
+    if (world.arcade.round.phase == kRoundActive)
         return;
     constexpr std::pair<KeyCode, const char*> answers[] = {
         {KeyCode::Digit1, "person"}, {KeyCode::Digit2, "resident"}, {KeyCode::Digit3, "skip"}};

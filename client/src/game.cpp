@@ -20,13 +20,17 @@
 #include "kovali/client/avatar_lips.hpp"
 #include "kovali/client/avatar_prepare.hpp"
 #include "kovali/client/avatar_springs.hpp"
+#include "kovali/client/camera.hpp"
 #include "kovali/client/chat_plugin.hpp"
-#include "kovali/client/city_streaming.hpp"
+#include "kovali/client/city_games.hpp"
 #include "kovali/client/city_navigation.hpp"
+#include "kovali/client/city_streaming.hpp"
+#include "kovali/client/controls.hpp"
 #include "kovali/client/crash_handling.hpp"
 #include "kovali/client/game_hud.hpp"
 #include "kovali/client/hud_panels.hpp"
 #include "kovali/client/hud_visibility.hpp"
+#include "kovali/client/mouse_look.hpp"
 #include "kovali/client/muse.hpp"
 #include "kovali/client/network_setup.hpp"
 #include "kovali/client/npc.hpp"
@@ -37,6 +41,7 @@
 #include "kovali/client/settings.hpp"
 #include "kovali/client/setup.hpp"
 #include "kovali/client/smoke_system.hpp"
+#include "kovali/client/status_line.hpp"
 #include "kovali/client/vehicles.hpp"
 #include "kovali/client/world_environment.hpp"
 #include "kovali/client/world_interpolate.hpp"
@@ -116,6 +121,10 @@ void insert_resources(app::App& app, Config config, std::optional<network::Bridg
     app.init_resource<prediction::LocalPrediction>();
     app.init_resource<Smoke>();
     app.init_resource<PanelFocus>();
+    app.init_resource<MouseLook>();
+    app.insert_resource(Orbit{});
+    app.init_resource<Aim>();
+    app.init_resource<CameraRig>();
     app.init_resource<Vehicles>();
     app.insert_resource(engine::render::ClearColor{{0.43F, 0.62F, 0.78F, 1.0F}});
 }
@@ -139,8 +148,9 @@ void add_feature_plugins(app::App& app) {
     app.add_plugins(hud_visibility::HudVisibilityPlugin{});
     app.add_plugins(ChatPlugin{});
     app.add_plugins(game_hud::GameHudPlugin{});
-    // The rules narration joins before the radio, the city games after it.
+    // The rules narration joins before the radio.
     app.add_plugins(CityRadioPlugin{});
+    app.add_plugins(CityGamesPlugin{});
 }
 
 void register_audio_sources(app::App& app) {
@@ -152,12 +162,13 @@ void add_systems(app::App& app) {
     app.add_systems(app::Startup,
                     ecs::chain(ecs::system<&crash_handling::inject_renderer_error>(),
                                ecs::system<&configure_light_clustering>(), ecs::system<&setup>()));
-    app.add_systems(app::Update,
-                    ecs::chain(ecs::system<&world::interpolate>(),
-                               ecs::system<&world::update_environment>(),
-                               ecs::system<&city_stream::update>(),
-                               ecs::system<&avatar::prepare>(), ecs::system<&avatar::animate>(),
-                               ecs::system<&avatar::lips>(), ecs::system<&smoke::smoke>()));
+    app.add_systems(
+        app::Update,
+        ecs::chain(ecs::system<&world::interpolate>(), ecs::system<&world::update_environment>(),
+                   ecs::system<&city_stream::update>(), ecs::system<&avatar::prepare>(),
+                   ecs::system<&avatar::animate>(), ecs::system<&avatar::lips>(),
+                   ecs::system<&controls>(), ecs::system<&mouse_look_pointer>(),
+                   ecs::system<&camera>(), ecs::system<&hud>(), ecs::system<&smoke::smoke>()));
     // The springs swing what propagation placed; the set is named here so that the order holds
     // in any assembly, with or without the transform plugin.
     app.configure_sets(app::PostUpdate, ecs::set<engine::transform::TransformPropagateSet>());

@@ -29,9 +29,9 @@ void set_open(std::optional<R>& panel, bool open) {
 }
 
 bool in_show_game(const ArcadeState& arcade) {
-    if (!arcade.joined || !arcade.round)
+    if (!arcade.joined)
         return false;
-    const auto kind = kovali_gameplay::Kind::from_id(arcade.round->game_id);
+    const auto kind = kovali_gameplay::Kind::from_id(arcade.round.game_id);
     return kind && kind->is_show();
 }
 
@@ -93,7 +93,7 @@ void visibility(ecs::Res<WorldState> world, ecs::Res<HudState> hud,
     const MissionState& mission = world->mission;
     const bool ended = mission.ended();
     const bool has_view = mission.view.has_value();
-    const std::uint8_t round_phase = world->arcade.round ? world->arcade.round->phase : 0;
+    const std::int32_t round_phase = world->arcade.round.phase;
     const bool driving = vehicles && (*vehicles)->driving_car.has_value();
     const float fade = mission.fade(clock ? (*clock)->elapsed_secs_f64() : 0.0);
 

@@ -49,11 +49,18 @@ void smoke(engine::ecs::Res<Settings> settings, engine::ecs::Res<engine::time::R
            std::optional<engine::ecs::ResMut<engine::render::Screenshots>> screenshots,
            engine::ecs::MessageWriter<engine::app::AppExit> exit,
            std::optional<engine::ecs::ResMut<RadioUiState>> radio,
-           std::optional<engine::ecs::Res<Chat>> chat, PlayerRigs rigs) {
+           std::optional<engine::ecs::Res<Chat>> chat, PlayerRigs rigs,
+           std::optional<engine::ecs::ResMut<GamesUi>> games) {
     const Config& config = settings->config;
     // The radio panel for a screenshot, once the world is there.
     if (config.smoke_panel == SmokePanel::radio && world->world_ready && radio && !(*radio)->open)
         (*radio)->open = true;
+    // The games panel once, so that the one-panel rule and the player can close it.
+    if (config.smoke_panel == SmokePanel::games && world->world_ready && games &&
+        !state->games_panel_opened) {
+        (*games)->open = true;
+        state->games_panel_opened = true;
+    }
     const double t = clock->elapsed_secs_f64();
     const bool has_path = config.screenshot.has_value();
     const Frame frame = decide(*state, t, config.smoke_test_seconds, has_path);

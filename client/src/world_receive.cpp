@@ -113,9 +113,9 @@ void on_ack(ReceiveFrame& frame, const protocol::ConnectionAck& ack) {
 void games_to_homes(WorldState& world) {
     std::optional<HomeView>& view = world.homes.view;
     const ArcadeState& arcade = world.arcade;
-    if (!view || !arcade.balance || arcade.wallet_revision < view->wallet_revision)
+    if (!view || !arcade.wallet || arcade.wallet_revision < view->wallet_revision)
         return;
-    view->balance = *arcade.balance;
+    view->balance = *arcade.wallet;
     view->wallet_revision = arcade.wallet_revision;
 }
 
@@ -123,18 +123,7 @@ void games_to_homes(WorldState& world) {
 // nothing or the same balance there.
 void homes_to_games(WorldState& world) {
     const HomeView& view = *world.homes.view;
-    ArcadeState& arcade = world.arcade;
-    const std::int64_t balance = view.balance;
-    const std::uint64_t revision = view.wallet_revision;
-    if (balance < 0)
-        return;
-    const bool newer = revision > arcade.wallet_revision;
-    const bool same =
-        revision == arcade.wallet_revision && (!arcade.balance || *arcade.balance == balance);
-    if (newer || same) {
-        arcade.balance = balance;
-        arcade.wallet_revision = revision;
-    }
+    world.arcade.offer_wallet(view.balance, view.wallet_revision);
 }
 
 void on_home_feedback(ReceiveFrame& frame, const protocol::HomeFeedback& feedback) {
@@ -176,7 +165,7 @@ void on_server(ReceiveFrame& frame, const protocol::ServerMessage& message) {
                 frame.npc.write(NpcEvent{NpcEvent::Social{payload}});
             } else if constexpr (std::is_same_v<T, protocol::MissionUpdate>) {
                 if (world.local_player && *world.local_player == payload.player_id)
-                    world.mission.observe(payload, frame.real_now);
+                    world.mission.observe(protocol::MissionUpdate{payload}, frame.real_now);
             }
             // Round events, capability results, signals, participants, zones and portal
             // travel are not mirrored here.

@@ -62,9 +62,9 @@ import sys
 from png_pixels import pixel, read_rgb
 size, rows = read_rgb(sys.argv[1])
 assert size == (1280, 800), size
-# The log rows sit in the lower left: their dark violet fill at the panel's left edge.
-dark = [y for y in range(500, 760)
-        if (lambda p: p[2] > p[0] and sum(p) < 300)(pixel(rows, 20, y))]
+# The log rows sit in the lower left: their dark fill at the panel's left edge, violet over a
+# dark scene and greyer over the lit street the camera now shows behind the player.
+dark = [y for y in range(500, 760) if sum(pixel(rows, 20, y)) < 300]
 # At least the row of the clip's line, which has arrived long before the shot.
 assert len(dark) >= 18, ("no chat rows", len(dark))
 PY

@@ -20,15 +20,20 @@
 #include "client_core/prediction.hpp"
 #include "kovali/city_stream/city_stream.hpp"
 #include "kovali/city_textures/city_mips.hpp"
+#include "kovali/client/camera.hpp"
+#include "kovali/client/city_games.hpp"
 #include "kovali/client/city_navigation.hpp"
+#include "kovali/client/controls.hpp"
 #include "kovali/client/game_hud.hpp"
 #include "kovali/client/hud_panels.hpp"
 #include "kovali/client/hud_visibility.hpp"
+#include "kovali/client/mouse_look.hpp"
 #include "kovali/client/muse.hpp"
 #include "kovali/client/npc.hpp"
 #include "kovali/client/radio.hpp"
 #include "kovali/client/render_startup.hpp"
 #include "kovali/client/settings.hpp"
+#include "kovali/client/setup.hpp"
 #include "kovali/client/smoke.hpp"
 #include "kovali/client/vehicles.hpp"
 #include "kovali/pcm_stream/pcm_stream.hpp"
@@ -138,6 +143,8 @@ TEST(GameAssembly, TheHudAndItsServicesJoinTheApp) {
     EXPECT_TRUE(app.is_plugin_added<kovali::hud_visibility::HudVisibilityPlugin>());
     EXPECT_TRUE(app.is_plugin_added<kovali::game_hud::GameHudPlugin>());
     EXPECT_TRUE(app.is_plugin_added<kovali::city_textures::CityTextureMipPlugin>());
+    EXPECT_TRUE(app.is_plugin_added<kovali::CityGamesPlugin>());
+    EXPECT_TRUE(app.world().contains_resource<kovali::GamesUi>());
     EXPECT_TRUE(app.world().contains_resource<kovali::HudState>());
     EXPECT_TRUE(app.world().resource<kovali::hud_visibility::Preference>().shown);
     ASSERT_TRUE(app.build());
@@ -151,6 +158,7 @@ TEST(GameAssembly, TheHudAndItsServicesJoinTheApp) {
     ASSERT_NE(visibility, update.end());
     EXPECT_LT(keys, phone);
     EXPECT_LT(phone, visibility);
+    EXPECT_NE(std::ranges::find(update, "kovali::arcade::controls"), update.end());
 }
 
 TEST(GameAssembly, ZeroSecondSmokeRunWithoutAWorldEndsWithOneOnce) {
@@ -246,6 +254,64 @@ TEST(StartupDeathTest, RendererErrorCallbackEndsTheProcessWithSeventy) {
     auto handler = kovali::crash_handling::render_error_handler();
     EXPECT_EXIT(handler.callback({engine::render::RenderErrorKind::DeviceLost, "lost"}),
                 testing::ExitedWithCode(70), "KOVALI_FATAL_RENDER_ERROR GPU_DEVICE_LOST");
+}
+
+}  // namespace
+
+namespace {
+
+// The input resources the engine's input plugin keeps, and the frame clock.
+void add_input(app::App& app) {
+    app.insert_resource(engine::input::ButtonInput<engine::input::KeyCode>{});
+    app.insert_resource(engine::input::ButtonInput<engine::input::MouseButton>{});
+    app.insert_resource(engine::input::AccumulatedMouseMotion{});
+    app.insert_resource(engine::input::AccumulatedMouseScroll{});
+    app.insert_resource(engine::time::Time{});
+}
+
+TEST(GameAssembly, TheControlsSayWhyThePlayerCannotMoveBeforeTheWorldIsReady) {
+    app::App app;
+    assemble(app, smoke_config(20));
+    add_input(app);
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(app.update());
+    ASSERT_TRUE(app.update());
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("INPUT_STATE reason=Disconnected — F5 to reconnect server_tick=0 "
+                       "game_phase=0\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("INPUT_STATE"), out.rfind("INPUT_STATE"));
+    const auto hints =
+        engine::ecs::Query<const engine::ui::Text&, engine::ecs::With<kovali::MovementPauseHint>>(
+            app.world());
+    std::size_t count = 0;
+    for (const engine::ui::Text& text : hints) {
+        ++count;
+        ASSERT_EQ(text.spans.size(), 1U);
+        EXPECT_EQ(text.spans[0].text, "CITY CONTROLS PAUSED  |  Disconnected — F5 to reconnect");
+    }
+    EXPECT_EQ(count, 1U);
+    EXPECT_FALSE(app.world().resource<kovali::MouseLook>().controls_live);
+    const kovali::Orbit& orbit = app.world().resource<kovali::Orbit>();
+    EXPECT_FLOAT_EQ(orbit.distance, 7.0F);
+    EXPECT_FLOAT_EQ(orbit.pitch, 0.1F);
+}
+
+TEST(GameAssembly, ThePointerSystemRunsAfterTheControlsAndTheHudAfterTheCamera) {
+    app::App app;
+    assemble(app, smoke_config(20));
+    ASSERT_TRUE(app.build());
+    const auto order = app.schedule(app::Update).order();
+    const auto at = [&order](std::string_view name) {
+        return std::ranges::find(order, name) - order.begin();
+    };
+    ASSERT_LT(at("kovali::controls"), static_cast<std::ptrdiff_t>(order.size()));
+    EXPECT_LT(at("kovali::avatar::lips"), at("kovali::controls"));
+    EXPECT_LT(at("kovali::controls"), at("kovali::camera"));
+    EXPECT_LT(at("kovali::controls"), at("kovali::mouse_look_pointer"));
+    EXPECT_LT(at("kovali::camera"), at("kovali::hud"));
+    EXPECT_LT(at("kovali::hud"), at("kovali::smoke::smoke"));
 }
 
 }  // namespace

@@ -125,6 +125,12 @@ std::ostream& operator<<(std::ostream& os, const Seen& s) {
               << s.result;
 }
 
+// The mirrored round's phase and game.
+struct Round {
+    std::int32_t phase = 0;
+    std::string game_id;
+};
+
 struct World {
     bool ready = true;
     bool hidden = false;  // the player hid the HUD
@@ -136,7 +142,7 @@ struct World {
     bool driving = false;
     std::uint8_t mission_phase = 0;
     bool mission_view = false;
-    std::optional<kovali::ArcadeRound> round{};
+    std::optional<Round> round{};
     bool joined = false;
 };
 
@@ -166,8 +172,16 @@ void set_up(HudApp& hud, const World& given) {
     state.world_ready = given.ready;
     state.mission.phase = given.mission_phase;
     if (given.mission_view)
-        state.mission.view = kovali::MissionView{"Night Run", 60'000, true};
-    state.arcade.round = given.round;
+        state.mission.view = kovali::MissionView{.id = "night_run",
+                                                 .title = "Night Run",
+                                                 .duration_ms = 60'000,
+                                                 .remaining_ms = 0,
+                                                 .city = true,
+                                                 .show = {}};
+    if (given.round) {
+        state.arcade.round.phase = given.round->phase;
+        state.arcade.round.game_id = given.round->game_id;
+    }
     state.arcade.joined = given.joined;
     hud.preference().shown = !given.hidden;
     hud.hud().phone_open = given.phone;
@@ -175,9 +189,9 @@ void set_up(HudApp& hud, const World& given) {
 
 TEST(HudVisibility, ShowsTheRegionsTheStateAllows) {
     const Seen idle{true, true, true, true, false, true, false, false, false};
-    const kovali::ArcadeRound show_round{4, "meteor_storm"};
-    const kovali::ArcadeRound classic_round{4, "neon_signal"};
-    const kovali::ArcadeRound enrolment{2, "neon_signal"};
+    const Round show_round{4, "meteor_storm"};
+    const Round classic_round{4, "neon_signal"};
+    const Round enrolment{2, "neon_signal"};
     const std::vector<VisibilityCase> cases = {
         {"before the world is ready only the connecting card",
          {.ready = false},
@@ -223,7 +237,7 @@ TEST(HudVisibility, ShowsTheRegionsTheStateAllows) {
          {.mission_phase = 1, .mission_view = true, .round = enrolment},
          idle},
         {"an unknown game id is no show game",
-         {.round = kovali::ArcadeRound{4, "no_such_game"}, .joined = true},
+         {.round = Round{4, "no_such_game"}, .joined = true},
          {true, true, false, true, false, true, false, false, false}},
         {"a finished mission shows its result",
          {.mission_phase = 2},

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The start-up scene on a display: a smoke run without a server saves a screenshot in which the
 # HUD's connecting card with its white "Connecting..." sits centred at the top over the clear
-# colour, the developer status line (off until F7) and the empty movement-pause hint draw
-# nothing, and no other HUD region shows before the world is ready.
+# colour, the developer status line (off until F7) draws nothing, the movement-pause hint at the
+# bottom left says in amber that the game is disconnected, and no other HUD region shows before
+# the world is ready.
 set -u
 kovali="$1"
 support="$(dirname "$0")/support"
@@ -48,8 +49,17 @@ if brightest < 200:
 # The developer status line, the minimap, the corner buttons and the empty hint draw nothing.
 for x, y in [(19, 293), (40, 300), (24, 334), (100, 100), (1200, 30), (1200, 75)]:
     expect(x, y, clear, "hidden before the world is ready")
-for x in range(22, 400, 25):
-    expect(x, 775, clear, "empty movement-pause hint")
+# "CITY CONTROLS PAUSED  |  Disconnected — F5 to reconnect" in amber, sRGB (1, 0.83, 0.45),
+# over its first 440 px and nothing right of it.
+amber = (255, 212, 115)
+lit = [(x, y) for x in range(18, 460) for y in range(762, 790)
+       if all(abs(p - q) <= 12 for p, q in zip(pixel(rows, x, y), amber))]
+if len(lit) < 150:
+    failures.append(f"no amber movement-pause hint ({len(lit)} pixels)")
+elif max(x for x, _ in lit) < 380:
+    failures.append(f"movement-pause hint too short: ends at x {max(x for x, _ in lit)}")
+for x in range(470, 1280, 50):
+    expect(x, 775, clear, "right of the movement-pause hint")
 if failures:
     print("\n".join(failures))
     sys.exit(1)

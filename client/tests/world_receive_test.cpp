@@ -405,7 +405,7 @@ TEST(WorldReceive, MissionsOnlyForTheLocalPlayer) {
     EXPECT_EQ(app.state().mission.phase, 0) << "another player's";
     app.frame({ack(3), server(mission)});
     EXPECT_EQ(app.state().mission.phase, 1);
-    EXPECT_EQ(app.state().mission.view->title, "Night Run");
+    EXPECT_EQ(app.state().mission.title, "Night Run");
 }
 
 // The confirmed wallet between the homes view and the games mirror.
@@ -470,7 +470,7 @@ TEST(WorldReceive, HomeFeedbackReconcilesTheWallet) {
         WorldState& state = app.state();
         state.homes.pending = "home-1";
         state.homes.view = c.view;
-        state.arcade.balance = c.games_balance;
+        state.arcade.wallet = c.games_balance;
         state.arcade.wallet_revision = c.games_revision;
         protocol::HomeFeedback feedback;
         feedback.player_id = 1;
@@ -479,7 +479,7 @@ TEST(WorldReceive, HomeFeedbackReconcilesTheWallet) {
         app.frame({server(feedback)});
         EXPECT_EQ(state.homes.view->balance, c.want_view.balance) << c.name;
         EXPECT_EQ(state.homes.view->wallet_revision, c.want_view.wallet_revision) << c.name;
-        EXPECT_EQ(state.arcade.balance, c.want_games_balance) << c.name;
+        EXPECT_EQ(state.arcade.wallet, c.want_games_balance) << c.name;
         EXPECT_EQ(state.arcade.wallet_revision, c.want_games_revision) << c.name;
         EXPECT_EQ(state.homes.pending.has_value(), !c.matched) << c.name;
     }
@@ -488,8 +488,10 @@ TEST(WorldReceive, HomeFeedbackReconcilesTheWallet) {
 TEST(WorldReceive, ArcadeRepliesMoveTheWalletToTheHomes) {
     MirrorApp app;
     app.state().homes.view = kovali::HomeView{10, 2};
-    app.state().arcade.pending = "games-1";
+    app.state().arcade.local_player = 1;
+    app.state().arcade.pending = kovali::Pending{"games-1", 4.0, 3};
     protocol::ArcadeFeedback feedback;
+    feedback.player_id = 1;
     feedback.request_id = "games-1";
     feedback.accepted = true;
     feedback.wallet_available = true;
@@ -500,7 +502,9 @@ TEST(WorldReceive, ArcadeRepliesMoveTheWalletToTheHomes) {
     EXPECT_EQ(app.state().homes.view->wallet_revision, 3u);
 
     protocol::RoundResult result;
+    result.player_id = 1;
     result.economy_reward = protocol::EconomyReward{};
+    result.economy_reward->transaction_id = "tx-1";
     result.economy_reward->balance = 90;
     result.economy_reward->wallet_revision = 4;
     protocol::RoundResultEvent event;

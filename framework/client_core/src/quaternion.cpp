@@ -9,7 +9,7 @@ glm::quat quat_xyzw(float x, float y, float z, float w) {
     return glm::quat(w, x, y, z);
 }
 
-glm::quat slerp(const glm::quat& from, const glm::quat& to, float t) {
+glm::quat slerp(const glm::quat& from, const glm::quat& to, float t, float parallel_dot) {
     t = std::clamp(t, 0.0f, 1.0f);
     glm::quat target = to;
     float cos_theta = glm::dot(from, to);
@@ -18,7 +18,7 @@ glm::quat slerp(const glm::quat& from, const glm::quat& to, float t) {
         target = -to;
         cos_theta = -cos_theta;
     }
-    if (cos_theta > nearly_parallel_dot) {
+    if (cos_theta > parallel_dot) {
         return glm::normalize(from * (1.0f - t) + target * t);
     }
     const float theta = std::acos(std::min(cos_theta, 1.0f));

@@ -63,4 +63,18 @@ TEST(Quaternion, SlerpStaysUnitLengthNearParallel) {
     expect_near(same, glm::quat(1, 0, 0, 0));
 }
 
+TEST(Quaternion, SlerpTakesATighterParallelThresholdWhenAsked) {
+    // 0.06 rad apart: within the default linear band, outside a tight one. The angle reached at a
+    // quarter shows which rule ran: the arc gives exactly a quarter of the angle.
+    const glm::vec3 up(0, 1, 0);
+    const glm::quat a = glm::angleAxis(0.0f, up);
+    const glm::quat b = glm::angleAxis(0.06f, up);
+    ASSERT_GT(glm::dot(a, b), interpolation::nearly_parallel_dot);
+    const auto angle = [](const glm::quat& q) { return 2.0f * std::atan2(q.y, q.w); };
+    const float tight = angle(slerp(a, b, 0.25f, 0.9999999f));
+    const float loose = angle(slerp(a, b, 0.25f));
+    EXPECT_NEAR(tight, 0.015f, 1e-7f);
+    EXPECT_GT(std::abs(loose - 0.015f), 4e-7f);
+}
+
 }  // namespace

@@ -52,6 +52,8 @@ class GameSession {
     protocol::WorldUpdate next_update(float step_seconds, const WorldScript& script = {});
 
     std::uint64_t ticks() const { return tick_; }
+    // The latest input the client sent.
+    const protocol::ClientInput& input() const { return input_; }
     std::uint32_t player_id() const { return player_id_; }
 
   private:

@@ -9,7 +9,12 @@
 #include <boost/beast/websocket/ssl.hpp>
 
 #include <boost/asio/steady_timer.hpp>
+#include <cstdio>
+#include <optional>
+#include <string>
 #include <string_view>
+
+#include <fmt/format.h>
 
 #include "game_session.hpp"
 
@@ -29,6 +34,17 @@ constexpr std::string_view kHalfFrame =
     "\x82\x7e\x01\x2c"
     "abc";
 
+// One line per change of the input's movement part; `logged` holds the last line printed.
+void log_movement(const protocol::ClientInput& input, std::optional<std::string>& logged) {
+    std::string line = fmt::format("INPUT move_x={:.2f} move_z={:.2f} run={} jump={}", input.move_x,
+                                   input.move_z, input.run, input.jump);
+    if (logged == line)
+        return;
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+    logged = std::move(line);
+}
+
 template <class Ws>
 asio::awaitable<void> drop_mid_frame(Ws& ws) {
     co_await asio::async_write(ws.next_layer(), asio::buffer(kHalfFrame.data(), kHalfFrame.size()),
@@ -43,6 +59,7 @@ asio::awaitable<void> drop_mid_frame(Ws& ws) {
 template <class Ws>
 asio::awaitable<void> echo(Server::Impl& server, Ws& ws) {
     beast::flat_buffer buffer;
+    std::optional<std::string> logged;
     for (;;) {
         auto [ec, n] = co_await ws.async_read(buffer, use_tuple);
         if (ec) {
@@ -167,6 +184,7 @@ asio::awaitable<void> game(Server::Impl& server, Ws& ws) {
         asio::co_spawn(ex, send_snapshots(server, ws, game, loop), asio::detached);
     }
     beast::flat_buffer buffer;
+    std::optional<std::string> logged;
     for (;;) {
         auto [ec, n] = co_await ws.async_read(buffer, use_tuple);
         if (ec) {
@@ -183,6 +201,8 @@ asio::awaitable<void> game(Server::Impl& server, Ws& ws) {
             co_await ws.async_close(websocket::close_code::policy_error, use_tuple);
             break;
         }
+        if (server.options.log_input)
+            log_movement(game.input(), logged);
     }
     loop.done = true;
     loop.tick.cancel();

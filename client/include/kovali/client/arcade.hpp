@@ -1,54 +1,28 @@
 #pragma once
-// The city games as other features read them: the mirrored round and the games panel.
+// The city games as other features read them: the round mirror (`ArcadeState`, held in
+// `WorldState`), the invitation and code models, and the games panel's resource.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
-namespace protocol {
-struct ArcadeFeedback;
-struct ArcadeVenue;
-struct RoundResult;
-struct RoundState;
-}  // namespace protocol
+#include "kovali/client/arcade_state.hpp"
+#include "kovali/client/game_invitation.hpp"
 
 namespace kovali {
 
-// One mirrored city game round.
-struct ArcadeRound {
-    // 0 idle, 1 announced, 2 enrolment, 3 countdown, 4 active, 5 resolution, 6 results,
-    // 7 reset, 8 cancelled.
-    std::uint8_t phase = 0;
-    std::string game_id;  // the catalogue id of the round's kind; empty when none
-};
-
-// Held inside WorldState; starts with no round.
-struct ArcadeState {
-    std::optional<ArcadeRound> round{};
-    // The local player joined the current round; cleared with the round and on disconnect.
-    bool joined = false;
-    std::string game_json;  // the current game view as the server sent it
-    // The id of the one request waiting for its feedback.
-    std::optional<std::string> pending{};
-    // The confirmed wallet: the balance and the wallet revision it belongs to.
-    std::optional<std::int64_t> balance{};
-    std::uint64_t wallet_revision = 0;
-
-    // Mirrors a world snapshot's round; no round forgets the joined flag with it.
-    void observe(const protocol::RoundState* round_state, const protocol::ArcadeVenue* venue,
-                 std::optional<std::uint32_t> local_player, double now);
-    void observe_game_json(const std::string& json);
-    // A committed result: its reward's balance is confirmed when its revision is not older.
-    void result(const protocol::RoundResult& result);
-    // Applied only when it answers the pending request.
-    void feedback(const protocol::ArcadeFeedback& feedback, double now);
-    // The round and the pending request end with the connection.
-    void disconnect();
-};
-
-// Resource of the city games panel.
+// Resource of the city games' input side.
 struct GamesUi {
+    // The games panel is open; also opened by the HUD's games control and the diagnostic panel
+    // option, closed by the one-panel rule.
     bool open = false;
+    std::optional<std::uint64_t> city_generation{};  // the city install seen last frame
+    Invitation invitation{};
+    PuzzleInput puzzle{};
+    std::string round_id{};  // the round the panel's inputs belong to
+    std::uint64_t request_counter = 0;
+    bool blocked = false;     // the keyboard is not the games' this frame
+    bool was_joined = false;  // `ArcadeState::joined` as of the previous frame
 };
 
 }  // namespace kovali

@@ -10,6 +10,7 @@
 #include <engine/time/time.hpp>
 
 #include "kovali/city_stream/city_stream.hpp"
+#include "kovali/client/arcade.hpp"
 #include "kovali/client/avatar_rig.hpp"
 #include "kovali/client/chat.hpp"
 #include "kovali/client/environment.hpp"
@@ -31,7 +32,8 @@ void smoke(engine::ecs::Res<Settings> settings, engine::ecs::Res<engine::time::R
            std::optional<engine::ecs::ResMut<engine::render::Screenshots>> screenshots,
            engine::ecs::MessageWriter<engine::app::AppExit> exit,
            std::optional<engine::ecs::ResMut<RadioUiState>> radio,
-           std::optional<engine::ecs::Res<Chat>> chat, PlayerRigs rigs);
+           std::optional<engine::ecs::Res<Chat>> chat, PlayerRigs rigs,
+           std::optional<engine::ecs::ResMut<GamesUi>> games);
 
 // The rig counts of the summary: prepared avatars, their bones, chains, joints and counters.
 void add_rigs(Summary& summary, const PlayerRigs& rigs);

@@ -21,7 +21,7 @@
 #include <engine/ecs/entity.hpp>
 
 #include "client_core/interpolation.hpp"
-#include "kovali/client/arcade.hpp"
+#include "kovali/client/arcade_state.hpp"
 #include "kovali/client/environment_model.hpp"
 #include "kovali/client/homes.hpp"
 #include "kovali/client/mission_state.hpp"

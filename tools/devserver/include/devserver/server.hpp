@@ -133,6 +133,9 @@ struct Options {
     bool spoken_chat = true;
     // No environment records by default: the client then shows noon without weather.
     std::optional<Environment> environment;
+    // Prints "INPUT move_x=... move_z=... run=... jump=..." on standard output each time the
+    // movement part of a session's input changes, for tests that drive a real client.
+    bool log_input = false;
 };
 
 class Server {
