@@ -1,5 +1,6 @@
 #include "kovali/client/city_spawns.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <unordered_set>
@@ -63,12 +64,25 @@ glm::quat yaw_rotation(std::uint8_t yaw_quarters) {
 
 MaterialHandle box_material(CityAssets& assets,
                             engine::asset::Assets<mesh::StandardMaterial>& materials,
-                            glm::vec3 color) {
-    return assets.material(materials, color);
+                            const ProxyBox& box, bool building,
+                            const kovali::facade::Facade* facade_look) {
+    const bool facade = facade_look != nullptr && building && !box.roof &&
+                        2.0f * box.half_extents.y >= facade_min_height &&
+                        2.0f * std::max(box.half_extents.x, box.half_extents.z) >= facade_min_width;
+    if (!facade) {
+        return assets.material(materials, box.color);
+    }
+    const ColorKey key = color_key(box.color);
+    if (auto found = assets.facade_materials.find(key); found != assets.facade_materials.end()) {
+        return found->second;
+    }
+    MaterialHandle handle = materials.add(kovali::facade::facade_material(box.color, *facade_look));
+    assets.facade_materials.emplace(key, handle);
+    return handle;
 }
 
 void spawn_proxies(engine::ecs::Commands& commands, CityStream& city, CityAssets& assets,
-                   MeshStores stores) {
+                   MeshStores stores, const kovali::facade::Facade* facade_look) {
     if (!assets.cube_mesh) {
         assets.cube_mesh = stores.meshes.add(mesh::shapes::cuboid(glm::vec3(0.5f)));
     }
@@ -85,10 +99,12 @@ void spawn_proxies(engine::ecs::Commands& commands, CityStream& city, CityAssets
                                    Transform::from_translation(object->translation)
                                        .with_rotation(yaw_rotation(object->yaw_quarters)),
                                    render::Visibility::Inherited, render::InheritedVisibility{});
+        const bool building = object->kind == city_scheduler::ObjectKind::Building;
         for (const ProxyBox& box : proxy_boxes(*object, visual)) {
             root.spawn_child(
                 mesh::Mesh3d{*assets.cube_mesh},
-                mesh::MeshMaterial3d{box_material(assets, stores.materials, box.color)},
+                mesh::MeshMaterial3d{
+                    box_material(assets, stores.materials, box, building, facade_look)},
                 render::NotShadowCaster{}, render::NotShadowReceiver{},
                 Transform::from_translation(box.center).with_scale(2.0f * box.half_extents));
         }

@@ -186,7 +186,8 @@ void update(engine::ecs::Commands commands, engine::ecs::ResMut<CityStream> city
             engine::ecs::Res<engine::asset::Assets<engine::scene::Scene>> scenes,
             engine::ecs::ResMut<engine::asset::Assets<engine::mesh::Mesh>> meshes,
             engine::ecs::ResMut<engine::asset::Assets<engine::mesh::StandardMaterial>> materials,
-            engine::ecs::ResMut<engine::asset::Assets<engine::mesh::Image>> images) {
+            engine::ecs::ResMut<engine::asset::Assets<engine::mesh::Image>> images,
+            std::optional<engine::ecs::Res<kovali::facade::FacadeLook>> facade_look) {
     CityStream& city = *city_res;
     CityAssets& assets = *assets_res;
     // A new install moved its scenes aside before anything here reads them.
@@ -205,7 +206,7 @@ void update(engine::ecs::Commands commands, engine::ecs::ResMut<CityStream> city
     retire_stale(commands, city, despawns_per_frame - spent);
     const std::size_t loads = keep_scenes_loading(city, assets, *server, *scenes);
     spawn_details(commands, city, assets, scene_availability(city, assets, *server, *scenes));
-    spawn_proxies(commands, city, assets, stores);
+    spawn_proxies(commands, city, assets, stores, facade_look ? &(*facade_look)->facade : nullptr);
     keep_street_lights(commands, city);
     count(city, loads);
 }

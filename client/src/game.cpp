@@ -27,9 +27,12 @@
 #include "kovali/client/city_streaming.hpp"
 #include "kovali/client/controls.hpp"
 #include "kovali/client/crash_handling.hpp"
+#include "kovali/client/facade.hpp"
 #include "kovali/client/game_hud.hpp"
 #include "kovali/client/hud_panels.hpp"
 #include "kovali/client/hud_visibility.hpp"
+#include "kovali/client/jobs.hpp"
+#include "kovali/client/mission_visuals.hpp"
 #include "kovali/client/mouse_look.hpp"
 #include "kovali/client/muse.hpp"
 #include "kovali/client/network_setup.hpp"
@@ -153,6 +156,9 @@ void add_feature_plugins(app::App& app) {
     // The rules narration joins before the radio.
     app.add_plugins(CityRadioPlugin{});
     app.add_plugins(CityGamesPlugin{});
+    app.add_plugins(JobsPlugin{});
+    app.add_plugins(MissionVisualsPlugin{});
+    app.add_plugins(facade::FacadePlugin{});
 }
 
 void register_audio_sources(app::App& app) {

@@ -27,6 +27,8 @@
 #include "kovali/client/game_hud.hpp"
 #include "kovali/client/hud_panels.hpp"
 #include "kovali/client/hud_visibility.hpp"
+#include "kovali/client/jobs.hpp"
+#include "kovali/client/mission_visuals.hpp"
 #include "kovali/client/mouse_look.hpp"
 #include "kovali/client/muse.hpp"
 #include "kovali/client/npc.hpp"
@@ -145,6 +147,9 @@ TEST(GameAssembly, TheHudAndItsServicesJoinTheApp) {
     EXPECT_TRUE(app.is_plugin_added<kovali::city_textures::CityTextureMipPlugin>());
     EXPECT_TRUE(app.is_plugin_added<kovali::CityGamesPlugin>());
     EXPECT_TRUE(app.world().contains_resource<kovali::GamesUi>());
+    EXPECT_TRUE(app.is_plugin_added<kovali::JobsPlugin>());
+    EXPECT_TRUE(app.is_plugin_added<kovali::MissionVisualsPlugin>());
+    EXPECT_TRUE(app.world().contains_resource<kovali::JobsUi>());
     EXPECT_TRUE(app.world().contains_resource<kovali::HudState>());
     EXPECT_TRUE(app.world().resource<kovali::hud_visibility::Preference>().shown);
     ASSERT_TRUE(app.build());

@@ -258,6 +258,7 @@ TEST(MissionQueries, FadeSteps) {
         {9.9, 0.0F}, {10.0, 1.0F}, {10.2, 1.0F}, {10.575, 0.5F}, {10.9, 0.0F}, {12.0, 0.0F}};
     for (const auto& [now, level] : cases)
         EXPECT_NEAR(state.fade(now), level, 1e-5) << now;
+    EXPECT_EQ(state.fade(std::numeric_limits<double>::quiet_NaN()), 0.0F) << "a NaN clock";
 }
 
 TEST(MissionQueries, TerminalsAndOffers) {

@@ -48,7 +48,9 @@ const ShowGame kShowGames[] = {
     {Kind::SkylineAscent, "SkylineAscent"},
     {Kind::Gauntlet, "Gauntlet"},
     {Kind::Breach, "Breach"},
+    {Kind::CaptureTheFlag, "CaptureTheFlag"},
     {Kind::Lockdown, "Lockdown"},
+    {Kind::FlagHunt, "FlagHunt"},
     {Kind::Manhunt, "Manhunt"},
 };
 

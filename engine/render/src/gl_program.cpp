@@ -54,4 +54,24 @@ std::expected<std::uint32_t, std::string> link_program(std::string_view vertex,
     return program;
 }
 
+std::expected<std::uint32_t, std::string> link_compute(std::string_view source) {
+    auto cs = compile(GL_COMPUTE_SHADER, source);
+    if (!cs) {
+        return std::unexpected(cs.error());
+    }
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, *cs);
+    glLinkProgram(program);
+    glDeleteShader(*cs);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (ok == GL_FALSE) {
+        char log[4096] = {};
+        glGetProgramInfoLog(program, sizeof log, nullptr, log);
+        glDeleteProgram(program);
+        return std::unexpected(fmt::format("program does not link: {}", log));
+    }
+    return program;
+}
+
 }  // namespace engine::render

@@ -11,5 +11,7 @@ namespace engine::render {
 // Links a vertex and a fragment shader; the error text carries the compiler's log.
 std::expected<std::uint32_t, std::string> link_program(std::string_view vertex,
                                                        std::string_view fragment);
+// Links a compute shader.
+std::expected<std::uint32_t, std::string> link_compute(std::string_view source);
 
 }  // namespace engine::render

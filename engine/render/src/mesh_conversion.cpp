@@ -138,6 +138,8 @@ StandardMaterial to_standard_material(
     out.unlit = material.unlit;
     out.double_sided = material.double_sided;
     out.fog_enabled = material.fog_enabled;
+    out.extension_glsl = material.extension_glsl;
+    out.extension_values = material.extension_values;
     return out;
 }
 

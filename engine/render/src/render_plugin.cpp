@@ -22,6 +22,7 @@
 #include <engine/render/visibility.hpp>
 #include <engine/render/world_extraction.hpp>
 #include <engine/scene/scene.hpp>
+#include <engine/time/time.hpp>
 #include <engine/transform/transform.hpp>
 #include <engine/transform/transform_plugin.hpp>
 #include <engine/ui/gl_renderer.hpp>
@@ -207,6 +208,10 @@ void render_frame(ecs::World& world) {
     extract_meshes(world, target->assets.table(), frame.items);
     const glm::vec4 clear = world.resource<ClearColor>().srgb;
     extract_cameras(world, clear, target->cameras);
+    if (const auto* time = world.get_resource<time::Time>(); time != nullptr) {
+        frame.delta_seconds = time->delta_secs();
+        frame.time_seconds = time->elapsed_secs();
+    }
     RenderStats stats;
     if (target->cameras.empty()) {
         // Without a camera the window shows the clear colour (and the UI).
@@ -225,6 +230,7 @@ void render_frame(ecs::World& world) {
         stats.batches += drawn.batches;
         stats.culled += drawn.culled;
     }
+    clear_history_resets(world);
     stats.slabs = renderer.mesh_slabs();
     stats.render_targets = renderer.render_targets();
     world.resource_mut<RenderStats>() = stats;

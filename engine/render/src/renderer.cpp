@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <unordered_map>
 #include <utility>
 
 #include <SDL.h>
@@ -13,6 +14,7 @@
 
 #include <engine/render/cascades.hpp>
 #include <engine/render/extract.hpp>
+#include <engine/render/frame_graph.hpp>
 #include <engine/render/light_clustering.hpp>
 #include <engine/render/light_units.hpp>
 #include <engine/render/renderer.hpp>
@@ -21,6 +23,7 @@
 #include "gl_program.hpp"
 #include "gl_slabs.hpp"
 #include "shaders.hpp"
+#include "view_passes.hpp"
 
 namespace engine::render {
 
@@ -70,15 +73,6 @@ struct ColorTarget {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     TextureHandle handle;
-};
-
-// The linear colour and depth of the lit pass.
-struct PassTarget {
-    GLuint framebuffer = 0;
-    GLuint color = 0;
-    GLuint depth = 0;
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
 };
 
 struct GpuLight {
@@ -307,7 +301,9 @@ struct Renderer::Impl {
     LightTiles tiles;
     GLuint shadow_framebuffer = 0;
     GLuint shadow_map = 0;
-    PassTarget pass;
+    std::unique_ptr<ViewPasses> passes;
+    // Frames drawn per view, for the jitter and history of temporal effects.
+    std::unordered_map<std::uint64_t, std::uint64_t> view_frames;
     ColorTarget window_target;
     DrawList draws;
     DrawStats stats;
@@ -329,7 +325,6 @@ struct Renderer::Impl {
     }
     std::expected<void, std::string> make_color_target(ColorTarget& target, std::uint32_t w,
                                                        std::uint32_t h);
-    void ensure_pass(std::uint32_t w, std::uint32_t h);
     void draw_mesh(const DrawItem& item, GLint model, GLint skinned);
     // Points the mesh's vertex array at its blocks in the slab buffers.
     void point_attributes(const GpuMesh& mesh) const;
@@ -396,9 +391,7 @@ Renderer::Impl::~Impl() {
     glDeleteBuffers(1, &morph_weight_buffer);
     glDeleteFramebuffers(1, &shadow_framebuffer);
     glDeleteTextures(1, &shadow_map);
-    glDeleteFramebuffers(1, &pass.framebuffer);
-    glDeleteTextures(1, &pass.color);
-    glDeleteTextures(1, &pass.depth);
+    passes.reset();
     glDeleteFramebuffers(1, &window_target.framebuffer);
     glDeleteTextures(1, &window_target.texture);
     SDL_GL_DeleteContext(context);
@@ -479,33 +472,6 @@ std::expected<void, std::string> Renderer::Impl::make_color_target(ColorTarget& 
     target.width = w;
     target.height = h;
     return {};
-}
-
-void Renderer::Impl::ensure_pass(std::uint32_t w, std::uint32_t h) {
-    if (pass.width == w && pass.height == h) {
-        return;
-    }
-    glDeleteFramebuffers(1, &pass.framebuffer);
-    glDeleteTextures(1, &pass.color);
-    glDeleteTextures(1, &pass.depth);
-    const auto gw = static_cast<GLsizei>(w);
-    const auto gh = static_cast<GLsizei>(h);
-    glGenTextures(1, &pass.color);
-    glBindTexture(GL_TEXTURE_2D, pass.color);
-    glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA16F, gw, gh);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glGenTextures(1, &pass.depth);
-    glBindTexture(GL_TEXTURE_2D, pass.depth);
-    glTexStorage2D(GL_TEXTURE_2D, 1, GL_DEPTH_COMPONENT32F, gw, gh);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glGenFramebuffers(1, &pass.framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, pass.framebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, pass.color, 0);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, pass.depth, 0);
-    pass.width = w;
-    pass.height = h;
 }
 
 namespace {
@@ -817,6 +783,10 @@ std::expected<Renderer, std::string> Renderer::create(SDL_Window* window,
         return std::unexpected(sky.error());
     }
     impl->sky_program = *sky;
+    impl->passes = std::make_unique<ViewPasses>(
+        [sink = &impl->errors](RenderErrorKind kind, std::string message) {
+            sink->report(kind, std::move(message));
+        });
     glGenVertexArrays(1, &impl->empty_vao);
     glGenBuffers(1, &impl->light_buffer);
     glGenBuffers(1, &impl->extension_buffer);
@@ -1135,7 +1105,7 @@ std::uint32_t Renderer::render_targets() const {
 }
 
 std::uint32_t Renderer::depth_texture() const {
-    return impl_->pass.depth;
+    return impl_->passes->depth();
 }
 
 void Renderer::set_error_handler(RenderErrorHandler handler) {
@@ -1177,12 +1147,29 @@ void Renderer::render(const Frame& frame) {
         return;
     }
     const ColorTarget& out = to_texture ? r.targets[frame.camera.target.id] : r.window_target;
-    r.ensure_pass(out.width, out.height);
     const Camera& camera = frame.camera;
+    const FramePlan plan =
+        plan_frame(camera.effects, frame.atmosphere.has_value(), r.passes->disabled());
+    const glm::uvec2 out_size{out.width, out.height};
+    r.passes->prepare(plan, out_size);
+    PassView pass_view;
+    pass_view.key = camera.view_key != 0
+                        ? camera.view_key
+                        : (std::uint64_t{1} << 63) | (std::uint64_t{camera.target.id} << 32) |
+                              static_cast<std::uint32_t>(camera.order);
+    pass_view.frame = r.view_frames[pass_view.key]++;
     const float aspect = static_cast<float>(out.width) / static_cast<float>(out.height);
-    const glm::mat4 projection = projection_matrix(camera, aspect);
+    const glm::mat4 projection = jittered_projection(projection_matrix(camera, aspect),
+                                                     r.passes->jitter(camera, pass_view), out_size);
     const glm::mat4 view_proj = projection * camera.view;
     const glm::vec3 camera_pos = glm::vec3(glm::inverse(camera.view)[3]);
+    pass_view.view = camera.view;
+    pass_view.projection = projection;
+    pass_view.view_projection = view_proj;
+    pass_view.camera_position = camera_pos;
+    pass_view.near_plane = camera.near_plane;
+    pass_view.far_plane = camera.far_plane;
+    pass_view.exposure = camera.exposure;
 
     // Shadows of the first directional lights that cast them, four layers each.
     int shadow_lights[max_shadow_lights] = {-1, -1};
@@ -1259,8 +1246,15 @@ void Renderer::render(const Frame& frame) {
                  r.tiles.data.data(), GL_STREAM_DRAW);
     glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 2, r.tile_buffer);
 
+    if (plan.sky_from_atmosphere) {
+        r.passes->update_atmosphere(frame, pass_view);
+        if (camera.effects.environment_map) {
+            r.passes->draw_sky_probe(frame, camera.effects.environment_map->size, camera_pos.y);
+        }
+    }
+
     // Lit pass into the linear colour target; alpha 0 marks where nothing is drawn.
-    glBindFramebuffer(GL_FRAMEBUFFER, r.pass.framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, r.passes->lit_framebuffer());
     glViewport(0, 0, static_cast<GLsizei>(out.width), static_cast<GLsizei>(out.height));
     glDepthMask(GL_TRUE);
     glClearColor(0, 0, 0, 0);
@@ -1275,6 +1269,43 @@ void Renderer::render(const Frame& frame) {
         static_cast<std::uint32_t>(r.draws.opaque.size() + r.draws.blended.size()),
         static_cast<std::uint32_t>(r.draws.opaque_batches.size() + r.draws.blended_batches.size()),
         r.draws.culled};
+
+    const ViewEffects& effects = camera.effects;
+    if (plan.depth_prepass) {
+        // The opaque surfaces' depth first, for the passes that read it before the lit pass.
+        glBindFramebuffer(GL_FRAMEBUFFER, r.passes->prepass_framebuffer());
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glUseProgram(r.depth_program);
+        glUniformMatrix4fv(r.depth_view_proj, 1, GL_FALSE, glm::value_ptr(view_proj));
+        glUniformMatrix4fv(r.depth_view, 1, GL_FALSE, glm::value_ptr(camera.view));
+        glDisable(GL_CULL_FACE);
+        for (const Batch& batch : r.draws.opaque_batches) {
+            r.draw_batch(frame, std::span(r.draws.opaque).subspan(batch.first, batch.count),
+                         r.depth_model, r.depth_skinned, r.depth_instanced);
+        }
+        glBindVertexArray(0);
+        if (plan.ambient_occlusion) {
+            r.passes->draw_ambient_occlusion(*effects.ssao, pass_view);
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, r.passes->lit_framebuffer());
+        glViewport(0, 0, static_cast<GLsizei>(out.width), static_cast<GLsizei>(out.height));
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_TRUE);
+    }
+    const GLuint ambient_occlusion = plan.ambient_occlusion ? r.passes->ambient_occlusion() : 0;
+    const bool environment =
+        plan.sky_from_atmosphere && effects.environment_map && r.passes->sky_probe() != 0;
+    const bool contact = plan.contact_shadows && r.passes->prepass_depth() != 0;
+    int contact_lights[max_directional_lights] = {};
+    for (int i = 0; i < dir_count; ++i) {
+        contact_lights[i] =
+            contact && frame.directional_lights[static_cast<std::size_t>(i)].contact_shadows ? 1
+                                                                                             : 0;
+    }
+    // Temporal filtering turns the soft-shadow kernel by the golden angle every frame.
+    const float shadow_rotation = effects.shadow_filtering == ShadowFiltering::Temporal
+                                      ? static_cast<float>(pass_view.frame % 64) * 2.39996323F
+                                      : 0.0F;
 
     glm::vec3 dir_direction[max_directional_lights];
     glm::vec3 dir_color[max_directional_lights];
@@ -1327,6 +1358,28 @@ void Renderer::render(const Frame& frame) {
         glUniform1i(p.tiled, tiled ? 1 : 0);
         glUniform1i(p.tile_size, static_cast<GLint>(std::max(r.clustering.tile_size, 1U)));
         glUniform1i(p.tiles_x, static_cast<GLint>(r.tiles.tiles_x));
+        glUniform1i(glGetUniformLocation(p.name, "u_ao"), 9);
+        glUniform1i(glGetUniformLocation(p.name, "u_has_ao"), ambient_occlusion != 0 ? 1 : 0);
+        glUniform1i(glGetUniformLocation(p.name, "u_prepass_depth"), 13);
+        glUniform1iv(glGetUniformLocation(p.name, "u_dir_contact"), max_directional_lights,
+                     contact_lights);
+        if (effects.contact_shadows) {
+            glUniform3f(
+                glGetUniformLocation(p.name, "u_contact"),
+                static_cast<float>(std::clamp(effects.contact_shadows->linear_steps, 1U, 64U)),
+                effects.contact_shadows->thickness, effects.contact_shadows->length);
+        }
+        glUniform1f(glGetUniformLocation(p.name, "u_shadow_rotation"), shadow_rotation);
+        glUniform2f(glGetUniformLocation(p.name, "u_near_far"), camera.near_plane,
+                    camera.far_plane);
+        glUniform1i(glGetUniformLocation(p.name, "u_environment"), 14);
+        glUniform1i(glGetUniformLocation(p.name, "u_has_environment"), environment ? 1 : 0);
+        if (environment) {
+            glUniform1f(glGetUniformLocation(p.name, "u_environment_intensity"),
+                        effects.environment_map->intensity);
+            glUniform1f(glGetUniformLocation(p.name, "u_environment_levels"),
+                        static_cast<float>(r.passes->sky_probe_levels()));
+        }
         bound = &p;
         bound_material = 0;
     };
@@ -1334,6 +1387,12 @@ void Renderer::render(const Frame& frame) {
     glBindTexture(GL_TEXTURE_2D_ARRAY, r.shadow_map);
     glActiveTexture(GL_TEXTURE7);
     glBindTexture(GL_TEXTURE_CUBE_MAP_ARRAY, r.point_shadow_map);
+    glActiveTexture(GL_TEXTURE9);
+    glBindTexture(GL_TEXTURE_2D, ambient_occlusion);
+    glActiveTexture(GL_TEXTURE13);
+    glBindTexture(GL_TEXTURE_2D, contact ? r.passes->prepass_depth() : 0);
+    glActiveTexture(GL_TEXTURE14);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, environment ? r.passes->sky_probe() : 0);
     // What meshes without vertex colours read: white.
     glVertexAttrib4f(5, 1.0F, 1.0F, 1.0F, 1.0F);
 
@@ -1422,7 +1481,17 @@ void Renderer::render(const Frame& frame) {
     };
     glDisable(GL_BLEND);
     draw_list(r.draws.opaque, r.draws.opaque_batches);
-    if (camera.sky) {
+    // Only surfaces leave their normals.
+    glColorMaski(1, GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    if (plan.sky_from_atmosphere) {
+        bound = nullptr;
+        glDisable(GL_CULL_FACE);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_FALSE);
+        r.passes->draw_sky(frame, pass_view);
+        glDepthMask(GL_TRUE);
+        glDepthFunc(GL_LESS);
+    } else if (camera.sky) {
         const Sky& sky = *camera.sky;
         const GLuint p = r.sky_program;
         glUseProgram(p);
@@ -1454,15 +1523,20 @@ void Renderer::render(const Frame& frame) {
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
     draw_list(r.draws.blended, r.draws.blended_batches);
+    glColorMaski(1, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindVertexArray(0);
 
+    r.passes->resolve();
     if (r.post_process) {
-        r.post_process({r.pass.color, r.pass.depth, r.pass.framebuffer, out.width, out.height});
+        r.post_process({r.passes->color(0), r.passes->depth(), r.passes->color_framebuffer(0),
+                        out.width, out.height});
     }
+    r.passes->run_steps(frame, plan, pass_view);
+    const float exposure_scale = r.passes->auto_exposure_scale(frame, plan, pass_view);
 
     // Tone mapping into the output; render targets are written top row first, like images.
     glBindFramebuffer(GL_FRAMEBUFFER, out.framebuffer);
@@ -1470,8 +1544,29 @@ void Renderer::render(const Frame& frame) {
     glDisable(GL_DEPTH_TEST);
     glUseProgram(r.tonemap_program);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, r.pass.color);
+    glBindTexture(GL_TEXTURE_2D, r.passes->color(plan.final_texture));
     glUniform1i(glGetUniformLocation(r.tonemap_program, "u_color"), 0);
+    glUniform1f(glGetUniformLocation(r.tonemap_program, "u_exposure_scale"), exposure_scale);
+    const GLuint tp = r.tonemap_program;
+    glUniform1i(glGetUniformLocation(tp, "u_grading"), camera.effects.color_grading ? 1 : 0);
+    if (const auto& grading = camera.effects.color_grading) {
+        const ColorGradingGlobal& g = grading->global;
+        glUniform4f(glGetUniformLocation(tp, "u_grade_global"), g.exposure, g.temperature, g.tint,
+                    g.hue);
+        glUniform1f(glGetUniformLocation(tp, "u_post_saturation"), g.post_saturation);
+        glUniform2fv(glGetUniformLocation(tp, "u_midtones"), 1, glm::value_ptr(g.midtones_range));
+        const ColorGradingSection* sections[] = {&grading->shadows, &grading->midtones,
+                                                 &grading->highlights};
+        glm::vec4 packed[3];
+        float lifts[3];
+        for (int i = 0; i < 3; ++i) {
+            packed[i] = {sections[i]->saturation, sections[i]->contrast, sections[i]->gamma,
+                         sections[i]->gain};
+            lifts[i] = sections[i]->lift;
+        }
+        glUniform4fv(glGetUniformLocation(tp, "u_sections"), 3, glm::value_ptr(packed[0]));
+        glUniform1fv(glGetUniformLocation(tp, "u_lifts"), 3, lifts);
+    }
     glUniform1i(glGetUniformLocation(r.tonemap_program, "u_mode"),
                 static_cast<GLint>(camera.tonemapping));
     glUniform1i(glGetUniformLocation(r.tonemap_program, "u_flip"), to_texture ? 1 : 0);

@@ -82,7 +82,9 @@ in vec4 v_custom;
 in vec4 v_color;
 in vec4 v_tangent;
 flat in mat4 v_model;
-out vec4 o_color;
+layout(location = 0) out vec4 o_color;
+// World normal and perceptual roughness, for passes that need them.
+layout(location = 1) out vec4 o_normal;
 
 uniform vec4 u_base_color;
 uniform vec3 u_emissive;
@@ -117,6 +119,22 @@ uniform vec3 u_ambient;
 uniform int u_dir_count;
 uniform vec3 u_dir_direction[4];
 uniform vec3 u_dir_color[4];
+// Ambient occlusion of the screen, contact shadows marched through the prepass depth
+// (steps, thickness, length) for the lights marked, the turn of the soft-shadow kernel and the
+// environment's cube map.
+uniform sampler2D u_ao;
+uniform int u_has_ao;
+uniform sampler2D u_prepass_depth;
+uniform int u_dir_contact[4];
+uniform vec3 u_contact;
+uniform vec2 u_near_far;
+uniform mat4 u_view_proj;
+uniform mat4 u_view;
+uniform float u_shadow_rotation;
+uniform samplerCube u_environment;
+uniform int u_has_environment;
+uniform float u_environment_intensity;
+uniform float u_environment_levels;
 // The directional lights with shadows (-1: none) and their cascades, four layers each.
 uniform int u_shadow_light[2];
 uniform int u_receive_shadows;
@@ -232,12 +250,40 @@ float shadow_factor(int s, vec3 n, vec3 l) {
     vec2 texel = 1.0 / vec2(textureSize(u_shadow_map, 0).xy) * settings.z;
     float layer = float(first + c);
     float sum = 0.0;
+    mat2 turn = mat2(cos(u_shadow_rotation), sin(u_shadow_rotation), -sin(u_shadow_rotation),
+                     cos(u_shadow_rotation));
     for (int x = -1; x <= 1; ++x) {
         for (int y = -1; y <= 1; ++y) {
-            sum += texture(u_shadow_map, vec4(sc.xy + vec2(x, y) * texel, layer, sc.z - settings.x));
+            vec2 at = sc.xy + turn * vec2(x, y) * texel;
+            sum += texture(u_shadow_map, vec4(at, layer, sc.z - settings.x));
         }
     }
     return sum / 9.0;
+}
+
+float linear_depth(float z) {
+    float n = u_near_far.x;
+    float f = u_near_far.y;
+    return 2.0 * n * f / (f + n - (z * 2.0 - 1.0) * (f - n));
+}
+
+// 0 where the prepass depth hides the way towards the light within the marched length.
+float contact_shadow(vec3 l) {
+    int steps = int(u_contact.x);
+    float step_length = u_contact.z / float(max(steps, 1));
+    for (int k = 1; k <= steps; ++k) {
+        vec3 p = v_world + l * (step_length * float(k));
+        vec4 clip = u_view_proj * vec4(p, 1.0);
+        vec2 uv = clip.xy / clip.w * 0.5 + 0.5;
+        if (any(lessThan(uv, vec2(0.0))) || any(greaterThan(uv, vec2(1.0)))) {
+            break;
+        }
+        float behind = -(u_view * vec4(p, 1.0)).z - linear_depth(texture(u_prepass_depth, uv).r);
+        if (behind > 0.01 && behind < u_contact.y) {
+            return 0.0;
+        }
+    }
+    return 1.0;
 }
 
 float range_falloff(float dist, float range) {
@@ -330,7 +376,17 @@ void main() {
         coat_share = u_clearcoat * (0.04 + 0.96 * pow(1.0 - max(dot(n, v), 0.0), 5.0));
         vec3 f0 = mix(vec3(0.16 * u_reflectance * u_reflectance), base.rgb, metallic);
         vec3 diffuse = base.rgb * (1.0 - metallic);
+        if (u_has_ao != 0) {
+            occlusion *= texelFetch(u_ao, ivec2(gl_FragCoord.xy), 0).r;
+        }
         vec3 lit = u_ambient * (diffuse + f0) * occlusion;
+        if (u_has_environment != 0) {
+            float top = u_environment_levels - 1.0;
+            vec3 fe = f0 + (max(vec3(1.0 - rough), f0) - f0) * pow(1.0 - max(dot(n, v), 0.0), 5.0);
+            vec3 around = textureLod(u_environment, n, top).rgb * diffuse;
+            vec3 mirrored = textureLod(u_environment, reflect(-v, n), rough * top).rgb * fe;
+            lit += (around + mirrored) * u_environment_intensity * occlusion;
+        }
         for (int i = 0; i < u_dir_count; ++i) {
             vec3 l = -normalize(u_dir_direction[i]);
             float shadow = 1.0;
@@ -340,6 +396,9 @@ void main() {
                         shadow = shadow_factor(s, n, l);
                     }
                 }
+            }
+            if (u_dir_contact[i] != 0 && shadow > 0.0) {
+                shadow *= contact_shadow(l);
             }
             lit += brdf(n, v, l, diffuse, f0, a) * u_dir_color[i] * shadow;
         }
@@ -378,6 +437,7 @@ void main() {
         result.rgb = mix(result.rgb, fog, f);
     }
     o_color = result;
+    o_normal = vec4(n, roughness);
 }
 )";
 
@@ -397,10 +457,20 @@ const std::string_view tonemap_fragment = R"(#version 430 core
 in vec2 v_uv;
 out vec4 o_color;
 uniform sampler2D u_color;
+// Automatic exposure's multiplier.
+uniform float u_exposure_scale;
 uniform int u_mode;
 uniform vec4 u_clear;
 // 0: where nothing was drawn, the target keeps what it holds.
 uniform int u_clears;
+// Colour grading: exposure, temperature, tint, hue, post-saturation; the midtones' luminance
+// range; per section (shadows, midtones, highlights) saturation, contrast, gamma, gain and lift.
+uniform int u_grading;
+uniform vec4 u_grade_global;
+uniform float u_post_saturation;
+uniform vec2 u_midtones;
+uniform vec4 u_sections[3];
+uniform float u_lifts[3];
 
 vec3 aces(vec3 x) {
     return clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0);
@@ -409,17 +479,52 @@ vec3 encode_srgb(vec3 c) {
     c = clamp(c, 0.0, 1.0);
     return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(0.0031308, c));
 }
+float luminance(vec3 c) {
+    return dot(c, vec3(0.2126, 0.7152, 0.0722));
+}
+vec3 grade_section(vec3 c, int i) {
+    vec4 s = u_sections[i];
+    c = max(mix(vec3(luminance(c)), c, s.x), 0.0);
+    // Contrast around middle grey.
+    c = pow(c / 0.18, vec3(s.y)) * 0.18;
+    c = pow(c, vec3(1.0 / max(s.z, 1e-3)));
+    return c * s.w + vec3(u_lifts[i]);
+}
+vec3 grade(vec3 c) {
+    c *= exp2(u_grade_global.x);
+    // White balance: temperature trades red against blue, tint green against magenta.
+    c *= vec3(1.0 + 0.1 * u_grade_global.y, 1.0 - 0.1 * u_grade_global.z,
+              1.0 - 0.1 * u_grade_global.y);
+    if (u_grade_global.w != 0.0) {
+        // Hue turns about the grey axis.
+        vec3 k = vec3(0.57735);
+        float a = u_grade_global.w;
+        c = c * cos(a) + cross(k, c) * sin(a) + k * dot(k, c) * (1.0 - cos(a));
+    }
+    float l = luminance(c);
+    float shadows = 1.0 - smoothstep(u_midtones.x - 0.1, u_midtones.x + 0.1, l);
+    float highlights = smoothstep(u_midtones.y - 0.1, u_midtones.y + 0.1, l);
+    float midtones = max(1.0 - shadows - highlights, 0.0);
+    return grade_section(c, 0) * shadows + grade_section(c, 1) * midtones +
+           grade_section(c, 2) * highlights;
+}
 void main() {
     vec4 hdr = texture(u_color, v_uv);
     float coverage = clamp(hdr.a, 0.0, 1.0);
     if (u_clears == 0 && coverage == 0.0) {
         discard;
     }
-    vec3 c = coverage > 0.0 ? hdr.rgb / coverage : vec3(0.0);
+    vec3 c = coverage > 0.0 ? hdr.rgb / coverage * u_exposure_scale : vec3(0.0);
+    if (u_grading != 0) {
+        c = grade(c);
+    }
     if (u_mode == 1) {
         c = c / (1.0 + dot(c, vec3(0.2126, 0.7152, 0.0722)));
     } else if (u_mode == 2) {
         c = aces(c);
+    }
+    if (u_grading != 0) {
+        c = max(mix(vec3(luminance(c)), c, u_post_saturation), 0.0);
     }
     o_color = vec4(mix(u_clear.rgb, encode_srgb(c), coverage), mix(u_clear.a, 1.0, coverage));
 }

@@ -252,6 +252,59 @@ void extract_lights(ecs::World& world, Frame& frame) {
             out.direction = forward(placed);
         }
     }
+    frame.atmosphere.reset();
+    for (const Atmosphere& atmosphere : ecs::Query<const Atmosphere&>(world)) {
+        frame.atmosphere = atmosphere;
+        break;
+    }
+    frame.fog_volumes.clear();
+    for (auto [volume, placed, inherited, own] :
+         ecs::Query<const FogVolume&, const transform::GlobalTransform&, Lit, Own>(world)) {
+        if (visible(inherited, own)) {
+            frame.fog_volumes.push_back({volume, glm::inverse(placed.matrix())});
+        }
+    }
+}
+
+namespace {
+
+template <class C>
+void copy_component(ecs::World& world, ecs::Entity entity, std::optional<C>& into) {
+    if (const C* c = world.get<C>(entity); c != nullptr) {
+        into = *c;
+    }
+}
+
+void copy_effects(ecs::World& world, ecs::Entity entity, ViewEffects& effects) {
+    copy_component(world, entity, effects.msaa);
+    copy_component(world, entity, effects.bloom);
+    copy_component(world, entity, effects.auto_exposure);
+    copy_component(world, entity, effects.ssao);
+    copy_component(world, entity, effects.contact_shadows);
+    copy_component(world, entity, effects.ssr);
+    copy_component(world, entity, effects.taa);
+    copy_component(world, entity, effects.color_grading);
+    copy_component(world, entity, effects.volumetric_fog);
+    copy_component(world, entity, effects.atmosphere);
+    copy_component(world, entity, effects.environment_map);
+    if (const auto* filtering = world.get<ShadowFiltering>(entity); filtering != nullptr) {
+        effects.shadow_filtering = *filtering;
+    }
+    effects.depth_prepass = effects.depth_prepass || world.has<DepthPrepass>(entity);
+    effects.normal_prepass = effects.normal_prepass || world.has<NormalPrepass>(entity);
+    if (const auto* custom = world.get<CustomPasses>(entity); custom != nullptr) {
+        effects.custom_passes = custom->passes;
+    }
+}
+
+}  // namespace
+
+void clear_history_resets(ecs::World& world) {
+    for (auto taa : ecs::Query<TemporalAntiAliasing&>(world)) {
+        if (taa->reset) {
+            taa->reset = false;
+        }
+    }
 }
 
 void extract_cameras(ecs::World& world, glm::vec4 default_clear, std::vector<CameraView>& out) {
@@ -269,6 +322,8 @@ void extract_cameras(ecs::World& world, glm::vec4 default_clear, std::vector<Cam
             view.ambient = *ambient;
         }
         view.camera.view = glm::inverse(placed.matrix());
+        view.camera.view_key = entity.to_bits() + 1;
+        copy_effects(world, entity, view.camera.effects);
         if (layers != nullptr) {
             view.camera.render_layers = layers->mask;
         }

@@ -65,6 +65,8 @@ TEST(MaterialConversion, KeepsTheMaterialModelAndDecodesOnlyColourTexturesAsSrgb
     material.cull_mode = engine::mesh::CullMode::Front;
     material.depth_bias = 3.0F;
     material.opaque_render_method = engine::mesh::OpaqueRendererMethod::Deferred;
+    material.extension_glsl = "void extend_surface(inout Surface s) {}";
+    material.extension_values = {glm::vec4(1.0F, 2.0F, 3.0F, 0.0F)};
     std::vector<bool> srgb;
     const StandardMaterial out =
         to_standard_material(material, [&](const engine::mesh::TextureRef&, bool is_srgb) {
@@ -87,6 +89,8 @@ TEST(MaterialConversion, KeepsTheMaterialModelAndDecodesOnlyColourTexturesAsSrgb
     EXPECT_EQ(out.cull_mode, CullMode::Front);
     EXPECT_EQ(out.depth_bias, 3.0F);
     EXPECT_EQ(out.opaque_render_method, OpaqueRendererMethod::Deferred);
+    EXPECT_EQ(out.extension_glsl, material.extension_glsl);
+    EXPECT_EQ(out.extension_values, material.extension_values);
 }
 
 TEST(ImageConversion, SplitsACpuChainIntoLevels) {

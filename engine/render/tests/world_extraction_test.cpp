@@ -380,5 +380,54 @@ TEST_F(WorldExtraction, CamerasDrawTexturesFirstThenByOrder) {
     EXPECT_FALSE(views[2].ambient.has_value());
 }
 
+TEST_F(WorldExtraction, EffectComponentsOnACameraBecomeItsViewEffects) {
+    Bloom bloom;
+    bloom.intensity = 0.3F;
+    const ecs::Entity dressed = app.world().spawn(
+        Camera{}, transform::Transform{}, bloom, Msaa{.samples = 4}, TemporalAntiAliasing{},
+        AtmosphereSettings{}, ShadowFiltering::Temporal, DepthPrepass{},
+        CustomPasses{{{"tint", "vec4 pass_color(vec2 uv) { return pass_source(uv); }", {}}}});
+    const ecs::Entity bare = app.world().spawn(Camera{}, transform::Transform{});
+    Atmosphere planet;
+    planet.bottom_radius = 1000.0F;
+    app.world().spawn(planet);
+    FogVolume fog;
+    fog.density_factor = 0.5F;
+    app.world().spawn(fog, transform::Transform::from_xyz(0, 10, 0));
+    ASSERT_TRUE(app.update().has_value());
+
+    std::vector<CameraView> views;
+    extract_cameras(app.world(), {0, 0, 0, 1}, views);
+    ASSERT_EQ(views.size(), 2U);
+    const CameraView& a = views[0].entity == dressed ? views[0] : views[1];
+    const CameraView& b = views[0].entity == bare ? views[0] : views[1];
+    ASSERT_TRUE(a.camera.effects.bloom.has_value());
+    EXPECT_FLOAT_EQ(a.camera.effects.bloom->intensity, 0.3F);
+    EXPECT_EQ(a.camera.effects.msaa->samples, 4U);
+    EXPECT_TRUE(a.camera.effects.taa.has_value());
+    EXPECT_TRUE(a.camera.effects.atmosphere.has_value());
+    EXPECT_EQ(a.camera.effects.shadow_filtering, ShadowFiltering::Temporal);
+    EXPECT_TRUE(a.camera.effects.depth_prepass);
+    ASSERT_EQ(a.camera.effects.custom_passes.size(), 1U);
+    EXPECT_EQ(a.camera.effects.custom_passes[0].name, "tint");
+    EXPECT_FALSE(b.camera.effects.bloom || b.camera.effects.msaa || b.camera.effects.taa);
+    EXPECT_TRUE(b.camera.effects.custom_passes.empty());
+    // Each camera keeps its own history.
+    EXPECT_NE(a.camera.view_key, b.camera.view_key);
+    EXPECT_NE(a.camera.view_key, 0U);
+
+    Frame frame;
+    extract_lights(app.world(), frame);
+    ASSERT_TRUE(frame.atmosphere.has_value());
+    EXPECT_FLOAT_EQ(frame.atmosphere->bottom_radius, 1000.0F);
+    ASSERT_EQ(frame.fog_volumes.size(), 1U);
+    EXPECT_FLOAT_EQ(frame.fog_volumes[0].volume.density_factor, 0.5F);
+    EXPECT_EQ(glm::vec3(frame.fog_volumes[0].world_to_box * glm::vec4(0, 10, 0, 1)), glm::vec3(0));
+
+    // A reset of the history lasts one frame.
+    clear_history_resets(app.world());
+    EXPECT_FALSE(app.world().get<TemporalAntiAliasing>(dressed)->reset);
+}
+
 }  // namespace
 }  // namespace engine::render

@@ -2,8 +2,10 @@
 
 #include "kovali/gameplay/show/airstrike.hpp"
 #include "kovali/gameplay/show/breach.hpp"
+#include "kovali/gameplay/show/capture_the_flag.hpp"
 #include "kovali/gameplay/show/chaos_protocol.hpp"
 #include "kovali/gameplay/show/crushers.hpp"
+#include "kovali/gameplay/show/flag_hunt.hpp"
 #include "kovali/gameplay/show/gauntlet.hpp"
 #include "kovali/gameplay/show/laser_grid.hpp"
 #include "kovali/gameplay/show/lockdown.hpp"
@@ -66,7 +68,9 @@ const Registry& registry() {
                                          .with(Kind::SkylineAscent, entry<skyline_ascent::State>())
                                          .with(Kind::Gauntlet, entry<gauntlet::State>())
                                          .with(Kind::Breach, entry<breach::State>())
+                                         .with(Kind::CaptureTheFlag, entry<capture_the_flag::State>())
                                          .with(Kind::Lockdown, entry<lockdown::State>())
+                                         .with(Kind::FlagHunt, entry<flag_hunt::State>())
                                          .with(Kind::Manhunt, entry<manhunt::State>());
     return kBuiltIn;
 }

@@ -62,6 +62,8 @@ struct CityAssets {
     std::optional<engine::asset::Handle<engine::mesh::Mesh>> cube_mesh;
     // Ordered, so the nearest-colour search breaks ties the same way in every run.
     std::map<ColorKey, MaterialHandle> materials;
+    // Facade materials of building boxes, one per colour key, without limit.
+    std::map<ColorKey, MaterialHandle> facade_materials;
     std::optional<MaterialHandle> ground_material;
     // The install generation `scenes` belongs to.
     std::uint64_t generation = 0;

@@ -14,7 +14,9 @@
 #include <engine/mesh/standard_material.hpp>
 
 #include "kovali/city_stream/city_stream.hpp"
+#include "kovali/city_stream/proxy_boxes.hpp"
 #include "kovali/client/city_assets.hpp"
+#include "kovali/client/facade.hpp"
 
 namespace city_stream {
 
@@ -35,15 +37,21 @@ struct MeshStores {
 // The quarter-turn yaw of a placement as a rotation about +Y.
 glm::quat yaw_rotation(std::uint8_t yaw_quarters);
 
-// The material of one proxy box. Without a facade material store every box, own or roof,
+// Facade boxes are at least this tall and this wide along x or z.
+inline constexpr float facade_min_height = 2.4f;
+inline constexpr float facade_min_width = 4.0f;
+
+// The material of one proxy box. With a facade look, a building's own box of facade size takes
+// the facade material of its colour key, made with that look the first time; every other box
 // takes the shared plain material of its colour.
 MaterialHandle box_material(CityAssets& assets,
                             engine::asset::Assets<engine::mesh::StandardMaterial>& materials,
-                            glm::vec3 color);
+                            const ProxyBox& box, bool building,
+                            const kovali::facade::Facade* facade_look);
 
 // Gives proxies to the first 64 pending ids that the proxy budget lets through.
 void spawn_proxies(engine::ecs::Commands& commands, CityStream& city, CityAssets& assets,
-                   MeshStores stores);
+                   MeshStores stores, const kovali::facade::Facade* facade_look);
 
 // The ground material: the paving texture repeating every 24 m of a ground of `half_size`,
 // deferred at high render quality, forward otherwise.

@@ -21,6 +21,7 @@
 
 #include "kovali/city_stream/city_stream.hpp"
 #include "kovali/client/city_assets.hpp"
+#include "kovali/client/facade.hpp"
 #include "kovali/client/settings.hpp"
 #include "kovali/client/world_state.hpp"
 
@@ -46,6 +47,7 @@ void update(engine::ecs::Commands commands, engine::ecs::ResMut<CityStream> city
             engine::ecs::Res<engine::asset::Assets<engine::scene::Scene>> scenes,
             engine::ecs::ResMut<engine::asset::Assets<engine::mesh::Mesh>> meshes,
             engine::ecs::ResMut<engine::asset::Assets<engine::mesh::StandardMaterial>> materials,
-            engine::ecs::ResMut<engine::asset::Assets<engine::mesh::Image>> images);
+            engine::ecs::ResMut<engine::asset::Assets<engine::mesh::Image>> images,
+            std::optional<engine::ecs::Res<kovali::facade::FacadeLook>> facade_look);
 
 }  // namespace city_stream

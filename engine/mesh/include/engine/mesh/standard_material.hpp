@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include <glm/glm.hpp>
 
@@ -61,6 +63,9 @@ struct StandardMaterial {
     bool fog_enabled = true;
     // Applied to UVs before sampling (offset, rotation, scale of the document).
     glm::mat3 uv_transform{1.0f};
+    // A material extension: GLSL hooks and the values they read (see the renderer's material).
+    std::string extension_glsl;
+    std::vector<glm::vec4> extension_values;
 };
 
 }  // namespace engine::mesh

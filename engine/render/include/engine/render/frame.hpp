@@ -8,7 +8,9 @@
 
 #include <glm/glm.hpp>
 
+#include <engine/render/atmosphere.hpp>
 #include <engine/render/handles.hpp>
+#include <engine/render/view_effects.hpp>
 
 namespace engine::render {
 
@@ -71,7 +73,13 @@ struct Camera {
     float exposure = 1.0F;
     Tonemapping tonemapping = Tonemapping::AcesFitted;
     DistanceFog fog;
-    std::optional<Sky> sky;
+    // Drawn where the camera has no atmosphere (ViewEffects::atmosphere) to draw.
+    std::optional<Sky> sky{};
+    ViewEffects effects{};
+    // Names the view across frames for effects with history (temporal anti-aliasing,
+    // automatic exposure); the render plugin gives each camera entity its own. Views without
+    // one share theirs by target and order.
+    std::uint64_t view_key = 0;
 };
 
 // The lights are also components: the entity's global transform then places them (position:
@@ -98,6 +106,10 @@ struct DirectionalLight {
     float shadow_normal_bias = 1.0F;
     // Radius of the soft shadow edge in texels (0: hard).
     float soft_shadow_size = 1.0F;
+    // Also marches the depth towards the light, for cameras with ContactShadows.
+    bool contact_shadows = false;
+    // Lights fog volumes for cameras with VolumetricFog.
+    bool volumetric = false;
 };
 
 // Intensities are luminous power in lumens, sent evenly in every direction (a spot light's
@@ -156,8 +168,20 @@ struct DrawItem {
     std::vector<float> morph_weights;
 };
 
+// A fog volume with the inverse of its placement (world to the unit box).
+struct PlacedFogVolume {
+    FogVolume volume{};
+    glm::mat4 world_to_box{1.0F};
+};
+
 struct Frame {
     Camera camera;
+    // The planet's air, drawn by cameras with ViewEffects::atmosphere.
+    std::optional<Atmosphere> atmosphere{};
+    std::vector<PlacedFogVolume> fog_volumes{};
+    // Seconds since the last frame (automatic exposure moves by them) and since the start.
+    float delta_seconds = 1.0F / 60.0F;
+    float time_seconds = 0.0F;
     AmbientLight ambient;
     std::vector<DirectionalLight> directional_lights;
     std::vector<PointLight> point_lights;

@@ -87,8 +87,14 @@ class RenderAssetTable {
 // no GPU copy are left out). `items` is cleared first; its storage is reused.
 void extract_meshes(ecs::World& world, RenderAssetTable& assets, std::vector<DrawItem>& items);
 
-// The light components and the AmbientLight resource (the default ambient light without one).
+// The light components and the AmbientLight resource (the default ambient light without one),
+// the first Atmosphere component and the fog volumes.
 void extract_lights(ecs::World& world, Frame& frame);
+
+// On a camera entity: its own passes, run in this order (see CustomPass).
+struct CustomPasses {
+    std::vector<CustomPass> passes;
+};
 
 // On a camera entity: the camera draws into an offscreen texture of this size instead of the
 // window. The render plugin makes the texture and adds CameraTargetTexture.
@@ -117,8 +123,13 @@ struct CameraView {
 };
 
 // The active cameras with their view from the global transform, their layers from a
-// RenderLayers component when they have one and the ClearColor default filled in, ordered by
-// target (render textures first, then the window) and `order`.
+// RenderLayers component when they have one, their effects from the effect components on the
+// entity (view_effects.hpp, AtmosphereSettings, CustomPasses, ShadowFiltering) and the
+// ClearColor default filled in, ordered by target (render textures first, then the window)
+// and `order`.
 void extract_cameras(ecs::World& world, glm::vec4 default_clear, std::vector<CameraView>& out);
+
+// After a frame: temporal anti-aliasing components asked to reset have had it.
+void clear_history_resets(ecs::World& world);
 
 }  // namespace engine::render

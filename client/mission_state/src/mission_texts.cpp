@@ -139,7 +139,8 @@ std::string MissionState::police_line(double now, std::uint32_t drone_state, flo
         return "POLICE DRONE AFTER YOU: outrun it, drive off, or hack it";
     }
     if (hack_lock) {
-        const double left = hack_lock->at + hack_lock->seconds - now;
+        // Capped well above any u32 lock so the milliseconds cannot overflow.
+        const double left = std::min(hack_lock->at + hack_lock->seconds - now, 1e15);
         if (left >= 1.0) {
             const auto whole = static_cast<std::uint64_t>(left);
             return "Hacking locked " + mission_state::clock(whole * 1000);

@@ -204,7 +204,7 @@ float MissionState::fade(double now) const {
     if (!fade_start)
         return 0.0F;
     const auto t = static_cast<float>(now - *fade_start);
-    if (t < 0.0F || t >= 0.9F)
+    if (!(t >= 0.0F) || t >= 0.9F)  // a NaN clock shows no fade
         return 0.0F;
     if (t < 0.25F)
         return 1.0F;

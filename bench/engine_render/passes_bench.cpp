@@ -1,0 +1,201 @@
+// The cost of the passes around the lit pass on a small city-like scene (a floor, 400 boxes and
+// a sun with shadows) at 640 x 400: each pass alone and the low, medium and high quality sets,
+// each as a ratio to the plain frame measured in the same run. `frame_ms` waits for the picture
+// (read back); `submit_ms` is the wall time inside Renderer::render (it waits where a pass reads
+// back, such as automatic exposure); `render_cpu_ms` is the CPU time the rendering thread spent
+// in it, our own code and the driver's front end, apart from the driver's drawing threads.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <ctime>
+#include <functional>
+#include <optional>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <engine/render/gl_window.hpp>
+#include <engine/render/light_units.hpp>
+#include <engine/render/mesh_data.hpp>
+#include <engine/render/renderer.hpp>
+
+namespace {
+
+using namespace engine::render;
+using Clock = std::chrono::steady_clock;
+
+constexpr int width = 640;
+constexpr int height = 400;
+
+struct Scene {
+    GlWindow window;
+    Renderer renderer;
+    Frame frame;
+};
+
+std::optional<Scene> make_scene() {
+    auto window = GlWindow::open(width, height);
+    if (!window) {
+        return std::nullopt;
+    }
+    auto renderer = Renderer::create(window->get(), RendererSettings{.shadow_map_size = 1024});
+    if (!renderer) {
+        return std::nullopt;
+    }
+    Scene scene{std::move(*window), std::move(*renderer), {}};
+    Renderer& r = scene.renderer;
+    StandardMaterial floor;
+    floor.base_color = {0.5F, 0.5F, 0.5F, 1};
+    floor.perceptual_roughness = 0.1F;
+    StandardMaterial wall;
+    wall.base_color = {0.7F, 0.6F, 0.5F, 1};
+    const MeshHandle ground = *r.add_mesh(plane(200));
+    const MeshHandle box = *r.add_mesh(cuboid({4, 12, 4}));
+    const MaterialHandle floor_material = r.add_material(floor);
+    const MaterialHandle wall_material = r.add_material(wall);
+    Frame& f = scene.frame;
+    f.camera.view = glm::lookAt(glm::vec3(0, 6, 40), glm::vec3(0, 4, 0), glm::vec3(0, 1, 0));
+    f.camera.far_plane = 20000.0F;
+    f.camera.exposure = exposure_from_ev100(14.0F);
+    f.camera.view_key = 1;
+    f.ambient.brightness = 3000.0F;
+    f.items.push_back({ground, floor_material});
+    for (int i = 0; i < 400; ++i) {
+        const float x = static_cast<float>(i % 20) * 9.0F - 90.0F;
+        const float z = static_cast<float>(i / 20) * -9.0F;
+        f.items.push_back({box, wall_material, glm::translate(glm::mat4(1), {x, 6.0F, z})});
+    }
+    DirectionalLight sun{.direction = glm::normalize(glm::vec3(-0.4F, -0.8F, -0.5F)),
+                         .illuminance = 100000.0F,
+                         .shadows = true};
+    sun.contact_shadows = true;
+    sun.volumetric = true;
+    f.directional_lights.push_back(sun);
+    f.atmosphere = Atmosphere{};
+    f.fog_volumes.push_back({FogVolume{.density_factor = 0.0008F},
+                             glm::inverse(glm::scale(glm::mat4(1), glm::vec3(280, 100, 280)))});
+    return scene;
+}
+
+AtmosphereSettings air(bool low) {
+    AtmosphereSettings s;
+    if (low) {
+        s.multiscattering_directions = 32;
+        s.sky_view_size = {200, 100};
+        s.sky_view_samples = 8;
+        s.aerial_view_size = {16, 16, 16};
+        s.aerial_view_samples = 5;
+    }
+    return s;
+}
+
+using Setup = std::function<void(ViewEffects&)>;
+
+const std::pair<const char*, Setup> setups[] = {
+    {"msaa4", [](ViewEffects& e) { e.msaa = Msaa{}; }},
+    {"bloom", [](ViewEffects& e) { e.bloom = Bloom{.intensity = 0.1F}; }},
+    {"auto_exposure", [](ViewEffects& e) { e.auto_exposure = AutoExposure{}; }},
+    {"atmosphere", [](ViewEffects& e) { e.atmosphere = air(false); }},
+    {"sky_probe",
+     [](ViewEffects& e) {
+         e.atmosphere = air(false);
+         e.environment_map = AtmosphereEnvironmentMap{.size = 256};
+     }},
+    {"ssao", [](ViewEffects& e) { e.ssao = ScreenSpaceAmbientOcclusion{}; }},
+    {"contact_shadows", [](ViewEffects& e) { e.contact_shadows = ContactShadows{}; }},
+    {"ssr", [](ViewEffects& e) { e.ssr = ScreenSpaceReflections{}; }},
+    {"taa", [](ViewEffects& e) { e.taa = TemporalAntiAliasing{.reset = false}; }},
+    {"color_grading", [](ViewEffects& e) { e.color_grading = ColorGrading{}; }},
+    {"volumetric_fog", [](ViewEffects& e) { e.volumetric_fog = VolumetricFog{}; }},
+    {"low",
+     [](ViewEffects& e) {
+         e.atmosphere = air(true);
+         e.environment_map = AtmosphereEnvironmentMap{.size = 128};
+         e.msaa = Msaa{};
+     }},
+    {"medium",
+     [](ViewEffects& e) {
+         e.atmosphere = air(false);
+         e.environment_map = AtmosphereEnvironmentMap{.size = 128};
+         e.msaa = Msaa{};
+         e.bloom = Bloom{.intensity = 0.1F, .max_mip_dimension = 256};
+     }},
+    {"high",
+     [](ViewEffects& e) {
+         e.atmosphere = air(false);
+         e.environment_map = AtmosphereEnvironmentMap{.size = 256};
+         e.bloom = Bloom{.intensity = 0.1F};
+         e.ssao = ScreenSpaceAmbientOcclusion{.quality = SsaoQuality::Medium};
+         e.taa = TemporalAntiAliasing{.reset = false};
+         e.contact_shadows = ContactShadows{};
+         e.ssr = ScreenSpaceReflections{.linear_steps = 24};
+         e.auto_exposure = AutoExposure{};
+         e.color_grading = ColorGrading{};
+         e.volumetric_fog = VolumetricFog{.ambient_intensity = 0.0F, .step_count = 32};
+         e.shadow_filtering = ShadowFiltering::Temporal;
+         e.depth_prepass = true;
+         e.normal_prepass = true;
+     }},
+};
+
+struct Timing {
+    double frame_ms = 0.0;
+    double submit_ms = 0.0;
+    double thread_cpu_ms = 0.0;
+};
+
+// CPU time of this thread alone: our code and the driver's work on it, not its worker threads.
+double thread_cpu_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
+Timing time_frames(Scene& scene, int frames) {
+    Timing t;
+    for (int i = 0; i < frames; ++i) {
+        const auto start = Clock::now();
+        const double cpu_start = thread_cpu_ms();
+        scene.renderer.render(scene.frame);
+        t.thread_cpu_ms += thread_cpu_ms() - cpu_start;
+        const auto submitted = Clock::now();
+        auto image = scene.renderer.read_pixels();
+        benchmark::DoNotOptimize(image);
+        const auto done = Clock::now();
+        t.submit_ms += std::chrono::duration<double, std::milli>(submitted - start).count();
+        t.frame_ms += std::chrono::duration<double, std::milli>(done - start).count();
+    }
+    t.frame_ms /= frames;
+    t.submit_ms /= frames;
+    t.thread_cpu_ms /= frames;
+    return t;
+}
+
+void passes(benchmark::State& state) {
+    auto scene = make_scene();
+    if (!scene) {
+        state.SkipWithError("no GL window");
+        return;
+    }
+    const auto& [name, setup] = setups[state.range(0)];
+    state.SetLabel(name);
+    constexpr int frames = 4;
+    (void)time_frames(*scene, 1);
+    const Timing plain = time_frames(*scene, frames);
+    setup(scene->frame.camera.effects);
+    (void)time_frames(*scene, 1);
+    Timing with{};
+    for (auto _ : state) {
+        with = time_frames(*scene, frames);
+    }
+    state.counters["frame_ms"] = with.frame_ms;
+    state.counters["submit_ms"] = with.submit_ms;
+    state.counters["render_cpu_ms"] = with.thread_cpu_ms;
+    state.counters["plain_ms"] = plain.frame_ms;
+    state.counters["ratio"] = with.frame_ms / plain.frame_ms;
+}
+BENCHMARK(passes)
+    ->DenseRange(0, static_cast<int>(std::size(setups)) - 1)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,100 @@
+// The sky of the hour on a real GL context, drawn from the entities the sky module keeps: blue
+// and bright at noon, dark at midnight, the clear-colour formula
+// without atmospheric lighting, and distant boxes taking the sky's colour.
+#include <glm/gtc/quaternion.hpp>
+
+#include <engine/time/time.hpp>
+
+#include "kovali/client/settings.hpp"
+#include "kovali/client/sky.hpp"
+#include "world_fixture.hpp"
+
+namespace {
+
+namespace render = engine::render;
+namespace ecs = engine::ecs;
+using engine::transform::Transform;
+
+class SkyView : public render::WorldDrawTest {
+  protected:
+    void add_plugins_before_render() override {
+        app.insert_resource(engine::time::Time{});
+        kovali::Config config;
+        config.render_quality = kovali::RenderQuality::medium;
+        app.insert_resource(kovali::Settings(config));
+        app.add_plugins(kovali::sky::EnvironmentPlugin{});
+    }
+    void SetUp() override {
+        WorldDrawTest::SetUp();
+        if (IsSkipped())
+            return;
+        render::Camera view;
+        view.far_plane = 12000.0F;
+        camera = spawn_camera({0, 2, 0}, {0, 2, -1}, view);
+    }
+    void set(float hour, bool atmos) {
+        auto& state = app.world().resource_mut<kovali::EnvironmentState>();
+        state.hour = hour;
+        state.atmospheric_lighting = atmos;
+    }
+    // Looks from 2 m up towards `yaw` (radians from -Z towards -X), `pitch` up.
+    void look(float yaw, float pitch) {
+        *app.world().get_mut<Transform>(camera) = Transform::from_xyz(0, 2, 0).with_rotation(
+            glm::angleAxis(yaw, glm::vec3(0, 1, 0)) * glm::angleAxis(pitch, glm::vec3(1, 0, 0)));
+    }
+    render::Image frame() {
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_TRUE(app.update().has_value());
+        }
+        return capture();
+    }
+    static render::Color8 pixel(const render::Image& image, std::uint32_t x, std::uint32_t y) {
+        const std::size_t i = (std::size_t{y} * image.width + x) * 4;
+        return {image.rgba[i], image.rgba[i + 1], image.rgba[i + 2]};
+    }
+
+    ecs::Entity camera;
+};
+
+TEST_F(SkyView, ZenithAtNoonIsBluerAndBrighterThanAtMidnight) {
+    look(0.0F, 1.2F);
+    set(12.0F, true);
+    const render::Color8 noon = pixel(frame(), width / 2, height / 4);
+    set(0.0F, true);
+    const render::Color8 midnight = pixel(frame(), width / 2, height / 4);
+    EXPECT_GT(noon.b, noon.r + 20) << "noon " << noon.r << " " << noon.g << " " << noon.b;
+    EXPECT_GT(render::brightness(noon), render::brightness(midnight) + 60);
+    EXPECT_GT(noon.b, midnight.b);
+}
+
+TEST_F(SkyView, WithoutAtmosphericLightingTheBackgroundIsTheClearColourFormula) {
+    look(0.0F, 0.6F);
+    set(12.0F, false);
+    const render::Color8 got = pixel(frame(), width / 2, height / 4);
+    // Noon: day = 1, sRGB (0.43, 0.62, 0.78).
+    EXPECT_TRUE(render::near(got, {110, 158, 199}, 2)) << got.r << " " << got.g << " " << got.b;
+}
+
+TEST_F(SkyView, ADistantBoxTakesTheSkyColour) {
+    set(12.0F, true);
+    look(0.0F, 0.0F);
+    const auto box = add_mesh(render::cuboid(glm::vec3(1.0F)));
+    const auto dark = add_material({0.05F, 0.05F, 0.05F, 1.0F}, false);
+    const auto place = [&](float distance) {
+        // Scaled with the distance so that it covers the same pixels.
+        const float side = distance * 0.1F;
+        return Transform::from_xyz(0, 2, -distance).with_scale(glm::vec3(side));
+    };
+    const ecs::Entity near_box =
+        app.world().spawn(engine::mesh::Mesh3d{box}, engine::mesh::MeshMaterial3d{dark}, place(50));
+    const render::Color8 sky = pixel(frame(), width / 2, 5);
+    const render::Color8 at_50 = pixel(capture(), width / 2, height / 2);
+    *app.world().get_mut<Transform>(near_box) = place(5000.0F);
+    const render::Color8 at_5000 = pixel(frame(), width / 2, height / 2);
+    const auto distance_to_sky = [&](render::Color8 c) {
+        return std::abs(c.r - sky.r) + std::abs(c.g - sky.g) + std::abs(c.b - sky.b);
+    };
+    EXPECT_LT(distance_to_sky(at_5000), distance_to_sky(at_50));
+}
+
+}  // namespace

@@ -1,0 +1,217 @@
+// The screen-space effects drawn: ambient occlusion, reflections, contact shadows, temporal
+// anti-aliasing, colour grading, volumetric fog, temporal shadow filtering and the sky probe.
+#include <engine/render/light_units.hpp>
+
+#include "render_fixture.hpp"
+
+namespace engine::render {
+namespace {
+
+int sum(Rgb c) {
+    return c.r + c.g + c.b;
+}
+
+class ScreenEffects : public RenderTest {
+  protected:
+    const glm::mat4 upright = glm::rotate(glm::mat4(1), glm::radians(90.0F), {1, 0, 0});
+
+    MaterialHandle material(glm::vec4 color, float roughness = 1.0F, glm::vec3 emissive = {},
+                            bool unlit = false) {
+        StandardMaterial m;
+        m.base_color = color;
+        m.perceptual_roughness = roughness;
+        m.emissive = emissive;
+        m.unlit = unlit;
+        return renderer->add_material(m);
+    }
+    // Pixels of the image neither dark nor bright.
+    static int intermediate(const Image& image) {
+        int count = 0;
+        for (std::uint32_t y = 0; y < image.height; ++y) {
+            for (std::uint32_t x = 0; x < image.width; ++x) {
+                const int r = pixel_at(image, x, y).r;
+                count += r > 40 && r < 215 ? 1 : 0;
+            }
+        }
+        return count;
+    }
+};
+
+TEST_F(ScreenEffects, AmbientOcclusionDarkensAConcaveCorner) {
+    Frame frame;
+    frame.camera = looking({0, 1.5F, 2.5F}, {0, 0.2F, -0.8F});
+    frame.camera.tonemapping = Tonemapping::None;
+    frame.ambient.brightness = 0.6F;
+    const MaterialHandle grey = material({0.8F, 0.8F, 0.8F, 1});
+    frame.items.push_back({mesh(plane(4)), grey});
+    frame.items.push_back(
+        {mesh(plane(4)), grey, glm::translate(glm::mat4(1), {0, 1, -1}) * upright});
+    const glm::vec3 corner{0, 0.02F, -0.95F};
+    const glm::vec3 open{0, 0, 0.8F};
+    const Rgb corner_plain = probe(frame, corner);
+    const Rgb open_plain = probe(frame, open);
+    frame.camera.effects.ssao = ScreenSpaceAmbientOcclusion{};
+    const Rgb corner_occluded = probe(frame, corner);
+    const Rgb open_occluded = probe(frame, open);
+    EXPECT_LT(sum(corner_occluded), sum(corner_plain) * 9 / 10)
+        << ::testing::PrintToString(corner_occluded) << ::testing::PrintToString(corner_plain);
+    EXPECT_NEAR(sum(open_occluded), sum(open_plain), sum(open_plain) / 20);
+    EXPECT_TRUE(errors.empty()) << errors.front().message;
+}
+
+TEST_F(ScreenEffects, ReflectionsShowABrightBoxInASmoothFloor) {
+    Frame frame;
+    frame.camera = looking({0, 1, 3}, {0, 0.3F, -1});
+    frame.camera.tonemapping = Tonemapping::None;
+    frame.ambient.brightness = 0.0F;
+    frame.items.push_back({mesh(plane(8)), material({0.05F, 0.05F, 0.05F, 1}, 0.05F)});
+    frame.items.push_back({mesh(cuboid(glm::vec3(0.5F))), material({0, 0, 0, 1}, 1, glm::vec3(20)),
+                           glm::translate(glm::mat4(1), {0, 0.5F, -1})});
+    const glm::vec3 mirrored{0, 0, 0.333F};
+    const Rgb plain = probe(frame, mirrored);
+    frame.camera.effects.ssr = ScreenSpaceReflections{};
+    const Rgb reflected = probe(frame, mirrored);
+    EXPECT_GT(sum(reflected), sum(plain) + 150)
+        << ::testing::PrintToString(plain) << ::testing::PrintToString(reflected);
+    // Away from the mirror image the floor stays dark.
+    EXPECT_LT(sum(probe(frame, {1.5F, 0, 1.0F})), sum(plain) + 30);
+    EXPECT_TRUE(errors.empty()) << errors.front().message;
+}
+
+TEST_F(ScreenEffects, ContactShadowsDarkenTheFloorBesideASmallPost) {
+    Frame frame;
+    frame.camera = looking({0, 1, 2}, {-0.1F, 0, 0});
+    frame.camera.tonemapping = Tonemapping::None;
+    frame.ambient.brightness = 0.0F;
+    frame.items.push_back({mesh(plane(4)), material({0.8F, 0.8F, 0.8F, 1})});
+    frame.items.push_back({mesh(cuboid({0.1F, 0.3F, 0.1F})), material({0.8F, 0.8F, 0.8F, 1}),
+                           glm::translate(glm::mat4(1), {0, 0.15F, 0})});
+    DirectionalLight sun{.direction = glm::normalize(glm::vec3(-1, -1, 0)), .illuminance = 3.0F};
+    sun.contact_shadows = true;
+    frame.directional_lights.push_back(sun);
+    const glm::vec3 beside{-0.12F, 0, 0};
+    const Rgb lit = probe(frame, beside);
+    frame.camera.effects.contact_shadows = ContactShadows{};
+    const Rgb shadowed = probe(frame, beside);
+    EXPECT_LT(sum(shadowed), sum(lit) / 2)
+        << ::testing::PrintToString(lit) << ::testing::PrintToString(shadowed);
+    // Out of the post's way the floor stays lit.
+    EXPECT_NEAR(sum(probe(frame, {0.3F, 0, 0.3F})), sum(lit), 15);
+    // A light that does not ask for them casts none.
+    frame.directional_lights[0].contact_shadows = false;
+    EXPECT_NEAR(sum(probe(frame, beside)), sum(lit), 15);
+    EXPECT_TRUE(errors.empty()) << errors.front().message;
+}
+
+TEST_F(ScreenEffects, TemporalAntiAliasingSoftensAnEdgeOverFramesAndResets) {
+    Frame frame;
+    frame.camera = looking({0, 0, 5}, {0, 0, 0});
+    frame.camera.tonemapping = Tonemapping::None;
+    frame.camera.view_key = 3;
+    const glm::mat4 turned = glm::rotate(glm::mat4(1), glm::radians(30.0F), {0, 0, 1}) * upright;
+    // A backdrop, so the edge lies between two drawn surfaces.
+    frame.items.push_back({mesh(plane(8)), material({0, 0, 0, 1}, 1, {}, true),
+                           glm::translate(glm::mat4(1), {0, 0, -0.5F}) * upright});
+    frame.items.push_back({mesh(plane(2.0F)), material({1, 1, 1, 1}, 1, {}, true), turned});
+    frame.camera.effects.taa = TemporalAntiAliasing{.reset = false};
+    EXPECT_EQ(intermediate(draw(frame)), 0);
+    for (int i = 0; i < 8; ++i) {
+        renderer->render(frame);
+    }
+    EXPECT_GT(intermediate(draw(frame)), 40);
+    // A reset drops the history: the frame is as sharp as the first.
+    frame.camera.effects.taa->reset = true;
+    EXPECT_EQ(intermediate(draw(frame)), 0);
+    EXPECT_TRUE(errors.empty()) << errors.front().message;
+}
+
+TEST_F(ScreenEffects, ColourGradingChangesThePictureAndItsDefaultsKeepIt) {
+    Frame frame;
+    frame.camera = looking({0, 0, 5}, {0, 0, 0});
+    frame.camera.tonemapping = Tonemapping::None;
+    frame.items.push_back({mesh(plane(4)), material({0.5F, 0.1F, 0.05F, 1}, 1, {}, true), upright});
+    const Rgb plain = probe(frame, {0, 0, 0});
+    frame.camera.effects.color_grading = ColorGrading{};
+    EXPECT_TRUE(near(probe(frame, {0, 0, 0}), plain, 2));
+    frame.camera.effects.color_grading->global.post_saturation = 0.0F;
+    const Rgb grey = probe(frame, {0, 0, 0});
+    EXPECT_NEAR(grey.r, grey.g, 2);
+    EXPECT_NEAR(grey.g, grey.b, 2);
+    frame.camera.effects.color_grading = ColorGrading{};
+    frame.camera.effects.color_grading->global.exposure = 1.0F;
+    EXPECT_GT(sum(probe(frame, {0, 0, 0})), sum(plain) + 40);
+    frame.camera.effects.color_grading = ColorGrading{};
+    frame.camera.effects.color_grading->global.temperature = 2.0F;
+    const Rgb warm = probe(frame, {0, 0, 0});
+    EXPECT_GT(warm.r, plain.r);
+    EXPECT_LT(warm.b, plain.b + 1);
+    EXPECT_TRUE(errors.empty()) << errors.front().message;
+}
+
+TEST_F(ScreenEffects, VolumetricFogScattersAVolumetricLightTowardsTheCamera) {
+    Frame frame;
+    frame.camera = looking({0, 0, 5}, {0, 0, 0});
+    frame.camera.tonemapping = Tonemapping::None;
+    frame.items.push_back({mesh(plane(8)), material({0, 0, 0, 1}, 1, {}, true), upright});
+    DirectionalLight light{.direction = {0, 0, 1}, .illuminance = 3.0F};
+    light.volumetric = true;
+    frame.directional_lights.push_back(light);
+    frame.fog_volumes.push_back(
+        {FogVolume{},
+         glm::inverse(glm::scale(glm::translate(glm::mat4(1), {0, 0, 2}), glm::vec3(4)))});
+    const Rgb clear = probe(frame, {0, 0, 0});
+    frame.camera.effects.volumetric_fog = VolumetricFog{.ambient_intensity = 0.0F};
+    const Rgb foggy = probe(frame, {0, 0, 0});
+    EXPECT_GT(sum(foggy), sum(clear) + 60) << ::testing::PrintToString(foggy);
+    // A light not marked volumetric lights no fog.
+    frame.directional_lights[0].volumetric = false;
+    EXPECT_LT(sum(probe(frame, {0, 0, 0})), sum(clear) + 10);
+    EXPECT_TRUE(errors.empty()) << errors.front().message;
+}
+
+TEST_F(ScreenEffects, TemporalShadowFilteringKeepsTheShadow) {
+    Frame frame;
+    frame.camera = looking({0, 4, 4}, {0, 0, 0});
+    frame.camera.tonemapping = Tonemapping::None;
+    frame.ambient.brightness = 0.0F;
+    frame.items.push_back({mesh(plane(6)), material({0.8F, 0.8F, 0.8F, 1})});
+    frame.items.push_back({mesh(cuboid(glm::vec3(0.6F))), material({0.8F, 0.8F, 0.8F, 1}),
+                           glm::translate(glm::mat4(1), {0, 1.0F, 0})});
+    frame.directional_lights.push_back(
+        {.direction = {0, -1, 0}, .illuminance = 3.0F, .shadows = true});
+    const glm::vec3 under{0, 0, 0};
+    const glm::vec3 open{1.5F, 0, 1.0F};
+    frame.camera.effects.shadow_filtering = ShadowFiltering::Temporal;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_LT(sum(probe(frame, under)), sum(probe(frame, open)) / 4);
+    }
+    EXPECT_TRUE(errors.empty()) << errors.front().message;
+}
+
+TEST_F(ScreenEffects, TheSkyProbeLightsSurfacesWithTheSky) {
+    Frame frame;
+    frame.camera = looking({0, 3, 3}, {0, 0, 0});
+    frame.camera.far_plane = 20000.0F;
+    frame.camera.exposure = exposure_from_ev100(12.0F);
+    frame.camera.tonemapping = Tonemapping::None;
+    frame.ambient.brightness = 0.0F;
+    frame.atmosphere = Atmosphere{};
+    frame.camera.effects.atmosphere = AtmosphereSettings{};
+    frame.camera.effects.atmosphere->sky_view_size = {100, 50};
+    frame.camera.effects.atmosphere->aerial_view_size = {16, 16, 16};
+    frame.items.push_back({mesh(plane(4)), material({0.8F, 0.8F, 0.8F, 1})});
+    // A low sun lights the plane a little directly and the sky over it.
+    frame.directional_lights.push_back(
+        {.direction = -glm::normalize(glm::vec3(1.0F, 0.15F, 0.2F)), .illuminance = 20000.0F});
+    const Rgb direct = probe(frame, {0, 0, 0});
+    frame.camera.effects.environment_map = AtmosphereEnvironmentMap{.size = 32};
+    const Rgb with_sky = probe(frame, {0, 0, 0});
+    EXPECT_GT(sum(with_sky), sum(direct) + 20)
+        << ::testing::PrintToString(direct) << ::testing::PrintToString(with_sky);
+    // The sky adds blue light.
+    EXPECT_GT(with_sky.b - direct.b, with_sky.r - direct.r);
+    EXPECT_TRUE(errors.empty()) << errors.front().message;
+}
+
+}  // namespace
+}  // namespace engine::render

@@ -1,0 +1,211 @@
+// The passes around the lit pass, drawn: bloom, multisampling, automatic exposure, the
+// atmosphere's sky and aerial perspective, and custom passes.
+#include <cmath>
+
+#include <engine/render/light_units.hpp>
+
+#include "render_fixture.hpp"
+
+namespace engine::render {
+namespace {
+
+int sum(Rgb c) {
+    return c.r + c.g + c.b;
+}
+
+class ViewPassesTest : public RenderTest {
+  protected:
+    const glm::mat4 upright = glm::rotate(glm::mat4(1), glm::radians(90.0F), {1, 0, 0});
+
+    MaterialHandle unlit(glm::vec4 color) {
+        StandardMaterial m;
+        m.base_color = color;
+        m.unlit = true;
+        return renderer->add_material(m);
+    }
+    MaterialHandle glowing(glm::vec3 emissive) {
+        StandardMaterial m;
+        m.base_color = {0, 0, 0, 1};
+        m.emissive = emissive;
+        return renderer->add_material(m);
+    }
+    // A camera on +Z looking at the origin, no tone mapping, no ambient light.
+    Frame facing() {
+        Frame frame;
+        frame.camera = looking({0, 0, 5}, {0, 0, 0});
+        frame.camera.tonemapping = Tonemapping::None;
+        frame.ambient.brightness = 0.0F;
+        return frame;
+    }
+    // Noon or midnight sun, in the way the environment places it, with a fixed exposure.
+    Frame sky_frame(glm::vec3 eye, glm::vec3 target, glm::vec3 to_sun, float illuminance) {
+        Frame frame;
+        frame.camera =
+            looking(eye, target,
+                    std::abs(glm::normalize(target - eye).y) > 0.9F ? glm::vec3(0, 0, -1)
+                                                                    : glm::vec3(0, 1, 0));
+        frame.camera.far_plane = 20000.0F;
+        frame.camera.exposure = exposure_from_ev100(14.0F);
+        frame.camera.effects.atmosphere = AtmosphereSettings{};
+        // Small tables keep the software driver quick.
+        frame.camera.effects.atmosphere->sky_view_size = {100, 50};
+        frame.camera.effects.atmosphere->aerial_view_size = {16, 16, 16};
+        frame.atmosphere = Atmosphere{};
+        frame.directional_lights.push_back(
+            {.direction = -glm::normalize(to_sun), .illuminance = illuminance});
+        return frame;
+    }
+};
+
+TEST_F(ViewPassesTest, BloomSpreadsABrightSquareIntoItsNeighbours) {
+    Frame frame = facing();
+    frame.items.push_back({mesh(plane(4)), unlit({0.02F, 0.02F, 0.02F, 1}),
+                           glm::translate(glm::mat4(1), {0, 0, -0.1F}) * upright});
+    frame.items.push_back({mesh(plane(0.5F)), glowing(glm::vec3(40.0F)), upright});
+    const glm::vec3 beside{0.45F, 0.0F, 0.0F};
+    const Rgb plain = probe(frame, beside);
+    const Rgb centre_plain = probe(frame, {0, 0, 0});
+    frame.camera.effects.bloom = Bloom{};
+    const Rgb glowing_beside = probe(frame, beside);
+    EXPECT_GT(sum(glowing_beside), sum(plain) + 30) << ::testing::PrintToString(plain);
+    // The square itself stays bright.
+    EXPECT_GT(sum(probe(frame, {0, 0, 0})), sum(centre_plain) - 10);
+    EXPECT_TRUE(errors.empty()) << errors.front().message;
+}
+
+TEST_F(ViewPassesTest, FourSamplesGiveIntermediateValuesOnADiagonalEdge) {
+    Frame frame = facing();
+    const glm::mat4 turned = glm::rotate(glm::mat4(1), glm::radians(30.0F), {0, 0, 1}) * upright;
+    frame.items.push_back({mesh(plane(2.0F)), unlit({1, 1, 1, 1}), turned});
+    auto intermediate = [&](const Image& image) {
+        int count = 0;
+        for (std::uint32_t y = 0; y < image.height; ++y) {
+            for (std::uint32_t x = 0; x < image.width; ++x) {
+                const int r = pixel_at(image, x, y).r;
+                count += r > 40 && r < 215 ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    EXPECT_EQ(intermediate(draw(frame)), 0);
+    frame.camera.effects.msaa = Msaa{.samples = 4};
+    EXPECT_GT(intermediate(draw(frame)), 40);
+    EXPECT_TRUE(errors.empty()) << errors.front().message;
+}
+
+TEST_F(ViewPassesTest, AutomaticExposureBrightensADarkSceneOverFrames) {
+    Frame frame = facing();
+    frame.camera.tonemapping = Tonemapping::AcesFitted;
+    frame.items.push_back({mesh(plane(4)), unlit({0.01F, 0.01F, 0.01F, 1}), upright});
+    frame.camera.effects.auto_exposure = AutoExposure{};
+    frame.camera.view_key = 7;
+    frame.delta_seconds = 0.1F;
+    const int first = sum(probe(frame, {0, 0, 0}));
+    for (int i = 0; i < 4; ++i) {
+        renderer->render(frame);
+    }
+    const int later = sum(probe(frame, {0, 0, 0}));
+    for (int i = 0; i < 30; ++i) {
+        renderer->render(frame);
+    }
+    const int settled = sum(probe(frame, {0, 0, 0}));
+    EXPECT_GT(later, first + 20);
+    EXPECT_GT(settled, later + 20);
+    // A fresh view starts again from its camera's exposure.
+    frame.camera.view_key = 8;
+    EXPECT_NEAR(sum(probe(frame, {0, 0, 0})), first, 30);
+    EXPECT_TRUE(errors.empty()) << errors.front().message;
+}
+
+TEST_F(ViewPassesTest, TheZenithAtNoonIsBluerAndBrighterThanAtMidnight) {
+    const glm::vec3 eye{0, 2, 0};
+    const glm::vec3 up{0, 1000, 0};
+    const Rgb noon = probe(sky_frame(eye, up, {0, 0.8F, 0.6F}, 130000.0F), up);
+    Frame night = sky_frame(eye, up, {0, -0.8F, -0.6F}, 130000.0F);
+    night.directional_lights.push_back(
+        {.direction = -glm::normalize(glm::vec3(0, 0.8F, 0.6F)), .illuminance = 0.3F});
+    const Rgb midnight = probe(night, up);
+    EXPECT_GT(noon.b, noon.r + 40) << ::testing::PrintToString(noon);
+    EXPECT_GT(sum(noon), sum(midnight) + 100) << ::testing::PrintToString(midnight);
+    EXPECT_TRUE(errors.empty()) << errors.front().message;
+}
+
+TEST_F(ViewPassesTest, TheHorizonTowardsALowSunIsWarmerThanAwayFromIt) {
+    const glm::vec3 eye{0, 2, 0};
+    const glm::vec3 to_sun = glm::normalize(glm::vec3(1, 0.05F, 0));
+    // A little above the horizon and beside the sun's disc.
+    const glm::vec3 towards{1000, 120, 200};
+    const glm::vec3 away{-1000, 120, 200};
+    const Rgb warm = probe(sky_frame(eye, towards, to_sun, 20000.0F), towards);
+    const Rgb cool = probe(sky_frame(eye, away, to_sun, 20000.0F), away);
+    const float warm_ratio = static_cast<float>(warm.r + 1) / static_cast<float>(warm.b + 1);
+    const float cool_ratio = static_cast<float>(cool.r + 1) / static_cast<float>(cool.b + 1);
+    EXPECT_GT(warm_ratio, cool_ratio * 1.2F)
+        << ::testing::PrintToString(warm) << ::testing::PrintToString(cool);
+    EXPECT_TRUE(errors.empty()) << errors.front().message;
+}
+
+TEST_F(ViewPassesTest, AFarBoxIsNearerTheSkyColourThanANearOne) {
+    const glm::vec3 eye{0, 2, 0};
+    auto difference = [&](float distance) {
+        const glm::vec3 target{0, 2 + distance * 0.02F, -distance};
+        Frame frame = sky_frame(eye, target, {0.3F, 0.8F, 0.5F}, 100000.0F);
+        const Rgb sky = probe(frame, target);
+        frame.items.push_back({mesh(cuboid(glm::vec3(distance * 0.1F))),
+                               unlit({0.02F, 0.02F, 0.02F, 1}),
+                               glm::translate(glm::mat4(1), target)});
+        const Rgb box = probe(frame, target);
+        return std::abs(sky.r - box.r) + std::abs(sky.g - box.g) + std::abs(sky.b - box.b);
+    };
+    const int near = difference(50.0F);
+    const int far = difference(5000.0F);
+    EXPECT_LT(far, near - 60) << near << " " << far;
+    EXPECT_TRUE(errors.empty()) << errors.front().message;
+}
+
+TEST_F(ViewPassesTest, TwoCustomPassesComposeInOrder) {
+    Frame frame = facing();
+    frame.items.push_back({mesh(plane(4)), unlit({1, 1, 1, 1}), upright});
+    const CustomPass halve{"halve",
+                           "vec4 pass_color(vec2 uv) { vec4 c = pass_source(uv);"
+                           " return vec4(c.rgb * u_values[0].x, c.a); }",
+                           {glm::vec4(0.5F)}};
+    const CustomPass add{"add",
+                         "vec4 pass_color(vec2 uv) { vec4 c = pass_source(uv);"
+                         " return vec4(c.rgb + u_values[0].rgb * c.a, c.a); }",
+                         {glm::vec4(0.25F)}};
+    frame.camera.effects.custom_passes = {halve, add};
+    // 1 * 0.5 + 0.25 = 0.75 linear is 225 in sRGB; the other order gives 0.625 (206).
+    EXPECT_TRUE(near(probe(frame, {0, 0, 0}), {225, 225, 225}, 2));
+    frame.camera.effects.custom_passes = {add, halve};
+    EXPECT_TRUE(near(probe(frame, {0, 0, 0}), {206, 206, 206}, 2));
+    EXPECT_TRUE(errors.empty()) << errors.front().message;
+}
+
+TEST_F(ViewPassesTest, ACustomPassSeesDepthAndNormals) {
+    Frame frame = facing();
+    frame.items.push_back({mesh(plane(4)), unlit({1, 1, 1, 1}), upright});
+    // Red: depth in metres / 10; green: the normal's z; blue stays 0.
+    frame.camera.effects.custom_passes = {
+        {"probe",
+         "vec4 pass_color(vec2 uv) { return vec4(pass_depth(uv) / 10.0,"
+         " pass_normal(uv).z, 0.0, 1.0); }",
+         {}}};
+    const Rgb c = probe(frame, {0, 0, 0});
+    // 0.5 linear is 188 in sRGB.
+    EXPECT_TRUE(near(c, {188, 255, 0}, 3)) << ::testing::PrintToString(c);
+}
+
+TEST_F(ViewPassesTest, ABrokenCustomPassIsReportedOnceAndThePictureStays) {
+    Frame frame = facing();
+    frame.items.push_back({mesh(plane(4)), unlit({1, 1, 1, 1}), upright});
+    frame.camera.effects.custom_passes = {{"broken", "vec4 pass_color(vec2 uv) { nonsense; }", {}}};
+    EXPECT_TRUE(near(probe(frame, {0, 0, 0}), {255, 255, 255}));
+    EXPECT_TRUE(near(probe(frame, {0, 0, 0}), {255, 255, 255}));
+    ASSERT_EQ(errors.size(), 1U);
+    EXPECT_EQ(errors[0].kind, RenderErrorKind::Validation);
+    EXPECT_NE(errors[0].message.find("\"broken\""), std::string::npos) << errors[0].message;
+}
+
+}  // namespace
+}  // namespace engine::render

@@ -1,0 +1,312 @@
+// GLSL of the screen-space effects: ambient occlusion from the depth prepass, reflections and
+// volumetric fog as post-process passes, and temporal anti-aliasing.
+#include "pass_shaders.hpp"
+
+namespace engine::render::shaders {
+
+namespace {
+
+// View-space positions from a depth texture and the inverse projection.
+const std::string view_position = R"(
+uniform mat4 u_inverse_projection;
+vec3 view_position(sampler2D depth, vec2 uv) {
+    float z = texture(depth, uv).r;
+    vec4 p = u_inverse_projection * vec4(uv * 2.0 - 1.0, z * 2.0 - 1.0, 1.0);
+    return p.xyz / p.w;
+}
+)";
+
+}  // namespace
+
+// Occlusion of the hemisphere over each point, from the depth alone: the normal comes from the
+// neighbouring depths, the samples turn per pixel.
+const std::string ssao_fragment = std::string(R"(#version 430 core
+in vec2 v_uv;
+out vec4 o_color;
+uniform sampler2D u_depth;
+uniform mat4 u_projection;
+uniform int u_samples;
+uniform float u_radius;
+uniform float u_thickness;
+uniform vec2 u_texel;
+)") + view_position + R"(
+void main() {
+    if (texture(u_depth, v_uv).r >= 1.0) {
+        o_color = vec4(1.0);
+        return;
+    }
+    vec3 p = view_position(u_depth, v_uv);
+    // The neighbour on the side whose depth is closer gives the cleaner normal at edges.
+    vec3 r = view_position(u_depth, v_uv + vec2(u_texel.x, 0.0)) - p;
+    vec3 l = p - view_position(u_depth, v_uv - vec2(u_texel.x, 0.0));
+    vec3 t = view_position(u_depth, v_uv + vec2(0.0, u_texel.y)) - p;
+    vec3 b = p - view_position(u_depth, v_uv - vec2(0.0, u_texel.y));
+    vec3 dx = abs(r.z) < abs(l.z) ? r : l;
+    vec3 dy = abs(t.z) < abs(b.z) ? t : b;
+    vec3 n = normalize(cross(dx, dy));
+    if (dot(n, p) > 0.0) {
+        n = -n;
+    }
+    vec3 helper = abs(n.y) < 0.99 ? vec3(0.0, 1.0, 0.0) : vec3(1.0, 0.0, 0.0);
+    float turn = fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715))));
+    float angle = turn * 6.2831853;
+    vec3 tangent = normalize(cross(helper, n));
+    vec3 bitangent = cross(n, tangent);
+    tangent = tangent * cos(angle) + bitangent * sin(angle);
+    bitangent = cross(n, tangent);
+    float occluded = 0.0;
+    for (int i = 0; i < u_samples; ++i) {
+        // Points spread over the hemisphere, denser near the centre.
+        float k = (float(i) + 0.5) / float(u_samples);
+        float phi = float(i) * 2.39996323;
+        float cos_theta = sqrt(1.0 - k);
+        float sin_theta = sqrt(k);
+        vec3 d = tangent * cos(phi) * sin_theta + bitangent * sin(phi) * sin_theta +
+                 n * cos_theta;
+        float scale = mix(0.2, 1.0, k * k);
+        vec3 s = p + d * u_radius * scale;
+        vec4 clip = u_projection * vec4(s, 1.0);
+        vec2 uv = clip.xy / clip.w * 0.5 + 0.5;
+        if (any(lessThan(uv, vec2(0.0))) || any(greaterThan(uv, vec2(1.0)))) {
+            continue;
+        }
+        float scene = view_position(u_depth, uv).z;
+        // In front of the sample, but not so far that it is another, thin object.
+        float depth = scene - s.z;
+        if (depth > 0.02 * u_radius && depth < u_thickness + u_radius) {
+            occluded += 1.0;
+        }
+    }
+    o_color = vec4(vec3(1.0 - occluded / float(max(u_samples, 1))), 1.0);
+}
+)";
+
+const std::string ssao_blur_fragment = R"(#version 430 core
+in vec2 v_uv;
+out vec4 o_color;
+uniform sampler2D u_source;
+uniform vec2 u_texel;
+void main() {
+    float sum = 0.0;
+    for (int x = -2; x < 2; ++x) {
+        for (int y = -2; y < 2; ++y) {
+            sum += texture(u_source, v_uv + (vec2(x, y) + 0.5) * u_texel).r;
+        }
+    }
+    o_color = vec4(vec3(sum / 16.0), 1.0);
+}
+)";
+
+// Reflections of what the picture shows: a march along the reflected ray in view space, refined
+// by bisection where it passes behind the depth.
+const std::string reflections_fragment = std::string(R"(#version 430 core
+in vec2 v_uv;
+out vec4 o_color;
+uniform sampler2D u_source;
+uniform sampler2D u_depth;
+uniform sampler2D u_normals;
+uniform mat4 u_projection;
+uniform mat4 u_view;
+uniform vec2 u_min_roughness;
+uniform vec2 u_max_roughness;
+uniform float u_thickness;
+uniform int u_steps;
+uniform float u_exponent;
+uniform vec2 u_edge_fadeout;
+uniform int u_bisections;
+uniform int u_secant;
+)") + view_position + R"(
+vec2 project(vec3 p) {
+    vec4 clip = u_projection * vec4(p, 1.0);
+    return clip.xy / clip.w * 0.5 + 0.5;
+}
+// How far behind the picture's depth the point lies (positive: behind).
+float behind(vec3 p) {
+    vec2 uv = project(p);
+    return view_position(u_depth, uv).z - p.z;
+}
+void main() {
+    vec4 c = texture(u_source, v_uv);
+    vec4 nr = texture(u_normals, v_uv);
+    float roughness = nr.w;
+    if (c.a <= 0.0 || dot(nr.xyz, nr.xyz) < 0.5 || roughness >= u_max_roughness.y) {
+        o_color = c;
+        return;
+    }
+    vec3 p = view_position(u_depth, v_uv);
+    vec3 n = normalize(mat3(u_view) * nr.xyz);
+    vec3 v = normalize(p);
+    vec3 r = reflect(v, n);
+    // Rays reach as far as the point is from the camera.
+    float reach = max(-p.z, 1.0);
+    vec3 hit = vec3(0.0);
+    bool found = false;
+    vec3 previous = p;
+    for (int i = 1; i <= u_steps && !found; ++i) {
+        float t = pow(float(i) / float(u_steps), u_exponent) * reach;
+        vec3 q = p + r * t;
+        vec2 uv = project(q);
+        if (q.z > -0.01 || any(lessThan(uv, vec2(0.0))) || any(greaterThan(uv, vec2(1.0)))) {
+            break;
+        }
+        float d = behind(q);
+        if (d > 0.0 && d < u_thickness) {
+            // Bisection between the last point in front and this one.
+            vec3 a = previous;
+            vec3 b = q;
+            for (int k = 0; k < u_bisections; ++k) {
+                vec3 m = (a + b) * 0.5;
+                if (behind(m) > 0.0) {
+                    b = m;
+                } else {
+                    a = m;
+                }
+            }
+            if (u_secant != 0) {
+                float da = behind(a);
+                float db = behind(b);
+                float s = clamp(da / min(da - db, -1e-5), 0.0, 1.0);
+                hit = mix(a, b, s);
+            } else {
+                hit = b;
+            }
+            found = true;
+        }
+        previous = q;
+    }
+    if (!found) {
+        o_color = c;
+        return;
+    }
+    vec2 uv = project(hit);
+    vec4 seen = texture(u_source, uv);
+    float nv = max(dot(n, -v), 0.0);
+    float fresnel = 0.04 + 0.96 * pow(1.0 - nv, 5.0);
+    float smooth_share = 1.0 - smoothstep(u_max_roughness.x, u_max_roughness.y, roughness);
+    // Below the first range the reflection is a mirror; in it, it takes the picture around.
+    float blur = smoothstep(u_min_roughness.x, u_min_roughness.y, roughness) * 4.0;
+    if (blur > 0.0) {
+        vec2 texel = blur / vec2(textureSize(u_source, 0));
+        seen = (seen + texture(u_source, uv + vec2(texel.x, 0.0)) +
+                texture(u_source, uv - vec2(texel.x, 0.0)) +
+                texture(u_source, uv + vec2(0.0, texel.y)) +
+                texture(u_source, uv - vec2(0.0, texel.y))) / 5.0;
+    }
+    float edge = 1.0;
+    if (u_edge_fadeout.y > 0.0) {
+        vec2 from_edge = min(uv, 1.0 - uv);
+        edge = smoothstep(u_edge_fadeout.x, u_edge_fadeout.y, min(from_edge.x, from_edge.y));
+    }
+    float w = fresnel * smooth_share * edge * seen.a;
+    o_color = vec4(c.rgb + (seen.rgb / max(seen.a, 1e-4)) * w * c.a, c.a);
+}
+)";
+
+// Light scattered towards the camera inside fog volumes, marched from the camera to the
+// surface (or the far plane).
+const std::string volumetric_fog_fragment = std::string(R"(#version 430 core
+in vec2 v_uv;
+out vec4 o_color;
+uniform sampler2D u_source;
+uniform sampler2D u_depth;
+uniform mat4 u_inverse_view_proj;
+uniform vec3 u_camera_pos;
+uniform float u_far;
+uniform int u_steps;
+uniform float u_jitter;
+uniform vec3 u_ambient;
+uniform float u_exposure;
+uniform int u_volume_count;
+uniform mat4 u_world_to_box[4];
+// density factor, absorption, scattering, asymmetry
+uniform vec4 u_medium[4];
+uniform vec3 u_fog_color[4];
+// light tint times light intensity
+uniform vec3 u_light_tint[4];
+uniform int u_light_count;
+uniform vec3 u_light_dir[4];
+uniform vec3 u_light_color[4];
+)") + R"(
+const float PI = 3.14159265;
+float phase(float c, float g) {
+    float g2 = g * g;
+    return (1.0 - g2) / (4.0 * PI * pow(max(1.0 + g2 - 2.0 * g * c, 1e-4), 1.5));
+}
+void main() {
+    vec4 c = texture(u_source, v_uv);
+    float z = texture(u_depth, v_uv).r;
+    vec4 far_point = u_inverse_view_proj * vec4(v_uv * 2.0 - 1.0, z * 2.0 - 1.0, 1.0);
+    vec3 end = far_point.xyz / far_point.w;
+    vec3 d = end - u_camera_pos;
+    float length_to = min(length(d), u_far);
+    d = normalize(d);
+    float dt = length_to / float(max(u_steps, 1));
+    vec3 light = vec3(0.0);
+    vec3 T = vec3(1.0);
+    for (int i = 0; i < u_steps; ++i) {
+        vec3 p = u_camera_pos + d * ((float(i) + 0.5 + u_jitter) * dt);
+        for (int v = 0; v < u_volume_count; ++v) {
+            vec3 b = (u_world_to_box[v] * vec4(p, 1.0)).xyz;
+            if (any(greaterThan(abs(b), vec3(0.5)))) {
+                continue;
+            }
+            vec4 m = u_medium[v];
+            float scattering = m.x * m.z;
+            vec3 extinction = vec3(m.x * (m.y + m.z));
+            vec3 in_light = u_ambient / (4.0 * PI);
+            for (int k = 0; k < u_light_count; ++k) {
+                in_light += u_light_color[k] * u_light_tint[v] * phase(dot(d, u_light_dir[k]), m.w);
+            }
+            vec3 s = in_light * scattering * u_fog_color[v];
+            vec3 step_t = exp(-extinction * dt);
+            light += T * (s - s * step_t) / max(extinction, vec3(1e-6));
+            T *= step_t;
+        }
+    }
+    // Where nothing was drawn the fog covers the clear colour by its opacity.
+    float cover = c.a > 0.0 ? c.a : 1.0 - dot(T, vec3(1.0 / 3.0));
+    o_color = vec4(c.rgb * T + light * u_exposure * cover, max(c.a, cover));
+}
+)";
+
+// The picture blended with its history, reprojected by the depth and clamped to the current
+// neighbourhood against ghosting.
+const std::string taa_fragment = R"(#version 430 core
+in vec2 v_uv;
+out vec4 o_color;
+uniform sampler2D u_source;
+uniform sampler2D u_history;
+uniform sampler2D u_depth;
+uniform mat4 u_inverse_view_proj;
+uniform mat4 u_previous_view_proj;
+uniform int u_use_history;
+uniform vec2 u_texel;
+void main() {
+    vec4 c = texture(u_source, v_uv);
+    if (u_use_history == 0) {
+        o_color = c;
+        return;
+    }
+    vec4 low = c;
+    vec4 high = c;
+    for (int x = -1; x <= 1; ++x) {
+        for (int y = -1; y <= 1; ++y) {
+            vec4 n = texture(u_source, v_uv + vec2(x, y) * u_texel);
+            low = min(low, n);
+            high = max(high, n);
+        }
+    }
+    float z = texture(u_depth, v_uv).r;
+    vec4 world = u_inverse_view_proj * vec4(v_uv * 2.0 - 1.0, z * 2.0 - 1.0, 1.0);
+    vec4 before = u_previous_view_proj * vec4(world.xyz / world.w, 1.0);
+    vec2 uv = before.xy / before.w * 0.5 + 0.5;
+    if (any(lessThan(uv, vec2(0.0))) || any(greaterThan(uv, vec2(1.0)))) {
+        o_color = c;
+        return;
+    }
+    vec4 history = clamp(texture(u_history, uv), low, high);
+    o_color = mix(history, c, 0.1);
+}
+)";
+
+}  // namespace engine::render::shaders

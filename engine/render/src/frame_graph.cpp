@@ -1,0 +1,50 @@
+#include <engine/render/frame_graph.hpp>
+
+#include <algorithm>
+
+namespace engine::render {
+
+FramePlan plan_frame(const ViewEffects& effects, bool atmosphere,
+                     const std::vector<PassKind>& disabled) {
+    FramePlan plan;
+    auto on = [&](PassKind kind) { return std::ranges::find(disabled, kind) == disabled.end(); };
+    plan.samples = effects.msaa ? std::clamp(effects.msaa->samples, 1U, 8U) : 1U;
+    plan.ambient_occlusion = effects.ssao.has_value();
+    plan.contact_shadows = effects.contact_shadows.has_value();
+    plan.depth_prepass = effects.depth_prepass || plan.ambient_occlusion || plan.contact_shadows;
+    const bool reflections = effects.ssr.has_value() && on(PassKind::Reflections);
+    plan.normals = effects.normal_prepass || reflections || !effects.custom_passes.empty();
+    plan.sky_from_atmosphere = atmosphere && effects.atmosphere.has_value();
+    std::uint8_t current = 0;
+    auto add = [&](PassKind kind, std::uint32_t custom = 0) {
+        if (!on(kind) && kind != PassKind::Custom) {
+            return;
+        }
+        const auto next = static_cast<std::uint8_t>(1 - current);
+        plan.steps.push_back({kind, custom, current, next});
+        current = next;
+    };
+    if (reflections) {
+        add(PassKind::Reflections);
+    }
+    if (plan.sky_from_atmosphere) {
+        add(PassKind::AerialPerspective);
+    }
+    if (effects.volumetric_fog) {
+        add(PassKind::VolumetricFog);
+    }
+    for (std::uint32_t i = 0; i < effects.custom_passes.size(); ++i) {
+        add(PassKind::Custom, i);
+    }
+    if (effects.taa) {
+        add(PassKind::TemporalAntiAliasing);
+    }
+    if (effects.bloom && effects.bloom->intensity > 0.0F) {
+        add(PassKind::Bloom);
+    }
+    plan.final_texture = current;
+    plan.auto_exposure = effects.auto_exposure.has_value();
+    return plan;
+}
+
+}  // namespace engine::render

@@ -1,0 +1,33 @@
+#pragma once
+// GLSL of the passes around the lit pass: atmosphere tables and sky, bloom, the exposure
+// histogram, ambient occlusion, reflections, volumetric fog, temporal anti-aliasing and the
+// frame of custom passes. All fragment stages pair with shaders::fullscreen_vertex.
+
+#include <string>
+#include <string_view>
+
+namespace engine::render::shaders {
+
+extern const std::string transmittance_fragment;
+extern const std::string multiscattering_fragment;
+extern const std::string sky_view_fragment;
+extern const std::string aerial_view_fragment;
+extern const std::string atmosphere_sky_fragment;
+extern const std::string aerial_perspective_fragment;
+extern const std::string bloom_downsample_fragment;
+extern const std::string bloom_upsample_fragment;
+extern const std::string bloom_composite_fragment;
+extern const std::string histogram_compute;
+extern const std::string copy_fragment;
+extern const std::string ssao_fragment;
+extern const std::string ssao_blur_fragment;
+extern const std::string reflections_fragment;
+extern const std::string volumetric_fog_fragment;
+extern const std::string taa_fragment;
+// One face of the sky probe's cube map from the sky-view table.
+extern const std::string sky_probe_fragment;
+
+// The whole fragment shader of a custom pass with its body.
+std::string custom_pass_fragment(std::string_view body);
+
+}  // namespace engine::render::shaders

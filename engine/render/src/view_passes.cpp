@@ -1,0 +1,860 @@
+#include "view_passes.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include <epoxy/gl.h>
+#include <fmt/format.h>
+#include <glm/gtc/type_ptr.hpp>
+
+#include <engine/render/auto_exposure_math.hpp>
+
+#include "gl_program.hpp"
+#include "pass_shaders.hpp"
+#include "shaders.hpp"
+
+namespace engine::render {
+
+namespace {
+
+GLuint make_texture(GLenum format, glm::uvec2 size, GLint filter) {
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexStorage2D(GL_TEXTURE_2D, 1, format, static_cast<GLsizei>(size.x),
+                   static_cast<GLsizei>(size.y));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return texture;
+}
+
+GLuint make_framebuffer(GLuint color) {
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
+    return framebuffer;
+}
+
+GLint at(GLuint program, const char* name) {
+    return glGetUniformLocation(program, name);
+}
+
+void bind(GLenum unit, GLenum target, GLuint texture) {
+    glActiveTexture(GL_TEXTURE0 + unit);
+    glBindTexture(target, texture);
+}
+
+// Towards the lights that shine on the atmosphere, and their colour times illuminance.
+struct AirLights {
+    int count = 0;
+    std::array<glm::vec3, 4> direction{};
+    std::array<glm::vec3, 4> color{};
+};
+
+AirLights air_lights(const Frame& frame) {
+    AirLights out;
+    for (const DirectionalLight& light : frame.directional_lights) {
+        if (out.count == 4 || light.illuminance <= 0.0F) {
+            continue;
+        }
+        out.direction[static_cast<std::size_t>(out.count)] = -glm::normalize(light.direction);
+        out.color[static_cast<std::size_t>(out.count)] = light.color * light.illuminance;
+        ++out.count;
+    }
+    return out;
+}
+
+}  // namespace
+
+ViewPasses::ViewPasses(Reporter report) : report_(std::move(report)) {
+    glGenVertexArrays(1, &vao_);
+    glGenBuffers(1, &histogram_buffer_);
+    glBindBuffer(GL_SHADER_STORAGE_BUFFER, histogram_buffer_);
+    glBufferData(GL_SHADER_STORAGE_BUFFER, exposure_histogram_bins * sizeof(std::uint32_t), nullptr,
+                 GL_DYNAMIC_READ);
+    glGenFramebuffers(1, &table_framebuffer_);
+}
+
+ViewPasses::~ViewPasses() {
+    release_targets();
+    for (auto& [name, p] : programs_) {
+        glDeleteProgram(p.name);
+    }
+    for (auto& [key, state] : views_) {
+        glDeleteTextures(1, &state.history_texture);
+        glDeleteFramebuffers(1, &state.history_framebuffer);
+    }
+    const GLuint tables[] = {transmittance_, multiscattering_, sky_view_, aerial_, probe_};
+    glDeleteTextures(5, tables);
+    glDeleteFramebuffers(1, &table_framebuffer_);
+    glDeleteBuffers(1, &histogram_buffer_);
+    glDeleteVertexArrays(1, &vao_);
+}
+
+void ViewPasses::release_targets() {
+    glDeleteTextures(2, pair_);
+    glDeleteFramebuffers(2, pair_framebuffer_);
+    const GLuint textures[] = {depth_, normals_, ms_color_, ms_normals_, ms_depth_};
+    glDeleteTextures(5, textures);
+    glDeleteFramebuffers(1, &lit_);
+    glDeleteFramebuffers(1, &ms_framebuffer_);
+    glDeleteTextures(static_cast<GLsizei>(bloom_textures_.size()), bloom_textures_.data());
+    glDeleteFramebuffers(static_cast<GLsizei>(bloom_framebuffers_.size()),
+                         bloom_framebuffers_.data());
+    bloom_textures_.clear();
+    bloom_framebuffers_.clear();
+    bloom_sizes_.clear();
+    glDeleteTextures(1, &prepass_depth_);
+    glDeleteFramebuffers(1, &prepass_framebuffer_);
+    glDeleteTextures(2, ao_);
+    glDeleteFramebuffers(2, ao_framebuffer_);
+    prepass_depth_ = prepass_framebuffer_ = ao_[0] = ao_[1] = 0;
+    ao_framebuffer_[0] = ao_framebuffer_[1] = 0;
+    pair_[0] = pair_[1] = pair_framebuffer_[0] = pair_framebuffer_[1] = 0;
+    depth_ = normals_ = ms_color_ = ms_normals_ = ms_depth_ = lit_ = ms_framebuffer_ = 0;
+}
+
+void ViewPasses::prepare(const FramePlan& plan, glm::uvec2 size) {
+    const std::uint32_t samples = plan.samples;
+    ao_ok_ = false;
+    if (size == size_ && samples == samples_ && plan.normals == normals_on_ &&
+        plan.depth_prepass == prepass_on_) {
+        return;
+    }
+    release_targets();
+    size_ = size;
+    samples_ = samples;
+    normals_on_ = plan.normals;
+    prepass_on_ = plan.depth_prepass;
+    if (plan.depth_prepass) {
+        prepass_depth_ = make_texture(GL_DEPTH_COMPONENT32F, size, GL_NEAREST);
+        glGenFramebuffers(1, &prepass_framebuffer_);
+        glBindFramebuffer(GL_FRAMEBUFFER, prepass_framebuffer_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, prepass_depth_,
+                               0);
+        glDrawBuffer(GL_NONE);
+        for (int i = 0; i < 2; ++i) {
+            ao_[i] = make_texture(GL_R16F, size, GL_LINEAR);
+            ao_framebuffer_[i] = make_framebuffer(ao_[i]);
+        }
+    }
+    for (int i = 0; i < 2; ++i) {
+        pair_[i] = make_texture(GL_RGBA16F, size, GL_LINEAR);
+        pair_framebuffer_[i] = make_framebuffer(pair_[i]);
+    }
+    depth_ = make_texture(GL_DEPTH_COMPONENT32F, size, GL_NEAREST);
+    normals_ = make_texture(GL_RGBA16F, size, GL_NEAREST);
+    const GLenum both[] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
+    lit_ = make_framebuffer(pair_[0]);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, normals_, 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depth_, 0);
+    glDrawBuffers(plan.normals ? 2 : 1, both);
+    if (samples > 1) {
+        const auto w = static_cast<GLsizei>(size.x);
+        const auto h = static_cast<GLsizei>(size.y);
+        const auto n = static_cast<GLsizei>(samples);
+        GLuint* made[] = {&ms_color_, &ms_normals_, &ms_depth_};
+        const GLenum formats[] = {GL_RGBA16F, GL_RGBA16F, GL_DEPTH_COMPONENT32F};
+        for (int i = 0; i < 3; ++i) {
+            glGenTextures(1, made[i]);
+            glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, *made[i]);
+            glTexStorage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, n, formats[i], w, h, GL_TRUE);
+        }
+        glGenFramebuffers(1, &ms_framebuffer_);
+        glBindFramebuffer(GL_FRAMEBUFFER, ms_framebuffer_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D_MULTISAMPLE,
+                               ms_color_, 0);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D_MULTISAMPLE,
+                               ms_normals_, 0);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D_MULTISAMPLE,
+                               ms_depth_, 0);
+        glDrawBuffers(plan.normals ? 2 : 1, both);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            report_(
+                RenderErrorKind::Validation,
+                fmt::format("{} samples per pixel are not available; drawing with one", samples));
+            glDeleteFramebuffers(1, &ms_framebuffer_);
+            ms_framebuffer_ = 0;
+        }
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+std::uint32_t ViewPasses::lit_framebuffer() const {
+    return ms_framebuffer_ != 0 ? ms_framebuffer_ : lit_;
+}
+
+void ViewPasses::resolve() {
+    if (ms_framebuffer_ == 0) {
+        return;
+    }
+    const auto w = static_cast<GLint>(size_.x);
+    const auto h = static_cast<GLint>(size_.y);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, ms_framebuffer_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, lit_);
+    const GLenum first = GL_COLOR_ATTACHMENT0;
+    const GLenum second[] = {GL_NONE, GL_COLOR_ATTACHMENT1};
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    glDrawBuffers(1, &first);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT,
+                      GL_NEAREST);
+    if (normals_on_) {
+        glReadBuffer(GL_COLOR_ATTACHMENT1);
+        glDrawBuffers(2, second);
+        glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        const GLenum both[] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
+        glDrawBuffers(2, both);
+    }
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+std::uint32_t ViewPasses::program(const std::string& name, std::string_view fragment,
+                                  PassKind kind) {
+    auto found = programs_.find(name);
+    if (found == programs_.end()) {
+        Program made;
+        auto linked = link_program(shaders::fullscreen_vertex, fragment);
+        if (linked) {
+            made.name = *linked;
+        } else {
+            made.failed = true;
+            report_(RenderErrorKind::Validation,
+                    fmt::format("the {} pass is left out: {}", name, linked.error()));
+            if (kind != PassKind::Custom) {
+                disabled_.push_back(kind);
+            }
+        }
+        found = programs_.emplace(name, made).first;
+    }
+    return found->second.name;
+}
+
+void ViewPasses::draw_fullscreen() const {
+    glBindVertexArray(vao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+}
+
+void ViewPasses::set_atmosphere(GLuint p, const Frame& frame) const {
+    const Atmosphere& a = *frame.atmosphere;
+    const ScatteringMedium& m = a.medium;
+    glUniform1f(at(p, "u_bottom"), a.bottom_radius);
+    glUniform1f(at(p, "u_top"), a.top_radius);
+    glUniform3fv(at(p, "u_albedo"), 1, glm::value_ptr(a.ground_albedo));
+    glUniform3fv(at(p, "u_ray_scattering"), 1, glm::value_ptr(m.molecules.scattering));
+    glUniform1f(at(p, "u_ray_height"), m.molecules.scale_height);
+    glUniform3fv(at(p, "u_mie_scattering"), 1, glm::value_ptr(m.aerosols.scattering));
+    glUniform3fv(at(p, "u_mie_absorption"), 1, glm::value_ptr(m.aerosols.absorption));
+    glUniform1f(at(p, "u_mie_height"), m.aerosols.scale_height);
+    glUniform1f(at(p, "u_mie_g"), m.aerosol_asymmetry);
+    glUniform3fv(at(p, "u_ozone"), 1, glm::value_ptr(m.ozone_absorption));
+    glUniform1f(at(p, "u_ozone_height"), m.ozone_height);
+    glUniform1f(at(p, "u_ozone_width"), m.ozone_width);
+    // Units apart from the lit pass's.
+    glUniform1i(at(p, "u_transmittance"), 10);
+    glUniform1i(at(p, "u_multiscattering"), 11);
+    glUniform1i(at(p, "u_sky_view"), 12);
+    bind(10, GL_TEXTURE_2D, transmittance_);
+    bind(11, GL_TEXTURE_2D, multiscattering_);
+    bind(12, GL_TEXTURE_2D, sky_view_);
+    const AirLights lights = air_lights(frame);
+    glUniform1i(at(p, "u_light_count"), lights.count);
+    glUniform3fv(at(p, "u_light_dir"), 4, glm::value_ptr(lights.direction[0]));
+    glUniform3fv(at(p, "u_light_color"), 4, glm::value_ptr(lights.color[0]));
+}
+
+void ViewPasses::update_atmosphere(const Frame& frame, const PassView& view) {
+    const AtmosphereSettings& s = *frame.camera.effects.atmosphere;
+    auto table = [&](GLuint& texture, glm::uvec2 size, GLint wrap_s) {
+        glDeleteTextures(1, &texture);
+        texture = make_texture(GL_RGBA16F, glm::max(size, glm::uvec2(1)), GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap_s);
+    };
+    auto draw_into = [&](GLuint texture, glm::uvec2 size, GLuint p) {
+        glBindFramebuffer(GL_FRAMEBUFFER, table_framebuffer_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+        glViewport(0, 0, static_cast<GLsizei>(size.x), static_cast<GLsizei>(size.y));
+        glUniform1i(at(p, "u_flip"), 0);
+        draw_fullscreen();
+    };
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    const GLuint tp = program("transmittance", shaders::transmittance_fragment);
+    const GLuint mp = program("multiple scattering", shaders::multiscattering_fragment);
+    const GLuint sp = program("sky view", shaders::sky_view_fragment);
+    const GLuint ap =
+        program("aerial view", shaders::aerial_view_fragment, PassKind::AerialPerspective);
+    if (tp == 0 || mp == 0 || sp == 0) {
+        return;
+    }
+    if (tables_for_ != frame.atmosphere || tables_settings_ != s) {
+        table(transmittance_, s.transmittance_size, GL_CLAMP_TO_EDGE);
+        table(multiscattering_, s.multiscattering_size, GL_CLAMP_TO_EDGE);
+        glUseProgram(tp);
+        set_atmosphere(tp, frame);
+        glUniform1i(at(tp, "u_samples"),
+                    static_cast<GLint>(std::clamp(s.transmittance_samples, 1U, 256U)));
+        draw_into(transmittance_, s.transmittance_size, tp);
+        glUseProgram(mp);
+        set_atmosphere(mp, frame);
+        glUniform1i(at(mp, "u_samples"),
+                    static_cast<GLint>(std::clamp(s.multiscattering_samples, 1U, 256U)));
+        glUniform1i(at(mp, "u_directions"),
+                    static_cast<GLint>(std::clamp(s.multiscattering_directions, 1U, 1024U)));
+        draw_into(multiscattering_, s.multiscattering_size, mp);
+        tables_for_ = frame.atmosphere;
+        tables_settings_ = s;
+    }
+    const auto sky_samples = static_cast<GLint>(
+        std::clamp(std::min(s.sky_view_samples, std::max(s.max_sky_samples, 1U)), 1U, 256U));
+    if (sky_view_size_ != s.sky_view_size || sky_view_ == 0) {
+        table(sky_view_, s.sky_view_size, GL_REPEAT);
+        sky_view_size_ = s.sky_view_size;
+    }
+    glUseProgram(sp);
+    set_atmosphere(sp, frame);
+    glUniform1i(at(sp, "u_samples"), sky_samples);
+    glUniform3fv(at(sp, "u_camera_pos"), 1, glm::value_ptr(view.camera_position));
+    draw_into(sky_view_, s.sky_view_size, sp);
+    if (ap == 0) {
+        return;
+    }
+    const glm::uvec3 size = glm::max(s.aerial_view_size, glm::uvec3(1));
+    if (aerial_size_ != size || aerial_ == 0) {
+        glDeleteTextures(1, &aerial_);
+        glGenTextures(1, &aerial_);
+        glBindTexture(GL_TEXTURE_3D, aerial_);
+        glTexStorage3D(GL_TEXTURE_3D, 1, GL_RGBA16F, static_cast<GLsizei>(size.x),
+                       static_cast<GLsizei>(size.y), static_cast<GLsizei>(size.z));
+        glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        for (GLenum axis : {GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T, GL_TEXTURE_WRAP_R}) {
+            glTexParameteri(GL_TEXTURE_3D, axis, GL_CLAMP_TO_EDGE);
+        }
+        aerial_size_ = size;
+    }
+    glUseProgram(ap);
+    set_atmosphere(ap, frame);
+    glUniform1i(at(ap, "u_samples"),
+                static_cast<GLint>(std::clamp(
+                    std::min(s.aerial_view_samples, std::max(s.max_sky_samples, 1U)), 1U, 256U)));
+    glUniform3fv(at(ap, "u_camera_pos"), 1, glm::value_ptr(view.camera_position));
+    const glm::mat4 inverse = glm::inverse(view.view_projection);
+    glUniformMatrix4fv(at(ap, "u_inverse_view_proj"), 1, GL_FALSE, glm::value_ptr(inverse));
+    glUniform1i(at(ap, "u_flip"), 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, table_framebuffer_);
+    glViewport(0, 0, static_cast<GLsizei>(size.x), static_cast<GLsizei>(size.y));
+    for (std::uint32_t z = 0; z < size.z; ++z) {
+        glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, aerial_, 0,
+                                  static_cast<GLint>(z));
+        glUniform1f(at(ap, "u_distance"), (static_cast<float>(z) + 0.5F) /
+                                              static_cast<float>(size.z) *
+                                              s.aerial_view_max_distance);
+        draw_fullscreen();
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void ViewPasses::draw_sky(const Frame& frame, const PassView& view) {
+    const GLuint p = program("atmosphere sky", shaders::atmosphere_sky_fragment);
+    if (p == 0 || sky_view_ == 0) {
+        return;
+    }
+    glUseProgram(p);
+    set_atmosphere(p, frame);
+    const glm::mat4 inverse = glm::inverse(view.view_projection);
+    glUniformMatrix4fv(at(p, "u_inverse_view_proj"), 1, GL_FALSE, glm::value_ptr(inverse));
+    glUniform3fv(at(p, "u_camera_pos"), 1, glm::value_ptr(view.camera_position));
+    glUniform1f(at(p, "u_exposure"), view.exposure);
+    glUniform1f(at(p, "u_disc_cosine"), frame.camera.effects.atmosphere->sun_disc_cosine);
+    glUniform1i(at(p, "u_flip"), 0);
+    draw_fullscreen();
+}
+
+void ViewPasses::copy(int read, int write) {
+    const GLuint p = program("copy", shaders::copy_fragment);
+    glBindFramebuffer(GL_FRAMEBUFFER, pair_framebuffer_[write]);
+    glUseProgram(p);
+    bind(0, GL_TEXTURE_2D, pair_[read]);
+    glUniform1i(at(p, "u_source"), 0);
+    glUniform1i(at(p, "u_flip"), 0);
+    draw_fullscreen();
+}
+
+void ViewPasses::aerial(const Frame& frame, int read, int write, const PassView& view) {
+    const GLuint p = program("aerial perspective", shaders::aerial_perspective_fragment,
+                             PassKind::AerialPerspective);
+    if (p == 0 || aerial_ == 0) {
+        copy(read, write);
+        return;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, pair_framebuffer_[write]);
+    glUseProgram(p);
+    bind(0, GL_TEXTURE_2D, pair_[read]);
+    bind(1, GL_TEXTURE_2D, depth_);
+    bind(2, GL_TEXTURE_3D, aerial_);
+    glUniform1i(at(p, "u_source"), 0);
+    glUniform1i(at(p, "u_depth"), 1);
+    glUniform1i(at(p, "u_aerial"), 2);
+    const glm::mat4 inverse = glm::inverse(view.view_projection);
+    glUniformMatrix4fv(at(p, "u_inverse_view_proj"), 1, GL_FALSE, glm::value_ptr(inverse));
+    glUniform3fv(at(p, "u_camera_pos"), 1, glm::value_ptr(view.camera_position));
+    glUniform1f(at(p, "u_max_distance"),
+                std::max(frame.camera.effects.atmosphere->aerial_view_max_distance, 1.0F));
+    glUniform1f(at(p, "u_slices"), static_cast<float>(aerial_size_.z));
+    glUniform1f(at(p, "u_exposure"), view.exposure);
+    glUniform1i(at(p, "u_flip"), 0);
+    draw_fullscreen();
+}
+
+void ViewPasses::bloom(const Bloom& s, int read, int write) {
+    const GLuint down = program("bloom", shaders::bloom_downsample_fragment, PassKind::Bloom);
+    const GLuint up = program("bloom upsample", shaders::bloom_upsample_fragment, PassKind::Bloom);
+    const GLuint mix =
+        program("bloom composite", shaders::bloom_composite_fragment, PassKind::Bloom);
+    if (down == 0 || up == 0 || mix == 0) {
+        copy(read, write);
+        return;
+    }
+    // The first level fits the largest side into max_mip_dimension; then halves down to 4.
+    const float fit = std::min(1.0F, static_cast<float>(std::max(s.max_mip_dimension, 4U)) /
+                                         static_cast<float>(std::max(size_.x, size_.y)));
+    glm::uvec2 first = glm::max(glm::uvec2(glm::vec2(size_) * fit), glm::uvec2(1));
+    std::vector<glm::uvec2> sizes;
+    for (glm::uvec2 level = first; sizes.size() < 8 && std::min(level.x, level.y) >= 4;
+         level /= 2U) {
+        sizes.push_back(level);
+    }
+    if (sizes.empty()) {
+        sizes.push_back(first);
+    }
+    if (sizes != bloom_sizes_) {
+        glDeleteTextures(static_cast<GLsizei>(bloom_textures_.size()), bloom_textures_.data());
+        glDeleteFramebuffers(static_cast<GLsizei>(bloom_framebuffers_.size()),
+                             bloom_framebuffers_.data());
+        bloom_textures_.clear();
+        bloom_framebuffers_.clear();
+        for (glm::uvec2 level : sizes) {
+            bloom_textures_.push_back(make_texture(GL_RGBA16F, level, GL_LINEAR));
+            bloom_framebuffers_.push_back(make_framebuffer(bloom_textures_.back()));
+        }
+        bloom_sizes_ = sizes;
+    }
+    const std::size_t n = sizes.size();
+    // Weight of each level: the intensity, raised for the wide levels, cut above the high
+    // pass.
+    auto weight = [&](std::size_t level) {
+        const float x = n > 1 ? static_cast<float>(level) / static_cast<float>(n - 1) : 0.0F;
+        const float curve = 1.0F / std::max(1.0F - s.low_frequency_boost_curvature, 1e-3F);
+        const float boost = (1.0F - std::pow(1.0F - x, curve)) * s.low_frequency_boost;
+        const float hp = std::max(s.high_pass_frequency, 1e-3F);
+        const float pass = 1.0F - std::clamp((x - hp) / hp, 0.0F, 1.0F);
+        return std::clamp((s.intensity + boost) * pass, 0.0F, 1.0F);
+    };
+    glDisable(GL_BLEND);
+    glUseProgram(down);
+    glUniform1i(at(down, "u_source"), 0);
+    glUniform1i(at(down, "u_flip"), 0);
+    glUniform2f(at(down, "u_threshold"), s.prefilter_threshold, s.prefilter_threshold_softness);
+    for (std::size_t i = 0; i < n; ++i) {
+        const GLuint source = i == 0 ? pair_[read] : bloom_textures_[i - 1];
+        const glm::uvec2 source_size = i == 0 ? size_ : sizes[i - 1];
+        glBindFramebuffer(GL_FRAMEBUFFER, bloom_framebuffers_[i]);
+        glViewport(0, 0, static_cast<GLsizei>(sizes[i].x), static_cast<GLsizei>(sizes[i].y));
+        bind(0, GL_TEXTURE_2D, source);
+        glUniform2fv(at(down, "u_texel"), 1, glm::value_ptr(1.0F / glm::vec2(source_size)));
+        glUniform1i(at(down, "u_first"), i == 0 ? 1 : 0);
+        draw_fullscreen();
+    }
+    glUseProgram(up);
+    glUniform1i(at(up, "u_source"), 0);
+    glUniform1i(at(up, "u_flip"), 0);
+    glUniform2fv(at(up, "u_scale"), 1, glm::value_ptr(s.scale));
+    glEnable(GL_BLEND);
+    const bool conserving = s.composite == BloomComposite::EnergyConserving;
+    glBlendFunc(GL_CONSTANT_COLOR, conserving ? GL_ONE_MINUS_CONSTANT_COLOR : GL_ONE);
+    for (std::size_t i = n - 1; i > 0; --i) {
+        const float w = weight(i);
+        glBlendColor(w, w, w, w);
+        glBindFramebuffer(GL_FRAMEBUFFER, bloom_framebuffers_[i - 1]);
+        glViewport(0, 0, static_cast<GLsizei>(sizes[i - 1].x),
+                   static_cast<GLsizei>(sizes[i - 1].y));
+        bind(0, GL_TEXTURE_2D, bloom_textures_[i]);
+        glUniform2fv(at(up, "u_texel"), 1, glm::value_ptr(1.0F / glm::vec2(sizes[i])));
+        draw_fullscreen();
+    }
+    glDisable(GL_BLEND);
+    glBindFramebuffer(GL_FRAMEBUFFER, pair_framebuffer_[write]);
+    glViewport(0, 0, static_cast<GLsizei>(size_.x), static_cast<GLsizei>(size_.y));
+    glUseProgram(mix);
+    bind(0, GL_TEXTURE_2D, pair_[read]);
+    bind(1, GL_TEXTURE_2D, bloom_textures_[0]);
+    glUniform1i(at(mix, "u_source"), 0);
+    glUniform1i(at(mix, "u_bloom"), 1);
+    glUniform1f(at(mix, "u_weight"), weight(0));
+    glUniform1i(at(mix, "u_energy_conserving"), conserving ? 1 : 0);
+    glUniform1i(at(mix, "u_flip"), 0);
+    draw_fullscreen();
+}
+
+void ViewPasses::custom(const Frame& frame, const CustomPass& pass, int read, int write,
+                        const PassView& view) {
+    const std::string key = "custom:" + pass.fragment_glsl;
+    GLuint p = 0;
+    if (auto found = programs_.find(key); found != programs_.end()) {
+        p = found->second.name;
+    } else {
+        Program made;
+        auto linked = link_program(shaders::fullscreen_vertex,
+                                   shaders::custom_pass_fragment(pass.fragment_glsl));
+        if (linked) {
+            made.name = *linked;
+        } else {
+            made.failed = true;
+            report_(RenderErrorKind::Validation,
+                    fmt::format("the pass \"{}\" is left out: {}", pass.name, linked.error()));
+        }
+        programs_.emplace(key, made);
+        p = made.name;
+    }
+    if (p == 0) {
+        copy(read, write);
+        return;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, pair_framebuffer_[write]);
+    glUseProgram(p);
+    bind(0, GL_TEXTURE_2D, pair_[read]);
+    bind(1, GL_TEXTURE_2D, depth_);
+    bind(2, GL_TEXTURE_2D, normals_);
+    glUniform1i(at(p, "u_source"), 0);
+    glUniform1i(at(p, "u_depth_texture"), 1);
+    glUniform1i(at(p, "u_normal_texture"), 2);
+    std::array<glm::vec4, max_custom_pass_values> values{};
+    std::copy_n(pass.values.begin(), std::min(pass.values.size(), values.size()), values.begin());
+    glUniform4fv(at(p, "u_values"), static_cast<GLsizei>(values.size()), glm::value_ptr(values[0]));
+    glUniform1f(at(p, "u_near"), view.near_plane);
+    glUniform1f(at(p, "u_far"), view.far_plane);
+    glUniform2fv(at(p, "u_texel"), 1, glm::value_ptr(1.0F / glm::vec2(size_)));
+    glUniform1f(at(p, "u_time"), frame.time_seconds);
+    glUniform1i(at(p, "u_flip"), 0);
+    draw_fullscreen();
+}
+
+void ViewPasses::run_steps(const Frame& frame, const FramePlan& plan, const PassView& view) {
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glViewport(0, 0, static_cast<GLsizei>(size_.x), static_cast<GLsizei>(size_.y));
+    const ViewEffects& effects = frame.camera.effects;
+    for (const PassStep& step : plan.steps) {
+        glViewport(0, 0, static_cast<GLsizei>(size_.x), static_cast<GLsizei>(size_.y));
+        switch (step.kind) {
+            case PassKind::AerialPerspective:
+                aerial(frame, step.read, step.write, view);
+                break;
+            case PassKind::Custom:
+                custom(frame, effects.custom_passes[step.custom], step.read, step.write, view);
+                break;
+            case PassKind::Bloom:
+                bloom(*effects.bloom, step.read, step.write);
+                break;
+            case PassKind::Reflections:
+                reflections(*effects.ssr, step.read, step.write, view);
+                break;
+            case PassKind::VolumetricFog:
+                volumetric(frame, step.read, step.write, view);
+                break;
+            case PassKind::TemporalAntiAliasing:
+                temporal(frame, step.read, step.write, view);
+                break;
+        }
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+float ViewPasses::auto_exposure_scale(const Frame& frame, const FramePlan& plan,
+                                      const PassView& view) {
+    if (!plan.auto_exposure) {
+        return 1.0F;
+    }
+    const AutoExposure& s = *frame.camera.effects.auto_exposure;
+    glUseProgram(0);
+    auto linked = programs_.find("histogram");
+    if (linked == programs_.end()) {
+        Program made;
+        auto compute = link_compute(shaders::histogram_compute);
+        if (compute) {
+            made.name = *compute;
+        } else {
+            made.failed = true;
+            report_(RenderErrorKind::Validation,
+                    fmt::format("automatic exposure is left out: {}", compute.error()));
+        }
+        linked = programs_.emplace("histogram", made).first;
+    }
+    const GLuint p = linked->second.name;
+    ViewState& state = views_[view.key];
+    if (p == 0) {
+        return std::exp2(state.correction);
+    }
+    const std::array<std::uint32_t, exposure_histogram_bins> zero{};
+    glBindBuffer(GL_SHADER_STORAGE_BUFFER, histogram_buffer_);
+    glBufferSubData(GL_SHADER_STORAGE_BUFFER, 0, sizeof zero, zero.data());
+    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 8, histogram_buffer_);
+    glUseProgram(p);
+    bind(0, GL_TEXTURE_2D, pair_[plan.final_texture]);
+    glUniform1i(at(p, "u_color"), 0);
+    glUniform1f(at(p, "u_min_ev"), s.min_ev);
+    glUniform1f(at(p, "u_max_ev"), s.max_ev);
+    glDispatchCompute((size_.x / 2 + 15) / 16, (size_.y / 2 + 15) / 16, 1);
+    glMemoryBarrier(GL_BUFFER_UPDATE_BARRIER_BIT);
+    std::array<std::uint32_t, exposure_histogram_bins> bins{};
+    glGetBufferSubData(GL_SHADER_STORAGE_BUFFER, 0, sizeof bins, bins.data());
+    const float measured = measured_ev(bins, s);
+    state.correction =
+        adapt_correction(state.correction, target_correction(measured, s), frame.delta_seconds, s);
+    return std::exp2(state.correction);
+}
+
+void ViewPasses::draw_ambient_occlusion(const ScreenSpaceAmbientOcclusion& s,
+                                        const PassView& view) {
+    const GLuint p = program("ambient occlusion", shaders::ssao_fragment);
+    const GLuint blur = program("ambient occlusion blur", shaders::ssao_blur_fragment);
+    if (p == 0 || blur == 0 || prepass_depth_ == 0) {
+        return;
+    }
+    static constexpr int samples_by_quality[] = {4, 8, 16, 32};
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glViewport(0, 0, static_cast<GLsizei>(size_.x), static_cast<GLsizei>(size_.y));
+    glBindFramebuffer(GL_FRAMEBUFFER, ao_framebuffer_[0]);
+    glUseProgram(p);
+    bind(0, GL_TEXTURE_2D, prepass_depth_);
+    glUniform1i(at(p, "u_depth"), 0);
+    const glm::mat4 inverse = glm::inverse(view.projection);
+    glUniformMatrix4fv(at(p, "u_projection"), 1, GL_FALSE, glm::value_ptr(view.projection));
+    glUniformMatrix4fv(at(p, "u_inverse_projection"), 1, GL_FALSE, glm::value_ptr(inverse));
+    glUniform1i(at(p, "u_samples"), samples_by_quality[static_cast<int>(s.quality) & 3]);
+    glUniform1f(at(p, "u_radius"), 0.5F);
+    glUniform1f(at(p, "u_thickness"), s.constant_object_thickness);
+    glUniform2fv(at(p, "u_texel"), 1, glm::value_ptr(1.0F / glm::vec2(size_)));
+    glUniform1i(at(p, "u_flip"), 0);
+    draw_fullscreen();
+    glBindFramebuffer(GL_FRAMEBUFFER, ao_framebuffer_[1]);
+    glUseProgram(blur);
+    bind(0, GL_TEXTURE_2D, ao_[0]);
+    glUniform1i(at(blur, "u_source"), 0);
+    glUniform2fv(at(blur, "u_texel"), 1, glm::value_ptr(1.0F / glm::vec2(size_)));
+    glUniform1i(at(blur, "u_flip"), 0);
+    draw_fullscreen();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    // The lit pass reads the blurred one.
+    std::swap(ao_[0], ao_[1]);
+    std::swap(ao_framebuffer_[0], ao_framebuffer_[1]);
+    ao_ok_ = true;
+}
+
+void ViewPasses::draw_sky_probe(const Frame& frame, std::uint32_t size, float camera_height) {
+    const GLuint p = program("sky probe", shaders::sky_probe_fragment);
+    if (p == 0 || sky_view_ == 0) {
+        return;
+    }
+    size = std::clamp(size, 8U, 1024U);
+    const glm::uvec2 table = frame.camera.effects.atmosphere->sky_view_size;
+    std::vector<float> inputs = {static_cast<float>(size), camera_height,
+                                 static_cast<float>(table.x), static_cast<float>(table.y)};
+    for (const DirectionalLight& light : frame.directional_lights) {
+        inputs.insert(inputs.end(),
+                      {light.direction.x, light.direction.y, light.direction.z, light.color.r,
+                       light.color.g, light.color.b, light.illuminance});
+    }
+    if (inputs == probe_inputs_ && probe_for_ == frame.atmosphere) {
+        return;
+    }
+    probe_inputs_ = std::move(inputs);
+    probe_for_ = frame.atmosphere;
+    if (probe_size_ != size) {
+        glDeleteTextures(1, &probe_);
+        probe_levels_ = static_cast<std::uint32_t>(std::log2(static_cast<float>(size))) + 1;
+        glGenTextures(1, &probe_);
+        glBindTexture(GL_TEXTURE_CUBE_MAP, probe_);
+        glTexStorage2D(GL_TEXTURE_CUBE_MAP, static_cast<GLsizei>(probe_levels_), GL_RGBA16F,
+                       static_cast<GLsizei>(size), static_cast<GLsizei>(size));
+        glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
+        probe_size_ = size;
+    }
+    // Each face's direction and the directions of its texture axes.
+    struct Face {
+        glm::vec3 forward, right, up;
+    };
+    static constexpr Face faces[] = {
+        {{1, 0, 0}, {0, 0, -1}, {0, -1, 0}}, {{-1, 0, 0}, {0, 0, 1}, {0, -1, 0}},
+        {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}},   {{0, -1, 0}, {1, 0, 0}, {0, 0, -1}},
+        {{0, 0, 1}, {1, 0, 0}, {0, -1, 0}},  {{0, 0, -1}, {-1, 0, 0}, {0, -1, 0}},
+    };
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glUseProgram(p);
+    set_atmosphere(p, frame);
+    glUniform1i(at(p, "u_flip"), 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, table_framebuffer_);
+    glViewport(0, 0, static_cast<GLsizei>(size), static_cast<GLsizei>(size));
+    for (GLenum f = 0; f < 6; ++f) {
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
+                               GL_TEXTURE_CUBE_MAP_POSITIVE_X + f, probe_, 0);
+        glUniform3fv(at(p, "u_forward"), 1, glm::value_ptr(faces[f].forward));
+        glUniform3fv(at(p, "u_right"), 1, glm::value_ptr(faces[f].right));
+        glUniform3fv(at(p, "u_up"), 1, glm::value_ptr(faces[f].up));
+        draw_fullscreen();
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    // The mip chain stands in for roughness: wider levels for rougher surfaces.
+    glBindTexture(GL_TEXTURE_CUBE_MAP, probe_);
+    glGenerateMipmap(GL_TEXTURE_CUBE_MAP);
+}
+
+void ViewPasses::reflections(const ScreenSpaceReflections& s, int read, int write,
+                             const PassView& view) {
+    const GLuint p = program("reflections", shaders::reflections_fragment, PassKind::Reflections);
+    if (p == 0) {
+        copy(read, write);
+        return;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, pair_framebuffer_[write]);
+    glUseProgram(p);
+    bind(0, GL_TEXTURE_2D, pair_[read]);
+    bind(1, GL_TEXTURE_2D, depth_);
+    bind(2, GL_TEXTURE_2D, normals_);
+    glUniform1i(at(p, "u_source"), 0);
+    glUniform1i(at(p, "u_depth"), 1);
+    glUniform1i(at(p, "u_normals"), 2);
+    const glm::mat4 inverse = glm::inverse(view.projection);
+    glUniformMatrix4fv(at(p, "u_projection"), 1, GL_FALSE, glm::value_ptr(view.projection));
+    glUniformMatrix4fv(at(p, "u_inverse_projection"), 1, GL_FALSE, glm::value_ptr(inverse));
+    glUniformMatrix4fv(at(p, "u_view"), 1, GL_FALSE, glm::value_ptr(view.view));
+    glUniform2fv(at(p, "u_min_roughness"), 1, glm::value_ptr(s.min_perceptual_roughness));
+    glUniform2fv(at(p, "u_max_roughness"), 1, glm::value_ptr(s.max_perceptual_roughness));
+    glUniform1f(at(p, "u_thickness"), s.thickness);
+    glUniform1i(at(p, "u_steps"), static_cast<GLint>(std::clamp(s.linear_steps, 1U, 256U)));
+    glUniform1f(at(p, "u_exponent"), std::max(s.linear_march_exponent, 0.1F));
+    glUniform2fv(at(p, "u_edge_fadeout"), 1, glm::value_ptr(s.edge_fadeout));
+    glUniform1i(at(p, "u_bisections"), static_cast<GLint>(std::min(s.bisection_steps, 16U)));
+    glUniform1i(at(p, "u_secant"), s.use_secant ? 1 : 0);
+    glUniform1i(at(p, "u_flip"), 0);
+    draw_fullscreen();
+}
+
+void ViewPasses::volumetric(const Frame& frame, int read, int write, const PassView& view) {
+    const GLuint p =
+        program("volumetric fog", shaders::volumetric_fog_fragment, PassKind::VolumetricFog);
+    if (p == 0) {
+        copy(read, write);
+        return;
+    }
+    const VolumetricFog& s = *frame.camera.effects.volumetric_fog;
+    glBindFramebuffer(GL_FRAMEBUFFER, pair_framebuffer_[write]);
+    glUseProgram(p);
+    bind(0, GL_TEXTURE_2D, pair_[read]);
+    bind(1, GL_TEXTURE_2D, depth_);
+    glUniform1i(at(p, "u_source"), 0);
+    glUniform1i(at(p, "u_depth"), 1);
+    const glm::mat4 inverse = glm::inverse(view.view_projection);
+    glUniformMatrix4fv(at(p, "u_inverse_view_proj"), 1, GL_FALSE, glm::value_ptr(inverse));
+    glUniform3fv(at(p, "u_camera_pos"), 1, glm::value_ptr(view.camera_position));
+    glUniform1f(at(p, "u_far"), view.far_plane);
+    glUniform1i(at(p, "u_steps"), static_cast<GLint>(std::clamp(s.step_count, 1U, 256U)));
+    // The march start moves by a share of a step each frame (golden-ratio sequence).
+    const float jitter = s.jitter * std::fmod(static_cast<float>(view.frame) * 0.618034F, 1.0F);
+    glUniform1f(at(p, "u_jitter"), jitter);
+    const glm::vec3 ambient = s.ambient_color * s.ambient_intensity;
+    glUniform3fv(at(p, "u_ambient"), 1, glm::value_ptr(ambient));
+    glUniform1f(at(p, "u_exposure"), view.exposure);
+    const int volumes = static_cast<int>(std::min<std::size_t>(frame.fog_volumes.size(), 4));
+    std::array<glm::mat4, 4> boxes{};
+    std::array<glm::vec4, 4> media{};
+    std::array<glm::vec3, 4> colors{};
+    std::array<glm::vec3, 4> tints{};
+    for (int i = 0; i < volumes; ++i) {
+        const auto u = static_cast<std::size_t>(i);
+        const FogVolume& v = frame.fog_volumes[u].volume;
+        boxes[u] = frame.fog_volumes[u].world_to_box;
+        media[u] = {v.density_factor, v.absorption, v.scattering, v.scattering_asymmetry};
+        colors[u] = v.fog_color;
+        tints[u] = v.light_tint * v.light_intensity;
+    }
+    glUniform1i(at(p, "u_volume_count"), volumes);
+    glUniformMatrix4fv(at(p, "u_world_to_box"), 4, GL_FALSE, glm::value_ptr(boxes[0]));
+    glUniform4fv(at(p, "u_medium"), 4, glm::value_ptr(media[0]));
+    glUniform3fv(at(p, "u_fog_color"), 4, glm::value_ptr(colors[0]));
+    glUniform3fv(at(p, "u_light_tint"), 4, glm::value_ptr(tints[0]));
+    AirLights lights;
+    for (const DirectionalLight& light : frame.directional_lights) {
+        if (light.volumetric && lights.count < 4) {
+            const auto u = static_cast<std::size_t>(lights.count++);
+            lights.direction[u] = -glm::normalize(light.direction);
+            lights.color[u] = light.color * light.illuminance;
+        }
+    }
+    glUniform1i(at(p, "u_light_count"), lights.count);
+    glUniform3fv(at(p, "u_light_dir"), 4, glm::value_ptr(lights.direction[0]));
+    glUniform3fv(at(p, "u_light_color"), 4, glm::value_ptr(lights.color[0]));
+    glUniform1i(at(p, "u_flip"), 0);
+    draw_fullscreen();
+}
+
+void ViewPasses::temporal(const Frame& frame, int read, int write, const PassView& view) {
+    const GLuint p =
+        program("temporal anti-aliasing", shaders::taa_fragment, PassKind::TemporalAntiAliasing);
+    if (p == 0) {
+        copy(read, write);
+        return;
+    }
+    ViewState& state = views_[view.key];
+    if (state.history_texture == 0 || state.history.size != size_) {
+        glDeleteTextures(1, &state.history_texture);
+        glDeleteFramebuffers(1, &state.history_framebuffer);
+        state.history_texture = make_texture(GL_RGBA16F, size_, GL_LINEAR);
+        state.history_framebuffer = make_framebuffer(state.history_texture);
+        state.history.valid = false;
+    }
+    const bool usable =
+        taa_history_usable(state.history, size_, frame.camera.effects.taa->reset, view.frame);
+    glBindFramebuffer(GL_FRAMEBUFFER, pair_framebuffer_[write]);
+    glUseProgram(p);
+    bind(0, GL_TEXTURE_2D, pair_[read]);
+    bind(1, GL_TEXTURE_2D, state.history_texture);
+    bind(2, GL_TEXTURE_2D, depth_);
+    glUniform1i(at(p, "u_source"), 0);
+    glUniform1i(at(p, "u_history"), 1);
+    glUniform1i(at(p, "u_depth"), 2);
+    const glm::mat4 inverse = glm::inverse(view.view_projection);
+    glUniformMatrix4fv(at(p, "u_inverse_view_proj"), 1, GL_FALSE, glm::value_ptr(inverse));
+    glUniformMatrix4fv(at(p, "u_previous_view_proj"), 1, GL_FALSE,
+                       glm::value_ptr(state.history.view_projection));
+    glUniform1i(at(p, "u_use_history"), usable ? 1 : 0);
+    glUniform2fv(at(p, "u_texel"), 1, glm::value_ptr(1.0F / glm::vec2(size_)));
+    glUniform1i(at(p, "u_flip"), 0);
+    draw_fullscreen();
+    // What this frame shows is the next one's history.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, pair_framebuffer_[write]);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, state.history_framebuffer);
+    const auto w = static_cast<GLint>(size_.x);
+    const auto h = static_cast<GLint>(size_.y);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    state.history = {true, size_, view.view_projection, view.frame};
+}
+
+glm::vec2 ViewPasses::jitter(const Camera& camera, const PassView& view) const {
+    if (!camera.effects.taa) {
+        return glm::vec2(0.0F);
+    }
+    return taa_jitter(view.frame);
+}
+
+}  // namespace engine::render

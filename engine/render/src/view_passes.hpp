@@ -1,0 +1,158 @@
+#pragma once
+// The GL side of a camera's frame plan (frame_graph.hpp): the lit pass's targets (multisampled
+// when asked, with normals when asked), the pair of textures the post-process passes ping-pong
+// between, the atmosphere tables, bloom, the exposure histogram and the state that views keep
+// across frames. A pass whose program the driver cannot build is reported once and skipped.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include <engine/render/frame.hpp>
+#include <engine/render/frame_graph.hpp>
+#include <engine/render/render_error.hpp>
+#include <engine/render/temporal.hpp>
+
+namespace engine::render {
+
+// What the passes know of the camera this frame.
+struct PassView {
+    glm::mat4 view{1.0F};
+    glm::mat4 projection{1.0F};
+    glm::mat4 view_projection{1.0F};
+    glm::vec3 camera_position{0.0F};
+    float near_plane = 0.1F;
+    float far_plane = 1000.0F;
+    float exposure = 1.0F;
+    std::uint64_t key = 0;
+    std::uint64_t frame = 0;
+};
+
+class ViewPasses {
+  public:
+    using Reporter = std::function<void(RenderErrorKind, std::string)>;
+    explicit ViewPasses(Reporter report);
+    ViewPasses(const ViewPasses&) = delete;
+    ViewPasses& operator=(const ViewPasses&) = delete;
+    ~ViewPasses();
+
+    // Targets of this size for the plan; the lit pass draws into `lit_framebuffer`.
+    void prepare(const FramePlan& plan, glm::uvec2 size);
+    std::uint32_t lit_framebuffer() const;
+    // Multisampled colour, normals and depth into the single-sampled ones.
+    void resolve();
+    std::uint32_t color(int index) const { return pair_[index]; }
+    std::uint32_t color_framebuffer(int index) const { return pair_framebuffer_[index]; }
+    std::uint32_t depth() const { return depth_; }
+    std::uint32_t normals() const { return normals_; }
+    std::uint32_t empty_vao() const { return vao_; }
+    // The depth drawn before the lit pass (when the plan asks for it), sampleable.
+    std::uint32_t prepass_framebuffer() const { return prepass_framebuffer_; }
+    std::uint32_t prepass_depth() const { return prepass_depth_; }
+    // Ambient occlusion from the prepass depth into `ambient_occlusion`; 0 when it cannot run.
+    void draw_ambient_occlusion(const ScreenSpaceAmbientOcclusion& settings, const PassView& view);
+    std::uint32_t ambient_occlusion() const { return ao_ok_ ? ao_[0] : 0; }
+    // The sky from the atmosphere tables into a cube map of `size` with its mip chain, for the
+    // lit pass's environment light (after update_atmosphere).
+    // Drawn again only when what it shows changed.
+    void draw_sky_probe(const Frame& frame, std::uint32_t size, float camera_height);
+    std::uint32_t sky_probe() const { return probe_; }
+    std::uint32_t sky_probe_levels() const { return probe_levels_; }
+
+    // The atmosphere tables for this frame's camera and lights.
+    void update_atmosphere(const Frame& frame, const PassView& view);
+    // The sky behind what the lit pass drew (depth test against the far plane).
+    void draw_sky(const Frame& frame, const PassView& view);
+
+    // The post-process steps of the plan on the pair of textures.
+    void run_steps(const Frame& frame, const FramePlan& plan, const PassView& view);
+    // After the steps: measures the final picture and gives the multiplier of automatic
+    // exposure for tone mapping (1 without it).
+    float auto_exposure_scale(const Frame& frame, const FramePlan& plan, const PassView& view);
+    // The kinds that failed to build, for the plan.
+    const std::vector<PassKind>& disabled() const { return disabled_; }
+    // The view's jitter this frame (zero without temporal anti-aliasing).
+    glm::vec2 jitter(const Camera& camera, const PassView& view) const;
+
+  private:
+    struct Program {
+        std::uint32_t name = 0;
+        bool failed = false;
+    };
+    struct ViewState {
+        float correction = 0.0F;
+        TaaHistory history;
+        std::uint32_t history_texture = 0;
+        std::uint32_t history_framebuffer = 0;
+    };
+    // The program, built on first use; 0 when it cannot be (reported once).
+    std::uint32_t program(const std::string& name, std::string_view fragment,
+                          PassKind kind = PassKind::Custom);
+    void set_atmosphere(std::uint32_t program, const Frame& frame) const;
+    void draw_fullscreen() const;
+    void copy(int read, int write);
+    void bloom(const Bloom& settings, int read, int write);
+    void custom(const Frame& frame, const CustomPass& pass, int read, int write,
+                const PassView& view);
+    void aerial(const Frame& frame, int read, int write, const PassView& view);
+    void reflections(const ScreenSpaceReflections& settings, int read, int write,
+                     const PassView& view);
+    void volumetric(const Frame& frame, int read, int write, const PassView& view);
+    void temporal(const Frame& frame, int read, int write, const PassView& view);
+    void release_targets();
+
+    Reporter report_;
+    std::unordered_map<std::string, Program> programs_;
+    std::vector<PassKind> disabled_;
+    std::unordered_map<std::uint64_t, ViewState> views_;
+    glm::uvec2 size_{0};
+    std::uint32_t samples_ = 0;
+    bool normals_on_ = false;
+    std::uint32_t vao_ = 0;
+    std::uint32_t pair_[2] = {0, 0};
+    std::uint32_t pair_framebuffer_[2] = {0, 0};
+    std::uint32_t depth_ = 0;
+    std::uint32_t normals_ = 0;
+    // The single-sampled lit target: pair 0, normals, depth.
+    std::uint32_t lit_ = 0;
+    std::uint32_t ms_framebuffer_ = 0;
+    std::uint32_t ms_color_ = 0;
+    std::uint32_t ms_normals_ = 0;
+    std::uint32_t ms_depth_ = 0;
+    std::uint32_t prepass_depth_ = 0;
+    std::uint32_t prepass_framebuffer_ = 0;
+    // Raw and blurred occlusion.
+    std::uint32_t ao_[2] = {0, 0};
+    std::uint32_t ao_framebuffer_[2] = {0, 0};
+    bool ao_ok_ = false;
+    bool prepass_on_ = false;
+    std::uint32_t probe_ = 0;
+    std::uint32_t probe_size_ = 0;
+    std::uint32_t probe_levels_ = 0;
+    // What the probe last showed: the sky only changes with the lights, the planet and the
+    // camera's height.
+    std::vector<float> probe_inputs_;
+    std::optional<Atmosphere> probe_for_;
+    std::vector<std::uint32_t> bloom_textures_;
+    std::vector<std::uint32_t> bloom_framebuffers_;
+    std::vector<glm::uvec2> bloom_sizes_;
+    std::uint32_t histogram_buffer_ = 0;
+    // Atmosphere tables; the first two change only with the planet or the settings.
+    std::uint32_t transmittance_ = 0;
+    std::uint32_t multiscattering_ = 0;
+    std::uint32_t sky_view_ = 0;
+    std::uint32_t aerial_ = 0;
+    std::uint32_t table_framebuffer_ = 0;
+    glm::uvec2 sky_view_size_{0};
+    glm::uvec3 aerial_size_{0};
+    std::optional<Atmosphere> tables_for_;
+    std::optional<AtmosphereSettings> tables_settings_;
+};
+
+}  // namespace engine::render
