@@ -22,7 +22,7 @@ inline bool focused(engine::ecs::Query<const engine::window::Window&>& windows) 
 // The talk panel owns the keyboard while its text line is open or it holds a conversation
 // (a resident, or the companion).
 inline bool talk_panel_owns_keys(const std::optional<engine::ecs::Res<NpcUi>>& npc) {
-    return npc && ((*npc)->chat_typing || (*npc)->conversation.has_value());
+    return npc && npc::holds_feature_keys(**npc);
 }
 
 inline bool driving(const std::optional<engine::ecs::Res<Vehicles>>& vehicles) {
