@@ -281,7 +281,9 @@ TEST(JobsKeys, OpenAndClose) {
     app.frame({KeyCode::KeyO});
     EXPECT_FALSE(app.open()) << "no focus";
     app.set_focused(true);
-    app.world().insert_resource(kovali::NpcUi{.conversation = 12});
+    kovali::NpcUi talking;
+    talking.conversation.target = 12;
+    app.world().insert_resource(std::move(talking));
     app.frame({KeyCode::KeyO});
     EXPECT_FALSE(app.open()) << "talking to a resident";
     app.world().insert_resource(kovali::NpcUi{.chat_typing = true});

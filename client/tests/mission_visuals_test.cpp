@@ -78,7 +78,9 @@ TEST(MissionKeys, EachGateAlone) {
          {}},
         {"talking to the companion",
          [](FeatureApp& a) {
-             a.world().insert_resource(kovali::NpcUi{.conversation = kovali::companion_target});
+             kovali::NpcUi talking;
+             talking.conversation.target = kovali::companion_target;
+             a.world().insert_resource(std::move(talking));
          },
          {},
          {}},
