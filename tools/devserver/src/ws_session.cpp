@@ -134,7 +134,9 @@ asio::awaitable<void> send_snapshots(Server::Impl& server, Ws& ws, GameSession& 
             break;
         }
         bool failed = false;
-        for (const auto& reply : game.take_outgoing()) {
+        // A named local: g++ 12 keeps a range-for temporary alive across co_await unreliably.
+        const auto replies = game.take_outgoing();
+        for (const auto& reply : replies) {
             if (co_await send_frame(ws, reply)) {
                 failed = true;
                 break;
