@@ -193,7 +193,7 @@ TEST(CityStreaming, StreamsPavedGroundBoxesScenesAndLamps) {
     EXPECT_EQ(detail->id, 1u);
     EXPECT_EQ(app.world().get<city_stream::VisualGeneration>(root)->generation, city.generation);
     EXPECT_NE(app.world().get<engine::scene::SceneInstance>(root), nullptr);
-    // A street light: the spec's lumens and range, no shadows, at the lamp's light position.
+    // A street light: the demo city's lumens and range, no shadows, at the lamp's light position.
     for (auto [light, place] :
          ecs::Query<const engine::render::PointLight&, const engine::transform::Transform&,
                     ecs::With<city_stream::StreetLight>>(app.world())) {
