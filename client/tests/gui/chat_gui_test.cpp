@@ -8,7 +8,6 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <stb_image_write.h>
 
 #include <engine/app/app.hpp>
 #include <engine/ecs/message.hpp>
@@ -26,6 +25,7 @@
 #include <engine/window/native_window.hpp>
 #include <engine/window/window_plugin.hpp>
 
+#include "../support/screen_capture.hpp"
 #include "kovali/client/chat_plugin.hpp"
 #include "kovali/network/bridge_double.hpp"
 
@@ -39,9 +39,7 @@ using kovali::chat::BubbleText;
 using kovali::chat::InputRow;
 using kovali::chat::LogLine;
 
-struct Rgb {
-    int r, g, b;
-};
+using kovali::screen_capture::Rgb;
 
 class ChatOnScreen : public testing::Test {
   protected:
@@ -107,22 +105,10 @@ class ChatOnScreen : public testing::Test {
     }
 
     render::Image capture(const std::string& file) {
-        const render::ScreenshotTicket ticket =
-            app_.world().resource_mut<render::Screenshots>().request();
-        EXPECT_TRUE(app_.update().has_value());
-        auto captured = app_.world().resource_mut<render::Screenshots>().take(ticket);
-        EXPECT_TRUE(captured && captured->has_value());
-        render::Image image = captured && captured->has_value() ? **captured : render::Image{};
-        EXPECT_NE(stbi_write_png(file.c_str(), static_cast<int>(image.width),
-                                 static_cast<int>(image.height), 4, image.rgba.data(),
-                                 static_cast<int>(image.width * 4)),
-                  0);
-        return image;
+        return kovali::screen_capture::capture(app_, file);
     }
     static Rgb at(const render::Image& image, float x, float y) {
-        const std::size_t i =
-            (static_cast<std::size_t>(y) * image.width + static_cast<std::size_t>(x)) * 4;
-        return {image.rgba[i], image.rgba[i + 1], image.rgba[i + 2]};
+        return kovali::screen_capture::pixel(image, x, y);
     }
     // The brightest pixel of a node's box: a glyph of its text.
     static Rgb brightest(const render::Image& image, const ui::ComputedNode& node) {

@@ -5,7 +5,6 @@
 #include <string>
 
 #include <gtest/gtest.h>
-#include <stb_image_write.h>
 
 #include <engine/app/app.hpp>
 #include <engine/asset/asset_plugin.hpp>
@@ -25,6 +24,7 @@
 #include <engine/ui/ui_plugin.hpp>
 #include <engine/window/window_plugin.hpp>
 
+#include "../support/screen_capture.hpp"
 #include "kovali/client/jobs.hpp"
 #include "kovali/client/world_state.hpp"
 
@@ -33,12 +33,7 @@ namespace {
 namespace render = engine::render;
 namespace ui = engine::ui;
 
-struct Rgb {
-    int r, g, b;
-};
-std::ostream& operator<<(std::ostream& os, const Rgb& c) {
-    return os << c.r << "," << c.g << "," << c.b;
-}
+using kovali::screen_capture::Rgb;
 
 class JobsOnScreen : public testing::Test {
   protected:
@@ -80,23 +75,11 @@ class JobsOnScreen : public testing::Test {
     }
 
     render::Image capture(const std::string& file) {
-        const render::ScreenshotTicket ticket =
-            app_.world().resource_mut<render::Screenshots>().request();
-        EXPECT_TRUE(app_.update().has_value());
-        auto captured = app_.world().resource_mut<render::Screenshots>().take(ticket);
-        EXPECT_TRUE(captured && captured->has_value());
-        render::Image image = captured && captured->has_value() ? **captured : render::Image{};
-        EXPECT_NE(stbi_write_png(file.c_str(), static_cast<int>(image.width),
-                                 static_cast<int>(image.height), 4, image.rgba.data(),
-                                 static_cast<int>(image.width * 4)),
-                  0);
-        return image;
+        return kovali::screen_capture::capture(app_, file);
     }
 
     static Rgb at(const render::Image& image, float x, float y) {
-        const std::size_t i =
-            (static_cast<std::size_t>(y) * image.width + static_cast<std::size_t>(x)) * 4;
-        return {image.rgba[i], image.rgba[i + 1], image.rgba[i + 2]};
+        return kovali::screen_capture::pixel(image, x, y);
     }
 
     engine::app::App app_;
