@@ -17,6 +17,7 @@ struct SolidBox {
 // Optional resource while a stage is drawn.
 struct ShowStage {
     std::vector<SolidBox> solids;
+    double clock_ms = 0.0;  // since the stage's show started, smoothed for drawing
 
     // The smallest distance in 0..max_distance at which the ray enters a solid box; a box the
     // origin is already inside does not count. `direction` is a unit vector.

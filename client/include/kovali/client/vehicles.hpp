@@ -29,6 +29,7 @@ struct AirView {
     std::optional<std::uint32_t> at_pad{};  // the air pad the player stands at
     bool picker_open = false;               // the pad picker (V at a pad) is open
     std::optional<RidePose> ride_pose{};    // none while no taxi carries the player
+    std::optional<std::uint32_t> ready{};   // the parked taxi within reach, ready to board
 };
 
 // Component of each shown server car; its transform is the car's shown pose.
@@ -39,6 +40,8 @@ struct Car {
     float transition_progress = 0;  // 0..1 through the transition
     float exit_side = 0;            // negative (-0 too) for the far side
     float track = 0;                // metres between the left and right wheels
+    float speed_mps = 0;            // signed: negative while reversing
+    std::string name;               // the car model's name
 };
 
 }  // namespace kovali
