@@ -24,6 +24,7 @@
 #include "kovali/client/homes.hpp"
 #include "kovali/client/hud_reticle.hpp"
 #include "kovali/client/hud_style.hpp"
+#include "kovali/client/mouse_look.hpp"
 #include "kovali/client/npc.hpp"
 #include "kovali/client/radio.hpp"
 #include "kovali/client/show_stage.hpp"

@@ -41,7 +41,7 @@ struct Car {
     float exit_side = 0;            // negative (-0 too) for the far side
     float track = 0;                // metres between the left and right wheels
     float speed_mps = 0;            // signed: negative while reversing
-    std::string name;               // the car model's name
+    std::string name{};             // the car model's name
 };
 
 }  // namespace kovali
