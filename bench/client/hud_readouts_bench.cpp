@@ -49,7 +49,7 @@ void BM_ReadoutsAndPrompts(benchmark::State& state) {
     for (std::uint32_t i = 0; i < cars; ++i) {
         kovali::Car car;
         car.id = 1000 + i;
-        car.driver = i % 3 == 0 ? 0 : 5;
+        car.state.driver_id = i % 3 == 0 ? 0 : 5;
         const float angle = static_cast<float>(i) * 1.3F;
         const float radius = 6.0F + static_cast<float>(i % 50);
         app.world().spawn(std::move(car), Transform::from_xyz(radius * std::cos(angle), 0.0F,

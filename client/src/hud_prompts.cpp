@@ -69,7 +69,7 @@ void prompts(std::optional<ecs::Res<engine::time::RealTime>> clock, ecs::Res<Wor
     const std::optional<glm::vec3> here = local_position(*world, players);
     around.local_player = here.has_value();
     around.in_game = world->arcade.joined;
-    around.driving = vehicles && (*vehicles)->driving_car.has_value();
+    around.driving = vehicles && (*vehicles)->driving.has_value();
     around.conversation_busy = npc && npc::holds_feature_keys(**npc);
     around.panel_open = is_open(map) || is_open(games) || is_open(homes) || is_open(radio) ||
                         state.phone_open || state.help_open;
@@ -78,7 +78,7 @@ void prompts(std::optional<ecs::Res<engine::time::RealTime>> clock, ecs::Res<Wor
         here ? mission_visuals::nearest_other(*world, players) : std::nullopt;
     if (here) {
         for (auto [car, transform] : cars)
-            if (car.driver == 0 && glm::distance(transform.translation, *here) < reach)
+            if (car.state.driver_id == 0 && glm::distance(transform.translation, *here) < reach)
                 around.car_in_reach = true;
         if (other)
             around.nearby = hud_model::Surroundings::Other{other->first, other->second};
@@ -94,9 +94,9 @@ void prompts(std::optional<ecs::Res<engine::time::RealTime>> clock, ecs::Res<Wor
     }
     if (air)
         around.air = hud_model::Surroundings::Air{
-            .aboard = (*air)->riding,
+            .aboard = (*air)->ride.has_value(),
             .ready = (*air)->ready.has_value(),
-            .picker_open = (*air)->picker_open,
+            .picker_open = (*air)->picker,
             .can_skip = mission.air && mission.air->can_skip,
         };
     around.mission_running = mission.view.has_value();

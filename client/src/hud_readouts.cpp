@@ -133,9 +133,9 @@ void readouts(std::optional<ecs::Res<engine::time::RealTime>> clock, ecs::Res<Wo
                                                                 : std::string("Kovali city");
 
     const Car* driven = nullptr;
-    if (vehicles && (*vehicles)->driving_car)
+    if (vehicles && (*vehicles)->driving)
         for (const Car& car : cars)
-            if (car.id == *(*vehicles)->driving_car)
+            if (car.id == *(*vehicles)->driving)
                 driven = &car;
 
     const std::string games_status =
@@ -180,8 +180,8 @@ void readouts(std::optional<ecs::Res<engine::time::RealTime>> clock, ecs::Res<Wo
     set(Slot::ResultName, result.name);
     set(Slot::ResultLine, result.line);
     set(Slot::ResultDetail, result.detail);
-    set(Slot::Speed, driven ? hud_model::speed_label(driven->speed_mps) : std::string());
-    set(Slot::CarName, driven ? driven->name : std::string());
+    set(Slot::Speed, driven ? hud_model::speed_label(driven->state.speed_mps) : std::string());
+    set(Slot::CarName, driven ? driven->spec.name : std::string());
     set(Slot::Clock, time_of_day);
     set(Slot::CityPlace,
         city_name == district ? city_name : fmt::format("{} / {}", city_name, district));

@@ -29,7 +29,7 @@ void reticle(
     ecs::Query<const Part&, ui::UiVisibility&, ui::BorderColor&, ui::BackgroundColor&> parts) {
     const bool allowed =
         world->world_ready && (!preference || (*preference)->shown) &&
-        world->local_player.has_value() && !(vehicles && (*vehicles)->driving_car) &&
+        world->local_player.has_value() && !(vehicles && (*vehicles)->driving) &&
         !world->arcade.joined && !hud.read().phone_open && !is_open(map) && !is_open(games) &&
         !is_open(homes) && !is_open(radio) && !(npc && npc::holds_feature_keys(**npc));
     const bool ready = allowed && aim && (*aim)->grapple_ready;

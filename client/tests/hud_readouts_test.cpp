@@ -85,7 +85,7 @@ class Street : public HudApp {
     ecs::Entity car(std::uint32_t id, std::uint32_t driver, glm::vec3 at) {
         kovali::Car c;
         c.id = id;
-        c.driver = driver;
+        c.state.driver_id = driver;
         return world().spawn(std::move(c), Transform::from_translation(at));
     }
     void move(ecs::Entity e, glm::vec3 at) { world().get_mut<Transform>(e)->translation = at; }
@@ -181,7 +181,7 @@ TEST(HudPromptChips, FollowTheStreetAroundThePlayer) {
          {{"V", "Get in the car"}}},
         {"driving",
          [](Street& s) {
-             s.world().resource_mut<kovali::Vehicles>().driving_car = 41;
+             s.world().resource_mut<kovali::Vehicles>().driving = 41;
              s.move(s.ana, {3, 0, 0});
              s.world().resource_mut<kovali::HackOffer>().text = "Hack the car to stop it";
          },
@@ -189,19 +189,19 @@ TEST(HudPromptChips, FollowTheStreetAroundThePlayer) {
         {"boarding replaces the car's V",
          [](Street& s) {
              s.move(s.empty_car, {0, 0, 3});
-             s.world().resource_mut<kovali::AirView>().ready = 9;
+             s.world().resource_mut<kovali::AirView>().ready = kovali::ReadyTaxi{9, {0, 0, 4}};
          },
          {{"V", "Board the air taxi"}}},
         {"aboard without skip",
          [](Street& s) {
              s.move(s.empty_car, {0, 0, 3});
              s.move(s.ana, {3, 0, 0});
-             s.world().resource_mut<kovali::AirView>().riding = true;
+             s.world().resource_mut<kovali::AirView>().ride = kovali::RidePose{};
          },
          {}},
         {"aboard a ride that can be skipped",
          [](Street& s) {
-             s.world().resource_mut<kovali::AirView>().riding = true;
+             s.world().resource_mut<kovali::AirView>().ride = kovali::RidePose{};
              protocol::AirRide ride;
              ride.can_skip = true;
              s.mirror().mission.air = ride;
@@ -348,11 +348,11 @@ TEST(HudReadouts, EachSlotFollowsTheMirrors) {
     mirror.mission.boosts = {boost};
     kovali::Car driven;
     driven.id = 42;
-    driven.driver = me;
-    driven.speed_mps = -5.0F;
-    driven.name = "Vanta";
+    driven.state.driver_id = me;
+    driven.state.speed_mps = -5.0F;
+    driven.spec.name = "Vanta";
     street.world().spawn(std::move(driven), Transform::from_xyz(0, 0, 0));
-    street.world().resource_mut<kovali::Vehicles>().driving_car = 42;
+    street.world().resource_mut<kovali::Vehicles>().driving = 42;
     street.move(street.local, {0, 0, 60});
     street.frame();
     EXPECT_EQ(street.text(Slot::Place), "City");
@@ -375,7 +375,7 @@ TEST(HudReadouts, EachSlotFollowsTheMirrors) {
 
     // The travel status ranks above the asset error; a mission stage names no district.
     street.world().resource_mut<kovali::Navigation>().status = "Travelling to Docks";
-    street.world().resource_mut<kovali::Vehicles>().driving_car.reset();
+    street.world().resource_mut<kovali::Vehicles>().driving.reset();
     kovali::MissionView view;
     view.title = "Heist";
     view.duration_ms = 90'500;
@@ -469,7 +469,7 @@ TEST(HudReticle, ShowsOnlyWhileThePlayerCanAimOnFoot) {
         {"with the HUD hidden", [](Street& s) { s.preference().shown = false; }},
         {"without a local player id", [](Street& s) { s.mirror().local_player.reset(); }},
         {"while driving",
-         [](Street& s) { s.world().resource_mut<kovali::Vehicles>().driving_car = 41; }},
+         [](Street& s) { s.world().resource_mut<kovali::Vehicles>().driving = 41; }},
         {"in a joined city game", [](Street& s) { s.mirror().arcade.joined = true; }},
         {"with the phone open", [](Street& s) { s.hud().phone_open = true; }},
         {"with the city map open",
