@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "chat_replies.hpp"
+#include "game_session.hpp"
 #include "kovali/muse/profile.hpp"
 
 namespace {
@@ -96,6 +97,19 @@ TEST(CompanionReplies, ChangesComeBackAsAProfileOfTheNextRevision) {
     p = answered_profile(companion, R"({"action":"set","initiative":"chatty"})");
     EXPECT_EQ(p.initiative, "chatty");
     EXPECT_EQ(p.revision, 7U);
+}
+
+TEST(CompanionReplies, TheGameSessionQueuesTheReplyAndKeepsTheRequest) {
+    devserver::GameSession session(1, "a.vrm");
+    (void)session.take_outgoing();
+    const std::string chat = R"({"action":"chat","text":"hi"})";
+    ASSERT_TRUE(session.receive(protocol::ClientMessage{muse(chat)}.encode_to_vec()));
+    const auto frames = session.take_outgoing();
+    ASSERT_EQ(frames.size(), 7U);
+    const auto last = protocol::ServerMessage::decode(frames.back());
+    ASSERT_TRUE(last);
+    EXPECT_EQ(std::get<protocol::NpcSpeechEvent>(*last->payload).stage, "complete");
+    EXPECT_EQ(session.chat_heard().muse, std::vector<std::string>{chat});
 }
 
 TEST(CompanionReplies, RequestsItCannotServe) {
