@@ -141,7 +141,7 @@ void readouts(std::optional<ecs::Res<engine::time::RealTime>> clock, ecs::Res<Wo
     const std::string games_status =
         game_invitation::status(world->arcade, world->world_ready, now);
     const hud_model::Tracker tracker = hud_model::objective(
-        objective_facts(*world, here, now, stage ? (*stage)->clock_ms : 0.0, games_status));
+        objective_facts(*world, here, now, stage ? (*stage)->clock : 0.0, games_status));
     const hud_model::ResultCard result = hud_model::result_card(result_facts(mission));
 
     std::string boosts;

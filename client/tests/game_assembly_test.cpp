@@ -36,6 +36,7 @@
 #include "kovali/client/render_startup.hpp"
 #include "kovali/client/settings.hpp"
 #include "kovali/client/setup.hpp"
+#include "kovali/client/show_visuals.hpp"
 #include "kovali/client/smoke.hpp"
 #include "kovali/client/vehicles.hpp"
 #include "kovali/pcm_stream/pcm_stream.hpp"
@@ -149,6 +150,8 @@ TEST(GameAssembly, TheHudAndItsServicesJoinTheApp) {
     EXPECT_TRUE(app.world().contains_resource<kovali::GamesUi>());
     EXPECT_TRUE(app.is_plugin_added<kovali::JobsPlugin>());
     EXPECT_TRUE(app.is_plugin_added<kovali::MissionVisualsPlugin>());
+    EXPECT_TRUE(app.is_plugin_added<kovali::ShowVisualsPlugin>());
+    EXPECT_TRUE(app.world().contains_resource<kovali::ShowStage>());
     EXPECT_TRUE(app.world().contains_resource<kovali::JobsUi>());
     EXPECT_TRUE(app.world().contains_resource<kovali::HudState>());
     EXPECT_TRUE(app.world().resource<kovali::hud_visibility::Preference>().shown);
@@ -317,6 +320,21 @@ TEST(GameAssembly, ThePointerSystemRunsAfterTheControlsAndTheHudAfterTheCamera) 
     EXPECT_LT(at("kovali::controls"), at("kovali::mouse_look_pointer"));
     EXPECT_LT(at("kovali::camera"), at("kovali::hud"));
     EXPECT_LT(at("kovali::hud"), at("kovali::smoke::smoke"));
+}
+
+TEST(GameAssembly, TheConversationSystemsRunInTheirChain) {
+    app::App app;
+    assemble(app, smoke_config(20));
+    ASSERT_TRUE(app.build());
+    const auto order = app.schedule(app::Update).order();
+    const auto at = [&order](std::string_view name) {
+        return std::ranges::find(order, name) - order.begin();
+    };
+    const std::ptrdiff_t chain[] = {at("kovali::muse::receive"), at("kovali::npc::receive"),
+                                    at("kovali::muse::controls"), at("kovali::npc::controls"),
+                                    at("kovali::npc::update_audio")};
+    ASSERT_LT(chain[4], static_cast<std::ptrdiff_t>(order.size()));
+    EXPECT_TRUE(std::ranges::is_sorted(chain)) << "receive, receive, controls, controls, audio";
 }
 
 }  // namespace

@@ -385,7 +385,9 @@ TEST(HudReadouts, EachSlotFollowsTheMirrors) {
     mirror.mission.title = "Heist";
     mirror.mission.reason = "FELL";
     mirror.mission.returns_in_ms = 4'001;
-    street.world().insert_resource(kovali::ShowStage{.solids = {}, .clock_ms = 30'000.0});
+    kovali::ShowStage stage;
+    stage.clock = 30'000.0;
+    street.world().insert_resource(std::move(stage));
     street.frame();
     EXPECT_EQ(street.text(Slot::Place), "Mission space");
     EXPECT_EQ(street.text(Slot::CityPlace), "Kovali city / City");
