@@ -245,6 +245,14 @@ TEST(GamesScreens, WhichTreesShow) {
     }
 }
 
+TEST(GamesScreens, TheKeyThatOpensThePanelShowsItInTheSameFrame) {
+    ScreensApp app;
+    app.frame(1.0, {engine::input::KeyCode::KeyP});
+    EXPECT_TRUE(app.roots()["panel"]);
+    app.frame(1.1, {engine::input::KeyCode::Escape});
+    EXPECT_FALSE(app.roots()["panel"]);
+}
+
 TEST(GamesScreens, TheArrowTurnsToTheVenueAndHidesAtTheStartOrWhenStale) {
     ScreensApp app;
     app.frame(1.0);
