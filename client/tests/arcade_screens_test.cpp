@@ -50,9 +50,11 @@ class ScreensApp : public GamesApp {
         const auto shown = [](const ui::UiVisibility& v) {
             return v.value != ui::Visibility::hidden;
         };
-        for (const ui::UiVisibility& v : ecs::Query<const ui::UiVisibility&, ecs::With<arcade::Panel>>(world()))
+        for (const ui::UiVisibility& v :
+             ecs::Query<const ui::UiVisibility&, ecs::With<arcade::Panel>>(world()))
             out["panel"] = shown(v);
-        for (const ui::UiVisibility& v : ecs::Query<const ui::UiVisibility&, ecs::With<arcade::GamesHud>>(world()))
+        for (const ui::UiVisibility& v :
+             ecs::Query<const ui::UiVisibility&, ecs::With<arcade::GamesHud>>(world()))
             out["strip"] = shown(v);
         for (const ui::UiVisibility& v :
              ecs::Query<const ui::UiVisibility&, ecs::With<arcade::InvitationPopup>>(world()))
