@@ -1,6 +1,10 @@
 // The sky of the hour on a real GL context, drawn from the entities the sky module keeps: blue
 // and bright at noon, dark at midnight, the clear-colour formula
-// without atmospheric lighting, and distant boxes taking the sky's colour.
+// without atmospheric lighting, distant boxes taking the sky's colour and the sky probe's blue
+// on a white sphere.
+#include <chrono>
+#include <vector>
+
 #include <glm/gtc/quaternion.hpp>
 
 #include <engine/time/time.hpp>
@@ -42,8 +46,10 @@ class SkyView : public render::WorldDrawTest {
         *app.world().get_mut<Transform>(camera) = Transform::from_xyz(0, 2, 0).with_rotation(
             glm::angleAxis(yaw, glm::vec3(0, 1, 0)) * glm::angleAxis(pitch, glm::vec3(1, 0, 0)));
     }
-    render::Image frame() {
-        for (int i = 0; i < 2; ++i) {
+    render::Image frame(int updates = 2) {
+        for (int i = 0; i < updates; ++i) {
+            app.world().resource_mut<engine::time::Time>().advance_by(
+                std::chrono::milliseconds(100));
             EXPECT_TRUE(app.update().has_value());
         }
         return capture();
@@ -65,6 +71,37 @@ TEST_F(SkyView, ZenithAtNoonIsBluerAndBrighterThanAtMidnight) {
     EXPECT_GT(noon.b, noon.r + 20) << "noon " << noon.r << " " << noon.g << " " << noon.b;
     EXPECT_GT(render::brightness(noon), render::brightness(midnight) + 60);
     EXPECT_GT(noon.b, midnight.b);
+}
+
+TEST_F(SkyView, AWhiteSphereTakesTheSkysBlueFromTheProbe) {
+    // At noon, the sphere's side turned from the sun is lit by the ambient light and the sky.
+    set(12.0F, true);
+    look(0.0F, 0.0F);
+    const auto ball = add_mesh(render::sphere(1.0F));
+    const auto white = add_material({1.0F, 1.0F, 1.0F, 1.0F}, false);
+    app.world().spawn(engine::mesh::Mesh3d{ball}, engine::mesh::MeshMaterial3d{white},
+                      Transform::from_xyz(0, 2, -4));
+    // The sun shines from +Z and up: the camera on +Z sees the lit side, so look from -Z.
+    *app.world().get_mut<Transform>(camera) =
+        Transform::from_xyz(0, 2, -8).with_rotation(glm::angleAxis(3.14159F, glm::vec3(0, 1, 0)));
+    const glm::vec3 shaded{0, 1.5F, -5};
+    frame();
+    const render::Color8 with_probe = at(frame(), shaded);
+    // Without any probe map the camera keeps none (the sky module copies only the one probe's).
+    std::vector<ecs::Entity> mapped{camera};
+    for (auto [entity, probe] :
+         ecs::Query<ecs::Entity, const kovali::sky::SkyProbe&>(app.world())) {
+        (void)probe;
+        mapped.push_back(entity);
+    }
+    for (const ecs::Entity entity : mapped) {
+        app.world().remove<render::AtmosphereEnvironmentMap>(entity);
+    }
+    const render::Color8 without = at(frame(), shaded);
+    EXPECT_GT(with_probe.b - with_probe.r, without.b - without.r + 8)
+        << "with " << with_probe.r << " " << with_probe.g << " " << with_probe.b << ", without "
+        << without.r << " " << without.g << " " << without.b;
+    EXPECT_GT(with_probe.b, with_probe.r);
 }
 
 TEST_F(SkyView, WithoutAtmosphericLightingTheBackgroundIsTheClearColourFormula) {
