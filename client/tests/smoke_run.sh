@@ -73,9 +73,10 @@ grep -q '^ANIMATION_STATE player=2 state=Walk clip=Walking$' "$scratch/stdout" |
     fail "the walker does not walk: $(grep ANIMATION_STATE "$scratch/stdout")"
 [[ "$summary" == *' assets_ready=true asset_error=""' ]] || fail "avatars not loaded: $summary"
 grep -q '^LOCAL_PLAYER id=1$' "$scratch/stdout" || fail "no LOCAL_PLAYER line"
-# The server's evening and its rain, eased in over the run.
+# The server's evening and its rain, eased in over the run (its day moves on while a slow software
+# renderer starts up).
 environment="$(grep '^ENVIRONMENT_SMOKE ' "$scratch/stdout")"
-[[ "$environment" =~ ^ENVIRONMENT_SMOKE\ atmospheric=true\ day_night=true\ weather=true\ hour=18\.0[0-9]{2}\ precipitation=0\.[1-9] ]] ||
+[[ "$environment" =~ ^ENVIRONMENT_SMOKE\ atmospheric=true\ day_night=true\ weather=true\ hour=18\.[0-4][0-9]{2}\ precipitation=0\.[1-9] ]] ||
     fail "not the server's rainy evening: $environment"
 grep -q '^SCREENSHOT_SMOKE requested=true saved=true timed_out=false$' "$scratch/stdout" ||
     fail "screenshot not saved: $(grep SCREENSHOT_SMOKE "$scratch/stdout")"
@@ -112,11 +113,12 @@ PY
 }
 city_shot "$scratch/shot.png" || fail "screenshot check failed"
 
-# The city streamed on screen: given time (software GL draws a lit street slowly), every planned
+# The city streamed on screen: given time (software GL draws the sky, the air's haze and the
+# multisampled street slowly, and streaming spawns within a budget per frame), every planned
 # module scene is ready, no load is left, no scene failed, the lamps are lit and the far towers
 # stand as boxes.
-timeout 120 "$kovali" --internal-game-process --server "$origin" --login-dir "$scratch/logins" \
-    --smoke-test-seconds 30 --screenshot "$scratch/city.png" >"$scratch/stdout" 2>"$scratch/stderr"
+timeout 150 "$kovali" --internal-game-process --server "$origin" --login-dir "$scratch/logins" \
+    --smoke-test-seconds 60 --screenshot "$scratch/city.png" >"$scratch/stdout" 2>"$scratch/stderr"
 code=$?
 [ "$code" -eq 0 ] || fail "city smoke run exited with $code: $(cat "$scratch/stderr")"
 city="$(grep '^CITY_STREAM_SUMMARY ' "$scratch/stdout")"
