@@ -5,6 +5,7 @@
 #include <chrono>
 #include <vector>
 
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 
 #include <engine/time/time.hpp>
@@ -74,19 +75,21 @@ TEST_F(SkyView, ZenithAtNoonIsBluerAndBrighterThanAtMidnight) {
 }
 
 TEST_F(SkyView, AWhiteSphereTakesTheSkysBlueFromTheProbe) {
-    // At noon, the sphere's side turned from the sun is lit by the ambient light and the sky.
+    // At noon the sun stands high towards +Z. Looking that way at a white sphere, its front is
+    // turned from the sun and up towards the sky: lit by the ambient light and the sky alone.
     set(12.0F, true);
-    look(0.0F, 0.0F);
+    look(3.14159265F, 0.0F);
     const auto ball = add_mesh(render::sphere(1.0F));
     const auto white = add_material({1.0F, 1.0F, 1.0F, 1.0F}, false);
+    const glm::vec3 centre{0, 2, 4};
     app.world().spawn(engine::mesh::Mesh3d{ball}, engine::mesh::MeshMaterial3d{white},
-                      Transform::from_xyz(0, 2, -4));
-    // The sun shines from +Z and up: the camera on +Z sees the lit side, so look from -Z.
-    *app.world().get_mut<Transform>(camera) =
-        Transform::from_xyz(0, 2, -8).with_rotation(glm::angleAxis(3.14159F, glm::vec3(0, 1, 0)));
-    const glm::vec3 shaded{0, 1.5F, -5};
+                      Transform::from_translation(centre));
+    const glm::vec3 shaded = centre + 1.02F * glm::normalize(glm::vec3(0, 0.45F, -0.89F));
+    render::Camera view;
+    view.view = glm::lookAt(glm::vec3(0, 2, 0), glm::vec3(0, 2, 1), glm::vec3(0, 1, 0));
+    const glm::uvec2 at_shaded = project(view, shaded);
     frame();
-    const render::Color8 with_probe = at(frame(), shaded);
+    const render::Color8 with_probe = pixel(frame(), at_shaded.x, at_shaded.y);
     // Without any probe map the camera keeps none (the sky module copies only the one probe's).
     std::vector<ecs::Entity> mapped{camera};
     for (auto [entity, probe] :
@@ -97,7 +100,7 @@ TEST_F(SkyView, AWhiteSphereTakesTheSkysBlueFromTheProbe) {
     for (const ecs::Entity entity : mapped) {
         app.world().remove<render::AtmosphereEnvironmentMap>(entity);
     }
-    const render::Color8 without = at(frame(), shaded);
+    const render::Color8 without = pixel(frame(), at_shaded.x, at_shaded.y);
     EXPECT_GT(with_probe.b - with_probe.r, without.b - without.r + 8)
         << "with " << with_probe.r << " " << with_probe.g << " " << with_probe.b << ", without "
         << without.r << " " << without.g << " " << without.b;
