@@ -1,8 +1,9 @@
 // The sky of the hour on a real GL context, drawn from the entities the sky module keeps: blue
-// and bright at noon, dark at midnight, the clear-colour formula
-// without atmospheric lighting, distant boxes taking the sky's colour and the sky probe's blue
-// on a white sphere.
+// and bright at noon, dark at midnight, a glow spreading with bloom at medium quality and not at
+// low, the clear-colour formula without atmospheric lighting, distant boxes taking the sky's
+// colour and the sky probe's blue on a white sphere.
 #include <chrono>
+#include <cmath>
 #include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -22,10 +23,11 @@ using engine::transform::Transform;
 
 class SkyView : public render::WorldDrawTest {
   protected:
+    virtual kovali::RenderQuality quality() const { return kovali::RenderQuality::medium; }
     void add_plugins_before_render() override {
         app.insert_resource(engine::time::Time{});
         kovali::Config config;
-        config.render_quality = kovali::RenderQuality::medium;
+        config.render_quality = quality();
         app.insert_resource(kovali::Settings(config));
         app.add_plugins(kovali::sky::EnvironmentPlugin{});
     }
@@ -60,8 +62,42 @@ class SkyView : public render::WorldDrawTest {
         return {image.rgba[i], image.rgba[i + 1], image.rgba[i + 2]};
     }
 
+    // A bright glowing cube 10 m up the view at midnight; the night sky beside it, 7 pixels off
+    // its edge.
+    int glow_beside_a_bright_cube() {
+        set(0.0F, true);
+        look(0.0F, 1.0F);
+        engine::mesh::StandardMaterial glowing;
+        glowing.base_color = {0, 0, 0, 1};
+        glowing.emissive = glm::vec3(40.0F);
+        const auto material =
+            app.world().resource_mut<engine::asset::Assets<engine::mesh::StandardMaterial>>().add(
+                glowing);
+        const glm::vec3 forward{0, std::sin(1.0F), -std::cos(1.0F)};
+        app.world().spawn(engine::mesh::Mesh3d{add_mesh(render::cuboid(glm::vec3(1.0F)))},
+                          engine::mesh::MeshMaterial3d{material},
+                          Transform::from_translation(glm::vec3(0, 2, 0) + 10.0F * forward)
+                              .with_rotation(glm::angleAxis(1.0F, glm::vec3(1, 0, 0))));
+        return render::brightness(pixel(frame(4), width / 2, height / 2 + 20));
+    }
+
     ecs::Entity camera;
 };
+
+class SkyViewLow : public SkyView {
+  protected:
+    kovali::RenderQuality quality() const override { return kovali::RenderQuality::low; }
+};
+
+TEST_F(SkyView, ABrightGlowSpreadsIntoTheNightSkyAtMediumQuality) {
+    const int medium = glow_beside_a_bright_cube();
+    EXPECT_GT(medium, 60) << "no bloom beside the glow";
+}
+
+TEST_F(SkyViewLow, ABrightGlowStaysInItsEdgesAtLowQuality) {
+    const int low = glow_beside_a_bright_cube();
+    EXPECT_LT(low, 40) << "light beside the glow without bloom";
+}
 
 TEST_F(SkyView, ZenithAtNoonIsBluerAndBrighterThanAtMidnight) {
     look(0.0F, 1.2F);
