@@ -1,7 +1,8 @@
 // The sky of the hour on a real GL context, drawn from the entities the sky module keeps: blue
 // and bright at noon, dark at midnight, a glow spreading with bloom at medium quality and not at
-// low, the clear-colour formula without atmospheric lighting, distant boxes taking the sky's
-// colour and the sky probe's blue on a white sphere.
+// low, four samples blending diagonal edges at low, the clear-colour formula without
+// atmospheric lighting, distant boxes taking the sky's colour and the sky probe's blue on a
+// white sphere.
 #include <chrono>
 #include <cmath>
 #include <vector>
@@ -97,6 +98,39 @@ TEST_F(SkyView, ABrightGlowSpreadsIntoTheNightSkyAtMediumQuality) {
 TEST_F(SkyViewLow, ABrightGlowStaysInItsEdgesAtLowQuality) {
     const int low = glow_beside_a_bright_cube();
     EXPECT_LT(low, 40) << "light beside the glow without bloom";
+}
+
+TEST_F(SkyViewLow, FourSamplesGiveIntermediateValuesOnTheEdgesOfADiamond) {
+    // A glowing square turned 45 degrees about the view against the night sky: without bloom
+    // only the samples that its diagonal edges cover blend it with the sky.
+    set(0.0F, true);
+    look(0.0F, 1.0F);
+    engine::mesh::StandardMaterial glowing;
+    glowing.base_color = {0, 0, 0, 1};
+    // Dim enough that the tone mapping keeps partly covered pixels apart from whole ones.
+    glowing.emissive = glm::vec3(0.5F);
+    const auto material =
+        app.world().resource_mut<engine::asset::Assets<engine::mesh::StandardMaterial>>().add(
+            glowing);
+    const glm::vec3 forward{0, std::sin(1.0F), -std::cos(1.0F)};
+    app.world().spawn(engine::mesh::Mesh3d{add_mesh(render::cuboid(glm::vec3(2.0F, 2.0F, 0.1F)))},
+                      engine::mesh::MeshMaterial3d{material},
+                      Transform::from_translation(glm::vec3(0, 2, 0) + 10.0F * forward)
+                          .with_rotation(glm::angleAxis(0.785398F, forward) *
+                                         glm::angleAxis(1.0F, glm::vec3(1, 0, 0))));
+    const render::Image image = frame(3);
+    const int sky = render::brightness(pixel(image, 2, 2));
+    const int square = render::brightness(pixel(image, width / 2, height / 2));
+    ASSERT_GT(square, sky + 200);
+    int between = 0;
+    for (std::uint32_t y = 0; y < height; ++y) {
+        for (std::uint32_t x = 0; x < width; ++x) {
+            const int b = render::brightness(pixel(image, x, y));
+            between += b > sky + 40 && b < square - 40 ? 1 : 0;
+        }
+    }
+    // The square's outline is about 100 pixels long.
+    EXPECT_GT(between, 40) << "sky " << sky << ", square " << square;
 }
 
 TEST_F(SkyView, ZenithAtNoonIsBluerAndBrighterThanAtMidnight) {
