@@ -1,6 +1,7 @@
 // The sky of the hour on a real GL context, drawn from the entities the sky module keeps: blue
 // and bright at noon, dark at midnight, a glow spreading with bloom at medium quality and not at
-// low, four samples blending diagonal edges at low, the clear-colour formula without
+// low, four samples blending diagonal edges at low, automatic exposure opening up on a dark wall
+// at high, the clear-colour formula without
 // atmospheric lighting, distant boxes taking the sky's colour and the sky probe's blue on a
 // white sphere.
 #include <chrono>
@@ -89,6 +90,27 @@ class SkyViewLow : public SkyView {
   protected:
     kovali::RenderQuality quality() const override { return kovali::RenderQuality::low; }
 };
+
+class SkyViewHigh : public SkyView {
+  protected:
+    kovali::RenderQuality quality() const override { return kovali::RenderQuality::high; }
+};
+
+TEST_F(SkyViewHigh, AutomaticExposureBrightensADarkWallOverFrames) {
+    // At midnight a nearly black wall fills the view: three stops under what the hour's exposure
+    // expects, so the metering opens up frame after frame.
+    set(0.0F, true);
+    look(0.0F, 0.0F);
+    app.world().spawn(
+        engine::mesh::Mesh3d{add_mesh(render::cuboid(glm::vec3(40.0F, 40.0F, 1.0F)))},
+        engine::mesh::MeshMaterial3d{add_material({0.02F, 0.02F, 0.02F, 1.0F}, false)},
+        Transform::from_xyz(0, 2, -6));
+    const int first = render::brightness(pixel(frame(2), width / 2, height / 2));
+    const int later = render::brightness(pixel(frame(10), width / 2, height / 2));
+    const int settled = render::brightness(pixel(frame(20), width / 2, height / 2));
+    EXPECT_GT(later, first + 10) << first << " " << later << " " << settled;
+    EXPECT_GT(settled, later + 10) << first << " " << later << " " << settled;
+}
 
 TEST_F(SkyView, ABrightGlowSpreadsIntoTheNightSkyAtMediumQuality) {
     const int medium = glow_beside_a_bright_cube();
