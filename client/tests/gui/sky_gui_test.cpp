@@ -1,9 +1,8 @@
 // The sky of the hour on a real GL context, drawn from the entities the sky module keeps: blue
 // and bright at noon, dark at midnight, a glow spreading with bloom at medium quality and not at
 // low, four samples blending diagonal edges at low, automatic exposure opening up on a dark wall
-// at high, the clear-colour formula without
-// atmospheric lighting, distant boxes taking the sky's colour and the sky probe's blue on a
-// white sphere.
+// at high, the clear-colour formula without atmospheric lighting, distant boxes taking the sky's
+// colour and the sky probe's blue on a white sphere.
 #include <chrono>
 #include <cmath>
 #include <vector>
