@@ -52,6 +52,7 @@ const ShowGame kShowGames[] = {
     {Kind::Lockdown, "Lockdown"},
     {Kind::FlagHunt, "FlagHunt"},
     {Kind::Manhunt, "Manhunt"},
+    {Kind::Turbine, "Turbine"},
 };
 
 constexpr std::uint64_t kSeeds[] = {1, 0x5eed5eedull};

@@ -13,6 +13,7 @@
 #include "kovali/gameplay/show/meteor_storm.hpp"
 #include "kovali/gameplay/show/rollers.hpp"
 #include "kovali/gameplay/show/skyline_ascent.hpp"
+#include "kovali/gameplay/show/turbine.hpp"
 
 namespace kovali_gameplay::show::games {
 namespace {
@@ -71,7 +72,8 @@ const Registry& registry() {
                                          .with(Kind::CaptureTheFlag, entry<capture_the_flag::State>())
                                          .with(Kind::Lockdown, entry<lockdown::State>())
                                          .with(Kind::FlagHunt, entry<flag_hunt::State>())
-                                         .with(Kind::Manhunt, entry<manhunt::State>());
+                                         .with(Kind::Manhunt, entry<manhunt::State>())
+                                         .with(Kind::Turbine, entry<turbine::State>());
     return kBuiltIn;
 }
 
