@@ -53,6 +53,7 @@ const ShowGame kShowGames[] = {
     {Kind::FlagHunt, "FlagHunt"},
     {Kind::Manhunt, "Manhunt"},
     {Kind::Turbine, "Turbine"},
+    {Kind::Shockwave, "Shockwave"},
 };
 
 constexpr std::uint64_t kSeeds[] = {1, 0x5eed5eedull};

@@ -12,6 +12,7 @@
 #include "kovali/gameplay/show/manhunt.hpp"
 #include "kovali/gameplay/show/meteor_storm.hpp"
 #include "kovali/gameplay/show/rollers.hpp"
+#include "kovali/gameplay/show/shockwave.hpp"
 #include "kovali/gameplay/show/skyline_ascent.hpp"
 #include "kovali/gameplay/show/turbine.hpp"
 
@@ -73,7 +74,8 @@ const Registry& registry() {
                                          .with(Kind::Lockdown, entry<lockdown::State>())
                                          .with(Kind::FlagHunt, entry<flag_hunt::State>())
                                          .with(Kind::Manhunt, entry<manhunt::State>())
-                                         .with(Kind::Turbine, entry<turbine::State>());
+                                         .with(Kind::Turbine, entry<turbine::State>())
+                                         .with(Kind::Shockwave, entry<shockwave::State>());
     return kBuiltIn;
 }
 
