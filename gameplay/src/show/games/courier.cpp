@@ -33,7 +33,7 @@ Vec3 State::spawn(std::uint64_t i) const {
     return {1.6f * (static_cast<float>(i % 8) - 3.5f), 0.1f, 2.0f * static_cast<float>(i / 8)};
 }
 
-std::optional<Vec3> State::target(std::uint32_t done) const {
+std::optional<Vec3> State::target(std::uint64_t done) const {
     if (done / 2 >= route.size())
         return std::nullopt;
     const auto& run = route[done / 2];
@@ -55,20 +55,21 @@ void State::start(World& world) {
 
 void State::tick(World& world) {
     for (const auto& [id, p] : world.bodies()) {
-        std::uint32_t& done = legs.try_emplace(id, 0).first->second;
+        std::uint64_t& done = legs.try_emplace(id, 0).first->second;
         const std::optional<Vec3> to = target(done);
         if (!to)
             continue;
         const float d = ground_distance(p, *to);
         world.goal(id, finite(*to) ? to : std::nullopt);
-        world.progress(id, done / 2, kRuns);
+        world.progress(id, static_cast<std::uint32_t>(done / 2), kRuns);
         world.hint(id, fmt::format("{} package {}/{} \xc2\xb7 {:.0f} m",
                                    done % 2 == 0 ? "Collect" : "Deliver", done / 2 + 1, kRuns, d));
         if (d < kReach) {
             const bool pickup = done % 2 == 0;
             ++done;
             world.fx(FxKind::spark, {to->x, 1.5f, to->z}, 4.0f, pickup ? kAmber : kGreen);
-            world.set_score(id, std::min<std::int64_t>(500, 40 + 40 * std::int64_t{done}));
+            world.set_score(
+                id, static_cast<std::int64_t>(std::min<std::uint64_t>(40 + 40 * done, 500)));
             if (done == 2 * kRuns)
                 kit::finish_race(world, id);
         }
@@ -88,7 +89,7 @@ std::string State::banner(std::uint64_t) const {
 }
 
 void State::scene(std::uint64_t t, std::optional<std::uint32_t> viewer, Scene& props) const {
-    std::uint32_t done = 0;
+    std::uint64_t done = 0;
     if (viewer) {
         if (const auto it = legs.find(*viewer); it != legs.end())
             done = it->second;

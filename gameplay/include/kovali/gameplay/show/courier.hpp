@@ -24,7 +24,7 @@ struct State {
     std::uint64_t seed;
     std::vector<std::pair<Vec3, Vec3>> route;  // (pickup, delivery) per run; empty before start
     // Half-runs done per courier: even = on the way to pickup legs / 2 + 1, odd = carrying it.
-    std::map<std::uint32_t, std::uint32_t> legs;
+    std::map<std::uint32_t, std::uint64_t> legs;
 
     static State make(std::uint64_t seed);
 
@@ -37,7 +37,7 @@ struct State {
     std::string banner(std::uint64_t t) const;
 
     // The point a courier with `legs` half-runs done heads for; none once the route is done.
-    std::optional<Vec3> target(std::uint32_t done) const;
+    std::optional<Vec3> target(std::uint64_t done) const;
 
     friend bool operator==(const State&, const State&) = default;
 };
