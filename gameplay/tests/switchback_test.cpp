@@ -316,6 +316,120 @@ TEST(SwitchbackHint, RunsTwoTreadsAheadOrJumpsAGap) {
     EXPECT_EQ(s.hint(1000, p, {}), (Guide{Vec3{18.5f, p.pos.y, p.pos.z}, false}));
 }
 
+TEST(SwitchbackSearch, EntryKeysSplitTiesBySpread) {
+    const State s = State::make(1);
+    // Every lane of flight 0 sound: the key's second part decides, (0 + 7 lane) mod 3 for id 0.
+    const Choice<EntryKey> lane0 = s.entry_lane(0, 1000, 0, 0, 1);
+    EXPECT_EQ(lane0, (Choice<EntryKey>{{6, 0}, 0}));
+    const Choice<EntryKey> lane1 = s.entry_lane(0, 1000, 0, 1, 2, lane0);
+    EXPECT_EQ(lane1, (Choice<EntryKey>{{6, 1}, 1}));
+    EXPECT_EQ(s.entry_lane(0, 1000, 0, 2, 3, lane1), (Choice<EntryKey>{{6, 2}, 2}));
+    EXPECT_EQ(s.entry_lane(0, 1000, 0, 0, 3), (Choice<EntryKey>{{6, 2}, 2}));
+    // The spread wraps in 32 bits: id 2^32 - 1 gives (2^32 - 1 + 7) mod 2^32 = 6 for lane 1.
+    EXPECT_EQ(s.entry_lane(0, 1000, 0xffffffffu, 1, 2).key, (EntryKey{6, 0}));
+    // A lane whose fourth tread drops on arrival runs 3 and loses.
+    State burnt = State::make(1);
+    burnt.touch({0, 2, 3}, 1000 + 579 - 1500);
+    EXPECT_EQ(burnt.entry_lane(0, 1000, 0, 0, 3), (Choice<EntryKey>{{6, 1}, 1}));
+    EXPECT_EQ(burnt.entry_lane(0, 1000, 0, 2, 3).key, (EntryKey{3, 2}));
+}
+
+TEST(SwitchbackSearch, RunLaneKeepsTheCurrentLaneAmongEquals) {
+    State s = State::make(1);
+    EXPECT_EQ(s.run_lane(0, 5, 1, 1000, 0, 3), (Choice<RunKey>{{4, true}, 1}));
+    EXPECT_EQ(s.run_lane(0, 5, 7, 1000, 0, 3), (Choice<RunKey>{{4, false}, 2}));
+    // A broken next row: ahead 0, beaten by any lane whose next row holds.
+    s.touch({0, 2, 6}, 0);
+    EXPECT_EQ(s.ahead(0, 2, 5, 1500), 0u);
+    EXPECT_EQ(s.run_lane(0, 5, 2, 1500, 0, 3), (Choice<RunKey>{{4, false}, 1}));
+    // Never past the top tread.
+    EXPECT_EQ(s.ahead(0, 0, 17, 1000), 2u);
+    EXPECT_EQ(s.ahead(0, 0, 19, 1000), 0u);
+}
+
+// The lane choice that counts every tread past the top one as sound, capped at 4.
+std::uint64_t lane_counting_past_the_top(const State& s, std::uint64_t r, std::uint64_t k,
+                                         std::uint64_t current, std::uint64_t t) {
+    std::uint64_t chosen = 0;
+    RunKey top{};
+    for (std::uint64_t lane = 0; lane < lanes(r); ++lane) {
+        std::uint64_t count = 0;
+        for (std::uint64_t m = 1; m <= 4; ++m) {
+            if (k + m >= kTreads) {
+                count = 4;
+                break;
+            }
+            if (!s.sound({r, lane, k + m}, t + travel(m)))
+                break;
+            ++count;
+        }
+        const RunKey key{count, lane == current};
+        if (lane == 0 || key >= top) {
+            top = key;
+            chosen = lane;
+        }
+    }
+    return chosen;
+}
+
+TEST(SwitchbackSearch, RowsNearTheTopRankAsCountingPastIt) {
+    // Sound lanes, and lanes broken one, two or three rows ahead, near the top of flight 1.
+    const std::uint64_t t = 20000;
+    for (std::uint64_t k = 14; k <= 17; ++k) {
+        for (std::uint64_t broken = 0; broken < 8; ++broken) {
+            State fixture = State::make(0x5eed5eedull);
+            for (std::uint64_t lane = 0; lane < 3; ++lane) {
+                const std::uint64_t row = k + 1 + (broken >> lane & 1) * (lane + 1);
+                if (broken >> lane & 1 && row < kTreads)
+                    fixture.touch({1, lane, row}, t - 1500);
+            }
+            for (std::uint64_t current = 0; current < 4; ++current) {
+                EXPECT_EQ(fixture.run_lane(1, k, current, t, 0, 3).lane,
+                          lane_counting_past_the_top(fixture, 1, k, current, t))
+                    << k << " " << broken << " " << current;
+            }
+        }
+    }
+}
+
+TEST(SwitchbackSearch, EscapeTileTriesOnlyTheRowsAhead) {
+    State s = State::make(1);
+    // From row 17 only rows 18 and 19 are tried: with both gone on every lane there is none.
+    for (std::uint64_t lane = 0; lane < 2; ++lane) {
+        s.touch({2, lane, 18}, 0);
+        s.touch({2, lane, 19}, 0);
+    }
+    EXPECT_FALSE(s.escape_tile(2, 17, 2000, 18));
+    EXPECT_EQ(State::make(1).escape_tile(2, 17, 2000, 18), (Tread{2, 0, 18}));
+    // From row 18 to row 19 the row after it is row 19 itself, tested now. Lane 0's top tread,
+    // touched at 1000, is gone over [2400, 7400): gone at 7300, back on arrival 137 ms later.
+    State edge = State::make(1);
+    edge.touch({2, 0, 19}, 1000);
+    const std::uint64_t now = 7300;
+    EXPECT_FALSE(edge.sound({2, 0, 19}, now));
+    EXPECT_TRUE(edge.sound({2, 0, 19}, now + travel(1)));
+    EXPECT_EQ(edge.escape_tile(2, 18, now, 19), (Tread{2, 1, 19}));
+}
+
+TEST(SwitchbackSearch, PurgesWhenTheTreadIsBack) {
+    struct Case {
+        std::uint64_t flight;
+        std::uint64_t t;
+        bool kept;
+    };
+    const Case cases[] = {
+        {2, 16399, true},  {2, 16400, false}, {0, 16499, true},
+        {0, 16500, false}, {4, 16199, true},  {4, 16200, false},
+    };
+    for (const Case& c : cases) {
+        const auto key = tread_key({c.flight, 0, 5});
+        EXPECT_EQ(keep_touched({key, 10000}, c.t), c.kept) << c.flight << " " << c.t;
+    }
+    // Keys past the last flight use its fuse.
+    EXPECT_TRUE(keep_touched({65535, 10000}, 16199));
+    EXPECT_FALSE(keep_touched({65535, 10000}, 16200));
+}
+
 TEST(SwitchbackRecord, RefusesAThirdDrone) {
     EXPECT_TRUE(json::read_text<State>(R"({"seed":3,"burn":[[5,100]],"pacers":2})"));
     EXPECT_FALSE(json::read_text<State>(R"({"seed":3,"burn":[],"pacers":3})"));

@@ -28,11 +28,6 @@ float side(std::uint64_t r) {
     return r % 2 == 0 ? 1.0f : -1.0f;
 }
 
-// How long a climber at 12 m/s takes to cover n treads: floor(137.5 n) ms.
-std::uint64_t travel(std::uint64_t n) {
-    return 1375 * n / 10;
-}
-
 // The flight a position belongs to: by height off the flights' ends, else by its z.
 std::uint64_t flight_of(Vec3 p) {
     if (std::fabs(p.x) > 16.7f)
@@ -61,6 +56,14 @@ bool finite(Vec3 p) {
 }
 
 }  // namespace
+
+std::uint64_t travel(std::uint64_t n) {
+    return 1375 * n / 10;
+}
+
+bool keep_touched(std::pair<std::uint16_t, std::uint32_t> entry, std::uint64_t t) {
+    return t < saturating_add_u64(entry.second, fuse(entry.first / 60) + kComeBack);
+}
 
 std::uint64_t lanes(std::uint64_t r) {
     return r < 2 ? 3 : 2;
@@ -224,6 +227,56 @@ std::uint64_t State::drones_home(std::uint64_t t) const {
     return n;
 }
 
+Choice<EntryKey> State::entry_lane(std::uint64_t r, std::uint64_t t, std::uint32_t id,
+                                   std::uint64_t first, std::uint64_t last,
+                                   std::optional<Choice<EntryKey>> best) const {
+    for (std::uint64_t lane = first; lane < last; ++lane) {
+        std::uint64_t run = 0;
+        while (run < kEntryTimes.size() &&
+               sound({r, lane, run}, saturating_add_u64(t, kEntryTimes[run])))
+            ++run;
+        const EntryKey key{run, (id + 7u * static_cast<std::uint32_t>(lane)) % 3u};
+        if (!best || key >= best->key)
+            best = Choice<EntryKey>{key, lane};
+    }
+    return best.value_or(Choice<EntryKey>{{0, 0}, first});
+}
+
+std::uint64_t State::ahead(std::uint64_t r, std::uint64_t lane, std::uint64_t k,
+                           std::uint64_t t) const {
+    std::uint64_t count = 0;
+    for (std::uint64_t m = 1; m <= 6 && k + m < kTreads; ++m) {
+        if (!sound({r, lane, k + m}, saturating_add_u64(t, travel(m))))
+            break;
+        ++count;
+    }
+    return count;
+}
+
+Choice<RunKey> State::run_lane(std::uint64_t r, std::uint64_t k, std::uint64_t current,
+                               std::uint64_t t, std::uint64_t first, std::uint64_t last,
+                               std::optional<Choice<RunKey>> best) const {
+    for (std::uint64_t lane = first; lane < last; ++lane) {
+        const RunKey key{std::min<std::uint64_t>(ahead(r, lane, k, t), 4), lane == current};
+        if (!best || key >= best->key)
+            best = Choice<RunKey>{key, lane};
+    }
+    return best.value_or(Choice<RunKey>{{0, false}, first});
+}
+
+std::optional<Tread> State::escape_tile(std::uint64_t r, std::uint64_t k, std::uint64_t t,
+                                        std::uint64_t from) const {
+    for (std::uint64_t d = from; d < kTreads; ++d) {
+        const std::uint64_t at = saturating_add_u64(t, travel(saturating_sub(d, k)));
+        for (std::uint64_t lane = 0; lane < lanes(r); ++lane) {
+            if (sound({r, lane, d}, at) &&
+                sound({r, lane, std::min<std::uint64_t>(d + 1, kTreads - 1)}, t))
+                return Tread{r, lane, d};
+        }
+    }
+    return std::nullopt;
+}
+
 void State::start(World& world) {
     const std::size_t n = world.pawns.size();
     pacers = n < 3 ? 2 : n <= 5 ? 1 : 0;
@@ -231,9 +284,7 @@ void State::start(World& world) {
 
 void State::tick(World& world) {
     const std::uint64_t now = world.t;
-    std::erase_if(burn, [&](const auto& entry) {
-        return now >= saturating_add_u64(entry.second, fuse(entry.first / 60) + kComeBack);
-    });
+    std::erase_if(burn, [&](const auto& entry) { return !keep_touched(entry, now); });
     for (std::uint64_t j = 0; j < std::min<std::uint8_t>(pacers, kMaxPacers); ++j) {
         if (const auto t = drone_tread(j, now))
             touch(*t, now);
@@ -301,14 +352,14 @@ void State::tick(World& world) {
                                        flight, kFlights));
             continue;
         }
-        std::uint64_t ahead = 0;
+        std::uint64_t leading = 0;
         for (std::uint64_t j = 0; j < std::min<std::uint8_t>(pacers, kMaxPacers); ++j) {
             if (std::min(drone_path(j, now), kDronePath) / kDronePath > progress + 0.01f)
-                ++ahead;
+                ++leading;
         }
-        if (ahead > 0) {
+        if (leading > 0) {
             world.hint(id, fmt::format("Flight {}/{} \xc2\xb7 {} pace drone{} ahead", flight,
-                                       kFlights, ahead, ahead == 1 ? "" : "s"));
+                                       kFlights, leading, leading == 1 ? "" : "s"));
         } else {
             world.hint(id, fmt::format("Flight {}/{} \xc2\xb7 ahead of the pace drones", flight,
                                        kFlights));
@@ -347,20 +398,7 @@ Guide State::hint(std::uint64_t t, const Pawn& pawn, std::span<const Pawn>) cons
 
     if (u < 0.0f) {
         // Before the flight: the lane whose first treads hold longest, ties to a seeded choice.
-        std::uint64_t chosen = 0;
-        std::pair<std::uint64_t, std::uint32_t> top{0, 0};
-        for (std::uint64_t lane = 0; lane < n; ++lane) {
-            std::uint64_t a = 0;
-            while (a < kEntryTimes.size() &&
-                   sound({r, lane, a}, saturating_add_u64(t, kEntryTimes[a])))
-                ++a;
-            const std::uint32_t spread = (pawn.id + 7u * static_cast<std::uint32_t>(lane)) % 3u;
-            const std::pair<std::uint64_t, std::uint32_t> key{a, spread};
-            if (lane == 0 || key >= top) {
-                top = key;
-                chosen = lane;
-            }
-        }
+        const std::uint64_t chosen = entry_lane(r, t, pawn.id, 0, n).lane;
         for (std::uint64_t k = 0; k < 3; ++k) {
             if (!sound({r, chosen, k}, saturating_add_u64(t, kEntryTimes[k])))
                 return {};
@@ -387,29 +425,8 @@ Guide State::hint(std::uint64_t t, const Pawn& pawn, std::span<const Pawn>) cons
         if (std::fabs(p.z - lane_z(r, lane)) < std::fabs(p.z - lane_z(r, current)))
             current = lane;
     }
-    // Sound treads in a row ahead on a lane, each at the time a climber would reach it; past the
-    // top tread every remaining one counts.
-    const auto ahead = [&](std::uint64_t lane, std::uint64_t cap) {
-        std::uint64_t count = 0;
-        for (std::uint64_t m = 1; m <= cap; ++m) {
-            if (k + m >= kTreads)
-                return cap;
-            if (!sound({r, lane, k + m}, saturating_add_u64(t, travel(m))))
-                break;
-            ++count;
-        }
-        return count;
-    };
-    std::uint64_t run = 0;
-    std::pair<std::uint64_t, bool> top{0, false};
-    for (std::uint64_t lane = 0; lane < n; ++lane) {
-        const std::pair<std::uint64_t, bool> key{ahead(lane, 4), lane == current};
-        if (lane == 0 || key >= top) {
-            top = key;
-            run = lane;
-        }
-    }
-    if (ahead(run, 6) >= std::min<std::uint64_t>(19 - k, 3))
+    const std::uint64_t run = run_lane(r, k, current, t, 0, n).lane;
+    if (ahead(r, run, k, t) >= std::min<std::uint64_t>(19 - k, 3))
         return tread(run, k + 2);
 
     if (pawn.grounded) {
@@ -425,14 +442,8 @@ Guide State::hint(std::uint64_t t, const Pawn& pawn, std::span<const Pawn>) cons
         }
         return tread(run, k + 2);
     }
-    for (std::uint64_t d = k + 1; d < kTreads; ++d) {
-        const std::uint64_t at = saturating_add_u64(t, travel(d - k));
-        for (std::uint64_t lane = 0; lane < n; ++lane) {
-            if (sound({r, lane, d}, at) &&
-                sound({r, lane, std::min<std::uint64_t>(d + 1, kTreads - 1)}, t))
-                return tread(lane, d);
-        }
-    }
+    if (const auto landing = escape_tile(r, k, t, k + 1))
+        return {tread_point(*landing), false};
     return {Vec3{18.5f * s, p.y, p.z}, false};
 }
 

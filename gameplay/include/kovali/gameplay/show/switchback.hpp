@@ -44,6 +44,25 @@ Vec3 checkpoint(std::uint64_t o);
 // Whether the pawn stands on landing i (the finish platform for i = 4).
 bool on_landing(std::uint64_t i, Vec3 p, float vy);
 
+// How long a climber at 12 m/s takes to cover n treads: floor(137.5 n) ms.
+std::uint64_t travel(std::uint64_t n);
+
+// Whether a burn entry (key, touch ms) still stands at time t: until its tread has dropped and
+// come back.
+bool keep_touched(std::pair<std::uint16_t, std::uint32_t> entry, std::uint64_t t);
+
+// A lane search's winner with the key it won by; keys compare part by part.
+template <class Key>
+struct Choice {
+    Key key;
+    std::uint64_t lane = 0;
+    friend bool operator==(const Choice&, const Choice&) = default;
+};
+// Entering a flight: (sound treads from the foot, (id + 7 lane) mod 3).
+using EntryKey = std::pair<std::uint64_t, std::uint32_t>;
+// Running up a flight: (sound treads ahead, at most 4; whether it is the current lane).
+using RunKey = std::pair<std::uint64_t, bool>;
+
 // One climber's checkpoint and best progress.
 struct Best {
     std::uint32_t landings = 0;  // 0..5
@@ -76,6 +95,23 @@ struct State {
     bool sound(Tread t, std::uint64_t at) const;
     void touch(Tread t, std::uint64_t at);
     std::optional<Tread> standing(Vec3 p) const;
+
+    // The lane searches of the guide. Each compares lanes first..last - 1 against the best so far
+    // (when given); on equal keys the later lane wins.
+    Choice<EntryKey> entry_lane(std::uint64_t r, std::uint64_t t, std::uint32_t id,
+                                std::uint64_t first, std::uint64_t last,
+                                std::optional<Choice<EntryKey>> best = std::nullopt) const;
+    // The sound treads in a row on the lane above tread k, at most 6 and never past the top
+    // tread, each tested when a climber from tread k would reach it.
+    std::uint64_t ahead(std::uint64_t r, std::uint64_t lane, std::uint64_t k,
+                        std::uint64_t t) const;
+    Choice<RunKey> run_lane(std::uint64_t r, std::uint64_t k, std::uint64_t current,
+                            std::uint64_t t, std::uint64_t first, std::uint64_t last,
+                            std::optional<Choice<RunKey>> best = std::nullopt) const;
+    // A tread to land on from tread k while airborne: from tread `from` up, lanes in order, the
+    // first sound on arrival whose next tread is sound now.
+    std::optional<Tread> escape_tile(std::uint64_t r, std::uint64_t k, std::uint64_t t,
+                                     std::uint64_t from) const;
 
     // Pace drone j (0 or 1): its position, the tread under it while on a flight, whether home.
     Vec3 drone(std::uint64_t j, std::uint64_t t) const;
