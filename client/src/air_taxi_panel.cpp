@@ -184,7 +184,7 @@ void panel(ecs::Res<WorldState> world, ecs::Res<AirView> air,
 
 }  // namespace air_taxi
 
-void AirTaxiPlugin::build(engine::app::App& app) const {
+void AirTaxiPlugin::build(engine::app::App& app) {
     if (!app.world().contains_resource<AirView>())
         app.insert_resource(AirView{});
     app.add_systems(engine::app::Startup, ecs::system<&air_taxi::setup>());

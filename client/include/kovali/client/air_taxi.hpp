@@ -139,8 +139,9 @@ void smoke(engine::ecs::Local<SmokeStage> local, engine::ecs::Res<Settings> sett
 }  // namespace air_taxi
 
 // The whole air-taxi feature: `AirView`, the panels' start-up and the per-frame chain.
-struct AirTaxiPlugin {
-    void build(engine::app::App& app) const;
+class AirTaxiPlugin : public engine::app::Plugin {
+  public:
+    void build(engine::app::App& app) override;
 };
 
 }  // namespace kovali
