@@ -40,7 +40,7 @@ std::vector<protocol::EntityState> Traffic::step(float step_seconds) {
     protocol::EntityState taxi;
     taxi.id = kTrafficTaxiId;
     taxi.name = "Air taxi";
-    taxi.transform = placed(-8.0f, -3.0f, 0.0f);
+    taxi.transform = placed(-4.0f, -3.0f, 0.0f);
     taxi.render = protocol::entity_state::Render{"vehicles/airtaxi.glb"};
     protocol::VehicleState parked;
     parked.phase = "parked";

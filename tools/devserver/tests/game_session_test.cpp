@@ -59,7 +59,7 @@ TEST(GameSession, TrafficDrivesACarRoundItsLoopBesideAParkedTaxi) {
     const auto& mission = std::get<protocol::MissionUpdate>(*pads->payload);
     ASSERT_EQ(mission.air_pads.size(), 4u);
     for (const protocol::AirPad& pad : mission.air_pads)
-        EXPECT_GE(std::hypot(pad.x + 8.0f, pad.z + 3.0f), 60.0f) << pad.name;
+        EXPECT_GE(std::hypot(pad.x + 4.0f, pad.z + 3.0f), 60.0f) << pad.name;
 
     const protocol::WorldUpdate start = session.next_update(0.05f);
     const protocol::EntityState* taxi = find(start, devserver::kTrafficTaxiId);
