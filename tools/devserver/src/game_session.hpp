@@ -40,7 +40,7 @@ class GameSession {
         outgoing_.push_back(chat_.settings().encode_to_vec());
         if (traffic) {
             traffic_.emplace();
-            outgoing_.push_back(protocol::ServerMessage{Traffic::pads()}.encode_to_vec());
+            outgoing_.push_back(protocol::ServerMessage{Traffic::pads(player_id)}.encode_to_vec());
         }
     }
 

@@ -48,8 +48,9 @@ std::vector<protocol::EntityState> Traffic::step(float step_seconds) {
     return {std::move(car), std::move(taxi)};
 }
 
-protocol::MissionUpdate Traffic::pads() {
+protocol::MissionUpdate Traffic::pads(std::uint32_t player_id) {
     protocol::MissionUpdate update;
+    update.player_id = player_id;
     const auto pad = [](std::uint32_t id, const char* name, float x, float z, std::uint32_t fare,
                         bool first) {
         protocol::AirPad p;

@@ -21,8 +21,8 @@ class Traffic {
   public:
     // The car `step_seconds` further along its loop, and the parked taxi.
     std::vector<protocol::EntityState> step(float step_seconds);
-    // The landing pads, as the mission update that lists them.
-    static protocol::MissionUpdate pads();
+    // The landing pads, as the mission update for this player that lists them.
+    static protocol::MissionUpdate pads(std::uint32_t player_id);
 
   private:
     float angle_ = 0.0f;  // radians along the loop, counter-clockwise from above
