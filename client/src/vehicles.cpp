@@ -11,6 +11,7 @@
 
 #include "kovali/client/assets_io.hpp"
 #include "kovali/client/core.hpp"
+#include "kovali/client/crash_handling.hpp"
 #include "kovali/client/vehicles_systems.hpp"
 
 namespace kovali::vehicles {
@@ -57,10 +58,8 @@ std::optional<std::expected<Specs, std::string>> load_catalog(const std::filesys
 
 void setup(ecs::ResMut<Vehicles> vehicles, ecs::Res<Settings> settings) {
     const auto root = core::current_asset_root(settings->config.assets);
-    if (!root) {
-        engine::log::error("kovali::vehicles", "Vehicle catalog: {}", root.error());
-        return;
-    }
+    if (!root)
+        crash_handling::fatal(root.error());
     auto loaded = load_catalog(*root);
     if (!loaded)
         return;
