@@ -61,24 +61,23 @@ Registry Registry::with(Kind kind, Entry row) const {
 
 const Registry& registry() {
     // One row per show game, in kind order.
-    static const Registry kBuiltIn =
-        Registry{}
-            .with(Kind::MeteorStorm, entry<meteor_storm::State>())
-            .with(Kind::LaserGrid, entry<laser_grid::State>())
-            .with(Kind::Airstrike, entry<airstrike::State>())
-            .with(Kind::Crushers, entry<crushers::State>())
-            .with(Kind::ChaosProtocol, entry<chaos_protocol::State>())
-            .with(Kind::Rollers, entry<rollers::State>())
-            .with(Kind::SkylineAscent, entry<skyline_ascent::State>())
-            .with(Kind::Gauntlet, entry<gauntlet::State>())
-            .with(Kind::Breach, entry<breach::State>())
-            .with(Kind::CaptureTheFlag, entry<capture_the_flag::State>())
-            .with(Kind::Uplink, entry<uplink::State>())
-            .with(Kind::Territory, entry<territory::State>())
-            .with(Kind::PowerGrid, entry<power_grid::State>())
-            .with(Kind::Lockdown, entry<lockdown::State>())
-            .with(Kind::FlagHunt, entry<flag_hunt::State>())
-            .with(Kind::Manhunt, entry<manhunt::State>());
+    static const Registry kBuiltIn = Registry{}
+                                         .with(Kind::MeteorStorm, entry<meteor_storm::State>())
+                                         .with(Kind::LaserGrid, entry<laser_grid::State>())
+                                         .with(Kind::Airstrike, entry<airstrike::State>())
+                                         .with(Kind::Crushers, entry<crushers::State>())
+                                         .with(Kind::ChaosProtocol, entry<chaos_protocol::State>())
+                                         .with(Kind::Rollers, entry<rollers::State>())
+                                         .with(Kind::SkylineAscent, entry<skyline_ascent::State>())
+                                         .with(Kind::Gauntlet, entry<gauntlet::State>())
+                                         .with(Kind::Breach, entry<breach::State>())
+                                         .with(Kind::CaptureTheFlag, entry<capture_the_flag::State>())
+                                         .with(Kind::Uplink, entry<uplink::State>())
+                                         .with(Kind::Territory, entry<territory::State>())
+                                         .with(Kind::PowerGrid, entry<power_grid::State>())
+                                         .with(Kind::Lockdown, entry<lockdown::State>())
+                                         .with(Kind::FlagHunt, entry<flag_hunt::State>())
+                                         .with(Kind::Manhunt, entry<manhunt::State>());
     return kBuiltIn;
 }
 
