@@ -7,41 +7,13 @@
 #include <vector>
 
 #include "kovali/gameplay/show/capture_the_flag.hpp"
-#include "kovali/gameplay/show/live.hpp"
-#include "kovali/gameplay/show/replica.hpp"
-#include "kovali/gameplay/show/sim.hpp"
+#include "show_bench_support.hpp"
 
 namespace kovali_gameplay::show {
 namespace {
 
-const sim::Policy kAuto = [](std::uint32_t) { return sim::Steer::Auto(); };
-
-struct Snapshot {
-    Kind kind;
-    Live live;
-    std::uint64_t t;
-};
-
-Snapshot late(Kind kind, std::uint64_t until) {
-    sim::Sim s(kind, 3, 16);
-    while (s.t < until && s.playing() > 0)
-        s.step(kAuto);
-    return {kind, *s.session.live, s.t};
-}
-
-void draw(benchmark::State& state, const Snapshot& s) {
-    const auto replica = Replica::create(s.kind, s.live.view(s.t, true, sim::Sim::kOrigin));
-    std::uint64_t t = s.t;
-    std::size_t props = 0;
-    for (auto _ : state) {
-        const Scene scene = replica->scene(t, 1u);
-        props = scene.props.size();
-        benchmark::DoNotOptimize(scene);
-        t = t + 16 > s.t + 250 ? s.t : t + 16;
-    }
-    state.counters["props"] = static_cast<double>(props);
-    state.counters["show_ms"] = static_cast<double>(s.t);
-}
+using bench_support::draw;
+using bench_support::late;
 
 void BM_CaptureTheFlagScene(benchmark::State& state) {
     draw(state, late(Kind::CaptureTheFlag, 30000));

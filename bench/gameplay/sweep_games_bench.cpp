@@ -2,88 +2,38 @@
 // (16.7 ms), the server ticks a show and guides every player every 50 ms step.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <cstdint>
-#include <utility>
-#include <vector>
 
 #include "kovali/gameplay/show/airstrike.hpp"
-#include "kovali/gameplay/show/live.hpp"
-#include "kovali/gameplay/show/replica.hpp"
+#include "show_bench_support.hpp"
 
 namespace kovali_gameplay::show {
 namespace {
 
-constexpr Vec3 kOrigin{100.0f, 60.0f, -40.0f};
+using bench_support::circling;
+using bench_support::Snapshot;
 
-// A running show of sixteen players walking circles on the deck, ticked every 50 ms up to `until`.
-Live run(Kind kind, std::uint64_t seed, std::uint64_t until) {
-    auto live = Live::create(kind, seed);
-    for (std::uint32_t id = 1; id <= 16; ++id)
-        live->enrol(id);
-    for (std::uint64_t now = 0; now <= until; now += 50) {
-        std::vector<std::pair<std::uint32_t, Vec3>> positions;
-        for (std::uint32_t id = 1; id <= 16; ++id) {
-            const float a = static_cast<float>(now) / 3000.0f + static_cast<float>(id);
-            const float r = 1.0f + 0.5f * static_cast<float>(id);
-            positions.emplace_back(id, Vec3{r * std::cos(a), 0.0f, r * std::sin(a)});
-        }
-        live->tick(now, 50, seed, kind.spec().duration_ms, positions);
-    }
-    return *std::move(live);
+// Sixteen players circling the middle of the deck up to `at`.
+Snapshot at_time(Kind kind, std::uint64_t seed, std::uint64_t at) {
+    return circling(kind, seed, at, 1.0f, 0.5f);
 }
 
 void draw(benchmark::State& state, Kind kind, std::uint64_t seed, std::uint64_t at) {
-    const Live live = run(kind, seed, at);
-    const auto replica = Replica::create(kind, live.view(at, true, kOrigin));
-    std::uint64_t t = at;
-    std::size_t props = 0;
-    for (auto _ : state) {
-        const Scene scene = replica->scene(t, 1u);
-        props = scene.props.size();
-        benchmark::DoNotOptimize(scene);
-        t = t + 16 > at + 250 ? at : t + 16;  // frames between two views
-    }
-    state.counters["props"] = static_cast<double>(props);
+    bench_support::draw(state, at_time(kind, seed, at));
+}
+
+void tick_and_hint(benchmark::State& state, Kind kind, std::uint64_t seed, std::uint64_t at) {
+    bench_support::tick_and_hint(state, at_time(kind, seed, at));
 }
 
 // The clock of the first checkerboard salvo of a 16-player show of this seed, 0 when none comes.
 std::uint64_t checkerboard(std::uint64_t seed) {
-    auto live = Live::create(Kind::Airstrike, seed);
-    for (std::uint32_t id = 1; id <= 16; ++id)
-        live->enrol(id);
-    for (std::uint64_t now = 0; now <= 75000; now += 50) {
-        std::vector<std::pair<std::uint32_t, Vec3>> positions;
-        for (std::uint32_t id = 1; id <= 16; ++id) {
-            const float a = static_cast<float>(now) / 3000.0f + static_cast<float>(id);
-            const float r = 1.0f + 0.5f * static_cast<float>(id);
-            positions.emplace_back(id, Vec3{r * std::cos(a), 0.0f, r * std::sin(a)});
-        }
-        live->tick(now, 50, seed, 75000, positions);
-        const auto* s = state_of<airstrike::State>(live->mode());
-        if (s->kind == 6 && s->runs.size() >= 8)
-            return now;
-    }
-    return 0;
-}
-
-// One server step: the tick, then the guide of each of the 16 players.
-void tick_and_hint(benchmark::State& state, Kind kind, std::uint64_t seed, std::uint64_t at) {
-    const Live live = run(kind, seed, at);
-    const std::uint64_t t = at + 50;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto mode = live.mode().boxed();
-        std::vector<Pawn> pawns = live.pawns;
-        Cmds cmds;
-        state.ResumeTiming();
-        World world({}, t, 50, seed, kind.spec().duration_ms, pawns, cmds, mode->d_stage());
-        mode->d_tick(world);
-        for (const Pawn& p : pawns) {
-            const Guide guide = mode->d_hint(t, p, pawns);
-            benchmark::DoNotOptimize(guide);
-        }
-    }
+    const auto salvo = [](const Live& live) {
+        const auto* s = state_of<airstrike::State>(live.mode());
+        return s->kind == 6 && s->runs.size() >= 8;
+    };
+    const Snapshot s = circling(Kind::Airstrike, seed, 75000, 1.0f, 0.5f, salvo);
+    return salvo(s.live) ? s.t : 0;
 }
 
 void BM_LaserGridSceneAfter60s(benchmark::State& state) {

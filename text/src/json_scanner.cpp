@@ -36,7 +36,7 @@ class Scanner {
             return std::nullopt;
         Document doc;
         doc.source_ = text;
-        doc.nodes_.reserve(text.size() / 16 + 4);
+        doc.nodes_.reserve(node_bound(text));
         Scanner scanner(doc, options.max_depth);
         if (!scanner.run())
             return std::nullopt;
@@ -44,6 +44,39 @@ class Scanner {
         if (doc.nodes_.capacity() > 2 * doc.nodes_.size() + 64)
             doc.nodes_.shrink_to_fit();
         return doc;
+    }
+
+    // At most this many values fit in the text: every value but the root follows a comma or
+    // an opening bracket. Commas and brackets inside strings only raise the bound, so the tree
+    // is built without growing its storage (a document of short numbers would otherwise copy
+    // its nodes several times over).
+    static std::size_t node_bound(std::string_view text) {
+        std::size_t separators = 0;
+        const char* p = text.data();
+        const char* end = p + text.size();
+#if defined(__SSE2__)
+        const __m128i comma = _mm_set1_epi8(',');
+        const __m128i square = _mm_set1_epi8('[');
+        const __m128i curly = _mm_set1_epi8('{');
+        // Per-byte counters (a hit is -1), summed into the total before any can wrap.
+        while (end - p >= 16) {
+            __m128i counts = _mm_setzero_si128();
+            for (int round = 0; round < 255 && end - p >= 16; ++round, p += 16) {
+                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+                const __m128i hits = _mm_or_si128(
+                    _mm_or_si128(_mm_cmpeq_epi8(bytes, comma), _mm_cmpeq_epi8(bytes, square)),
+                    _mm_cmpeq_epi8(bytes, curly));
+                counts = _mm_sub_epi8(counts, hits);
+            }
+            const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+            separators +=
+                static_cast<std::size_t>(_mm_cvtsi128_si64(sums)) +
+                static_cast<std::size_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+        }
+#endif
+        for (; p < end; ++p)
+            separators += *p == ',' || *p == '[' || *p == '{';
+        return separators + 1;
     }
 
   private:
@@ -68,7 +101,9 @@ class Scanner {
     }
 
   private:
-    std::uint32_t offset(const char* p) const { return static_cast<std::uint32_t>(p - begin_); }
+    std::uint32_t offset(const char* p) const {
+        return static_cast<std::uint32_t>(p - begin_);
+    }
 
     KOVALI_HOT void skip_space() {
         while (at_ < end_ && (*at_ == ' ' || *at_ == '\n' || *at_ == '\r' || *at_ == '\t'))

@@ -10,11 +10,14 @@ constexpr float kWalkSpeed = 4.0f;  // metres per second
 constexpr float kRunSpeed = 8.0f;
 constexpr float kAccel = 20.0f;
 constexpr float kTraction = 10.0f;
+// A player's position is its body's centre, where the avatar's hips are: 0.8 m above the street
+// its feet stand on (the client hangs the avatar model that far below the position).
+constexpr float kStandingHeight = 0.8f;
 
 protocol::entity_state::Transform placed(float x, float z, float yaw) {
     // A turn by `yaw` about +Y, as x, y, z, w.
-    return protocol::entity_state::Transform{x, 0, z, 0, std::sin(yaw / 2), 0, std::cos(yaw / 2),
-                                             1, 1, 1};
+    return protocol::entity_state::Transform{x, kStandingHeight,   z, 0, std::sin(yaw / 2),
+                                             0, std::cos(yaw / 2), 1, 1, 1};
 }
 
 }  // namespace
