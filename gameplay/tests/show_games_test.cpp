@@ -52,6 +52,7 @@ const ShowGame kShowGames[] = {
     {Kind::CaptureTheFlag, "CaptureTheFlag"},
     {Kind::Uplink, "Uplink"},
     {Kind::Territory, "Territory"},
+    {Kind::Harvest, "Harvest"},
     {Kind::PowerGrid, "PowerGrid", "owner"},
     {Kind::Lockdown, "Lockdown"},
     {Kind::FlagHunt, "FlagHunt"},

@@ -7,6 +7,7 @@
 #include "kovali/gameplay/show/crushers.hpp"
 #include "kovali/gameplay/show/flag_hunt.hpp"
 #include "kovali/gameplay/show/gauntlet.hpp"
+#include "kovali/gameplay/show/harvest.hpp"
 #include "kovali/gameplay/show/laser_grid.hpp"
 #include "kovali/gameplay/show/lockdown.hpp"
 #include "kovali/gameplay/show/manhunt.hpp"
@@ -74,6 +75,7 @@ const Registry& registry() {
                                          .with(Kind::CaptureTheFlag, entry<capture_the_flag::State>())
                                          .with(Kind::Uplink, entry<uplink::State>())
                                          .with(Kind::Territory, entry<territory::State>())
+                                         .with(Kind::Harvest, entry<harvest::State>())
                                          .with(Kind::PowerGrid, entry<power_grid::State>())
                                          .with(Kind::Lockdown, entry<lockdown::State>())
                                          .with(Kind::FlagHunt, entry<flag_hunt::State>())
