@@ -54,6 +54,7 @@ const ShowGame kShowGames[] = {
     {Kind::Territory, "Territory"},
     {Kind::Harvest, "Harvest"},
     {Kind::PowerGrid, "PowerGrid", "owner"},
+    {Kind::VaultRaid, "VaultRaid"},
     {Kind::Lockdown, "Lockdown"},
     {Kind::FlagHunt, "FlagHunt"},
     {Kind::Manhunt, "Manhunt"},

@@ -17,6 +17,7 @@
 #include "kovali/gameplay/show/skyline_ascent.hpp"
 #include "kovali/gameplay/show/territory.hpp"
 #include "kovali/gameplay/show/uplink.hpp"
+#include "kovali/gameplay/show/vault_raid.hpp"
 
 namespace kovali_gameplay::show::games {
 namespace {
@@ -77,6 +78,7 @@ const Registry& registry() {
                                          .with(Kind::Territory, entry<territory::State>())
                                          .with(Kind::Harvest, entry<harvest::State>())
                                          .with(Kind::PowerGrid, entry<power_grid::State>())
+                                         .with(Kind::VaultRaid, entry<vault_raid::State>())
                                          .with(Kind::Lockdown, entry<lockdown::State>())
                                          .with(Kind::FlagHunt, entry<flag_hunt::State>())
                                          .with(Kind::Manhunt, entry<manhunt::State>());
