@@ -2,6 +2,8 @@
 
 #include <engine/ecs/schedule.hpp>
 
+#include "kovali/client/muse_systems.hpp"
+
 namespace kovali {
 
 void NpcPlugin::build(engine::app::App& app) {
@@ -12,7 +14,10 @@ void NpcPlugin::build(engine::app::App& app) {
         app.insert_resource(Muse{});
     app.add_systems(engine::app::Startup, ecs::system<&npc::setup>());
     app.configure_sets(engine::app::Update, ecs::set<NpcControlsSet>());
-    app.add_systems(engine::app::Update, ecs::system<&npc::receive>().before<NpcControlsSet>());
+    app.add_systems(engine::app::Update,
+                    ecs::chain(ecs::system<&muse::receive>(), ecs::system<&npc::receive>(),
+                               ecs::system<&muse::controls>())
+                        .before<NpcControlsSet>());
     app.add_systems(engine::app::Update, ecs::system<&npc::controls>().in_set<NpcControlsSet>());
     app.add_systems(engine::app::Update, ecs::system<&npc::update_audio>().after<NpcControlsSet>());
 }

@@ -42,6 +42,20 @@ void add_rigs(Summary& summary, const PlayerRigs& rigs) {
     }
 }
 
+void add_conversation(Summary& summary, const NpcUi* npc, const Muse* muse) {
+    if (npc != nullptr) {
+        summary.npc_replies = npc->replies;
+        summary.npc_audio_started = npc->audio_started;
+        summary.queued_samples = npc->last_stats.queued;
+        summary.played_samples = npc->last_stats.played;
+        summary.underrun_samples = npc->last_stats.underrun;
+    }
+    if (muse != nullptr) {
+        summary.muse_text_replies = muse->matched_replies;
+        summary.muse_portrait_ready = muse->portrait_ready;
+    }
+}
+
 void smoke(engine::ecs::Res<Settings> settings, engine::ecs::Res<engine::time::RealTime> clock,
            engine::ecs::ResMut<Smoke> state, engine::ecs::Res<WorldState> world,
            engine::ecs::Res<city_stream::CityStream> city,
@@ -50,7 +64,8 @@ void smoke(engine::ecs::Res<Settings> settings, engine::ecs::Res<engine::time::R
            engine::ecs::MessageWriter<engine::app::AppExit> exit,
            std::optional<engine::ecs::ResMut<RadioUiState>> radio,
            std::optional<engine::ecs::Res<Chat>> chat, PlayerRigs rigs,
-           std::optional<engine::ecs::ResMut<GamesUi>> games) {
+           std::optional<engine::ecs::ResMut<GamesUi>> games,
+           std::optional<engine::ecs::Res<NpcUi>> npc, std::optional<engine::ecs::Res<Muse>> muse) {
     const Config& config = settings->config;
     // The radio panel for a screenshot, once the world is there.
     if (config.smoke_panel == SmokePanel::radio && world->world_ready && radio && !(*radio)->open)
@@ -81,10 +96,11 @@ void smoke(engine::ecs::Res<Settings> settings, engine::ecs::Res<engine::time::R
     if (!frame.end)
         return;
 
-    // The chunk and companion counts join the summary with the resources of their
-    // features; until then they read as nothing received.
+    // The chunk counts join the summary with the resources of their feature; until then they
+    // read as nothing received.
     Summary summary;
     add_rigs(summary, rigs);
+    add_conversation(summary, npc ? &**npc : nullptr, muse ? &**muse : nullptr);
     summary.connected = world->world_ready;
     if (chat) {
         summary.chat_said = (*chat)->said;

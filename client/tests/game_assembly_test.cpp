@@ -319,4 +319,19 @@ TEST(GameAssembly, ThePointerSystemRunsAfterTheControlsAndTheHudAfterTheCamera) 
     EXPECT_LT(at("kovali::hud"), at("kovali::smoke::smoke"));
 }
 
+TEST(GameAssembly, TheConversationSystemsRunInTheirChain) {
+    app::App app;
+    assemble(app, smoke_config(20));
+    ASSERT_TRUE(app.build());
+    const auto order = app.schedule(app::Update).order();
+    const auto at = [&order](std::string_view name) {
+        return std::ranges::find(order, name) - order.begin();
+    };
+    const std::ptrdiff_t chain[] = {at("kovali::muse::receive"), at("kovali::npc::receive"),
+                                    at("kovali::muse::controls"), at("kovali::npc::controls"),
+                                    at("kovali::npc::update_audio")};
+    ASSERT_LT(chain[4], static_cast<std::ptrdiff_t>(order.size()));
+    EXPECT_TRUE(std::ranges::is_sorted(chain)) << "receive, receive, controls, controls, audio";
+}
+
 }  // namespace

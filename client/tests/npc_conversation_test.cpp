@@ -155,6 +155,8 @@ class TalkApp {
         kovali::pcm_stream::register_audio_source(app_);
         app_.add_plugins(kovali::NpcPlugin{});
         EXPECT_TRUE(app_.update());
+        // The companion asks for its profile as soon as the world is there.
+        EXPECT_EQ(net_.take_sent<Command::Muse>().size(), 1U);
     }
 
     ScratchFolder folder_;
@@ -368,10 +370,14 @@ TEST(TalkPanel, KeysWhileThePanelOwnsTheKeyboard) {
     t.frame({{KeyCode::Enter}});
     EXPECT_TRUE(t.net().take_sent<Command::Muse>().empty()) << "only spaces";
 
-    t.muse().just_opened = true;
-    t.frame(typing("xy"));
-    EXPECT_EQ(t.npc().conversation.input, "   ");
-    t.muse().just_opened = false;
+    // The frame in which the companion chat opens takes no typed text.
+    t.muse().open = false;
+    std::vector<Press> opening = typing("xy");
+    opening.push_back({KeyCode::F8});
+    t.frame(opening);
+    EXPECT_TRUE(t.muse().open);
+    EXPECT_EQ(t.npc().conversation.input, "");
+    t.npc().conversation.input = "   ";
 
     t.set_focused(false);
     t.frame(typing("q"));
@@ -419,7 +425,8 @@ TEST(TalkPanel, RefusedSendsKeepTheTypedLine) {
     const auto sent = t.net().take_sent<Command::Muse>();
     ASSERT_EQ(sent.size(), 1U);
     EXPECT_TRUE(sent[0].request_id.starts_with("muse-")) << sent[0].request_id;
-    EXPECT_TRUE(sent[0].request_id.ends_with("-2")) << "the refused send counted";
+    // After the profile request and the refused line.
+    EXPECT_TRUE(sent[0].request_id.ends_with("-3")) << "the refused send counted";
     EXPECT_EQ(sent[0].value.dump(), R"({"action":"remember","text":"tea"})");
 }
 

@@ -6,6 +6,7 @@
 #include <stb_image.h>
 
 #include "kovali/client/screenshot_file.hpp"
+#include "kovali/client/smoke_system.hpp"
 #include "kovali/testing/scratch_folder.hpp"
 
 namespace {
@@ -98,6 +99,30 @@ kovali::smoke::Summary good_summary() {
     s.animated_frames = 100;
     s.spring_steps = 50;
     return s;
+}
+
+TEST(SmokeSummary, TheTalkPanelAndCompanionCountsFillTheirLines) {
+    kovali::NpcUi npc;
+    npc.replies = 2;
+    npc.audio_started = 1;
+    npc.last_stats = {7200, 7100, 240};
+    kovali::Muse muse;
+    muse.matched_replies = 3;
+    muse.portrait_ready = true;
+    auto s = good_summary();
+    s.assets_ready = true;
+    kovali::smoke::add_conversation(s, &npc, &muse);
+    EXPECT_EQ(kovali::smoke::summary_lines(s)[4],
+              "NPC_SMOKE replies=2 audio_started=1 queued_samples=7200 played_samples=7100 "
+              "underrun_samples=240");
+    EXPECT_EQ(s.muse_text_replies, 3U);
+    EXPECT_TRUE(kovali::smoke::succeeded(s, {true, false, false, true}));
+
+    auto absent = good_summary();
+    absent.assets_ready = true;
+    kovali::smoke::add_conversation(absent, nullptr, nullptr);
+    EXPECT_FALSE(kovali::smoke::succeeded(absent, {true, false, false, true}))
+        << "no companion reply counted";
 }
 
 TEST(SmokeSummary, LinesInOrderWithTheirForms) {

@@ -81,6 +81,10 @@ std::optional<std::vector<std::uint8_t>> voice_chunk(std::string_view name) {
         return tone(220.0f);
     if (name == kVoiceChunkNames[1])
         return tone(330.0f);
+    if (name == kCompanionChunkNames[0])
+        return tone(262.0f);
+    if (name == kCompanionChunkNames[1])
+        return tone(392.0f);
     return std::nullopt;
 }
 
@@ -110,6 +114,9 @@ std::vector<protocol::ServerMessage> ChatReplies::answer(const protocol::ClientM
             return {};
         case Type::Social:
             return social(*command);
+        case Type::Muse:
+            heard_.muse.push_back(command->payload);
+            return companion_.answer(*command);
         default:
             return {};
     }

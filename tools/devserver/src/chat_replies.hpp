@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "companion_replies.hpp"
 #include "devserver/server.hpp"
 #include "kovali/protocol/velthorium.hpp"
 
@@ -24,13 +25,14 @@ inline constexpr std::string_view kWalkerReply = "Welcome to the city! The marke
 inline constexpr std::string_view kVoiceChunkNames[] = {"00000000-0000-4000-8000-00000000c401.wav",
                                                         "00000000-0000-4000-8000-00000000c402.wav"};
 
-// A 24 kHz mono 16-bit WAV for a chunk name, or nothing when the name is not one of them.
+// A 24 kHz mono 16-bit WAV for a chunk name (the walker's or the companion's), or nothing when
+// the name is not one of them.
 std::optional<std::vector<std::uint8_t>> voice_chunk(std::string_view name);
 
 class ChatReplies {
   public:
     ChatReplies(std::uint32_t player_id, std::uint32_t walker_id, bool spoken)
-        : player_id_(player_id), walker_id_(walker_id), spoken_(spoken) {}
+        : player_id_(player_id), walker_id_(walker_id), spoken_(spoken), companion_(player_id) {}
 
     // The chat settings the server announces after the connection acknowledgement.
     protocol::ServerMessage settings() const;
@@ -47,6 +49,7 @@ class ChatReplies {
     std::uint32_t walker_id_;
     bool spoken_;
     std::uint64_t utterances_ = 0;
+    CompanionReplies companion_;
     ChatHeard heard_;
 };
 

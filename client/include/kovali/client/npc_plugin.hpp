@@ -65,8 +65,9 @@ void update_audio(engine::ecs::ResMut<NpcUi> ui, engine::ecs::Res<WorldState> wo
 
 }  // namespace npc
 
-// Inserts NpcUi and Muse unless present, adds `npc::setup` to Startup and the chain receive ->
-// controls (in NpcControlsSet) -> update_audio to Update.
+// Inserts NpcUi and Muse unless present, adds `npc::setup` to Startup and to Update the chain
+// muse::receive -> npc::receive -> muse::controls -> npc::controls (in NpcControlsSet) ->
+// npc::update_audio.
 class NpcPlugin : public engine::app::Plugin {
   public:
     void build(engine::app::App& app) override;

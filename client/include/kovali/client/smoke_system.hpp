@@ -15,6 +15,7 @@
 #include "kovali/client/chat.hpp"
 #include "kovali/client/environment.hpp"
 #include "kovali/client/muse.hpp"
+#include "kovali/client/npc.hpp"
 #include "kovali/client/radio.hpp"
 #include "kovali/client/settings.hpp"
 #include "kovali/client/smoke.hpp"
@@ -33,9 +34,12 @@ void smoke(engine::ecs::Res<Settings> settings, engine::ecs::Res<engine::time::R
            engine::ecs::MessageWriter<engine::app::AppExit> exit,
            std::optional<engine::ecs::ResMut<RadioUiState>> radio,
            std::optional<engine::ecs::Res<Chat>> chat, PlayerRigs rigs,
-           std::optional<engine::ecs::ResMut<GamesUi>> games);
+           std::optional<engine::ecs::ResMut<GamesUi>> games,
+           std::optional<engine::ecs::Res<NpcUi>> npc, std::optional<engine::ecs::Res<Muse>> muse);
 
 // The rig counts of the summary: prepared avatars, their bones, chains, joints and counters.
 void add_rigs(Summary& summary, const PlayerRigs& rigs);
+// The talk panel's reply and speech counts and the companion's text replies and portrait.
+void add_conversation(Summary& summary, const NpcUi* npc, const Muse* muse);
 
 }  // namespace kovali::smoke

@@ -58,6 +58,7 @@ struct ChatHeard {
     std::vector<std::uint32_t> targets;     // their target ids
     std::vector<std::string> typing;        // TYPING payloads, "1" or "0"
     std::vector<std::string> social;        // SOCIAL payloads (JSON texts), interrupts included
+    std::vector<std::string> muse;          // companion (MUSE) requests (JSON texts)
     std::vector<std::size_t> voice_clips;   // byte counts of the voice clips
     std::vector<std::uint32_t> clip_rates;  // their WAV sample rates (0: no valid header)
 };
