@@ -129,6 +129,18 @@ TEST(HarvestStrikes, WavesGrowWithTheShowAndEveryFourthOpensWithABigStrike) {
     EXPECT_EQ(show.s.next_strike, 5000u + static_cast<std::uint64_t>(4200.0f - 2000.0f * 0.0625f));
 }
 
+TEST(HarvestStrikes, AStrikeAimedAtABodyOffTheNumberLineFallsWhereTheSeedSays) {
+    Show show;
+    show.add({std::nanf(""), 0.0f, 0.0f});
+    show.s.next_cell = 1000000;
+    show.s.next_strike = 5000;
+    show.tick(5000);  // the first wave aims its first strike at body 0
+    ASSERT_EQ(show.s.strikes.size(), 1u);
+    const Strike& s = show.s.strikes[0];
+    EXPECT_EQ(s.at[0], kit::unit(show.s.seed, 3 * s.n + 9000) * 46.0f - 23.0f);
+    EXPECT_TRUE(json::write(show.s).has_value());
+}
+
 TEST(HarvestStrikes, NoWaveInTheLastThreeAndAHalfSeconds) {
     for (const auto& [t, wave] :
          std::vector<std::pair<std::uint64_t, std::uint32_t>>{{76499, 1}, {76500, 0}}) {

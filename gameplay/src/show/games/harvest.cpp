@@ -141,8 +141,11 @@ void State::drop(World& world, const Bodies& bodies, float f, std::uint64_t n) {
         const std::uint32_t y = ++serial;
         const std::uint64_t s = 3 * static_cast<std::uint64_t>(y);
         std::array<float, 2> at{u(s + 9000) * 46.0f - 23.0f, u(s + 9001) * 46.0f - 23.0f};
-        if ((q + wave) % 2 == 1 && !bodies.empty()) {
-            const Vec3 b = bodies[(3 * q + wave / 2) % bodies.size()].second;
+        const Vec3* aim =
+            bodies.empty() ? nullptr : &bodies[(3 * q + wave / 2) % bodies.size()].second;
+        // A body reported off the number line is no place to aim at: the state must stay savable.
+        if ((q + wave) % 2 == 1 && aim && aim->finite()) {
+            const Vec3 b = *aim;
             const float a = u(s + 9002) * kTwoPi;
             at = {std::clamp(b.x + 10.0f * std::cos(a), -23.0f, 23.0f),
                   std::clamp(b.z + 10.0f * std::sin(a), -23.0f, 23.0f)};
