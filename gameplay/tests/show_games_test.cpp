@@ -48,7 +48,10 @@ const ShowGame kShowGames[] = {
     {Kind::Rollers, "Rollers"},
     {Kind::SkylineAscent, "SkylineAscent"},
     {Kind::Gauntlet, "Gauntlet"},
+    {Kind::Switchback, "Switchback"},
     {Kind::Breach, "Breach"},
+    {Kind::Overdrive, "Overdrive"},
+    {Kind::Circuit, "Circuit"},
     {Kind::CaptureTheFlag, "CaptureTheFlag"},
     {Kind::Uplink, "Uplink"},
     {Kind::Territory, "Territory"},
@@ -56,7 +59,9 @@ const ShowGame kShowGames[] = {
     {Kind::PowerGrid, "PowerGrid", "owner"},
     {Kind::VaultRaid, "VaultRaid"},
     {Kind::Lockdown, "Lockdown"},
+    {Kind::StreetRace, "StreetRace"},
     {Kind::FlagHunt, "FlagHunt"},
+    {Kind::Courier, "Courier"},
     {Kind::Manhunt, "Manhunt"},
 };
 
