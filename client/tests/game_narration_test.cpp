@@ -29,6 +29,7 @@
 namespace {
 
 namespace gn = kovali::game_narration;
+namespace network = kovali::network;
 using kovali_gameplay::Kind;
 
 const std::string game{Kind(Kind::MeteorStorm).spec().id};
@@ -53,7 +54,7 @@ struct Options {
     bool radio = true;
     bool count_1 = true;
     bool rules_wav = true;
-    std::string preference;  // written before start-up when not empty
+    std::string preference{};  // written before start-up when not empty
 };
 
 class Voice {
@@ -335,6 +336,7 @@ TEST(GameNarration, FailedDownloadFallsBackAndARoundChangeDropsTheWait) {
     w.frame(0.016);
     ASSERT_TRUE(w.voice().awaited);
     w.world().arcade.round.round_id = "round-2";
+    w.world().arcade.round.announcement = 0;
     w.frame(0.016);
     w.frame(4.0);
     EXPECT_FALSE(w.voice().awaited);
@@ -344,18 +346,11 @@ TEST(GameNarration, FailedDownloadFallsBackAndARoundChangeDropsTheWait) {
 
 TEST(GameNarration, ClipStillLoadingAfterEightSecondsIsDropped) {
     Voice v;
-    v.round(3, 9000);
+    v.round(3, 60000);
     v.frame(0.016);
-    // The clip's handle names a load that never finishes.
-    ASSERT_TRUE(v.voice().current || !v.voice().queue.empty());
-    kovali::RulesVoice& voice = v.voice();
-    if (voice.current)
-        voice.current->line.audio = kovali::AudioHandle{};
-    else
-        voice.queue.front().audio = kovali::AudioHandle{};
-    v.frame(0.0);
-    if (voice.current)
-        voice.current->line.audio = kovali::AudioHandle{};
+    // The line waits for its clip; here a clip that never arrives.
+    ASSERT_TRUE(v.voice().current);
+    v.voice().current->line.audio = kovali::AudioHandle{};
     v.frame(7.9);
     EXPECT_TRUE(v.voice().current);
     v.frame(0.2);
@@ -425,6 +420,16 @@ TEST(GameNarration, PreferenceRead) {
     EXPECT_FALSE(no_radio.voice().preferences_path);
 }
 
+// The engine's UI gives buttons their interaction; here there is no UI plugin.
+void add_interactions(Voice& v) {
+    std::vector<engine::ecs::Entity> buttons;
+    for (auto [e, control] :
+         engine::ecs::Query<engine::ecs::Entity, const gn::Control&>(v.app().world()))
+        buttons.push_back(e);
+    for (const engine::ecs::Entity e : buttons)
+        v.app().world().insert(e, engine::ui::Interaction::none);
+}
+
 // Presses a panel button: its interaction turns pressed this frame, then back.
 void press(Voice& v, gn::Control which) {
     for (auto [interaction, control] :
@@ -446,8 +451,7 @@ std::string read_file(const std::filesystem::path& path) {
 
 TEST(NarrationPanel, TogglesWriteTheLastState) {
     Voice v;
-    for (auto [e, b] : engine::ecs::Query<engine::ecs::Entity, const gn::Control&>(v.app().world()))
-        v.app().world().entity_mut(e).insert(engine::ui::Interaction::none);
+    add_interactions(v);
     v.frame();
     press(v, gn::Control::Mute);
     EXPECT_TRUE(v.voice().narration.muted);
@@ -456,6 +460,7 @@ TEST(NarrationPanel, TogglesWriteTheLastState) {
     EXPECT_FALSE(v.voice().narration.muted);
     EXPECT_EQ(read_file(v.root() / gn::preferences_file), R"({"muted":false,"schema_version":1})");
     // A failed write keeps the choice.
+    std::filesystem::remove(v.root() / gn::preferences_file);
     std::filesystem::create_directories(v.root() / gn::preferences_file / "blocked");
     press(v, gn::Control::Mute);
     EXPECT_TRUE(v.voice().narration.muted);
@@ -463,8 +468,7 @@ TEST(NarrationPanel, TogglesWriteTheLastState) {
 
 TEST(NarrationPanel, NoRadioNoFile) {
     Voice v({.radio = false});
-    for (auto [e, b] : engine::ecs::Query<engine::ecs::Entity, const gn::Control&>(v.app().world()))
-        v.app().world().entity_mut(e).insert(engine::ui::Interaction::none);
+    add_interactions(v);
     v.frame();
     press(v, gn::Control::Mute);
     EXPECT_TRUE(v.voice().narration.muted);

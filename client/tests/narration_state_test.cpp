@@ -43,8 +43,9 @@ void run(NarrationState& state, const std::vector<Frame>& frames,
         const NarrationAction action =
             state.observe(f.ready, f.joined, f.round, game_id, f.phase, f.elapsed);
         EXPECT_EQ(kind_of(action), f.want) << "frame " << i;
-        if (const auto* speak = std::get_if<Speak>(&action))
+        if (const auto* speak = std::get_if<Speak>(&action)) {
             EXPECT_EQ(speak->game_id, game_id);
+        }
     }
 }
 
@@ -287,7 +288,7 @@ TEST(Announcer, ResetsAndIgnores) {
     EXPECT_TRUE(state.round_id.empty());
     // A new round restarts the counts.
     play(state, {{.phase = 3, .seconds = 2, .want = {Cue::count(2)}},
-                 {.phase = 3, .seconds = 5, .round = "r2", .want = {Cue::count(5)}}});
+                 {.phase = 3, .seconds = 5, .want = {Cue::count(5)}, .round = "r2"}});
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "kovali/client/show_hud.hpp"
 #include "kovali/gameplay/kind.hpp"
+#include "kovali/text/casing.hpp"
 #include "support/show_fixtures.hpp"
 
 namespace {
@@ -48,6 +49,7 @@ Pawn pawn(std::uint32_t id, std::int64_t score, std::uint8_t out = 0, std::uint3
 kovali::WorldState world_in(std::int32_t phase, bool joined, std::vector<Pawn> pawns = {}) {
     kovali::WorldState world = show_test::ready_world();
     show_test::show_round(world, view_with(std::move(pawns)), phase);
+    world.arcade.round.game_id = show_test::probe_id;
     world.arcade.local_player = 1;
     world.arcade.joined = joined;
     world.arcade.round.phase_remaining_ms = 4200;
@@ -493,6 +495,7 @@ TEST(ShowHudApp, BuildsFourteenSlotsAndWritesThem) {
 
     kovali::WorldState& world = app.state();
     show_test::show_round(world, view_with({pawn(1, 7)}), 3);
+    world.arcade.round.game_id = show_test::probe_id;
     world.arcade.local_player = 1;
     world.arcade.joined = true;
     world.arcade.round.phase_remaining_ms = 3000;
