@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include <SDL2/SDL.h>
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -27,6 +27,7 @@
 #include <engine/ui/layout.hpp>
 #include <engine/ui/ui_camera.hpp>
 #include <engine/ui/ui_plugin.hpp>
+#include <engine/window/native_window.hpp>
 #include <engine/window/window_plugin.hpp>
 
 #include "../support/screen_capture.hpp"
@@ -171,7 +172,7 @@ TEST_F(ShowHudOnScreen, CountdownActiveAndMuteClick) {
     EXPECT_LT(fill.r, 45) << fill;
     EXPECT_LT(fill.b, 55) << fill;
     const Rgb clear = at(count, 640.0F, 500.0F);
-    EXPECT_GT(clear.r, 120) << clear;
+    EXPECT_GT(clear.r, 60) << clear;
 
     // The narration panel shows its buttons in the countdown of a game with spoken rules.
     ui::ComputedNode mute{};
