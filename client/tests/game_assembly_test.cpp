@@ -46,6 +46,13 @@ namespace {
 
 namespace app = engine::app;
 
+// Start-up output without the narration's start-up line, which counts the voice manifests.
+std::string without_announcer(std::string out) {
+    if (out.starts_with("ANNOUNCER_READY "))
+        out.erase(0, out.find('\n') + 1);
+    return out;
+}
+
 kovali::Config smoke_config(double seconds) {
     const std::vector<std::string> args{"--smoke-test-seconds", std::to_string(seconds)};
     auto config = kovali::Config::parse(args);
@@ -176,7 +183,7 @@ TEST(GameAssembly, ZeroSecondSmokeRunWithoutAWorldEndsWithOneOnce) {
     testing::internal::CaptureStdout();
     ASSERT_TRUE(app.update());
     ASSERT_TRUE(app.update());
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = without_announcer(testing::internal::GetCapturedStdout());
     EXPECT_TRUE(out.starts_with("SMOKE_SUMMARY connected=false snapshots=0 ")) << out;
     EXPECT_NE(out.find("\nSCREENSHOT_SMOKE requested=false saved=false timed_out=false\n"),
               std::string::npos);
@@ -231,7 +238,7 @@ struct StartupRun {
         testing::internal::CaptureStdout();
         EXPECT_TRUE(app.update());
         EXPECT_TRUE(app.update());
-        out = testing::internal::GetCapturedStdout();
+        out = without_announcer(testing::internal::GetCapturedStdout());
     }
 };
 
