@@ -30,6 +30,7 @@
 #include "kovali/client/crash_handling.hpp"
 #include "kovali/client/facade.hpp"
 #include "kovali/client/game_hud.hpp"
+#include "kovali/client/game_narration.hpp"
 #include "kovali/client/hud_panels.hpp"
 #include "kovali/client/hud_visibility.hpp"
 #include "kovali/client/jobs.hpp"
@@ -160,6 +161,7 @@ void add_feature_plugins(app::App& app) {
     app.add_plugins(ChatPlugin{});
     app.add_plugins(game_hud::GameHudPlugin{});
     // The rules narration joins before the radio.
+    app.add_plugins(GameNarrationPlugin{});
     app.add_plugins(CityRadioPlugin{});
     app.add_plugins(CityGamesPlugin{});
     app.add_plugins(ShowVisualsPlugin{});

@@ -47,6 +47,16 @@ namespace {
 
 namespace app = engine::app;
 
+// Start-up output without the narration's start-up line, which counts the voice manifests.
+std::string without_announcer(std::string out) {
+    const std::size_t at = out.starts_with("ANNOUNCER_READY ") ? 0 : out.find("\nANNOUNCER_READY ");
+    if (at != std::string::npos) {
+        const std::size_t line = at == 0 ? 0 : at + 1;
+        out.erase(line, out.find('\n', line) + 1 - line);
+    }
+    return out;
+}
+
 kovali::Config smoke_config(double seconds) {
     const std::vector<std::string> args{"--smoke-test-seconds", std::to_string(seconds)};
     auto config = kovali::Config::parse(args);
@@ -177,7 +187,7 @@ TEST(GameAssembly, ZeroSecondSmokeRunWithoutAWorldEndsWithOneOnce) {
     testing::internal::CaptureStdout();
     ASSERT_TRUE(app.update());
     ASSERT_TRUE(app.update());
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = without_announcer(testing::internal::GetCapturedStdout());
     // The default assets' car catalogue is announced at start-up, before the summary.
     EXPECT_TRUE(
         out.starts_with("VEHICLE_LIBRARY variants=2\n"
@@ -236,7 +246,7 @@ struct StartupRun {
         testing::internal::CaptureStdout();
         EXPECT_TRUE(app.update());
         EXPECT_TRUE(app.update());
-        out = testing::internal::GetCapturedStdout();
+        out = without_announcer(testing::internal::GetCapturedStdout());
     }
 };
 
