@@ -12,6 +12,7 @@
 
 #include "kovali/city_glow/glow_rules.hpp"
 #include "kovali/client/city_assets.hpp"
+#include "kovali/client/environment.hpp"
 #include "kovali/client/settings.hpp"
 #include "kovali/client/weather_visuals.hpp"
 #include "world_fixture.hpp"
