@@ -32,15 +32,15 @@ struct Lamps {
     WeatherApp app;
 };
 
-// The hour at which the lamp factor is exactly the value, found by bisection over the evening.
-float hour_with_night(float target) {
+// The last evening hour whose lamp factor is at most the value; the next float is above it.
+float last_hour_with_night_at_most(float target) {
     float lo = 14.0F;
     float hi = 18.0F;
-    for (int i = 0; i < 60; ++i) {
+    for (int i = 0; i < 200 && std::nextafter(lo, hi) != hi; ++i) {
         const float mid = 0.5F * (lo + hi);
-        (kovali::city_glow::lamp_night(mid) < target ? lo : hi) = mid;
+        (kovali::city_glow::lamp_night(mid) <= target ? lo : hi) = mid;
     }
-    return hi;
+    return lo;
 }
 
 TEST(StreetLights, ByDayEveryLampShinesAtFourPercentWithoutShadows) {
@@ -74,15 +74,17 @@ TEST(StreetLights, AtMidnightTheLampsShineFullyAndTheNearestCastsShadows) {
 }
 
 TEST(StreetLights, ShadowsNeedMoreDarknessThanTheThreshold) {
-    const float at = hour_with_night(0.2F);
-    ASSERT_EQ(kovali::city_glow::lamp_night(at), 0.2F) << "no hour gives exactly 0.2";
+    const float at = last_hour_with_night_at_most(0.2F);
+    const float after = std::nextafter(at, 24.0F);
+    ASSERT_LE(kovali::city_glow::lamp_night(at), 0.2F);
+    ASSERT_GT(kovali::city_glow::lamp_night(after), 0.2F);
     Lamps lamps(RenderQuality::high);
     lamps.app.camera({0, 2, 0});
     const auto lamp = lamps.lamp({3, 4, 0});
     lamps.app.state().hour = at;
     lamps.app.frame();
     EXPECT_FALSE(lamps.light(lamp).shadows);
-    lamps.app.state().hour = at + 0.05F;
+    lamps.app.state().hour = after;
     lamps.app.frame();
     EXPECT_TRUE(lamps.light(lamp).shadows);
 }

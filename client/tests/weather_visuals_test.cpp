@@ -36,7 +36,7 @@ std::uint8_t grey(const std::vector<std::uint8_t>& p, std::size_t row, std::size
 TEST(CloudTexture, IsTheSameBytesOnEveryRun) {
     const auto pixels = cloud_texture_pixels();
     ASSERT_EQ(pixels.size(), size * size * 4);
-    EXPECT_EQ(fnv1a(pixels), 0x0ULL);
+    EXPECT_EQ(fnv1a(pixels), 0x43f43e366e02f70dULL);
     EXPECT_EQ(pixels, cloud_texture_pixels());
 }
 

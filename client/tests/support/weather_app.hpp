@@ -39,6 +39,7 @@ class WeatherApp {
         app_.add_plugins(assets, engine::transform::TransformPlugin{}, engine::mesh::MeshPlugin{},
                          engine::scene::ScenePlugin{});
         app_.insert_resource(engine::time::RealTime{});
+        app_.insert_resource(engine::time::Time{});
         app_.insert_resource(kovali::EnvironmentState{});
         kovali::Config config;
         config.render_quality = quality;
