@@ -12,6 +12,7 @@
 
 #include "kovali/city_glow/glow_rules.hpp"
 #include "kovali/client/city_assets.hpp"
+#include "kovali/client/daylight.hpp"
 #include "kovali/client/environment.hpp"
 #include "kovali/client/settings.hpp"
 #include "kovali/client/weather_visuals.hpp"
@@ -90,7 +91,11 @@ TEST_F(WeatherView, RainDrawsStreaksInABandInFrontOfTheCamera) {
 TEST_F(WeatherView, TheNoonSkyOverheadShowsTheClouds) {
     render::Camera view;
     view.far_plane = 12000.0F;
-    spawn_camera({0, 2, 0}, {0, 100, -40}, view);
+    // Wide, so the view spans a few kilometres of the layers and their slow noise.
+    view.fov_y = 2.6F;
+    // The self-lit layers follow the sky's brightness: exposed down so they do not saturate.
+    view.exposure = 1.0F / (4.0F * kovali::daylight::sky_luminance(state()));
+    spawn_camera({0, 2, 0}, {0, 100, -10}, view);
     state().weather = true;
     state().hour = 12.0F;
     state().cloud = 1.0F;
