@@ -53,6 +53,7 @@
 #include "kovali/client/vehicle_audio.hpp"
 #include "kovali/client/vehicles.hpp"
 #include "kovali/client/vehicles_systems.hpp"
+#include "kovali/client/weather_visuals.hpp"
 #include "kovali/client/world_environment.hpp"
 #include "kovali/client/world_interpolate.hpp"
 #include "kovali/client/world_receive.hpp"
@@ -156,6 +157,7 @@ void add_feature_plugins(app::App& app) {
     app.add_plugins(PortableMeshBuffers{});
     app.add_plugins(city_textures::CityTextureMipPlugin{});
     app.add_plugins(sky::EnvironmentPlugin{});
+    app.add_plugins(weather_visuals::WeatherVisualsPlugin{});
     app.add_plugins(hud_visibility::HudVisibilityPlugin{});
     app.add_plugins(NpcPlugin{});
     app.add_plugins(ChatPlugin{});

@@ -666,7 +666,8 @@ void Renderer::Impl::point_shadow_pass(const PointLight& light, int index, const
     glUniform4f(point_depth_light, light.position.x, light.position.y, light.position.z,
                 light.range);
     const glm::mat4 projection =
-        glm::perspective(glm::radians(90.0F), 1.0F, 0.02F, std::max(light.range, 0.05F));
+        glm::perspective(glm::radians(90.0F), 1.0F, std::max(light.shadow_near, 0.001F),
+                         std::max(light.range, light.shadow_near + 0.05F));
     DrawList list;
     for (int f = 0; f < 6; ++f) {
         glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, point_shadow_map, 0,
