@@ -67,8 +67,6 @@ ecs::Entity spawn_camera(ecs::Commands& commands, float height) {
     camera.near_plane = 0.05F;
     camera.far_plane = 5.0F;
     camera.render_layers = kPortraitLayers;
-    // The portrait world is lit by a studio light of fixed strength, not the city's sky.
-    camera.exposure = kPortraitExposure;
     return commands
         .spawn(PortraitCamera{}, camera, render::CameraTexture{kPortraitWidth, kPortraitHeight},
                render::RenderLayers{kPortraitLayers}, Transform::from_xyz(0.0F, height, 0.5F))

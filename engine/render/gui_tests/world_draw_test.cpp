@@ -129,7 +129,10 @@ TEST_F(WorldDraw, AMeshOnAnotherLayerIsDrawnOnlyByACameraOfThatLayer) {
 
 TEST_F(WorldDraw, ACameraDrawsIntoItsTextureWhichTheUiCanShow) {
     app.add_plugins(ui::UiPlugin{});
-    const ecs::Entity offscreen = spawn_camera({0, 0, 3}, {0, 0, 0});
+    Camera own;
+    own.clear = ClearColorConfig::Custom;
+    own.clear_color = {0.25F, 0.5F, 0.75F, 1.0F};
+    const ecs::Entity offscreen = spawn_camera({0, 0, 3}, {0, 0, 0}, own);
     app.world().insert(offscreen, CameraTexture{64, 64}, RenderLayers{2});
     app.world().insert(spawn_cube({0, 0, 0}, red), RenderLayers{2});
     Image image = capture();
@@ -154,9 +157,10 @@ TEST_F(WorldDraw, ACameraDrawsIntoItsTextureWhichTheUiCanShow) {
         const std::size_t i = (std::size_t{y} * image.width + x) * 4;
         return Color8{image.rgba[i], image.rgba[i + 1], image.rgba[i + 2]};
     };
-    // The cube fills the middle of the texture, the clear colour its corner.
+    // The cube fills the middle of the texture, the clear colour its corner, shown in the
+    // window as the camera drew it.
     EXPECT_TRUE(near(pixel(42, 42), {255, 0, 0}));
-    EXPECT_TRUE(near(pixel(12, 12), black));
+    EXPECT_TRUE(near(pixel(12, 12), {64, 128, 191})) << pixel(12, 12).r;
     EXPECT_TRUE(errors.empty());
 }
 

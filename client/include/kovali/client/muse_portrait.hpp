@@ -33,8 +33,8 @@ namespace kovali::muse {
 // The studio light of the portrait's toon materials: warm white from the camera's side.
 inline constexpr glm::vec3 kStudioColor{1.0F, 0.94F, 0.88F};  // sRGB
 inline constexpr glm::vec3 kStudioTowards{0.408248F, -0.408248F, 0.816497F};
-// Its strength in lux (the portrait camera's exposure brings it to a studio's brightness).
-inline constexpr float kStudioIlluminance = 40.0F;
+// Its strength in lux: at the portrait camera's plain exposure, a fully lit face.
+inline constexpr float kStudioIlluminance = 3.0F;
 // The weight every smile bind holds.
 inline constexpr float kSmile = 0.12F;
 

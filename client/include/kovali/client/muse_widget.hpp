@@ -31,8 +31,6 @@ inline constexpr std::uint32_t kPortraitLayers = 1u << 1;
 inline constexpr float kPortraitDepth = 100.0F;
 // The avatar the first portrait shows.
 inline constexpr std::size_t kFirstFace = 1;
-// The portrait camera's exposure: its world has no sky, only its ambient and studio light.
-inline constexpr float kPortraitExposure = 0.05F;
 
 // Where a portrait avatar stands: below the city, facing the portrait camera.
 [[nodiscard]] engine::transform::Transform portrait_avatar_place();
