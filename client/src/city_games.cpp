@@ -3,15 +3,20 @@
 #include <engine/ecs/schedule.hpp>
 
 #include "kovali/client/arcade_controls.hpp"
+#include "kovali/client/arcade_screens.hpp"
 
 namespace kovali {
 
 void CityGamesPlugin::build(engine::app::App& app) {
+    namespace ecs = engine::ecs;
     if (!app.world().contains_resource<GamesUi>())
         app.insert_resource(GamesUi{});
-    // The panel, the reward toast and the venue markers join this chain after the controls.
+    app.add_systems(engine::app::Startup, ecs::system<&arcade::setup>());
+    // The input side first, so that the screens show the same frame's result; the markers last.
     app.add_systems(engine::app::Update,
-                    engine::ecs::chain(engine::ecs::system<&arcade::controls>()));
+                    ecs::chain(ecs::system<&arcade::controls>(), ecs::system<&arcade::update_ui>(),
+                               ecs::system<&arcade::update_reward_toast>(),
+                               ecs::system<&arcade::update_markers>()));
 }
 
 }  // namespace kovali

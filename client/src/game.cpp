@@ -46,6 +46,7 @@
 #include "kovali/client/render_startup.hpp"
 #include "kovali/client/settings.hpp"
 #include "kovali/client/setup.hpp"
+#include "kovali/client/show_visuals.hpp"
 #include "kovali/client/smoke_system.hpp"
 #include "kovali/client/status_line.hpp"
 #include "kovali/client/vehicles.hpp"
@@ -159,6 +160,7 @@ void add_feature_plugins(app::App& app) {
     // The rules narration joins before the radio.
     app.add_plugins(CityRadioPlugin{});
     app.add_plugins(CityGamesPlugin{});
+    app.add_plugins(ShowVisualsPlugin{});
     app.add_plugins(JobsPlugin{});
     app.add_plugins(MissionVisualsPlugin{});
     app.add_plugins(facade::FacadePlugin{});

@@ -36,6 +36,7 @@
 #include "kovali/client/render_startup.hpp"
 #include "kovali/client/settings.hpp"
 #include "kovali/client/setup.hpp"
+#include "kovali/client/show_visuals.hpp"
 #include "kovali/client/smoke.hpp"
 #include "kovali/client/vehicles.hpp"
 #include "kovali/pcm_stream/pcm_stream.hpp"
@@ -149,6 +150,8 @@ TEST(GameAssembly, TheHudAndItsServicesJoinTheApp) {
     EXPECT_TRUE(app.world().contains_resource<kovali::GamesUi>());
     EXPECT_TRUE(app.is_plugin_added<kovali::JobsPlugin>());
     EXPECT_TRUE(app.is_plugin_added<kovali::MissionVisualsPlugin>());
+    EXPECT_TRUE(app.is_plugin_added<kovali::ShowVisualsPlugin>());
+    EXPECT_TRUE(app.world().contains_resource<kovali::ShowStage>());
     EXPECT_TRUE(app.world().contains_resource<kovali::JobsUi>());
     EXPECT_TRUE(app.world().contains_resource<kovali::HudState>());
     EXPECT_TRUE(app.world().resource<kovali::hud_visibility::Preference>().shown);
