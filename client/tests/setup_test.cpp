@@ -18,6 +18,7 @@
 #include <engine/ui/visuals.hpp>
 
 #include "kovali/client/game.hpp"
+#include "kovali/client/muse.hpp"
 
 namespace {
 
@@ -103,7 +104,10 @@ TEST_F(Setup, SpawnsOneEmptyMovementPauseHint) {
 
 TEST_F(Setup, SpawnsTheMainCamera) {
     start(false);
-    const auto cameras = tagged<engine::render::Camera>();
+    // The companion's portrait camera draws only into its own texture.
+    auto cameras = tagged<engine::render::Camera>();
+    std::erase_if(cameras,
+                  [this](ecs::Entity e) { return world().has<kovali::PortraitCamera>(e); });
     ASSERT_EQ(cameras.size(), 1u);
     const ecs::Entity e = cameras[0];
     EXPECT_NE(world().get<ui::IsDefaultUiCamera>(e), nullptr);
