@@ -47,10 +47,15 @@ const ShowGame kShowGames[] = {
     {Kind::Rollers, "Rollers"},
     {Kind::SkylineAscent, "SkylineAscent"},
     {Kind::Gauntlet, "Gauntlet"},
+    {Kind::Switchback, "Switchback"},
     {Kind::Breach, "Breach"},
+    {Kind::Overdrive, "Overdrive"},
+    {Kind::Circuit, "Circuit"},
     {Kind::CaptureTheFlag, "CaptureTheFlag"},
     {Kind::Lockdown, "Lockdown"},
+    {Kind::StreetRace, "StreetRace"},
     {Kind::FlagHunt, "FlagHunt"},
+    {Kind::Courier, "Courier"},
     {Kind::Manhunt, "Manhunt"},
 };
 

@@ -4,6 +4,8 @@
 #include "kovali/gameplay/show/breach.hpp"
 #include "kovali/gameplay/show/capture_the_flag.hpp"
 #include "kovali/gameplay/show/chaos_protocol.hpp"
+#include "kovali/gameplay/show/circuit.hpp"
+#include "kovali/gameplay/show/courier.hpp"
 #include "kovali/gameplay/show/crushers.hpp"
 #include "kovali/gameplay/show/flag_hunt.hpp"
 #include "kovali/gameplay/show/gauntlet.hpp"
@@ -11,8 +13,11 @@
 #include "kovali/gameplay/show/lockdown.hpp"
 #include "kovali/gameplay/show/manhunt.hpp"
 #include "kovali/gameplay/show/meteor_storm.hpp"
+#include "kovali/gameplay/show/overdrive.hpp"
 #include "kovali/gameplay/show/rollers.hpp"
 #include "kovali/gameplay/show/skyline_ascent.hpp"
+#include "kovali/gameplay/show/street_race.hpp"
+#include "kovali/gameplay/show/switchback.hpp"
 
 namespace kovali_gameplay::show::games {
 namespace {
@@ -67,10 +72,15 @@ const Registry& registry() {
                                          .with(Kind::Rollers, entry<rollers::State>())
                                          .with(Kind::SkylineAscent, entry<skyline_ascent::State>())
                                          .with(Kind::Gauntlet, entry<gauntlet::State>())
+                                         .with(Kind::Switchback, entry<switchback::State>())
                                          .with(Kind::Breach, entry<breach::State>())
+                                         .with(Kind::Overdrive, entry<overdrive::State>())
+                                         .with(Kind::Circuit, entry<circuit::State>())
                                          .with(Kind::CaptureTheFlag, entry<capture_the_flag::State>())
                                          .with(Kind::Lockdown, entry<lockdown::State>())
+                                         .with(Kind::StreetRace, entry<street_race::State>())
                                          .with(Kind::FlagHunt, entry<flag_hunt::State>())
+                                         .with(Kind::Courier, entry<courier::State>())
                                          .with(Kind::Manhunt, entry<manhunt::State>());
     return kBuiltIn;
 }
