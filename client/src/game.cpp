@@ -37,6 +37,8 @@
 #include "kovali/client/mission_visuals.hpp"
 #include "kovali/client/mouse_look.hpp"
 #include "kovali/client/muse.hpp"
+#include "kovali/client/muse_plugin.hpp"
+#include "kovali/client/muse_widget.hpp"
 #include "kovali/client/network_setup.hpp"
 #include "kovali/client/npc.hpp"
 #include "kovali/client/npc_plugin.hpp"
@@ -160,6 +162,7 @@ void add_feature_plugins(app::App& app) {
     app.add_plugins(weather_visuals::WeatherVisualsPlugin{});
     app.add_plugins(hud_visibility::HudVisibilityPlugin{});
     app.add_plugins(NpcPlugin{});
+    app.add_plugins(MusePlugin{});
     app.add_plugins(ChatPlugin{});
     app.add_plugins(game_hud::GameHudPlugin{});
     // The rules narration joins before the radio.
@@ -189,10 +192,10 @@ void add_systems(app::App& app) {
                    ecs::system<&vehicles::animate>(), ecs::system<&vehicle_audio::update>(),
                    ecs::system<&vehicle_audio::air_update>(), ecs::system<&world::interpolate>(),
                    ecs::system<&world::update_environment>(), ecs::system<&city_stream::update>(),
-                   ecs::system<&avatar::prepare>(), ecs::system<&avatar::animate>(),
-                   ecs::system<&avatar::lips>(), ecs::system<&controls>(),
-                   ecs::system<&mouse_look_pointer>(), ecs::system<&camera>(), ecs::system<&hud>(),
-                   ecs::system<&smoke::smoke>()));
+                   ecs::system<&avatar::prepare>(), ecs::system<&muse::render>(),
+                   ecs::system<&avatar::animate>(), ecs::system<&avatar::lips>(),
+                   ecs::system<&controls>(), ecs::system<&mouse_look_pointer>(),
+                   ecs::system<&camera>(), ecs::system<&hud>(), ecs::system<&smoke::smoke>()));
     // The springs swing what propagation placed; the set is named here so that the order holds
     // in any assembly, with or without the transform plugin.
     app.configure_sets(app::PostUpdate, ecs::set<engine::transform::TransformPropagateSet>());

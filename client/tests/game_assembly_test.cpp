@@ -384,6 +384,27 @@ TEST(GameAssembly, TheConversationSystemsRunInTheirChain) {
     EXPECT_TRUE(std::ranges::is_sorted(chain)) << "receive, receive, controls, controls, audio";
 }
 
+TEST(GameAssembly, TheCompanionsWidgetAndPortraitSystemsStandWhereTheyBelong) {
+    app::App app;
+    assemble(app, smoke_config(20));
+    ASSERT_TRUE(app.build());
+    const auto position = [&app](app::ScheduleLabel label, std::string_view name) {
+        const auto order = app.schedule(label).order();
+        const auto found = std::ranges::find(order, name);
+        EXPECT_NE(found, order.end()) << name;
+        return found - order.begin();
+    };
+    EXPECT_LT(position(app::Update, "kovali::avatar::prepare"),
+              position(app::Update, "kovali::muse::render"));
+    EXPECT_LT(position(app::Update, "kovali::muse::render"),
+              position(app::Update, "kovali::avatar::animate"));
+    EXPECT_LT(position(app::PreUpdate, "kovali::world::receive"),
+              position(app::PreUpdate, "kovali::muse::prepare_faces"));
+    EXPECT_GE(position(app::PostUpdate, "kovali::muse::expressions"), 0);
+    EXPECT_LT(position(app::Startup, "kovali::npc::setup"),
+              position(app::Startup, "kovali::muse::setup"));
+}
+
 TEST(GameAssembly, TheSkyFollowsTheHourBeforeTransformsPropagate) {
     app::App app;
     assemble(app, smoke_config(20));
