@@ -19,8 +19,8 @@ constexpr std::int64_t kMaxPrice = 1'000'000;
 constexpr float kMaxCoordinate = 1'000'000.0f;
 
 bool id_byte(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-           c == '-' || c == '.' || c == ':' || c == '_';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '.' || c == ':' || c == '_';
 }
 
 bool coordinates_ok(const std::array<float, 3>& p) {
@@ -50,13 +50,27 @@ void append_string(std::string& out, std::string_view s) {
     for (char ch : s) {
         const auto c = static_cast<unsigned char>(ch);
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
             default:
                 if (c < 0x20)
                     out += fmt::format("\\u{:04x}", c);
@@ -83,11 +97,10 @@ constexpr auto json_record(kovali::json::Tag<HomeProperty>) {
 
 constexpr auto json_record(kovali::json::Tag<HomeReceipt>) {
     namespace j = kovali::json;
-    return j::record<HomeReceipt>("HomeReceipt",
-                                  j::field<&HomeReceipt::transaction_id>("transactionId"),
-                                  j::field<&HomeReceipt::parcel_id>("parcelId"),
-                                  j::field<&HomeReceipt::amount>("amount"),
-                                  j::field<&HomeReceipt::replayed>("replayed"));
+    return j::record<HomeReceipt>(
+        "HomeReceipt", j::field<&HomeReceipt::transaction_id>("transactionId"),
+        j::field<&HomeReceipt::parcel_id>("parcelId"), j::field<&HomeReceipt::amount>("amount"),
+        j::field<&HomeReceipt::replayed>("replayed"));
 }
 
 constexpr auto json_record(kovali::json::Tag<HomeView>) {
@@ -113,10 +126,14 @@ bool valid_id(std::string_view text) {
 
 std::string_view action_text(HomeActionKind kind) {
     switch (kind) {
-        case HomeActionKind::list: return "list";
-        case HomeActionKind::buy: return "buy";
-        case HomeActionKind::set_primary: return "setPrimary";
-        case HomeActionKind::return_home: return "return";
+        case HomeActionKind::list:
+            return "list";
+        case HomeActionKind::buy:
+            return "buy";
+        case HomeActionKind::set_primary:
+            return "setPrimary";
+        case HomeActionKind::return_home:
+            return "return";
     }
     return "list";
 }
@@ -127,10 +144,13 @@ bool HomeAction::validate() const {
     if (parcel_id && !valid_id(*parcel_id))
         return false;
     switch (action) {
-        case HomeActionKind::list: return !parcel_id;
+        case HomeActionKind::list:
+            return !parcel_id;
         case HomeActionKind::buy:
-        case HomeActionKind::set_primary: return parcel_id.has_value();
-        case HomeActionKind::return_home: return true;
+        case HomeActionKind::set_primary:
+            return parcel_id.has_value();
+        case HomeActionKind::return_home:
+            return true;
     }
     return false;
 }

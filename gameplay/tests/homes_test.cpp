@@ -140,8 +140,7 @@ TEST(HomesView, ValidateTableOverTheEdges) {
         {"coordinate 1,000,001",
          [](HomeView& v) { v.available[0].center_position[1] = 1'000'001.0f; }, false},
         {"coordinate inf", [=](HomeView& v) { v.owned[0].door_position[1] = inf; }, false},
-        {"coordinate NaN", [=](HomeView& v) { v.available[1].center_position[0] = nan; },
-         false},
+        {"coordinate NaN", [=](HomeView& v) { v.available[1].center_position[0] = nan; }, false},
         {"two primaries",
          [](HomeView& v) {
              v.owned.push_back(parcel("o2", true));
@@ -163,20 +162,37 @@ TEST(HomesView, ValidateTableOverTheEdges) {
              v.primary_parcel_id = "a1";
          },
          false},
-        {"primaryParcelId without primary", [](HomeView& v) { v.primary_parcel_id = "o1"; },
-         false},
-        {"receipt -1", [](HomeView& v) { v.receipt = HomeReceipt{"tx-1", "a1", -1, false}; },
+        {"primaryParcelId without primary", [](HomeView& v) { v.primary_parcel_id = "o1"; }, false},
+        {"receipt -1",
+         [](HomeView& v) {
+             v.receipt = HomeReceipt{"tx-1", "a1", -1, false};
+         },
          true},
         {"receipt -10^6",
-         [](HomeView& v) { v.receipt = HomeReceipt{"tx-1", "zz", -1'000'000, true}; }, true},
-        {"receipt 0", [](HomeView& v) { v.receipt = HomeReceipt{"tx-1", "a1", 0, false}; },
+         [](HomeView& v) {
+             v.receipt = HomeReceipt{"tx-1", "zz", -1'000'000, true};
+         },
+         true},
+        {"receipt 0",
+         [](HomeView& v) {
+             v.receipt = HomeReceipt{"tx-1", "a1", 0, false};
+         },
          false},
-        {"receipt 1", [](HomeView& v) { v.receipt = HomeReceipt{"tx-1", "a1", 1, false}; },
+        {"receipt 1",
+         [](HomeView& v) {
+             v.receipt = HomeReceipt{"tx-1", "a1", 1, false};
+         },
          false},
         {"receipt -1,000,001",
-         [](HomeView& v) { v.receipt = HomeReceipt{"tx-1", "a1", -1'000'001, false}; }, false},
+         [](HomeView& v) {
+             v.receipt = HomeReceipt{"tx-1", "a1", -1'000'001, false};
+         },
+         false},
         {"receipt bad transaction id",
-         [](HomeView& v) { v.receipt = HomeReceipt{"tx 1", "a1", -5, false}; }, false},
+         [](HomeView& v) {
+             v.receipt = HomeReceipt{"tx 1", "a1", -5, false};
+         },
+         false},
     };
     for (const Case& c : cases) {
         HomeView v = good_view();
@@ -189,9 +205,10 @@ TEST(HomesWriter, WritesFourKeysInOrderWithNullParcelAndEscapes) {
     EXPECT_EQ(write_action({"home-42-1700000000123-1", HomeActionKind::list, std::nullopt, 0}),
               R"({"requestId":"home-42-1700000000123-1","action":"list","parcelId":null,)"
               R"("expectedWalletRevision":0})");
-    EXPECT_EQ(write_action({"r\"1\\", HomeActionKind::set_primary, "p\n\x01", 18446744073709551615u}),
-              R"({"requestId":"r\"1\\","action":"setPrimary","parcelId":"p\n\u0001",)"
-              R"("expectedWalletRevision":18446744073709551615})");
+    EXPECT_EQ(
+        write_action({"r\"1\\", HomeActionKind::set_primary, "p\n\x01", 18446744073709551615u}),
+        R"({"requestId":"r\"1\\","action":"setPrimary","parcelId":"p\n\u0001",)"
+        R"("expectedWalletRevision":18446744073709551615})");
     EXPECT_EQ(write_action({"r", HomeActionKind::return_home, "p", 5}),
               R"({"requestId":"r","action":"return","parcelId":"p","expectedWalletRevision":5})");
     EXPECT_EQ(write_action({"r", HomeActionKind::buy, "p", 5}),
@@ -202,8 +219,10 @@ constexpr const char* kParcel =
     R"({"parcelId":"a1","label":"Loft","price":500,"doorPosition":[1,2.5,3],)"
     R"("centerPosition":[0,0,0],"revision":1,"isPrimary":false%s})";
 
-std::string view_text(const std::string& extra_view = "", const std::string& parcel_extra = "",
-                      const std::string& receipt = R"({"transactionId":"t1","parcelId":"a1","amount":-5,"replayed":false})") {
+std::string view_text(
+    const std::string& extra_view = "", const std::string& parcel_extra = "",
+    const std::string& receipt =
+        R"({"transactionId":"t1","parcelId":"a1","amount":-5,"replayed":false})") {
     std::string p = kParcel;
     p.replace(p.find("%s"), 2, parcel_extra);
     return R"({"worldId":"w1","balance":100,"walletRevision":2,"available":[)" + p +
@@ -224,7 +243,8 @@ TEST(HomesReader, ReadsAGoodViewWithOptionalKeysAbsentOrNull) {
     EXPECT_EQ(v->receipt->amount, -5);
     EXPECT_TRUE(v->validate());
 
-    auto with_nulls = read_view(view_text(R"(,"primaryParcelId":null)", R"(,"owner":null)", "null"));
+    auto with_nulls =
+        read_view(view_text(R"(,"primaryParcelId":null)", R"(,"owner":null)", "null"));
     ASSERT_TRUE(with_nulls.has_value()) << with_nulls.error().text();
     EXPECT_FALSE(with_nulls->available[0].owner);
     EXPECT_FALSE(with_nulls->receipt);
@@ -254,7 +274,8 @@ TEST(HomesReader, RefusesWhatIsNotExactlyTheContract) {
         {"extra key in the view", view_text(R"(,"extra":1)")},
         {"extra key in a parcel", view_text("", R"(,"extra":1)")},
         {"extra key in the receipt",
-         view_text("", "", R"({"transactionId":"t1","parcelId":"a1","amount":-5,"replayed":false,"x":0})")},
+         view_text("", "",
+                   R"({"transactionId":"t1","parcelId":"a1","amount":-5,"replayed":false,"x":0})")},
         {"no notice", no_notice},
         {"repeated key", view_text(R"(,"balance":100)")},
         {"position of two numbers", two_numbers},

@@ -36,10 +36,14 @@ bool not_older(const HomeView& next, const std::optional<HomeView>& held) {
 
 std::string_view home_pending_text(HomeActionKind kind) {
     switch (kind) {
-        case HomeActionKind::list: return "Refreshing confirmed wallet and homes\u2026";
-        case HomeActionKind::buy: return "Recording your purchase\u2026";
-        case HomeActionKind::set_primary: return "Updating your primary home\u2026";
-        case HomeActionKind::return_home: return "Checking your home entrance\u2026";
+        case HomeActionKind::list:
+            return "Refreshing confirmed wallet and homes\u2026";
+        case HomeActionKind::buy:
+            return "Recording your purchase\u2026";
+        case HomeActionKind::set_primary:
+            return "Updating your primary home\u2026";
+        case HomeActionKind::return_home:
+            return "Checking your home entrance\u2026";
     }
     return {};
 }
@@ -63,8 +67,8 @@ void HomesState::tick(double now) {
     status = kNoReply;
 }
 
-bool HomesState::feedback(std::uint32_t feedback_player, std::string_view request_id,
-                          bool accepted, std::string_view code, std::string_view message,
+bool HomesState::feedback(std::uint32_t feedback_player, std::string_view request_id, bool accepted,
+                          std::string_view code, std::string_view message,
                           std::string_view data_json, double now) {
     tick(now);
     if (!player_id || *player_id != feedback_player || !pending ||

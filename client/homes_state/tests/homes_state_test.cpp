@@ -152,8 +152,8 @@ TEST(HomesState, FeedbackScenarios) {
         std::optional<std::uint64_t> revision;  // of the view held after
     };
     const Case cases[] = {
-        {"another player", std::nullopt, "home-1-100-1", 2, true, "", "", view_json("w1", 1),
-         false, "Refreshing confirmed wallet and homes\u2026", false, std::nullopt},
+        {"another player", std::nullopt, "home-1-100-1", 2, true, "", "", view_json("w1", 1), false,
+         "Refreshing confirmed wallet and homes\u2026", false, std::nullopt},
         {"case-only id difference", std::nullopt, "HOME-1-100-1", 1, true, "", "",
          view_json("w1", 1), false, "Refreshing confirmed wallet and homes\u2026", false,
          std::nullopt},
@@ -174,8 +174,8 @@ TEST(HomesState, FeedbackScenarios) {
         {"131,073 bytes are not", std::nullopt, "home-1-100-1", 1, true, "", "",
          view_json("w1", 1, "", 131'073), false, unusable, true, std::nullopt},
         {"unreadable view", "w1", "home-1-100-1", 1, true, "", "", "{", false, unusable, true, 5},
-        {"invalid view", std::nullopt, "home-1-100-1", 1, true, "", "", view_json("w 1", 1),
-         false, unusable, true, std::nullopt},
+        {"invalid view", std::nullopt, "home-1-100-1", 1, true, "", "", view_json("w 1", 1), false,
+         unusable, true, std::nullopt},
         {"refused, empty message and code", "w1", "home-1-100-1", 1, false, "", "", "", true,
          "Housing request failed: ", true, 5},
         {"refused with a code", std::nullopt, "home-1-100-1", 1, false, std::string(70, 'c'), "",

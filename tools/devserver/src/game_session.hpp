@@ -12,6 +12,7 @@
 
 #include "chat_replies.hpp"
 #include "devserver/server.hpp"
+#include "home_ledger.hpp"
 #include "kovali/protocol/velthorium.hpp"
 
 namespace devserver {
@@ -74,6 +75,7 @@ class GameSession {
     float walker_angle_ = 1.5707963f;
     std::uint64_t tick_ = 0;
     ChatReplies chat_;
+    HomeLedger homes_;
     std::vector<std::vector<std::uint8_t>> outgoing_;
 };
 
