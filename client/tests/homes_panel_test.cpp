@@ -51,7 +51,8 @@ TEST(HomesControls, KeysThatDoNotApply) {
     };
     for (const Case& c : cases) {
         HomesApp app;
-        for (auto [window] : ecs::Query<engine::window::Window&>(app.world()))
+        for (ecs::Mut<engine::window::Window> window :
+             ecs::Query<engine::window::Window&>(app.world()))
             window->focused = c.focused;
         if (c.talking) {
             kovali::NpcUi npc;
@@ -302,12 +303,14 @@ TEST(HomesDisplay, UpdateUiShowsThePanelAndColoursButtons) {
     auto colour = [&](ecs::Entity e) { return app.world().get<ui::BackgroundColor>(e)->color; };
     EXPECT_EQ(colour(refresh), ui::Color::srgb(0.075F, 0.18F, 0.24F, 1.0F));
     EXPECT_EQ(colour(review), ui::Color::srgb(0.045F, 0.075F, 0.09F, 1.0F));
-    for (auto [visibility] :
+    for (const ui::UiVisibility& visibility :
          ecs::Query<const ui::UiVisibility&, ecs::With<homes::Panel>>(app.world()))
         EXPECT_EQ(visibility.value, ui::Visibility::visible);
-    for (auto [slot, text] : ecs::Query<const homes::Slot&, const ui::Text&>(app.world()))
-        if (slot.kind == homes::Slot::Status)
+    for (auto [slot, text] : ecs::Query<const homes::Slot&, const ui::Text&>(app.world())) {
+        if (slot.kind == homes::Slot::Status) {
             EXPECT_EQ(text.spans.at(0).text, "Choose Refresh to check your homes.");
+        }
+    }
 }
 
 }  // namespace
