@@ -1,6 +1,7 @@
 // The cost of the passes around the lit pass on a small city-like scene (a floor, 400 boxes and
-// a sun with shadows) at 640 x 400: each pass alone and the low, medium and high quality sets,
-// each as a ratio to the plain frame measured in the same run. `frame_ms` waits for the picture
+// a sun with shadows) at 640 x 400: each pass alone and the low, medium and high quality sets
+// with the planet's air and without it, each as a ratio to the plain frame measured in the same
+// run. `frame_ms` waits for the picture
 // (read back); `submit_ms` is the wall time inside Renderer::render (it waits where a pass reads
 // back, such as automatic exposure); `render_cpu_ms` is the CPU time the rendering thread spent
 // in it, our own code and the driver's front end, apart from the driver's drawing threads.
@@ -132,6 +133,14 @@ const std::pair<const char*, Setup> setups[] = {
          e.color_grading = ColorGrading{};
          e.volumetric_fog = VolumetricFog{.ambient_intensity = 0.0F, .step_count = 32};
          e.shadow_filtering = ShadowFiltering::Temporal;
+         e.depth_prepass = true;
+         e.normal_prepass = true;
+     }},
+    // Without the planet's air: multisampling at low and medium quality, and at high quality the
+    // prepass alone.
+    {"low_and_medium_no_air", [](ViewEffects& e) { e.msaa = Msaa{}; }},
+    {"high_no_air",
+     [](ViewEffects& e) {
          e.depth_prepass = true;
          e.normal_prepass = true;
      }},

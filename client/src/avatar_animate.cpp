@@ -217,11 +217,11 @@ void animate(ecs::Res<engine::time::Time> time, ecs::Res<Library> library,
         const Car* driven = nullptr;
         const Car* transition = nullptr;
         for (const Car& car : cars) {
-            if (car.driver != player.id)
+            if (car.state.driver_id != player.id)
                 continue;
             if (!driven)
                 driven = &car;
-            if (!transition && (car.phase == "Entering" || car.phase == "Exiting"))
+            if (!transition && (car.state.phase == "Entering" || car.state.phase == "Exiting"))
                 transition = &car;
         }
         const std::string_view motion = driven ? std::string_view("Driving") : state;
@@ -234,7 +234,7 @@ void animate(ecs::Res<engine::time::Time> time, ecs::Res<Library> library,
         const Clip& clip = clip_it->second;
         const AvatarData& data = library->avatars[avatar.variant];
         rig.clip_time += std::min(dt, max_clip_step);
-        const bool mirror = state == "ExitCar" && transition && std::signbit(transition->exit_side);
+        const bool mirror = state == "ExitCar" && transition && transition->state.exit_side < 0;
         const bool loops = clip_rules::repeats(state);
 
         if (auto root = transforms.get(entity)) {
@@ -261,11 +261,11 @@ void animate(ecs::Res<engine::time::Time> time, ecs::Res<Library> library,
         float sample = loops ? start + std::fmod(t, length) : start + std::min(t, length);
         // The whole clip follows the car's door, not the clock.
         if (transition)
-            sample = duration * std::clamp(transition->transition_progress, 0.0f, 1.0f);
+            sample = duration * std::clamp(transition->state.transition_progress, 0.0f, 1.0f);
 
         pose_bones(data, clip, rig, transforms, sample, mirror, timed.has_value(), state);
         apply_speech_pose(data, rig, transforms, rig.speech.pose(player.id));
-        if (state == "Driving" && driven && driven->track < riding_track)
+        if (state == "Driving" && driven && driven->spec.track < riding_track)
             apply_speech_pose(data, rig, transforms,
                               speech::SpeechMotion::riding_pose(rig.clip_time * riding_ramp));
     }

@@ -257,16 +257,16 @@ void camera(engine::ecs::Res<WorldState> world, engine::ecs::Res<engine::time::T
     scene.dt = time->delta_secs();
     scene.grapple_range = world->mission.grapple_range;
     scene.mission = mission_start(world->mission, local);
-    if (vehicles && (*vehicles)->driving_car) {
+    if (vehicles && (*vehicles)->driving) {
         for (auto [car, transform] : cars) {
-            if (car.id == *(*vehicles)->driving_car) {
+            if (car.id == *(*vehicles)->driving) {
                 scene.car = camera_view::Pose{transform.translation, transform.rotation};
                 break;
             }
         }
     }
-    if (air && (*air)->ride_pose)
-        scene.ride = camera_view::Pose{(*air)->ride_pose->position, (*air)->ride_pose->rotation};
+    if (air && (*air)->ride)
+        scene.ride = camera_view::Pose{(*air)->ride->position, (*air)->ride->rotation};
 
     const camera_view::Shot shot = camera_view::frame(scene, *orbit, *rig, *memory);
 

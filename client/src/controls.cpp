@@ -243,9 +243,9 @@ void controls(
     flags.radio = is_open(radio);
     flags.games = is_open(games);
     flags.homes = is_open(homes);
-    const bool riding = air && (*air)->ride_pose.has_value();
-    flags.in_vehicle = (vehicles && (*vehicles)->driving_car.has_value()) || riding;
-    flags.taxi_uses_v = air && ((*air)->riding || (*air)->at_pad || (*air)->picker_open);
+    const bool riding = air && (*air)->ride.has_value();
+    flags.in_vehicle = (vehicles && (*vehicles)->driving.has_value()) || riding;
+    flags.taxi_uses_v = air && ((*air)->ride || (*air)->ready || (*air)->picker);
     flags.weapon = armed ? (*armed)->weapon : 0;
     flags.server_tick = world->last_server_tick;
     // The empty round record, when the server sends none, has phase 0.

@@ -46,6 +46,7 @@
 #include "kovali/client/settings.hpp"
 #include "kovali/client/setup.hpp"
 #include "kovali/client/show_visuals.hpp"
+#include "kovali/client/sky.hpp"
 #include "kovali/client/smoke_system.hpp"
 #include "kovali/client/status_line.hpp"
 #include "kovali/client/vehicles.hpp"
@@ -151,6 +152,7 @@ void add_feature_plugins(app::App& app) {
     app.add_plugins(engine::vrm::VrmPlugin{});
     app.add_plugins(PortableMeshBuffers{});
     app.add_plugins(city_textures::CityTextureMipPlugin{});
+    app.add_plugins(sky::EnvironmentPlugin{});
     app.add_plugins(hud_visibility::HudVisibilityPlugin{});
     app.add_plugins(NpcPlugin{});
     app.add_plugins(ChatPlugin{});

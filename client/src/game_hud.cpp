@@ -7,6 +7,9 @@
 #include "kovali/client/hud_keys.hpp"
 #include "kovali/client/hud_layout.hpp"
 #include "kovali/client/hud_panels.hpp"
+#include "kovali/client/hud_prompts.hpp"
+#include "kovali/client/hud_readouts.hpp"
+#include "kovali/client/hud_reticle.hpp"
 #include "kovali/client/hud_state.hpp"
 
 namespace kovali::game_hud {
@@ -24,9 +27,13 @@ void GameHudPlugin::build(engine::app::App& app) {
     app.init_resource<HudState>();
     app.add_systems(engine::app::Startup, ecs::group(ecs::system<&fonts>(), ecs::system<&setup>(),
                                                      ecs::system<&help_setup>()));
-    // One chain, in frame order; `visibility` stays last so it sees every flag of the frame.
-    app.add_systems(engine::app::Update, ecs::chain(ecs::system<&keys>(), ecs::system<&phone>(),
-                                                    ecs::system<&visibility>()));
+    app.add_systems(engine::app::Update, ecs::system<&breathe>());
+    // One chain, in frame order: the prompts read the reticle's grapple flag of this frame, and
+    // `visibility` stays last so it sees every flag of the frame.
+    app.add_systems(
+        engine::app::Update,
+        ecs::chain(ecs::system<&keys>(), ecs::system<&readouts>(), ecs::system<&reticle>(),
+                   ecs::system<&prompts>(), ecs::system<&phone>(), ecs::system<&visibility>()));
 }
 
 }  // namespace kovali::game_hud

@@ -271,9 +271,12 @@ void prompt_row(ecs::Commands& commands) {
         add_neon(node, palette::cyan, palette::pink, 0.28F);
         ui::Node cap;
         cap.padding = ui::UiRect::px(8.0F, 8.0F, 2.0F, 2.0F);
+        // A key name never breaks across lines, however narrow the row makes the chip.
+        ui::Text key = heading("", 13.0F, palette::ink);
+        key.line_break = ui::LineBreak::no_wrap;
         node.spawn_child(cap, ui::BorderRadius::px(6.0F), ui::BackgroundColor{palette::cyan},
                          PromptKey{i})
-            .spawn_child(ui::Node{}, heading("", 13.0F, palette::ink), PromptKeyText{i});
+            .spawn_child(ui::Node{}, std::move(key), PromptKeyText{i});
         node.spawn_child(ui::Node{}, medium("", 14.0F, palette::white), PromptLabel{i});
     }
 }

@@ -94,7 +94,7 @@ void visibility(ecs::Res<WorldState> world, ecs::Res<HudState> hud,
     const bool ended = mission.ended();
     const bool has_view = mission.view.has_value();
     const std::int32_t round_phase = world->arcade.round.phase;
-    const bool driving = vehicles && (*vehicles)->driving_car.has_value();
+    const bool driving = vehicles && (*vehicles)->driving.has_value();
     const float fade = mission.fade(clock ? (*clock)->elapsed_secs_f64() : 0.0);
 
     const auto rule = [&](Part part) {

@@ -88,7 +88,7 @@ void mouse_look_pointer(
     inputs.alt = keyboard->pressed(KeyCode::AltLeft) || keyboard->pressed(KeyCode::AltRight);
     inputs.ready = world->world_ready;
     inputs.phone_or_help = hud && ((*hud)->phone_open || (*hud)->help_open);
-    inputs.pad_picker = air && (*air)->picker_open;
+    inputs.pad_picker = air && (*air)->picker;
     inputs.window = count == 1;
     if (inputs.window)
         for (auto [window, options] : windows)

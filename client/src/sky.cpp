@@ -137,7 +137,8 @@ void configure_camera(ecs::Commands commands, ecs::Entity entity, bool atmos, st
                       float ev100, const std::optional<ecs::Res<ExposureMetering>>& metering) {
     ecs::EntityCommands camera = commands.entity(entity);
     camera.remove<render::TemporalAntiAliasing, render::AutoExposure, render::ContactShadows,
-                  render::ScreenSpaceReflections, render::AtmosphereSettings, render::Bloom,
+                  render::ScreenSpaceReflections, render::AtmosphereSettings,
+                  render::AtmosphereEnvironmentMap, render::Bloom,
                   render::ScreenSpaceAmbientOcclusion, render::DepthPrepass, render::NormalPrepass,
                   render::VolumetricFog, render::ColorGrading, render::ShadowFiltering>();
     camera.insert(ViewEnvironment{atmos, quality}, render::Exposure{ev100});
@@ -238,8 +239,10 @@ void configure_views(
     }
     if (atmos && !probe_kept) {
         // Tiny, so that it lights nothing around itself; its map goes to the cameras.
-        commands.spawn(ecs::Name("Dynamic sky illumination"), SkyProbe{quality},
-                       Transform{}.with_scale(glm::vec3(0.001F)));
+        commands.spawn(
+            ecs::Name("Dynamic sky illumination"), SkyProbe{quality},
+            render::AtmosphereEnvironmentMap{.size = is_high ? 256U : 128U, .intensity = 1.0F},
+            Transform{}.with_scale(glm::vec3(0.001F)));
     }
 
     for (auto [entity, has_atmosphere] : planets) {
@@ -295,6 +298,29 @@ void shield_portrait(
     }
 }
 
+void synchronize_ibl(ecs::Commands commands, ecs::Res<EnvironmentState> state, ProbeMaps probes,
+                     LitCameras cameras) {
+    if (!state->atmospheric_lighting) {
+        return;
+    }
+    std::optional<render::AtmosphereEnvironmentMap> map;
+    int maps = 0;
+    for (const render::AtmosphereEnvironmentMap& probe : probes) {
+        map = probe;
+        ++maps;
+    }
+    if (maps != 1) {
+        return;
+    }
+    // The map is the probe's capture of the sky, named by its size: a camera holding one of
+    // that size holds the probe's and keeps its own settings of it.
+    for (auto [entity, current] : cameras) {
+        if (current == nullptr || current->size != map->size) {
+            commands.entity(entity).insert(*map);
+        }
+    }
+}
+
 void EnvironmentPlugin::build(engine::app::App& app) {
     // The engine's render plugin runs automatic exposure and temporal anti-aliasing for the
     // cameras that ask for them: there is no plugin of their own to add.
@@ -310,7 +336,8 @@ void EnvironmentPlugin::build(engine::app::App& app) {
         ecs::set<RenderEnvironmentSet>().before<engine::transform::TransformPropagateSet>());
     app.add_systems(engine::app::PostUpdate,
                     ecs::chain(ecs::system<&configure_views>(), ecs::system<&shield_portrait>(),
-                               ecs::system<&update_lighting>(), ecs::system<&update_views>())
+                               ecs::system<&synchronize_ibl>(), ecs::system<&update_lighting>(),
+                               ecs::system<&update_views>())
                         .in_set<RenderEnvironmentSet>());
 }
 

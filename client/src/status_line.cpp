@@ -115,7 +115,7 @@ void hud(engine::ecs::Res<WorldState> world, engine::ecs::Res<engine::time::Real
     if (map)
         facts.travel = (*map)->status;
     if (vehicles)
-        facts.driving = (*vehicles)->status;
+        facts.driving = (*vehicles)->status_line;
 
     const std::string line = status_line::text(facts);
     for (auto text : texts)

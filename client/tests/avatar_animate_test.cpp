@@ -23,6 +23,19 @@ using namespace rig_test;
 using kovali::animation_data::Clip;
 using kovali::animation_data::Track;
 
+// A shown car with this driver, phase, track, door transition and exit side.
+kovali::Car car_of(std::uint32_t driver, std::string phase, float track, float progress = 0.0f,
+                   std::int32_t exit_side = 0) {
+    kovali::Car car;
+    car.id = 40;
+    car.state.driver_id = driver;
+    car.state.phase = std::move(phase);
+    car.state.transition_progress = progress;
+    car.state.exit_side = exit_side;
+    car.spec.track = track;
+    return car;
+}
+
 // A clip whose spine turns about x by as many radians as seconds have passed.
 Clip turning_clip(float duration) {
     Clip clip;
@@ -186,25 +199,19 @@ TEST(AvatarAnimate, TheExitOnTheFarSideIsMirroredAndFollowsTheDoor) {
     library.clips.emplace("Exiting Car", clip);
 
     struct Case {
-        float side;
+        std::int32_t side;
         bool mirrored;
     };
-    for (const Case c :
-         {Case{-0.0f, true}, Case{-1.0f, true}, Case{0.0f, false}, Case{1.0f, false}}) {
+    for (const Case c : {Case{-2, true}, Case{-1, true}, Case{0, false}, Case{1, false}}) {
         SCOPED_TRACE(c.side);
         RigApp app(library);
         const ecs::Entity player = app.spawn_player(7, "ExitCar");
         const auto nodes = app.instance(app.avatar(), two_armed());
-        const ecs::Entity car = app.world().spawn(kovali::Car{.id = 40,
-                                                              .driver = 7,
-                                                              .phase = "Exiting",
-                                                              .transition_progress = 0.5f,
-                                                              .exit_side = c.side,
-                                                              .track = 1.6f});
+        const ecs::Entity car = app.world().spawn(car_of(7, "Exiting", 1.6f, 0.5f, c.side));
         (void)player;
         app.frame(0.0);
         for (float progress : {0.5f, 1.0f, 0.25f}) {
-            app.world().get_mut<kovali::Car>(car)->transition_progress = progress;
+            app.world().get_mut<kovali::Car>(car)->state.transition_progress = progress;
             app.frame(0.4);  // the clock alone would have ended the clip long ago
             glm::quat q = glm::slerp(rest, lift, progress);
             const ecs::Entity moved = c.mirrored ? nodes[4] : nodes[3];
@@ -340,7 +347,8 @@ TEST(AvatarAnimate, TheConversationsSpeakerGesturesWhileItsSpeechPlays) {
         {"not audible", [](kovali::NpcUi& n) { n.speaking = false; }, false},
         {"nothing queued", [](kovali::NpcUi& n) { n.awaiting_speech = false; }, false},
         {"another speaker", [](kovali::NpcUi& n) { n.conversation.target = 8; }, false},
-        {"an older conversation's speech", [](kovali::NpcUi& n) { n.conversation.generation = 4; }, false},
+        {"an older conversation's speech", [](kovali::NpcUi& n) { n.conversation.generation = 4; },
+         false},
         {"no stream", [](kovali::NpcUi& n) { n.stream.reset(); }, false},
         {"nothing played yet", [](kovali::NpcUi& n) { n.stream.emplace(); }, false},
         {"played out", [](kovali::NpcUi& n) { n.stream->cancel(); }, false},
@@ -369,7 +377,7 @@ TEST(AvatarAnimate, ADriverInViewRaisesTheArmsOnANarrowVehicle) {
     for (const float track : {0.6f, 1.6f}) {
         SCOPED_TRACE(track);
         Ready r(with_clips({{"Idle2", 2.0f}}), "Driving");
-        r.app.world().spawn(kovali::Car{.id = 40, .driver = 7, .phase = "Driving", .track = track});
+        r.app.world().spawn(car_of(7, "Driving", track));
         r.run(3, 0.05);  // 0.15 s of clip: the pose is 60% in
         const glm::quat expected =
             track < 0.9f ? speech::SpeechMotion::riding_pose(0.6f)[0].rotation : rest;

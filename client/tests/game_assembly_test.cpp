@@ -37,6 +37,7 @@
 #include "kovali/client/settings.hpp"
 #include "kovali/client/setup.hpp"
 #include "kovali/client/show_visuals.hpp"
+#include "kovali/client/sky.hpp"
 #include "kovali/client/smoke.hpp"
 #include "kovali/client/vehicles.hpp"
 #include "kovali/pcm_stream/pcm_stream.hpp"
@@ -335,6 +336,23 @@ TEST(GameAssembly, TheConversationSystemsRunInTheirChain) {
                                     at("kovali::npc::update_audio")};
     ASSERT_LT(chain[4], static_cast<std::ptrdiff_t>(order.size()));
     EXPECT_TRUE(std::ranges::is_sorted(chain)) << "receive, receive, controls, controls, audio";
+}
+
+TEST(GameAssembly, TheSkyFollowsTheHourBeforeTransformsPropagate) {
+    app::App app;
+    assemble(app, smoke_config(20));
+    EXPECT_TRUE(app.is_plugin_added<kovali::sky::EnvironmentPlugin>());
+    ASSERT_TRUE(app.build());
+    const auto order = app.schedule(app::PostUpdate).order();
+    const auto at = [&order](std::string_view name) {
+        return std::ranges::find(order, name) - order.begin();
+    };
+    const std::ptrdiff_t chain[] = {
+        at("kovali::sky::configure_views"), at("kovali::sky::shield_portrait"),
+        at("kovali::sky::synchronize_ibl"), at("kovali::sky::update_lighting"),
+        at("kovali::sky::update_views"),    at("kovali::avatar::springs")};
+    ASSERT_LT(chain[5], static_cast<std::ptrdiff_t>(order.size()));
+    EXPECT_TRUE(std::ranges::is_sorted(chain)) << "the sky's chain, then the springs";
 }
 
 }  // namespace

@@ -115,7 +115,9 @@ class HudTree : public testing::Test {
 };
 
 TEST_F(HudTree, TwelveRegionsOnlyTheConnectingCardVisible) {
-    // Before the world is ready, after the first frame of the chain.
+    // Before the world is ready, after the first frame of the chain; the card shows the
+    // connection status.
+    hud_.world().resource_mut<kovali::WorldState>().status = "Connecting...";
     hud_.frame();
     std::map<Part, int> roots;
     for (auto [part, visibility] :

@@ -165,8 +165,8 @@ void set_up(HudApp& hud, const World& given) {
     world.insert_resource(kovali::GamesUi{given.games});
     world.insert_resource(kovali::HomesUi{given.homes});
     world.insert_resource(kovali::RadioUiState{given.radio});
-    world.insert_resource(
-        kovali::Vehicles{given.driving ? std::optional<std::uint32_t>(3U) : std::nullopt});
+    world.insert_resource(kovali::Vehicles{
+        .driving = given.driving ? std::optional<std::uint32_t>(3U) : std::nullopt});
     hud.start();
     auto& state = world.resource_mut<kovali::WorldState>();
     state.world_ready = given.ready;

@@ -87,7 +87,7 @@ TEST(MissionKeys, EachGateAlone) {
         {"a free talk panel", [](FeatureApp& a) { a.world().insert_resource(kovali::NpcUi{}); },
          start, ask},
         {"driving",
-         [](FeatureApp& a) { a.world().insert_resource(kovali::Vehicles{.driving_car = 9}); },
+         [](FeatureApp& a) { a.world().insert_resource(kovali::Vehicles{.driving = 9}); },
          {},
          {}},
         {"on foot with cars about",

@@ -6,6 +6,7 @@
 
 #include <engine/audio/spatial.hpp>
 #include <engine/ecs/query.hpp>
+#include <engine/ecs/system.hpp>
 #include <engine/mesh/standard_material.hpp>
 #include <engine/render/frame.hpp>
 #include <engine/render/mesh_allocator.hpp>
@@ -18,6 +19,7 @@
 #include <engine/ui/visuals.hpp>
 
 #include "kovali/client/game.hpp"
+#include "kovali/client/sky.hpp"
 
 namespace {
 
@@ -43,6 +45,11 @@ class Setup : public testing::Test {
         testing::internal::CaptureStdout();
         ASSERT_TRUE(app_.update());
         testing::internal::GetCapturedStdout();
+    }
+    // The start-up system alone: what it spawns before any other system rewrites it.
+    void start_alone() {
+        app_.add_systems(app::Startup, ecs::system<&kovali::setup>());
+        ASSERT_TRUE(app_.update());
     }
     template <class Marker>
     std::vector<ecs::Entity> tagged() {
@@ -102,7 +109,7 @@ TEST_F(Setup, SpawnsOneEmptyMovementPauseHint) {
 }
 
 TEST_F(Setup, SpawnsTheMainCamera) {
-    start(false);
+    start_alone();
     const auto cameras = tagged<engine::render::Camera>();
     ASSERT_EQ(cameras.size(), 1u);
     const ecs::Entity e = cameras[0];
@@ -137,6 +144,14 @@ TEST_F(Setup, SpawnsTheMainCamera) {
     EXPECT_GT((place.rotation * glm::vec3(0.0F, 1.0F, 0.0F)).y, 0.9F);
     // 18.4 degrees below the horizontal.
     EXPECT_NEAR(std::asin(-forward.y) * 180.0F / std::numbers::pi_v<float>, 18.43F, 0.01F);
+}
+
+TEST_F(Setup, TheSkyModuleTakesTheMainCameraOnTheFirstFrame) {
+    start(false);
+    const auto cameras = tagged<engine::render::Camera>();
+    ASSERT_EQ(cameras.size(), 1u);
+    EXPECT_NE(world().get<kovali::sky::ViewEnvironment>(cameras[0]), nullptr);
+    EXPECT_NE(world().get<engine::render::Exposure>(cameras[0]), nullptr);
 }
 
 TEST_F(Setup, TextsLandWhereTheLayoutPutsThem) {

@@ -107,6 +107,7 @@ TEST_F(Sky, LowQualityWithAtmosphereHasTheLowTablesAndFourSamples) {
     EXPECT_FALSE(has<render::AutoExposure>(camera));
     EXPECT_EQ(count<render::FogVolume>(), 0);
     EXPECT_EQ(count<SkyProbe>(), 1);
+    EXPECT_EQ(world().get<render::AtmosphereEnvironmentMap>(only_with(SkyProbe{}))->size, 128U);
     EXPECT_TRUE(has<render::Atmosphere>(only_with(PlanetSky{})));
 }
 
@@ -134,6 +135,7 @@ TEST_F(Sky, HighQualityWithAtmosphereHasEveryFeature) {
         EXPECT_TRUE(light(role).volumetric);
     }
     EXPECT_EQ(world().get<SkyProbe>(only_with(SkyProbe{}))->quality, 2);
+    EXPECT_EQ(world().get<render::AtmosphereEnvironmentMap>(only_with(SkyProbe{}))->size, 256U);
 }
 
 TEST_F(Sky, HighQualityWithoutAtmosphereHasNoSkyNoToneMappingButThePrepass) {
@@ -171,6 +173,38 @@ TEST_F(Sky, SwitchingTheAtmosphereReplacesTheProbeAndReconfiguresOncePerSwitch) 
     ASSERT_EQ(count<SkyProbe>(), 1);
     EXPECT_NE(only_with(SkyProbe{}), first_probe);
     EXPECT_FLOAT_EQ(world().get<render::Bloom>(camera)->intensity, 0.1F);
+}
+
+TEST_F(Sky, TheCamerasTakeTheOneProbeMapOnceAndNotFromTwoProbes) {
+    start(RenderQuality::medium, true);
+    const ecs::Entity portrait =
+        world().spawn(render::Camera{}, Transform{}, kovali::PortraitCamera{});
+    frame();
+    frame();
+    const auto* taken = world().get<render::AtmosphereEnvironmentMap>(camera);
+    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ(taken->size, 128U);
+    EXPECT_FALSE(has<render::AtmosphereEnvironmentMap>(portrait));
+    // Already the probe's: copied once, not again, so a change made to the camera's copy stays.
+    world().get_mut<render::AtmosphereEnvironmentMap>(camera)->intensity = 0.5F;
+    frame();
+    EXPECT_FLOAT_EQ(world().get<render::AtmosphereEnvironmentMap>(camera)->intensity, 0.5F);
+    // Another map on the camera is replaced by the probe's.
+    world().get_mut<render::AtmosphereEnvironmentMap>(camera)->size = 32;
+    frame();
+    EXPECT_EQ(world().get<render::AtmosphereEnvironmentMap>(camera)->size, 128U);
+
+    // A second probe with a map of its own: nothing is copied.
+    world().spawn(SkyProbe{1}, render::AtmosphereEnvironmentMap{.size = 64, .intensity = 2.0F});
+    world().get_mut<render::AtmosphereEnvironmentMap>(camera)->size = 32;
+    frame();
+    EXPECT_EQ(world().get<render::AtmosphereEnvironmentMap>(camera)->size, 32U);
+
+    // Without atmospheric lighting the probes go and the camera keeps no sky map.
+    state().atmospheric_lighting = false;
+    frame();
+    frame();
+    EXPECT_FALSE(has<render::AtmosphereEnvironmentMap>(camera));
 }
 
 TEST_F(Sky, ALaterCameraIsConfiguredAndThePortraitNeverIs) {

@@ -73,17 +73,18 @@ grep -q '^ANIMATION_STATE player=2 state=Walk clip=Walking$' "$scratch/stdout" |
     fail "the walker does not walk: $(grep ANIMATION_STATE "$scratch/stdout")"
 [[ "$summary" == *' assets_ready=true asset_error=""' ]] || fail "avatars not loaded: $summary"
 grep -q '^LOCAL_PLAYER id=1$' "$scratch/stdout" || fail "no LOCAL_PLAYER line"
-# The server's evening and its rain, eased in over the run.
+# The server's evening and its rain, eased in over the run (its day moves on while a slow software
+# renderer starts up).
 environment="$(grep '^ENVIRONMENT_SMOKE ' "$scratch/stdout")"
-[[ "$environment" =~ ^ENVIRONMENT_SMOKE\ atmospheric=true\ day_night=true\ weather=true\ hour=18\.0[0-9]{2}\ precipitation=0\.[1-9] ]] ||
+[[ "$environment" =~ ^ENVIRONMENT_SMOKE\ atmospheric=true\ day_night=true\ weather=true\ hour=18\.[0-4][0-9]{2}\ precipitation=0\.[1-9] ]] ||
     fail "not the server's rainy evening: $environment"
 grep -q '^SCREENSHOT_SMOKE requested=true saved=true timed_out=false$' "$scratch/stdout" ||
     fail "screenshot not saved: $(grep SCREENSHOT_SMOKE "$scratch/stdout")"
 grep -q " INFO kovali::smoke: Screenshot saved to $scratch/shot.png$" "$scratch/stderr" ||
     fail "no 'Screenshot saved' log line"
 # A 1280 x 800 PNG of the city street seen from behind the player by the third-person camera:
-# the sky's clear colour sRGB (0.43, 0.62, 0.78) above, the paved ground lit by the street lamps
-# in the lower half (the road the player stands on fills the middle of the foreground).
+# the evening sky drawn by the atmosphere above (no longer the flat clear colour), the paved
+# ground in the lower half (the road the player stands on fills the middle of the foreground).
 city_shot() {
     PYTHONPATH="$(dirname "$0")/support" python3 - "$1" <<'PY'
 import sys
@@ -92,23 +93,32 @@ size, rows = read_rgb(sys.argv[1])
 assert size == (1280, 800), size
 clear = (110, 158, 199)
 def share(y0, y1, test):
-    hits = sum(1 for y in range(y0, y1, 4) for x in range(0, 1280, 4) if test(pixel(rows, x, y)))
-    return hits / (((y1 - y0 + 3) // 4) * 320)
-sky = share(0, 120, lambda p: all(abs(a - b) <= 3 for a, b in zip(p, clear)))
-assert sky > 0.005, ("no sky above the street", sky)
-# Lit paving: a light warm grey (red >= green >= blue), unlike the sky, the road and the walls'
-# shadows.
-paving = share(400, 800, lambda p: p[0] >= p[1] >= p[2] and 300 <= sum(p) <= 720 and p[0] - p[2] < 80)
+    hits = sum(1 for y in range(y0, y1, 4) for x in range(0, 1276, 4) if test(x, y, pixel(rows, x, y)))
+    return hits / (((y1 - y0 + 3) // 4) * 319)
+def close(a, b, tolerance):
+    return all(abs(p - q) <= tolerance for p, q in zip(a, b))
+# Sky: smooth (no texture or edge beside it), not dark, not the clear colour, and no darker 40
+# rows further down (towards the horizon).
+def sky(x, y, p):
+    return (sum(p) >= 150 and not close(p, clear, 3) and close(p, pixel(rows, x + 4, y), 4)
+            and close(p, pixel(rows, x, y + 4), 4) and sum(pixel(rows, x, y + 40)) >= sum(p) - 3)
+flat = share(0, 120, lambda x, y, p: close(p, clear, 3))
+assert flat < 0.001, ("the flat clear colour instead of a sky", flat)
+upper = share(0, 120, sky)
+assert upper > 0.1, ("no sky above the street", upper)
+# Lit paving: a light grey of any tint, unlike the dark road, the sky and the walls' shadows.
+paving = share(400, 800, lambda x, y, p: 300 <= sum(p) <= 720 and max(p) - min(p) < 40)
 assert paving > 0.15, ("no lit paving in the foreground", paving)
 PY
 }
 city_shot "$scratch/shot.png" || fail "screenshot check failed"
 
-# The city streamed on screen: given time (software GL draws a lit street slowly), every planned
+# The city streamed on screen: given time (software GL draws the sky, the air's haze and the
+# multisampled street slowly, and streaming spawns within a budget per frame), every planned
 # module scene is ready, no load is left, no scene failed, the lamps are lit and the far towers
 # stand as boxes.
-timeout 120 "$kovali" --internal-game-process --server "$origin" --login-dir "$scratch/logins" \
-    --smoke-test-seconds 30 --screenshot "$scratch/city.png" >"$scratch/stdout" 2>"$scratch/stderr"
+timeout 150 "$kovali" --internal-game-process --server "$origin" --login-dir "$scratch/logins" \
+    --smoke-test-seconds 60 --screenshot "$scratch/city.png" >"$scratch/stdout" 2>"$scratch/stderr"
 code=$?
 [ "$code" -eq 0 ] || fail "city smoke run exited with $code: $(cat "$scratch/stderr")"
 city="$(grep '^CITY_STREAM_SUMMARY ' "$scratch/stdout")"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The start-up scene on a display: a smoke run without a server saves a screenshot in which the
-# HUD's connecting card with its white "Connecting..." sits centred at the top over the clear
-# colour, the developer status line (off until F7) draws nothing, the movement-pause hint at the
+# HUD's connecting card with the connection status in white (the refused connection by then)
+# sits centred at the top over the clear colour, the developer status line (off until F7) draws nothing, the movement-pause hint at the
 # bottom left says in amber that the game is disconnected, and no other HUD region shows before
 # the world is ready.
 set -u
@@ -32,18 +32,20 @@ def expect(x, y, colour, what, tolerance=4):
     got = pixel(rows, x, y)
     if any(abs(p - q) > tolerance for p, q in zip(got, colour)):
         failures.append(f"{what} at {x},{y}: {got}, expected {colour}")
-# The card, 22 px from the top and centred: inside its rounded corners and along its padding.
-for x, y in [(586, 26), (640, 24), (693, 51), (600, 40), (681, 40)]:
-    expect(x, y, card, "connecting card")
-# Just outside the card, and its two sides equally far from the window's centre.
-for x, y in [(640, 20), (640, 58), (576, 40), (704, 40), (0, 0), (1279, 799)]:
-    expect(x, y, clear, "clear colour")
+# The card, 22 px from the top and centred, as wide as its status text: its two sides equally
+# far from the window's centre, its fill along the padding, the clear colour just outside.
 left = next(x for x in range(0, 640) if pixel(rows, x, 40) != clear)
 right = next(x for x in range(1279, 640, -1) if pixel(rows, x, 40) != clear)
 if abs((left + right + 1) / 2 - 640) > 1:
     failures.append(f"connecting card not centred: {left}..{right}")
+if right - left < 150:
+    failures.append(f"connecting card too narrow for its status: {left}..{right}")
+for x, y in [(640, 24), (left + 6, 40), (right - 6, 40), (left + 10, 51), (right - 10, 26)]:
+    expect(x, y, card, "connecting card")
+for x, y in [(640, 20), (640, 58), (left - 4, 40), (right + 4, 40), (0, 0), (1279, 799)]:
+    expect(x, y, clear, "clear colour")
 # White glyphs in the card.
-brightest = max(min(pixel(rows, x, y)) for x in range(595, 690) for y in range(30, 50))
+brightest = max(min(pixel(rows, x, y)) for x in range(left + 14, right - 14) for y in range(30, 50))
 if brightest < 200:
     failures.append(f"no white text in the connecting card (brightest {brightest})")
 # The developer status line, the minimap, the corner buttons and the empty hint draw nothing.

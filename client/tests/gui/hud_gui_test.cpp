@@ -1,9 +1,12 @@
 // The HUD in a real window with the world ready: the phone's tiles two per line with the ninth
 // alone and its neon border running from cyan to pink, the keys-and-help page over it, and a
 // real click on the MAP tile that opens the city map and closes the phone in the same frame.
-// Screenshots are left in the working folder as hud_phone.png and hud_help.png.
+// The street readouts: the place card, the objective tracker and two prompt chips, the first
+// without a key cap, centred in their row. Screenshots are left in the working folder as
+// hud_phone.png, hud_help.png and hud_street.png.
 #include <cstdlib>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <SDL.h>
@@ -177,6 +180,85 @@ TEST_F(HudOnScreen, PhoneThenHelpThenAClickOnTheMapTile) {
     }
     EXPECT_TRUE(opened);
     EXPECT_TRUE(app_.world().resource<kovali::PanelFocus>().map);
+}
+
+template <class Marker>
+ui::ComputedNode chip_node(ecs::World& world, std::size_t index) {
+    for (auto [node, marker] : ecs::Query<const ui::ComputedNode&, const Marker&>(world))
+        if (marker.index == index)
+            return node;
+    ADD_FAILURE() << "no chip node " << index;
+    return {};
+}
+
+bool is_cyan(Rgb c) {
+    return c.r < 120 && c.g > 200 && c.b > 220;
+}
+
+TEST_F(HudOnScreen, PlaceCardTrackerAndTwoChips) {
+    // The player stands 6 m from a mission site's door with a city resident beside them: the
+    // site's guidance (no key) and the talk chip (Enter), no crew chip for a resident.
+    kovali::WorldState& world = app_.world().resource_mut<kovali::WorldState>();
+    world.local_player = 1;
+    world.status = "Connected as Me";
+    kovali::mission_state::Site site;
+    site.title = "Dock run";
+    site.shop = "Harbour Tools";
+    site.door = {0, 0, -6};
+    site.terminal = {0, 0, -30};
+    world.mission.sites = {site};
+    for (auto [id, name, at] : {std::tuple{1U, "Me", glm::vec3(0, 0, 0)},
+                                std::tuple{2'950'000U, "Rosa Vidal", glm::vec3(2, 0, 0)}}) {
+        kovali::Player player;
+        player.id = id;
+        player.name = name;
+        world.players[id] = app_.world().spawn(std::move(player),
+                                               engine::transform::Transform::from_translation(at));
+    }
+    frames(1);
+    hud().entered_at = -1000.0;  // past the first minute's hints
+    frames(2);
+    const render::Image shot = capture("hud_street.png");
+    ASSERT_EQ(shot.width, 1280U);
+
+    for (kovali::game_hud::Part part :
+         {kovali::game_hud::Part::PlaceCard, kovali::game_hud::Part::ObjectiveTracker,
+          kovali::game_hud::Part::PromptRow}) {
+        const ui::ComputedNode node = computed(part);
+        EXPECT_TRUE(node.visible) << static_cast<int>(part);
+        EXPECT_GT(node.size.x, 60.0F) << static_cast<int>(part);
+        // The cards' dark fill over the sky.
+        if (part != kovali::game_hud::Part::PromptRow) {
+            const Rgb fill = at(shot, node.position.x + node.size.x - 8.0F,
+                                node.position.y + node.size.y - 5.0F);
+            EXPECT_LT(fill.g, 90) << static_cast<int>(part) << ": " << fill;
+        }
+    }
+
+    using kovali::game_hud::PromptChip;
+    using kovali::game_hud::PromptKey;
+    const ui::ComputedNode first = chip_node<PromptChip>(app_.world(), 0);
+    const ui::ComputedNode second = chip_node<PromptChip>(app_.world(), 1);
+    EXPECT_TRUE(first.visible);
+    EXPECT_TRUE(second.visible);
+    EXPECT_FALSE(chip_node<PromptChip>(app_.world(), 2).visible);
+    EXPECT_FLOAT_EQ(first.position.y, second.position.y);
+    EXPECT_GT(second.position.x, first.position.x + first.size.x);
+    // Centred in their row.
+    const ui::ComputedNode row = computed(kovali::game_hud::Part::PromptRow);
+    const float chips_centre = (first.position.x + second.position.x + second.size.x) / 2.0F;
+    EXPECT_NEAR(chips_centre, row.position.x + row.size.x / 2.0F, 1.5F);
+
+    // The second chip's cap is cyan; the first has none: its label starts at the padding.
+    EXPECT_FALSE(chip_node<PromptKey>(app_.world(), 0).visible);
+    const ui::ComputedNode cap = chip_node<PromptKey>(app_.world(), 1);
+    EXPECT_TRUE(cap.visible);
+    const Rgb cap_fill = at(shot, cap.position.x + 2.0F, cap.position.y + 2.0F);
+    EXPECT_TRUE(is_cyan(cap_fill)) << cap_fill;
+    for (float dx = 4.0F; dx < 30.0F; dx += 2.0F) {
+        const Rgb inside = at(shot, first.position.x + dx, first.position.y + first.size.y / 2.0F);
+        EXPECT_FALSE(is_cyan(inside)) << dx << ": " << inside;
+    }
 }
 
 }  // namespace

@@ -1,6 +1,13 @@
 // The sky of the hour on a real GL context, drawn from the entities the sky module keeps: blue
-// and bright at noon, dark at midnight, the clear-colour formula
-// without atmospheric lighting, and distant boxes taking the sky's colour.
+// and bright at noon, dark at midnight, a glow spreading with bloom at medium quality and not at
+// low, four samples blending diagonal edges at low, automatic exposure opening up on a dark wall
+// at high, the clear-colour formula without atmospheric lighting, distant boxes taking the sky's
+// colour and the sky probe's blue on a white sphere.
+#include <chrono>
+#include <cmath>
+#include <vector>
+
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 
 #include <engine/time/time.hpp>
@@ -17,10 +24,11 @@ using engine::transform::Transform;
 
 class SkyView : public render::WorldDrawTest {
   protected:
+    virtual kovali::RenderQuality quality() const { return kovali::RenderQuality::medium; }
     void add_plugins_before_render() override {
         app.insert_resource(engine::time::Time{});
         kovali::Config config;
-        config.render_quality = kovali::RenderQuality::medium;
+        config.render_quality = quality();
         app.insert_resource(kovali::Settings(config));
         app.add_plugins(kovali::sky::EnvironmentPlugin{});
     }
@@ -42,8 +50,10 @@ class SkyView : public render::WorldDrawTest {
         *app.world().get_mut<Transform>(camera) = Transform::from_xyz(0, 2, 0).with_rotation(
             glm::angleAxis(yaw, glm::vec3(0, 1, 0)) * glm::angleAxis(pitch, glm::vec3(1, 0, 0)));
     }
-    render::Image frame() {
-        for (int i = 0; i < 2; ++i) {
+    render::Image frame(int updates = 2) {
+        for (int i = 0; i < updates; ++i) {
+            app.world().resource_mut<engine::time::Time>().advance_by(
+                std::chrono::milliseconds(100));
             EXPECT_TRUE(app.update().has_value());
         }
         return capture();
@@ -53,8 +63,96 @@ class SkyView : public render::WorldDrawTest {
         return {image.rgba[i], image.rgba[i + 1], image.rgba[i + 2]};
     }
 
+    // A bright glowing cube 10 m up the view at midnight; the night sky beside it, 7 pixels off
+    // its edge.
+    int glow_beside_a_bright_cube() {
+        set(0.0F, true);
+        look(0.0F, 1.0F);
+        engine::mesh::StandardMaterial glowing;
+        glowing.base_color = {0, 0, 0, 1};
+        glowing.emissive = glm::vec3(40.0F);
+        const auto material =
+            app.world().resource_mut<engine::asset::Assets<engine::mesh::StandardMaterial>>().add(
+                glowing);
+        const glm::vec3 forward{0, std::sin(1.0F), -std::cos(1.0F)};
+        app.world().spawn(engine::mesh::Mesh3d{add_mesh(render::cuboid(glm::vec3(1.0F)))},
+                          engine::mesh::MeshMaterial3d{material},
+                          Transform::from_translation(glm::vec3(0, 2, 0) + 10.0F * forward)
+                              .with_rotation(glm::angleAxis(1.0F, glm::vec3(1, 0, 0))));
+        return render::brightness(pixel(frame(4), width / 2, height / 2 + 20));
+    }
+
     ecs::Entity camera;
 };
+
+class SkyViewLow : public SkyView {
+  protected:
+    kovali::RenderQuality quality() const override { return kovali::RenderQuality::low; }
+};
+
+class SkyViewHigh : public SkyView {
+  protected:
+    kovali::RenderQuality quality() const override { return kovali::RenderQuality::high; }
+};
+
+TEST_F(SkyViewHigh, AutomaticExposureBrightensADarkWallOverFrames) {
+    // At midnight a nearly black wall fills the view: three stops under what the hour's exposure
+    // expects, so the metering opens up frame after frame.
+    set(0.0F, true);
+    look(0.0F, 0.0F);
+    app.world().spawn(
+        engine::mesh::Mesh3d{add_mesh(render::cuboid(glm::vec3(40.0F, 40.0F, 1.0F)))},
+        engine::mesh::MeshMaterial3d{add_material({0.02F, 0.02F, 0.02F, 1.0F}, false)},
+        Transform::from_xyz(0, 2, -6));
+    const int first = render::brightness(pixel(frame(2), width / 2, height / 2));
+    const int later = render::brightness(pixel(frame(10), width / 2, height / 2));
+    const int settled = render::brightness(pixel(frame(20), width / 2, height / 2));
+    EXPECT_GT(later, first + 10) << first << " " << later << " " << settled;
+    EXPECT_GT(settled, later + 10) << first << " " << later << " " << settled;
+}
+
+TEST_F(SkyView, ABrightGlowSpreadsIntoTheNightSkyAtMediumQuality) {
+    const int medium = glow_beside_a_bright_cube();
+    EXPECT_GT(medium, 60) << "no bloom beside the glow";
+}
+
+TEST_F(SkyViewLow, ABrightGlowStaysInItsEdgesAtLowQuality) {
+    const int low = glow_beside_a_bright_cube();
+    EXPECT_LT(low, 40) << "light beside the glow without bloom";
+}
+
+TEST_F(SkyViewLow, FourSamplesGiveIntermediateValuesOnTheEdgesOfADiamond) {
+    // A glowing square turned 45 degrees about the view against the night sky: without bloom
+    // only the samples that its diagonal edges cover blend it with the sky.
+    set(0.0F, true);
+    look(0.0F, 1.0F);
+    engine::mesh::StandardMaterial glowing;
+    glowing.base_color = {0, 0, 0, 1};
+    // Dim enough that the tone mapping keeps partly covered pixels apart from whole ones.
+    glowing.emissive = glm::vec3(0.5F);
+    const auto material =
+        app.world().resource_mut<engine::asset::Assets<engine::mesh::StandardMaterial>>().add(
+            glowing);
+    const glm::vec3 forward{0, std::sin(1.0F), -std::cos(1.0F)};
+    app.world().spawn(engine::mesh::Mesh3d{add_mesh(render::cuboid(glm::vec3(2.0F, 2.0F, 0.1F)))},
+                      engine::mesh::MeshMaterial3d{material},
+                      Transform::from_translation(glm::vec3(0, 2, 0) + 10.0F * forward)
+                          .with_rotation(glm::angleAxis(0.785398F, forward) *
+                                         glm::angleAxis(1.0F, glm::vec3(1, 0, 0))));
+    const render::Image image = frame(3);
+    const int sky = render::brightness(pixel(image, 2, 2));
+    const int square = render::brightness(pixel(image, width / 2, height / 2));
+    ASSERT_GT(square, sky + 200);
+    int between = 0;
+    for (std::uint32_t y = 0; y < height; ++y) {
+        for (std::uint32_t x = 0; x < width; ++x) {
+            const int b = render::brightness(pixel(image, x, y));
+            between += b > sky + 40 && b < square - 40 ? 1 : 0;
+        }
+    }
+    // The square's outline is about 100 pixels long.
+    EXPECT_GT(between, 40) << "sky " << sky << ", square " << square;
+}
 
 TEST_F(SkyView, ZenithAtNoonIsBluerAndBrighterThanAtMidnight) {
     look(0.0F, 1.2F);
@@ -65,6 +163,39 @@ TEST_F(SkyView, ZenithAtNoonIsBluerAndBrighterThanAtMidnight) {
     EXPECT_GT(noon.b, noon.r + 20) << "noon " << noon.r << " " << noon.g << " " << noon.b;
     EXPECT_GT(render::brightness(noon), render::brightness(midnight) + 60);
     EXPECT_GT(noon.b, midnight.b);
+}
+
+TEST_F(SkyView, AWhiteSphereTakesTheSkysBlueFromTheProbe) {
+    // At noon the sun stands high towards +Z. Looking that way at a white sphere, its front is
+    // turned from the sun and up towards the sky: lit by the ambient light and the sky alone.
+    set(12.0F, true);
+    look(3.14159265F, 0.0F);
+    const auto ball = add_mesh(render::sphere(1.0F));
+    const auto white = add_material({1.0F, 1.0F, 1.0F, 1.0F}, false);
+    const glm::vec3 centre{0, 2, 4};
+    app.world().spawn(engine::mesh::Mesh3d{ball}, engine::mesh::MeshMaterial3d{white},
+                      Transform::from_translation(centre));
+    const glm::vec3 shaded = centre + 1.02F * glm::normalize(glm::vec3(0, 0.45F, -0.89F));
+    render::Camera view;
+    view.view = glm::lookAt(glm::vec3(0, 2, 0), glm::vec3(0, 2, 1), glm::vec3(0, 1, 0));
+    const glm::uvec2 at_shaded = project(view, shaded);
+    frame();
+    const render::Color8 with_probe = pixel(frame(), at_shaded.x, at_shaded.y);
+    // Without any probe map the camera keeps none (the sky module copies only the one probe's).
+    std::vector<ecs::Entity> mapped{camera};
+    for (auto [entity, probe] :
+         ecs::Query<ecs::Entity, const kovali::sky::SkyProbe&>(app.world())) {
+        (void)probe;
+        mapped.push_back(entity);
+    }
+    for (const ecs::Entity entity : mapped) {
+        app.world().remove<render::AtmosphereEnvironmentMap>(entity);
+    }
+    const render::Color8 without = pixel(frame(), at_shaded.x, at_shaded.y);
+    EXPECT_GT(with_probe.b - with_probe.r, without.b - without.r + 8)
+        << "with " << with_probe.r << " " << with_probe.g << " " << with_probe.b << ", without "
+        << without.r << " " << without.g << " " << without.b;
+    EXPECT_GT(with_probe.b, with_probe.r);
 }
 
 TEST_F(SkyView, WithoutAtmosphericLightingTheBackgroundIsTheClearColourFormula) {

@@ -163,6 +163,34 @@ TEST_F(ViewPassesTest, AFarBoxIsNearerTheSkyColourThanANearOne) {
     EXPECT_TRUE(errors.empty()) << errors.front().message;
 }
 
+TEST_F(ViewPassesTest, TheAirDimsAndReddensALowSunOnAWallAndThePlanetHidesASetSun) {
+    // A white wall 5 m away facing a sun just above the horizon, seen from its front.
+    const glm::vec3 eye{0, 2, 0};
+    const glm::vec3 wall{-5, 2, 0};
+    auto lit = [&](glm::vec3 to_sun, bool air) {
+        Frame frame = sky_frame(eye, wall, to_sun, 130000.0F);
+        frame.camera.exposure = exposure_from_ev100(16.0F);
+        frame.camera.tonemapping = Tonemapping::None;
+        frame.ambient.brightness = 0.0F;
+        if (!air) {
+            frame.camera.effects.atmosphere.reset();
+            frame.atmosphere.reset();
+        }
+        frame.items.push_back({mesh(cuboid({0.2F, 4.0F, 4.0F})), solid({1, 1, 1, 1}),
+                               glm::translate(glm::mat4(1), wall)});
+        return probe(frame, wall + glm::vec3(0.1F, 0, 0));
+    };
+    const glm::vec3 low = glm::normalize(glm::vec3(1, 0.03F, 0));
+    const Rgb bare = lit(low, false);
+    const Rgb through = lit(low, true);
+    EXPECT_GT(sum(bare), sum(through) * 3)
+        << ::testing::PrintToString(bare) << ::testing::PrintToString(through);
+    EXPECT_GT(through.r, through.b + 20) << ::testing::PrintToString(through);
+    const Rgb set = lit(glm::normalize(glm::vec3(1, -0.05F, 0)), true);
+    EXPECT_LE(sum(set), 3) << ::testing::PrintToString(set);
+    EXPECT_TRUE(errors.empty()) << errors.front().message;
+}
+
 TEST_F(ViewPassesTest, TwoCustomPassesComposeInOrder) {
     Frame frame = facing();
     frame.items.push_back({mesh(plane(4)), unlit({1, 1, 1, 1}), upright});

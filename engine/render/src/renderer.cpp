@@ -1313,6 +1313,14 @@ void Renderer::render(const Frame& frame) {
         const DirectionalLight& d = frame.directional_lights[static_cast<std::size_t>(i)];
         dir_direction[i] = d.direction;
         dir_color[i] = d.color * d.illuminance;
+        // With a planet's air the illuminance is that above it: the light reaching the view's
+        // surfaces has crossed the air towards the light, dimmed and reddened near the horizon
+        // and gone once the planet hides the light.
+        if (plan.sky_from_atmosphere) {
+            const float towards_light = -glm::normalize(d.direction).y;
+            dir_color[i] *= atmosphere_transmittance(*frame.atmosphere, camera_pos.y, towards_light,
+                                                     effects.atmosphere->transmittance_samples);
+        }
     }
     const glm::vec3 ambient = frame.ambient.color * frame.ambient.brightness;
 

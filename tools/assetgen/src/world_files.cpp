@@ -54,10 +54,10 @@ Json lod_boxes(const Module& module) {
 
 }  // namespace
 
-Bytes box_model(glm::vec3 size, glm::vec3 colour) {
-    GlbBuilder b;
-    const glm::vec3 lo(-size.x / 2, 0.0f, -size.z / 2);
-    const glm::vec3 hi(size.x / 2, size.y, size.z / 2);
+namespace {
+
+// One box from `lo` to `hi` with its own material, as a primitive of the mesh.
+Json box_primitive(GlbBuilder& b, glm::vec3 lo, glm::vec3 hi, std::size_t material) {
     std::vector<float> positions;
     std::vector<float> normals;
     std::vector<std::uint16_t> indices;
@@ -80,17 +80,51 @@ Bytes box_model(glm::vec3 size, glm::vec3 colour) {
     Json attributes = {{"POSITION", b.add_floats(positions, "VEC3", true)},
                        {"NORMAL", b.add_floats(normals, "VEC3")}};
     const std::size_t index = b.add_u16(indices, "SCALAR");
+    return {{"attributes", attributes}, {"indices", index}, {"material", material}};
+}
+
+Json plain_material(glm::vec3 colour) {
+    return {{"pbrMetallicRoughness",
+             {{"baseColorFactor", {colour.r, colour.g, colour.b, 1.0f}}, {"metallicFactor", 0.0f}}}};
+}
+
+Bytes single_mesh_model(GlbBuilder& b, Json materials, Json primitives) {
     Json& doc = b.document;
-    doc["materials"] = Json::array({{{"pbrMetallicRoughness",
-                                      {{"baseColorFactor", {colour.r, colour.g, colour.b, 1.0f}},
-                                       {"metallicFactor", 0.0f}}}}});
-    doc["meshes"] = Json::array(
-        {{{"primitives",
-           Json::array({{{"attributes", attributes}, {"indices", index}, {"material", 0}}})}}});
+    doc["materials"] = std::move(materials);
+    doc["meshes"] = Json::array({{{"primitives", std::move(primitives)}}});
     doc["nodes"] = Json::array({{{"name", "Model"}, {"mesh", 0}}});
     doc["scene"] = 0;
     doc["scenes"] = Json::array({{{"nodes", {0}}}});
     return b.glb();
+}
+
+}  // namespace
+
+Bytes box_model(glm::vec3 size, glm::vec3 colour) {
+    GlbBuilder b;
+    const glm::vec3 lo(-size.x / 2, 0.0f, -size.z / 2);
+    const glm::vec3 hi(size.x / 2, size.y, size.z / 2);
+    Json primitives = Json::array({box_primitive(b, lo, hi, 0)});
+    return single_mesh_model(b, Json::array({plain_material(colour)}), std::move(primitives));
+}
+
+Bytes lamp_model(glm::vec3 size, glm::vec3 colour) {
+    GlbBuilder b;
+    const glm::vec3 half = size * 0.5f;
+    const float head_bottom = size.y - lamp_head_height;
+    Json primitives = Json::array(
+        {box_primitive(b, {-half.x * 0.5f, 0.0f, -half.z * 0.5f},
+                       {half.x * 0.5f, head_bottom, half.z * 0.5f}, 0),
+         box_primitive(b, {-half.x, head_bottom, -half.z}, {half.x, size.y, half.z}, 1)});
+    // The luminaire shines in the lamp's light colour (sRGB 1, 0.86, 0.62 as linear values).
+    Json head = plain_material({0.1f, 0.1f, 0.1f});
+    head["name"] = "lamp_head";
+    head["emissiveFactor"] = {1.0f, 0.71f, 0.34f};
+    head["extensions"] = {{"KHR_materials_emissive_strength",
+                           {{"emissiveStrength", lamp_head_emissive_strength}}}};
+    b.document["extensionsUsed"] = Json::array({"KHR_materials_emissive_strength"});
+    return single_mesh_model(b, Json::array({plain_material(colour), head}),
+                             std::move(primitives));
 }
 
 std::vector<File> vehicle_files() {
@@ -136,8 +170,12 @@ std::vector<File> vehicle_files() {
 
 std::vector<File> city_models() {
     std::vector<File> files;
-    for (const Module& module : modules)
-        files.push_back({std::string("city/") + module.glb, box_model(module.size, module.colour)});
+    for (const Module& module : modules) {
+        const bool lamp = std::string_view(module.id) == "lamp";
+        files.push_back({std::string("city/") + module.glb,
+                         lamp ? lamp_model(module.size, module.colour)
+                              : box_model(module.size, module.colour)});
+    }
     return files;
 }
 
@@ -196,8 +234,8 @@ std::vector<File> demo_city_documents() {
         if (std::string_view(module.id) == "lamp") {
             light = {{"position", vec({0.0f, 3.8f, 0.0f})},
                      {"color", vec({1.0f, 0.86f, 0.62f})},
-                     {"intensity", 1500.0f},
-                     {"range", 12.0f}};
+                     {"intensity", street_lamp_lumens},
+                     {"range", street_lamp_range_m}};
         }
         visuals.push_back({{"asset_id", module.id},
                            {"kind", module.kind},

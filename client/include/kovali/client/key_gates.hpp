@@ -26,7 +26,7 @@ inline bool talk_panel_owns_keys(const std::optional<engine::ecs::Res<NpcUi>>& n
 }
 
 inline bool driving(const std::optional<engine::ecs::Res<Vehicles>>& vehicles) {
-    return vehicles && (*vehicles)->driving_car.has_value();
+    return vehicles && (*vehicles)->driving.has_value();
 }
 
 }  // namespace kovali::key_gates

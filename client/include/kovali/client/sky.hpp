@@ -106,6 +106,19 @@ void shield_portrait(engine::ecs::Commands commands,
                                         engine::ecs::Without<engine::render::AmbientLight>>
                          portraits);
 
+using ProbeMaps = engine::ecs::Query<const engine::render::AtmosphereEnvironmentMap&,
+                                     engine::ecs::With<SkyProbe>>;
+using LitCameras =
+    engine::ecs::Query<engine::ecs::Entity,
+                       engine::ecs::Maybe<const engine::render::AtmosphereEnvironmentMap&>,
+                       engine::ecs::With<engine::render::Camera>,
+                       engine::ecs::Without<PortraitCamera>, engine::ecs::Without<SkyProbe>>;
+
+// While atmospheric lighting is on and exactly one sky probe holds an environment map, every
+// main camera takes that map as its image-based light; a camera that has it already is left.
+void synchronize_ibl(engine::ecs::Commands commands, engine::ecs::Res<EnvironmentState> state,
+                     ProbeMaps probes, LitCameras cameras);
+
 // The celestial lights' directions, colours, illuminance and shadows, the global ambient light
 // and the clear colour for the hour and weather.
 void update_lighting(engine::ecs::Res<EnvironmentState> state,

@@ -20,6 +20,17 @@ struct File {
 // A box model standing on the origin: size (x, y, z) in metres, one colour.
 [[nodiscard]] Bytes box_model(glm::vec3 size, glm::vec3 colour);
 
+// The demo street lamp: the light's luminous power and reach, and its glowing head. The head's
+// glow is not scaled by the camera's exposure, so the lamp is seen lit at any hour.
+inline constexpr float street_lamp_lumens = 3000.0f;
+inline constexpr float street_lamp_range_m = 12.0f;
+inline constexpr float lamp_head_height = 0.25f;
+inline constexpr float lamp_head_emissive_strength = 4.0f;
+
+// A lamp post of the size (x, y, z) in the colour, with a glowing head named "lamp_head" as its
+// top `lamp_head_height` metres.
+[[nodiscard]] Bytes lamp_model(glm::vec3 size, glm::vec3 colour);
+
 // "vehicles/catalog.v1.json" and the vehicle models it names, under the asset root.
 [[nodiscard]] std::vector<File> vehicle_files();
 
