@@ -41,6 +41,13 @@ ui::Node row(float column_gap, float row_gap = 0.0F) {
     return node;
 }
 
+// The lists row of the scrolling card: the card scrolls instead of squeezing the lists under
+// their content.
+ui::Node fixed(ui::Node node) {
+    node.flex_shrink = 0.0F;
+    return node;
+}
+
 void add_button(ecs::EntityCommands& parent, Control::Kind kind, std::uint8_t index,
                 std::string label, float size) {
     ecs::EntityCommands b =
@@ -79,7 +86,7 @@ void spawn_launcher(ecs::Commands& commands) {
 }
 
 void spawn_lists(ecs::EntityCommands& card) {
-    ecs::EntityCommands lists = card.spawn_child(row(14.0F, 12.0F));
+    ecs::EntityCommands lists = card.spawn_child(fixed(row(14.0F, 12.0F)));
 
     ecs::EntityCommands available = list_column(lists);
     available.spawn_child(ui::Node{}, text("AVAILABLE HOMES", 15.0F),

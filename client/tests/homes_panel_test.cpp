@@ -130,12 +130,14 @@ TEST(HomesControls, ResetsOnANewCityOrPlayerAndWhileTheWorldIsNotReady) {
         app.state().homes.view = view(8);
         app.state().homes.status = "old";
         c.change(app);
-        app.frame(1.1, {KeyCode::F10});
+        // F10 is read after a reset, but never while the world is not ready.
+        const bool ready = app.state().world_ready;
+        app.frame(1.1, ready ? std::vector<KeyCode>{} : std::vector<KeyCode>{KeyCode::F10});
         EXPECT_FALSE(app.ui().open) << c.name;
         EXPECT_FALSE(app.state().homes.view) << c.name;
         EXPECT_EQ(app.state().homes.status, "") << c.name;
         EXPECT_TRUE(app.sent().empty()) << c.name;
-        if (!app.state().world_ready)
+        if (!ready)
             continue;
         EXPECT_FALSE(app.ui().selection) << c.name;
         EXPECT_EQ(app.ui().available_page, 0U) << c.name;

@@ -497,7 +497,7 @@ TEST(WorldReceive, HomeFeedbackReconcilesTheWallet) {
             c.view.balance, c.view.revision);
         app.frame({server(feedback)});
         EXPECT_EQ(state.homes.view->balance, c.want_view.balance) << c.name;
-        EXPECT_EQ(state.homes.view->wallet_revision, c.want_view.wallet_revision) << c.name;
+        EXPECT_EQ(state.homes.view->wallet_revision, c.want_view.revision) << c.name;
         EXPECT_EQ(state.arcade.wallet, c.want_games_balance) << c.name;
         EXPECT_EQ(state.arcade.wallet_revision, c.want_games_revision) << c.name;
         EXPECT_EQ(state.homes.pending.has_value(), !c.matched) << c.name;
