@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "kovali/gameplay/show/breach.hpp"
+#include "kovali/gameplay/show/circuit.hpp"
 #include "kovali/gameplay/show/gauntlet.hpp"
 #include "kovali/gameplay/show/replica.hpp"
+#include "kovali/gameplay/show/switchback.hpp"
 
 namespace kovali_gameplay::show {
 namespace {
@@ -83,6 +85,48 @@ void BM_GauntletHint16(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_GauntletHint16);
+
+// Switchback at its busiest: every tread of the course touched (each drawn tread looks its entry
+// up in the burn list), both pace drones running.
+void BM_SwitchbackSceneEveryTreadBurnt(benchmark::State& state) {
+    switchback::State s = switchback::State::make(0x5eed5eedull);
+    s.pacers = 2;
+    std::uint64_t n = 0;
+    for (std::uint64_t r = 0; r < switchback::kFlights; ++r) {
+        for (std::uint64_t lane = 0; lane < switchback::lanes(r); ++lane) {
+            for (std::uint64_t k = 0; k < switchback::kTreads; ++k)
+                s.touch({r, lane, k}, 20000 + 37 * n++);
+        }
+    }
+    const Boxed<switchback::State> game(s);
+    frames(state, replica_of(Kind::Switchback, game), 24000);
+    state.counters["burn"] = static_cast<double>(s.burn.size());
+}
+BENCHMARK(BM_SwitchbackSceneEveryTreadBurnt);
+
+// The guide of sixteen runners, each on the long straight where the sweeper probe runs.
+void BM_CircuitHint16(benchmark::State& state) {
+    circuit::State s = circuit::State::make(0);
+    std::vector<Pawn> pawns;
+    for (std::uint32_t id = 1; id <= 16; ++id) {
+        s.line[id] = 10;
+        Pawn p;
+        p.id = id;
+        p.present = true;
+        p.grounded = true;
+        p.pos = {18.0f - 0.05f * static_cast<float>(id), 3.0f, -25.5f};
+        pawns.push_back(p);
+    }
+    std::uint64_t t = 20000;
+    for (auto _ : state) {
+        for (const Pawn& p : pawns) {
+            const Guide g = s.hint(t, p, pawns);
+            benchmark::DoNotOptimize(g);
+        }
+        t += 50;
+    }
+}
+BENCHMARK(BM_CircuitHint16);
 
 }  // namespace
 }  // namespace kovali_gameplay::show

@@ -16,6 +16,7 @@
 #include "client_core/prediction.hpp"
 #include "kovali/city_stream/city_stream.hpp"
 #include "kovali/city_textures/city_mips.hpp"
+#include "kovali/client/air_taxi.hpp"
 #include "kovali/client/avatar_animate.hpp"
 #include "kovali/client/avatar_lips.hpp"
 #include "kovali/client/avatar_prepare.hpp"
@@ -49,7 +50,9 @@
 #include "kovali/client/sky.hpp"
 #include "kovali/client/smoke_system.hpp"
 #include "kovali/client/status_line.hpp"
+#include "kovali/client/vehicle_audio.hpp"
 #include "kovali/client/vehicles.hpp"
+#include "kovali/client/vehicles_systems.hpp"
 #include "kovali/client/world_environment.hpp"
 #include "kovali/client/world_interpolate.hpp"
 #include "kovali/client/world_receive.hpp"
@@ -165,6 +168,7 @@ void add_feature_plugins(app::App& app) {
     app.add_plugins(JobsPlugin{});
     app.add_plugins(MissionVisualsPlugin{});
     app.add_plugins(facade::FacadePlugin{});
+    app.add_plugins(AirTaxiPlugin{});
 }
 
 void register_audio_sources(app::App& app) {
@@ -173,16 +177,20 @@ void register_audio_sources(app::App& app) {
 }
 
 void add_systems(app::App& app) {
-    app.add_systems(app::Startup,
-                    ecs::chain(ecs::system<&crash_handling::inject_renderer_error>(),
-                               ecs::system<&configure_light_clustering>(), ecs::system<&setup>()));
+    app.add_systems(app::Startup, ecs::chain(ecs::system<&crash_handling::inject_renderer_error>(),
+                                             ecs::system<&configure_light_clustering>(),
+                                             ecs::system<&setup>(), ecs::system<&vehicles::setup>(),
+                                             ecs::system<&vehicle_audio::setup>()));
     app.add_systems(
         app::Update,
-        ecs::chain(ecs::system<&world::interpolate>(), ecs::system<&world::update_environment>(),
-                   ecs::system<&city_stream::update>(), ecs::system<&avatar::prepare>(),
-                   ecs::system<&avatar::animate>(), ecs::system<&avatar::lips>(),
-                   ecs::system<&controls>(), ecs::system<&mouse_look_pointer>(),
-                   ecs::system<&camera>(), ecs::system<&hud>(), ecs::system<&smoke::smoke>()));
+        ecs::chain(ecs::system<&vehicles::sync>(), ecs::system<&vehicles::prepare>(),
+                   ecs::system<&vehicles::animate>(), ecs::system<&vehicle_audio::update>(),
+                   ecs::system<&vehicle_audio::air_update>(), ecs::system<&world::interpolate>(),
+                   ecs::system<&world::update_environment>(), ecs::system<&city_stream::update>(),
+                   ecs::system<&avatar::prepare>(), ecs::system<&avatar::animate>(),
+                   ecs::system<&avatar::lips>(), ecs::system<&controls>(),
+                   ecs::system<&mouse_look_pointer>(), ecs::system<&camera>(), ecs::system<&hud>(),
+                   ecs::system<&smoke::smoke>()));
     // The springs swing what propagation placed; the set is named here so that the order holds
     // in any assembly, with or without the transform plugin.
     app.configure_sets(app::PostUpdate, ecs::set<engine::transform::TransformPropagateSet>());

@@ -20,6 +20,7 @@
 #include "client_core/prediction.hpp"
 #include "kovali/city_stream/city_stream.hpp"
 #include "kovali/city_textures/city_mips.hpp"
+#include "kovali/client/air_taxi.hpp"
 #include "kovali/client/camera.hpp"
 #include "kovali/client/city_games.hpp"
 #include "kovali/client/city_navigation.hpp"
@@ -177,7 +178,11 @@ TEST(GameAssembly, ZeroSecondSmokeRunWithoutAWorldEndsWithOneOnce) {
     ASSERT_TRUE(app.update());
     ASSERT_TRUE(app.update());
     const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_TRUE(out.starts_with("SMOKE_SUMMARY connected=false snapshots=0 ")) << out;
+    // The default assets' car catalogue is announced at start-up, before the summary.
+    EXPECT_TRUE(
+        out.starts_with("VEHICLE_LIBRARY variants=2\n"
+                        "SMOKE_SUMMARY connected=false snapshots=0 "))
+        << out;
     EXPECT_NE(out.find("\nSCREENSHOT_SMOKE requested=false saved=false timed_out=false\n"),
               std::string::npos);
     // Printed once: the second frame adds nothing.
@@ -248,15 +253,17 @@ TEST(Startup, SimulatedRendererFailureReachesTheCallback) {
 TEST(Startup, CpuLightClusteringOverride) {
     StartupRun cpu({"--cpu-light-clustering"}, true);
     EXPECT_FALSE(cpu.app.world().resource<engine::render::LightClustering>().gpu_clustering);
-    EXPECT_EQ(cpu.out, "RENDER_LIGHT_CLUSTERING cpu (diagnostic override)\n");
+    // The start-up chain's last systems announce the default assets' car catalogue.
+    EXPECT_EQ(cpu.out,
+              "RENDER_LIGHT_CLUSTERING cpu (diagnostic override)\nVEHICLE_LIBRARY variants=2\n");
 
     StartupRun gpu({}, true);
     EXPECT_TRUE(gpu.app.world().resource<engine::render::LightClustering>().gpu_clustering);
-    EXPECT_EQ(gpu.out, "");
+    EXPECT_EQ(gpu.out, "VEHICLE_LIBRARY variants=2\n");
 
     // Without a renderer the option has no effect.
     StartupRun headless({"--cpu-light-clustering"}, false);
-    EXPECT_EQ(headless.out, "");
+    EXPECT_EQ(headless.out, "VEHICLE_LIBRARY variants=2\n");
 }
 
 TEST(StartupDeathTest, RendererErrorCallbackEndsTheProcessWithSeventy) {
@@ -321,6 +328,35 @@ TEST(GameAssembly, ThePointerSystemRunsAfterTheControlsAndTheHudAfterTheCamera) 
     EXPECT_LT(at("kovali::controls"), at("kovali::mouse_look_pointer"));
     EXPECT_LT(at("kovali::camera"), at("kovali::hud"));
     EXPECT_LT(at("kovali::hud"), at("kovali::smoke::smoke"));
+}
+
+TEST(GameAssembly, TheVehicleSystemsOpenTheMainChainAndTheAirTaxiJoinsLast) {
+    app::App app;
+    assemble(app, smoke_config(20));
+    ASSERT_TRUE(app.build());
+    EXPECT_TRUE(app.is_plugin_added<kovali::AirTaxiPlugin>());
+    EXPECT_TRUE(app.world().contains_resource<kovali::AirView>());
+    const auto order = app.schedule(app::Update).order();
+    const auto at = [&order](std::string_view name) {
+        return std::ranges::find(order, name) - order.begin();
+    };
+    const std::ptrdiff_t chain[] = {at("kovali::vehicles::sync"),
+                                    at("kovali::vehicles::prepare"),
+                                    at("kovali::vehicles::animate"),
+                                    at("kovali::vehicle_audio::update"),
+                                    at("kovali::vehicle_audio::air_update"),
+                                    at("kovali::world::interpolate")};
+    ASSERT_LT(chain[5], static_cast<std::ptrdiff_t>(order.size()));
+    EXPECT_TRUE(std::ranges::is_sorted(chain));
+    EXPECT_EQ(chain[5] - chain[0], 5);
+    EXPECT_LT(at("kovali::air_taxi::keys"), at("kovali::air_taxi::panel"));
+    const auto startup = app.schedule(app::Startup).order();
+    const auto begins = [&startup](std::string_view name) {
+        return std::ranges::find(startup, name) - startup.begin();
+    };
+    EXPECT_LT(begins("kovali::setup"), begins("kovali::vehicles::setup"));
+    EXPECT_LT(begins("kovali::vehicles::setup"), begins("kovali::vehicle_audio::setup"));
+    EXPECT_LT(begins("kovali::vehicle_audio::setup"), static_cast<std::ptrdiff_t>(startup.size()));
 }
 
 TEST(GameAssembly, TheConversationSystemsRunInTheirChain) {

@@ -374,6 +374,24 @@ TEST(GauntletGuide, DistanceToASegment) {
     EXPECT_FLOAT_EQ(dist2({0.0f, 1.0f}, {-1.0f, 0.0f}, {1.0f, 0.0f}), 1.0f);
     EXPECT_FLOAT_EQ(dist2({3.0f, 4.0f}, {0.0f, 0.0f}, {0.0f, 0.0f}), 5.0f);
     EXPECT_FLOAT_EQ(dist2({4.0f, 0.0f}, {-1.0f, 0.0f}, {1.0f, 0.0f}), 3.0f);
+    // Shorter than a millimetre: measured from the first end.
+    EXPECT_FLOAT_EQ(dist2({3.0f, 4.0f}, {0.0f, 0.0f}, {0.0001f, 0.0f}), 5.0f);
+}
+
+TEST(GauntletGuide, DoorNotClearWhenTheWingMeetsTheRunnersStep) {
+    // Seed 5: find when door 2's wing lies across the corridor (ends 3 m either side of the
+    // centre line); a runner 3.6 m before the door at 1.9 m off the line reaches x = X six steps
+    // (300 ms) later, right on the wing.
+    const State s = State::make(5);
+    std::uint64_t across = 300;
+    while (std::fabs(s.door_wing(2, across)->a.l - kHubs[2]) > 0.02f)
+        ++across;
+    const Wing w = *s.door_wing(2, across);
+    EXPECT_LE(dist2({kHubs[2], 1.9f}, w.a, w.b), 1.1f);
+    EXPECT_FALSE(s.door_clear(2, across - 300, kHubs[2] - 3.6f, 1.9f));
+    // Once at X + 4.2 the runner is past, whatever the wing does.
+    EXPECT_TRUE(s.door_clear(2, across - 300, kHubs[2] + 4.2f, 1.9f));
+    EXPECT_TRUE(s.door_clear(2, across, kHubs[2] + 4.2f, 0.0f));
 }
 
 TEST(GauntletGuide, DoorClearance) {

@@ -56,6 +56,12 @@ constexpr auto json_record(json::Tag<Loose>) {
         .forms(json::Forms::object_or_array)
         .with_min_elements(1);
 }
+struct Lenient {
+    std::uint32_t a = 0;
+};
+constexpr auto json_record(json::Tag<Lenient>) {
+    return json::record<Lenient>("Lenient", json::field<&Lenient::a>("a")).skip_every_unknown();
+}
 constexpr auto json_record(json::Tag<Holder>) {
     return json::record<Holder>("Holder", json::field<&Holder::kind>("kind"),
                                 json::field<&Holder::state>("state"));
@@ -254,6 +260,16 @@ TEST(JsonBind, SkippedKeysMustStillBeUnique) {
         many += fmt::format(R"(,"k{}":0)", i);
     EXPECT_TRUE(json::read<sample::Loose>(many + "}"));
     EXPECT_FALSE(json::read<sample::Loose>(many + R"(,"k7":1})"));
+}
+
+TEST(JsonBind, SkippingEveryUnknownKeyAllowsRepeats) {
+    auto twice = json::read<sample::Lenient>(R"({"x":1,"a":3,"x":{"y":2},"x":[]})");
+    ASSERT_TRUE(twice) << twice.error().text();
+    EXPECT_EQ(twice->a, 3u);
+    auto named = json::read<sample::Lenient>(R"({"a":3,"x":1,"a":4})");
+    ASSERT_FALSE(named);
+    EXPECT_EQ(named.error().text(), "duplicate field `a` at line 1 column 14");
+    EXPECT_FALSE(json::read<sample::Lenient>(R"({"x":1,"x":1})"));  // `a` is still required
 }
 
 TEST(JsonBind, ArrayFormWhereTheRecordAllowsIt) {

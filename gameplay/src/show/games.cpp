@@ -4,15 +4,25 @@
 #include "kovali/gameplay/show/breach.hpp"
 #include "kovali/gameplay/show/capture_the_flag.hpp"
 #include "kovali/gameplay/show/chaos_protocol.hpp"
+#include "kovali/gameplay/show/circuit.hpp"
+#include "kovali/gameplay/show/courier.hpp"
 #include "kovali/gameplay/show/crushers.hpp"
 #include "kovali/gameplay/show/flag_hunt.hpp"
 #include "kovali/gameplay/show/gauntlet.hpp"
+#include "kovali/gameplay/show/harvest.hpp"
 #include "kovali/gameplay/show/laser_grid.hpp"
 #include "kovali/gameplay/show/lockdown.hpp"
 #include "kovali/gameplay/show/manhunt.hpp"
 #include "kovali/gameplay/show/meteor_storm.hpp"
+#include "kovali/gameplay/show/overdrive.hpp"
+#include "kovali/gameplay/show/power_grid.hpp"
 #include "kovali/gameplay/show/rollers.hpp"
 #include "kovali/gameplay/show/skyline_ascent.hpp"
+#include "kovali/gameplay/show/street_race.hpp"
+#include "kovali/gameplay/show/switchback.hpp"
+#include "kovali/gameplay/show/territory.hpp"
+#include "kovali/gameplay/show/uplink.hpp"
+#include "kovali/gameplay/show/vault_raid.hpp"
 
 namespace kovali_gameplay::show::games {
 namespace {
@@ -67,10 +77,20 @@ const Registry& registry() {
                                          .with(Kind::Rollers, entry<rollers::State>())
                                          .with(Kind::SkylineAscent, entry<skyline_ascent::State>())
                                          .with(Kind::Gauntlet, entry<gauntlet::State>())
+                                         .with(Kind::Switchback, entry<switchback::State>())
                                          .with(Kind::Breach, entry<breach::State>())
+                                         .with(Kind::Overdrive, entry<overdrive::State>())
+                                         .with(Kind::Circuit, entry<circuit::State>())
                                          .with(Kind::CaptureTheFlag, entry<capture_the_flag::State>())
+                                         .with(Kind::Uplink, entry<uplink::State>())
+                                         .with(Kind::Territory, entry<territory::State>())
+                                         .with(Kind::Harvest, entry<harvest::State>())
+                                         .with(Kind::PowerGrid, entry<power_grid::State>())
+                                         .with(Kind::VaultRaid, entry<vault_raid::State>())
                                          .with(Kind::Lockdown, entry<lockdown::State>())
+                                         .with(Kind::StreetRace, entry<street_race::State>())
                                          .with(Kind::FlagHunt, entry<flag_hunt::State>())
+                                         .with(Kind::Courier, entry<courier::State>())
                                          .with(Kind::Manhunt, entry<manhunt::State>());
     return kBuiltIn;
 }

@@ -142,6 +142,10 @@ protocol::WorldUpdate GameSession::next_update(float step_seconds, const WorldSc
     if (walker_) {
         update.entities.push_back(walker(step_seconds));
     }
+    if (traffic_) {
+        for (protocol::EntityState& vehicle : traffic_->step(step_seconds))
+            update.entities.push_back(std::move(vehicle));
+    }
     update.entities.insert(update.entities.end(), script.entities.begin(), script.entities.end());
     update.motion.push_back(motion());
     update.server_tick = tick_;

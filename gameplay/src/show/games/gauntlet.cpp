@@ -96,7 +96,7 @@ float dist2(Flat p, Flat a, Flat b) {
     const float uz = b.dz - a.dz;
     const float len = ux * ux + uz * uz;
     float f = 0.0f;
-    if (len > 0.0f)
+    if (!(len < 0.000001f))  // a degenerate segment counts as its first end
         f = std::clamp(((p.l - a.l) * ux + (p.dz - a.dz) * uz) / len, 0.0f, 1.0f);
     const float ex = p.l - (a.l + f * ux);
     const float ez = p.dz - (a.dz + f * uz);

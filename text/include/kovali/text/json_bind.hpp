@@ -11,7 +11,8 @@
 //
 // Object form: keys in any order, each at most once (also unknown ones), every field required
 // unless its member is a std::optional (missing or null then mean none). Unknown keys are
-// refused by default or skipped with `.skip_unknown()`. The array form (values in declaration
+// refused by default, skipped with `.skip_unknown()`, or skipped however often each occurs with
+// `.skip_every_unknown()` (named keys still at most once). The array form (values in declaration
 // order) is off by default and enabled per record with `.forms(Forms::object_or_array)` or
 // `Forms::array`. Integer fields take only integer literals within their width; float fields
 // take any number, converted from the literal text (beyond the range: an infinity, below it: a
@@ -42,7 +43,7 @@ struct Tag {};
 template <class T>
 struct Binder;
 
-enum class UnknownKeys : std::uint8_t { refuse, skip };
+enum class UnknownKeys : std::uint8_t { refuse, skip, skip_repeated };
 enum class Forms : std::uint8_t { object, object_or_array, array };
 
 template <class T>
@@ -63,6 +64,11 @@ struct Record {
     constexpr Record skip_unknown() const {
         Record r = *this;
         r.unknown = UnknownKeys::skip;
+        return r;
+    }
+    constexpr Record skip_every_unknown() const {
+        Record r = *this;
+        r.unknown = UnknownKeys::skip_repeated;
         return r;
     }
     constexpr Record forms(Forms f) const {
@@ -140,7 +146,7 @@ Status read_object(Value value, const Record<T, N>& rec, T& out) {
             if (rec.unknown == UnknownKeys::refuse) {
                 return std::unexpected(unknown_field(member, rec.names));
             }
-            if (!skipped.insert(key))
+            if (rec.unknown == UnknownKeys::skip && !skipped.insert(key))
                 return std::unexpected(duplicate_field(member));
             continue;
         }

@@ -12,7 +12,7 @@
 //     };
 //
 // Reading: a record is a JSON object (keys matched byte for byte in any order, unknown keys
-// skipped, a key given twice or a required key missing fails) or a JSON array of its fields in
+// skipped however often they occur, a named key given twice or a required key missing fails) or a JSON array of its fields in
 // declaration order (trailing defaulted fields may be left off). Integers refuse fractions,
 // exponents and values outside their width; floats take any number; pairs and tuples are arrays
 // of their size; a map keyed by integer ids is an object whose keys are the ids in decimal. A
@@ -158,7 +158,7 @@ template <class T>
 constexpr auto text_record() {
     return [&]<std::size_t... I>(std::index_sequence<I...>) {
         return kovali::json::record<T>(Record<T>::name, text_field<T, I>()...)
-            .skip_unknown()
+            .skip_every_unknown()
             .forms(kovali::json::Forms::object_or_array)
             .with_min_elements(min_elements<T>());
     }
