@@ -24,6 +24,7 @@
 #include "kovali/client/camera.hpp"
 #include "kovali/client/chat_plugin.hpp"
 #include "kovali/client/city_games.hpp"
+#include "kovali/client/homes_panel.hpp"
 #include "kovali/client/city_navigation.hpp"
 #include "kovali/client/city_streaming.hpp"
 #include "kovali/client/controls.hpp"
@@ -170,6 +171,7 @@ void add_feature_plugins(app::App& app) {
     app.add_plugins(CityRadioPlugin{});
     app.add_plugins(CityGamesPlugin{});
     app.add_plugins(ShowVisualsPlugin{});
+    app.add_plugins(HomesPlugin{});
     app.add_plugins(JobsPlugin{});
     app.add_plugins(MissionVisualsPlugin{});
     app.add_plugins(facade::FacadePlugin{});

@@ -47,6 +47,9 @@ bool GameSession::receive(std::span<const std::uint8_t> frame) {
         if (auto* input = std::get_if<protocol::ClientInput>(&*message->payload)) {
             input_ = *input;
             input_tick_ = tick_;
+        } else if (auto* home = std::get_if<protocol::HomeRequest>(&*message->payload)) {
+            outgoing_.push_back(
+                protocol::ServerMessage{homes_.answer(player_id_, *home)}.encode_to_vec());
         }
     }
     for (const protocol::ServerMessage& reply : chat_.answer(*message))

@@ -12,6 +12,7 @@
 
 #include "chat_replies.hpp"
 #include "devserver/server.hpp"
+#include "home_ledger.hpp"
 #include "kovali/protocol/velthorium.hpp"
 #include "traffic.hpp"
 
@@ -80,6 +81,7 @@ class GameSession {
     float walker_angle_ = 1.5707963f;
     std::uint64_t tick_ = 0;
     ChatReplies chat_;
+    HomeLedger homes_;
     std::optional<Traffic> traffic_;
     std::vector<std::vector<std::uint8_t>> outgoing_;
 };
