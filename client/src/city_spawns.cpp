@@ -190,7 +190,10 @@ void keep_street_lights(engine::ecs::Commands& commands, CityStream& city) {
         light.intensity = spec.intensity;
         light.range = spec.range;
         light.shadows = false;
-        auto lamp = commands.spawn(kovali::CityPiece{}, StreetLight{}, light,
+        light.shadow_depth_bias = 0.08f;
+        light.shadow_normal_bias = 0.6f;
+        light.shadow_near = 0.1f;
+        auto lamp = commands.spawn(kovali::CityPiece{}, StreetLight{spec.intensity}, light,
                                    Transform::from_translation(*position));
         city.lights[id] = lamp.id().to_bits();
     }

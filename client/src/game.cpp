@@ -16,6 +16,7 @@
 #include "client_core/prediction.hpp"
 #include "kovali/city_stream/city_stream.hpp"
 #include "kovali/city_textures/city_mips.hpp"
+#include "kovali/client/air_taxi.hpp"
 #include "kovali/client/avatar_animate.hpp"
 #include "kovali/client/avatar_lips.hpp"
 #include "kovali/client/avatar_prepare.hpp"
@@ -23,18 +24,22 @@
 #include "kovali/client/camera.hpp"
 #include "kovali/client/chat_plugin.hpp"
 #include "kovali/client/city_games.hpp"
+#include "kovali/client/homes_panel.hpp"
 #include "kovali/client/city_navigation.hpp"
 #include "kovali/client/city_streaming.hpp"
 #include "kovali/client/controls.hpp"
 #include "kovali/client/crash_handling.hpp"
 #include "kovali/client/facade.hpp"
 #include "kovali/client/game_hud.hpp"
+#include "kovali/client/game_narration.hpp"
 #include "kovali/client/hud_panels.hpp"
 #include "kovali/client/hud_visibility.hpp"
 #include "kovali/client/jobs.hpp"
 #include "kovali/client/mission_visuals.hpp"
 #include "kovali/client/mouse_look.hpp"
 #include "kovali/client/muse.hpp"
+#include "kovali/client/muse_plugin.hpp"
+#include "kovali/client/muse_widget.hpp"
 #include "kovali/client/network_setup.hpp"
 #include "kovali/client/npc.hpp"
 #include "kovali/client/npc_plugin.hpp"
@@ -48,7 +53,10 @@
 #include "kovali/client/sky.hpp"
 #include "kovali/client/smoke_system.hpp"
 #include "kovali/client/status_line.hpp"
+#include "kovali/client/vehicle_audio.hpp"
 #include "kovali/client/vehicles.hpp"
+#include "kovali/client/vehicles_systems.hpp"
+#include "kovali/client/weather_visuals.hpp"
 #include "kovali/client/world_environment.hpp"
 #include "kovali/client/world_interpolate.hpp"
 #include "kovali/client/world_receive.hpp"
@@ -152,17 +160,22 @@ void add_feature_plugins(app::App& app) {
     app.add_plugins(PortableMeshBuffers{});
     app.add_plugins(city_textures::CityTextureMipPlugin{});
     app.add_plugins(sky::EnvironmentPlugin{});
+    app.add_plugins(weather_visuals::WeatherVisualsPlugin{});
     app.add_plugins(hud_visibility::HudVisibilityPlugin{});
     app.add_plugins(NpcPlugin{});
+    app.add_plugins(MusePlugin{});
     app.add_plugins(ChatPlugin{});
     app.add_plugins(game_hud::GameHudPlugin{});
     // The rules narration joins before the radio.
+    app.add_plugins(GameNarrationPlugin{});
     app.add_plugins(CityRadioPlugin{});
     app.add_plugins(CityGamesPlugin{});
     app.add_plugins(ShowVisualsPlugin{});
+    app.add_plugins(HomesPlugin{});
     app.add_plugins(JobsPlugin{});
     app.add_plugins(MissionVisualsPlugin{});
     app.add_plugins(facade::FacadePlugin{});
+    app.add_plugins(AirTaxiPlugin{});
 }
 
 void register_audio_sources(app::App& app) {
@@ -171,13 +184,17 @@ void register_audio_sources(app::App& app) {
 }
 
 void add_systems(app::App& app) {
-    app.add_systems(app::Startup,
-                    ecs::chain(ecs::system<&crash_handling::inject_renderer_error>(),
-                               ecs::system<&configure_light_clustering>(), ecs::system<&setup>()));
+    app.add_systems(app::Startup, ecs::chain(ecs::system<&crash_handling::inject_renderer_error>(),
+                                             ecs::system<&configure_light_clustering>(),
+                                             ecs::system<&setup>(), ecs::system<&vehicles::setup>(),
+                                             ecs::system<&vehicle_audio::setup>()));
     app.add_systems(
         app::Update,
-        ecs::chain(ecs::system<&world::interpolate>(), ecs::system<&world::update_environment>(),
-                   ecs::system<&city_stream::update>(), ecs::system<&avatar::prepare>(),
+        ecs::chain(ecs::system<&vehicles::sync>(), ecs::system<&vehicles::prepare>(),
+                   ecs::system<&vehicles::animate>(), ecs::system<&vehicle_audio::update>(),
+                   ecs::system<&vehicle_audio::air_update>(), ecs::system<&world::interpolate>(),
+                   ecs::system<&world::update_environment>(), ecs::system<&city_stream::update>(),
+                   ecs::system<&avatar::prepare>(), ecs::system<&muse::render>(),
                    ecs::system<&avatar::animate>(), ecs::system<&avatar::lips>(),
                    ecs::system<&controls>(), ecs::system<&mouse_look_pointer>(),
                    ecs::system<&camera>(), ecs::system<&hud>(), ecs::system<&smoke::smoke>()));

@@ -1,5 +1,7 @@
 #include "kovali/client/show_visuals.hpp"
 
+#include "kovali/client/show_hud.hpp"
+
 namespace kovali {
 
 void ShowVisualsPlugin::build(engine::app::App& app) {
@@ -13,6 +15,7 @@ void ShowVisualsPlugin::build(engine::app::App& app) {
     app.add_systems(engine::app::Update,
                     ecs::chain(ecs::system<&sv::sync_stage>(), ecs::system<&sv::draw_stage>(),
                                ecs::system<&sv::spawn_fx>(), ecs::system<&sv::update_debris>()));
+    app.add_plugins(ShowHudPlugin{});
 }
 
 }  // namespace kovali

@@ -20,6 +20,7 @@
 #include "client_core/prediction.hpp"
 #include "kovali/city_stream/city_stream.hpp"
 #include "kovali/city_textures/city_mips.hpp"
+#include "kovali/client/air_taxi.hpp"
 #include "kovali/client/camera.hpp"
 #include "kovali/client/city_games.hpp"
 #include "kovali/client/city_navigation.hpp"
@@ -45,6 +46,16 @@
 namespace {
 
 namespace app = engine::app;
+
+// Start-up output without the narration's start-up line, which counts the voice manifests.
+std::string without_announcer(std::string out) {
+    const std::size_t at = out.starts_with("ANNOUNCER_READY ") ? 0 : out.find("\nANNOUNCER_READY ");
+    if (at != std::string::npos) {
+        const std::size_t line = at == 0 ? 0 : at + 1;
+        out.erase(line, out.find('\n', line) + 1 - line);
+    }
+    return out;
+}
 
 kovali::Config smoke_config(double seconds) {
     const std::vector<std::string> args{"--smoke-test-seconds", std::to_string(seconds)};
@@ -176,8 +187,12 @@ TEST(GameAssembly, ZeroSecondSmokeRunWithoutAWorldEndsWithOneOnce) {
     testing::internal::CaptureStdout();
     ASSERT_TRUE(app.update());
     ASSERT_TRUE(app.update());
-    const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_TRUE(out.starts_with("SMOKE_SUMMARY connected=false snapshots=0 ")) << out;
+    const std::string out = without_announcer(testing::internal::GetCapturedStdout());
+    // The default assets' car catalogue is announced at start-up, before the summary.
+    EXPECT_TRUE(
+        out.starts_with("VEHICLE_LIBRARY variants=2\n"
+                        "SMOKE_SUMMARY connected=false snapshots=0 "))
+        << out;
     EXPECT_NE(out.find("\nSCREENSHOT_SMOKE requested=false saved=false timed_out=false\n"),
               std::string::npos);
     // Printed once: the second frame adds nothing.
@@ -231,7 +246,7 @@ struct StartupRun {
         testing::internal::CaptureStdout();
         EXPECT_TRUE(app.update());
         EXPECT_TRUE(app.update());
-        out = testing::internal::GetCapturedStdout();
+        out = without_announcer(testing::internal::GetCapturedStdout());
     }
 };
 
@@ -248,15 +263,17 @@ TEST(Startup, SimulatedRendererFailureReachesTheCallback) {
 TEST(Startup, CpuLightClusteringOverride) {
     StartupRun cpu({"--cpu-light-clustering"}, true);
     EXPECT_FALSE(cpu.app.world().resource<engine::render::LightClustering>().gpu_clustering);
-    EXPECT_EQ(cpu.out, "RENDER_LIGHT_CLUSTERING cpu (diagnostic override)\n");
+    // The start-up chain's last systems announce the default assets' car catalogue.
+    EXPECT_EQ(cpu.out,
+              "RENDER_LIGHT_CLUSTERING cpu (diagnostic override)\nVEHICLE_LIBRARY variants=2\n");
 
     StartupRun gpu({}, true);
     EXPECT_TRUE(gpu.app.world().resource<engine::render::LightClustering>().gpu_clustering);
-    EXPECT_EQ(gpu.out, "");
+    EXPECT_EQ(gpu.out, "VEHICLE_LIBRARY variants=2\n");
 
     // Without a renderer the option has no effect.
     StartupRun headless({"--cpu-light-clustering"}, false);
-    EXPECT_EQ(headless.out, "");
+    EXPECT_EQ(headless.out, "VEHICLE_LIBRARY variants=2\n");
 }
 
 TEST(StartupDeathTest, RendererErrorCallbackEndsTheProcessWithSeventy) {
@@ -323,6 +340,35 @@ TEST(GameAssembly, ThePointerSystemRunsAfterTheControlsAndTheHudAfterTheCamera) 
     EXPECT_LT(at("kovali::hud"), at("kovali::smoke::smoke"));
 }
 
+TEST(GameAssembly, TheVehicleSystemsOpenTheMainChainAndTheAirTaxiJoinsLast) {
+    app::App app;
+    assemble(app, smoke_config(20));
+    ASSERT_TRUE(app.build());
+    EXPECT_TRUE(app.is_plugin_added<kovali::AirTaxiPlugin>());
+    EXPECT_TRUE(app.world().contains_resource<kovali::AirView>());
+    const auto order = app.schedule(app::Update).order();
+    const auto at = [&order](std::string_view name) {
+        return std::ranges::find(order, name) - order.begin();
+    };
+    const std::ptrdiff_t chain[] = {at("kovali::vehicles::sync"),
+                                    at("kovali::vehicles::prepare"),
+                                    at("kovali::vehicles::animate"),
+                                    at("kovali::vehicle_audio::update"),
+                                    at("kovali::vehicle_audio::air_update"),
+                                    at("kovali::world::interpolate")};
+    ASSERT_LT(chain[5], static_cast<std::ptrdiff_t>(order.size()));
+    EXPECT_TRUE(std::ranges::is_sorted(chain));
+    EXPECT_EQ(chain[5] - chain[0], 5);
+    EXPECT_LT(at("kovali::air_taxi::keys"), at("kovali::air_taxi::panel"));
+    const auto startup = app.schedule(app::Startup).order();
+    const auto begins = [&startup](std::string_view name) {
+        return std::ranges::find(startup, name) - startup.begin();
+    };
+    EXPECT_LT(begins("kovali::setup"), begins("kovali::vehicles::setup"));
+    EXPECT_LT(begins("kovali::vehicles::setup"), begins("kovali::vehicle_audio::setup"));
+    EXPECT_LT(begins("kovali::vehicle_audio::setup"), static_cast<std::ptrdiff_t>(startup.size()));
+}
+
 TEST(GameAssembly, TheConversationSystemsRunInTheirChain) {
     app::App app;
     assemble(app, smoke_config(20));
@@ -336,6 +382,27 @@ TEST(GameAssembly, TheConversationSystemsRunInTheirChain) {
                                     at("kovali::npc::update_audio")};
     ASSERT_LT(chain[4], static_cast<std::ptrdiff_t>(order.size()));
     EXPECT_TRUE(std::ranges::is_sorted(chain)) << "receive, receive, controls, controls, audio";
+}
+
+TEST(GameAssembly, TheCompanionsWidgetAndPortraitSystemsStandWhereTheyBelong) {
+    app::App app;
+    assemble(app, smoke_config(20));
+    ASSERT_TRUE(app.build());
+    const auto position = [&app](app::ScheduleLabel label, std::string_view name) {
+        const auto order = app.schedule(label).order();
+        const auto found = std::ranges::find(order, name);
+        EXPECT_NE(found, order.end()) << name;
+        return found - order.begin();
+    };
+    EXPECT_LT(position(app::Update, "kovali::avatar::prepare"),
+              position(app::Update, "kovali::muse::render"));
+    EXPECT_LT(position(app::Update, "kovali::muse::render"),
+              position(app::Update, "kovali::avatar::animate"));
+    EXPECT_LT(position(app::PreUpdate, "kovali::world::receive"),
+              position(app::PreUpdate, "kovali::muse::prepare_faces"));
+    EXPECT_GE(position(app::PostUpdate, "kovali::muse::expressions"), 0);
+    EXPECT_LT(position(app::Startup, "kovali::npc::setup"),
+              position(app::Startup, "kovali::muse::setup"));
 }
 
 TEST(GameAssembly, TheSkyFollowsTheHourBeforeTransformsPropagate) {

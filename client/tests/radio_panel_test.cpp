@@ -262,10 +262,12 @@ TEST_F(RadioApp, VolumeStepsAndDuckingChangeTheSinkOnly) {
     EXPECT_EQ(saved(), R"({"station":"pop","volume":0})");
 
     state().preferences.volume = 0.5f;
-    world.insert_resource(kovali::RulesVoice{false, true, {}});
+    kovali::RulesVoice voice;
+    voice.playing = true;
+    world.insert_resource(std::move(voice));
     frame();
     EXPECT_FLOAT_EQ(*sink_volume(), 0.5f * kovali::radio_panel::kDuck);
-    world.resource_mut<kovali::RulesVoice>().muted = true;
+    world.resource_mut<kovali::RulesVoice>().narration.muted = true;
     frame();
     EXPECT_FLOAT_EQ(*sink_volume(), 0.5f);
 }

@@ -19,6 +19,7 @@
 #include <engine/ui/visuals.hpp>
 
 #include "kovali/client/game.hpp"
+#include "kovali/client/muse.hpp"
 #include "kovali/client/sky.hpp"
 
 namespace {
@@ -148,7 +149,10 @@ TEST_F(Setup, SpawnsTheMainCamera) {
 
 TEST_F(Setup, TheSkyModuleTakesTheMainCameraOnTheFirstFrame) {
     start(false);
-    const auto cameras = tagged<engine::render::Camera>();
+    // The companion's portrait camera is not a main camera: the sky leaves it.
+    auto cameras = tagged<engine::render::Camera>();
+    std::erase_if(cameras,
+                  [this](ecs::Entity e) { return world().has<kovali::PortraitCamera>(e); });
     ASSERT_EQ(cameras.size(), 1u);
     EXPECT_NE(world().get<kovali::sky::ViewEnvironment>(cameras[0]), nullptr);
     EXPECT_NE(world().get<engine::render::Exposure>(cameras[0]), nullptr);

@@ -68,7 +68,8 @@ summary="$(grep '^SMOKE_SUMMARY ' "$scratch/stdout")"
 [[ "$summary" =~ animated_frames=[1-9] ]] || fail "no animated frames: $summary"
 [[ "$summary" =~ spring_steps=[1-9] ]] || fail "no spring steps: $summary"
 [[ "$summary" == *" invalid_springs=0 "* ]] || fail "invalid springs: $summary"
-[ "$(grep -c '^AVATAR_READY entity=' "$scratch/stdout")" -eq 2 ] || fail "not two AVATAR_READY lines"
+# The two players' and the companion portrait's.
+[ "$(grep -c '^AVATAR_READY entity=' "$scratch/stdout")" -eq 3 ] || fail "not three AVATAR_READY lines"
 grep -q '^ANIMATION_STATE player=2 state=Walk clip=Walking$' "$scratch/stdout" ||
     fail "the walker does not walk: $(grep ANIMATION_STATE "$scratch/stdout")"
 [[ "$summary" == *' assets_ready=true asset_error=""' ]] || fail "avatars not loaded: $summary"

@@ -60,7 +60,8 @@ if len(lit) < 150:
     failures.append(f"no amber movement-pause hint ({len(lit)} pixels)")
 elif max(x for x, _ in lit) < 380:
     failures.append(f"movement-pause hint too short: ends at x {max(x for x, _ in lit)}")
-for x in range(470, 1280, 50):
+# Up to the companion's widget in the lower right corner (120 px wide, 18 px in, and its glow).
+for x in range(470, 1120, 50):
     expect(x, 775, clear, "right of the movement-pause hint")
 if failures:
     print("\n".join(failures))

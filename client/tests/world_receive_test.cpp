@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "kovali/network/custom_avatar.hpp"
@@ -409,14 +410,27 @@ TEST(WorldReceive, MissionsOnlyForTheLocalPlayer) {
 }
 
 // The confirmed wallet between the homes view and the games mirror.
+struct Wallet {
+    std::int64_t balance;
+    std::uint64_t revision;
+};
+
+kovali::HomeView home_view(Wallet w) {
+    kovali::HomeView view;
+    view.world_id = "w1";
+    view.balance = w.balance;
+    view.wallet_revision = w.revision;
+    return view;
+}
+
 struct WalletCase {
     const char* name;
     bool matched;  // the feedback answers the pending request
     bool accepted;
-    kovali::HomeView view;
+    Wallet view;  // held, and the one the reply carries
     std::optional<std::int64_t> games_balance;
     std::uint64_t games_revision;
-    kovali::HomeView want_view;
+    Wallet want_view;
     std::optional<std::int64_t> want_games_balance;
     std::uint64_t want_games_revision;
 };
@@ -468,17 +482,22 @@ TEST(WorldReceive, HomeFeedbackReconcilesTheWallet) {
         MirrorApp app;
         app.frame({ack(1)});
         WorldState& state = app.state();
-        state.homes.pending = "home-1";
-        state.homes.view = c.view;
+        ASSERT_TRUE(state.homes.begin(
+            kovali::HomeAction{"home-1", kovali::HomeActionKind::list, std::nullopt, 0}, 0.0));
+        state.homes.view = home_view(c.view);
         state.arcade.wallet = c.games_balance;
         state.arcade.wallet_revision = c.games_revision;
         protocol::HomeFeedback feedback;
         feedback.player_id = 1;
         feedback.request_id = c.matched ? "home-1" : "home-2";
         feedback.accepted = c.accepted;
+        feedback.data_json = fmt::format(
+            R"({{"worldId":"w1","balance":{},"walletRevision":{},"available":[],"owned":[],)"
+            R"("notice":""}})",
+            c.view.balance, c.view.revision);
         app.frame({server(feedback)});
         EXPECT_EQ(state.homes.view->balance, c.want_view.balance) << c.name;
-        EXPECT_EQ(state.homes.view->wallet_revision, c.want_view.wallet_revision) << c.name;
+        EXPECT_EQ(state.homes.view->wallet_revision, c.want_view.revision) << c.name;
         EXPECT_EQ(state.arcade.wallet, c.want_games_balance) << c.name;
         EXPECT_EQ(state.arcade.wallet_revision, c.want_games_revision) << c.name;
         EXPECT_EQ(state.homes.pending.has_value(), !c.matched) << c.name;
@@ -487,7 +506,7 @@ TEST(WorldReceive, HomeFeedbackReconcilesTheWallet) {
 
 TEST(WorldReceive, ArcadeRepliesMoveTheWalletToTheHomes) {
     MirrorApp app;
-    app.state().homes.view = kovali::HomeView{10, 2};
+    app.state().homes.view = home_view({10, 2});
     app.state().arcade.local_player = 1;
     app.state().arcade.pending = kovali::Pending{"games-1", 4.0, 3};
     protocol::ArcadeFeedback feedback;

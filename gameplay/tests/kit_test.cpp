@@ -219,11 +219,14 @@ TEST_P(StandingTest, TenTilesOfThreeMetres) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StandingTest,
-    ::testing::Values(StandCase{{-15, 0, -15}, 0}, StandCase{{14.9f, 0.5f, -15}, 9},
-                      StandCase{{-15, 0, -12}, 10}, StandCase{{14.9f, -0.5f, 14.9f}, 99},
-                      StandCase{{15, 0, 0}, std::nullopt}, StandCase{{0, 0.7f, 0}, std::nullopt},
-                      StandCase{{-15.1f, 0, 0}, std::nullopt},
-                      StandCase{{0, 0.6f, 0}, std::nullopt}),
+    ::testing::Values(
+        StandCase{{-15, 0, -15}, 0}, StandCase{{14.9f, 0.5f, -15}, 9}, StandCase{{-15, 0, -12}, 10},
+        StandCase{{14.9f, -0.5f, 14.9f}, 99}, StandCase{{15, 0, 0}, std::nullopt},
+        StandCase{{0, 0.7f, 0}, std::nullopt}, StandCase{{-15.1f, 0, 0}, std::nullopt},
+        StandCase{{0, 0.6f, 0}, std::nullopt}, StandCase{{std::nanf(""), 0, 0}, std::nullopt},
+        StandCase{{0, 0, std::nanf("")}, std::nullopt},
+        StandCase{{0, std::nanf(""), 0}, std::nullopt}, StandCase{{-INFINITY, 0, 0}, std::nullopt},
+        StandCase{{0, 0, INFINITY}, std::nullopt}),
     [](const auto& info) { return fmt::format("case{}", info.index); });
 
 }  // namespace

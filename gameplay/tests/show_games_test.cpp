@@ -35,6 +35,7 @@ using show::sim::Steer;
 struct ShowGame {
     Kind kind;
     const char* name;
+    const char* signed_key = nullptr;  // a key whose integers may be negative (-1 is a value)
 };
 
 // One row per show game in the built-in registry.
@@ -52,6 +53,11 @@ const ShowGame kShowGames[] = {
     {Kind::Overdrive, "Overdrive"},
     {Kind::Circuit, "Circuit"},
     {Kind::CaptureTheFlag, "CaptureTheFlag"},
+    {Kind::Uplink, "Uplink"},
+    {Kind::Territory, "Territory"},
+    {Kind::Harvest, "Harvest"},
+    {Kind::PowerGrid, "PowerGrid", "owner"},
+    {Kind::VaultRaid, "VaultRaid"},
     {Kind::Lockdown, "Lockdown"},
     {Kind::StreetRace, "StreetRace"},
     {Kind::FlagHunt, "FlagHunt"},
@@ -256,9 +262,9 @@ void walk(const nlohmann::json& v, const std::string& path,
 }
 
 // The strictness table of a real save: each named key left out (a key that may be null may be
-// left out too) or given twice, an integer as -1 or 1.5 and a map key with a leading zero are
-// refused; an unknown key is skipped.
-std::vector<Mutant> mutants(Kind kind, const nlohmann::json& saved) {
+// left out too) or given twice, an integer as -1 (unless the game's row names its key as signed)
+// or 1.5 and a map key with a leading zero are refused; an unknown key is skipped.
+std::vector<Mutant> mutants(Kind kind, const nlohmann::json& saved, const char* signed_key) {
     std::vector<std::pair<std::string, const nlohmann::json*>> objects;
     std::vector<std::string> integers;
     walk(saved, "", objects, integers);
@@ -316,7 +322,9 @@ std::vector<Mutant> mutants(Kind kind, const nlohmann::json& saved) {
                 text = copy.dump();
                 text.replace(text.find("3737844653"), 10, bad);
             }
-            out.push_back({fmt::format("{} as {}", path, bad), text, false});
+            const bool may_be_negative =
+                signed_key && leaf == signed_key && std::string_view(bad) == "-1";
+            out.push_back({fmt::format("{} as {}", path, bad), text, may_be_negative});
         }
     }
     out.push_back({"an unknown key",
@@ -346,7 +354,7 @@ TEST_P(ShowGameReader, RefusesEveryFaultOfARealSave) {
         }
     }
     ASSERT_TRUE(show::games::registry().restore(kind, std::string_view(fullest))) << fullest;
-    for (const Mutant& m : mutants(kind, saved)) {
+    for (const Mutant& m : mutants(kind, saved, GetParam().signed_key)) {
         EXPECT_EQ(show::games::registry().restore(kind, std::string_view(m.text)) != nullptr,
                   m.reads)
             << m.what << ": " << m.text;

@@ -129,7 +129,10 @@ TEST_F(WorldDraw, AMeshOnAnotherLayerIsDrawnOnlyByACameraOfThatLayer) {
 
 TEST_F(WorldDraw, ACameraDrawsIntoItsTextureWhichTheUiCanShow) {
     app.add_plugins(ui::UiPlugin{});
-    const ecs::Entity offscreen = spawn_camera({0, 0, 3}, {0, 0, 0});
+    Camera own;
+    own.clear = ClearColorConfig::Custom;
+    own.clear_color = {0.25F, 0.5F, 0.75F, 1.0F};
+    const ecs::Entity offscreen = spawn_camera({0, 0, 3}, {0, 0, 0}, own);
     app.world().insert(offscreen, CameraTexture{64, 64}, RenderLayers{2});
     app.world().insert(spawn_cube({0, 0, 0}, red), RenderLayers{2});
     Image image = capture();
@@ -154,9 +157,10 @@ TEST_F(WorldDraw, ACameraDrawsIntoItsTextureWhichTheUiCanShow) {
         const std::size_t i = (std::size_t{y} * image.width + x) * 4;
         return Color8{image.rgba[i], image.rgba[i + 1], image.rgba[i + 2]};
     };
-    // The cube fills the middle of the texture, the clear colour its corner.
+    // The cube fills the middle of the texture, the clear colour its corner, shown in the
+    // window as the camera drew it.
     EXPECT_TRUE(near(pixel(42, 42), {255, 0, 0}));
-    EXPECT_TRUE(near(pixel(12, 12), black));
+    EXPECT_TRUE(near(pixel(12, 12), {64, 128, 191})) << pixel(12, 12).r;
     EXPECT_TRUE(errors.empty());
 }
 
@@ -180,6 +184,56 @@ TEST_F(WorldDraw, ACameraTextureIsFreedOnResizeAndWithItsCamera) {
     ASSERT_TRUE(app.update().has_value());
     EXPECT_EQ(app.world().resource<RenderStats>().render_targets, 0u);
     EXPECT_EQ(app.world().get<CameraTargetTexture>(second), nullptr);
+    EXPECT_TRUE(errors.empty());
+}
+
+// A camera texture the GPU cannot hold leaves that camera without one, said on the camera and
+// not as a fault of the frame; the window camera draws on, and the camera is not tried again at
+// that size.
+TEST_F(WorldDraw, ACameraTextureTooLargeForTheGpuLeavesOnlyThatCameraBlank) {
+    spawn_cube({0, 0, 0}, red);
+    const ecs::Entity offscreen = spawn_camera({0, 0, 3}, {0, 0, 0});
+    app.world().insert(offscreen, CameraTexture{1u << 20, 16});
+    Image image = capture();
+    EXPECT_TRUE(near(at(image, {0, 0, 0}), {255, 0, 0}));
+    const auto* failed = app.world().get<CameraTextureFailed>(offscreen);
+    ASSERT_NE(failed, nullptr);
+    EXPECT_NE(failed->reason.find("larger than"), std::string::npos) << failed->reason;
+    EXPECT_EQ(app.world().get<CameraTargetTexture>(offscreen), nullptr);
+    EXPECT_EQ(app.world().resource<RenderStats>().cameras, 1u);
+    EXPECT_TRUE(errors.empty());
+    // A size it can hold is made.
+    app.world().insert(offscreen, CameraTexture{16, 16});
+    ASSERT_TRUE(app.update().has_value());
+    EXPECT_NE(app.world().get<CameraTargetTexture>(offscreen), nullptr);
+    EXPECT_EQ(app.world().get<CameraTextureFailed>(offscreen), nullptr);
+}
+
+// A toon material's own light stands in for the sun: with the sun behind the cubes, the plain
+// lit cube's front stays dark while the toon cube's front is lit by a light from the camera's
+// side; and one that follows the sun is dark like the plain one.
+TEST_F(WorldDraw, AToonMaterialIsLitByItsOwnLightInPlaceOfTheSun) {
+    app.world().spawn(DirectionalLight{.color = glm::vec3(1), .illuminance = 1.0F},
+                      transform::Transform::from_rotation(
+                          glm::angleAxis(3.1415927F, glm::vec3(0, 1, 0))));  // travels along +Z
+    auto lit = [&](glm::vec3 at, std::optional<mesh::ToonLight> light) {
+        mesh::StandardMaterial material;
+        material.base_color = glm::vec4(1);
+        material.perceptual_roughness = 1.0F;
+        material.toon_light = light;
+        const auto handle =
+            app.world().resource_mut<asset::Assets<mesh::StandardMaterial>>().add(material);
+        app.world().spawn(mesh::Mesh3d{cube}, mesh::MeshMaterial3d{handle},
+                          transform::Transform::from_translation(at));
+    };
+    lit({-2.5F, 0, 0}, std::nullopt);
+    lit({0, 0, 0}, mesh::ToonLight{glm::vec3(3.0F), {0, 0, 1}, false});
+    lit({2.5F, 0, 0}, mesh::ToonLight{});
+    app.world().resource_mut<AmbientLight>().brightness = 0.0F;
+    const Image image = capture();
+    EXPECT_LT(brightness(at(image, {-2.5F, 0, 0.5F})), 30);
+    EXPECT_GT(brightness(at(image, {0, 0, 0.5F})), 300);
+    EXPECT_LT(brightness(at(image, {2.5F, 0, 0.5F})), 30);
     EXPECT_TRUE(errors.empty());
 }
 

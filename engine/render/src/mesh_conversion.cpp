@@ -140,6 +140,11 @@ StandardMaterial to_standard_material(
     out.fog_enabled = material.fog_enabled;
     out.extension_glsl = material.extension_glsl;
     out.extension_values = material.extension_values;
+    if (material.toon_light) {
+        out.has_own_light = true;
+        out.own_light_color = material.toon_light->color;
+        out.own_light_towards = material.toon_light->towards;
+    }
     return out;
 }
 

@@ -96,12 +96,16 @@ void make_camera_textures(ecs::World& world, Renderer& renderer) {
         world.remove<CameraTargetTexture>(entity);
     }
     std::vector<std::pair<ecs::Entity, CameraTargetTexture>> made;
-    using Cameras = ecs::Query<ecs::Entity, const CameraTexture&,
-                               ecs::Maybe<const CameraTargetTexture&>, ecs::With<Camera>>;
-    for (auto [entity, wanted, current] : Cameras(world)) {
+    std::vector<std::pair<ecs::Entity, CameraTextureFailed>> failed;
+    using Cameras =
+        ecs::Query<ecs::Entity, const CameraTexture&, ecs::Maybe<const CameraTargetTexture&>,
+                   ecs::Maybe<const CameraTextureFailed&>, ecs::With<Camera>>;
+    for (auto [entity, wanted, current, failure] : Cameras(world)) {
         if (wanted.width == 0 || wanted.height == 0 ||
             (current != nullptr && current->width == wanted.width &&
-             current->height == wanted.height)) {
+             current->height == wanted.height) ||
+            (failure != nullptr && failure->width == wanted.width &&
+             failure->height == wanted.height)) {
             continue;
         }
         if (current != nullptr) {
@@ -109,7 +113,9 @@ void make_camera_textures(ecs::World& world, Renderer& renderer) {
         }
         auto target = renderer.add_render_target(wanted.width, wanted.height);
         if (!target) {
-            report(world, {RenderErrorKind::Internal, "camera texture: " + target.error()});
+            // The camera goes without; the frame and the window are not at fault.
+            failed.emplace_back(entity,
+                                CameraTextureFailed{target.error(), wanted.width, wanted.height});
             continue;
         }
         const TextureHandle texture = renderer.render_target_texture(*target);
@@ -118,7 +124,12 @@ void make_camera_textures(ecs::World& world, Renderer& renderer) {
                                               wanted.width, wanted.height});
     }
     for (auto& [entity, texture] : made) {
+        world.remove<CameraTextureFailed>(entity);
         world.insert(entity, texture);
+    }
+    for (auto& [entity, failure] : failed) {
+        world.remove<CameraTargetTexture>(entity);
+        world.insert(entity, std::move(failure));
     }
 }
 
@@ -203,6 +214,7 @@ void render_frame(ecs::World& world) {
 
     target->assets.sync(world, renderer);
     make_camera_textures(world, renderer);
+    show_camera_images(world);
     Frame& frame = target->frame;
     extract_lights(world, frame);
     extract_meshes(world, target->assets.table(), frame.items);
@@ -307,6 +319,9 @@ void RenderPlugin::build(app::App& app) {
         .configure_sets(app::PostUpdate, ecs::set<transform::TransformPropagateSet>());
     app.add_systems(app::PostUpdate,
                     ecs::system<&propagate_visibility>().in_set<VisibilityPropagateSet>());
+    app.add_systems(app::PostUpdate,
+                    ecs::system("render::keep_toon_lights_at_sun", keep_toon_lights_at_sun)
+                        .after<VisibilityPropagateSet>());
     // Named here too, so an app without the input or UI plugin still builds.
     app.configure_sets(app::PreUpdate, ecs::set<input::InputSystem>());
     app.configure_sets(app::PreUpdate, ecs::set<ui::UiInteractionSet>());

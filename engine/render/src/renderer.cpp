@@ -89,7 +89,8 @@ struct Program {
     GLint base_color, emissive, emissive_weight, metallic, roughness, reflectance, alpha_cutoff,
         alpha_mode, unlit, double_sided, fog_enabled, has_base_tex, has_emissive_tex, uv_transform,
         has_mr_tex, has_normal_tex, has_occlusion_tex, normal_scale, occlusion_strength, clearcoat,
-        clearcoat_roughness, mr_tex, normal_tex, occlusion_tex, point_shadow_map;
+        clearcoat_roughness, mr_tex, normal_tex, occlusion_tex, point_shadow_map, own_light,
+        own_light_color, own_light_towards;
     GLint camera_pos, exposure, ambient, dir_count, dir_direction, dir_color, shadow_light,
         cascade_matrix, cascade_far, cascade_texel, cascade_count, shadow_settings, point_count,
         spot_count, fog_on, fog_color, fog_range, fog_falloff, fog_light_color, fog_light_exponent,
@@ -130,6 +131,9 @@ Program locate(GLuint name) {
                    at("u_normal_tex"),
                    at("u_occlusion_tex"),
                    at("u_point_shadow_map"),
+                   at("u_own_light"),
+                   at("u_own_light_color"),
+                   at("u_own_light_towards"),
                    at("u_camera_pos"),
                    at("u_exposure"),
                    at("u_ambient"),
@@ -666,7 +670,8 @@ void Renderer::Impl::point_shadow_pass(const PointLight& light, int index, const
     glUniform4f(point_depth_light, light.position.x, light.position.y, light.position.z,
                 light.range);
     const glm::mat4 projection =
-        glm::perspective(glm::radians(90.0F), 1.0F, 0.02F, std::max(light.range, 0.05F));
+        glm::perspective(glm::radians(90.0F), 1.0F, std::max(light.shadow_near, 0.001F),
+                         std::max(light.range, light.shadow_near + 0.05F));
     DrawList list;
     for (int f = 0; f < 6; ++f) {
         glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, point_shadow_map, 0,
@@ -1068,6 +1073,13 @@ std::expected<RenderTargetHandle, std::string> Renderer::add_render_target(std::
     if (width == 0 || height == 0) {
         return std::unexpected(std::string("render target has no pixels"));
     }
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    if (width > static_cast<std::uint32_t>(largest) ||
+        height > static_cast<std::uint32_t>(largest)) {
+        return std::unexpected(fmt::format("a render target of {} x {} is larger than the GPU's {}",
+                                           width, height, largest));
+    }
     ColorTarget target;
     if (auto made = impl_->make_color_target(target, width, height); !made) {
         return std::unexpected(made.error());
@@ -1453,6 +1465,9 @@ void Renderer::render(const Frame& frame) {
                 glUniform1f(p.occlusion_strength, m.occlusion_strength);
                 glUniform1f(p.clearcoat, m.clearcoat);
                 glUniform1f(p.clearcoat_roughness, m.clearcoat_perceptual_roughness);
+                glUniform1i(p.own_light, m.has_own_light ? 1 : 0);
+                glUniform3fv(p.own_light_color, 1, glm::value_ptr(m.own_light_color));
+                glUniform3fv(p.own_light_towards, 1, glm::value_ptr(m.own_light_towards));
                 if (!m.extension_glsl.empty()) {
                     std::array<glm::vec4, max_extension_values> values{};
                     std::copy_n(m.extension_values.begin(),

@@ -119,6 +119,10 @@ uniform vec3 u_ambient;
 uniform int u_dir_count;
 uniform vec3 u_dir_direction[4];
 uniform vec3 u_dir_color[4];
+// The material's own light in place of the first directional light.
+uniform int u_own_light;
+uniform vec3 u_own_light_color;
+uniform vec3 u_own_light_towards;
 // Ambient occlusion of the screen, contact shadows marched through the prepass depth
 // (steps, thickness, length) for the lights marked, the turn of the soft-shadow kernel and the
 // environment's cube map.
@@ -387,8 +391,11 @@ void main() {
             vec3 mirrored = textureLod(u_environment, reflect(-v, n), rough * top).rgb * fe;
             lit += (around + mirrored) * u_environment_intensity * occlusion;
         }
-        for (int i = 0; i < u_dir_count; ++i) {
-            vec3 l = -normalize(u_dir_direction[i]);
+        int directional = u_own_light != 0 ? max(u_dir_count, 1) : u_dir_count;
+        for (int i = 0; i < directional; ++i) {
+            bool own = i == 0 && u_own_light != 0;
+            vec3 l = own ? normalize(u_own_light_towards) : -normalize(u_dir_direction[i]);
+            vec3 light_color = own ? u_own_light_color : u_dir_color[i];
             float shadow = 1.0;
             if (u_receive_shadows != 0) {
                 for (int s = 0; s < 2; ++s) {
@@ -400,7 +407,7 @@ void main() {
             if (u_dir_contact[i] != 0 && shadow > 0.0) {
                 shadow *= contact_shadow(l);
             }
-            lit += brdf(n, v, l, diffuse, f0, a) * u_dir_color[i] * shadow;
+            lit += brdf(n, v, l, diffuse, f0, a) * light_color * shadow;
         }
         if (u_tiled != 0) {
             ivec2 t = ivec2(gl_FragCoord.xy) / u_tile_size;

@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <utility>
 
+#include <engine/asset/assets.hpp>
 #include <engine/ecs/hierarchy.hpp>
 #include <engine/ecs/query.hpp>
 #include <engine/mesh/mesh_components.hpp>
 #include <engine/render/visibility.hpp>
 #include <engine/transform/transform.hpp>
+#include <engine/ui/image.hpp>
 
 namespace engine::render {
 
@@ -314,7 +316,9 @@ void extract_cameras(ecs::World& world, glm::vec4 default_clear, std::vector<Cam
                    ecs::Maybe<const RenderLayers&>, ecs::Maybe<const CameraTargetTexture&>,
                    ecs::Maybe<const Exposure&>, ecs::Maybe<const AmbientLight&>>;
     for (auto [entity, camera, placed, layers, texture, exposure, ambient] : Cameras(world)) {
-        if (!camera.active) {
+        // A camera that asks for a texture it does not have (yet, or at all) draws nothing:
+        // never into the window.
+        if (!camera.active || (texture == nullptr && world.has<CameraTexture>(entity))) {
             continue;
         }
         CameraView& view = out.emplace_back(CameraView{entity, camera, std::nullopt});
@@ -345,6 +349,66 @@ void extract_cameras(ecs::World& world, glm::vec4 default_clear, std::vector<Cam
         }
         return a.camera.order < b.camera.order;
     });
+}
+
+void show_camera_images(ecs::World& world) {
+    std::vector<std::pair<ecs::Entity, std::optional<ui::RenderTargetImage>>> changes;
+    for (auto [entity, shown, image] :
+         ecs::Query<ecs::Entity, const CameraImage&, ecs::Maybe<const ui::ImageNode&>>(world)) {
+        std::optional<ui::RenderTargetImage> wanted;
+        if (const auto* texture = world.get<CameraTargetTexture>(shown.camera);
+            texture != nullptr && texture->gl_texture != 0) {
+            wanted = ui::RenderTargetImage{texture->gl_texture, {texture->width, texture->height}};
+        }
+        const auto* now =
+            image != nullptr ? std::get_if<ui::RenderTargetImage>(&image->source) : nullptr;
+        const bool same = wanted ? now != nullptr && *now == *wanted : image == nullptr;
+        if (!same) {
+            changes.emplace_back(entity, wanted);
+        }
+    }
+    for (auto& [entity, wanted] : changes) {
+        if (!wanted) {
+            world.remove<ui::ImageNode>(entity);
+            continue;
+        }
+        ui::ImageNode node;
+        if (const auto* old = world.get<ui::ImageNode>(entity)) {
+            node = *old;
+        }
+        node.source = *wanted;
+        world.insert(entity, node);
+    }
+}
+
+void keep_toon_lights_at_sun(ecs::World& world) {
+    auto* materials = world.get_resource_mut<asset::Assets<mesh::StandardMaterial>>();
+    if (materials == nullptr) {
+        return;
+    }
+    // Without a sun the toon light is dark, as the sun's light would be.
+    mesh::ToonLight sun{glm::vec3(0.0F), glm::vec3(0.0F, 1.0F, 0.0F), true};
+    using Lit = ecs::Maybe<const InheritedVisibility&>;
+    using Own = ecs::Maybe<const Visibility&>;
+    for (auto [light, placed, inherited, own] :
+         ecs::Query<const DirectionalLight&, const transform::GlobalTransform&, Lit, Own>(world)) {
+        if (visible(inherited, own)) {
+            sun.color = light.color * light.illuminance;
+            sun.towards = -forward(placed);
+            break;
+        }
+    }
+    std::vector<asset::AssetId<mesh::StandardMaterial>> behind;
+    materials->for_each([&](asset::AssetId<mesh::StandardMaterial> id,
+                            const mesh::StandardMaterial& material) {
+        if (material.toon_light && material.toon_light->from_sun && *material.toon_light != sun) {
+            behind.push_back(id);
+        }
+    });
+    // Only changed materials are flagged, so a still sun uploads nothing.
+    for (const auto id : behind) {
+        materials->get_mut(id)->toon_light = sun;
+    }
 }
 
 }  // namespace engine::render

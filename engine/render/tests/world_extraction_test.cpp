@@ -19,6 +19,7 @@
 #include <engine/render/visibility.hpp>
 #include <engine/render/world_extraction.hpp>
 #include <engine/transform/transform_plugin.hpp>
+#include <engine/ui/image.hpp>
 
 namespace engine::render {
 namespace {
@@ -378,6 +379,97 @@ TEST_F(WorldExtraction, CamerasDrawTexturesFirstThenByOrder) {
     ASSERT_TRUE(views[1].ambient.has_value());
     EXPECT_EQ(views[1].ambient->color, glm::vec3(1, 0, 0));
     EXPECT_FALSE(views[2].ambient.has_value());
+}
+
+// A camera that asks for a texture draws only into it: while it has none (not made yet, or it
+// could not be made) it is left out, never drawn into the window in its place.
+TEST_F(WorldExtraction, ACameraWaitingForItsTextureDrawsNothing) {
+    const ecs::Entity window = app.world().spawn(Camera{}, transform::Transform{});
+    Camera portrait;
+    portrait.order = -10;
+    const ecs::Entity offscreen =
+        app.world().spawn(portrait, transform::Transform{}, CameraTexture{8, 8});
+    ASSERT_TRUE(app.update().has_value());
+    std::vector<CameraView> views;
+    extract_cameras(app.world(), {0, 0, 0, 1}, views);
+    ASSERT_EQ(views.size(), 1U);
+    EXPECT_EQ(views[0].entity, window);
+
+    app.world().insert(offscreen, CameraTargetTexture{RenderTargetHandle{2}, {}, 5, 8, 8});
+    extract_cameras(app.world(), {0, 0, 0, 1}, views);
+    ASSERT_EQ(views.size(), 2U);
+    EXPECT_EQ(views[0].entity, offscreen);
+    EXPECT_EQ(views[0].camera.target, RenderTargetHandle{2});
+    // Inactive, it draws nothing even with its texture.
+    app.world().get_mut<Camera>(offscreen)->active = false;
+    extract_cameras(app.world(), {0, 0, 0, 1}, views);
+    ASSERT_EQ(views.size(), 1U);
+    EXPECT_EQ(views[0].entity, window);
+}
+
+// An image node of a camera shows that camera's texture once it has one, follows a new texture
+// and keeps its tint; without a texture it shows nothing.
+TEST_F(WorldExtraction, ACameraImageNodeShowsItsCamerasTexture) {
+    const ecs::Entity camera =
+        app.world().spawn(Camera{}, transform::Transform{}, CameraTexture{8, 8});
+    const ecs::Entity node = app.world().spawn(CameraImage{camera});
+    show_camera_images(app.world());
+    EXPECT_EQ(app.world().get<ui::ImageNode>(node), nullptr);
+
+    app.world().insert(camera, CameraTargetTexture{RenderTargetHandle{1}, {}, 7, 8, 8});
+    show_camera_images(app.world());
+    const auto* shown = app.world().get<ui::ImageNode>(node);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(std::get<ui::RenderTargetImage>(shown->source), (ui::RenderTargetImage{7, {8, 8}}));
+
+    app.world().get_mut<ui::ImageNode>(node)->tint = ui::Color{1, 0, 0, 1};
+    app.world().insert(camera, CameraTargetTexture{RenderTargetHandle{2}, {}, 9, 16, 20});
+    show_camera_images(app.world());
+    shown = app.world().get<ui::ImageNode>(node);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(std::get<ui::RenderTargetImage>(shown->source), (ui::RenderTargetImage{9, {16, 20}}));
+    EXPECT_EQ(shown->tint, (ui::Color{1, 0, 0, 1}));
+
+    app.world().remove<CameraTargetTexture>(camera);
+    show_camera_images(app.world());
+    EXPECT_EQ(app.world().get<ui::ImageNode>(node), nullptr);
+}
+
+// Toon materials that follow the sun take the first visible directional light's colour times
+// its illuminance and the way towards it, every frame; one given a light of its own keeps it,
+// and so does every other material.
+TEST_F(WorldExtraction, ToonMaterialsFollowTheSunUnlessTheyHaveTheirOwnLight) {
+    auto& store = app.world().resource_mut<asset::Assets<mesh::StandardMaterial>>();
+    mesh::StandardMaterial toon;
+    toon.toon_light = mesh::ToonLight{};
+    const auto shared = store.add(toon);
+    const mesh::ToonLight studio{{2, 1, 1}, {0, 0, 1}, false};
+    toon.toon_light = studio;
+    const auto copy = store.add(toon);
+    const auto plain = store.add(mesh::StandardMaterial{});
+    const ecs::Entity sun = app.world().spawn(
+        DirectionalLight{.color = {1, 0.5F, 0.25F}, .illuminance = 4.0F},
+        // Shining straight down.
+        transform::Transform::from_rotation(glm::angleAxis(-1.5707964F, glm::vec3(1, 0, 0))));
+    ASSERT_TRUE(app.update().has_value());
+    const auto light_of = [&](const asset::Handle<mesh::StandardMaterial>& h) {
+        return app.world()
+            .resource<asset::Assets<mesh::StandardMaterial>>()
+            .get(h.id())
+            ->toon_light;
+    };
+    ASSERT_TRUE(light_of(shared).has_value());
+    EXPECT_EQ(light_of(shared)->color, glm::vec3(4, 2, 1));
+    EXPECT_NEAR(light_of(shared)->towards.y, 1.0F, 1e-5F);
+    EXPECT_TRUE(light_of(shared)->from_sun);
+    EXPECT_EQ(light_of(copy), studio);
+    EXPECT_FALSE(light_of(plain).has_value());
+
+    // The sun goes down behind the horizon: hidden, the toon light goes dark.
+    app.world().insert(sun, Visibility::Hidden);
+    ASSERT_TRUE(app.update().has_value());
+    EXPECT_EQ(light_of(shared)->color, glm::vec3(0));
+    EXPECT_EQ(light_of(copy), studio);
 }
 
 TEST_F(WorldExtraction, EffectComponentsOnACameraBecomeItsViewEffects) {

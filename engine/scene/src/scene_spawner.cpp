@@ -43,6 +43,9 @@ std::size_t spawn_scene(ecs::World& world, const Scene& scene, ecs::Entity root)
             if (primitive.material) {
                 world.insert(e, mesh::MeshMaterial3d{*primitive.material});
             }
+            if (!primitive.material_name.empty()) {
+                world.insert(e, MaterialName{primitive.material_name});
+            }
             if (skin) {
                 world.insert(e, mesh::SkinnedMesh(*skin));
             }

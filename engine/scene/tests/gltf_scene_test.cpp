@@ -273,6 +273,14 @@ TEST_F(Scenes, TriangleWithMaterialAndEmbeddedTexture) {
     const mesh::Image& image = get(paint.base_color_texture->image);
     EXPECT_EQ(image.width, 2u);
     EXPECT_EQ(image.rgba, (std::vector<std::uint8_t>{255, 0, 0, 255, 0, 255, 0, 255}));
+    // The spawned primitive carries its material's name.
+    const ecs::Entity root = spawn_root(scene);
+    ASSERT_TRUE(app.update().has_value());
+    std::vector<std::string> names;
+    for (ecs::Entity e : app.world().descendants(root))
+        if (const auto* name = app.world().get<MaterialName>(e))
+            names.push_back(name->name);
+    EXPECT_EQ(names, std::vector<std::string>{"paint"});
     EXPECT_EQ(doc.default_scene, doc.scenes.at(0));
 }
 

@@ -109,6 +109,8 @@ std::expected<std::optional<mesh::StandardMaterial>, std::string> vrm_material(
             m.double_sided = float_property(p, "_CullMode", 2.0f) == 0.0f;
             m.emissive = glm::vec3(vector_property(p, "_EmissionColor", 3, glm::vec4(0.0f)));
             m.normal_scale = float_property(p, "_BumpScale", 1.0f);
+            // Lit by the sun until a feature gives a copy a light of its own.
+            m.toon_light = mesh::ToonLight{};
             break;
         }
         default:

@@ -9,17 +9,22 @@
 #include "kovali/gameplay/show/crushers.hpp"
 #include "kovali/gameplay/show/flag_hunt.hpp"
 #include "kovali/gameplay/show/gauntlet.hpp"
+#include "kovali/gameplay/show/harvest.hpp"
 #include "kovali/gameplay/show/laser_grid.hpp"
 #include "kovali/gameplay/show/lockdown.hpp"
 #include "kovali/gameplay/show/manhunt.hpp"
 #include "kovali/gameplay/show/meteor_storm.hpp"
 #include "kovali/gameplay/show/overdrive.hpp"
+#include "kovali/gameplay/show/power_grid.hpp"
 #include "kovali/gameplay/show/rollers.hpp"
 #include "kovali/gameplay/show/shockwave.hpp"
 #include "kovali/gameplay/show/skyline_ascent.hpp"
 #include "kovali/gameplay/show/street_race.hpp"
 #include "kovali/gameplay/show/switchback.hpp"
+#include "kovali/gameplay/show/territory.hpp"
 #include "kovali/gameplay/show/turbine.hpp"
+#include "kovali/gameplay/show/uplink.hpp"
+#include "kovali/gameplay/show/vault_raid.hpp"
 
 namespace kovali_gameplay::show::games {
 namespace {
@@ -81,6 +86,11 @@ const Registry& registry() {
                                          .with(Kind::Overdrive, entry<overdrive::State>())
                                          .with(Kind::Circuit, entry<circuit::State>())
                                          .with(Kind::CaptureTheFlag, entry<capture_the_flag::State>())
+                                         .with(Kind::Uplink, entry<uplink::State>())
+                                         .with(Kind::Territory, entry<territory::State>())
+                                         .with(Kind::Harvest, entry<harvest::State>())
+                                         .with(Kind::PowerGrid, entry<power_grid::State>())
+                                         .with(Kind::VaultRaid, entry<vault_raid::State>())
                                          .with(Kind::Lockdown, entry<lockdown::State>())
                                          .with(Kind::StreetRace, entry<street_race::State>())
                                          .with(Kind::FlagHunt, entry<flag_hunt::State>())

@@ -10,7 +10,8 @@
 namespace kovali_gameplay::show {
 
 std::optional<std::uint64_t> Grid::standing(Vec3 position) const {
-    if (std::fabs(position.y - y) >= 0.6f)
+    // A point that is not a number stands on no tile (NaN would truncate to tile 0).
+    if (!(std::fabs(position.y - y) < 0.6f) || std::isnan(position.x) || std::isnan(position.z))
         return std::nullopt;
     const float h = static_cast<float>(n) * cell / 2.0f;
     if (position.x + h < 0.0f || position.z + h < 0.0f)

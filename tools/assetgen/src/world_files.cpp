@@ -164,8 +164,9 @@ std::vector<File> vehicle_files() {
                                  {"position", vec({-6.0f, 0.0f, 12.0f})},
                                  {"yaw", 0.0f}}})}};
     return {{"vehicles/catalog.v1.json", text(catalog)},
-            {"vehicles/sedan.glb", box_model(sedan, {0.75f, 0.12f, 0.12f})},
-            {"vehicles/van.glb", box_model(van, {0.9f, 0.9f, 0.92f})}};
+            {"vehicles/sedan.glb", car_model(sedan, {0.75f, 0.12f, 0.12f}, 0.35f, 2.7f, 1.6f)},
+            {"vehicles/van.glb", car_model(van, {0.9f, 0.9f, 0.92f}, 0.4f, 3.3f, 1.8f)},
+            {"vehicles/airtaxi.glb", air_taxi_model()}};
 }
 
 std::vector<File> city_models() {

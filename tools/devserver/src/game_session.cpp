@@ -47,6 +47,9 @@ bool GameSession::receive(std::span<const std::uint8_t> frame) {
         if (auto* input = std::get_if<protocol::ClientInput>(&*message->payload)) {
             input_ = *input;
             input_tick_ = tick_;
+        } else if (auto* home = std::get_if<protocol::HomeRequest>(&*message->payload)) {
+            outgoing_.push_back(
+                protocol::ServerMessage{homes_.answer(player_id_, *home)}.encode_to_vec());
         }
     }
     for (const protocol::ServerMessage& reply : chat_.answer(*message))
@@ -138,6 +141,10 @@ protocol::WorldUpdate GameSession::next_update(float step_seconds, const WorldSc
     update.entities.push_back(local_player(script));
     if (walker_) {
         update.entities.push_back(walker(step_seconds));
+    }
+    if (traffic_) {
+        for (protocol::EntityState& vehicle : traffic_->step(step_seconds))
+            update.entities.push_back(std::move(vehicle));
     }
     update.entities.insert(update.entities.end(), script.entities.begin(), script.entities.end());
     update.motion.push_back(motion());

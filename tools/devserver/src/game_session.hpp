@@ -12,7 +12,9 @@
 
 #include "chat_replies.hpp"
 #include "devserver/server.hpp"
+#include "home_ledger.hpp"
 #include "kovali/protocol/velthorium.hpp"
+#include "traffic.hpp"
 
 namespace devserver {
 
@@ -29,13 +31,18 @@ inline constexpr std::uint32_t kWalkerId = 2;
 class GameSession {
   public:
     GameSession(std::uint32_t player_id, std::string render, bool walker = false,
-                std::optional<Environment> environment = std::nullopt, bool spoken_chat = false)
+                std::optional<Environment> environment = std::nullopt, bool spoken_chat = false,
+                bool traffic = false)
         : player_id_(player_id),
           render_(std::move(render)),
           walker_(walker),
           environment_(std::move(environment)),
           chat_(player_id, kWalkerId, spoken_chat) {
         outgoing_.push_back(chat_.settings().encode_to_vec());
+        if (traffic) {
+            traffic_.emplace();
+            outgoing_.push_back(protocol::ServerMessage{Traffic::pads(player_id)}.encode_to_vec());
+        }
     }
 
     // The first frame of a session: the ConnectionAck naming the player's entity.
@@ -74,6 +81,8 @@ class GameSession {
     float walker_angle_ = 1.5707963f;
     std::uint64_t tick_ = 0;
     ChatReplies chat_;
+    HomeLedger homes_;
+    std::optional<Traffic> traffic_;
     std::vector<std::vector<std::uint8_t>> outgoing_;
 };
 

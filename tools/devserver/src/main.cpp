@@ -45,6 +45,8 @@ int main(int argc, char** argv) {
     app.add_option("--rain", rain, "Precipitation 0 to 1 with --hour")->check(CLI::Range(0.0, 1.0));
     app.add_option("--wind", wind, "Wind speed in m/s along +x with --hour")
         ->check(CLI::Range(0.0, 30.0));
+    app.add_flag("--traffic", options.traffic,
+                 "Drive a car round a loop and park an air taxi near the spawn");
     app.add_flag("--log-input", options.log_input,
                  "Print a line each time the movement part of a client's input changes");
     CLI11_PARSE(app, argc, argv);

@@ -157,7 +157,8 @@ asio::awaitable<void> send_snapshots(Server::Impl& server, Ws& ws, GameSession& 
 template <class Ws>
 asio::awaitable<void> game(Server::Impl& server, Ws& ws) {
     GameSession game(1, server.options.player_render, server.options.walker,
-                     server.options.environment, server.options.spoken_chat);
+                     server.options.environment, server.options.spoken_chat,
+                     server.options.traffic);
     Faults faults = server.current_faults();
     if (co_await send_frame(ws, game.welcome())) {
         co_return;

@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include <gtest/gtest.h>
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 namespace {
 
@@ -45,6 +47,48 @@ TEST(GameSession, TheWalkerLoopsAtWalkingSpeed) {
     }
     EXPECT_NEAR(travelled, devserver::kWalkerSpeed * 2.0f, 0.05f) << "2 s at walking speed";
     EXPECT_EQ(find(GameSession(1, "a.vrm").next_update(0.05f), devserver::kWalkerId), nullptr)
+        << "only when asked for";
+}
+
+TEST(GameSession, TrafficDrivesACarRoundItsLoopBesideAParkedTaxi) {
+    GameSession session(1, "a.vrm", false, std::nullopt, false, true);
+    const auto first = session.take_outgoing();
+    ASSERT_EQ(first.size(), 2u) << "the chat settings, then the landing pads";
+    const auto pads = protocol::ServerMessage::decode(first[1]);
+    ASSERT_TRUE(pads);
+    const auto& mission = std::get<protocol::MissionUpdate>(*pads->payload);
+    EXPECT_EQ(mission.player_id, 1u);
+    ASSERT_EQ(mission.air_pads.size(), 4u);
+    for (const protocol::AirPad& pad : mission.air_pads)
+        EXPECT_GE(std::hypot(pad.x + 4.0f, pad.z + 3.0f), 60.0f) << pad.name;
+
+    const protocol::WorldUpdate start = session.next_update(0.05f);
+    const protocol::EntityState* taxi = find(start, devserver::kTrafficTaxiId);
+    ASSERT_NE(taxi, nullptr);
+    EXPECT_EQ(taxi->render->asset_id, "vehicles/airtaxi.glb");
+    EXPECT_EQ(taxi->vehicle->phase, "parked");
+    const protocol::EntityState* car = find(start, devserver::kTrafficCarId);
+    ASSERT_NE(car, nullptr);
+    EXPECT_EQ(car->render->asset_id, "vehicles/sedan.glb");
+    EXPECT_NE(car->vehicle->driver_id, 0u);
+    EXPECT_EQ(car->vehicle->wheel_rotation.size(), 4u);
+    float x = car->transform->x;
+    float z = car->transform->z;
+    for (int i = 0; i < 20; ++i) {
+        const protocol::WorldUpdate next = session.next_update(0.05f);
+        const auto& t = *find(next, devserver::kTrafficCarId)->transform;
+        EXPECT_NEAR(std::hypot(t.x, t.z - devserver::kTrafficCentreZ), devserver::kTrafficRadius,
+                    1e-3f);
+        // The model's front (-z) turned by the car's rotation points along its motion.
+        const glm::quat q(t.rw, t.rx, t.ry, t.rz);
+        const glm::vec3 ahead = q * glm::vec3(0, 0, -1);
+        const glm::vec2 moved(t.x - x, t.z - z);
+        EXPECT_NEAR(glm::dot(glm::normalize(moved), glm::vec2(ahead.x, ahead.z)), 1.0f, 1e-3f);
+        EXPECT_NEAR(glm::length(moved), devserver::kTrafficSpeed * 0.05f, 1e-3f);
+        x = t.x;
+        z = t.z;
+    }
+    EXPECT_EQ(find(GameSession(1, "a.vrm").next_update(0.05f), devserver::kTrafficCarId), nullptr)
         << "only when asked for";
 }
 

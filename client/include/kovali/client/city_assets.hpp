@@ -48,8 +48,11 @@ struct VisualGeneration {
     std::uint64_t generation = 0;
 };
 
-// Marker of the street-light point lights; the weather visuals switch them on at night.
-struct StreetLight {};
+// On the street-light point lights; the weather visuals scale them by the hour.
+struct StreetLight {
+    // The lamp's intensity as spawned, which the hour's factor multiplies.
+    float base_intensity = 0.0F;
+};
 
 // Marker of the city's ground plane; the weather visuals wet it.
 struct WetGround {};

@@ -2,10 +2,12 @@
 // The client's record of the companion: its profile, status line, the panel's open and hidden
 // state and the bookkeeping of its requests; and the markers of its widget and portrait.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include <glm/gtc/quaternion.hpp>
 #include <nlohmann/json.hpp>
 
 #include "kovali/muse/profile.hpp"
@@ -64,6 +66,28 @@ enum class Control : std::uint8_t {
 struct PortraitCamera {};
 // Component of the companion's portrait avatar: prepared and swinging, but no player's, so it
 // neither plays clips nor moves its mouth with the players, nor counts among their rigs.
-struct Face {};
+// `index` is the avatar-library avatar it shows.
+struct Face {
+    std::size_t index = 0;
+};
+
+namespace muse {
+
+// The portrait avatar's head node, with its rotation as it was when found.
+struct Head {
+    glm::quat rest{1.0F, 0.0F, 0.0F, 0.0F};
+};
+// On every node of the portrait avatar already put on the portrait's render layer.
+struct Layered {};
+
+// The widget's nodes: the panel's root, its title, the portrait image and the row of buttons;
+// and the memory panel beside it.
+struct Shell {};
+struct Label {};
+struct PortraitImage {};
+struct ButtonRow {};
+struct MemoryPanel {};
+
+}  // namespace muse
 
 }  // namespace kovali

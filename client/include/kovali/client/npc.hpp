@@ -113,5 +113,7 @@ bool holds_feature_keys(const NpcUi& ui);
 // The set of the talk panel's keyboard system; the chat's systems run after it, so the panel
 // sees each frame's keys first.
 struct NpcControlsSet {};
+// The Startup set of the talk panel's set-up; the companion's widget is built after it.
+struct NpcSetupSet {};
 
 }  // namespace kovali

@@ -116,6 +116,9 @@ struct UiGlRenderer::State {
     std::uint64_t atlas_version = 0;
     int atlas_size = 0;
     GLuint white = 0;
+    // Samples camera textures (stored sRGB-encoded) as the bytes they hold, like the pictures,
+    // so that the UI, which blends encoded colours, shows them as the camera drew them.
+    GLuint encoded_sampler = 0;
     std::unordered_map<std::uint32_t, PictureTexture> pictures;
     std::vector<float> vertices;
     std::vector<std::uint32_t> indices;
@@ -126,6 +129,7 @@ struct UiGlRenderer::State {
         }
         glDeleteTextures(1, &atlas);
         glDeleteTextures(1, &white);
+        glDeleteSamplers(1, &encoded_sampler);
         glDeleteBuffers(1, &vbo);
         glDeleteBuffers(1, &ebo);
         glDeleteVertexArrays(1, &vao);
@@ -217,6 +221,14 @@ std::expected<UiGlRenderer, std::string> UiGlRenderer::create() {
         return std::unexpected(fmt::format("UI shader does not link: {}", log.data()));
     }
     state->viewport_uniform = glGetUniformLocation(state->program, "u_viewport");
+    if (epoxy_has_gl_extension("GL_EXT_texture_sRGB_decode")) {
+        glGenSamplers(1, &state->encoded_sampler);
+        glSamplerParameteri(state->encoded_sampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glSamplerParameteri(state->encoded_sampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glSamplerParameteri(state->encoded_sampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glSamplerParameteri(state->encoded_sampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glSamplerParameteri(state->encoded_sampler, GL_TEXTURE_SRGB_DECODE_EXT, GL_SKIP_DECODE_EXT);
+    }
 
     glGenVertexArrays(1, &state->vao);
     glGenBuffers(1, &state->vbo);
@@ -279,22 +291,26 @@ void UiGlRenderer::draw(const UiDrawList& list, glm::vec2 viewport, const GlyphA
     std::size_t begin = 0;
     while (begin < list.quads.size()) {
         GLuint image = 0;
+        bool camera_texture = false;
         std::size_t end = begin;
         s.vertices.clear();
         s.indices.clear();
         for (; end < list.quads.size(); ++end) {
             const UiQuad& q = list.quads[end];
             GLuint texture = 0;
+            bool target_texture = false;
             if (const auto* id = std::get_if<UiImageId>(&q.texture)) {
                 texture = s.picture_texture(images, *id);
             } else if (const auto* target = std::get_if<RenderTargetImage>(&q.texture)) {
                 texture = target->texture != 0 ? target->texture : s.white;
+                target_texture = target->texture != 0;
             }
             if (texture != 0) {
                 if (image != 0 && image != texture) {
                     break;
                 }
                 image = texture;
+                camera_texture = target_texture;
             }
             auto base = static_cast<std::uint32_t>(s.vertices.size() / floats_per_vertex);
             append_quad(s.vertices, q);
@@ -302,6 +318,7 @@ void UiGlRenderer::draw(const UiDrawList& list, glm::vec2 viewport, const GlyphA
         }
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, image != 0 ? image : s.white);
+        glBindSampler(1, camera_texture ? s.encoded_sampler : 0);
         glBindBuffer(GL_ARRAY_BUFFER, s.vbo);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(s.vertices.size() * sizeof(float)),
                      s.vertices.data(), GL_STREAM_DRAW);
@@ -312,6 +329,7 @@ void UiGlRenderer::draw(const UiDrawList& list, glm::vec2 viewport, const GlyphA
                        nullptr);
         begin = end;
     }
+    glBindSampler(1, 0);
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(0);
     glUseProgram(0);

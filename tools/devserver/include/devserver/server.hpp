@@ -127,6 +127,9 @@ struct Options {
     std::vector<std::string> muse_profiles;
     // A second player ("Walker", id 2) that walks a loop near the spawn in every session.
     bool walker = true;
+    // A car driving a loop near the spawn and an air taxi parked beside it, with four landing
+    // pads sent once after the acknowledgement.
+    bool traffic = false;
     // "/music/catalog" serves music/catalog.json; "/music/audio/HASH" serves the byte ranges of
     // music/HASH (64 lower-case hexadecimal characters) that a Range header asks for.
     std::filesystem::path music;

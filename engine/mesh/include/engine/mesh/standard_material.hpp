@@ -34,6 +34,16 @@ enum class OpaqueRendererMethod : std::uint8_t { Forward, Deferred, Auto };
 // The linear value of an sRGB-encoded colour (alpha stays as it is).
 glm::vec4 srgb(float red, float green, float blue, float alpha = 1.0f);
 
+// The light of a toon material (a VRM's MToon), drawn in place of the scene's first directional
+// light, its sun. While `from_sun` is set the render plugin keeps it at that sun every frame; a
+// material whose light is cleared of it (a copy of its own) keeps the light it is given.
+struct ToonLight {
+    glm::vec3 color{1.0f};                // linear RGB times illuminance (lux)
+    glm::vec3 towards{0.0f, 1.0f, 0.0f};  // unit vector from the surface towards the light
+    bool from_sun = true;
+    friend bool operator==(const ToonLight&, const ToonLight&) = default;
+};
+
 struct StandardMaterial {
     glm::vec4 base_color{1.0f};
     std::optional<TextureRef> base_color_texture;
@@ -66,6 +76,7 @@ struct StandardMaterial {
     // A material extension: GLSL hooks and the values they read (see the renderer's material).
     std::string extension_glsl;
     std::vector<glm::vec4> extension_values;
+    std::optional<ToonLight> toon_light;
 };
 
 }  // namespace engine::mesh

@@ -121,6 +121,16 @@ struct PointLight {
     float range = 10.0F;
     // The first two point lights that ask for shadows get them (cube maps).
     bool shadows = false;
+    // Where the shadow cube map's depth starts, in metres from the light.
+    float shadow_near = 0.02F;
+    // Against shadow acne, along the light and along the normal; kept as data.
+    float shadow_depth_bias = 0.02F;
+    float shadow_normal_bias = 0.6F;
+    // The emitting sphere's radius in metres, soft shadow edges and contact shadows; kept as
+    // data for renderers that draw them.
+    float radius = 0.0F;
+    bool soft_shadows = false;
+    bool contact_shadows = false;
 };
 
 struct SpotLight {

@@ -71,6 +71,11 @@ struct StandardMaterial {
     // meshes are not drawn.
     std::string extension_glsl;
     std::vector<glm::vec4> extension_values;
+    // A light of its own in place of the first directional light (linear colour times lux, and
+    // the way towards it).
+    bool has_own_light = false;
+    glm::vec3 own_light_color{0.0F};
+    glm::vec3 own_light_towards{0.0F, 1.0F, 0.0F};
     // Names the material in messages.
     std::string name;
 };

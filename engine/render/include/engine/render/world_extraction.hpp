@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -97,11 +98,34 @@ struct CustomPasses {
 };
 
 // On a camera entity: the camera draws into an offscreen texture of this size instead of the
-// window. The render plugin makes the texture and adds CameraTargetTexture.
+// window. The render plugin makes the texture and adds CameraTargetTexture; until then, and when
+// it cannot be made, the camera draws nothing.
 struct CameraTexture {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
 };
+
+// Added by the render plugin to a CameraTexture camera whose texture could not be made: why.
+// It is not tried again while the camera asks for the same size.
+struct CameraTextureFailed {
+    std::string reason;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+
+// On a UI image node: the node shows the texture of this camera (a CameraTexture camera), and
+// nothing while the camera has none. The render plugin keeps its ImageNode in step.
+struct CameraImage {
+    ecs::Entity camera;
+};
+
+// Sets the light of every toon material that follows the sun (mesh::ToonLight::from_sun) to the
+// first visible directional light, dark without one. The render plugin runs it in PostUpdate
+// after visibility propagation.
+void keep_toon_lights_at_sun(ecs::World& world);
+
+// Gives every CameraImage node the ImageNode of its camera's texture, or takes it away.
+void show_camera_images(ecs::World& world);
 
 // The texture a CameraTexture camera draws into; materials sample `texture`, other GL passes
 // (UI images) `gl_texture`.

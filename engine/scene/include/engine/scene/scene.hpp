@@ -25,6 +25,12 @@ struct ScenePrimitive {
     mesh::Aabb bounds;
 };
 
+// On a primitive's entity whose material has a name in its document: that name, by which
+// features tune the materials of a loaded model.
+struct MaterialName {
+    std::string name;
+};
+
 // A light of the document (KHR_lights_punctual), also the component on its node's entity, which
 // the renderer turns into its light. The light shines along the node's -Z axis.
 struct SceneLight {

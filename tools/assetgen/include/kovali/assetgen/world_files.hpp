@@ -31,7 +31,17 @@ inline constexpr float lamp_head_emissive_strength = 4.0f;
 // top `lamp_head_height` metres.
 [[nodiscard]] Bytes lamp_model(glm::vec3 size, glm::vec3 colour);
 
-// "vehicles/catalog.v1.json" and the vehicle models it names, under the asset root.
+// A car facing -z standing on the origin: a "Paint" body, "Glass" cabin, "Trim" bumpers, red
+// emissive tail and white head lenses, the nodes "Wheel_FL", "Wheel_FR", "Wheel_RL",
+// "Wheel_RR" ("Alloy") and the doors "Door_Left" and "Door_Right", hinged at their front edge.
+[[nodiscard]] Bytes car_model(glm::vec3 size, glm::vec3 colour, float wheel_radius, float wheelbase,
+                              float track);
+
+// The air taxi: a cabin with a canopy and the rotor nodes "Rotor_0" to "Rotor_3".
+[[nodiscard]] Bytes air_taxi_model();
+
+// "vehicles/catalog.v1.json", the car models it names and "vehicles/airtaxi.glb", under the
+// asset root.
 [[nodiscard]] std::vector<File> vehicle_files();
 
 // The city module models under the asset root ("city/...").

@@ -1,0 +1,151 @@
+// The homes panel in a real window, holding a confirmed view with homes for sale and a deed:
+// the card's border, the balance colour, an enabled and a disabled button. The screenshot is
+// left in the working folder as homes_panel.png.
+#include <cstdlib>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include <engine/app/app.hpp>
+#include <engine/asset/asset_plugin.hpp>
+#include <engine/ecs/query.hpp>
+#include <engine/input/input_plugin.hpp>
+#include <engine/mesh/mesh_plugin.hpp>
+#include <engine/render/frame.hpp>
+#include <engine/render/render_error.hpp>
+#include <engine/render/render_plugin.hpp>
+#include <engine/time/time_plugin.hpp>
+#include <engine/transform/transform.hpp>
+#include <engine/transform/transform_plugin.hpp>
+#include <engine/ui/embedded_fonts.hpp>
+#include <engine/ui/font.hpp>
+#include <engine/ui/layout.hpp>
+#include <engine/ui/ui_camera.hpp>
+#include <engine/ui/ui_plugin.hpp>
+#include <engine/window/window_plugin.hpp>
+
+#include "../support/screen_capture.hpp"
+#include "kovali/client/homes_panel.hpp"
+#include "kovali/client/world_state.hpp"
+
+namespace {
+
+namespace render = engine::render;
+namespace ui = engine::ui;
+namespace ecs = engine::ecs;
+namespace homes = kovali::homes;
+
+using kovali::screen_capture::Rgb;
+
+kovali::HomeProperty parcel(std::string id, std::string label, std::int64_t price, bool owned) {
+    kovali::HomeProperty p;
+    p.parcel_id = std::move(id);
+    p.label = std::move(label);
+    p.price = price;
+    if (owned)
+        p.owner = "player-42";
+    p.is_primary = owned;
+    p.revision = 1;
+    return p;
+}
+
+class HomesOnScreen : public testing::Test {
+  protected:
+    void SetUp() override {
+        if (std::getenv("DISPLAY") == nullptr)
+            GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        app_.insert_resource(render::RenderErrorHandler{
+            [](const render::RenderError& e) { ADD_FAILURE() << e.message; }});
+        engine::window::WindowPlugin window;
+        window.primary_window->resolution = {1280, 800, 1.0F, std::nullopt};
+        app_.add_plugins(window, engine::input::InputPlugin{}, engine::time::TimePlugin{},
+                         engine::asset::AssetPlugin{}, engine::transform::TransformPlugin{},
+                         engine::mesh::MeshPlugin{}, render::RenderPlugin{}, ui::UiPlugin{});
+        ASSERT_TRUE(ui::insert_embedded_fonts(app_.world().resource_mut<ui::Fonts>()));
+        app_.insert_resource(city_stream::CityStream{});
+        kovali::WorldState world;
+        world.world_ready = true;
+        world.local_player = 42;
+        world.homes.player_id = 42;
+        kovali::HomeView view;
+        view.world_id = "w1";
+        view.balance = 1200;
+        view.wallet_revision = 4;
+        view.available = {parcel("canal-1", "Canal Loft", 900, false),
+                          parcel("tower-2", "Tower Studio", 5000, false)};
+        view.owned = {parcel("harbor-3", "Harbor House", 700, true)};
+        view.primary_parcel_id = "harbor-3";
+        world.homes.view = view;
+        app_.insert_resource(std::move(world));
+        app_.add_plugins(kovali::HomesPlugin{});
+        render::Camera camera;
+        camera.clear = render::ClearColorConfig::Custom;
+        camera.clear_color = {0.3F, 0.35F, 0.4F, 1.0F};
+        app_.world().spawn(camera, ui::IsDefaultUiCamera{},
+                           engine::transform::Transform::from_xyz(0, 1.7F, 0));
+        ASSERT_TRUE(app_.update().has_value());
+    }
+
+    ui::ComputedNode button(homes::Control::Kind kind, std::uint8_t row = 0) {
+        for (auto [node, control] :
+             ecs::Query<const ui::ComputedNode&, const homes::Control&>(app_.world()))
+            if (control.kind == kind && control.row == row && node.visible)
+                return node;
+        ADD_FAILURE() << "no visible button of kind " << int(kind);
+        return {};
+    }
+
+    engine::app::App app_;
+};
+
+TEST_F(HomesOnScreen, TheCardShowsTheConfirmedView) {
+    auto& ui_state = app_.world().resource_mut<kovali::HomesUi>();
+    ui_state.open = true;
+    ui_state.selection = "canal-1";
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(app_.update().has_value());
+    const render::Image shot = kovali::screen_capture::capture(app_, "homes_panel.png");
+    ASSERT_EQ(shot.width, 1280U);
+    const auto at = [&](float x, float y) { return kovali::screen_capture::pixel(shot, x, y); };
+
+    // The card: 850 px wide, centred, its teal border (0.16, 0.48, 0.48) = (41, 122, 122).
+    ui::ComputedNode card{};
+    for (const ui::ComputedNode& node :
+         ecs::Query<const ui::ComputedNode&, ecs::With<homes::ScrollPanel>>(app_.world()))
+        card = node;
+    EXPECT_NEAR(card.size.x, 850.0F, 1.0F);
+    EXPECT_NEAR(card.position.x, 215.0F, 1.0F);
+    const Rgb border = at(card.position.x + 0.5F, card.position.y + card.size.y / 2);
+    EXPECT_NEAR(border.r, 41, 12) << border;
+    EXPECT_NEAR(border.g, 122, 12) << border;
+    EXPECT_NEAR(border.b, 122, 12) << border;
+
+    // The balance line's glyphs are amber (255, 207, 110).
+    ui::ComputedNode balance{};
+    for (auto [node, slot] : ecs::Query<const ui::ComputedNode&, const homes::Slot&>(app_.world()))
+        if (slot.kind == homes::Slot::Balance)
+            balance = node;
+    int amber = 0;
+    for (float y = balance.position.y; y < balance.position.y + balance.size.y; y += 1.0F)
+        for (float x = balance.position.x; x < balance.position.x + balance.size.x; x += 1.0F) {
+            const Rgb c = at(x, y);
+            amber += c.r > 220 && c.g > 170 && c.g < 230 && c.b < 150 ? 1 : 0;
+        }
+    EXPECT_GT(amber, 40) << "no amber balance glyphs";
+
+    // Confirm is enabled (balance 1200 covers 900): (19, 46, 61) away from its text; the
+    // deed's MAKE PRIMARY is disabled, its home being the primary one: (11, 19, 23).
+    const ui::ComputedNode confirm = button(homes::Control::ConfirmPurchase);
+    const Rgb on = at(confirm.position.x + 3.0F, confirm.position.y + confirm.size.y / 2);
+    EXPECT_NEAR(on.r, 19, 6) << on;
+    EXPECT_NEAR(on.g, 46, 6) << on;
+    EXPECT_NEAR(on.b, 61, 6) << on;
+    const ui::ComputedNode primary = button(homes::Control::MakePrimary, 0);
+    const Rgb off = at(primary.position.x + 3.0F, primary.position.y + primary.size.y / 2);
+    EXPECT_NEAR(off.r, 11, 6) << off;
+    EXPECT_NEAR(off.g, 19, 6) << off;
+    EXPECT_NEAR(off.b, 23, 6) << off;
+}
+
+}  // namespace

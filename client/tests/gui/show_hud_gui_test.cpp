@@ -1,0 +1,226 @@
+// The show game overlay and the narration panel in a real window: the countdown's big white
+// number over the dark standings panel, then the running game's clock and standings, and a
+// click through the X server (xdotool) that mutes the announcer and saves the choice. The
+// screenshots are left in the working folder as show_hud_countdown.png and show_hud_active.png.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <engine/app/app.hpp>
+#include <engine/asset/asset_plugin.hpp>
+#include <engine/ecs/query.hpp>
+#include <engine/input/input_plugin.hpp>
+#include <engine/render/frame.hpp>
+#include <engine/render/render_error.hpp>
+#include <engine/render/render_plugin.hpp>
+#include <engine/time/time_plugin.hpp>
+#include <engine/transform/transform.hpp>
+#include <engine/transform/transform_plugin.hpp>
+#include <engine/ui/embedded_fonts.hpp>
+#include <engine/ui/font.hpp>
+#include <engine/ui/layout.hpp>
+#include <engine/ui/ui_camera.hpp>
+#include <engine/ui/ui_plugin.hpp>
+#include <engine/window/native_window.hpp>
+#include <engine/window/window_plugin.hpp>
+
+#include "../support/screen_capture.hpp"
+#include "kovali/client/game_narration.hpp"
+#include "kovali/client/show_hud.hpp"
+#include "kovali/gameplay/kind.hpp"
+#include "kovali/gameplay/rules_voice.hpp"
+
+namespace {
+
+namespace ecs = engine::ecs;
+namespace render = engine::render;
+namespace ui = engine::ui;
+namespace gn = kovali::game_narration;
+using kovali::screen_capture::Rgb;
+using kovali::show_hud::Slot;
+using kovali_gameplay::Kind;
+
+const std::string game{Kind(Kind::MeteorStorm).spec().id};
+
+kovali_gameplay::Pawn pawn(std::uint32_t id, std::int64_t score) {
+    kovali_gameplay::Pawn p;
+    p.id = id;
+    p.score = score;
+    return p;
+}
+
+class ShowHudOnScreen : public testing::Test {
+  protected:
+    void SetUp() override {
+        if (std::getenv("DISPLAY") == nullptr)
+            GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        root_ = std::filesystem::path(testing::TempDir()) / "show-hud-gui";
+        std::filesystem::remove_all(root_);
+        std::filesystem::create_directories(root_ / "audio/game-rules");
+        nlohmann::json rules = {{"schema_version", 1}, {"model", "m"}};
+        rules["clips"][game] = {{"text", kovali_gameplay::spoken_text(Kind::MeteorStorm)},
+                                {"duration_ms", 4000},
+                                {"sha256", std::string(64, 'a')},
+                                {"bytes", 100}};
+        std::ofstream(root_ / "audio/game-rules/manifest.json") << rules.dump();
+
+        app_.insert_resource(render::RenderErrorHandler{
+            [](const render::RenderError& e) { ADD_FAILURE() << e.message; }});
+        engine::window::WindowPlugin window;
+        window.primary_window->resolution = {1280, 800, 1.0F, std::nullopt};
+        window.take_focus = true;
+        engine::asset::AssetPlugin assets;
+        assets.file_path = root_.string();
+        app_.add_plugins(window, engine::input::InputPlugin{}, engine::time::TimePlugin{}, assets,
+                         engine::transform::TransformPlugin{}, render::RenderPlugin{},
+                         ui::UiPlugin{});
+        (void)app_.world().resource_mut<ui::Fonts>().insert(ui::default_font_id(),
+                                                            ui::chakra_petch_medium_ttf());
+        kovali::WorldState world;
+        world.world_ready = true;
+        world.local_player = 1;
+        kovali::ArcadeState& arcade = world.arcade;
+        arcade.local_player = 1;
+        arcade.joined = true;
+        arcade.round.round_id = "round-1";
+        arcade.round.game_id = game;
+        arcade.round.phase = 3;
+        arcade.round.phase_remaining_ms = 3000;
+        arcade.observed_at = 1e9;  // the count stays at 3 whatever the clock
+        kovali_gameplay::GameView view;
+        view.game_id = game;
+        view.show = kovali_gameplay::ShowView{};
+        view.show->pawns = {pawn(1, 40), pawn(2, 55), pawn(3, 10)};
+        arcade.view = std::move(view);
+        app_.insert_resource(std::move(world));
+        app_.insert_resource(kovali::ShowStage{});
+        kovali::Config config;
+        config.assets = root_;
+        app_.insert_resource(kovali::Settings{config});
+        kovali::RadioConnection radio;
+        radio.preference_path = root_ / "radio-preferences.json";
+        app_.insert_resource(std::move(radio));
+        app_.add_plugins(kovali::ShowHudPlugin{}, kovali::GameNarrationPlugin{});
+        render::Camera camera;
+        camera.clear = render::ClearColorConfig::Custom;
+        camera.clear_color = {0.30F, 0.34F, 0.40F, 1.0F};
+        app_.world().spawn(camera, ui::IsDefaultUiCamera{},
+                           engine::transform::Transform::from_xyz(0, 2, 0));
+        kovali::Player me;
+        me.id = 1;
+        me.name = "Me";
+        app_.world().spawn(std::move(me), engine::transform::Transform::from_xyz(0, 0, 0));
+        frames(3);
+    }
+    void TearDown() override { std::filesystem::remove_all(root_); }
+
+    void frames(int count) {
+        for (int i = 0; i < count; ++i)
+            ASSERT_TRUE(app_.update().has_value());
+    }
+    render::Image capture(const std::string& file) {
+        return kovali::screen_capture::capture(app_, file);
+    }
+    static Rgb at(const render::Image& image, float x, float y) {
+        return kovali::screen_capture::pixel(image, x, y);
+    }
+    ui::ComputedNode slot(Slot which) {
+        for (auto [node, s] : ecs::Query<const ui::ComputedNode&, const Slot&>(app_.world()))
+            if (s == which)
+                return node;
+        ADD_FAILURE() << "no slot " << static_cast<int>(which);
+        return {};
+    }
+    // Whether some pixel of the node's box passes the test.
+    static bool any(const render::Image& image, const ui::ComputedNode& node,
+                    const std::function<bool(const Rgb&)>& test) {
+        for (float y = node.position.y; y < node.position.y + node.size.y; y += 1.0F)
+            for (float x = node.position.x; x < node.position.x + node.size.x; x += 1.0F)
+                if (test(at(image, x, y)))
+                    return true;
+        return false;
+    }
+
+    std::filesystem::path root_;
+    engine::app::App app_;
+};
+
+TEST_F(ShowHudOnScreen, CountdownActiveAndMuteClick) {
+    const render::Image count = capture("show_hud_countdown.png");
+    ASSERT_EQ(count.width, 1280U);
+    const ui::ComputedNode headline = slot(Slot::Headline);
+    EXPECT_GT(headline.size.y, 80.0F);
+    EXPECT_TRUE(any(count, headline, [](const Rgb& c) {
+        return c.r > 235 && c.g > 235 && c.b > 235;
+    })) << "no white glyph in the count";
+    // The title's glyphs are cyan: blue and green well above red.
+    EXPECT_TRUE(any(count, slot(Slot::Title), [](const Rgb& c) {
+        return c.b > 200 && c.g > 170 && c.r < 140;
+    })) << "no cyan glyph in the title";
+    // The standings panel 18 px from the left, 150 px down: its dark fill over the grey clear.
+    const ui::ComputedNode panel = slot(Slot::Standings);
+    EXPECT_NEAR(panel.position.x, 18.0F, 1.0F);
+    EXPECT_NEAR(panel.position.y, 150.0F, 1.0F);
+    const Rgb fill = at(count, panel.position.x + 4.0F, panel.position.y + 4.0F);
+    EXPECT_LT(fill.r, 45) << fill;
+    EXPECT_LT(fill.b, 55) << fill;
+    const Rgb clear = at(count, 640.0F, 500.0F);
+    EXPECT_GT(clear.r, 60) << clear;
+
+    // The narration panel shows its buttons in the countdown of a game with spoken rules.
+    ui::ComputedNode mute{};
+    for (auto [node, control] :
+         ecs::Query<const ui::ComputedNode&, const gn::Control&>(app_.world()))
+        if (control == gn::Control::Mute)
+            mute = node;
+    ASSERT_GT(mute.size.x, 10.0F);
+
+    // Active: the clock in white, the standings still there.
+    app_.world().resource_mut<kovali::WorldState>().arcade.round.phase = 4;
+    frames(2);
+    const render::Image active = capture("show_hud_active.png");
+    const ui::ComputedNode clock = slot(Slot::Clock);
+    EXPECT_GT(clock.size.y, 40.0F);
+    EXPECT_TRUE(any(active, clock, [](const Rgb& c) {
+        return c.r > 235 && c.g > 235 && c.b > 235;
+    })) << "no white glyph in the clock";
+    EXPECT_LT(at(active, panel.position.x + 4.0F, panel.position.y + 4.0F).r, 45);
+
+    // Back in the countdown, a click on the mute button.
+    app_.world().resource_mut<kovali::WorldState>().arcade.round.phase = 3;
+    frames(2);
+    int left = 0;
+    int top = 0;
+    SDL_GetWindowPosition(engine::window::primary_sdl_window(app_.world()), &left, &top);
+    const int x = left + static_cast<int>(mute.position.x + mute.size.x / 2);
+    const int y = top + static_cast<int>(mute.position.y + mute.size.y / 2);
+    const std::string command =
+        "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    bool muted = false;
+    for (int i = 0; i < 400 && !muted; ++i) {
+        frames(1);
+        SDL_Delay(5);
+        muted = app_.world().resource<kovali::RulesVoice>().narration.muted;
+    }
+    ASSERT_TRUE(muted);
+    frames(2);
+    std::string label;
+    for (auto [caption, text] : ecs::Query<const gn::Caption&, const ui::Text&>(app_.world()))
+        if (caption == gn::Caption::MuteLabel)
+            label = text.spans.at(0).text;
+    EXPECT_EQ(label, "ANNOUNCER: OFF");
+    std::ifstream saved(root_ / gn::preferences_file);
+    const std::string text{std::istreambuf_iterator<char>(saved), {}};
+    EXPECT_EQ(text, R"({"muted":true,"schema_version":1})");
+    (void)capture("show_hud_muted.png");
+}
+
+}  // namespace
