@@ -32,33 +32,9 @@ class Model {
 
     // A box of `size` centred on `center` (in the node's space); returns the mesh index.
     std::size_t box(glm::vec3 center, glm::vec3 size, std::size_t material) {
-        const glm::vec3 lo = center - size * 0.5f;
-        const glm::vec3 hi = center + size * 0.5f;
-        std::vector<float> positions;
-        std::vector<float> normals;
-        std::vector<std::uint16_t> indices;
-        static constexpr int faces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1},
-                                            {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
-        static constexpr float face_normals[6][3] = {{-1, 0, 0}, {1, 0, 0},  {0, -1, 0},
-                                                     {0, 1, 0},  {0, 0, -1}, {0, 0, 1}};
-        for (int f = 0; f < 6; ++f) {
-            const auto base = static_cast<std::uint16_t>(positions.size() / 3);
-            for (int c = 0; c < 4; ++c) {
-                const int corner = faces[f][c];
-                positions.push_back((corner & 4) != 0 ? hi.x : lo.x);
-                positions.push_back((corner & 2) != 0 ? hi.y : lo.y);
-                positions.push_back((corner & 1) != 0 ? hi.z : lo.z);
-                normals.insert(normals.end(), face_normals[f], face_normals[f] + 3);
-            }
-            for (const int i : {0, 1, 2, 0, 2, 3})
-                indices.push_back(static_cast<std::uint16_t>(base + i));
-        }
-        Json attributes = {{"POSITION", b_.add_floats(positions, "VEC3", true)},
-                           {"NORMAL", b_.add_floats(normals, "VEC3")}};
-        const std::size_t index = b_.add_u16(indices, "SCALAR");
-        meshes_.push_back({{"primitives", Json::array({{{"attributes", attributes},
-                                                        {"indices", index},
-                                                        {"material", material}}})}});
+        meshes_.push_back(
+            {{"primitives", Json::array({box_primitive(b_, center - size * 0.5f,
+                                                       center + size * 0.5f, material)})}});
         return meshes_.size() - 1;
     }
 

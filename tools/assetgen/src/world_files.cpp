@@ -7,6 +7,32 @@
 
 namespace kovali::assetgen {
 
+Json box_primitive(GlbBuilder& b, glm::vec3 lo, glm::vec3 hi, std::size_t material) {
+    std::vector<float> positions;
+    std::vector<float> normals;
+    std::vector<std::uint16_t> indices;
+    static constexpr int faces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1},
+                                        {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
+    static constexpr float face_normals[6][3] = {{-1, 0, 0}, {1, 0, 0},  {0, -1, 0},
+                                                 {0, 1, 0},  {0, 0, -1}, {0, 0, 1}};
+    for (int f = 0; f < 6; ++f) {
+        const auto base = static_cast<std::uint16_t>(positions.size() / 3);
+        for (int c = 0; c < 4; ++c) {
+            const int corner = faces[f][c];
+            positions.push_back((corner & 4) != 0 ? hi.x : lo.x);
+            positions.push_back((corner & 2) != 0 ? hi.y : lo.y);
+            positions.push_back((corner & 1) != 0 ? hi.z : lo.z);
+            normals.insert(normals.end(), face_normals[f], face_normals[f] + 3);
+        }
+        for (const int i : {0, 1, 2, 0, 2, 3})
+            indices.push_back(static_cast<std::uint16_t>(base + i));
+    }
+    Json attributes = {{"POSITION", b.add_floats(positions, "VEC3", true)},
+                       {"NORMAL", b.add_floats(normals, "VEC3")}};
+    const std::size_t index = b.add_u16(indices, "SCALAR");
+    return {{"attributes", attributes}, {"indices", index}, {"material", material}};
+}
+
 namespace {
 
 Bytes text(const Json& document) {
@@ -56,36 +82,10 @@ Json lod_boxes(const Module& module) {
 
 namespace {
 
-// One box from `lo` to `hi` with its own material, as a primitive of the mesh.
-Json box_primitive(GlbBuilder& b, glm::vec3 lo, glm::vec3 hi, std::size_t material) {
-    std::vector<float> positions;
-    std::vector<float> normals;
-    std::vector<std::uint16_t> indices;
-    static constexpr int faces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1},
-                                        {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
-    static constexpr float face_normals[6][3] = {{-1, 0, 0}, {1, 0, 0},  {0, -1, 0},
-                                                 {0, 1, 0},  {0, 0, -1}, {0, 0, 1}};
-    for (int f = 0; f < 6; ++f) {
-        const auto base = static_cast<std::uint16_t>(positions.size() / 3);
-        for (int c = 0; c < 4; ++c) {
-            const int corner = faces[f][c];
-            positions.push_back((corner & 4) != 0 ? hi.x : lo.x);
-            positions.push_back((corner & 2) != 0 ? hi.y : lo.y);
-            positions.push_back((corner & 1) != 0 ? hi.z : lo.z);
-            normals.insert(normals.end(), face_normals[f], face_normals[f] + 3);
-        }
-        for (const int i : {0, 1, 2, 0, 2, 3})
-            indices.push_back(static_cast<std::uint16_t>(base + i));
-    }
-    Json attributes = {{"POSITION", b.add_floats(positions, "VEC3", true)},
-                       {"NORMAL", b.add_floats(normals, "VEC3")}};
-    const std::size_t index = b.add_u16(indices, "SCALAR");
-    return {{"attributes", attributes}, {"indices", index}, {"material", material}};
-}
-
 Json plain_material(glm::vec3 colour) {
-    return {{"pbrMetallicRoughness",
-             {{"baseColorFactor", {colour.r, colour.g, colour.b, 1.0f}}, {"metallicFactor", 0.0f}}}};
+    return {
+        {"pbrMetallicRoughness",
+         {{"baseColorFactor", {colour.r, colour.g, colour.b, 1.0f}}, {"metallicFactor", 0.0f}}}};
 }
 
 Bytes single_mesh_model(GlbBuilder& b, Json materials, Json primitives) {
@@ -120,11 +120,10 @@ Bytes lamp_model(glm::vec3 size, glm::vec3 colour) {
     Json head = plain_material({0.1f, 0.1f, 0.1f});
     head["name"] = "lamp_head";
     head["emissiveFactor"] = {1.0f, 0.71f, 0.34f};
-    head["extensions"] = {{"KHR_materials_emissive_strength",
-                           {{"emissiveStrength", lamp_head_emissive_strength}}}};
+    head["extensions"] = {
+        {"KHR_materials_emissive_strength", {{"emissiveStrength", lamp_head_emissive_strength}}}};
     b.document["extensionsUsed"] = Json::array({"KHR_materials_emissive_strength"});
-    return single_mesh_model(b, Json::array({plain_material(colour), head}),
-                             std::move(primitives));
+    return single_mesh_model(b, Json::array({plain_material(colour), head}), std::move(primitives));
 }
 
 std::vector<File> vehicle_files() {
@@ -173,9 +172,9 @@ std::vector<File> city_models() {
     std::vector<File> files;
     for (const Module& module : modules) {
         const bool lamp = std::string_view(module.id) == "lamp";
-        files.push_back({std::string("city/") + module.glb,
-                         lamp ? lamp_model(module.size, module.colour)
-                              : box_model(module.size, module.colour)});
+        files.push_back(
+            {std::string("city/") + module.glb, lamp ? lamp_model(module.size, module.colour)
+                                                     : box_model(module.size, module.colour)});
     }
     return files;
 }

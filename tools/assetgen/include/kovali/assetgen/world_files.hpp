@@ -17,6 +17,9 @@ struct File {
     Bytes bytes;
 };
 
+// One box from `lo` to `hi` with its own material, as a primitive of a mesh of `b`.
+[[nodiscard]] Json box_primitive(GlbBuilder& b, glm::vec3 lo, glm::vec3 hi, std::size_t material);
+
 // A box model standing on the origin: size (x, y, z) in metres, one colour.
 [[nodiscard]] Bytes box_model(glm::vec3 size, glm::vec3 colour);
 
