@@ -47,6 +47,8 @@ bool GameSession::receive(std::span<const std::uint8_t> frame) {
         if (auto* input = std::get_if<protocol::ClientInput>(&*message->payload)) {
             input_ = *input;
             input_tick_ = tick_;
+        } else if (auto* command = std::get_if<protocol::ClientCommand>(&*message->payload)) {
+            travel(*command);
         } else if (auto* home = std::get_if<protocol::HomeRequest>(&*message->payload)) {
             outgoing_.push_back(
                 protocol::ServerMessage{homes_.answer(player_id_, *home)}.encode_to_vec());
@@ -55,6 +57,18 @@ bool GameSession::receive(std::span<const std::uint8_t> frame) {
     for (const protocol::ServerMessage& reply : chat_.answer(*message))
         outgoing_.push_back(reply.encode_to_vec());
     return true;
+}
+
+void GameSession::travel(const protocol::ClientCommand& command) {
+    constexpr std::string_view prefix = "/travel ";
+    if (command.type != protocol::client_command::CommandType::Spawn ||
+        !command.payload.starts_with(prefix))
+        return;
+    const auto place = destinations_.find(command.payload.substr(prefix.size()));
+    if (place == destinations_.end())
+        return;
+    x_ = place->second.first;
+    z_ = place->second.second;
 }
 
 protocol::EntityState GameSession::local_player(const WorldScript& script) const {
