@@ -1,9 +1,11 @@
 // The unattended city tour of `--smoke-city`.
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -41,16 +43,39 @@ const Destination* nearest(const std::vector<Destination>& destinations, glm::ve
     return best;
 }
 
+// The shortest digits that read back as `v`, written out without an exponent and with a digit
+// after the point.
 std::string coordinate(float v) {
+    if (!std::isfinite(v))
+        return fmt::format("{}", v);
     std::array<char, 64> buffer{};
-    const auto [end, error] =
-        std::to_chars(buffer.data(), buffer.data() + buffer.size(), v, std::chars_format::fixed);
+    const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), v,
+                                            std::chars_format::scientific);
     if (error != std::errc{})
         return fmt::format("{}", v);
-    std::string text(buffer.data(), end);
-    if (std::isfinite(v) && text.find('.') == std::string::npos)
-        text += ".0";
-    return text;
+    std::string_view text(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
+    std::string sign;
+    if (text.starts_with('-')) {
+        sign = "-";
+        text.remove_prefix(1);
+    }
+    const std::size_t e = text.find('e');
+    int exponent = 0;
+    std::from_chars(text.data() + e + 1 + (text[e + 1] == '+' ? 1 : 0), text.data() + text.size(),
+                    exponent);
+    std::string digits;
+    for (const char c : text.substr(0, e))
+        if (c != '.')
+            digits += c;
+    // The value is 0.DIGITS times ten to the power `point`.
+    const int point = exponent + 1;
+    const auto count = static_cast<int>(digits.size());
+    if (point <= 0)
+        return sign + "0." + std::string(static_cast<std::size_t>(-point), '0') + digits;
+    if (point >= count)
+        return sign + digits + std::string(static_cast<std::size_t>(point - count), '0') + ".0";
+    return sign + digits.substr(0, static_cast<std::size_t>(point)) + "." +
+           digits.substr(static_cast<std::size_t>(point));
 }
 
 void print_out(const TourLines* lines, const std::string& line) {

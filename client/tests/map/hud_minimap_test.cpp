@@ -43,7 +43,7 @@ struct Shown {
     ui::Color colour;
 };
 
-class Minimap : public HudApp {
+class Minimap : public ::testing::Test, public HudApp {
   public:
     Minimap() {
         world().insert_resource(kovali::Vehicles{});
@@ -155,14 +155,17 @@ TEST_F(Minimap, ThePictureVersionBumpsOnEveryRebuild) {
         const auto& image = world().resource<kovali::game_hud::MapImage>();
         return world().resource<ui::UiImages>().get(image.id)->version;
     };
+    // The start-up frame drew the first picture.
+    ASSERT_TRUE(hud().map_key);
     const std::uint64_t before = version();
     step(0.016);
-    EXPECT_EQ(version(), before + 1);
-    step(0.016);
+    EXPECT_EQ(version(), before);
+    step(4.1);
     EXPECT_EQ(version(), before + 1);
 }
 
 TEST_F(Minimap, NothingMovesWithoutTheLocalPlayer) {
+    hud().map_key.reset();
     mirror().local_player.reset();
     step(0.016);
     EXPECT_FALSE(hud().map_key);
@@ -184,9 +187,9 @@ TEST_F(Minimap, DotsForPlayersCarsPadsTaxisAndTheRide) {
     pad.x = 18;
     mirror().mission.air_pads = {pad};
     protocol::EntityState taxi;
-    taxi.render = protocol::EntityState::Render{};
+    taxi.render = protocol::entity_state::Render{};
     taxi.render->asset_id = "vehicles/airtaxi.glb";
-    taxi.transform = protocol::EntityState::Transform{};
+    taxi.transform = protocol::entity_state::Transform{};
     taxi.transform->x = -18;
     mirror().vehicles = {taxi};
     protocol::AirRide ride;
@@ -326,7 +329,8 @@ TEST_F(Minimap, StageModeDrawsTheStageAndItsGoal) {
     mirror().mission.view = view;
     kovali::mission_state::Site dock;
     mirror().mission.sites = {dock};
-    step(0.016);
+    // Entering stage mode alone does not redraw; the next redraw shows the stage.
+    step(4.1);
     const auto& image = world().resource<kovali::game_hud::MapImage>();
     const ui::UiPicture* picture = world().resource<ui::UiImages>().get(image.id);
     ASSERT_NE(picture, nullptr);

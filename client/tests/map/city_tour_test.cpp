@@ -33,8 +33,9 @@ Destination at(std::string id, float x, float z) {
     return {std::move(id), "Place", {x, 0.82F, z}};
 }
 
-class Tour : public ::testing::Test {
-  protected:
+// The tour's app; a test may run several.
+class TourRun {
+  public:
     void start(std::vector<Destination> destinations,
                std::shared_ptr<const kovali::world::regions::WorldAtlas> atlas = nullptr) {
         kovali::Config config;
@@ -95,6 +96,8 @@ class Tour : public ::testing::Test {
     std::vector<std::string> err;
     engine::ecs::Entity local;
 };
+
+class Tour : public ::testing::Test, public TourRun {};
 
 TEST_F(Tour, VisitsTheFarStopsThenComesBackNear) {
     start({at("near", 500, 0), at("mid", 1500, 0), at("far", 0, -2000), at("edge", -3000, 0)});
@@ -174,7 +177,7 @@ TEST_F(Tour, PlanningFailures) {
         {{at("e", 1000, 0)}, atlas({east}), "CITY_TOUR_FAILED too few distant destinations"},
     };
     for (const Case& c : cases) {
-        Tour run;
+        TourRun run;
         run.start(c.destinations, c.atlas);
         run.frame();
         EXPECT_EQ(run.err, std::vector<std::string>{c.line});
@@ -213,7 +216,7 @@ TEST_F(Tour, ARefusedRequestFailsSilentlyAndAStopTimesOut) {
     EXPECT_TRUE(out.empty());
     EXPECT_TRUE(err.empty());
 
-    Tour slow;
+    TourRun slow;
     slow.start({at("a", 1500, 0), at("b", 0, 1500), at("c", -1500, 0), at("home", 10, 0)});
     slow.frame();
     slow.frame(90.0);

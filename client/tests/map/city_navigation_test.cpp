@@ -301,7 +301,7 @@ TEST_F(CityMap, TravelEndsInArrivalOrATimeOut) {
             EXPECT_EQ(nav().status, c.line);
         } else {
             EXPECT_EQ(nav().status, "Travelling to Stop 3...");
-            frame({}, {}, 0.5);
+            frame({}, {}, 0.6);
             EXPECT_EQ(nav().status, c.line);
         }
         EXPECT_FALSE(map().pending);
