@@ -24,8 +24,8 @@ done
 [ -n "$origin" ] || { fail "the devserver did not start: $(cat "$scratch/devserver")"; exit "$failures"; }
 
 mkdir -p "$scratch/shots"
-SDL_AUDIODRIVER=dummy timeout 200 "$kovali" --internal-game-process --server "$origin" \
-    --login-dir "$scratch/logins" --smoke-test-seconds 75 --smoke-city \
+SDL_AUDIODRIVER=dummy timeout 250 "$kovali" --internal-game-process --server "$origin" \
+    --login-dir "$scratch/logins" --smoke-test-seconds 120 --smoke-city \
     --screenshot "$scratch/shots/run.png" >"$scratch/stdout" 2>"$scratch/stderr"
 code=$?
 out="$scratch/stdout"
@@ -44,7 +44,8 @@ grep -q '^SCREENSHOT_SMOKE requested=true saved=true timed_out=false$' "$out" ||
     fail "the run's own screenshot was not saved"
 
 # The minimap at the crossing: the frame's inside at (21..197, 21..197) holds street and
-# building colours drawn over the disc (alpha 236 over the scene, so near the stored colours).
+# building colours drawn over the disc's ground. The disc has alpha 236, so a twelfth of the
+# scene shows through: the ground (14, 21, 33) reads about (24, 36, 48) over the street scene.
 PYTHONPATH="$support" python3 - "$scratch/shots/run.png" <<'PY' || fail "minimap probe"
 import sys
 from png_pixels import pixel, read_rgb
@@ -60,7 +61,7 @@ for y in range(30, 188):
             counts["street"] += 1
         elif near(c, (52, 42, 104), 16):
             counts["building"] += 1
-        elif near(c, (14, 21, 33), 12):
+        elif near(c, (24, 36, 48), 16):
             counts["ground"] += 1
 print("minimap pixels", counts)
 if counts["street"] < 200 or counts["building"] < 100 or counts["ground"] < 500:

@@ -222,17 +222,18 @@ std::vector<Placed> demo_placements() {
     return placed;
 }
 
-// A cross of avenues 2.2 km long with a small block of buildings at the middle and at each end.
+// Four squares 1.1 km apart, the crossing where the player starts and a gate at the end of
+// each arm: a stretch of street through each with a small block of buildings and a lamp.
 std::vector<Placed> tour_placements() {
     std::vector<Placed> placed;
-    for (int i = -91; i <= 91; ++i) {
-        const float along = 12.0f * static_cast<float>(i);
-        placed.push_back({"road", 0.0f, along, 0});
-        if (i != 0)
-            placed.push_back({"road", along, 0.0f, 1});
-    }
     const std::array<std::array<float, 2>, 4> squares{{{0, 0}, {1100, 0}, {0, -1100}, {-1100, 0}}};
     for (const auto& [cx, cz] : squares) {
+        for (int i = -2; i <= 2; ++i) {
+            const float along = 12.0f * static_cast<float>(i);
+            placed.push_back({"road", cx, cz + along, 0});
+            if (i != 0)
+                placed.push_back({"road", cx + along, cz, 1});
+        }
         for (const float dx : {-12.0f, 12.0f}) {
             for (const float dz : {-12.0f, 12.0f}) {
                 placed.push_back({dx < 0 ? "tower" : "block", cx + dx, cz + dz, 0});
