@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace devserver {
 namespace {
@@ -69,6 +70,9 @@ void GameSession::travel(const protocol::ClientCommand& command) {
         return;
     x_ = place->second.first;
     z_ = place->second.second;
+    // The scripts that drive the city map wait for this line.
+    std::printf("DEVSERVER_TRAVEL destination=%s\n", place->first.c_str());
+    std::fflush(stdout);
 }
 
 protocol::EntityState GameSession::local_player(const WorldScript& script) const {
