@@ -104,12 +104,19 @@ std::vector<std::uint8_t> rasterize(std::uint32_t size, const View& view,
         }
     }
 
+    // Later kinds, and later footprints of a kind, paint over earlier ones. Walking them in
+    // the reverse order and painting only pixels still bare gives the same picture, lets every
+    // covered pixel skip the inside test, and ends as soon as the whole disc is painted.
+    std::size_t bare = 0;
+    for (std::size_t i = 3; i < rgba.size(); i += 4)
+        bare += rgba[i] != 0 ? 1 : 0;
+    std::vector<std::uint8_t> painted(n * n, 0);
     const float top = static_cast<float>(size);
     const float last = top - 1.0f;
-    for (std::uint8_t pass = 0; pass <= static_cast<std::uint8_t>(FootprintKind::Building);
-         ++pass) {
-        for (const Footprint& shape : footprints) {
-            if (static_cast<std::uint8_t>(shape.kind) != pass)
+    for (int pass = static_cast<int>(FootprintKind::Building); pass >= 0 && bare > 0; --pass) {
+        for (auto it = footprints.rbegin(); it != footprints.rend() && bare > 0; ++it) {
+            const Footprint& shape = *it;
+            if (static_cast<int>(shape.kind) != pass)
                 continue;
             if (!finite(shape.center_x) || !finite(shape.center_z) || !finite(shape.half_x) ||
                 !finite(shape.half_z))
@@ -153,7 +160,7 @@ std::vector<std::uint8_t> rasterize(std::uint32_t size, const View& view,
                 const float up = (d - (static_cast<float>(i) + 0.5f)) / s;
                 for (std::size_t k = k0; k <= k1; ++k) {
                     std::uint8_t* pixel = &rgba[(i * n + k) * 4];
-                    if (pixel[3] == 0)
+                    if (pixel[3] == 0 || painted[i * n + k] != 0)
                         continue;
                     const float side = (static_cast<float>(k) + 0.5f - d) / s;
                     const float wx = view.center_x + up * f.x + side * r.x;
@@ -163,6 +170,8 @@ std::vector<std::uint8_t> rasterize(std::uint32_t size, const View& view,
                         pixel[0] = colour.r;
                         pixel[1] = colour.g;
                         pixel[2] = colour.b;
+                        painted[i * n + k] = 1;
+                        --bare;
                     }
                 }
             }
