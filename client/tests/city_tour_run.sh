@@ -24,8 +24,8 @@ done
 [ -n "$origin" ] || { fail "the devserver did not start: $(cat "$scratch/devserver")"; exit "$failures"; }
 
 mkdir -p "$scratch/shots"
-SDL_AUDIODRIVER=dummy timeout 250 "$kovali" --internal-game-process --server "$origin" \
-    --login-dir "$scratch/logins" --smoke-test-seconds 120 --smoke-city \
+SDL_AUDIODRIVER=dummy timeout 280 "$kovali" --internal-game-process --server "$origin" \
+    --login-dir "$scratch/logins" --smoke-test-seconds 170 --smoke-city \
     --screenshot "$scratch/shots/run.png" >"$scratch/stdout" 2>"$scratch/stderr"
 code=$?
 out="$scratch/stdout"
