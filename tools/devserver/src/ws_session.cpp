@@ -159,6 +159,8 @@ asio::awaitable<void> game(Server::Impl& server, Ws& ws) {
     GameSession game(1, server.options.player_render, server.options.walker,
                      server.options.environment, server.options.spoken_chat,
                      server.options.traffic);
+    game.walk(server.options.walk, server.options.walk_speed,
+              std::chrono::duration<float>(server.options.walk_wait).count());
     Faults faults = server.current_faults();
     if (co_await send_frame(ws, game.welcome())) {
         co_return;
