@@ -54,4 +54,9 @@ inline constexpr float lamp_head_emissive_strength = 4.0f;
 // the catalogue names each model relative to the asset root's "city/" folder.
 [[nodiscard]] std::vector<File> demo_city_documents();
 
+// The demo regional world: "catalog.json", "atlas.json" (two regions, Westside and Eastport,
+// over a row of 16 chunks along +x), "presentation.json" and one "chunk_ID.json" per chunk,
+// whose digests and sizes the atlas records.
+[[nodiscard]] std::vector<File> demo_region_documents();
+
 }  // namespace kovali::assetgen
