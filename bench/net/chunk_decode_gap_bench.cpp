@@ -11,14 +11,15 @@
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
+#include <unistd.h>
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 
 #include "chunk_downloads.hpp"
 #include "devserver/server.hpp"
 #include "fixtures.hpp"
-#include "kovali/testing/scratch_folder.hpp"
 #include "kovali/world/sha256.hpp"
 #include "rt.hpp"
 
@@ -51,13 +52,24 @@ fixtures::GeneratedAtlas largest_chunks(const std::filesystem::path& folder) {
     return world;
 }
 
+// A folder of its own for the served documents, removed with it.
+struct Folder {
+    std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("kovali-chunk-gap-" + std::to_string(::getpid()));
+    Folder() { std::filesystem::create_directories(path); }
+    ~Folder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
 void input_ticks_while_decoding(benchmark::State& state) {
-    ScratchFolder content;
-    const fixtures::GeneratedAtlas world = largest_chunks(content.path());
+    Folder content;
+    const fixtures::GeneratedAtlas world = largest_chunks(content.path);
     auto atlas = std::make_shared<const kovali::world::regions::WorldAtlas>(world.atlas);
     auto catalog = std::make_shared<const kovali::world::AssetCatalog>(fixtures::catalog());
     devserver::Options options;
-    options.content = content.path();
+    options.content = content.path;
     auto server = std::move(*devserver::Server::start(std::move(options)));
     const std::string origin = server->origin();
     double worst_ms = 0.0;
