@@ -23,6 +23,7 @@
 #include "kovali/client/avatar_springs.hpp"
 #include "kovali/client/camera.hpp"
 #include "kovali/client/chat_plugin.hpp"
+#include "kovali/client/chunk_residency.hpp"
 #include "kovali/client/city_games.hpp"
 #include "kovali/client/homes_panel.hpp"
 #include "kovali/client/city_map.hpp"
@@ -129,6 +130,7 @@ void insert_resources(app::App& app, Config config, std::optional<network::Bridg
     app.insert_resource(EnvironmentModelState{});
     app.init_resource<EnvironmentState>();
     app.insert_resource(city_stream::CityStream{});
+    app.insert_resource(world_chunks::WorldChunks{});
     app.init_resource<city_stream::CityAssets>();
     app.insert_resource(Navigation{});
     app.insert_resource(NpcUi{});
@@ -195,11 +197,12 @@ void add_systems(app::App& app) {
         ecs::chain(ecs::system<&vehicles::sync>(), ecs::system<&vehicles::prepare>(),
                    ecs::system<&vehicles::animate>(), ecs::system<&vehicle_audio::update>(),
                    ecs::system<&vehicle_audio::air_update>(), ecs::system<&world::interpolate>(),
-                   ecs::system<&world::update_environment>(), ecs::system<&city_stream::update>(),
-                   ecs::system<&avatar::prepare>(), ecs::system<&muse::render>(),
-                   ecs::system<&avatar::animate>(), ecs::system<&avatar::lips>(),
-                   ecs::system<&controls>(), ecs::system<&mouse_look_pointer>(),
-                   ecs::system<&camera>(), ecs::system<&hud>(), ecs::system<&smoke::smoke>()));
+                   ecs::system<&world::update_environment>(), ecs::system<&world_chunks::update>(),
+                   ecs::system<&city_stream::update>(), ecs::system<&avatar::prepare>(),
+                   ecs::system<&muse::render>(), ecs::system<&avatar::animate>(),
+                   ecs::system<&avatar::lips>(), ecs::system<&controls>(),
+                   ecs::system<&mouse_look_pointer>(), ecs::system<&camera>(), ecs::system<&hud>(),
+                   ecs::system<&smoke::smoke>()));
     // The springs swing what propagation placed; the set is named here so that the order holds
     // in any assembly, with or without the transform plugin.
     app.configure_sets(app::PostUpdate, ecs::set<engine::transform::TransformPropagateSet>());

@@ -9,6 +9,8 @@
 
 #include <stb_image_write.h>
 
+#include "kovali/world/sha256.hpp"
+
 namespace kovali::assetgen {
 
 Json box_primitive(GlbBuilder& b, glm::vec3 lo, glm::vec3 hi, std::size_t material) {
@@ -297,9 +299,8 @@ struct CityText {
     Json destinations;
 };
 
-// "catalog.json", "city.json" and "presentation.json" of a city, each under `folder`.
-std::vector<File> city_documents(const std::string& folder, const CityText& city,
-                                 const std::vector<Placed>& placed) {
+// The module catalogue every demo world uses.
+Json demo_catalog() {
     Json assets = Json::array();
     for (const Module& module : modules) {
         const glm::vec3 half = module.size * 0.5f;
@@ -309,26 +310,15 @@ std::vector<File> city_documents(const std::string& folder, const CityText& city
                           {"colliders", Json::array({{{"center", vec({0.0f, half.y, 0.0f})},
                                                       {"half_extents", vec(half)}}})}});
     }
-    const Json catalog = {{"schema_version", 1},
-                          {"units", "metres"},
-                          {"up_axis", "Y"},
-                          {"module_grid_m", 4},
-                          {"assets", assets}};
+    return {{"schema_version", 1},
+            {"units", "metres"},
+            {"up_axis", "Y"},
+            {"module_grid_m", 4},
+            {"assets", assets}};
+}
 
-    Json placements = Json::array();
-    std::uint32_t id = 1000000;
-    for (const Placed& p : placed)
-        placements.push_back({{"id", id++},
-                              {"asset_id", p.asset},
-                              {"translation", vec({p.x, 0.0f, p.z})},
-                              {"yaw_quarters", p.quarters}});
-    const Json manifest = {{"schema_version", 1},
-                           {"world_id", city.world_id},
-                           {"asset_catalog", "catalog.v1.json"},
-                           {"ground_size", city.ground},
-                           {"spawn", vec({0.0f, 1.0f, 0.0f})},
-                           {"placements", placements}};
-
+// How every module looks, for the presentations of both demo worlds.
+Json demo_visuals() {
     Json visuals = Json::array();
     for (const Module& module : modules) {
         const glm::vec3 half = module.size * 0.5f;
@@ -347,6 +337,29 @@ std::vector<File> city_documents(const std::string& folder, const CityText& city
                            {"light", light},
                            {"estimated_nodes", 2}});
     }
+    return visuals;
+}
+
+// "catalog.json", "city.json" and "presentation.json" of a city, each under `folder`.
+std::vector<File> city_documents(const std::string& folder, const CityText& city,
+                                 const std::vector<Placed>& placed) {
+    const Json catalog = demo_catalog();
+
+    Json placements = Json::array();
+    std::uint32_t id = 1000000;
+    for (const Placed& p : placed)
+        placements.push_back({{"id", id++},
+                              {"asset_id", p.asset},
+                              {"translation", vec({p.x, 0.0f, p.z})},
+                              {"yaw_quarters", p.quarters}});
+    const Json manifest = {{"schema_version", 1},
+                           {"world_id", city.world_id},
+                           {"asset_catalog", "catalog.v1.json"},
+                           {"ground_size", city.ground},
+                           {"spawn", vec({0.0f, 1.0f, 0.0f})},
+                           {"placements", placements}};
+
+    const Json visuals = demo_visuals();
     const Json presentation = {{"schema_version", 1},
                                {"world_id", city.world_id},
                                {"city_name", city.city_name},
@@ -406,6 +419,96 @@ std::vector<File> demo_city_documents() {
 
 std::vector<File> tour_city_documents() {
     return city_documents("tour/", tour_text(), tour_placements());
+}
+
+std::vector<File> demo_region_documents() {
+    constexpr int cells = 16;  // along +x, one row at z 0..256
+    constexpr float border = 2048.0f;
+    constexpr const char* world_id = "demo-region";
+    constexpr const char* revision = "r1";
+    std::vector<File> files;
+    Json chunks = Json::array();
+    std::uint32_t id = 4000000;  // clear of the ids the world rules reserve
+    for (int x = 0; x < cells; ++x) {
+        const float west = 256.0f * static_cast<float>(x);
+        // A street along x through the middle of the cell: road pieces turned a quarter,
+        // towers and blocks on both sides, lamps at the kerb; all well inside the cell.
+        Json placements = Json::array();
+        const auto place = [&](const char* asset, float px, float pz, int quarters) {
+            placements.push_back({{"id", id++},
+                                  {"asset_id", asset},
+                                  {"translation", vec({px, 0.0f, pz})},
+                                  {"yaw_quarters", quarters}});
+        };
+        for (int i = 0; i < 8; ++i)
+            place("road", west + 16.0f + 32.0f * static_cast<float>(i), 128.0f, 1);
+        for (int i = 0; i < 4; ++i) {
+            const float px = west + 32.0f + 64.0f * static_cast<float>(i);
+            place(i % 2 == 0 ? "tower" : "block", px, 114.0f, 0);
+            place(i % 2 == 0 ? "block" : "tower", px, 142.0f, 2);
+            place("lamp", px + 16.0f, 124.0f, 0);
+        }
+        const std::string chunk_id = "c_" + std::to_string(x) + "_0";
+        const Json chunk = {{"schema_version", 1},         {"world_id", world_id},
+                            {"revision", revision},        {"id", chunk_id},
+                            {"key", {{"x", x}, {"z", 0}}}, {"placements", placements}};
+        const std::string body = chunk.dump();
+        chunks.push_back({{"id", chunk_id},
+                          {"key", {{"x", x}, {"z", 0}}},
+                          {"path", "chunks/" + chunk_id + ".json"},
+                          {"sha256", world::sha256_hex(body)},
+                          {"bytes", body.size()},
+                          {"placement_count", placements.size()},
+                          {"bounds_min", Json::array({west, 0.0f})},
+                          {"bounds_max", Json::array({west + 256.0f, 256.0f})},
+                          {"dependencies", Json::array()}});
+        // The devserver serves "/api/mvp/chunks/ID" from "chunk_ID.json".
+        files.push_back({"chunk_" + chunk_id + ".json", Bytes(body.begin(), body.end())});
+    }
+    const float east = 256.0f * cells;
+    const Json atlas = {{"schema_version", 1},
+                        {"world_id", world_id},
+                        {"revision", revision},
+                        {"chunk_size_m", 256},
+                        {"spawn", vec({128.0f, 1.0f, 128.0f})},
+                        {"ground_half_size", east},
+                        {"bounds_min", Json::array({0.0f, 0.0f})},
+                        {"bounds_max", Json::array({east, 256.0f})},
+                        {"regions", Json::array({{{"id", "westside"},
+                                                  {"name", "Westside"},
+                                                  {"kind", "urban"},
+                                                  {"art_profile", "brick"},
+                                                  {"bounds_min", Json::array({0.0f, 0.0f})},
+                                                  {"bounds_max", Json::array({border, 256.0f})}},
+                                                 {{"id", "eastport"},
+                                                  {"name", "Eastport"},
+                                                  {"kind", "harbour"},
+                                                  {"art_profile", "steel"},
+                                                  {"bounds_min", Json::array({border, 0.0f})},
+                                                  {"bounds_max", Json::array({east, 256.0f})}}})},
+                        {"connections", Json::array({{{"id", "border-street"},
+                                                      {"from_region", "westside"},
+                                                      {"to_region", "eastport"},
+                                                      {"position", vec({border, 0.0f, 128.0f})},
+                                                      {"road_width_m", 12.0f}}})},
+                        {"chunks", chunks}};
+    const Json presentation = {
+        {"schema_version", 1},
+        {"world_id", world_id},
+        {"city_name", "Kovali Regions"},
+        {"overview_image", "overview/demo-region.png"},
+        {"assets", demo_visuals()},
+        {"districts", Json::array({{{"id", "border"},
+                                    {"label", "Border Street"},
+                                    {"center", Json::array({border, 128.0f})},
+                                    {"half_size", 100.0f}}})},
+        {"destinations", Json::array({{{"id", "spawn"},
+                                       {"label", "Westside"},
+                                       {"position", vec({128.0f, 1.0f, 128.0f})}}})}};
+    files.push_back({"catalog.json", text(demo_catalog())});
+    files.push_back({"atlas.json", text(atlas)});
+    files.push_back({"presentation.json", text(presentation)});
+    return files;
 }
 
 }  // namespace kovali::assetgen

@@ -19,9 +19,11 @@
 #include "kovali/assetgen/world_files.hpp"
 #include "kovali/avatar_contract/contract.hpp"
 #include "kovali/world/asset_catalog.hpp"
+#include "kovali/world/atlas.hpp"
 #include "kovali/world/city_manifest.hpp"
 #include "kovali/world/presentation.hpp"
 #include "kovali/world/vehicles.hpp"
+#include "kovali/world/world_chunk.hpp"
 
 namespace {
 
@@ -172,6 +174,42 @@ TEST(DefaultAssets, DemoCityIsValidAndNamesGeneratedModels) {
     EXPECT_TRUE(lamp->light.has_value());
     EXPECT_TRUE(std::any_of(city->placements.begin(), city->placements.end(),
                             [](const auto& p) { return std::abs(p.translation.z) > 400; }));
+}
+
+TEST(DefaultAssets, DemoRegionIsValidAndItsChunksDecode) {
+    const auto documents = assetgen::demo_region_documents();
+    const auto catalog = world::AssetCatalog::read(as_text(find(documents, "catalog.json")));
+    ASSERT_TRUE(catalog) << catalog.error();
+    const auto atlas = world::regions::WorldAtlas::read(as_text(find(documents, "atlas.json")));
+    ASSERT_TRUE(atlas) << atlas.error();
+    const auto atlas_valid = atlas->validate(*catalog);
+    ASSERT_TRUE(atlas_valid) << atlas_valid.error();
+    ASSERT_EQ(atlas->regions.size(), 2u);
+    EXPECT_EQ(atlas->region_at({atlas->spawn.x, atlas->spawn.z})->id, "westside");
+    EXPECT_EQ(atlas->region_at({3000.0f, 128.0f})->id, "eastport");
+    // Every chunk the atlas lists is written, matches its size and digest, and validates.
+    ASSERT_EQ(atlas->chunks.size(), 16u);
+    for (const auto& entry : atlas->chunks) {
+        const std::string_view body = as_text(find(documents, "chunk_" + entry.id + ".json"));
+        const auto chunk = world::regions::decode_world_chunk(body, entry, *atlas, *catalog);
+        ASSERT_TRUE(chunk) << entry.id << ": " << chunk.error();
+        EXPECT_EQ(chunk->placements.size(), entry.placement_count);
+    }
+    world::CityManifest header;
+    header.schema_version = 1;
+    header.world_id = atlas->world_id;
+    header.asset_catalog = "catalog.v1.json";
+    header.ground_size = atlas->ground_half_size;
+    header.spawn = atlas->spawn;
+    const auto presentation =
+        world::presentation::CityPresentation::read(as_text(find(documents, "presentation.json")));
+    ASSERT_TRUE(presentation) << presentation.error();
+    const auto presentation_valid = presentation->validate(*catalog, header);
+    EXPECT_TRUE(presentation_valid) << presentation_valid.error();
+    const auto again = assetgen::demo_region_documents();
+    ASSERT_EQ(again.size(), documents.size());
+    for (std::size_t i = 0; i < again.size(); ++i)
+        EXPECT_EQ(again[i].bytes, documents[i].bytes) << again[i].path;
 }
 
 }  // namespace

@@ -64,6 +64,9 @@ class GameSession {
     // The same snapshot as a message.
     protocol::WorldUpdate next_update(float step_seconds, const WorldScript& script = {});
 
+    // From now on the player follows the path instead of its input (see `Options::walk`).
+    void walk(std::vector<GroundPath> path, float speed, float wait_seconds);
+
     std::uint64_t ticks() const { return tick_; }
     // The latest input the client sent.
     const protocol::ClientInput& input() const { return input_; }
@@ -90,6 +93,10 @@ class GameSession {
     ChatReplies chat_;
     HomeLedger homes_;
     std::optional<Traffic> traffic_;
+    std::vector<GroundPath> path_;
+    float path_speed_ = 0.0f;
+    float path_wait_ = 0.0f;
+    bool walking_ = false;  // along the path, not yet at its end
     std::vector<std::vector<std::uint8_t>> outgoing_;
     std::unordered_map<std::string, std::pair<float, float>> destinations_;
 };

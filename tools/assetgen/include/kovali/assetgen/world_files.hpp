@@ -66,4 +66,9 @@ inline constexpr float tour_ground_half_size = 1200.0f;
 // "city/overview/tour.png" under the asset root.
 [[nodiscard]] std::vector<File> overview_images();
 
+// The demo regional world: "catalog.json", "atlas.json" (two regions, Westside and Eastport,
+// over a row of 16 chunks along +x), "presentation.json" and one "chunk_ID.json" per chunk,
+// whose digests and sizes the atlas records.
+[[nodiscard]] std::vector<File> demo_region_documents();
+
 }  // namespace kovali::assetgen
