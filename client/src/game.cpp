@@ -17,6 +17,7 @@
 #include "kovali/city_stream/city_stream.hpp"
 #include "kovali/city_textures/city_mips.hpp"
 #include "kovali/client/air_taxi.hpp"
+#include "kovali/client/arena_visuals.hpp"
 #include "kovali/client/avatar_animate.hpp"
 #include "kovali/client/avatar_lips.hpp"
 #include "kovali/client/avatar_prepare.hpp"
@@ -170,6 +171,7 @@ void add_feature_plugins(app::App& app) {
     app.add_plugins(GameNarrationPlugin{});
     app.add_plugins(CityRadioPlugin{});
     app.add_plugins(CityGamesPlugin{});
+    app.add_plugins(ArenaVisualsPlugin{});
     app.add_plugins(ShowVisualsPlugin{});
     app.add_plugins(HomesPlugin{});
     app.add_plugins(JobsPlugin{});

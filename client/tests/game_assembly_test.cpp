@@ -21,6 +21,7 @@
 #include "kovali/city_stream/city_stream.hpp"
 #include "kovali/city_textures/city_mips.hpp"
 #include "kovali/client/air_taxi.hpp"
+#include "kovali/client/arena_visuals.hpp"
 #include "kovali/client/camera.hpp"
 #include "kovali/client/city_games.hpp"
 #include "kovali/client/city_navigation.hpp"
@@ -163,6 +164,7 @@ TEST(GameAssembly, TheHudAndItsServicesJoinTheApp) {
     EXPECT_TRUE(app.is_plugin_added<kovali::JobsPlugin>());
     EXPECT_TRUE(app.is_plugin_added<kovali::MissionVisualsPlugin>());
     EXPECT_TRUE(app.is_plugin_added<kovali::ShowVisualsPlugin>());
+    EXPECT_TRUE(app.is_plugin_added<kovali::ArenaVisualsPlugin>());
     EXPECT_TRUE(app.world().contains_resource<kovali::ShowStage>());
     EXPECT_TRUE(app.world().contains_resource<kovali::JobsUi>());
     EXPECT_TRUE(app.world().contains_resource<kovali::HudState>());
