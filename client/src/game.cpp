@@ -54,6 +54,7 @@
 #include "kovali/client/sky.hpp"
 #include "kovali/client/smoke_system.hpp"
 #include "kovali/client/status_line.hpp"
+#include "kovali/client/street_fight_visuals.hpp"
 #include "kovali/client/vehicle_audio.hpp"
 #include "kovali/client/vehicles.hpp"
 #include "kovali/client/vehicles_systems.hpp"
@@ -174,6 +175,7 @@ void add_feature_plugins(app::App& app) {
     app.add_plugins(ArenaVisualsPlugin{});
     app.add_plugins(ShowVisualsPlugin{});
     app.add_plugins(HomesPlugin{});
+    app.add_plugins(StreetFightVisualsPlugin{});
     app.add_plugins(JobsPlugin{});
     app.add_plugins(MissionVisualsPlugin{});
     app.add_plugins(facade::FacadePlugin{});

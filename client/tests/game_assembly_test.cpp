@@ -41,6 +41,7 @@
 #include "kovali/client/show_visuals.hpp"
 #include "kovali/client/sky.hpp"
 #include "kovali/client/smoke.hpp"
+#include "kovali/client/street_fight_visuals.hpp"
 #include "kovali/client/vehicles.hpp"
 #include "kovali/pcm_stream/pcm_stream.hpp"
 
@@ -165,6 +166,8 @@ TEST(GameAssembly, TheHudAndItsServicesJoinTheApp) {
     EXPECT_TRUE(app.is_plugin_added<kovali::MissionVisualsPlugin>());
     EXPECT_TRUE(app.is_plugin_added<kovali::ShowVisualsPlugin>());
     EXPECT_TRUE(app.is_plugin_added<kovali::ArenaVisualsPlugin>());
+    EXPECT_TRUE(app.is_plugin_added<kovali::StreetFightVisualsPlugin>());
+    EXPECT_TRUE(app.world().contains_resource<kovali::FightOffer>());
     EXPECT_TRUE(app.world().contains_resource<kovali::ShowStage>());
     EXPECT_TRUE(app.world().contains_resource<kovali::JobsUi>());
     EXPECT_TRUE(app.world().contains_resource<kovali::HudState>());
