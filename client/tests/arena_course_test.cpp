@@ -1,6 +1,7 @@
 // The arena course: the palette, style, mesh, material and transform rules as tables, which
 // objects are drawn, and the course entities of a headless app kept in line with the mirrored
 // arena view frame by frame.
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -13,6 +14,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include <engine/ecs/name.hpp>
+#include <engine/mesh/shapes.hpp>
 
 #include "support/arena_app.hpp"
 
@@ -454,6 +456,49 @@ TEST_F(Course, AClosedGateRemovesEveryCourseAndBadgeEntity) {
         app.round(view, "neon_tag", "round-1", phase);
         app.frame();
         EXPECT_EQ(app.course_count(), 1U) << phase;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ArenaKit, TwentySevenMaterialsAndSixMeshesTheCrownMergedWithItsSpikes) {
+    ArenaApp app;
+    app.frame();
+    EXPECT_EQ(app.world().resource<av::MaterialStore>().size(), 27U);
+    EXPECT_EQ(app.world().resource<av::MeshStore>().size(), 6U);
+    const auto& meshes = app.world().resource<av::MeshStore>();
+    const auto torus = engine::mesh::shapes::torus(0.86F, 0.14F, 8, 32).vertex_count();
+    const auto spike = engine::mesh::shapes::cone(0.23F, 0.72F, 8).vertex_count();
+    EXPECT_EQ(meshes.get(app.assets().crown)->vertex_count(), torus + 8 * spike);
+    EXPECT_EQ(meshes.get(app.assets().gem)->vertex_count(), 12U);
+    // The spikes stand on the crown's rim, 0.82 m out, their tips 0.68 m up.
+    float top = 0.0F;
+    for (const glm::vec3& p : meshes.get(app.assets().crown)->positions)
+        top = std::max(top, p.y);
+    EXPECT_NEAR(top, 0.32F + 0.36F, 1e-5F);
+
+    const glm::vec3 linear{engine::mesh::srgb(0xFF / 255.0F, 0x5D / 255.0F, 0xCD / 255.0F)};
+    const auto plain = av::palette_material(0xFF5DCD, av::Variant::Plain);
+    EXPECT_EQ(plain.base_color, glm::vec4(linear * 0.17F, 1.0F));
+    EXPECT_EQ(plain.emissive, linear * 0.035F);
+    EXPECT_EQ(plain.metallic, 0.52F);
+    EXPECT_EQ(plain.perceptual_roughness, 0.38F);
+    EXPECT_FALSE(plain.unlit);
+    const auto glowing = av::palette_material(0xFF5DCD, av::Variant::Glowing);
+    EXPECT_EQ(glowing.base_color, glm::vec4(linear, 1.0F));
+    EXPECT_EQ(glowing.emissive, linear * 1.7F);
+    EXPECT_EQ(glowing.alpha_mode, engine::mesh::AlphaMode::Opaque);
+    const auto translucent = av::palette_material(0xFF5DCD, av::Variant::Translucent);
+    EXPECT_EQ(translucent.base_color, glm::vec4(linear, 0.3F));
+    EXPECT_EQ(translucent.emissive, linear * 0.65F);
+    EXPECT_EQ(translucent.alpha_mode, engine::mesh::AlphaMode::Blend);
+    EXPECT_TRUE(translucent.unlit);
+    for (const auto* m : {&plain, &glowing, &translucent}) {
+        EXPECT_EQ(m->reflectance, 0.5F);
+        EXPECT_EQ(m->cull_mode, engine::mesh::CullMode::Back);
+        EXPECT_TRUE(m->fog_enabled);
     }
 }
 

@@ -251,6 +251,40 @@ TEST(FighterMarks, TheMarksFaceTheCameraAboutTheVertical) {
     EXPECT_EQ(none.rotation, glm::quat(1, 0, 0, 0));
 }
 
+TEST(FighterMarks, SevenUnlitOpaqueMaterials) {
+    const struct {
+        sf::Paint paint;
+        glm::vec4 srgb;
+        glm::vec3 emissive;
+    } cases[] = {
+        {sf::Paint::Red, {1.0F, 0.2F, 0.2F, 1}, {6.0F, 0.3F, 0.3F}},
+        {sf::Paint::Blue, {0.25F, 0.45F, 1.0F, 1}, {0.3F, 1.2F, 7.0F}},
+        {sf::Paint::Dark, {0.05F, 0.04F, 0.1F, 1}, {0, 0, 0}},
+        {sf::Paint::Green, {0.3F, 0.95F, 0.63F, 1}, {0.4F, 2.4F, 1.2F}},
+        {sf::Paint::Rose, {1.0F, 0.3F, 0.38F, 1}, {3.0F, 0.4F, 0.5F}},
+        {sf::Paint::Amber, {1.0F, 0.85F, 0.3F, 1}, {3.0F, 2.2F, 0.4F}},
+        {sf::Paint::White, {1, 1, 1, 1}, {4, 4, 4}},
+    };
+    for (const auto& c : cases) {
+        const auto m = sf::paint_material(c.paint);
+        EXPECT_EQ(m.base_color, engine::mesh::srgb(c.srgb.r, c.srgb.g, c.srgb.b, c.srgb.a));
+        EXPECT_EQ(m.emissive, c.emissive);
+        EXPECT_TRUE(m.unlit);
+        EXPECT_TRUE(m.fog_enabled);
+        EXPECT_EQ(m.alpha_mode, engine::mesh::AlphaMode::Opaque);
+        EXPECT_EQ(m.cull_mode, engine::mesh::CullMode::Back);
+        EXPECT_EQ(m.perceptual_roughness, 0.5F);
+        EXPECT_EQ(m.metallic, 0.0F);
+    }
+    FightApp app;
+    app.frame(0.0);
+    EXPECT_EQ(app.world().resource<sf::MaterialStore>().size(), 7U);
+    const auto* cube = app.world().resource<sf::MeshStore>().get(app.kit().cube);
+    ASSERT_NE(cube, nullptr);
+    for (const glm::vec3& p : cube->positions)
+        EXPECT_EQ(glm::abs(p), glm::vec3(0.5F));
+}
+
 class Marks : public ::testing::Test {
   protected:
     FightApp app;
