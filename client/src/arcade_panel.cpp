@@ -8,6 +8,7 @@
 #include <glm/geometric.hpp>
 
 #include "kovali/client/arcade_screens.hpp"
+#include "kovali/client/arena_visuals.hpp"
 #include "kovali/client/games_texts.hpp"
 #include "kovali/gameplay/kind.hpp"
 
@@ -172,9 +173,9 @@ void update_ui(ecs::Res<WorldState> world_res, ecs::Res<GamesUi> games_res,
     }
 
     // Texts.
-    const games_texts::Texts texts =
-        games_texts::compose({arcade, invitation, games.puzzle, world.world_ready, now, position,
-                              walking, flying, waypoint, names, std::nullopt});
+    const games_texts::Texts texts = games_texts::compose(
+        {arcade, invitation, games.puzzle, world.world_ready, now, position, walking, flying,
+         waypoint, names, arena_visuals::objective_guidance(world, position)});
     const std::array<std::string, games_texts::slot_count> lines = games_texts::slots(texts);
     const games_texts::Colour head = texts.headline_colour;
     for (auto [slot, text] : slots) {

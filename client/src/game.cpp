@@ -17,6 +17,7 @@
 #include "kovali/city_stream/city_stream.hpp"
 #include "kovali/city_textures/city_mips.hpp"
 #include "kovali/client/air_taxi.hpp"
+#include "kovali/client/arena_visuals.hpp"
 #include "kovali/client/avatar_animate.hpp"
 #include "kovali/client/avatar_lips.hpp"
 #include "kovali/client/avatar_prepare.hpp"
@@ -55,6 +56,7 @@
 #include "kovali/client/sky.hpp"
 #include "kovali/client/smoke_system.hpp"
 #include "kovali/client/status_line.hpp"
+#include "kovali/client/street_fight_visuals.hpp"
 #include "kovali/client/vehicle_audio.hpp"
 #include "kovali/client/vehicles.hpp"
 #include "kovali/client/vehicles_systems.hpp"
@@ -174,8 +176,10 @@ void add_feature_plugins(app::App& app) {
     app.add_plugins(GameNarrationPlugin{});
     app.add_plugins(CityRadioPlugin{});
     app.add_plugins(CityGamesPlugin{});
+    app.add_plugins(ArenaVisualsPlugin{});
     app.add_plugins(ShowVisualsPlugin{});
     app.add_plugins(HomesPlugin{});
+    app.add_plugins(StreetFightVisualsPlugin{});
     app.add_plugins(JobsPlugin{});
     app.add_plugins(MissionVisualsPlugin{});
     app.add_plugins(facade::FacadePlugin{});

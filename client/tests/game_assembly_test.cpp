@@ -22,6 +22,7 @@
 #include "kovali/city_stream/world_chunks.hpp"
 #include "kovali/city_textures/city_mips.hpp"
 #include "kovali/client/air_taxi.hpp"
+#include "kovali/client/arena_visuals.hpp"
 #include "kovali/client/camera.hpp"
 #include "kovali/client/city_games.hpp"
 #include "kovali/client/city_navigation.hpp"
@@ -41,6 +42,7 @@
 #include "kovali/client/show_visuals.hpp"
 #include "kovali/client/sky.hpp"
 #include "kovali/client/smoke.hpp"
+#include "kovali/client/street_fight_visuals.hpp"
 #include "kovali/client/vehicles.hpp"
 #include "kovali/pcm_stream/pcm_stream.hpp"
 
@@ -167,6 +169,9 @@ TEST(GameAssembly, TheHudAndItsServicesJoinTheApp) {
     EXPECT_TRUE(app.is_plugin_added<kovali::JobsPlugin>());
     EXPECT_TRUE(app.is_plugin_added<kovali::MissionVisualsPlugin>());
     EXPECT_TRUE(app.is_plugin_added<kovali::ShowVisualsPlugin>());
+    EXPECT_TRUE(app.is_plugin_added<kovali::ArenaVisualsPlugin>());
+    EXPECT_TRUE(app.is_plugin_added<kovali::StreetFightVisualsPlugin>());
+    EXPECT_TRUE(app.world().contains_resource<kovali::FightOffer>());
     EXPECT_TRUE(app.world().contains_resource<kovali::ShowStage>());
     EXPECT_TRUE(app.world().contains_resource<kovali::JobsUi>());
     EXPECT_TRUE(app.world().contains_resource<kovali::HudState>());
