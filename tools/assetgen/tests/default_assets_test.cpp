@@ -9,6 +9,7 @@
 
 #include "kovali/animation_data/animation_data.hpp"
 #include "kovali/animation_data/clip_table.hpp"
+#include "kovali/assetgen/glb_builder.hpp"
 #include "kovali/assetgen/humanoid.hpp"
 #include "kovali/assetgen/world_files.hpp"
 #include "kovali/avatar_contract/contract.hpp"
@@ -104,12 +105,33 @@ TEST(DefaultAssets, DemoCityIsValidAndNamesGeneratedModels) {
     std::set<std::string> kinds;
     for (const auto& visual : presentation->assets)
         kinds.insert(visual.kind);
-    EXPECT_EQ(kinds, (std::set<std::string>{"building", "lamp", "road"}));
+    EXPECT_EQ(kinds, (std::set<std::string>{"building", "lamp", "plaza", "road"}));
     const auto* lamp = presentation->asset("lamp");
     ASSERT_NE(lamp, nullptr);
     EXPECT_TRUE(lamp->light.has_value());
     EXPECT_TRUE(std::any_of(city->placements.begin(), city->placements.end(),
                             [](const auto& p) { return std::abs(p.translation.z) > 400; }));
+}
+
+// The material names of a GLB's JSON chunk (it follows the 12-byte header and its own 8 bytes).
+std::set<std::string> material_names(const assetgen::Bytes& glb) {
+    const std::uint32_t length = glb[12] | glb[13] << 8 | glb[14] << 16 | glb[15] << 24;
+    const auto doc = assetgen::Json::parse(glb.begin() + 20, glb.begin() + 20 + length);
+    std::set<std::string> names;
+    for (const auto& m : doc["materials"])
+        names.insert(m.value("name", ""));
+    return names;
+}
+
+TEST(DefaultAssets, DemoModulesCarryTheCitysGlowingMaterials) {
+    const auto models = assetgen::city_models();
+    // Buildings light windows after dark and show a shop sign band.
+    const auto block = material_names(find(models, "city/buildings/block.glb"));
+    EXPECT_TRUE(block.contains("window_lit") && block.contains("shop_sign")) << block.size();
+    // The kiosk: a slideshow screen, an LED band, a neon sign and a palette fountain.
+    const auto kiosk = material_names(find(models, "city/plazas/kiosk.glb"));
+    for (const char* name : {"NK_ads", "NK_fac_led", "neon_sign", "NK_pal"})
+        EXPECT_TRUE(kiosk.contains(name)) << name;
 }
 
 }  // namespace
