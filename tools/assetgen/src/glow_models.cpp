@@ -58,6 +58,63 @@ PaletteQuad quad(glm::vec3 corner, glm::vec3 a, glm::vec3 b, glm::vec2 uv) {
     return {.corner = corner, .edge_a = a, .edge_b = b, .uv = uv};
 }
 
+// The boxes as one primitive of `material`.
+Json merged_boxes(GlbBuilder& b, const std::vector<GlowBox>& boxes, std::size_t material_index) {
+    static constexpr int faces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1},
+                                        {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
+    static constexpr float face_normals[6][3] = {{-1, 0, 0}, {1, 0, 0},  {0, -1, 0},
+                                                 {0, 1, 0},  {0, 0, -1}, {0, 0, 1}};
+    std::vector<float> positions;
+    std::vector<float> normals;
+    std::vector<std::uint16_t> indices;
+    for (const GlowBox& box : boxes) {
+        for (int f = 0; f < 6; ++f) {
+            const auto base = static_cast<std::uint16_t>(positions.size() / 3);
+            for (int c = 0; c < 4; ++c) {
+                const int corner = faces[f][c];
+                positions.push_back((corner & 4) != 0 ? box.hi.x : box.lo.x);
+                positions.push_back((corner & 2) != 0 ? box.hi.y : box.lo.y);
+                positions.push_back((corner & 1) != 0 ? box.hi.z : box.lo.z);
+                normals.insert(normals.end(), face_normals[f], face_normals[f] + 3);
+            }
+            for (const int i : {0, 1, 2, 0, 2, 3})
+                indices.push_back(static_cast<std::uint16_t>(base + i));
+        }
+    }
+    Json attributes = {{"POSITION", b.add_floats(positions, "VEC3", true)},
+                       {"NORMAL", b.add_floats(normals, "VEC3")}};
+    const std::size_t index = b.add_u16(indices, "SCALAR");
+    return {{"attributes", attributes}, {"indices", index}, {"material", material_index}};
+}
+
+// One node whose mesh has a primitive per material, boxes grouped by material name in order
+// of first use: a whole building stays a handful of entities.
+Bytes grouped_boxes_model(const std::vector<GlowBox>& boxes) {
+    GlbBuilder b;
+    std::vector<std::vector<GlowBox>> groups;
+    for (const GlowBox& box : boxes) {
+        auto it = std::find_if(groups.begin(), groups.end(),
+                               [&](const auto& g) { return g.front().material == box.material; });
+        if (it == groups.end()) {
+            groups.push_back({box});
+        } else {
+            it->push_back(box);
+        }
+    }
+    Json materials = Json::array();
+    Json primitives = Json::array();
+    for (const auto& group : groups) {
+        primitives.push_back(merged_boxes(b, group, materials.size()));
+        materials.push_back(
+            material(group.front().material, group.front().colour, group.front().emissive));
+    }
+    Json& doc = b.document;
+    doc["materials"] = std::move(materials);
+    doc["meshes"] = Json::array({{{"primitives", std::move(primitives)}}});
+    doc["nodes"] = Json::array({{{"name", "Building"}, {"mesh", 0}}});
+    return finish(b);
+}
+
 }  // namespace
 
 Bytes glow_boxes_model(const std::vector<GlowBox>& boxes) {
@@ -202,7 +259,7 @@ Bytes building_model(glm::vec3 size, glm::vec3 colour) {
             boxes.push_back({"shop_window", glo, ghi, glass, lamp * 0.5f});
         }
     }
-    return glow_boxes_model(boxes);
+    return grouped_boxes_model(boxes);
 }
 
 }  // namespace kovali::assetgen

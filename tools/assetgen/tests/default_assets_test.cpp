@@ -114,9 +114,13 @@ TEST(DefaultAssets, DemoCityIsValidAndNamesGeneratedModels) {
 }
 
 // The material names of a GLB's JSON chunk (it follows the 12-byte header and its own 8 bytes).
-std::set<std::string> material_names(const assetgen::Bytes& glb) {
+assetgen::Json glb_json(const assetgen::Bytes& glb) {
     const std::uint32_t length = glb[12] | glb[13] << 8 | glb[14] << 16 | glb[15] << 24;
-    const auto doc = assetgen::Json::parse(glb.begin() + 20, glb.begin() + 20 + length);
+    return assetgen::Json::parse(glb.begin() + 20, glb.begin() + 20 + length);
+}
+
+std::set<std::string> material_names(const assetgen::Bytes& glb) {
+    const auto doc = glb_json(glb);
     std::set<std::string> names;
     for (const auto& m : doc["materials"])
         names.insert(m.value("name", ""));
@@ -132,6 +136,15 @@ TEST(DefaultAssets, DemoModulesCarryTheCitysGlowingMaterials) {
     const auto kiosk = material_names(find(models, "city/plazas/kiosk.glb"));
     for (const char* name : {"NK_ads", "NK_fac_led", "neon_sign", "NK_pal"})
         EXPECT_TRUE(kiosk.contains(name)) << name;
+    // City streaming takes scenes of at most 32 entities: a node each and a primitive each.
+    for (const auto& file : models) {
+        const auto doc = glb_json(file.bytes);
+        std::size_t entities = doc["nodes"].size();
+        for (const auto& node : doc["nodes"])
+            if (node.contains("mesh"))
+                entities += doc["meshes"][node["mesh"].get<std::size_t>()]["primitives"].size();
+        EXPECT_LE(entities, 32U) << file.path;
+    }
 }
 
 }  // namespace
