@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace devserver {
 namespace {
@@ -48,8 +49,12 @@ bool GameSession::receive(std::span<const std::uint8_t> frame) {
             input_ = *input;
             input_tick_ = tick_;
         } else if (auto* home = std::get_if<protocol::HomeRequest>(&*message->payload)) {
-            outgoing_.push_back(
-                protocol::ServerMessage{homes_.answer(player_id_, *home)}.encode_to_vec());
+            const protocol::HomeFeedback reply = homes_.answer(player_id_, *home);
+            // One line per answer, so a run against the panel can be followed from outside.
+            std::printf("HOME_REPLY request=%s accepted=%s code=%s\n", reply.request_id.c_str(),
+                        reply.accepted ? "true" : "false", reply.code.c_str());
+            std::fflush(stdout);
+            outgoing_.push_back(protocol::ServerMessage{reply}.encode_to_vec());
         }
     }
     for (const protocol::ServerMessage& reply : chat_.answer(*message))
