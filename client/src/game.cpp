@@ -26,7 +26,6 @@
 #include "kovali/client/chat_plugin.hpp"
 #include "kovali/client/chunk_residency.hpp"
 #include "kovali/client/city_games.hpp"
-#include "kovali/client/homes_panel.hpp"
 #include "kovali/client/city_map.hpp"
 #include "kovali/client/city_navigation.hpp"
 #include "kovali/client/city_streaming.hpp"
@@ -35,6 +34,7 @@
 #include "kovali/client/facade.hpp"
 #include "kovali/client/game_hud.hpp"
 #include "kovali/client/game_narration.hpp"
+#include "kovali/client/homes_panel.hpp"
 #include "kovali/client/hud_panels.hpp"
 #include "kovali/client/hud_visibility.hpp"
 #include "kovali/client/jobs.hpp"
@@ -60,6 +60,8 @@
 #include "kovali/client/vehicle_audio.hpp"
 #include "kovali/client/vehicles.hpp"
 #include "kovali/client/vehicles_systems.hpp"
+#include "kovali/client/vitals_hud.hpp"
+#include "kovali/client/weapons.hpp"
 #include "kovali/client/weather_visuals.hpp"
 #include "kovali/client/world_environment.hpp"
 #include "kovali/client/world_interpolate.hpp"
@@ -180,6 +182,8 @@ void add_feature_plugins(app::App& app) {
     app.add_plugins(ShowVisualsPlugin{});
     app.add_plugins(HomesPlugin{});
     app.add_plugins(StreetFightVisualsPlugin{});
+    app.add_plugins(weapons::WeaponsPlugin{});
+    app.add_plugins(vitals_hud::VitalsHudPlugin{});
     app.add_plugins(JobsPlugin{});
     app.add_plugins(MissionVisualsPlugin{});
     app.add_plugins(facade::FacadePlugin{});

@@ -44,6 +44,8 @@
 #include "kovali/client/smoke.hpp"
 #include "kovali/client/street_fight_visuals.hpp"
 #include "kovali/client/vehicles.hpp"
+#include "kovali/client/vitals_hud.hpp"
+#include "kovali/client/weapons.hpp"
 #include "kovali/pcm_stream/pcm_stream.hpp"
 
 namespace {
@@ -167,6 +169,10 @@ TEST(GameAssembly, TheHudAndItsServicesJoinTheApp) {
     EXPECT_TRUE(app.is_plugin_added<kovali::CityGamesPlugin>());
     EXPECT_TRUE(app.world().contains_resource<kovali::GamesUi>());
     EXPECT_TRUE(app.is_plugin_added<kovali::JobsPlugin>());
+    EXPECT_TRUE(app.is_plugin_added<kovali::weapons::WeaponsPlugin>());
+    EXPECT_TRUE(app.is_plugin_added<kovali::vitals_hud::VitalsHudPlugin>());
+    EXPECT_TRUE(app.world().contains_resource<kovali::weapons::Armed>());
+    EXPECT_TRUE(app.world().contains_resource<kovali::vitals_hud::Vitals>());
     EXPECT_TRUE(app.is_plugin_added<kovali::MissionVisualsPlugin>());
     EXPECT_TRUE(app.is_plugin_added<kovali::ShowVisualsPlugin>());
     EXPECT_TRUE(app.is_plugin_added<kovali::ArenaVisualsPlugin>());
