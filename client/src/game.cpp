@@ -24,7 +24,7 @@
 #include "kovali/client/camera.hpp"
 #include "kovali/client/chat_plugin.hpp"
 #include "kovali/client/city_games.hpp"
-#include "kovali/client/homes_panel.hpp"
+#include "kovali/client/city_hack_visuals.hpp"
 #include "kovali/client/city_navigation.hpp"
 #include "kovali/client/city_streaming.hpp"
 #include "kovali/client/controls.hpp"
@@ -32,6 +32,7 @@
 #include "kovali/client/facade.hpp"
 #include "kovali/client/game_hud.hpp"
 #include "kovali/client/game_narration.hpp"
+#include "kovali/client/homes_panel.hpp"
 #include "kovali/client/hud_panels.hpp"
 #include "kovali/client/hud_visibility.hpp"
 #include "kovali/client/jobs.hpp"
@@ -53,6 +54,7 @@
 #include "kovali/client/sky.hpp"
 #include "kovali/client/smoke_system.hpp"
 #include "kovali/client/status_line.hpp"
+#include "kovali/client/traversal_visuals.hpp"
 #include "kovali/client/vehicle_audio.hpp"
 #include "kovali/client/vehicles.hpp"
 #include "kovali/client/vehicles_systems.hpp"
@@ -172,6 +174,8 @@ void add_feature_plugins(app::App& app) {
     app.add_plugins(CityGamesPlugin{});
     app.add_plugins(ShowVisualsPlugin{});
     app.add_plugins(HomesPlugin{});
+    app.add_plugins(TraversalVisualsPlugin{});
+    app.add_plugins(CityHackVisualsPlugin{});
     app.add_plugins(JobsPlugin{});
     app.add_plugins(MissionVisualsPlugin{});
     app.add_plugins(facade::FacadePlugin{});

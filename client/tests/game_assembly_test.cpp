@@ -23,12 +23,14 @@
 #include "kovali/client/air_taxi.hpp"
 #include "kovali/client/camera.hpp"
 #include "kovali/client/city_games.hpp"
+#include "kovali/client/city_hack_visuals.hpp"
 #include "kovali/client/city_navigation.hpp"
 #include "kovali/client/controls.hpp"
 #include "kovali/client/game_hud.hpp"
 #include "kovali/client/hud_panels.hpp"
 #include "kovali/client/hud_visibility.hpp"
 #include "kovali/client/jobs.hpp"
+#include "kovali/client/mission_markers.hpp"
 #include "kovali/client/mission_visuals.hpp"
 #include "kovali/client/mouse_look.hpp"
 #include "kovali/client/muse.hpp"
@@ -40,6 +42,7 @@
 #include "kovali/client/show_visuals.hpp"
 #include "kovali/client/sky.hpp"
 #include "kovali/client/smoke.hpp"
+#include "kovali/client/traversal_visuals.hpp"
 #include "kovali/client/vehicles.hpp"
 #include "kovali/pcm_stream/pcm_stream.hpp"
 
@@ -164,6 +167,10 @@ TEST(GameAssembly, TheHudAndItsServicesJoinTheApp) {
     EXPECT_TRUE(app.is_plugin_added<kovali::MissionVisualsPlugin>());
     EXPECT_TRUE(app.is_plugin_added<kovali::ShowVisualsPlugin>());
     EXPECT_TRUE(app.world().contains_resource<kovali::ShowStage>());
+    EXPECT_TRUE(app.is_plugin_added<kovali::TraversalVisualsPlugin>());
+    EXPECT_TRUE(app.is_plugin_added<kovali::CityHackVisualsPlugin>());
+    EXPECT_TRUE(app.world().contains_resource<kovali::HackOffer>());
+    EXPECT_TRUE(app.world().contains_resource<kovali::mission_visuals::Markers>());
     EXPECT_TRUE(app.world().contains_resource<kovali::JobsUi>());
     EXPECT_TRUE(app.world().contains_resource<kovali::HudState>());
     EXPECT_TRUE(app.world().resource<kovali::hud_visibility::Preference>().shown);
