@@ -25,6 +25,8 @@
 #include "kovali/client/chat_plugin.hpp"
 #include "kovali/client/city_games.hpp"
 #include "kovali/client/city_hack_visuals.hpp"
+#include "kovali/client/homes_panel.hpp"
+#include "kovali/client/city_map.hpp"
 #include "kovali/client/city_navigation.hpp"
 #include "kovali/client/city_streaming.hpp"
 #include "kovali/client/controls.hpp"
@@ -32,7 +34,6 @@
 #include "kovali/client/facade.hpp"
 #include "kovali/client/game_hud.hpp"
 #include "kovali/client/game_narration.hpp"
-#include "kovali/client/homes_panel.hpp"
 #include "kovali/client/hud_panels.hpp"
 #include "kovali/client/hud_visibility.hpp"
 #include "kovali/client/jobs.hpp"
@@ -168,6 +169,7 @@ void add_feature_plugins(app::App& app) {
     app.add_plugins(MusePlugin{});
     app.add_plugins(ChatPlugin{});
     app.add_plugins(game_hud::GameHudPlugin{});
+    app.add_plugins(city_navigation::CityNavigationPlugin{});
     // The rules narration joins before the radio.
     app.add_plugins(GameNarrationPlugin{});
     app.add_plugins(CityRadioPlugin{});
