@@ -26,6 +26,7 @@
 #include "kovali/client/chat_plugin.hpp"
 #include "kovali/client/chunk_residency.hpp"
 #include "kovali/client/city_games.hpp"
+#include "kovali/client/city_hack_visuals.hpp"
 #include "kovali/client/city_map.hpp"
 #include "kovali/client/city_navigation.hpp"
 #include "kovali/client/city_streaming.hpp"
@@ -57,6 +58,7 @@
 #include "kovali/client/smoke_system.hpp"
 #include "kovali/client/status_line.hpp"
 #include "kovali/client/street_fight_visuals.hpp"
+#include "kovali/client/traversal_visuals.hpp"
 #include "kovali/client/vehicle_audio.hpp"
 #include "kovali/client/vehicles.hpp"
 #include "kovali/client/vehicles_systems.hpp"
@@ -181,6 +183,8 @@ void add_feature_plugins(app::App& app) {
     app.add_plugins(ArenaVisualsPlugin{});
     app.add_plugins(ShowVisualsPlugin{});
     app.add_plugins(HomesPlugin{});
+    app.add_plugins(TraversalVisualsPlugin{});
+    app.add_plugins(CityHackVisualsPlugin{});
     app.add_plugins(StreetFightVisualsPlugin{});
     app.add_plugins(weapons::WeaponsPlugin{});
     app.add_plugins(vitals_hud::VitalsHudPlugin{});

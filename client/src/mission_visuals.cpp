@@ -10,6 +10,7 @@
 #include <engine/ecs/schedule.hpp>
 
 #include "kovali/client/key_gates.hpp"
+#include "kovali/client/mission_markers.hpp"
 #include "kovali/text/debug_form.hpp"
 
 namespace kovali {
@@ -163,12 +164,16 @@ void smoke_start(ecs::Res<engine::time::RealTime> clock, std::optional<ecs::Res<
 
 void MissionVisualsPlugin::build(engine::app::App& app) {
     namespace ecs = engine::ecs;
-    // The site markers and their spin join this chain after the first link.
-    app.add_systems(engine::app::Update,
-                    ecs::chain(ecs::system<&mission_visuals::forget_when_disconnected>(),
-                               ecs::system<&mission_visuals::start_key>(),
-                               ecs::system<&mission_visuals::crew_key>(),
-                               ecs::system<&mission_visuals::smoke_start>()));
+    if (app.world().get_resource<mission_visuals::Markers>() == nullptr)
+        app.insert_resource(mission_visuals::Markers{});
+    app.add_systems(engine::app::Startup, ecs::system<&mission_visuals::setup>());
+    app.add_systems(
+        engine::app::Update,
+        ecs::chain(ecs::system<&mission_visuals::forget_when_disconnected>(),
+                   ecs::system<&mission_visuals::markers>(), ecs::system<&mission_visuals::spin>(),
+                   ecs::system<&mission_visuals::start_key>(),
+                   ecs::system<&mission_visuals::crew_key>(),
+                   ecs::system<&mission_visuals::smoke_start>()));
 }
 
 }  // namespace kovali

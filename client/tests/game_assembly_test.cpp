@@ -25,12 +25,14 @@
 #include "kovali/client/arena_visuals.hpp"
 #include "kovali/client/camera.hpp"
 #include "kovali/client/city_games.hpp"
+#include "kovali/client/city_hack_visuals.hpp"
 #include "kovali/client/city_navigation.hpp"
 #include "kovali/client/controls.hpp"
 #include "kovali/client/game_hud.hpp"
 #include "kovali/client/hud_panels.hpp"
 #include "kovali/client/hud_visibility.hpp"
 #include "kovali/client/jobs.hpp"
+#include "kovali/client/mission_markers.hpp"
 #include "kovali/client/mission_visuals.hpp"
 #include "kovali/client/mouse_look.hpp"
 #include "kovali/client/muse.hpp"
@@ -43,6 +45,7 @@
 #include "kovali/client/sky.hpp"
 #include "kovali/client/smoke.hpp"
 #include "kovali/client/street_fight_visuals.hpp"
+#include "kovali/client/traversal_visuals.hpp"
 #include "kovali/client/vehicles.hpp"
 #include "kovali/client/vitals_hud.hpp"
 #include "kovali/client/weapons.hpp"
@@ -179,6 +182,10 @@ TEST(GameAssembly, TheHudAndItsServicesJoinTheApp) {
     EXPECT_TRUE(app.is_plugin_added<kovali::StreetFightVisualsPlugin>());
     EXPECT_TRUE(app.world().contains_resource<kovali::FightOffer>());
     EXPECT_TRUE(app.world().contains_resource<kovali::ShowStage>());
+    EXPECT_TRUE(app.is_plugin_added<kovali::TraversalVisualsPlugin>());
+    EXPECT_TRUE(app.is_plugin_added<kovali::CityHackVisualsPlugin>());
+    EXPECT_TRUE(app.world().contains_resource<kovali::HackOffer>());
+    EXPECT_TRUE(app.world().contains_resource<kovali::mission_visuals::Markers>());
     EXPECT_TRUE(app.world().contains_resource<kovali::JobsUi>());
     EXPECT_TRUE(app.world().contains_resource<kovali::HudState>());
     EXPECT_TRUE(app.world().resource<kovali::hud_visibility::Preference>().shown);

@@ -202,12 +202,7 @@ TEST(JobsPanel, GoldenLines) {
 }
 
 struct JobsApp : FeatureApp {
-    JobsApp() : FeatureApp(JobsPlugin{}) {
-        const auto core = std::make_shared<engine::asset::detail::HandleCore>();
-        world().insert_resource(engine::asset::Assets<engine::mesh::Mesh>(core));
-        world().insert_resource(engine::asset::Assets<engine::mesh::StandardMaterial>(core));
-        frame();
-    }
+    JobsApp() : FeatureApp(JobsPlugin{}) { frame(); }
     bool open() { return world().resource<kovali::JobsUi>().open; }
     std::vector<std::string> jobs() {
         std::vector<std::string> out;

@@ -3,6 +3,7 @@
 // recording command queue, stepped frame by frame with injected key presses.
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,8 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <engine/app/app.hpp>
+#include <engine/asset/assets.hpp>
 #include <engine/input/button_input.hpp>
 #include <engine/input/key_code.hpp>
+#include <engine/mesh/mesh.hpp>
+#include <engine/mesh/standard_material.hpp>
 #include <engine/time/time.hpp>
 #include <engine/transform/transform.hpp>
 #include <engine/window/window.hpp>
@@ -34,6 +38,10 @@ class FeatureApp {
         world.world_ready = true;
         world.local_player = 1;
         app_.insert_resource(std::move(world));
+        // The stores the features' start-up systems build their meshes and materials into.
+        const auto core = std::make_shared<engine::asset::detail::HandleCore>();
+        app_.insert_resource(engine::asset::Assets<engine::mesh::Mesh>(core));
+        app_.insert_resource(engine::asset::Assets<engine::mesh::StandardMaterial>(core));
         window_ = app_.world().spawn(engine::window::Window{});
         set_focused(true);
         auto [bridge, net] = kovali::network::BridgeDouble::make();

@@ -27,7 +27,8 @@
 
 namespace kovali {
 
-// Adds the mission keys' chain to Update, the mirror's clearing first.
+// Inserts `Markers` unless present, adds the markers' setup to Startup and to Update the chain
+// of the mirror's clearing, the site markers, their spin and the keys.
 class MissionVisualsPlugin : public engine::app::Plugin {
   public:
     void build(engine::app::App& app) override;
