@@ -66,6 +66,7 @@ const ShowGame kShowGames[] = {
     {Kind::Turbine, "Turbine"},
     {Kind::Shockwave, "Shockwave"},
     {Kind::LastLight, "LastLight"},
+    {Kind::Overload, "Overload"},
 };
 
 constexpr std::uint64_t kSeeds[] = {1, 0x5eed5eedull};

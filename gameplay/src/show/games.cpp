@@ -16,6 +16,7 @@
 #include "kovali/gameplay/show/manhunt.hpp"
 #include "kovali/gameplay/show/meteor_storm.hpp"
 #include "kovali/gameplay/show/overdrive.hpp"
+#include "kovali/gameplay/show/overload.hpp"
 #include "kovali/gameplay/show/power_grid.hpp"
 #include "kovali/gameplay/show/rollers.hpp"
 #include "kovali/gameplay/show/shockwave.hpp"
@@ -80,6 +81,7 @@ const Registry& registry() {
                                          .with(Kind::Airstrike, entry<airstrike::State>())
                                          .with(Kind::Crushers, entry<crushers::State>())
                                          .with(Kind::ChaosProtocol, entry<chaos_protocol::State>())
+                                         .with(Kind::Overload, entry<overload::State>())
                                          .with(Kind::Rollers, entry<rollers::State>())
                                          .with(Kind::SkylineAscent, entry<skyline_ascent::State>())
                                          .with(Kind::Gauntlet, entry<gauntlet::State>())
