@@ -23,8 +23,10 @@
 #include "kovali/client/avatar_springs.hpp"
 #include "kovali/client/camera.hpp"
 #include "kovali/client/chat_plugin.hpp"
+#include "kovali/client/chunk_residency.hpp"
 #include "kovali/client/city_games.hpp"
 #include "kovali/client/homes_panel.hpp"
+#include "kovali/client/city_map.hpp"
 #include "kovali/client/city_navigation.hpp"
 #include "kovali/client/city_streaming.hpp"
 #include "kovali/client/controls.hpp"
@@ -128,6 +130,7 @@ void insert_resources(app::App& app, Config config, std::optional<network::Bridg
     app.insert_resource(EnvironmentModelState{});
     app.init_resource<EnvironmentState>();
     app.insert_resource(city_stream::CityStream{});
+    app.insert_resource(world_chunks::WorldChunks{});
     app.init_resource<city_stream::CityAssets>();
     app.insert_resource(Navigation{});
     app.insert_resource(NpcUi{});
@@ -166,6 +169,7 @@ void add_feature_plugins(app::App& app) {
     app.add_plugins(MusePlugin{});
     app.add_plugins(ChatPlugin{});
     app.add_plugins(game_hud::GameHudPlugin{});
+    app.add_plugins(city_navigation::CityNavigationPlugin{});
     // The rules narration joins before the radio.
     app.add_plugins(GameNarrationPlugin{});
     app.add_plugins(CityRadioPlugin{});
@@ -193,11 +197,12 @@ void add_systems(app::App& app) {
         ecs::chain(ecs::system<&vehicles::sync>(), ecs::system<&vehicles::prepare>(),
                    ecs::system<&vehicles::animate>(), ecs::system<&vehicle_audio::update>(),
                    ecs::system<&vehicle_audio::air_update>(), ecs::system<&world::interpolate>(),
-                   ecs::system<&world::update_environment>(), ecs::system<&city_stream::update>(),
-                   ecs::system<&avatar::prepare>(), ecs::system<&muse::render>(),
-                   ecs::system<&avatar::animate>(), ecs::system<&avatar::lips>(),
-                   ecs::system<&controls>(), ecs::system<&mouse_look_pointer>(),
-                   ecs::system<&camera>(), ecs::system<&hud>(), ecs::system<&smoke::smoke>()));
+                   ecs::system<&world::update_environment>(), ecs::system<&world_chunks::update>(),
+                   ecs::system<&city_stream::update>(), ecs::system<&avatar::prepare>(),
+                   ecs::system<&muse::render>(), ecs::system<&avatar::animate>(),
+                   ecs::system<&avatar::lips>(), ecs::system<&controls>(),
+                   ecs::system<&mouse_look_pointer>(), ecs::system<&camera>(), ecs::system<&hud>(),
+                   ecs::system<&smoke::smoke>()));
     // The springs swing what propagation placed; the set is named here so that the order holds
     // in any assembly, with or without the transform plugin.
     app.configure_sets(app::PostUpdate, ecs::set<engine::transform::TransformPropagateSet>());

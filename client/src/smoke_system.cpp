@@ -27,7 +27,45 @@ void save_capture(const std::filesystem::path& path,
                           saved.error());
 }
 
+// The local player's position: its newest received pose, else its transform.
+std::optional<glm::vec3> local_position(
+    const WorldState& world,
+    const engine::ecs::Query<const Player&, const engine::transform::Transform&>& players) {
+    if (!world.local_player)
+        return std::nullopt;
+    for (auto [player, transform] : players) {
+        if (player.id == *world.local_player)
+            return player.buffer.empty() ? transform.translation : player.buffer.newest().position;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
+
+void add_chunks(Summary& summary, const world_chunks::WorldChunks& chunks,
+                const city_stream::CityStream& city, std::optional<glm::vec3> position) {
+    if (!chunks.atlas)
+        return;
+    const chunk_interest::ChunkInterest& interest = chunks.interest;
+    Summary::Chunks& c = summary.chunks.emplace();
+    c.resident = interest.resident().size();
+    c.placements = interest.resident_placements();
+    c.pending = interest.pending().size();
+    c.missing = interest.missing_count();
+    c.added = chunks.added;
+    c.removed = chunks.removed;
+    c.stale = chunks.stale;
+    c.failures = chunks.failures;
+    c.peak_chunks = chunks.peak_chunks;
+    c.peak_placements = chunks.peak_placements;
+    c.peak_pending = chunks.peak_pending;
+    c.region_crossings = chunks.region_crossings;
+    c.regions_seen = chunks.regions_seen.size();
+    c.identity_changes = chunks.identity_changes;
+    c.generation = city.generation;
+    c.local_scene_ready = position && chunk_interest::local_metadata_ready(
+                                          *chunks.atlas, interest, position->x, position->z);
+}
 
 void add_rigs(Summary& summary, const PlayerRigs& rigs) {
     for (const avatar::Rig& rig : rigs) {
@@ -65,7 +103,10 @@ void smoke(engine::ecs::Res<Settings> settings, engine::ecs::Res<engine::time::R
            std::optional<engine::ecs::ResMut<RadioUiState>> radio,
            std::optional<engine::ecs::Res<Chat>> chat, PlayerRigs rigs,
            std::optional<engine::ecs::ResMut<GamesUi>> games,
-           std::optional<engine::ecs::Res<NpcUi>> npc, std::optional<engine::ecs::Res<Muse>> muse) {
+           std::optional<engine::ecs::Res<NpcUi>> npc, std::optional<engine::ecs::Res<Muse>> muse,
+           std::optional<engine::ecs::Res<city_navigation::CityTour>> tour,
+           std::optional<engine::ecs::Res<world_chunks::WorldChunks>> chunks,
+           engine::ecs::Query<const Player&, const engine::transform::Transform&> players) {
     const Config& config = settings->config;
     // The radio panel for a screenshot, once the world is there.
     if (config.smoke_panel == SmokePanel::radio && world->world_ready && radio && !(*radio)->open)
@@ -96,10 +137,10 @@ void smoke(engine::ecs::Res<Settings> settings, engine::ecs::Res<engine::time::R
     if (!frame.end)
         return;
 
-    // The chunk counts join the summary with the resources of their feature; until then they
-    // read as nothing received.
     Summary summary;
     add_rigs(summary, rigs);
+    if (chunks)
+        add_chunks(summary, **chunks, *city, local_position(*world, players));
     add_conversation(summary, npc ? &**npc : nullptr, muse ? &**muse : nullptr);
     summary.connected = world->world_ready;
     if (chat) {
@@ -137,6 +178,14 @@ void smoke(engine::ecs::Res<Settings> settings, engine::ecs::Res<engine::time::R
     summary.pending_proxies = stats.pending_proxies;
     summary.retiring = stats.retiring;
     summary.failed = stats.failed;
+    if (tour) {
+        const city_navigation::CityTour& toured = **tour;
+        summary.visits = toured.visits;
+        summary.tour_complete = toured.complete;
+        summary.tour_failed = toured.failed;
+        summary.tour_regions = toured.verified_regions.size();
+    }
+    summary.atlas_regions = city->atlas ? city->atlas->regions.size() : 0;
     summary.screenshot_requested = state->screenshot_requested_at.has_value();
     summary.screenshot_saved = state->screenshot_outcome == ScreenshotOutcome::Saved;
     summary.screenshot_timed_out =

@@ -76,6 +76,7 @@ void hud(engine::ecs::Res<WorldState> world, engine::ecs::Res<engine::time::Real
          std::optional<engine::ecs::Res<HomesUi>> homes,
          std::optional<engine::ecs::Res<RadioUiState>> radio,
          std::optional<engine::ecs::Res<Chat>> chat,
+         std::optional<engine::ecs::Res<world_chunks::WorldChunks>> chunks,
          engine::ecs::Query<const Player&, const engine::transform::Transform&> players,
          engine::ecs::Query<const avatar::Rig&, engine::ecs::Without<Face>> rigs,
          engine::ecs::Query<engine::ui::Text&, engine::ecs::With<Hud>> texts) {
@@ -116,6 +117,8 @@ void hud(engine::ecs::Res<WorldState> world, engine::ecs::Res<engine::time::Real
         facts.travel = (*map)->status;
     if (vehicles)
         facts.driving = (*vehicles)->status_line;
+    if (chunks)
+        facts.chunks = (*chunks)->status;
 
     const std::string line = status_line::text(facts);
     for (auto text : texts)

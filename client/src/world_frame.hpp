@@ -12,6 +12,7 @@
 
 #include "client_core/prediction.hpp"
 #include "kovali/city_stream/city_stream.hpp"
+#include "kovali/city_stream/world_chunks.hpp"
 #include "kovali/client/avatar.hpp"
 #include "kovali/client/avatar_library.hpp"
 #include "kovali/client/npc.hpp"
@@ -34,6 +35,7 @@ struct ReceiveFrame {
     std::optional<engine::asset::AssetServer> assets;  // none in an app without assets
     PlayerQuery& players;
     city_stream::CityStream& city;
+    world_chunks::WorldChunks& chunks;
     EnvironmentModelState& environment;
     double real_now;
     avatar::Library* library;

@@ -74,6 +74,8 @@ void on_bootstrap(ReceiveFrame& frame, const Event::Bootstrap& event) {
     print_line(stdout, fmt::format("CITY_BOOTSTRAP placements={} modules={} presentation={}",
                                    event.manifest->placements.size(), event.catalog->assets.size(),
                                    event.presentation != nullptr));
+    // A whole city has no chunks: the keeper goes back to its start-up state.
+    frame.chunks = world_chunks::WorldChunks{};
     std::optional<city_stream::CityStream::Presentation> presentation;
     if (event.presentation)
         presentation = *event.presentation;
@@ -92,6 +94,7 @@ void on_atlas(ReceiveFrame& frame, const Event::Atlas& event) {
         presentation = *event.presentation;
     if (frame.city.install_atlas(*event.catalog, std::move(presentation), event.atlas)) {
         forget_avatar_loads(frame.world);
+        frame.chunks.install(frame.city.generation, event.atlas, event.catalog);
     } else {
         print_line(stdout, fmt::format("WORLD_ATLAS_REUSED generation={}", frame.city.generation));
     }
@@ -182,6 +185,7 @@ void on_disconnected(ReceiveFrame& frame) {
     WorldState& world = frame.world;
     world.announcements.clear();
     frame.npc.write(NpcEvent{NpcEvent::Disconnected{}});
+    frame.chunks.disconnect();
     world.world_ready = false;
     world.connected = false;
     world.snapshot_count = 0;
@@ -212,8 +216,7 @@ void handle(ReceiveFrame& frame, const Event& event) {
             } else if constexpr (std::is_same_v<T, Event::Atlas>) {
                 on_atlas(frame, kind);
             } else if constexpr (std::is_same_v<T, Event::Chunk>) {
-                // Regional chunks reach the city through the chunk keeper, which is not part
-                // of this client yet; until then they are dropped.
+                frame.chunks.apply(kind.request, kind.result, frame.city, frame.frame_now);
             } else if constexpr (std::is_same_v<T, Event::Server>) {
                 on_server(frame, kind.message);
             } else if constexpr (std::is_same_v<T, Event::Status>) {
@@ -280,6 +283,7 @@ void receive(engine::ecs::Commands commands, engine::ecs::MessageWriter<NpcEvent
              std::optional<engine::ecs::Res<engine::asset::AssetServer>> assets,
              engine::ecs::Query<engine::ecs::Entity, Player&> players,
              engine::ecs::ResMut<city_stream::CityStream> city,
+             engine::ecs::ResMut<world_chunks::WorldChunks> chunks,
              engine::ecs::ResMut<EnvironmentModelState> environment,
              engine::ecs::Res<engine::time::RealTime> real,
              std::optional<engine::ecs::ResMut<avatar::Library>> library,
@@ -296,6 +300,7 @@ void receive(engine::ecs::Commands commands, engine::ecs::MessageWriter<NpcEvent
         assets ? std::optional<engine::asset::AssetServer>(**assets) : std::nullopt,
         players,
         *city,
+        *chunks,
         *environment,
         real->elapsed_secs_f64(),
         library ? &**library : nullptr,

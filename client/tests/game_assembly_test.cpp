@@ -19,6 +19,7 @@
 
 #include "client_core/prediction.hpp"
 #include "kovali/city_stream/city_stream.hpp"
+#include "kovali/city_stream/world_chunks.hpp"
 #include "kovali/city_textures/city_mips.hpp"
 #include "kovali/client/air_taxi.hpp"
 #include "kovali/client/camera.hpp"
@@ -127,11 +128,14 @@ TEST(GameAssembly, SmokeRunsLastInTheUpdateChain) {
     const auto order = app.schedule(app::Update).order();
     ASSERT_FALSE(order.empty());
     EXPECT_EQ(order.back(), "kovali::smoke::smoke");
-    // The city streams right after the environment update, around the moved local player.
+    // The chunks around the moved local player are kept right after the environment update,
+    // and the city streams right after them.
     const auto environment = std::ranges::find(order, "kovali::world::update_environment");
     ASSERT_NE(environment, order.end());
-    ASSERT_NE(environment + 1, order.end());
-    EXPECT_EQ(*(environment + 1), "city_stream::update");
+    ASSERT_GT(order.end() - environment, 2);
+    EXPECT_EQ(*(environment + 1), "world_chunks::update");
+    EXPECT_EQ(*(environment + 2), "city_stream::update");
+    EXPECT_TRUE(app.world().contains_resource<world_chunks::WorldChunks>());
     // The frame's network events are applied before Update.
     const auto pre = app.schedule(app::PreUpdate).order();
     EXPECT_NE(std::ranges::find(pre, "kovali::world::receive"), pre.end());

@@ -74,6 +74,8 @@ grep -q '^ANIMATION_STATE player=2 state=Walk clip=Walking$' "$scratch/stdout" |
     fail "the walker does not walk: $(grep ANIMATION_STATE "$scratch/stdout")"
 [[ "$summary" == *' assets_ready=true asset_error=""' ]] || fail "avatars not loaded: $summary"
 grep -q '^LOCAL_PLAYER id=1$' "$scratch/stdout" || fail "no LOCAL_PLAYER line"
+# A whole city has no chunks: no chunk line, and the chunk check does not apply (exit 0 above).
+grep -q '^WORLD_CHUNKS_SUMMARY ' "$scratch/stdout" && fail "a chunk line for the whole city"
 # The server's evening and its rain, eased in over the run (its day moves on while a slow software
 # renderer starts up).
 environment="$(grep '^ENVIRONMENT_SMOKE ' "$scratch/stdout")"

@@ -350,6 +350,37 @@ TEST(WorldReceive, CityDocumentsPrintTheirLines) {
     EXPECT_EQ(app.state().asset_error, "kept");
 }
 
+TEST(WorldReceive, TheChunkKeeperFollowsTheWorld) {
+    MirrorApp app;
+    auto catalog = std::make_shared<kovali::world::AssetCatalog>();
+    auto atlas = std::make_shared<kovali::world::regions::WorldAtlas>();
+    atlas->revision = "r7";
+    Printed quiet;
+    app.frame({Event(Event::Atlas{nullptr, catalog, atlas})});
+    auto& chunks = app.world().resource_mut<world_chunks::WorldChunks>();
+    const auto& city = app.world().resource<city_stream::CityStream>();
+    EXPECT_EQ(chunks.atlas, atlas);
+    EXPECT_EQ(chunks.catalog, catalog);
+    EXPECT_EQ(chunks.interest.generation(), city.generation);
+    EXPECT_EQ(chunks.interest.revision(), "r7");
+    // A result nobody waits for is counted as stale.
+    app.frame({Event(
+        Event::Chunk{{"c_0_0", "r7", city.generation, 1}, std::unexpected(std::string("late"))})});
+    EXPECT_EQ(chunks.stale, 1u);
+    // The same atlas again keeps the keeper; a disconnect keeps its counters.
+    chunks.next_plan_at = 3.0;
+    app.frame({Event(Event::Atlas{nullptr, catalog, atlas}), Event(Event::Disconnected{})});
+    EXPECT_EQ(chunks.stale, 1u);
+    EXPECT_EQ(chunks.next_plan_at, 0.0);
+    EXPECT_EQ(chunks.atlas, atlas);
+    // A whole city puts the start-up keeper back.
+    app.frame({Event(
+        Event::Bootstrap{catalog, std::make_shared<kovali::world::CityManifest>(), nullptr})});
+    EXPECT_FALSE(chunks.atlas);
+    EXPECT_EQ(chunks.stale, 0u);
+    quiet.take();
+}
+
 TEST(WorldReceive, AnnouncementsWaitUpToFour) {
     MirrorApp app;
     std::vector<Event> five;

@@ -1,5 +1,7 @@
 #include "kovali/text/debug_form.hpp"
 
+#include <cmath>
+
 #include <fmt/format.h>
 
 #include "kovali/text/utf8.hpp"
@@ -53,6 +55,29 @@ std::string debug_form(std::string_view raw) {
     }
     out += '"';
     return out;
+}
+
+std::string debug_optional(std::optional<std::string_view> text) {
+    return text ? "Some(" + debug_form(*text) + ")" : std::string("None");
+}
+
+std::string debug_optional(std::optional<std::uint32_t> number) {
+    return number ? fmt::format("Some({})", *number) : std::string("None");
+}
+
+std::string debug_float(float number) {
+    if (std::isnan(number))
+        return "NaN";
+    if (std::isinf(number))
+        return number < 0 ? "-inf" : "inf";
+    std::string out = fmt::format("{}", number);
+    if (out.find_first_of(".e") == std::string::npos)
+        out += ".0";
+    return out;
+}
+
+std::string debug_position(float x, float y, float z) {
+    return "[" + debug_float(x) + ", " + debug_float(y) + ", " + debug_float(z) + "]";
 }
 
 }  // namespace kovali::text

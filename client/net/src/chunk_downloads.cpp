@@ -1,6 +1,9 @@
 #include "chunk_downloads.hpp"
 
+#include <boost/asio/this_coro.hpp>
+
 #include <algorithm>
+#include <optional>
 
 #include "bootstrap.hpp"
 #include "kovali/world/world_chunk.hpp"
@@ -10,9 +13,10 @@ namespace {
 
 namespace asio = boost::asio;
 
-asio::awaitable<ChunkResult> download(http::Client client, std::string url,
-                                      world::regions::ChunkDescriptor entry,
-                                      std::shared_ptr<const ChunkDownloads::Lookups> lookups) {
+// The request, the body and the decoding, while the caller holds a permit.
+asio::awaitable<ChunkResult> fetch(http::Client client, std::string url,
+                                   world::regions::ChunkDescriptor entry,
+                                   std::shared_ptr<const ChunkDownloads::Lookups> lookups) {
     http::Request request;
     request.url = std::move(url);
     auto response = co_await client.send(std::move(request));
@@ -35,10 +39,37 @@ asio::awaitable<ChunkResult> download(http::Client client, std::string url,
     co_return std::make_shared<const world::regions::WorldChunk>(std::move(*chunk));
 }
 
+// One download: a permit first, released once the document is decoded and before the result
+// is handed on. An aborted task stops at its next wait and delivers nothing.
+asio::awaitable<bool> download(rt::Semaphore limiter, ChunkDownloads::Deliver deliver,
+                               http::Client client, std::string url,
+                               world::regions::ChunkDescriptor entry,
+                               std::shared_ptr<const ChunkDownloads::Lookups> lookups,
+                               ChunkRequest request) {
+    std::optional<ChunkResult> result;
+    {
+        std::optional<rt::Semaphore::Permit> permit = co_await limiter.acquire();
+        if (!permit) {
+            co_return false;
+        }
+        result =
+            co_await fetch(std::move(client), std::move(url), std::move(entry), std::move(lookups));
+    }
+    auto state = co_await asio::this_coro::cancellation_state;
+    if (state.cancelled() != asio::cancellation_type::none) {
+        co_return false;
+    }
+    co_await deliver(std::move(request), std::move(*result));
+    co_return true;
+}
+
 }  // namespace
 
 ChunkDownloads::ChunkDownloads(asio::any_io_executor ex, http::Client client, Deliver deliver)
-    : client_(std::move(client)), deliver_(std::move(deliver)), tasks_(ex) {}
+    : client_(std::move(client)),
+      deliver_(std::move(deliver)),
+      limiter_(ex, kChunkPermits),
+      tasks_(ex) {}
 
 bool ChunkDownloads::start(const std::string& origin, ChunkRequest request,
                            std::shared_ptr<const world::regions::WorldAtlas> atlas,
@@ -57,15 +88,8 @@ bool ChunkDownloads::start(const std::string& origin, ChunkRequest request,
         base.pop_back();
     }
     std::string url = base + "/api/mvp/chunks/" + request.id;
-    auto task = [](Deliver deliver, asio::awaitable<ChunkResult> fetch,
-                   ChunkRequest request) -> asio::awaitable<bool> {
-        auto result = co_await std::move(fetch);
-        co_await deliver(std::move(request), std::move(result));
-        co_return true;
-    };
-    auto id = tasks_.spawn(
-        task(deliver_, download(client_, std::move(url), *entry, lookups_for(atlas, catalog)),
-             std::move(request)));
+    auto id = tasks_.spawn(download(limiter_, deliver_, client_, std::move(url), *entry,
+                                    lookups_for(atlas, catalog), std::move(request)));
     handles_[key] = id;
     return true;
 }

@@ -1,8 +1,13 @@
 #pragma once
 
 // The chunk documents of a regional world, fetched for the chunk interest planner: at most four
-// in flight, one per chunk key, each read within its atlas entry's byte budget and decoded
+// tracked, one per chunk key, each read within its atlas entry's byte budget and decoded
 // against the atlas. A finished download hands (request, result) to `deliver`.
+//
+// Four permits gate the request and the decoding. A cancel only signals its task, which lets
+// go of its permit once it unwinds; meanwhile its key is free and a new download may be
+// tracked, but that one waits for the permit, so no more than four ever talk to the server or
+// decode at once.
 
 #include <boost/asio/awaitable.hpp>
 
@@ -20,6 +25,7 @@
 namespace kovali::network {
 
 inline constexpr std::size_t kChunkDownloadsTracked = 4;
+inline constexpr std::size_t kChunkPermits = 4;
 inline constexpr std::size_t kChunkBodyCap = 524288;
 inline constexpr const char* kChunkRefused = "Chunk request unavailable or download queue full";
 inline constexpr const char* kChunkOverBudget = "Chunk response exceeds descriptor byte budget";
@@ -45,6 +51,8 @@ class ChunkDownloads {
     void finished(const ChunkRequest& request);
 
     std::size_t tracked() const { return handles_.size(); }
+    // Downloads holding a permit: requesting, reading or decoding.
+    std::size_t admitted() const { return kChunkPermits - limiter_.available(); }
 
     // The chunk lookups over one atlas and catalogue, kept alive with them.
     struct Lookups {
@@ -66,6 +74,7 @@ class ChunkDownloads {
 
     http::Client client_;
     Deliver deliver_;
+    rt::Semaphore limiter_;
     rt::TaskSet<bool> tasks_;
     std::map<Key, rt::TaskSet<bool>::Id> handles_;
     std::shared_ptr<const Lookups> lookups_;

@@ -23,6 +23,7 @@
 
 #include "client_core/prediction.hpp"
 #include "kovali/city_stream/city_stream.hpp"
+#include "kovali/city_stream/world_chunks.hpp"
 #include "kovali/client/avatar.hpp"
 #include "kovali/client/avatar_library.hpp"
 #include "kovali/client/npc.hpp"
@@ -149,6 +150,7 @@ class MirrorApp {
         app_.insert_resource(kovali::WorldState{});
         app_.insert_resource(kovali::EnvironmentModelState{});
         app_.insert_resource(city_stream::CityStream{});
+        app_.insert_resource(world_chunks::WorldChunks{});
         app_.insert_resource(SeenNpc{});
         app_.add_message<kovali::NpcEvent>();
         if (options.prediction)

@@ -1,6 +1,7 @@
-// assetgen ASSET_FOLDER [CITY_FOLDER]: writes the default asset folder (the default avatars,
-// the shared clips, the vehicle catalogue and the city models) and, when named, the demo city
-// documents the devserver serves. The output depends on nothing but this program.
+// assetgen ASSET_FOLDER [CITY_FOLDER [REGION_FOLDER]]: writes the default asset folder (the
+// default avatars, the shared clips, the vehicle catalogue and the city models) and, when named,
+// the demo city and the demo regional world the devserver serves. The output depends on nothing but
+// this program.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -55,23 +56,35 @@ std::vector<File> asset_files() {
         files.push_back(std::move(file));
     for (File& file : city_models())
         files.push_back(std::move(file));
+    for (File& file : overview_images())
+        files.push_back(std::move(file));
     return files;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2 && argc != 3) {
-        std::fprintf(stderr, "usage: assetgen ASSET_FOLDER [CITY_FOLDER]\n");
+    if (argc < 2 || argc > 4) {
+        std::fprintf(stderr, "usage: assetgen ASSET_FOLDER [CITY_FOLDER [REGION_FOLDER]]\n");
         return 2;
     }
     for (const File& file : asset_files()) {
         if (!write(argv[1], file))
             return 1;
     }
-    if (argc == 3) {
+    if (argc >= 3) {
         for (const File& file : kovali::assetgen::demo_city_documents()) {
             if (!write(argv[2], file))
+                return 1;
+        }
+        for (const File& file : kovali::assetgen::tour_city_documents()) {
+            if (!write(argv[2], file))
+                return 1;
+        }
+    }
+    if (argc == 4) {
+        for (const File& file : kovali::assetgen::demo_region_documents()) {
+            if (!write(argv[3], file))
                 return 1;
         }
     }

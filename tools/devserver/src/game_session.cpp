@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace devserver {
 namespace {
@@ -47,9 +48,15 @@ bool GameSession::receive(std::span<const std::uint8_t> frame) {
         if (auto* input = std::get_if<protocol::ClientInput>(&*message->payload)) {
             input_ = *input;
             input_tick_ = tick_;
+        } else if (auto* command = std::get_if<protocol::ClientCommand>(&*message->payload)) {
+            travel(*command);
         } else if (auto* home = std::get_if<protocol::HomeRequest>(&*message->payload)) {
-            outgoing_.push_back(
-                protocol::ServerMessage{homes_.answer(player_id_, *home)}.encode_to_vec());
+            const protocol::HomeFeedback reply = homes_.answer(player_id_, *home);
+            // One line per answer, so a run against the panel can be followed from outside.
+            std::printf("HOME_REPLY request=%s accepted=%s code=%s\n", reply.request_id.c_str(),
+                        reply.accepted ? "true" : "false", reply.code.c_str());
+            std::fflush(stdout);
+            outgoing_.push_back(protocol::ServerMessage{reply}.encode_to_vec());
         }
     }
     for (const protocol::ServerMessage& reply : chat_.answer(*message))
@@ -57,8 +64,23 @@ bool GameSession::receive(std::span<const std::uint8_t> frame) {
     return true;
 }
 
+void GameSession::travel(const protocol::ClientCommand& command) {
+    constexpr std::string_view prefix = "/travel ";
+    if (command.type != protocol::client_command::CommandType::Spawn ||
+        !command.payload.starts_with(prefix))
+        return;
+    const auto place = destinations_.find(command.payload.substr(prefix.size()));
+    if (place == destinations_.end())
+        return;
+    x_ = place->second.first;
+    z_ = place->second.second;
+    // The scripts that drive the city map wait for this line.
+    std::printf("DEVSERVER_TRAVEL destination=%s\n", place->first.c_str());
+    std::fflush(stdout);
+}
+
 protocol::EntityState GameSession::local_player(const WorldScript& script) const {
-    const bool moving = input_.move_x != 0 || input_.move_z != 0;
+    const bool moving = input_.move_x != 0 || input_.move_z != 0 || walking_;
     protocol::EntityState player;
     player.id = player_id_;
     player.name = "Player";
@@ -130,12 +152,43 @@ void GameSession::add_environment(protocol::WorldUpdate& update) const {
     update.weather_policy = std::move(policy);
 }
 
+void GameSession::walk(std::vector<GroundPath> path, float speed, float wait_seconds) {
+    path_ = std::move(path);
+    path_speed_ = speed;
+    path_wait_ = wait_seconds;
+    if (!path_.empty()) {
+        x_ = path_.front().x;
+        z_ = path_.front().z;
+    }
+}
+
 protocol::WorldUpdate GameSession::next_update(float step_seconds, const WorldScript& script) {
-    float speed = input_.run ? kRunSpeed : kWalkSpeed;
-    x_ += input_.move_x * speed * step_seconds;
-    z_ += input_.move_z * speed * step_seconds;
     // Server ticks run at 60 per second of the session, whatever the snapshot period.
     tick_ += std::max<std::uint64_t>(1, static_cast<std::uint64_t>(std::lround(step_seconds * 60)));
+    if (path_.empty()) {
+        float speed = input_.run ? kRunSpeed : kWalkSpeed;
+        x_ += input_.move_x * speed * step_seconds;
+        z_ += input_.move_z * speed * step_seconds;
+    } else {
+        // The distance walked so far, laid along the path's legs.
+        const float session = static_cast<float>(tick_) / 60.0f;
+        float left = std::max(0.0f, session - path_wait_) * path_speed_;
+        x_ = path_.back().x;
+        z_ = path_.back().z;
+        walking_ = false;
+        for (std::size_t i = 1; i < path_.size(); ++i) {
+            const GroundPath& a = path_[i - 1];
+            const GroundPath& b = path_[i];
+            const float leg = std::hypot(b.x - a.x, b.z - a.z);
+            if (left <= leg && leg > 0.0f) {
+                x_ = a.x + (b.x - a.x) * left / leg;
+                z_ = a.z + (b.z - a.z) * left / leg;
+                walking_ = session > path_wait_;
+                break;
+            }
+            left -= leg;
+        }
+    }
 
     protocol::WorldUpdate update;
     update.entities.push_back(local_player(script));

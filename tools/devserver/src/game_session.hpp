@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -45,6 +46,11 @@ class GameSession {
         }
     }
 
+    // The travel destinations by id, as ground points; "/travel ID" moves the player there.
+    void set_destinations(std::unordered_map<std::string, std::pair<float, float>> places) {
+        destinations_ = std::move(places);
+    }
+
     // The first frame of a session: the ConnectionAck naming the player's entity.
     std::vector<std::uint8_t> welcome() const;
     // Takes one binary frame from the client; false when it is no valid ClientMessage. Chat
@@ -58,12 +64,16 @@ class GameSession {
     // The same snapshot as a message.
     protocol::WorldUpdate next_update(float step_seconds, const WorldScript& script = {});
 
+    // From now on the player follows the path instead of its input (see `Options::walk`).
+    void walk(std::vector<GroundPath> path, float speed, float wait_seconds);
+
     std::uint64_t ticks() const { return tick_; }
     // The latest input the client sent.
     const protocol::ClientInput& input() const { return input_; }
     std::uint32_t player_id() const { return player_id_; }
 
   private:
+    void travel(const protocol::ClientCommand& command);
     protocol::EntityState local_player(const WorldScript& script) const;
     protocol::EntityState walker(float step_seconds);
     protocol::PlayerMotion motion() const;
@@ -83,7 +93,12 @@ class GameSession {
     ChatReplies chat_;
     HomeLedger homes_;
     std::optional<Traffic> traffic_;
+    std::vector<GroundPath> path_;
+    float path_speed_ = 0.0f;
+    float path_wait_ = 0.0f;
+    bool walking_ = false;  // along the path, not yet at its end
     std::vector<std::vector<std::uint8_t>> outgoing_;
+    std::unordered_map<std::string, std::pair<float, float>> destinations_;
 };
 
 }  // namespace devserver

@@ -6,6 +6,7 @@
 #include <optional>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "devserver/server.hpp"
 
@@ -49,7 +50,27 @@ int main(int argc, char** argv) {
                  "Drive a car round a loop and park an air taxi near the spawn");
     app.add_flag("--log-input", options.log_input,
                  "Print a line each time the movement part of a client's input changes");
+    std::vector<float> walk;
+    float walk_wait = 0.0f;
+    app.add_option("--walk", walk,
+                   "Walk the player through these ground points: X1 Z1 X2 Z2 ... (pairs of metres)")
+        ->expected(2, 512);
+    app.add_option("--walk-speed", options.walk_speed, "Metres a second along --walk")
+        ->check(CLI::PositiveNumber);
+    app.add_option("--walk-wait", walk_wait, "Seconds at the first point before the walk starts")
+        ->check(CLI::NonNegativeNumber);
+    app.add_option("--bad-chunk", options.bad_chunk,
+                   "Serve this chunk once with a wrong digest (for example c_2_0)");
+    app.add_flag("--log-chunks", options.log_chunks,
+                 "Print a CHUNK line for every chunk document served");
     CLI11_PARSE(app, argc, argv);
+    if (walk.size() % 2 != 0) {
+        std::fprintf(stderr, "devserver: --walk takes pairs of X Z\n");
+        return 2;
+    }
+    for (std::size_t i = 0; i + 1 < walk.size(); i += 2)
+        options.walk.push_back({walk[i], walk[i + 1]});
+    options.walk_wait = std::chrono::milliseconds(static_cast<long>(walk_wait * 1000.0f));
     if (hour) {
         devserver::Environment environment;
         environment.hour = *hour;

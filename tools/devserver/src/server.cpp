@@ -10,6 +10,7 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
 
+#include <cstdio>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -41,6 +42,7 @@ struct Answer {
     std::string location;
     std::string body;
     std::size_t declared = 0;  // Content-Length sent before stalling
+    bool document = false;     // a stalled document, counted until its client hangs up
     bool audio = false;        // counted as an audio download while it is delayed
     std::optional<std::string> content_range;
 };
@@ -130,6 +132,28 @@ Answer avatar_answer(Server::Impl& server, const std::string& name,
     Answer a = text(200, body.str());
     a.content_type = "model/gltf-binary";
     return a;
+}
+
+// A chunk document on its way out: the scripted bad chunk is spoiled once, and the log line.
+void serve_chunk(Server::Impl& server, const std::string& id, std::string& body) {
+    bool intact = true;
+    {
+        std::lock_guard lock(server.mutex);
+        if (!body.empty() && id == server.options.bad_chunk && !server.bad_chunk_served) {
+            server.bad_chunk_served = true;
+            intact = false;
+        }
+    }
+    if (!intact) {
+        // Same size, other bytes: the digest check is what fails.
+        body.back() = body.back() == ' ' ? '\n' : ' ';
+    }
+    if (server.options.log_chunks) {
+        const std::chrono::duration<double> at = std::chrono::steady_clock::now() - server.started;
+        std::printf("CHUNK id=%s at=%.3f intact=%s\n", id.c_str(), at.count(),
+                    intact ? "true" : "false");
+        std::fflush(stdout);
+    }
 }
 
 Answer route(Server::Impl& server, const bhttp::request<bhttp::string_body>& request) {
@@ -230,7 +254,8 @@ Answer route(Server::Impl& server, const bhttp::request<bhttp::string_body>& req
         if (faults.stall_documents) {
             Answer a;
             a.shape = Answer::Shape::stall_after_headers;
-            a.declared = 1024;
+            a.declared = faults.stall_length;
+            a.document = true;
             return a;
         }
         std::string rest = path.substr(documents.size());
@@ -243,7 +268,8 @@ Answer route(Server::Impl& server, const bhttp::request<bhttp::string_body>& req
             return a;
         }
         std::string file = rest;
-        if (rest.starts_with("chunks/")) {
+        const bool chunk = rest.starts_with("chunks/");
+        if (chunk) {
             file = "chunk_" + rest.substr(7);
         }
         if (!plain_name(file)) {
@@ -258,6 +284,9 @@ Answer route(Server::Impl& server, const bhttp::request<bhttp::string_body>& req
         Answer a = text(200, body.str());
         if (faults.oversize_documents > a.body.size()) {
             a.body.append(faults.oversize_documents - a.body.size(), ' ');
+        }
+        if (chunk) {
+            serve_chunk(server, rest.substr(7), a.body);
         }
         return a;
     }
@@ -321,7 +350,19 @@ asio::awaitable<void> serve(Server::Impl& server, Stream stream) {
                     "Content-Length: {}\r\n\r\n",
                     answer.declared);
                 co_await asio::async_write(stream, asio::buffer(head), use_tuple);
-                co_await wait_forever();
+                if (!answer.document) {
+                    co_await wait_forever();
+                    co_return;
+                }
+                // The client sends nothing more: the read ends when it hangs up.
+                server.observe([](Observations& seen) {
+                    ++seen.documents_stalled;
+                    seen.documents_most_stalled =
+                        std::max(seen.documents_most_stalled, seen.documents_stalled);
+                });
+                char byte = 0;
+                co_await stream.async_read_some(asio::buffer(&byte, 1), use_tuple);
+                server.observe([](Observations& seen) { --seen.documents_stalled; });
                 co_return;
             }
             case Answer::Shape::close_delimited: {

@@ -36,6 +36,8 @@ struct Server::Impl {
     Faults faults;
     WorldScript script;
     Observations seen;
+    std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+    bool bad_chunk_served = false;
 
     Faults current_faults() const {
         std::lock_guard lock(mutex);

@@ -9,10 +9,14 @@
 #include <engine/render/render_plugin.hpp>
 #include <engine/time/time.hpp>
 
+#include <engine/transform/transform.hpp>
+
 #include "kovali/city_stream/city_stream.hpp"
+#include "kovali/city_stream/world_chunks.hpp"
 #include "kovali/client/arcade.hpp"
 #include "kovali/client/avatar_rig.hpp"
 #include "kovali/client/chat.hpp"
+#include "kovali/client/city_map.hpp"
 #include "kovali/client/environment.hpp"
 #include "kovali/client/muse.hpp"
 #include "kovali/client/npc.hpp"
@@ -35,11 +39,18 @@ void smoke(engine::ecs::Res<Settings> settings, engine::ecs::Res<engine::time::R
            std::optional<engine::ecs::ResMut<RadioUiState>> radio,
            std::optional<engine::ecs::Res<Chat>> chat, PlayerRigs rigs,
            std::optional<engine::ecs::ResMut<GamesUi>> games,
-           std::optional<engine::ecs::Res<NpcUi>> npc, std::optional<engine::ecs::Res<Muse>> muse);
+           std::optional<engine::ecs::Res<NpcUi>> npc, std::optional<engine::ecs::Res<Muse>> muse,
+           std::optional<engine::ecs::Res<city_navigation::CityTour>> tour,
+           std::optional<engine::ecs::Res<world_chunks::WorldChunks>> chunks,
+           engine::ecs::Query<const Player&, const engine::transform::Transform&> players);
 
 // The rig counts of the summary: prepared avatars, their bones, chains, joints and counters.
 void add_rigs(Summary& summary, const PlayerRigs& rigs);
 // The talk panel's reply and speech counts and the companion's text replies and portrait.
 void add_conversation(Summary& summary, const NpcUi* npc, const Muse* muse);
+// The chunk line and its check, only with a regional atlas: the keeper's counters and whether
+// the chunks around the local player's position (none: its entity does not exist) are resident.
+void add_chunks(Summary& summary, const world_chunks::WorldChunks& chunks,
+                const city_stream::CityStream& city, std::optional<glm::vec3> local_position);
 
 }  // namespace kovali::smoke

@@ -15,6 +15,7 @@
 #include <engine/ui/text.hpp>
 
 #include "kovali/city_stream/city_stream.hpp"
+#include "kovali/city_stream/world_chunks.hpp"
 #include "kovali/client/arcade.hpp"
 #include "kovali/client/avatar_rig.hpp"
 #include "kovali/client/chat.hpp"
@@ -71,6 +72,7 @@ void hud(engine::ecs::Res<WorldState> world, engine::ecs::Res<engine::time::Real
          std::optional<engine::ecs::Res<HomesUi>> homes,
          std::optional<engine::ecs::Res<RadioUiState>> radio,
          std::optional<engine::ecs::Res<Chat>> chat,
+         std::optional<engine::ecs::Res<world_chunks::WorldChunks>> chunks,
          engine::ecs::Query<const Player&, const engine::transform::Transform&> players,
          engine::ecs::Query<const avatar::Rig&, engine::ecs::Without<Face>> rigs,
          engine::ecs::Query<engine::ui::Text&, engine::ecs::With<Hud>> texts);

@@ -14,6 +14,7 @@
 
 #include "client_core/prediction.hpp"
 #include "kovali/city_stream/city_stream.hpp"
+#include "kovali/city_stream/world_chunks.hpp"
 #include "kovali/client/avatar.hpp"
 #include "kovali/client/avatar_library.hpp"
 #include "kovali/client/npc.hpp"
@@ -40,6 +41,7 @@ void receive(engine::ecs::Commands commands, engine::ecs::MessageWriter<NpcEvent
              std::optional<engine::ecs::Res<engine::asset::AssetServer>> assets,
              engine::ecs::Query<engine::ecs::Entity, Player&> players,
              engine::ecs::ResMut<city_stream::CityStream> city,
+             engine::ecs::ResMut<world_chunks::WorldChunks> chunks,
              engine::ecs::ResMut<EnvironmentModelState> environment,
              engine::ecs::Res<engine::time::RealTime> real,
              std::optional<engine::ecs::ResMut<avatar::Library>> library,

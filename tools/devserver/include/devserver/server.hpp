@@ -40,6 +40,7 @@ struct Faults {
     bool refuse_login = false;           // "/api/auth/test" answers 401
     bool redirect_documents = false;     // "/api/mvp/..." answers 302
     bool stall_documents = false;        // "/api/mvp/..." sends its headers, then nothing
+    std::size_t stall_length = 1024;     // the Content-Length a stalled document announces
     std::size_t oversize_documents = 0;  // "/api/mvp/..." bodies padded to this many bytes
     bool ws_close_mid_frame = false;     // "/ws" sends half a frame, then closes the connection
     bool ws_malformed_frame = false;     // "/ws" sends a binary frame that is no valid message
@@ -81,6 +82,8 @@ struct Observations {
     std::size_t catalog_requests = 0;                  // "/music/catalog" requests
     std::vector<std::string> music_ranges;             // Range headers of "/music/audio/..."
     ChatHeard chat;                                    // of the latest game session
+    std::size_t documents_stalled = 0;                 // stalled documents, client still there
+    std::size_t documents_most_stalled = 0;            // the highest documents_stalled seen
 };
 
 // What a test adds to the world of every game session, from the next snapshot on.
@@ -109,6 +112,12 @@ struct Environment {
     float wind_speed = 0.0f;
     float gust = 0.0f;
     std::vector<protocol::WeatherShelterZone> shelters;
+};
+
+// One point of a walked path on the ground.
+struct GroundPath {
+    float x = 0.0f;
+    float z = 0.0f;
 };
 
 struct Options {
@@ -140,6 +149,17 @@ struct Options {
     // Prints "INPUT move_x=... move_z=... run=... jump=..." on standard output each time the
     // movement part of a session's input changes, for tests that drive a real client.
     bool log_input = false;
+    // The local player walks through these ground points (x, z) in order, `walk_speed` metres a
+    // second once `walk_wait` has passed, and stays at the last; empty: it moves by its input.
+    std::vector<GroundPath> walk;
+    float walk_speed = 4.0f;
+    std::chrono::milliseconds walk_wait{0};
+    // The first request for this chunk id gets its document with one byte changed, so its digest
+    // fails; later ones get it intact.
+    std::string bad_chunk;
+    // Prints "CHUNK id=... at=SECONDS intact=true|false" on standard output for every chunk
+    // document served, SECONDS counted from the server's start.
+    bool log_chunks = false;
 };
 
 class Server {
