@@ -65,6 +65,8 @@ const ShowGame kShowGames[] = {
     {Kind::Manhunt, "Manhunt"},
     {Kind::Turbine, "Turbine"},
     {Kind::Shockwave, "Shockwave"},
+    {Kind::LastLight, "LastLight"},
+    {Kind::Overload, "Overload"},
 };
 
 constexpr std::uint64_t kSeeds[] = {1, 0x5eed5eedull};
