@@ -65,6 +65,7 @@ const ShowGame kShowGames[] = {
     {Kind::Manhunt, "Manhunt"},
     {Kind::Turbine, "Turbine"},
     {Kind::Shockwave, "Shockwave"},
+    {Kind::Crossfire, "Crossfire"},
 };
 
 constexpr std::uint64_t kSeeds[] = {1, 0x5eed5eedull};
