@@ -25,6 +25,7 @@
 #include "kovali/client/chat_plugin.hpp"
 #include "kovali/client/city_games.hpp"
 #include "kovali/client/homes_panel.hpp"
+#include "kovali/client/city_map.hpp"
 #include "kovali/client/city_navigation.hpp"
 #include "kovali/client/city_streaming.hpp"
 #include "kovali/client/controls.hpp"
@@ -166,6 +167,7 @@ void add_feature_plugins(app::App& app) {
     app.add_plugins(MusePlugin{});
     app.add_plugins(ChatPlugin{});
     app.add_plugins(game_hud::GameHudPlugin{});
+    app.add_plugins(city_navigation::CityNavigationPlugin{});
     // The rules narration joins before the radio.
     app.add_plugins(GameNarrationPlugin{});
     app.add_plugins(CityRadioPlugin{});

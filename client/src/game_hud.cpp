@@ -6,6 +6,7 @@
 #include "kovali/client/hud_help.hpp"
 #include "kovali/client/hud_keys.hpp"
 #include "kovali/client/hud_layout.hpp"
+#include "kovali/client/hud_minimap.hpp"
 #include "kovali/client/hud_panels.hpp"
 #include "kovali/client/hud_prompts.hpp"
 #include "kovali/client/hud_readouts.hpp"
@@ -32,8 +33,9 @@ void GameHudPlugin::build(engine::app::App& app) {
     // `visibility` stays last so it sees every flag of the frame.
     app.add_systems(
         engine::app::Update,
-        ecs::chain(ecs::system<&keys>(), ecs::system<&readouts>(), ecs::system<&reticle>(),
-                   ecs::system<&prompts>(), ecs::system<&phone>(), ecs::system<&visibility>()));
+        ecs::chain(ecs::system<&keys>(), ecs::system<&minimap>(), ecs::system<&readouts>(),
+                   ecs::system<&reticle>(), ecs::system<&prompts>(), ecs::system<&phone>(),
+                   ecs::system<&visibility>()));
 }
 
 }  // namespace kovali::game_hud

@@ -41,18 +41,21 @@ ui::Node row(float column_gap, float row_gap = 0.0F) {
     return node;
 }
 
-// The lists row of the scrolling card: the card scrolls instead of squeezing the lists under
-// their content.
-ui::Node fixed(ui::Node node) {
+// Every item of the scrolling card keeps its height: the card scrolls instead of squeezing its
+// items under their content.
+ui::Node fixed(ui::Node node = {}) {
     node.flex_shrink = 0.0F;
     return node;
 }
 
 void add_button(ecs::EntityCommands& parent, Control::Kind kind, std::uint8_t index,
                 std::string label, float size) {
+    // A button squeezed below its label is never wanted, in a row or in the card.
+    ButtonBundle bundle = button(kind, index, label);
+    std::get<ui::Node>(bundle) = fixed(std::get<ui::Node>(bundle));
     ecs::EntityCommands b =
         std::apply([&](auto&&... parts) { return parent.spawn_child(std::move(parts)...); },
-                   button(kind, index, label));
+                   std::move(bundle));
     b.spawn_child(ui::Node{}, text(std::move(label), size));
 }
 
@@ -158,7 +161,7 @@ void setup(ecs::Commands commands) {
     ui::Node header;
     header.justify_content = ui::JustifyContent::space_between;
     header.align_items = ui::AlignItems::center;
-    ecs::EntityCommands top = card.spawn_child(header);
+    ecs::EntityCommands top = card.spawn_child(fixed(header));
     top.spawn_child(ui::Node{}, text("KOVALI  /  MAKE A PLACE YOURS", 14.0F,
                                      Color::srgb(0.36F, 0.88F, 0.76F, 1.0F)));
     ecs::EntityCommands close =
@@ -166,31 +169,30 @@ void setup(ecs::Commands commands) {
                    button(Control::Close, 0, "CLOSE"));
     close.spawn_child(ui::Node{}, text("ESC  X", 13.0F));
 
-    card.spawn_child(ui::Node{}, text("A home in the city", 29.0F));
+    card.spawn_child(fixed(), text("A home in the city", 29.0F));
     card.spawn_child(
-        ui::Node{},
-        text("Connect to check your wallet", 22.0F, Color::srgb(1.0F, 0.81F, 0.43F, 1.0F)),
+        fixed(), text("Connect to check your wallet", 22.0F, Color::srgb(1.0F, 0.81F, 0.43F, 1.0F)),
         Slot{Slot::Balance, 0});
-    card.spawn_child(ui::Node{},
+    card.spawn_child(fixed(),
                      text("Choose Refresh to read your confirmed balance and deeds.", 13.0F),
                      Slot{Slot::Status, 0});
 
-    ecs::EntityCommands actions = card.spawn_child(row(8.0F, 5.0F));
+    ecs::EntityCommands actions = card.spawn_child(fixed(row(8.0F, 5.0F)));
     add_button(actions, Control::Refresh, 0, "REFRESH", 12.0F);
     add_button(actions, Control::Retry, 0, "RETRY LAST REQUEST", 12.0F);
     add_button(actions, Control::ReturnToPrimary, 0, "RETURN TO PRIMARY HOME", 12.0F);
 
     spawn_lists(card);
 
-    card.spawn_child(ui::Node{},
+    card.spawn_child(fixed(),
                      text("Select an available home to review its price. Buying always needs "
                           "your click.",
                           13.0F),
                      Slot{Slot::Review, 0});
     add_button(card, Control::ConfirmPurchase, 0, "CONFIRM HOME PURCHASE", 13.0F);
-    card.spawn_child(ui::Node{}, text("", 12.0F, Color::srgb(0.43F, 0.91F, 0.76F, 1.0F)),
+    card.spawn_child(fixed(), text("", 12.0F, Color::srgb(0.43F, 0.91F, 0.76F, 1.0F)),
                      Slot{Slot::Receipt, 0});
-    card.spawn_child(ui::Node{},
+    card.spawn_child(fixed(),
                      text("Permanent ownership | No bills or expiry\n"
                           "F10 | Homes   R | Refresh   ESC | Return to city. Travel remains "
                           "checked by the city.",

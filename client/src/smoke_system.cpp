@@ -65,7 +65,8 @@ void smoke(engine::ecs::Res<Settings> settings, engine::ecs::Res<engine::time::R
            std::optional<engine::ecs::ResMut<RadioUiState>> radio,
            std::optional<engine::ecs::Res<Chat>> chat, PlayerRigs rigs,
            std::optional<engine::ecs::ResMut<GamesUi>> games,
-           std::optional<engine::ecs::Res<NpcUi>> npc, std::optional<engine::ecs::Res<Muse>> muse) {
+           std::optional<engine::ecs::Res<NpcUi>> npc, std::optional<engine::ecs::Res<Muse>> muse,
+           std::optional<engine::ecs::Res<city_navigation::CityTour>> tour) {
     const Config& config = settings->config;
     // The radio panel for a screenshot, once the world is there.
     if (config.smoke_panel == SmokePanel::radio && world->world_ready && radio && !(*radio)->open)
@@ -137,6 +138,14 @@ void smoke(engine::ecs::Res<Settings> settings, engine::ecs::Res<engine::time::R
     summary.pending_proxies = stats.pending_proxies;
     summary.retiring = stats.retiring;
     summary.failed = stats.failed;
+    if (tour) {
+        const city_navigation::CityTour& toured = **tour;
+        summary.visits = toured.visits;
+        summary.tour_complete = toured.complete;
+        summary.tour_failed = toured.failed;
+        summary.tour_regions = toured.verified_regions.size();
+    }
+    summary.atlas_regions = city->atlas ? city->atlas->regions.size() : 0;
     summary.screenshot_requested = state->screenshot_requested_at.has_value();
     summary.screenshot_saved = state->screenshot_outcome == ScreenshotOutcome::Saved;
     summary.screenshot_timed_out =

@@ -1,9 +1,11 @@
 // The homes panel in a real window, holding a confirmed view with homes for sale and a deed:
-// the card's border, the balance colour, an enabled and a disabled button. The screenshot is
-// left in the working folder as homes_panel.png.
+// the card's border, the balance colour, an enabled and a disabled button, and the card moved by
+// the window's wheel. The screenshot is left in the working folder as homes_panel.png.
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <engine/app/app.hpp>
@@ -22,6 +24,7 @@
 #include <engine/ui/layout.hpp>
 #include <engine/ui/ui_camera.hpp>
 #include <engine/ui/ui_plugin.hpp>
+#include <engine/window/native_window.hpp>
 #include <engine/window/window_plugin.hpp>
 
 #include "../support/screen_capture.hpp"
@@ -96,6 +99,41 @@ class HomesOnScreen : public testing::Test {
         return {};
     }
 
+    ecs::Entity card() {
+        for (ecs::Entity entity :
+             ecs::Query<ecs::Entity, ecs::With<homes::ScrollPanel>>(app_.world()))
+            return entity;
+        ADD_FAILURE() << "no scrolling card";
+        return {};
+    }
+    ui::ScrollPosition scroll() { return *app_.world().get<ui::ScrollPosition>(card()); }
+
+    // Real window events: the cursor to (x, y), then `lines` of wheel (negative turns down).
+    void point_at(int x, int y) {
+        SDL_Event motion{};
+        motion.motion.type = SDL_MOUSEMOTION;
+        motion.motion.windowID = SDL_GetWindowID(engine::window::primary_sdl_window(app_.world()));
+        motion.motion.x = x;
+        motion.motion.y = y;
+        ASSERT_EQ(SDL_PushEvent(&motion), 1);
+        ASSERT_TRUE(app_.update().has_value());
+    }
+    void turn_wheel(int lines) {
+        SDL_Event wheel{};
+        wheel.wheel.type = SDL_MOUSEWHEEL;
+        wheel.wheel.windowID = SDL_GetWindowID(engine::window::primary_sdl_window(app_.world()));
+        wheel.wheel.y = lines;
+        wheel.wheel.preciseY = static_cast<float>(lines);
+        wheel.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+        ASSERT_EQ(SDL_PushEvent(&wheel), 1);
+        ASSERT_TRUE(app_.update().has_value());
+    }
+    void open_card() {
+        app_.world().resource_mut<kovali::HomesUi>().open = true;
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(app_.update().has_value());
+    }
+
     engine::app::App app_;
 };
 
@@ -146,6 +184,33 @@ TEST_F(HomesOnScreen, TheCardShowsTheConfirmedView) {
     EXPECT_NEAR(off.r, 11, 6) << off;
     EXPECT_NEAR(off.g, 19, 6) << off;
     EXPECT_NEAR(off.b, 23, 6) << off;
+}
+
+// The wheel over the middle of the window: nothing while the panel is hidden; the open card's
+// content moves a step a line and stops at its end and at its top; content that fits the card
+// does not move at all.
+TEST_F(HomesOnScreen, TheWheelScrollsTheOpenCardWithinItsContent) {
+    point_at(640, 400);
+    turn_wheel(-3);
+    EXPECT_EQ(scroll().offset.y, 0.0F) << "a hidden card scrolled";
+
+    open_card();
+    const float extent = scroll().max_offset.y;
+    ASSERT_GT(extent, 0.0F) << "the card's content fits: nothing to scroll";
+    turn_wheel(-1);
+    EXPECT_EQ(scroll().offset.y, std::min(extent, ui::wheel_step));
+    turn_wheel(-100);
+    EXPECT_EQ(scroll().offset.y, extent);
+    turn_wheel(100);
+    EXPECT_EQ(scroll().offset.y, 0.0F);
+
+    // At half the size the whole card fits the window.
+    app_.world().resource_mut<ui::UiScale>().value = 0.5F;
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(app_.update().has_value());
+    EXPECT_EQ(scroll().max_offset.y, 0.0F);
+    turn_wheel(-3);
+    EXPECT_EQ(scroll().offset.y, 0.0F);
 }
 
 }  // namespace

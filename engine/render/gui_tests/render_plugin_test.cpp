@@ -188,6 +188,54 @@ TEST_F(RenderPluginTest, FeedsTheUiPointerFromTheWindow) {
     EXPECT_TRUE(errors.empty());
 }
 
+// The window's wheel reaches the UI: a turn over a scrolling node moves its content by the
+// UI's step a line, as far as its overflow reaches.
+TEST_F(RenderPluginTest, TheWindowsWheelScrollsTheNodeUnderThePointer) {
+    app::App app;
+    add_window(app);
+    app.add_plugins(transform::TransformPlugin{}, RenderPlugin{}, ui::UiPlugin{});
+    ui::Node panel_node;
+    panel_node.width = ui::Val::Px(200);
+    panel_node.height = ui::Val::Px(100);
+    panel_node.flex_direction = ui::FlexDirection::column;
+    panel_node.overflow_y = ui::Overflow::scroll;
+    const ecs::Entity panel = app.world().spawn(panel_node, ui::ScrollPosition{});
+    ui::Node row;
+    row.height = ui::Val::Px(300);
+    row.flex_shrink = 0.0F;
+    ASSERT_TRUE(app.world().set_parent(app.world().spawn(row), panel));
+    ASSERT_TRUE(app.update().has_value());
+    const Uint32 id = SDL_GetWindowID(window::primary_sdl_window(app.world()));
+    SDL_Event motion{};
+    motion.motion.type = SDL_MOUSEMOTION;
+    motion.motion.windowID = id;
+    motion.motion.x = 50;
+    motion.motion.y = 50;
+    ASSERT_EQ(SDL_PushEvent(&motion), 1);
+    ASSERT_TRUE(app.update().has_value());
+    const auto turn = [&](int lines) {
+        SDL_Event wheel{};
+        wheel.wheel.type = SDL_MOUSEWHEEL;
+        wheel.wheel.windowID = id;
+        wheel.wheel.y = lines;
+        wheel.wheel.preciseY = static_cast<float>(lines);
+        wheel.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+        ASSERT_EQ(SDL_PushEvent(&wheel), 1);
+        ASSERT_TRUE(app.update().has_value());
+    };
+    const auto offset = [&] { return app.world().get<ui::ScrollPosition>(panel)->offset.y; };
+    turn(-1);
+    EXPECT_EQ(offset(), ui::wheel_step);
+    turn(-20);
+    EXPECT_EQ(offset(), 200.0F);
+    // A frame without a turn leaves it where it is.
+    ASSERT_TRUE(app.update().has_value());
+    EXPECT_EQ(offset(), 200.0F);
+    turn(1);
+    EXPECT_EQ(offset(), 200.0F - ui::wheel_step);
+    EXPECT_TRUE(errors.empty());
+}
+
 // Closing the window ends the app with success; the renderer lets go of its GL context while the
 // window still exists, so tearing the app down makes no GL call without a context (which
 // aborts the process).

@@ -185,10 +185,11 @@ void release_with_window(ecs::Trigger<ecs::OnRemove<window::Window>> trigger, ec
         world.remove_resource<WindowRenderer>();
 }
 
-// The UI's pointer from the primary window's cursor and primary button. A button pressed and
-// released within one frame counts as held for that frame, so the UI still sees the click.
+// The UI's pointer from the primary window's cursor, primary button and wheel. A button pressed
+// and released within one frame counts as held for that frame, so the UI still sees the click.
 void feed_ui_pointer(ecs::Query<const window::Window&, ecs::With<window::PrimaryWindow>> windows,
                      std::optional<ecs::Res<input::ButtonInput<input::MouseButton>>> buttons,
+                     std::optional<ecs::Res<input::AccumulatedMouseScroll>> scroll,
                      std::optional<ecs::ResMut<ui::UiPointer>> pointer) {
     if (!pointer)
         return;
@@ -198,8 +199,11 @@ void feed_ui_pointer(ecs::Query<const window::Window&, ecs::With<window::Primary
     if (buttons)
         next.pressed = (*buttons)->pressed(input::MouseButton::Left) ||
                        (*buttons)->just_pressed(input::MouseButton::Left);
+    // SDL reports every wheel in lines, the unit the UI scrolls by.
+    if (scroll && (*scroll)->unit == input::MouseScrollUnit::Line)
+        next.wheel = (*scroll)->delta;
     const ui::UiPointer& now = pointer->read();
-    if (now.position != next.position || now.pressed != next.pressed)
+    if (now.position != next.position || now.pressed != next.pressed || now.wheel != next.wheel)
         **pointer = next;
 }
 

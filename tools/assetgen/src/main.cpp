@@ -55,6 +55,8 @@ std::vector<File> asset_files() {
         files.push_back(std::move(file));
     for (File& file : city_models())
         files.push_back(std::move(file));
+    for (File& file : overview_images())
+        files.push_back(std::move(file));
     return files;
 }
 
@@ -71,6 +73,10 @@ int main(int argc, char** argv) {
     }
     if (argc == 3) {
         for (const File& file : kovali::assetgen::demo_city_documents()) {
+            if (!write(argv[2], file))
+                return 1;
+        }
+        for (const File& file : kovali::assetgen::tour_city_documents()) {
             if (!write(argv[2], file))
                 return 1;
         }

@@ -1,9 +1,13 @@
 #include "kovali/assetgen/world_files.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include <stb_image_write.h>
 
 namespace kovali::assetgen {
 
@@ -179,7 +183,123 @@ std::vector<File> city_models() {
     return files;
 }
 
-std::vector<File> demo_city_documents() {
+namespace {
+
+// One placement of a module, as the city document lists it.
+struct Placed {
+    const char* asset;
+    float x;
+    float z;
+    int quarters;
+};
+
+const Module& module_of(std::string_view id) {
+    for (const Module& module : modules)
+        if (module.id == id)
+            return module;
+    return modules[0];
+}
+
+// A main street along z with towers and blocks on both sides and lamps at the kerb, and a far
+// skyline of towers beyond the detail radius, drawn as boxes.
+std::vector<Placed> demo_placements() {
+    std::vector<Placed> placed;
+    for (int i = -3; i <= 3; ++i)
+        placed.push_back({"road", 0.0f, 12.0f * static_cast<float>(i), 0});
+    for (int i = -4; i <= 4; ++i) {
+        const float z = 8.0f * static_cast<float>(i);
+        placed.push_back({i % 2 == 0 ? "tower" : "block", -12.0f, z, 1});
+        placed.push_back({i % 2 == 0 ? "block" : "tower", 12.0f, z, 3});
+    }
+    // Lamps at the kerb every 16 m, lit at dusk.
+    for (int i = -2; i <= 2; ++i) {
+        const float z = 16.0f * static_cast<float>(i) + 4.0f;
+        placed.push_back({"lamp", -4.0f, z, 0});
+        placed.push_back({"lamp", 4.0f, z, 2});
+    }
+    for (int i = -3; i <= 3; ++i)
+        placed.push_back({"tower", 40.0f * static_cast<float>(i), -420.0f, 0});
+    return placed;
+}
+
+// Four squares 1.1 km apart, the crossing where the player starts and a gate at the end of
+// each arm: a stretch of street through each with a small block of buildings and a lamp.
+std::vector<Placed> tour_placements() {
+    std::vector<Placed> placed;
+    const std::array<std::array<float, 2>, 4> squares{{{0, 0}, {1100, 0}, {0, -1100}, {-1100, 0}}};
+    for (const auto& [cx, cz] : squares) {
+        for (int i = -2; i <= 2; ++i) {
+            const float along = 12.0f * static_cast<float>(i);
+            placed.push_back({"road", cx, cz + along, 0});
+            if (i != 0)
+                placed.push_back({"road", cx + along, cz, 1});
+        }
+        for (const float dx : {-12.0f, 12.0f}) {
+            for (const float dz : {-12.0f, 12.0f}) {
+                placed.push_back({dx < 0 ? "tower" : "block", cx + dx, cz + dz, 0});
+            }
+        }
+        placed.push_back({"lamp", cx - 4.0f, cz + 4.0f, 0});
+    }
+    return placed;
+}
+
+// The overview picture of a city of half size `ground`: 500 x 500 pixels, north (+Z) up, the
+// ground dark and every placed module's footprint in its model's colour.
+Bytes overview_png(const std::vector<Placed>& placed, float ground) {
+    constexpr int side = 500;
+    std::vector<std::uint8_t> pixels(side * side * 3);
+    for (std::size_t i = 0; i < pixels.size(); i += 3) {
+        pixels[i] = 20;
+        pixels[i + 1] = 30;
+        pixels[i + 2] = 42;
+    }
+    const float scale = side / (2.0f * ground);
+    for (const Placed& p : placed) {
+        const Module& module = module_of(p.asset);
+        const bool turned = p.quarters % 2 != 0;
+        // At least a pixel across, so that small modules still show.
+        const float hx = std::max((turned ? module.size.z : module.size.x) * 0.5f, 0.5f / scale);
+        const float hz = std::max((turned ? module.size.x : module.size.z) * 0.5f, 0.5f / scale);
+        const int x0 =
+            std::clamp(static_cast<int>(std::floor((p.x - hx + ground) * scale)), 0, side);
+        const int x1 =
+            std::clamp(static_cast<int>(std::ceil((p.x + hx + ground) * scale)), 0, side);
+        const int y0 =
+            std::clamp(static_cast<int>(std::floor((ground - p.z - hz) * scale)), 0, side);
+        const int y1 =
+            std::clamp(static_cast<int>(std::ceil((ground - p.z + hz) * scale)), 0, side);
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                for (int c = 0; c < 3; ++c)
+                    pixels[(y * side + x) * 3 + c] =
+                        static_cast<std::uint8_t>(std::lround(255.0f * module.colour[c]));
+            }
+        }
+    }
+    Bytes png;
+    stbi_write_png_to_func(
+        [](void* context, void* data, int size) {
+            auto* out = static_cast<Bytes*>(context);
+            const auto* bytes = static_cast<const std::uint8_t*>(data);
+            out->insert(out->end(), bytes, bytes + size);
+        },
+        &png, side, side, 3, pixels.data(), side * 3);
+    return png;
+}
+
+struct CityText {
+    const char* world_id;
+    const char* city_name;
+    const char* overview;  // under the asset root's "city/" folder
+    float ground;
+    Json districts;
+    Json destinations;
+};
+
+// "catalog.json", "city.json" and "presentation.json" of a city, each under `folder`.
+std::vector<File> city_documents(const std::string& folder, const CityText& city,
+                                 const std::vector<Placed>& placed) {
     Json assets = Json::array();
     for (const Module& module : modules) {
         const glm::vec3 half = module.size * 0.5f;
@@ -195,37 +315,19 @@ std::vector<File> demo_city_documents() {
                           {"module_grid_m", 4},
                           {"assets", assets}};
 
-    // A main street along z with towers and blocks on both sides and lamps at the kerb, and a
-    // far skyline of towers beyond the detail radius, drawn as boxes.
     Json placements = Json::array();
     std::uint32_t id = 1000000;
-    const auto place = [&](const char* asset, float x, float z, int quarters) {
+    for (const Placed& p : placed)
         placements.push_back({{"id", id++},
-                              {"asset_id", asset},
-                              {"translation", vec({x, 0.0f, z})},
-                              {"yaw_quarters", quarters}});
-    };
-    for (int i = -3; i <= 3; ++i)
-        place("road", 0.0f, 12.0f * static_cast<float>(i), 0);
-    for (int i = -4; i <= 4; ++i) {
-        const float z = 8.0f * static_cast<float>(i);
-        place(i % 2 == 0 ? "tower" : "block", -12.0f, z, 1);
-        place(i % 2 == 0 ? "block" : "tower", 12.0f, z, 3);
-    }
-    // Lamps at the kerb every 16 m, lit at dusk.
-    for (int i = -2; i <= 2; ++i) {
-        const float z = 16.0f * static_cast<float>(i) + 4.0f;
-        place("lamp", -4.0f, z, 0);
-        place("lamp", 4.0f, z, 2);
-    }
-    for (int i = -3; i <= 3; ++i)
-        place("tower", 40.0f * static_cast<float>(i), -420.0f, 0);
-    const Json city = {{"schema_version", 1},
-                       {"world_id", "mvp-city"},
-                       {"asset_catalog", "catalog.v1.json"},
-                       {"ground_size", 600},
-                       {"spawn", vec({0.0f, 1.0f, 0.0f})},
-                       {"placements", placements}};
+                              {"asset_id", p.asset},
+                              {"translation", vec({p.x, 0.0f, p.z})},
+                              {"yaw_quarters", p.quarters}});
+    const Json manifest = {{"schema_version", 1},
+                           {"world_id", city.world_id},
+                           {"asset_catalog", "catalog.v1.json"},
+                           {"ground_size", city.ground},
+                           {"spawn", vec({0.0f, 1.0f, 0.0f})},
+                           {"placements", placements}};
 
     Json visuals = Json::array();
     for (const Module& module : modules) {
@@ -245,22 +347,65 @@ std::vector<File> demo_city_documents() {
                            {"light", light},
                            {"estimated_nodes", 2}});
     }
-    const Json presentation = {
-        {"schema_version", 1},
-        {"world_id", "mvp-city"},
-        {"city_name", "Kovali Demo"},
-        {"overview_image", "overview/demo.png"},
-        {"assets", visuals},
-        {"districts", Json::array({{{"id", "main_street"},
-                                    {"label", "Main Street"},
-                                    {"center", Json::array({0.0f, 0.0f})},
-                                    {"half_size", 60.0f}}})},
-        {"destinations", Json::array({{{"id", "spawn"},
-                                       {"label", "Main Street"},
-                                       {"position", vec({0.0f, 1.0f, 0.0f})}}})}};
-    return {{"catalog.json", text(catalog)},
-            {"city.json", text(city)},
-            {"presentation.json", text(presentation)}};
+    const Json presentation = {{"schema_version", 1},
+                               {"world_id", city.world_id},
+                               {"city_name", city.city_name},
+                               {"overview_image", city.overview},
+                               {"assets", visuals},
+                               {"districts", city.districts},
+                               {"destinations", city.destinations}};
+    return {{folder + "catalog.json", text(catalog)},
+            {folder + "city.json", text(manifest)},
+            {folder + "presentation.json", text(presentation)}};
+}
+
+Json destination(const char* id, const char* label, glm::vec3 position) {
+    return {{"id", id}, {"label", label}, {"position", vec(position)}};
+}
+
+CityText demo_text() {
+    return {"mvp-city",
+            "Kovali Demo",
+            "overview/demo.png",
+            demo_ground_half_size,
+            Json::array({{{"id", "main_street"},
+                          {"label", "Main Street"},
+                          {"center", Json::array({0.0f, 0.0f})},
+                          {"half_size", 60.0f}}}),
+            Json::array({destination("spawn", "Main Street", {0.0f, 1.0f, 0.0f}),
+                         destination("north_end", "North End", {0.0f, 1.0f, -30.0f}),
+                         destination("south_end", "South End", {0.0f, 1.0f, 30.0f}),
+                         destination("skyline", "Skyline", {0.0f, 1.0f, -400.0f})})};
+}
+
+CityText tour_text() {
+    return {"tour-city",
+            "Kovali Crossing",
+            "overview/tour.png",
+            tour_ground_half_size,
+            Json::array({{{"id", "crossing"},
+                          {"label", "Crossing"},
+                          {"center", Json::array({0.0f, 0.0f})},
+                          {"half_size", 100.0f}}}),
+            Json::array({destination("crossing", "Crossing", {0.0f, 1.0f, 6.0f}),
+                         destination("east_gate", "East Gate", {1100.0f, 1.0f, 6.0f}),
+                         destination("north_gate", "North Gate", {6.0f, 1.0f, -1100.0f}),
+                         destination("west_gate", "West Gate", {-1100.0f, 1.0f, 6.0f})})};
+}
+
+}  // namespace
+
+std::vector<File> overview_images() {
+    return {{"city/overview/demo.png", overview_png(demo_placements(), demo_ground_half_size)},
+            {"city/overview/tour.png", overview_png(tour_placements(), tour_ground_half_size)}};
+}
+
+std::vector<File> demo_city_documents() {
+    return city_documents("", demo_text(), demo_placements());
+}
+
+std::vector<File> tour_city_documents() {
+    return city_documents("tour/", tour_text(), tour_placements());
 }
 
 }  // namespace kovali::assetgen

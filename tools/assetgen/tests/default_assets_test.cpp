@@ -1,9 +1,15 @@
 // The generated default assets are what start-up, the vehicles and the devserver accept.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
+
+#include <glm/glm.hpp>
 
 #include <gtest/gtest.h>
 
@@ -81,21 +87,77 @@ TEST(DefaultAssets, VehicleCatalogueIsValid) {
         EXPECT_FALSE(find(files, "vehicles/" + vehicle.glb).empty()) << vehicle.glb;
 }
 
-TEST(DefaultAssets, DemoCityIsValidAndNamesGeneratedModels) {
-    const auto documents = assetgen::demo_city_documents();
-    const auto catalog = world::AssetCatalog::read(as_text(find(documents, "catalog.json")));
-    ASSERT_TRUE(catalog) << catalog.error();
+struct CityDocuments {
+    world::AssetCatalog catalog;
+    world::CityManifest city;
+    world::presentation::CityPresentation presentation;
+};
+
+// The three documents under `folder`, each read and validated.
+std::optional<CityDocuments> read_city(const std::vector<assetgen::File>& documents,
+                                       const std::string& folder) {
+    const auto catalog =
+        world::AssetCatalog::read(as_text(find(documents, folder + "catalog.json")));
+    EXPECT_TRUE(catalog) << catalog.error();
+    if (!catalog)
+        return std::nullopt;
     const auto catalog_valid = catalog->validate();
-    ASSERT_TRUE(catalog_valid) << catalog_valid.error();
-    const auto city = world::CityManifest::read(as_text(find(documents, "city.json")));
-    ASSERT_TRUE(city) << city.error();
+    EXPECT_TRUE(catalog_valid) << catalog_valid.error();
+    const auto city = world::CityManifest::read(as_text(find(documents, folder + "city.json")));
+    EXPECT_TRUE(city) << city.error();
+    if (!city)
+        return std::nullopt;
     const auto city_valid = city->validate(*catalog);
     EXPECT_TRUE(city_valid) << city_valid.error();
-    const auto presentation =
-        world::presentation::CityPresentation::read(as_text(find(documents, "presentation.json")));
-    ASSERT_TRUE(presentation) << presentation.error();
+    const auto presentation = world::presentation::CityPresentation::read(
+        as_text(find(documents, folder + "presentation.json")));
+    EXPECT_TRUE(presentation) << presentation.error();
+    if (!presentation)
+        return std::nullopt;
     const auto presentation_valid = presentation->validate(*catalog, *city);
     EXPECT_TRUE(presentation_valid) << presentation_valid.error();
+    return CityDocuments{*catalog, *city, *presentation};
+}
+
+// The width and height a PNG's header declares.
+std::pair<std::uint32_t, std::uint32_t> png_size(const assetgen::Bytes& png) {
+    if (png.size() < 24)
+        return {0, 0};
+    const auto word = [&](std::size_t at) {
+        return (std::uint32_t{png[at]} << 24) | (std::uint32_t{png[at + 1]} << 16) |
+               (std::uint32_t{png[at + 2]} << 8) | std::uint32_t{png[at + 3]};
+    };
+    return {word(16), word(20)};
+}
+
+TEST(DefaultAssets, TourCityHasThreeFarDestinationsAndOverviews) {
+    const auto documents = assetgen::tour_city_documents();
+    const auto tour = read_city(documents, "tour/");
+    ASSERT_TRUE(tour);
+    EXPECT_GE(tour->city.ground_size * 2.0f, 2000.0f);
+    const glm::vec3 spawn{tour->city.spawn.x, tour->city.spawn.y, tour->city.spawn.z};
+    std::size_t far = 0;
+    for (const auto& d : tour->presentation.destinations)
+        if (glm::length(glm::vec3(d.position.x, d.position.y, d.position.z) - spawn) > 1000.0f)
+            ++far;
+    EXPECT_EQ(far, 3u);
+    EXPECT_EQ(tour->presentation.destinations.size(), 4u);
+    const auto images = assetgen::overview_images();
+    for (const std::string name : {"overview/demo.png", "overview/tour.png"})
+        EXPECT_EQ(png_size(find(images, "city/" + name)),
+                  (std::pair<std::uint32_t, std::uint32_t>{500, 500}))
+            << name;
+    EXPECT_EQ(tour->presentation.overview_image, "overview/tour.png");
+}
+
+TEST(DefaultAssets, DemoCityIsValidAndNamesGeneratedModels) {
+    const auto documents = assetgen::demo_city_documents();
+    const auto read = read_city(documents, "");
+    ASSERT_TRUE(read);
+    const world::AssetCatalog* catalog = &read->catalog;
+    const world::CityManifest* city = &read->city;
+    const world::presentation::CityPresentation* presentation = &read->presentation;
+    EXPECT_GE(presentation->destinations.size(), 2u);
     // Streaming loads "city/" + glb: each path names a written model.
     const auto models = assetgen::city_models();
     for (const auto& asset : catalog->assets)

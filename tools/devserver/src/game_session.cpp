@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace devserver {
 namespace {
@@ -47,14 +48,35 @@ bool GameSession::receive(std::span<const std::uint8_t> frame) {
         if (auto* input = std::get_if<protocol::ClientInput>(&*message->payload)) {
             input_ = *input;
             input_tick_ = tick_;
+        } else if (auto* command = std::get_if<protocol::ClientCommand>(&*message->payload)) {
+            travel(*command);
         } else if (auto* home = std::get_if<protocol::HomeRequest>(&*message->payload)) {
-            outgoing_.push_back(
-                protocol::ServerMessage{homes_.answer(player_id_, *home)}.encode_to_vec());
+            const protocol::HomeFeedback reply = homes_.answer(player_id_, *home);
+            // One line per answer, so a run against the panel can be followed from outside.
+            std::printf("HOME_REPLY request=%s accepted=%s code=%s\n", reply.request_id.c_str(),
+                        reply.accepted ? "true" : "false", reply.code.c_str());
+            std::fflush(stdout);
+            outgoing_.push_back(protocol::ServerMessage{reply}.encode_to_vec());
         }
     }
     for (const protocol::ServerMessage& reply : chat_.answer(*message))
         outgoing_.push_back(reply.encode_to_vec());
     return true;
+}
+
+void GameSession::travel(const protocol::ClientCommand& command) {
+    constexpr std::string_view prefix = "/travel ";
+    if (command.type != protocol::client_command::CommandType::Spawn ||
+        !command.payload.starts_with(prefix))
+        return;
+    const auto place = destinations_.find(command.payload.substr(prefix.size()));
+    if (place == destinations_.end())
+        return;
+    x_ = place->second.first;
+    z_ = place->second.second;
+    // The scripts that drive the city map wait for this line.
+    std::printf("DEVSERVER_TRAVEL destination=%s\n", place->first.c_str());
+    std::fflush(stdout);
 }
 
 protocol::EntityState GameSession::local_player(const WorldScript& script) const {

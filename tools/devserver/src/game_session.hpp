@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -45,6 +46,11 @@ class GameSession {
         }
     }
 
+    // The travel destinations by id, as ground points; "/travel ID" moves the player there.
+    void set_destinations(std::unordered_map<std::string, std::pair<float, float>> places) {
+        destinations_ = std::move(places);
+    }
+
     // The first frame of a session: the ConnectionAck naming the player's entity.
     std::vector<std::uint8_t> welcome() const;
     // Takes one binary frame from the client; false when it is no valid ClientMessage. Chat
@@ -64,6 +70,7 @@ class GameSession {
     std::uint32_t player_id() const { return player_id_; }
 
   private:
+    void travel(const protocol::ClientCommand& command);
     protocol::EntityState local_player(const WorldScript& script) const;
     protocol::EntityState walker(float step_seconds);
     protocol::PlayerMotion motion() const;
@@ -84,6 +91,7 @@ class GameSession {
     HomeLedger homes_;
     std::optional<Traffic> traffic_;
     std::vector<std::vector<std::uint8_t>> outgoing_;
+    std::unordered_map<std::string, std::pair<float, float>> destinations_;
 };
 
 }  // namespace devserver

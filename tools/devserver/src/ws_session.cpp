@@ -10,11 +10,15 @@
 
 #include <boost/asio/steady_timer.hpp>
 #include <cstdio>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include "game_session.hpp"
 
@@ -151,6 +155,27 @@ asio::awaitable<void> send_snapshots(Server::Impl& server, Ws& ws, GameSession& 
     loop.stopped_signal.cancel();
 }
 
+// The travel destinations of the served presentation by id; none when it is missing or does
+// not read.
+std::unordered_map<std::string, std::pair<float, float>> destinations(
+    const std::filesystem::path& content) {
+    std::unordered_map<std::string, std::pair<float, float>> places;
+    std::ifstream in(content / "presentation.json", std::ios::binary);
+    const nlohmann::json document = nlohmann::json::parse(in, nullptr, false);
+    if (!document.is_object() || !document.contains("destinations") ||
+        !document["destinations"].is_array())
+        return places;
+    for (const nlohmann::json& d : document["destinations"]) {
+        if (!d.is_object() || !d.value("id", nlohmann::json()).is_string() ||
+            !d.value("position", nlohmann::json()).is_array() || d["position"].size() != 3 ||
+            !d["position"][0].is_number() || !d["position"][2].is_number())
+            continue;
+        places.emplace(d["id"].get<std::string>(),
+                       std::pair{d["position"][0].get<float>(), d["position"][2].get<float>()});
+    }
+    return places;
+}
+
 // "/ws": the game session. The server acknowledges the connection, then sends WorldUpdate
 // snapshots at a steady rate while decoding every ClientMessage; a frame that is no valid
 // message ends the session with a policy close.
@@ -159,6 +184,7 @@ asio::awaitable<void> game(Server::Impl& server, Ws& ws) {
     GameSession game(1, server.options.player_render, server.options.walker,
                      server.options.environment, server.options.spoken_chat,
                      server.options.traffic);
+    game.set_destinations(destinations(server.options.content));
     Faults faults = server.current_faults();
     if (co_await send_frame(ws, game.welcome())) {
         co_return;

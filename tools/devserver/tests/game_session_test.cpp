@@ -118,6 +118,28 @@ TEST(GameSession, TheLocalPlayerCarriesMotionAndAnimationNames) {
     EXPECT_EQ(find(session.next_update(0.05f), 7)->animation_state, "Run");
 }
 
+TEST(GameSession, TravelMovesThePlayerToAKnownDestination) {
+    GameSession session(7, "vrms/default_female.vrm");
+    session.set_destinations({{"east_gate", {1100.0f, 6.0f}}});
+    const auto send = [&](std::int32_t type, std::string payload) {
+        protocol::ClientCommand command;
+        command.type = type;
+        command.payload = std::move(payload);
+        ASSERT_TRUE(session.receive(protocol::ClientMessage{command}.encode_to_vec()));
+    };
+    using Type = protocol::client_command::CommandType;
+    // Unknown destinations and other commands leave the player where it stands.
+    send(Type::Spawn, "/travel nowhere");
+    send(Type::Chat, "/travel east_gate");
+    auto placed = find(session.next_update(0.05f), 7)->transform;
+    EXPECT_EQ(placed->x, 0.0f);
+    EXPECT_EQ(placed->z, 0.0f);
+    send(Type::Spawn, "/travel east_gate");
+    placed = find(session.next_update(0.05f), 7)->transform;
+    EXPECT_EQ(placed->x, 1100.0f);
+    EXPECT_EQ(placed->z, 6.0f);
+}
+
 TEST(GameSession, AScriptAddsDronesShotsAndAvatarChanges) {
     GameSession session(1, "vrms/default_female.vrm");
     devserver::WorldScript script;

@@ -13,6 +13,7 @@
 #include "kovali/client/arcade.hpp"
 #include "kovali/client/avatar_rig.hpp"
 #include "kovali/client/chat.hpp"
+#include "kovali/client/city_map.hpp"
 #include "kovali/client/environment.hpp"
 #include "kovali/client/muse.hpp"
 #include "kovali/client/npc.hpp"
@@ -35,7 +36,8 @@ void smoke(engine::ecs::Res<Settings> settings, engine::ecs::Res<engine::time::R
            std::optional<engine::ecs::ResMut<RadioUiState>> radio,
            std::optional<engine::ecs::Res<Chat>> chat, PlayerRigs rigs,
            std::optional<engine::ecs::ResMut<GamesUi>> games,
-           std::optional<engine::ecs::Res<NpcUi>> npc, std::optional<engine::ecs::Res<Muse>> muse);
+           std::optional<engine::ecs::Res<NpcUi>> npc, std::optional<engine::ecs::Res<Muse>> muse,
+           std::optional<engine::ecs::Res<city_navigation::CityTour>> tour);
 
 // The rig counts of the summary: prepared avatars, their bones, chains, joints and counters.
 void add_rigs(Summary& summary, const PlayerRigs& rigs);

@@ -50,8 +50,20 @@ inline constexpr float lamp_head_emissive_strength = 4.0f;
 // The city module models under the asset root ("city/...").
 [[nodiscard]] std::vector<File> city_models();
 
+inline constexpr float demo_ground_half_size = 600.0f;
+inline constexpr float tour_ground_half_size = 1200.0f;
+
 // The demo city the devserver serves: "catalog.json", "city.json" and "presentation.json";
-// the catalogue names each model relative to the asset root's "city/" folder.
+// the catalogue names each model relative to the asset root's "city/" folder. Its destinations
+// lie along the main street and at the far skyline.
 [[nodiscard]] std::vector<File> demo_city_documents();
+
+// The tour city, 2.4 km across, under "tour/": the same three documents, with a destination at
+// the crossing where the player starts and three more over 1,000 m away.
+[[nodiscard]] std::vector<File> tour_city_documents();
+
+// The 500 x 500 overview pictures of both cities, "city/overview/demo.png" and
+// "city/overview/tour.png" under the asset root.
+[[nodiscard]] std::vector<File> overview_images();
 
 }  // namespace kovali::assetgen
