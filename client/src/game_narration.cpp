@@ -14,7 +14,6 @@
 #include <engine/ecs/schedule.hpp>
 #include <engine/log/log.hpp>
 #include <engine/ui/visuals.hpp>
-#include <nlohmann/json.hpp>
 
 #include "kovali/client/assets_io.hpp"
 #include "kovali/client/core.hpp"
@@ -108,18 +107,6 @@ std::string_view key_of(Cue cue) {
     return "attention";
 }
 
-bool muted_in(std::string_view text) {
-    const nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
-    if (!json.is_object())
-        return false;
-    const auto it = json.find("muted");
-    return it != json.end() && it->is_boolean() && it->get<bool>();
-}
-
-std::string preference_text(bool muted) {
-    return fmt::format(R"({{"muted":{},"schema_version":1}})", muted);
-}
-
 void stop(ecs::Commands& commands, PlaybackQuery& playing, RulesVoice& voice) {
     for (auto [entity, sink] : playing) {
         if (sink)
@@ -155,7 +142,7 @@ void setup(ecs::Commands commands, std::optional<ecs::Res<Settings>> settings,
     if (radio && !(*radio)->preference_path.empty()) {
         v.preferences_path = (*radio)->preference_path.parent_path() / preferences_file;
         if (const auto text = prefs::read_small(*v.preferences_path, preferences_limit))
-            v.narration.muted = muted_in(*text);
+            v.narration.muted = narration_prefs::muted_in(*text);
     }
 
     using ui::Val;
@@ -213,7 +200,7 @@ void controls(
         v.mute_changed = true;
         if (!v.preferences_path)
             continue;
-        const std::string text = preference_text(v.narration.muted);
+        const std::string text = narration_prefs::preference_text(v.narration.muted);
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
         if (!prefs::write_small(*v.preferences_path, {bytes, text.size()}))
             engine::log::warn("game_narration", "Announcer preference could not be saved");

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 #include <engine/ecs/schedule.hpp>
+#include <engine/ui/font.hpp>
 #include <engine/ui/visuals.hpp>
 #include <glm/geometric.hpp>
 
@@ -389,7 +390,8 @@ void setup(ecs::Commands commands) {
     panel.left = Val::Px(18.0F);
     panel.top = Val::Px(150.0F);
     panel.padding = ui::UiRect::px(14.0F, 14.0F, 10.0F, 10.0F);
-    ui::Text text = ui::Text::of("", ui::TextFont::sized(14.0F), grey_blue);
+    // Names and scores are padded into columns: only a fixed-width face keeps them aligned.
+    ui::Text text = ui::Text::of("", ui::TextFont::face(ui::fallback_font_id(), 14.0F), grey_blue);
     commands.spawn(panel, Slot::Standings, std::move(text), ui::BorderRadius::px(4.0F),
                    ui::BackgroundColor{panel_fill}, ui::GlobalZIndex{18},
                    ui::UiVisibility{ui::Visibility::hidden});

@@ -67,6 +67,7 @@ const ShowGame kShowGames[] = {
     {Kind::Shockwave, "Shockwave"},
     {Kind::LastLight, "LastLight"},
     {Kind::Overload, "Overload"},
+    {Kind::Crossfire, "Crossfire"},
 };
 
 constexpr std::uint64_t kSeeds[] = {1, 0x5eed5eedull};

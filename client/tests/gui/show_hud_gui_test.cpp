@@ -1,12 +1,15 @@
 // The show game overlay and the narration panel in a real window: the countdown's big white
-// number over the dark standings panel, then the running game's clock and standings, and a
-// click through the X server (xdotool) that mutes the announcer and saves the choice. The
-// screenshots are left in the working folder as show_hud_countdown.png and show_hud_active.png.
+// number over the dark standings panel, then the running game's clock and standings with their
+// columns lined up, and clicks through the X server (xdotool) that replay the rules and mute the
+// announcer, saving the choice. The screenshots are left in the working folder as
+// show_hud_countdown.png, show_hud_active.png and show_hud_muted.png.
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -148,11 +151,97 @@ class ShowHudOnScreen : public testing::Test {
         return false;
     }
 
+    ui::ComputedNode control(gn::Control which) {
+        for (auto [node, c] : ecs::Query<const ui::ComputedNode&, const gn::Control&>(app_.world()))
+            if (c == which)
+                return node;
+        ADD_FAILURE() << "no control " << static_cast<int>(which);
+        return {};
+    }
+    // A left click through the X server at the middle of a node.
+    void click(const ui::ComputedNode& node) {
+        int left = 0;
+        int top = 0;
+        SDL_GetWindowPosition(engine::window::primary_sdl_window(app_.world()), &left, &top);
+        const int x = left + static_cast<int>(node.position.x + node.size.x / 2);
+        const int y = top + static_cast<int>(node.position.y + node.size.y / 2);
+        const std::string command =
+            "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    }
+    // Runs frames until one prints the text (at most `limit` frames); whether one did.
+    bool frames_until_printed(const std::string& wanted, int limit = 400) {
+        for (int i = 0; i < limit; ++i) {
+            testing::internal::CaptureStdout();
+            const bool ok = app_.update().has_value();
+            const std::string out = testing::internal::GetCapturedStdout();
+            if (!ok)
+                return false;
+            if (out.find(wanted) != std::string::npos)
+                return true;
+            SDL_Delay(5);
+        }
+        return false;
+    }
+    void spawn_player(std::uint32_t id, std::string name) {
+        kovali::Player player;
+        player.id = id;
+        player.name = std::move(name);
+        app_.world().spawn(std::move(player),
+                           engine::transform::Transform::from_xyz(static_cast<float>(id), 0, 0));
+    }
+
+    // The standings' columns line up on screen: the scores of the wide, narrow and unnamed rows
+    // end at one x, their names start at one x.
+    void expect_columns_line_up(const render::Image& image) {
+        const ui::ComputedNode panel = slot(Slot::Standings);
+        ASSERT_GT(panel.size.x, 100.0F);
+
+        // The panel's rows holding glyph pixels (its text is light over a dark fill), in bands.
+        const auto lit = [](const Rgb& c) { return c.r + c.g + c.b > 300; };
+        struct Band {
+            float top;
+            float bottom;
+            float left = 1e9F;
+            float right = -1.0F;
+        };
+        std::vector<Band> bands;
+        bool inside = false;
+        for (float y = panel.position.y; y < panel.position.y + panel.size.y; y += 1.0F) {
+            bool row = false;
+            for (float x = panel.position.x; x < panel.position.x + panel.size.x; x += 1.0F)
+                if (lit(at(image, x, y))) {
+                    if (!row && !inside)
+                        bands.push_back({y, y});
+                    row = true;
+                    Band& band = bands.back();
+                    band.left = std::min(band.left, x);
+                    band.right = std::max(band.right, x);
+                }
+            if (row)
+                bands.back().bottom = y;
+            inside = row;
+        }
+        // "IN PLAY 4 / 4", then the rows by score: the wide name, the resident, the local player
+        // (marked "  <") and the narrow name.
+        ASSERT_EQ(bands.size(), 5U) << "text bands in the standings panel";
+        const Band& wide = bands[1];
+        const Band& resident = bands[2];
+        const Band& local = bands[3];
+        const Band& narrow = bands[4];
+        EXPECT_NEAR(wide.right, resident.right, 2.0F);
+        EXPECT_NEAR(wide.right, narrow.right, 2.0F);
+        // Names start in one column too (letters with small side bearings compared).
+        EXPECT_NEAR(wide.left, resident.left, 2.0F);
+        EXPECT_NEAR(wide.left, local.left, 2.0F);
+        EXPECT_GT(local.right, wide.right + 10.0F) << "the local player's marker";
+    }
+
     std::filesystem::path root_;
     engine::app::App app_;
 };
 
-TEST_F(ShowHudOnScreen, CountdownActiveAndMuteClick) {
+TEST_F(ShowHudOnScreen, CountdownActiveStandingsReplayAndMuteClicks) {
     const render::Image count = capture("show_hud_countdown.png");
     ASSERT_EQ(count.width, 1280U);
     const ui::ComputedNode headline = slot(Slot::Headline);
@@ -175,17 +264,28 @@ TEST_F(ShowHudOnScreen, CountdownActiveAndMuteClick) {
     EXPECT_GT(clear.r, 60) << clear;
 
     // The narration panel shows its buttons in the countdown of a game with spoken rules.
-    ui::ComputedNode mute{};
-    for (auto [node, control] :
-         ecs::Query<const ui::ComputedNode&, const gn::Control&>(app_.world()))
-        if (control == gn::Control::Mute)
-            mute = node;
+    const ui::ComputedNode mute = control(gn::Control::Mute);
     ASSERT_GT(mute.size.x, 10.0F);
+    const ui::ComputedNode replay = control(gn::Control::Replay);
+    ASSERT_GT(replay.size.x, 10.0F);
 
-    // Active: the clock in white, the standings still there.
+    // The rules were queued once as the countdown was first seen; a click on "REPLAY RULES"
+    // queues them again.
+    ASSERT_FALSE(frames_until_printed("GAME_RULES_QUEUED", 20)) << "queued without a click";
+    click(replay);
+    EXPECT_TRUE(frames_until_printed("GAME_RULES_QUEUED game=" + game + " round=round-1"))
+        << "the replay click queued nothing";
+
+    // Active: the clock in white, the standings still there, now with a row of wide letters,
+    // one of narrow letters and a resident without a name.
+    spawn_player(2, "WWWWWWWWWWWW");
+    spawn_player(3, "iiiiiiiiiiii");
+    app_.world().resource_mut<kovali::WorldState>().arcade.view->show->pawns = {
+        pawn(1, 40), pawn(2, 1200), pawn(3, 7), pawn(4, 355)};
     app_.world().resource_mut<kovali::WorldState>().arcade.round.phase = 4;
-    frames(2);
+    frames(3);
     const render::Image active = capture("show_hud_active.png");
+    expect_columns_line_up(active);
     const ui::ComputedNode clock = slot(Slot::Clock);
     EXPECT_GT(clock.size.y, 40.0F);
     EXPECT_TRUE(any(active, clock, [](const Rgb& c) {
@@ -196,14 +296,7 @@ TEST_F(ShowHudOnScreen, CountdownActiveAndMuteClick) {
     // Back in the countdown, a click on the mute button.
     app_.world().resource_mut<kovali::WorldState>().arcade.round.phase = 3;
     frames(2);
-    int left = 0;
-    int top = 0;
-    SDL_GetWindowPosition(engine::window::primary_sdl_window(app_.world()), &left, &top);
-    const int x = left + static_cast<int>(mute.position.x + mute.size.x / 2);
-    const int y = top + static_cast<int>(mute.position.y + mute.size.y / 2);
-    const std::string command =
-        "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    click(mute);
     bool muted = false;
     for (int i = 0; i < 400 && !muted; ++i) {
         frames(1);

@@ -1,8 +1,10 @@
 // The sky of the hour on a real GL context, drawn from the entities the sky module keeps: blue
 // and bright at noon, dark at midnight, a glow spreading with bloom at medium quality and not at
 // low, four samples blending diagonal edges at low, automatic exposure opening up on a dark wall
-// at high, the clear-colour formula without atmospheric lighting, distant boxes taking the sky's
-// colour and the sky probe's blue on a white sphere.
+// and occlusion darkening a concave corner at high, the clear-colour formula without atmospheric
+// lighting, distant boxes taking the sky's colour, the sky probe's blue on a white sphere and a
+// warmer sky towards the setting sun.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <vector>
@@ -226,6 +228,57 @@ TEST_F(SkyView, ADistantBoxTakesTheSkyColour) {
         return std::abs(c.r - sky.r) + std::abs(c.g - sky.g) + std::abs(c.b - sky.b);
     };
     EXPECT_LT(distance_to_sky(at_5000), distance_to_sky(at_50));
+}
+
+TEST_F(SkyView, TheSkyAboveTheHorizonIsWarmerTowardsTheSettingSun) {
+    // At 17:30 the sun stands about 5 degrees up in the west (-X). Right at the horizon the
+    // hour's exposure takes both sides of the sky to near white, so the probe looks 9 and 14
+    // degrees up, where the tone mapping keeps the hue: towards the sun the band is red against
+    // blue, away from it blue against red.
+    set(17.5F, true);
+    for (const float pitch : {0.15F, 0.25F}) {
+        look(1.5707963F, pitch);
+        const render::Color8 towards = pixel(frame(4), width / 2, height / 2);
+        look(-1.5707963F, pitch);
+        const render::Color8 away = pixel(frame(4), width / 2, height / 2);
+        const auto warmth = [](render::Color8 c) { return 1000 * c.r / std::max(c.b, 1); };
+        EXPECT_LT(std::max({towards.r, towards.g, towards.b}), 252) << "towards is washed out";
+        EXPECT_GT(warmth(towards), warmth(away) + 50)
+            << "pitch " << pitch << ": towards (" << towards.r << ", " << towards.g << ", "
+            << towards.b << "), away (" << away.r << ", " << away.g << ", " << away.b << ")";
+        EXPECT_GT(away.b, away.r) << "pitch " << pitch;
+    }
+}
+
+TEST_F(SkyViewHigh, AmbientOcclusionDarkensTheCornerOfAWallAndTheGround) {
+    // Looking towards +Z and down at a grey wall standing on a grey floor at noon. The screen
+    // space occlusion that the high quality set gives the camera darkens the wall along the
+    // crease against the same wall a metre up; without it the two match.
+    set(12.0F, true);
+    const float pitch = -0.55F;
+    look(3.14159265F, pitch);
+    const auto grey = add_material({0.5F, 0.5F, 0.5F, 1.0F}, false);
+    app.world().spawn(engine::mesh::Mesh3d{add_mesh(render::cuboid(glm::vec3(20.0F, 0.2F, 20.0F)))},
+                      engine::mesh::MeshMaterial3d{grey}, Transform::from_xyz(0, -0.1F, 3));
+    app.world().spawn(engine::mesh::Mesh3d{add_mesh(render::cuboid(glm::vec3(20.0F, 8.0F, 0.2F)))},
+                      engine::mesh::MeshMaterial3d{grey}, Transform::from_xyz(0, 4, 3.6F));
+    frame(1);
+    // The sky module gave the camera its occlusion.
+    ASSERT_TRUE(app.world().get<render::ScreenSpaceAmbientOcclusion>(camera) != nullptr);
+    render::Camera view;
+    const glm::vec3 forward{0, std::sin(pitch), std::cos(pitch)};
+    view.view = glm::lookAt(glm::vec3(0, 2, 0), glm::vec3(0, 2, 0) + forward, glm::vec3(0, 1, 0));
+    const glm::uvec2 crease = project(view, {0, 0.05F, 3.5F});
+    const glm::uvec2 up = project(view, {0, 1.0F, 3.5F});
+    const render::Image occluded = frame(12);
+    const int dimmed = render::brightness(pixel(occluded, up.x, up.y)) -
+                       render::brightness(pixel(occluded, crease.x, crease.y));
+    app.world().remove<render::ScreenSpaceAmbientOcclusion>(camera);
+    const render::Image plain = frame(12);
+    const int flat = render::brightness(pixel(plain, up.x, up.y)) -
+                     render::brightness(pixel(plain, crease.x, crease.y));
+    EXPECT_GT(dimmed, 40) << "with occlusion";
+    EXPECT_LT(std::abs(flat), 15) << "without occlusion";
 }
 
 }  // namespace

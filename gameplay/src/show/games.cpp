@@ -6,6 +6,7 @@
 #include "kovali/gameplay/show/chaos_protocol.hpp"
 #include "kovali/gameplay/show/circuit.hpp"
 #include "kovali/gameplay/show/courier.hpp"
+#include "kovali/gameplay/show/crossfire.hpp"
 #include "kovali/gameplay/show/crushers.hpp"
 #include "kovali/gameplay/show/flag_hunt.hpp"
 #include "kovali/gameplay/show/gauntlet.hpp"
@@ -83,6 +84,7 @@ const Registry& registry() {
                                          .with(Kind::ChaosProtocol, entry<chaos_protocol::State>())
                                          .with(Kind::Overload, entry<overload::State>())
                                          .with(Kind::Rollers, entry<rollers::State>())
+                                         .with(Kind::Crossfire, entry<crossfire::State>())
                                          .with(Kind::SkylineAscent, entry<skyline_ascent::State>())
                                          .with(Kind::Gauntlet, entry<gauntlet::State>())
                                          .with(Kind::Switchback, entry<switchback::State>())

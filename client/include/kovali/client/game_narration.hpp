@@ -26,6 +26,7 @@
 #include "kovali/client/rules_voice.hpp"
 #include "kovali/client/settings.hpp"
 #include "kovali/client/world_state.hpp"
+#include "kovali/narration_prefs/narration_prefs.hpp"
 #include "kovali/network/bridge.hpp"
 
 namespace kovali {
@@ -44,8 +45,8 @@ namespace game_narration {
 
 namespace ecs = engine::ecs;
 
-inline constexpr const char* preferences_file = "game-rules-preferences.json";
-inline constexpr std::size_t preferences_limit = 4096;
+using narration_prefs::preferences_file;
+using narration_prefs::preferences_limit;
 
 // Marks the one entity that plays a voice line.
 struct RulesPlayback {};
@@ -58,10 +59,6 @@ enum class Caption : std::uint8_t { MuteLabel = 0, ReplayLabel = 1, Line = 2 };
 
 // The announcer clip key of a cue (a winner's key is "winner").
 std::string_view key_of(narration_state::Cue cue);
-// The mute choice of a preference text: a JSON boolean "muted", else false.
-bool muted_in(std::string_view text);
-// The preference file's bytes.
-std::string preference_text(bool muted);
 
 using PlaybackQuery =
     ecs::Query<ecs::Entity, ecs::Maybe<engine::audio::AudioSink&>, ecs::With<RulesPlayback>>;

@@ -9,17 +9,23 @@
 //             json::field("hp", &State::hp, json::defaulted));  // may be left out entirely
 //         // Optional: refuse a state whose values break the game's own tables.
 //         static std::optional<std::string> check(const State&);
+//         // Optional: settle a value just read (before `check`), e.g. lower a count to its cap.
+//         static void adjust(State&);
+//         // Optional: the one form the record takes, read and written (default: an object when
+//         // written, an object or an array when read).
+//         static constexpr kovali::json::Forms forms = kovali::json::Forms::array;
 //     };
 //
 // Reading: a record is a JSON object (keys matched byte for byte in any order, unknown keys
-// skipped however often they occur, a named key given twice or a required key missing fails) or a JSON array of its fields in
-// declaration order (trailing defaulted fields may be left off). Integers refuse fractions,
-// exponents and values outside their width; floats take any number; pairs and tuples are arrays
-// of their size; a map keyed by integer ids is an object whose keys are the ids in decimal. A
-// failed read gives no partial value. A record read starts from T{}: every field that the saved
-// form does not carry stays zero, false, empty or none.
+// skipped however often they occur, a named key given twice or a required key missing fails) or a
+// JSON array of its fields in declaration order (trailing defaulted fields may be left off).
+// Integers refuse fractions, exponents and values outside their width; floats take any number;
+// pairs and tuples are arrays of their size; a map keyed by integer ids is an object whose keys are
+// the ids in decimal. A failed read gives no partial value. A record read starts from T{}: every
+// field that the saved form does not carry stays zero, false, empty or none.
 //
-// Writing: records become objects with their keys in byte order, f32 values are widened to f64,
+// Writing: records become objects with their keys in byte order (a record whose only form is the
+// array becomes the array of its fields in declaration order), f32 values are widened to f64,
 // an absent optional is null. A value holding a non-finite float is refused with an error that
 // names where it sits: JSON has no form for it that the reader would take back.
 #pragma once
@@ -86,6 +92,21 @@ template <class T>
 concept HasCheck = requires(const T& t) {
     { Record<T>::check(t) } -> std::same_as<std::optional<std::string>>;
 };
+
+template <class T>
+concept HasAdjust = requires(T& t) {
+    { Record<T>::adjust(t) } -> std::same_as<void>;
+};
+
+// The forms a record is read in: its own when it names one.
+template <class T>
+constexpr kovali::json::Forms forms_of() {
+    if constexpr (requires { Record<T>::forms; }) {
+        return Record<T>::forms;
+    } else {
+        return kovali::json::Forms::object_or_array;
+    }
+}
 
 // Reads a value of a parsed document as a T.
 template <class T>
@@ -159,7 +180,7 @@ constexpr auto text_record() {
     return [&]<std::size_t... I>(std::index_sequence<I...>) {
         return kovali::json::record<T>(Record<T>::name, text_field<T, I>()...)
             .skip_every_unknown()
-            .forms(kovali::json::Forms::object_or_array)
+            .forms(forms_of<T>())
             .with_min_elements(min_elements<T>());
     }
     (std::make_index_sequence<field_count<T>()>{});
@@ -264,6 +285,17 @@ struct Writer<std::map<K, V>> {
 template <HasRecord T>
 struct Writer<T> {
     static nlohmann::json write(const T& value) {
+        if constexpr (forms_of<T>() == kovali::json::Forms::array) {
+            nlohmann::json a = nlohmann::json::array();
+            std::apply(
+                [&](const auto&... f) {
+                    (a.push_back(Writer<std::remove_cvref_t<decltype(value.*(f.member))>>::write(
+                         value.*(f.member))),
+                     ...);
+                },
+                Record<T>::fields);
+            return a;
+        }
         nlohmann::json o = nlohmann::json::object();
         std::apply(
             [&](const auto&... f) {
@@ -288,6 +320,8 @@ struct Binder<T> {
         static constexpr auto rec = kovali_gameplay::json::detail::text_record<T>();
         if (Status s = read_record(value, rec, out); !s)
             return s;
+        if constexpr (kovali_gameplay::json::HasAdjust<T>)
+            kovali_gameplay::json::Record<T>::adjust(out);
         if constexpr (kovali_gameplay::json::HasCheck<T>) {
             if (auto problem = kovali_gameplay::json::Record<T>::check(out)) {
                 return std::unexpected(
