@@ -185,10 +185,11 @@ std::string vec3_text(glm::vec3 v) {
     return fmt::format("Vec3({}, {}, {})", coordinate(v.x), coordinate(v.y), coordinate(v.z));
 }
 
-bool scene_ready(const city_stream::CityStream& city, glm::vec3 player) {
-    (void)player;  // the chunks around the player are checked by the regional streaming
+bool scene_ready(const city_stream::CityStream& city, const world_chunks::WorldChunks* chunks,
+                 glm::vec3 player) {
     const city_stream::CityStreamStats& s = city.stats;
-    return s.loads == 0 && s.ready == s.planned && s.pending_proxies == 0;
+    return s.loads == 0 && s.ready == s.planned && s.pending_proxies == 0 &&
+           (chunks == nullptr || chunks->local_scene_ready(city, player));
 }
 
 void smoke_tour(ecs::Res<Settings> settings, ecs::Res<WorldState> world,
@@ -197,7 +198,8 @@ void smoke_tour(ecs::Res<Settings> settings, ecs::Res<WorldState> world,
                 std::optional<ecs::Res<network::Bridge>> bridge,
                 std::optional<ecs::Res<TourLines>> lines_res,
                 std::optional<ecs::ResMut<engine::render::Screenshots>> screenshots,
-                PlayerPlaces players, ecs::ResMut<CityTour> tour_res) {
+                PlayerPlaces players, std::optional<ecs::Res<world_chunks::WorldChunks>> chunks,
+                ecs::ResMut<CityTour> tour_res) {
     if (!settings->config.smoke_city)
         return;
     const TourLines* lines = lines_res ? &(**lines_res) : nullptr;
@@ -217,7 +219,7 @@ void smoke_tour(ecs::Res<Settings> settings, ecs::Res<WorldState> world,
         return;
     const glm::vec3 p = *here;
     const city_stream::CityStream& stream = (**city);
-    const bool ready = scene_ready(stream, p);
+    const bool ready = scene_ready(stream, chunks ? &**chunks : nullptr, p);
 
     if (!stream.failed_assets.empty()) {
         fail(*tour_res, lines,

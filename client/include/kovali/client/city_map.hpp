@@ -34,6 +34,7 @@
 #include <engine/window/window.hpp>
 #include <glm/vec3.hpp>
 
+#include "kovali/city_stream/world_chunks.hpp"
 #include "kovali/client/city_navigation.hpp"
 #include "kovali/world/presentation.hpp"
 
@@ -171,8 +172,9 @@ std::filesystem::path stop_screenshot(const std::filesystem::path& shot, std::st
 // no exponent and a digit after the point.
 std::string vec3_text(glm::vec3 v);
 // The city around the player is loaded: no load in flight, every planned piece spawned, no
-// proxy waiting.
-bool scene_ready(const city_stream::CityStream& city, glm::vec3 player);
+// proxy waiting, and in a regional world the chunks around the player resident.
+bool scene_ready(const city_stream::CityStream& city, const world_chunks::WorldChunks* chunks,
+                 glm::vec3 player);
 
 // Where the tour's lines go; standard output and error in the game.
 struct TourLines {
@@ -189,7 +191,9 @@ void smoke_tour(engine::ecs::Res<Settings> settings, engine::ecs::Res<WorldState
                 std::optional<engine::ecs::Res<network::Bridge>> bridge,
                 std::optional<engine::ecs::Res<TourLines>> lines,
                 std::optional<engine::ecs::ResMut<engine::render::Screenshots>> screenshots,
-                PlayerPlaces players, engine::ecs::ResMut<CityTour> tour);
+                PlayerPlaces players,
+                std::optional<engine::ecs::Res<world_chunks::WorldChunks>> chunks,
+                engine::ecs::ResMut<CityTour> tour);
 
 // Inserts Navigation, MapState and CityTour unless present and runs `controls`, `render`,
 // `travel_status` and `smoke_tour` each frame in that order.
