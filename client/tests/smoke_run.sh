@@ -28,8 +28,10 @@ grep -q '^SCREENSHOT_SMOKE requested=false saved=false timed_out=false$' "$scrat
 grep -q '^CITY_STREAM_SUMMARY ' "$scratch/stdout" || fail "no CITY_STREAM_SUMMARY line"
 [ "$failures" -eq 0 ] || cat "$scratch/stdout" "$scratch/stderr"
 
-# Against the devserver, on a rainy evening.
-"$devserver" --content "$demo_city" --port 0 --hour 18 --rain 0.8 >"$scratch/devserver" 2>&1 &
+# Against the devserver, on a rainy evening. The day runs in real time, so the dusk the checks
+# expect lasts through both runs (the default day of 30 minutes is past sunset within a minute).
+"$devserver" --content "$demo_city" --port 0 --hour 18 --day-length 86400 --rain 0.8 \
+    >"$scratch/devserver" 2>&1 &
 server=$!
 background_pids+=("$server")
 origin=""
