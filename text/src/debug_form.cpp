@@ -77,7 +77,7 @@ std::string debug_float(float number) {
 }
 
 std::string debug_position(float x, float y, float z) {
-    return "[" + debug_float(x) + ", " + debug_float(y) + ", " + debug_float(z) + "]";
+    return fmt::format("[{}, {}, {}]", debug_float(x), debug_float(y), debug_float(z));
 }
 
 }  // namespace kovali::text
