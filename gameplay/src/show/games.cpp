@@ -19,6 +19,7 @@
 #include "kovali/gameplay/show/overdrive.hpp"
 #include "kovali/gameplay/show/overload.hpp"
 #include "kovali/gameplay/show/power_grid.hpp"
+#include "kovali/gameplay/show/rally.hpp"
 #include "kovali/gameplay/show/rollers.hpp"
 #include "kovali/gameplay/show/shockwave.hpp"
 #include "kovali/gameplay/show/skyline_ascent.hpp"
@@ -101,6 +102,7 @@ const Registry& registry() {
                                          .with(Kind::StreetRace, entry<street_race::State>())
                                          .with(Kind::FlagHunt, entry<flag_hunt::State>())
                                          .with(Kind::Courier, entry<courier::State>())
+                                         .with(Kind::Rally, entry<rally::State>())
                                          .with(Kind::Manhunt, entry<manhunt::State>());
     return kBuiltIn;
 }
