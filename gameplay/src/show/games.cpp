@@ -8,6 +8,7 @@
 #include "kovali/gameplay/show/courier.hpp"
 #include "kovali/gameplay/show/crossfire.hpp"
 #include "kovali/gameplay/show/crushers.hpp"
+#include "kovali/gameplay/show/drop_zone.hpp"
 #include "kovali/gameplay/show/flag_hunt.hpp"
 #include "kovali/gameplay/show/gauntlet.hpp"
 #include "kovali/gameplay/show/harvest.hpp"
@@ -102,6 +103,7 @@ const Registry& registry() {
                                          .with(Kind::StreetRace, entry<street_race::State>())
                                          .with(Kind::FlagHunt, entry<flag_hunt::State>())
                                          .with(Kind::Courier, entry<courier::State>())
+                                         .with(Kind::DropZone, entry<drop_zone::State>())
                                          .with(Kind::Rally, entry<rally::State>())
                                          .with(Kind::Manhunt, entry<manhunt::State>());
     return kBuiltIn;
