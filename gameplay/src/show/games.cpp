@@ -8,6 +8,7 @@
 #include "kovali/gameplay/show/courier.hpp"
 #include "kovali/gameplay/show/crossfire.hpp"
 #include "kovali/gameplay/show/crushers.hpp"
+#include "kovali/gameplay/show/drop_shaft.hpp"
 #include "kovali/gameplay/show/drop_zone.hpp"
 #include "kovali/gameplay/show/flag_hunt.hpp"
 #include "kovali/gameplay/show/gauntlet.hpp"
@@ -93,6 +94,7 @@ const Registry& registry() {
                                          .with(Kind::Breach, entry<breach::State>())
                                          .with(Kind::Overdrive, entry<overdrive::State>())
                                          .with(Kind::Circuit, entry<circuit::State>())
+                                         .with(Kind::DropShaft, entry<drop_shaft::State>())
                                          .with(Kind::CaptureTheFlag, entry<capture_the_flag::State>())
                                          .with(Kind::Uplink, entry<uplink::State>())
                                          .with(Kind::Territory, entry<territory::State>())
