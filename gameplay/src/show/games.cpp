@@ -22,6 +22,7 @@
 #include "kovali/gameplay/show/overload.hpp"
 #include "kovali/gameplay/show/power_grid.hpp"
 #include "kovali/gameplay/show/rally.hpp"
+#include "kovali/gameplay/show/ring_rush.hpp"
 #include "kovali/gameplay/show/rollers.hpp"
 #include "kovali/gameplay/show/shockwave.hpp"
 #include "kovali/gameplay/show/skyline_ascent.hpp"
@@ -90,6 +91,7 @@ const Registry& registry() {
                                          .with(Kind::Crossfire, entry<crossfire::State>())
                                          .with(Kind::SkylineAscent, entry<skyline_ascent::State>())
                                          .with(Kind::Gauntlet, entry<gauntlet::State>())
+                                         .with(Kind::RingRush, entry<ring_rush::State>())
                                          .with(Kind::Switchback, entry<switchback::State>())
                                          .with(Kind::Breach, entry<breach::State>())
                                          .with(Kind::Overdrive, entry<overdrive::State>())
