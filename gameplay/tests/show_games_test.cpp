@@ -68,6 +68,7 @@ const ShowGame kShowGames[] = {
     {Kind::LastLight, "LastLight"},
     {Kind::Overload, "Overload"},
     {Kind::Crossfire, "Crossfire"},
+    {Kind::Vertigo, "Vertigo", "3"},
     {Kind::RingRush, "RingRush"},
     {Kind::DropShaft, "DropShaft"},
     {Kind::DropZone, "DropZone"},

@@ -32,6 +32,7 @@
 #include "kovali/gameplay/show/turbine.hpp"
 #include "kovali/gameplay/show/uplink.hpp"
 #include "kovali/gameplay/show/vault_raid.hpp"
+#include "kovali/gameplay/show/vertigo.hpp"
 
 namespace kovali_gameplay::show::games {
 namespace {
@@ -91,6 +92,7 @@ const Registry& registry() {
                                          .with(Kind::Crossfire, entry<crossfire::State>())
                                          .with(Kind::SkylineAscent, entry<skyline_ascent::State>())
                                          .with(Kind::Gauntlet, entry<gauntlet::State>())
+                                         .with(Kind::Vertigo, entry<vertigo::State>())
                                          .with(Kind::RingRush, entry<ring_rush::State>())
                                          .with(Kind::Switchback, entry<switchback::State>())
                                          .with(Kind::Breach, entry<breach::State>())
