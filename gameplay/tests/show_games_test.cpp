@@ -68,7 +68,7 @@ const ShowGame kShowGames[] = {
     {Kind::LastLight, "LastLight"},
     {Kind::Overload, "Overload"},
     {Kind::Crossfire, "Crossfire"},
-    {Kind::Vertigo, "Vertigo", "3"},
+    {Kind::Vertigo, "Vertigo", "3"},  // the gust's side: [n, warn, at, dir]
     {Kind::RingRush, "RingRush"},
     {Kind::DropShaft, "DropShaft"},
     {Kind::DropZone, "DropZone"},
