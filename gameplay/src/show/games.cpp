@@ -16,6 +16,7 @@
 #include "kovali/gameplay/show/lockdown.hpp"
 #include "kovali/gameplay/show/manhunt.hpp"
 #include "kovali/gameplay/show/meteor_storm.hpp"
+#include "kovali/gameplay/show/minefield.hpp"
 #include "kovali/gameplay/show/overdrive.hpp"
 #include "kovali/gameplay/show/overload.hpp"
 #include "kovali/gameplay/show/power_grid.hpp"
@@ -81,6 +82,7 @@ const Registry& registry() {
                                          .with(Kind::LastLight, entry<last_light::State>())
                                          .with(Kind::Airstrike, entry<airstrike::State>())
                                          .with(Kind::Crushers, entry<crushers::State>())
+                                         .with(Kind::Minefield, entry<minefield::State>())
                                          .with(Kind::ChaosProtocol, entry<chaos_protocol::State>())
                                          .with(Kind::Overload, entry<overload::State>())
                                          .with(Kind::Rollers, entry<rollers::State>())
