@@ -71,6 +71,7 @@ const ShowGame kShowGames[] = {
     {Kind::Overload, "Overload"},
     {Kind::Crossfire, "Crossfire"},
     {Kind::Minefield, "Minefield", nullptr, R"(^/(shown/\d+/1/\d+|scorch/\d+/1)/[01]$)"},
+    {Kind::Trace, "Trace"},
 };
 
 constexpr std::uint64_t kSeeds[] = {1, 0x5eed5eedull};

@@ -26,6 +26,7 @@
 #include "kovali/gameplay/show/street_race.hpp"
 #include "kovali/gameplay/show/switchback.hpp"
 #include "kovali/gameplay/show/territory.hpp"
+#include "kovali/gameplay/show/trace.hpp"
 #include "kovali/gameplay/show/turbine.hpp"
 #include "kovali/gameplay/show/uplink.hpp"
 #include "kovali/gameplay/show/vault_raid.hpp"
@@ -93,6 +94,7 @@ const Registry& registry() {
                                          .with(Kind::Breach, entry<breach::State>())
                                          .with(Kind::Overdrive, entry<overdrive::State>())
                                          .with(Kind::Circuit, entry<circuit::State>())
+                                         .with(Kind::Trace, entry<trace::State>())
                                          .with(Kind::CaptureTheFlag, entry<capture_the_flag::State>())
                                          .with(Kind::Uplink, entry<uplink::State>())
                                          .with(Kind::Territory, entry<territory::State>())
