@@ -71,6 +71,7 @@ const ShowGame kShowGames[] = {
     {Kind::Overload, "Overload"},
     {Kind::Crossfire, "Crossfire"},
     {Kind::Minefield, "Minefield", nullptr, R"(^/(shown/\d+/1/\d+|scorch/\d+/1)/[01]$)"},
+    {Kind::Fracture, "Fracture"},
     {Kind::Trace, "Trace"},
 };
 
