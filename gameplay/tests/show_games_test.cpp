@@ -270,8 +270,9 @@ void walk(const nlohmann::json& v, const std::string& path,
 }
 
 // The strictness table of a real save: each named key left out (a key that may be null may be
-// left out too) or given twice, an integer as -1 (unless the game's row names its key as signed)
-// or 1.5 and a map key with a leading zero are refused; an unknown key is skipped.
+// left out too) or given twice, an integer as -1 (unless the game's row names its key as signed,
+// or its path matches the row's pattern of signed array elements) or 1.5 and a map key with a
+// leading zero are refused; an unknown key is skipped.
 std::vector<Mutant> mutants(Kind kind, const nlohmann::json& saved, const char* signed_key,
                             const char* signed_path) {
     std::vector<std::pair<std::string, const nlohmann::json*>> objects;
