@@ -11,6 +11,7 @@
 #include "kovali/gameplay/show/drop_shaft.hpp"
 #include "kovali/gameplay/show/drop_zone.hpp"
 #include "kovali/gameplay/show/flag_hunt.hpp"
+#include "kovali/gameplay/show/fracture.hpp"
 #include "kovali/gameplay/show/gauntlet.hpp"
 #include "kovali/gameplay/show/harvest.hpp"
 #include "kovali/gameplay/show/laser_grid.hpp"
@@ -18,6 +19,7 @@
 #include "kovali/gameplay/show/lockdown.hpp"
 #include "kovali/gameplay/show/manhunt.hpp"
 #include "kovali/gameplay/show/meteor_storm.hpp"
+#include "kovali/gameplay/show/minefield.hpp"
 #include "kovali/gameplay/show/overdrive.hpp"
 #include "kovali/gameplay/show/overload.hpp"
 #include "kovali/gameplay/show/power_grid.hpp"
@@ -29,6 +31,7 @@
 #include "kovali/gameplay/show/street_race.hpp"
 #include "kovali/gameplay/show/switchback.hpp"
 #include "kovali/gameplay/show/territory.hpp"
+#include "kovali/gameplay/show/trace.hpp"
 #include "kovali/gameplay/show/turbine.hpp"
 #include "kovali/gameplay/show/uplink.hpp"
 #include "kovali/gameplay/show/vault_raid.hpp"
@@ -86,6 +89,7 @@ const Registry& registry() {
                                          .with(Kind::LastLight, entry<last_light::State>())
                                          .with(Kind::Airstrike, entry<airstrike::State>())
                                          .with(Kind::Crushers, entry<crushers::State>())
+                                         .with(Kind::Minefield, entry<minefield::State>())
                                          .with(Kind::ChaosProtocol, entry<chaos_protocol::State>())
                                          .with(Kind::Overload, entry<overload::State>())
                                          .with(Kind::Rollers, entry<rollers::State>())
@@ -94,11 +98,13 @@ const Registry& registry() {
                                          .with(Kind::Gauntlet, entry<gauntlet::State>())
                                          .with(Kind::Vertigo, entry<vertigo::State>())
                                          .with(Kind::RingRush, entry<ring_rush::State>())
+                                         .with(Kind::Fracture, entry<fracture::State>())
                                          .with(Kind::Switchback, entry<switchback::State>())
                                          .with(Kind::Breach, entry<breach::State>())
                                          .with(Kind::Overdrive, entry<overdrive::State>())
                                          .with(Kind::Circuit, entry<circuit::State>())
                                          .with(Kind::DropShaft, entry<drop_shaft::State>())
+                                         .with(Kind::Trace, entry<trace::State>())
                                          .with(Kind::CaptureTheFlag, entry<capture_the_flag::State>())
                                          .with(Kind::Uplink, entry<uplink::State>())
                                          .with(Kind::Territory, entry<territory::State>())
