@@ -11,6 +11,7 @@
 #include "kovali/gameplay/show/flag_hunt.hpp"
 #include "kovali/gameplay/show/gauntlet.hpp"
 #include "kovali/gameplay/show/harvest.hpp"
+#include "kovali/gameplay/show/infection.hpp"
 #include "kovali/gameplay/show/laser_grid.hpp"
 #include "kovali/gameplay/show/last_light.hpp"
 #include "kovali/gameplay/show/lockdown.hpp"
@@ -92,6 +93,7 @@ const Registry& registry() {
                                          .with(Kind::Overdrive, entry<overdrive::State>())
                                          .with(Kind::Circuit, entry<circuit::State>())
                                          .with(Kind::CaptureTheFlag, entry<capture_the_flag::State>())
+                                         .with(Kind::Infection, entry<infection::State>())
                                          .with(Kind::Uplink, entry<uplink::State>())
                                          .with(Kind::Territory, entry<territory::State>())
                                          .with(Kind::Harvest, entry<harvest::State>())
