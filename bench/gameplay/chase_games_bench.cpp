@@ -53,5 +53,15 @@ void BM_InfectionTickAndHint16(benchmark::State& state) {
 }
 BENCHMARK(BM_InfectionTickAndHint16);
 
+void BM_LiveWireSceneLive(benchmark::State& state) {
+    draw(state, late(Kind::LiveWire, 12000));  // a live fuse with its arcs and holders
+}
+BENCHMARK(BM_LiveWireSceneLive);
+
+void BM_LiveWireTickAndHint16(benchmark::State& state) {
+    tick_and_hint(state, late(Kind::LiveWire, 12000));
+}
+BENCHMARK(BM_LiveWireTickAndHint16);
+
 }  // namespace
 }  // namespace kovali_gameplay::show

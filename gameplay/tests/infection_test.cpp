@@ -363,6 +363,23 @@ TEST(InfectionEnd, ATickWithNobodyPresentAwardsTheBonusesOnceAndFinishesNobody) 
     EXPECT_TRUE(stand.cmds.events.empty());
 }
 
+TEST(InfectionEnd, TheOnlyCleanPlayersMissingInputEndsTheCarriersShow) {
+    auto live = Live::create(Kind::Infection, 6);
+    ASSERT_TRUE(live);
+    live->enrol(1);
+    live->enrol(2);
+    live->tick(
+        0, 50, 6, kDuration,
+        std::vector<std::pair<std::uint32_t, Vec3>>{{1, {20, 0.1f, 20}}, {2, {-20, 0.1f, 20}}});
+    const auto& s = *state_of<State>(live->mode());
+    const std::uint32_t carrier = s.infected.begin()->first;
+    const std::vector<std::pair<std::uint32_t, Vec3>> carrier_only = {{carrier, {0, 3.3f, 0}}};
+    const std::vector<Event> events = live->tick(3050, 50, 6, kDuration, carrier_only);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(std::get<Finished>(events[0]).id, carrier);
+    EXPECT_EQ(live->pawns[2 - carrier].out, 0u);  // the clean player stays in play
+}
+
 TEST(InfectionEnd, FallsAndTheTimeout) {
     Stand stand;
     stand.add({0, -11, 0});

@@ -14,6 +14,7 @@
 #include "kovali/gameplay/show/infection.hpp"
 #include "kovali/gameplay/show/laser_grid.hpp"
 #include "kovali/gameplay/show/last_light.hpp"
+#include "kovali/gameplay/show/live_wire.hpp"
 #include "kovali/gameplay/show/lockdown.hpp"
 #include "kovali/gameplay/show/manhunt.hpp"
 #include "kovali/gameplay/show/meteor_storm.hpp"
@@ -94,6 +95,7 @@ const Registry& registry() {
                                          .with(Kind::Circuit, entry<circuit::State>())
                                          .with(Kind::CaptureTheFlag, entry<capture_the_flag::State>())
                                          .with(Kind::Infection, entry<infection::State>())
+                                         .with(Kind::LiveWire, entry<live_wire::State>())
                                          .with(Kind::Uplink, entry<uplink::State>())
                                          .with(Kind::Territory, entry<territory::State>())
                                          .with(Kind::Harvest, entry<harvest::State>())
