@@ -358,9 +358,10 @@ void extend_surface(inout Surface s) {
             float panel = fc_band(u / wide, 0.22, 0.78, footprint / wide) *
                           fc_band(h / tall, 0.55, 0.8, footprint / tall);
             float x = (u / wide - 0.22) / 0.56;
-            float bar = floor(x * 14.0);
+            // The bars move on 0.6 steps a second; a wave runs up them.
+            float bar = floor(x * 14.0) + floor(0.6 * u_time);
             vec3 neon = fc_linear(fc_neon(fc_h1(bar + seed * 3.0)));
-            float wave = 0.6 + 0.4 * sin(2.2 * h);
+            float wave = 0.6 + 0.4 * sin(2.2 * h + 1.3 * u_time);
             col = mix(col, neon * 0.3, panel);
             emissive = mix(emissive, neon * wave * 0.8 * glow.y, panel);
         }

@@ -115,6 +115,8 @@ uniform float u_clearcoat_roughness;
 
 uniform vec3 u_camera_pos;
 uniform float u_exposure;
+// Seconds since the start, for material extensions that move.
+uniform float u_time;
 uniform vec3 u_ambient;
 uniform int u_dir_count;
 uniform vec3 u_dir_direction[4];
