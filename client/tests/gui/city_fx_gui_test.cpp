@@ -1,12 +1,14 @@
 // Dressed city pieces on a real GL context: the demo city's building module shows lit windows
 // well above its wall at midnight and none at noon; the kiosk's screen, neon and fountain glow
-// at night and its water layer lies over the basin.
+// at night and its water layer lies over the basin. At dusk in rain, through the sky and weather
+// systems, the dressed kiosk and a far facade tower leave the sky above the horizon as it was.
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 
 #include <engine/ecs/query.hpp>
+#include <engine/mesh/shapes.hpp>
 #include <engine/scene/scene_plugin.hpp>
 #include <engine/scene/scene_spawner.hpp>
 #include <engine/time/time.hpp>
@@ -14,7 +16,9 @@
 #include "kovali/assetgen/glow_models.hpp"
 #include "kovali/client/city_fx.hpp"
 #include "kovali/client/environment.hpp"
+#include "kovali/client/facade.hpp"
 #include "kovali/client/settings.hpp"
+#include "kovali/client/sky.hpp"
 #include "kovali/client/weather_visuals.hpp"
 #include "kovali/client/world_state.hpp"
 #include "kovali/testing/scratch_folder.hpp"
@@ -147,6 +151,82 @@ TEST_F(DressedCity, TheKioskGlowsAndItsFountainHasWater) {
     EXPECT_EQ(layers, 1);
     const Probe pool = probe(night, {-1.2F, 0.46F, 1.2F}, {1.2F, 0.46F, 2.8F});
     EXPECT_GT(pool.median, 30) << "the lit water over a grey basin";
+    EXPECT_TRUE(errors.empty());
+}
+
+// The game's sky and weather at the demo city's rainy dusk, with the glowing city's dressing.
+class DressedCityAtDusk : public DressedCity {
+  protected:
+    void add_plugins_before_render() override {
+        app.add_plugins(engine::scene::ScenePlugin{});
+        app.insert_resource(engine::time::Time{});
+        app.insert_resource(engine::time::RealTime{});
+        app.insert_resource(kovali::Settings(kovali::Config{}));
+        kovali::EnvironmentState state;
+        state.hour = 18.0F;
+        state.rain = 0.8F;
+        state.cloud = 0.76F;
+        state.wetness = 0.8F;
+        state.atmospheric_lighting = true;
+        state.day_night = true;
+        state.weather = true;
+        app.insert_resource(state);
+        app.add_plugins(kovali::sky::EnvironmentPlugin{});
+        app.add_plugins(kovali::weather_visuals::WeatherVisualsPlugin{});
+        app.add_plugins(kovali::facade::FacadePlugin{});
+    }
+    // Frames on both clocks, 0.1 s apart.
+    render::Image frames(int count) {
+        for (int i = 0; i < count; ++i) {
+            app.world().resource_mut<engine::time::Time>().advance_by(
+                std::chrono::milliseconds(100));
+            app.world().resource_mut<engine::time::RealTime>().advance_by(
+                std::chrono::milliseconds(100));
+            settle();
+        }
+        return capture();
+    }
+    // The darkest pixel of a row's left quarter (clear of the kiosk and the tower), so one black
+    // patch there shows.
+    static int darkest(const render::Image& image, std::uint32_t y) {
+        int out = 255 * 3;
+        for (std::uint32_t x = 0; x < image.width / 4; x += 2) {
+            const std::size_t i = (std::size_t{y} * image.width + x) * 4;
+            out = std::min(out, image.rgba[i] + image.rgba[i + 1] + image.rgba[i + 2]);
+        }
+        return out;
+    }
+};
+
+TEST_F(DressedCityAtDusk, TheDressedCityLeavesTheRainyDuskSkyLit) {
+    render::Camera view;
+    view.far_plane = 12000.0F;
+    spawn_camera({0, 1.7F, 14}, {0, 3.0F, -60}, view);
+    const render::Image empty = frames(3);
+    // The kiosk in the street with its screen, fixtures and water; a far facade tower behind.
+    piece("city/plazas/kiosk.glb", {0, 0, -4});
+    auto& materials = app.world().resource_mut<engine::asset::Assets<mesh::StandardMaterial>>();
+    auto facade = materials.add(kovali::facade::facade_material(
+        {0.62F, 0.66F, 0.72F}, kovali::facade::facade_at(18.0F, true)));
+    app.world().spawn(
+        mesh::Mesh3d{app.world().resource_mut<engine::asset::Assets<mesh::Mesh>>().add(
+            mesh::shapes::cuboid(glm::vec3(0.5F)))},
+        mesh::MeshMaterial3d{facade},
+        Transform::from_xyz(30.0F, 16.0F, -420.0F).with_scale({8.0F, 32.0F, 8.0F}));
+    const render::Image dressed = frames(3);
+    int layers = 0;
+    for ([[maybe_unused]] const ecs::Entity e :
+         ecs::Query<ecs::Entity, ecs::With<kovali::city_fx::WaterLayer>>(app.world())) {
+        ++layers;
+    }
+    EXPECT_EQ(layers, 1) << "the kiosk was dressed";
+    // Rows from the top down to just above the horizon (the camera looks 1.3 m up over 74 m).
+    const glm::uvec2 horizon = project(views.front(), {0.0F, 1.7F, -2000.0F});
+    ASSERT_GT(horizon.y, 40U);
+    for (std::uint32_t y = 0; y + 10 < horizon.y; y += 20) {
+        EXPECT_GE(darkest(dressed, y), 150) << "a dark patch in the dusk sky at row " << y;
+        EXPECT_NEAR(darkest(dressed, y), darkest(empty, y), 24) << "row " << y;
+    }
     EXPECT_TRUE(errors.empty());
 }
 
