@@ -100,6 +100,8 @@ void extend_surface(inout Surface s) {
     vec3 wall = mix(s.base_color.rgb, tint, look.y) * mix(1.0, 0.42, night);
     vec3 emissive = vec3(0.0);
     float rough = 0.85;
+    // The share of glass in the pixel, which reflects more than the wall.
+    float glazing = 0.0;
 
     if (abs(nc.y) > 0.5) {
         // Roof (the bottom face is never seen from the street).
@@ -150,6 +152,7 @@ void extend_surface(inout Surface s) {
         s.emissive = emissive;
         s.roughness = rough;
         s.metallic = 0.0;
+        s.reflectance = 0.3;
         return;
     }
 
@@ -302,7 +305,8 @@ void extend_surface(inout Surface s) {
             vec3 far_emit = coverage * share * vec3(1.0, 0.82, 0.6) * 0.8 * 0.7 * glow.x;
             col = mix(far_col, near_col, near);
             emissive += mix(far_emit, near_emit, near);
-            rough = mix(rough, 0.08, in_glass * near + coverage * (1.0 - near));
+            glazing = in_glass * near + coverage * (1.0 - near);
+            rough = mix(rough, 0.08, glazing);
         } else if (h < shop) {
             // Shopfronts at street level.
             float fronts = max(1.0, floor(wide / 5.2));
@@ -324,6 +328,7 @@ void extend_surface(inout Surface s) {
             vec3 shelf = mix(goods * 0.6, vec3(0.7), board);
             vec3 inside = shelf * 0.3;
             col = mix(col, inside, glass);
+            glazing = glass;
             col = mix(col, frame, max(door_frame, upright * glass));
             if (open)
                 emissive += shelf * 0.65 * glow.x * glass * (1.0 - upright);
@@ -372,4 +377,5 @@ void extend_surface(inout Surface s) {
     s.normal = n;
     s.roughness = rough;
     s.metallic = 0.0;
+    s.reflectance = mix(0.35, 0.5, glazing);
 }

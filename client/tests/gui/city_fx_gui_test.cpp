@@ -1,11 +1,14 @@
 // Dressed city pieces on a real GL context: the demo city's building module shows lit windows
 // well above its wall at midnight and none at noon; the kiosk's screen, neon and fountain glow
-// at night and its water layer lies over the basin. At dusk in rain, through the sky and weather
-// systems, the dressed kiosk and a far facade tower leave the sky above the horizon as it was.
+// at night and its water layer lies over the basin; its screen dims between slides. At dusk in
+// rain, through the sky and weather systems, the dressed kiosk and a far facade tower leave the sky
+// above the horizon as it was.
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <tuple>
 
 #include <engine/ecs/query.hpp>
 #include <engine/mesh/shapes.hpp>
@@ -14,6 +17,7 @@
 #include <engine/time/time.hpp>
 
 #include "kovali/assetgen/glow_models.hpp"
+#include "kovali/city_glow/glow_rules.hpp"
 #include "kovali/client/city_fx.hpp"
 #include "kovali/client/environment.hpp"
 #include "kovali/client/facade.hpp"
@@ -151,6 +155,52 @@ TEST_F(DressedCity, TheKioskGlowsAndItsFountainHasWater) {
     EXPECT_EQ(layers, 1);
     const Probe pool = probe(night, {-1.2F, 0.46F, 1.2F}, {1.2F, 0.46F, 2.8F});
     EXPECT_GT(pool.median, 30) << "the lit water over a grey basin";
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(DressedCity, TheKioskScreenDimsBetweenSlides) {
+    spawn_camera({0, 3.5F, 12}, {0, 1.5F, 0});
+    const ecs::Entity kiosk = piece("city/plazas/kiosk.glb", {0, 0, 0});
+    run(4);
+    std::optional<kovali::city_glow::Motion> motion;
+    for (const ecs::Entity e : app.world().descendants(kiosk)) {
+        const auto* name = app.world().get<engine::scene::MaterialName>(e);
+        const auto* user = app.world().get<kovali::city_fx::VariantUser>(e);
+        if (name != nullptr && name->name == "NK_ads" && user != nullptr)
+            motion = user->key.motion;
+    }
+    ASSERT_TRUE(motion.has_value());
+    ASSERT_EQ(motion->kind, kovali::city_glow::MotionKind::Slideshow);
+    // The next moments of a full slide and of the deepest fade between slides.
+    double bright = 0.0;
+    double dim = 0.0;
+    float most = 0.0F;
+    float least = 2.0F;
+    for (double t = 1.0; t < 40.0; t += 0.05) {
+        const float fade = kovali::city_glow::screen_frame(motion->payload, t).fade;
+        if (fade > most)
+            std::tie(most, bright) = std::pair(fade, t);
+        if (fade < least)
+            std::tie(least, dim) = std::pair(fade, t);
+    }
+    ASSERT_LT(least, 0.5F * most);
+    const auto at = [&](double t) {
+        auto& clock = app.world().resource_mut<engine::time::RealTime>();
+        clock.advance_by(std::chrono::duration_cast<engine::time::Duration>(
+            std::chrono::duration<double>(t - clock.elapsed_secs_f64())));
+        settle();
+        return capture();
+    };
+    const glm::vec3 screen_from{-1.2F, 2.4F, -0.44F};
+    const glm::vec3 screen_to{1.2F, 1.2F, -0.44F};
+    const auto [first, second] = std::minmax(bright, dim);
+    const render::Image one = at(first);
+    const render::Image two = at(second);
+    const render::Image& lit = bright < dim ? one : two;
+    const render::Image& faded = bright < dim ? two : one;
+    EXPECT_GT(probe(lit, screen_from, screen_to).median,
+              probe(faded, screen_from, screen_to).median + 40)
+        << "slide at " << bright << " s, fade at " << dim << " s";
     EXPECT_TRUE(errors.empty());
 }
 
