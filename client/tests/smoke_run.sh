@@ -133,6 +133,10 @@ city="$(grep '^CITY_STREAM_SUMMARY ' "$scratch/stdout")"
 [[ "$city" =~ \ lights=[1-9] ]] || fail "no street lights: $city"
 [[ "$city" =~ \ building_proxies=[1-9] ]] || fail "no building boxes: $city"
 grep -q '^CITY_ASSET_ERROR ' "$scratch/stderr" && fail "asset errors: $(cat "$scratch/stderr")"
+# Still dusk when the screenshot is taken: a day that moved past sunset turns the sky black and
+# would fail the sky check below for a reason that is not the picture's.
+environment="$(grep '^ENVIRONMENT_SMOKE ' "$scratch/stdout")"
+[[ "$environment" =~ \ hour=18\.[0-4][0-9]{2}\  ]] || fail "the city run is past dusk: $environment"
 city_shot "$scratch/city.png" || fail "city screenshot check failed"
 [ "$failures" -eq 0 ] || cat "$scratch/stdout" "$scratch/stderr"
 exit "$failures"

@@ -91,7 +91,7 @@ struct Program {
         has_mr_tex, has_normal_tex, has_occlusion_tex, normal_scale, occlusion_strength, clearcoat,
         clearcoat_roughness, mr_tex, normal_tex, occlusion_tex, point_shadow_map, own_light,
         own_light_color, own_light_towards;
-    GLint camera_pos, exposure, ambient, dir_count, dir_direction, dir_color, shadow_light,
+    GLint camera_pos, exposure, time, ambient, dir_count, dir_direction, dir_color, shadow_light,
         cascade_matrix, cascade_far, cascade_texel, cascade_count, shadow_settings, point_count,
         spot_count, fog_on, fog_color, fog_range, fog_falloff, fog_light_color, fog_light_exponent,
         fog_light_direction, base_tex, emissive_tex, shadow_map, tiled, tile_size, tiles_x,
@@ -136,6 +136,7 @@ Program locate(GLuint name) {
                    at("u_own_light_towards"),
                    at("u_camera_pos"),
                    at("u_exposure"),
+                   at("u_time"),
                    at("u_ambient"),
                    at("u_dir_count"),
                    at("u_dir_direction"),
@@ -1357,6 +1358,7 @@ void Renderer::render(const Frame& frame) {
         glUniformMatrix4fv(p.view_proj, 1, GL_FALSE, glm::value_ptr(view_proj));
         glUniform3fv(p.camera_pos, 1, glm::value_ptr(camera_pos));
         glUniform1f(p.exposure, camera.exposure);
+        glUniform1f(p.time, frame.time_seconds);
         glUniform3fv(p.ambient, 1, glm::value_ptr(ambient));
         glUniform1i(p.dir_count, dir_count);
         glUniform3fv(p.dir_direction, dir_count, glm::value_ptr(dir_direction[0]));

@@ -115,6 +115,8 @@ uniform float u_clearcoat_roughness;
 
 uniform vec3 u_camera_pos;
 uniform float u_exposure;
+// Seconds since the start, for material extensions that move.
+uniform float u_time;
 uniform vec3 u_ambient;
 uniform int u_dir_count;
 uniform vec3 u_dir_direction[4];
@@ -187,6 +189,8 @@ struct Surface {
     vec3 world_position;
     vec2 uv;
     mat4 model;
+    // Of a dielectric: its specular reflectance at normal incidence is 0.16 * reflectance^2.
+    float reflectance;
 };
 // The extension's own values, set per material.
 layout(std140, binding = 6) uniform ExtensionValues { vec4 values[16]; } extension;
@@ -349,19 +353,22 @@ void main() {
     }
     float roughness = u_roughness;
     float metallic = u_metallic;
+    float reflectance = u_reflectance;
     if (u_has_mr_tex != 0) {
         vec4 mr = texture(u_mr_tex, uv);
         roughness *= mr.g;
         metallic *= mr.b;
     }
 #ifdef EXTENSION_BEFORE_LIGHTING
-    Surface surface = Surface(base, n, emissive, metallic, roughness, v_world, uv, v_model);
+    Surface surface =
+        Surface(base, n, emissive, metallic, roughness, v_world, uv, v_model, reflectance);
     extend_surface(surface);
     base = surface.base_color;
     n = normalize(surface.normal);
     emissive = surface.emissive;
     metallic = surface.metallic;
     roughness = surface.roughness;
+    reflectance = surface.reflectance;
 #endif
     if (u_alpha_mode == 1 && base.a < u_alpha_cutoff) {
         discard;
@@ -383,7 +390,7 @@ void main() {
         float coat_rough = clamp(u_clearcoat_roughness, 0.089, 1.0);
         coat_a = coat_rough * coat_rough;
         coat_share = u_clearcoat * (0.04 + 0.96 * pow(1.0 - max(dot(n, v), 0.0), 5.0));
-        vec3 f0 = mix(vec3(0.16 * u_reflectance * u_reflectance), base.rgb, metallic);
+        vec3 f0 = mix(vec3(0.16 * reflectance * reflectance), base.rgb, metallic);
         vec3 diffuse = base.rgb * (1.0 - metallic);
         if (u_has_ao != 0) {
             occlusion *= texelFetch(u_ao, ivec2(gl_FragCoord.xy), 0).r;

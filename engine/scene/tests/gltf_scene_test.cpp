@@ -273,14 +273,21 @@ TEST_F(Scenes, TriangleWithMaterialAndEmbeddedTexture) {
     const mesh::Image& image = get(paint.base_color_texture->image);
     EXPECT_EQ(image.width, 2u);
     EXPECT_EQ(image.rgba, (std::vector<std::uint8_t>{255, 0, 0, 255, 0, 255, 0, 255}));
-    // The spawned primitive carries its material's name.
+    // The spawned primitive carries its material's name and its bounds.
     const ecs::Entity root = spawn_root(scene);
     ASSERT_TRUE(app.update().has_value());
     std::vector<std::string> names;
-    for (ecs::Entity e : app.world().descendants(root))
+    std::vector<glm::vec3> centres;
+    for (ecs::Entity e : app.world().descendants(root)) {
         if (const auto* name = app.world().get<MaterialName>(e))
             names.push_back(name->name);
+        if (const auto* box = app.world().get<mesh::Aabb>(e)) {
+            centres.push_back(box->center());
+            EXPECT_EQ(box->half_extents(), glm::vec3(0.5f, 0.5f, 0.0f));
+        }
+    }
     EXPECT_EQ(names, std::vector<std::string>{"paint"});
+    EXPECT_EQ(centres, std::vector<glm::vec3>{glm::vec3(0.5f, 0.5f, 0.0f)});
     EXPECT_EQ(doc.default_scene, doc.scenes.at(0));
 }
 
