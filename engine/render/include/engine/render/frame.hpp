@@ -142,6 +142,10 @@ struct SpotLight {
     // Half angles in radians.
     float inner_angle = 0.4F;
     float outer_angle = 0.6F;
+    // The emitting sphere's radius in metres and whether the light asks for shadows; kept as
+    // data for renderers that draw them.
+    float radius = 0.0F;
+    bool shadows = false;
 };
 
 // Also a resource of the app: the ambient light of every camera; as a component on a camera
