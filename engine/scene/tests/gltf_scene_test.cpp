@@ -234,6 +234,30 @@ TEST_F(Scenes, LightsOfTheDocumentComeWithTheirNodes) {
     EXPECT_FLOAT_EQ(spot->outer_cone, 0.5f);
 }
 
+// Glass: KHR_materials_transmission, _ior and _volume fill the transmission, index of
+// refraction and thickness; a material without them keeps no transmission.
+TEST_F(Scenes, MaterialsCarryTransmissionIorAndThickness) {
+    GlbBuilder b;
+    b.json["extensionsUsed"] = {"KHR_materials_transmission", "KHR_materials_ior",
+                                "KHR_materials_volume"};
+    b.add("materials", {{"name", "glass"},
+                        {"extensions",
+                         {{"KHR_materials_transmission", {{"transmissionFactor", 0.9}}},
+                          {"KHR_materials_ior", {{"ior", 1.45}}},
+                          {"KHR_materials_volume", {{"thicknessFactor", 0.02}}}}}});
+    b.add("materials", {{"name", "paint"}});
+    write("assets/glass.glb", b.glb());
+    auto glass = server().load<mesh::StandardMaterial>("glass.glb#Material0");
+    auto paint = server().load<mesh::StandardMaterial>("glass.glb#Material1");
+    settle();
+    EXPECT_FLOAT_EQ(get(glass).specular_transmission, 0.9f);
+    EXPECT_FLOAT_EQ(get(glass).ior, 1.45f);
+    EXPECT_FLOAT_EQ(get(glass).thickness, 0.02f);
+    EXPECT_EQ(get(paint).specular_transmission, 0.0f);
+    EXPECT_EQ(get(paint).ior, 1.5f);
+    EXPECT_EQ(get(paint).thickness, 0.0f);
+}
+
 TEST_F(Scenes, TriangleWithMaterialAndEmbeddedTexture) {
     write("assets/tri.glb", triangle().glb());
     auto gltf = server().load<Gltf>("tri.glb");
