@@ -78,6 +78,7 @@ const ShowGame kShowGames[] = {
     {Kind::Minefield, "Minefield", nullptr, R"(^/(shown/\d+/1/\d+|scorch/\d+/1)/[01]$)"},
     {Kind::Fracture, "Fracture"},
     {Kind::Trace, "Trace"},
+    {Kind::DataHeist, "DataHeist"},
     {Kind::Infection, "Infection"},
     {Kind::LiveWire, "LiveWire"},
 };

@@ -8,6 +8,7 @@
 #include "kovali/gameplay/show/courier.hpp"
 #include "kovali/gameplay/show/crossfire.hpp"
 #include "kovali/gameplay/show/crushers.hpp"
+#include "kovali/gameplay/show/data_heist.hpp"
 #include "kovali/gameplay/show/drop_shaft.hpp"
 #include "kovali/gameplay/show/drop_zone.hpp"
 #include "kovali/gameplay/show/flag_hunt.hpp"
@@ -108,6 +109,7 @@ const Registry& registry() {
                                          .with(Kind::DropShaft, entry<drop_shaft::State>())
                                          .with(Kind::Trace, entry<trace::State>())
                                          .with(Kind::CaptureTheFlag, entry<capture_the_flag::State>())
+                                         .with(Kind::DataHeist, entry<data_heist::State>())
                                          .with(Kind::Infection, entry<infection::State>())
                                          .with(Kind::LiveWire, entry<live_wire::State>())
                                          .with(Kind::Uplink, entry<uplink::State>())
