@@ -57,6 +57,7 @@ const ShowGame kShowGames[] = {
     {Kind::CaptureTheFlag, "CaptureTheFlag"},
     {Kind::Uplink, "Uplink"},
     {Kind::Territory, "Territory"},
+    {Kind::Bounty, "Bounty"},
     {Kind::Harvest, "Harvest"},
     {Kind::PowerGrid, "PowerGrid", "owner"},
     {Kind::VaultRaid, "VaultRaid"},

@@ -1,6 +1,7 @@
 #include "kovali/gameplay/show/games.hpp"
 
 #include "kovali/gameplay/show/airstrike.hpp"
+#include "kovali/gameplay/show/bounty.hpp"
 #include "kovali/gameplay/show/breach.hpp"
 #include "kovali/gameplay/show/capture_the_flag.hpp"
 #include "kovali/gameplay/show/chaos_protocol.hpp"
@@ -114,6 +115,7 @@ const Registry& registry() {
                                          .with(Kind::LiveWire, entry<live_wire::State>())
                                          .with(Kind::Uplink, entry<uplink::State>())
                                          .with(Kind::Territory, entry<territory::State>())
+                                         .with(Kind::Bounty, entry<bounty::State>())
                                          .with(Kind::Harvest, entry<harvest::State>())
                                          .with(Kind::PowerGrid, entry<power_grid::State>())
                                          .with(Kind::VaultRaid, entry<vault_raid::State>())
