@@ -36,5 +36,20 @@ void BM_DataHeistSceneLate(benchmark::State& state) {
 }
 BENCHMARK(BM_DataHeistSceneLate);
 
+void BM_BountyTickAndHint16(benchmark::State& state) {
+    tick_and_hint(state, late(Kind::Bounty, 62000));
+}
+BENCHMARK(BM_BountyTickAndHint16);
+
+void BM_BountyTickAndHintAlone(benchmark::State& state) {
+    tick_and_hint(state, alone(Kind::Bounty, 30000));  // all three hunters have arrived
+}
+BENCHMARK(BM_BountyTickAndHintAlone);
+
+void BM_BountySceneLate(benchmark::State& state) {
+    draw(state, alone(Kind::Bounty, 60400));  // walls sinking, hunters out
+}
+BENCHMARK(BM_BountySceneLate);
+
 }  // namespace
 }  // namespace kovali_gameplay::show
