@@ -9,6 +9,7 @@
 #include "kovali/gameplay/show/crossfire.hpp"
 #include "kovali/gameplay/show/crushers.hpp"
 #include "kovali/gameplay/show/flag_hunt.hpp"
+#include "kovali/gameplay/show/flood_line.hpp"
 #include "kovali/gameplay/show/gauntlet.hpp"
 #include "kovali/gameplay/show/harvest.hpp"
 #include "kovali/gameplay/show/laser_grid.hpp"
@@ -75,6 +76,7 @@ const Registry& registry() {
     // One row per show game, in kind order.
     static const Registry kBuiltIn = Registry{}
                                          .with(Kind::MeteorStorm, entry<meteor_storm::State>())
+                                         .with(Kind::FloodLine, entry<flood_line::State>())
                                          .with(Kind::LaserGrid, entry<laser_grid::State>())
                                          .with(Kind::Turbine, entry<turbine::State>())
                                          .with(Kind::Shockwave, entry<shockwave::State>())
