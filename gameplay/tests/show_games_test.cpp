@@ -69,6 +69,7 @@ const ShowGame kShowGames[] = {
     {Kind::Overload, "Overload"},
     {Kind::Crossfire, "Crossfire"},
     {Kind::FloodLine, "FloodLine"},
+    {Kind::SteppingStones, "SteppingStones"},
 };
 
 constexpr std::uint64_t kSeeds[] = {1, 0x5eed5eedull};

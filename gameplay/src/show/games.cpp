@@ -23,6 +23,7 @@
 #include "kovali/gameplay/show/rollers.hpp"
 #include "kovali/gameplay/show/shockwave.hpp"
 #include "kovali/gameplay/show/skyline_ascent.hpp"
+#include "kovali/gameplay/show/stepping_stones.hpp"
 #include "kovali/gameplay/show/street_race.hpp"
 #include "kovali/gameplay/show/switchback.hpp"
 #include "kovali/gameplay/show/territory.hpp"
@@ -77,6 +78,7 @@ const Registry& registry() {
     static const Registry kBuiltIn = Registry{}
                                          .with(Kind::MeteorStorm, entry<meteor_storm::State>())
                                          .with(Kind::FloodLine, entry<flood_line::State>())
+                                         .with(Kind::SteppingStones, entry<stepping_stones::State>())
                                          .with(Kind::LaserGrid, entry<laser_grid::State>())
                                          .with(Kind::Turbine, entry<turbine::State>())
                                          .with(Kind::Shockwave, entry<shockwave::State>())

@@ -35,24 +35,25 @@ bool wave_holds(std::uint64_t seed, std::uint64_t b, std::uint64_t pattern, std:
     const float r = static_cast<float>(i / 5);
     float phase = 0.0f;
     switch (pattern) {
-    case 0:
-        phase = 0.25f * c;
-        break;
-    case 1:
-        phase = r / 5.0f;
-        break;
-    case 2:
-        phase = (c + r) / 9.0f;
-        break;
-    case 3:
-        phase = 0.5f * static_cast<float>((i / 5 + i % 5) % 2);
-        break;
-    case 4:
-        phase = std::min(1.0f, 0.5f * std::max(std::fabs(r - 2.5f) - 0.5f, std::fabs(c - 2.0f)));
-        break;
-    default:
-        phase = kit::unit(seed, 97 * b + i);
-        break;
+        case 0:
+            phase = 0.25f * c;
+            break;
+        case 1:
+            phase = r / 5.0f;
+            break;
+        case 2:
+            phase = (c + r) / 9.0f;
+            break;
+        case 3:
+            phase = 0.5f * static_cast<float>((i / 5 + i % 5) % 2);
+            break;
+        case 4:
+            phase =
+                std::min(1.0f, 0.5f * std::max(std::fabs(r - 2.5f) - 0.5f, std::fabs(c - 2.0f)));
+            break;
+        default:
+            phase = kit::unit(seed, 97 * b + i);
+            break;
     }
     const bool forward = kit::unit(seed, b + 2) < 0.5f;
     const float d = static_cast<float>(s - kCalm) / f;
@@ -257,9 +258,8 @@ void State::tick(World& world) {
             goals.erase(id);
             world.fx(FxKind::spark, {pos.x, 1.0f, pos.z}, 2.5f, kGreen);
             if (k + 1 == kCrossings) {
-                const std::int64_t score =
-                    kit::race_score(kit::finished_count(world), saturating_sub(world.duration, t),
-                                    world.duration);
+                const std::int64_t score = kit::race_score(
+                    kit::finished_count(world), saturating_sub(world.duration, t), world.duration);
                 world.set_score(id, std::min<std::int64_t>(500, std::max<std::int64_t>(0, score)));
                 world.progress(id, kCrossings, kCrossings);
                 world.hint(id, "Across");
@@ -274,11 +274,13 @@ void State::tick(World& world) {
                 static_cast<float>(k);
             float& b = best.try_emplace(id, 0.0f).first->second;
             b = std::max(b, p);
-            world.set_score(id, std::clamp<std::int64_t>(40 + saturate_i64(b * 200.0f / 3.0f), 0, 500));
+            world.set_score(id,
+                            std::clamp<std::int64_t>(40 + saturate_i64(b * 200.0f / 3.0f), 0, 500));
         }
         world.progress(id, k, kCrossings);
-        world.hint(id, fmt::format("Crossing {}/{} \xc2\xb7 {} platform \xc2\xb7 blink means it drops",
-                                   k + 1, kCrossings, k % 2 == 0 ? "north" : "south"));
+        world.hint(id,
+                   fmt::format("Crossing {}/{} \xc2\xb7 {} platform \xc2\xb7 blink means it drops",
+                               k + 1, kCrossings, k % 2 == 0 ? "north" : "south"));
         guide(world, id, pos, k, vy, grounded);
     }
 }
@@ -315,8 +317,8 @@ void State::scene(std::uint64_t t, std::optional<std::uint32_t> viewer, Scene& p
     const bool south_bound = viewer && crossings(who, *viewer) == 1;
     for (const bool south : {true, false}) {
         const float z = south ? 26.5f : -26.5f;
-        Prop& deck = props.add(south ? 0x10000 : 0x10001, shape::box, {0.0f, -0.6f, z},
-                               {17.0f, 0.6f, 3.5f});
+        Prop& deck =
+            props.add(south ? 0x10000 : 0x10001, shape::box, {0.0f, -0.6f, z}, {17.0f, 0.6f, 3.5f});
         deck.solid = true;
         if (south == south_bound) {
             deck.color = kGreen;
@@ -387,9 +389,8 @@ void State::scene(std::uint64_t t, std::optional<std::uint32_t> viewer, Scene& p
 
 }  // namespace kovali_gameplay::show::stepping_stones
 
-std::optional<std::string>
-kovali_gameplay::json::Record<kovali_gameplay::show::stepping_stones::State>::check(
-    const State& s) {
+std::optional<std::string> kovali_gameplay::json::Record<
+    kovali_gameplay::show::stepping_stones::State>::check(const State& s) {
     for (const auto& [id, k] : s.who) {
         if (k > kovali_gameplay::show::stepping_stones::kCrossings)
             return fmt::format("{} crossings for pawn {}", k, id);
