@@ -70,6 +70,7 @@ const ShowGame kShowGames[] = {
     {Kind::Crossfire, "Crossfire"},
     {Kind::FloodLine, "FloodLine"},
     {Kind::SteppingStones, "SteppingStones"},
+    {Kind::Knockout, "Knockout"},
 };
 
 constexpr std::uint64_t kSeeds[] = {1, 0x5eed5eedull};

@@ -12,6 +12,7 @@
 #include "kovali/gameplay/show/flood_line.hpp"
 #include "kovali/gameplay/show/gauntlet.hpp"
 #include "kovali/gameplay/show/harvest.hpp"
+#include "kovali/gameplay/show/knockout.hpp"
 #include "kovali/gameplay/show/laser_grid.hpp"
 #include "kovali/gameplay/show/last_light.hpp"
 #include "kovali/gameplay/show/lockdown.hpp"
@@ -79,6 +80,7 @@ const Registry& registry() {
                                          .with(Kind::MeteorStorm, entry<meteor_storm::State>())
                                          .with(Kind::FloodLine, entry<flood_line::State>())
                                          .with(Kind::SteppingStones, entry<stepping_stones::State>())
+                                         .with(Kind::Knockout, entry<knockout::State>())
                                          .with(Kind::LaserGrid, entry<laser_grid::State>())
                                          .with(Kind::Turbine, entry<turbine::State>())
                                          .with(Kind::Shockwave, entry<shockwave::State>())
