@@ -80,6 +80,9 @@ const ShowGame kShowGames[] = {
     {Kind::Trace, "Trace"},
     {Kind::Infection, "Infection"},
     {Kind::LiveWire, "LiveWire"},
+    {Kind::FloodLine, "FloodLine"},
+    {Kind::SteppingStones, "SteppingStones"},
+    {Kind::Knockout, "Knockout"},
 };
 
 constexpr std::uint64_t kSeeds[] = {1, 0x5eed5eedull};
