@@ -20,6 +20,7 @@
 #include "kovali/gameplay/show/overload.hpp"
 #include "kovali/gameplay/show/power_grid.hpp"
 #include "kovali/gameplay/show/rollers.hpp"
+#include "kovali/gameplay/show/sentinel.hpp"
 #include "kovali/gameplay/show/shockwave.hpp"
 #include "kovali/gameplay/show/skyline_ascent.hpp"
 #include "kovali/gameplay/show/street_race.hpp"
@@ -101,7 +102,8 @@ const Registry& registry() {
                                          .with(Kind::StreetRace, entry<street_race::State>())
                                          .with(Kind::FlagHunt, entry<flag_hunt::State>())
                                          .with(Kind::Courier, entry<courier::State>())
-                                         .with(Kind::Manhunt, entry<manhunt::State>());
+                                         .with(Kind::Manhunt, entry<manhunt::State>())
+                                         .with(Kind::Sentinel, entry<sentinel::State>());
     return kBuiltIn;
 }
 
