@@ -9,6 +9,7 @@
 #include "kovali/gameplay/show/crossfire.hpp"
 #include "kovali/gameplay/show/crushers.hpp"
 #include "kovali/gameplay/show/flag_hunt.hpp"
+#include "kovali/gameplay/show/gale_force.hpp"
 #include "kovali/gameplay/show/gauntlet.hpp"
 #include "kovali/gameplay/show/harvest.hpp"
 #include "kovali/gameplay/show/laser_grid.hpp"
@@ -103,7 +104,8 @@ const Registry& registry() {
                                          .with(Kind::FlagHunt, entry<flag_hunt::State>())
                                          .with(Kind::Courier, entry<courier::State>())
                                          .with(Kind::Manhunt, entry<manhunt::State>())
-                                         .with(Kind::Sentinel, entry<sentinel::State>());
+                                         .with(Kind::Sentinel, entry<sentinel::State>())
+                                         .with(Kind::GaleForce, entry<gale_force::State>());
     return kBuiltIn;
 }
 
