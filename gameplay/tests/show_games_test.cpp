@@ -70,6 +70,7 @@ const ShowGame kShowGames[] = {
     {Kind::Crossfire, "Crossfire"},
     {Kind::Sentinel, "Sentinel"},
     {Kind::GaleForce, "GaleForce"},
+    {Kind::HunterDrones, "HunterDrones"},
 };
 
 constexpr std::uint64_t kSeeds[] = {1, 0x5eed5eedull};

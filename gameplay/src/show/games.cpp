@@ -12,6 +12,7 @@
 #include "kovali/gameplay/show/gale_force.hpp"
 #include "kovali/gameplay/show/gauntlet.hpp"
 #include "kovali/gameplay/show/harvest.hpp"
+#include "kovali/gameplay/show/hunter_drones.hpp"
 #include "kovali/gameplay/show/laser_grid.hpp"
 #include "kovali/gameplay/show/last_light.hpp"
 #include "kovali/gameplay/show/lockdown.hpp"
@@ -105,7 +106,8 @@ const Registry& registry() {
                                          .with(Kind::Courier, entry<courier::State>())
                                          .with(Kind::Manhunt, entry<manhunt::State>())
                                          .with(Kind::Sentinel, entry<sentinel::State>())
-                                         .with(Kind::GaleForce, entry<gale_force::State>());
+                                         .with(Kind::GaleForce, entry<gale_force::State>())
+                                         .with(Kind::HunterDrones, entry<hunter_drones::State>());
     return kBuiltIn;
 }
 
