@@ -27,6 +27,21 @@ TEST(Numeric, SaturatingU64Add) {
     }
 }
 
+TEST(Numeric, RoundsHalvesAwayFromZeroAndSaturates) {
+    struct Case {
+        float value;
+        std::int64_t rounded;
+    };
+    constexpr std::int64_t kTop = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t kBottom = std::numeric_limits<std::int64_t>::min();
+    for (const Case& c : {Case{0.0f, 0}, Case{0.5f, 1}, Case{-0.5f, -1}, Case{1.49f, 1},
+                          Case{-2.5f, -3}, Case{2.5f, 3}, Case{-45.99f, -46}, Case{1e30f, kTop},
+                          Case{-1e30f, kBottom}, Case{std::numeric_limits<float>::infinity(), kTop},
+                          Case{std::numeric_limits<float>::quiet_NaN(), 0}}) {
+        EXPECT_EQ(round_saturate_i64(c.value), c.rounded) << c.value;
+    }
+}
+
 TEST(Numeric, AngleWraps) {
     struct Case {
         float angle, two_pi, pi;

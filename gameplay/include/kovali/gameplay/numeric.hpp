@@ -31,6 +31,12 @@ constexpr std::int64_t saturate_i64(float value) {
     return static_cast<std::int64_t>(value);
 }
 
+// Rounds to the nearest integer, halves away from zero, into a signed 64-bit integer: NaN gives 0,
+// out-of-range values give the nearest bound. Callers narrow further with std::clamp.
+inline std::int64_t round_saturate_i64(float value) {
+    return saturate_i64(std::round(value));
+}
+
 constexpr std::int64_t saturating_add(std::int64_t a, std::int64_t b) {
     std::int64_t sum = 0;
     if (__builtin_add_overflow(a, b, &sum)) {
