@@ -13,8 +13,10 @@
 #include "kovali/gameplay/show/flag_hunt.hpp"
 #include "kovali/gameplay/show/flood_line.hpp"
 #include "kovali/gameplay/show/fracture.hpp"
+#include "kovali/gameplay/show/gale_force.hpp"
 #include "kovali/gameplay/show/gauntlet.hpp"
 #include "kovali/gameplay/show/harvest.hpp"
+#include "kovali/gameplay/show/hunter_drones.hpp"
 #include "kovali/gameplay/show/infection.hpp"
 #include "kovali/gameplay/show/knockout.hpp"
 #include "kovali/gameplay/show/laser_grid.hpp"
@@ -30,6 +32,7 @@
 #include "kovali/gameplay/show/rally.hpp"
 #include "kovali/gameplay/show/ring_rush.hpp"
 #include "kovali/gameplay/show/rollers.hpp"
+#include "kovali/gameplay/show/sentinel.hpp"
 #include "kovali/gameplay/show/shockwave.hpp"
 #include "kovali/gameplay/show/skyline_ascent.hpp"
 #include "kovali/gameplay/show/stepping_stones.hpp"
@@ -127,7 +130,10 @@ const Registry& registry() {
                                          .with(Kind::Courier, entry<courier::State>())
                                          .with(Kind::DropZone, entry<drop_zone::State>())
                                          .with(Kind::Rally, entry<rally::State>())
-                                         .with(Kind::Manhunt, entry<manhunt::State>());
+                                         .with(Kind::Manhunt, entry<manhunt::State>())
+                                         .with(Kind::Sentinel, entry<sentinel::State>())
+                                         .with(Kind::GaleForce, entry<gale_force::State>())
+                                         .with(Kind::HunterDrones, entry<hunter_drones::State>());
     return kBuiltIn;
 }
 
