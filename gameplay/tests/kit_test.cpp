@@ -128,6 +128,16 @@ TEST_F(EndingTest, LastStanding) {
     EXPECT_FALSE(kit::last_standing(w));
 }
 
+TEST_F(EndingTest, FinishedCountIgnoresTheEliminated) {
+    make(4);
+    World w = world(1000);
+    EXPECT_EQ(kit::finished_count(w), 0u);
+    pawns[0].out = 1;
+    pawns[1].out = 2;
+    pawns[3].out = 1;
+    EXPECT_EQ(kit::finished_count(w), 2u);
+}
+
 TEST_F(EndingTest, ScoreSurvivorsGrowsWithTime) {
     make(2);
     pawns[1].present = false;

@@ -98,10 +98,21 @@ TEST(Numeric, TotalOrderF32) {
             << i;
 }
 
+TEST(Numeric, EuclideanRemainder) {
+    struct Case {
+        std::int64_t a, m, r;
+    };
+    for (const Case& c : {Case{7, 4, 3}, Case{-1, 4, 3}, Case{-4, 4, 0}, Case{-5, 4, 3},
+                          Case{0, 4, 0}, Case{-3, 4, 1}}) {
+        EXPECT_EQ(euclid_mod(c.a, c.m), c.r) << c.a << " mod " << c.m;
+    }
+}
+
 TEST(Numeric, ShapeCodesWithoutBuilders) {
     // The client draws these by code alone; the numbers are part of the saved view.
     EXPECT_EQ(shape::bar, 2);
     EXPECT_EQ(shape::hoop, 7);
+    EXPECT_EQ(shape::glow_box, 11);
     EXPECT_EQ(shape::streak, 13);
     EXPECT_EQ(shape::drone, 16);
 }

@@ -55,8 +55,8 @@ void expect_same_scene(const Scene& a, const Scene& b) {
 }
 
 TEST(Registry, NoShowGameWithoutARow) {
-    for (Kind kind :
-         {Kind(Kind::NeonSignal), Kind(Kind::NeonMaze), Kind(Kind::Collapse), Kind(Kind::Knockout)}) {
+    for (Kind kind : {Kind(Kind::NeonSignal), Kind(Kind::NeonMaze), Kind(Kind::Collapse),
+                      Kind(Kind::Erosion)}) {
         EXPECT_EQ(show::games::create(kind, 1), nullptr);
         EXPECT_EQ(show::games::registry().restore(kind, std::string_view("{}")), nullptr);
         EXPECT_FALSE(Live::create(kind, 1));

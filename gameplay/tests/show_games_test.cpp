@@ -82,6 +82,12 @@ const ShowGame kShowGames[] = {
     {Kind::DataHeist, "DataHeist"},
     {Kind::Infection, "Infection"},
     {Kind::LiveWire, "LiveWire"},
+    {Kind::FloodLine, "FloodLine"},
+    {Kind::SteppingStones, "SteppingStones"},
+    {Kind::Knockout, "Knockout"},
+    {Kind::Sentinel, "Sentinel"},
+    {Kind::GaleForce, "GaleForce"},
+    {Kind::HunterDrones, "HunterDrones"},
 };
 
 constexpr std::uint64_t kSeeds[] = {1, 0x5eed5eedull};

@@ -13,10 +13,14 @@
 #include "kovali/gameplay/show/drop_shaft.hpp"
 #include "kovali/gameplay/show/drop_zone.hpp"
 #include "kovali/gameplay/show/flag_hunt.hpp"
+#include "kovali/gameplay/show/flood_line.hpp"
 #include "kovali/gameplay/show/fracture.hpp"
+#include "kovali/gameplay/show/gale_force.hpp"
 #include "kovali/gameplay/show/gauntlet.hpp"
 #include "kovali/gameplay/show/harvest.hpp"
+#include "kovali/gameplay/show/hunter_drones.hpp"
 #include "kovali/gameplay/show/infection.hpp"
+#include "kovali/gameplay/show/knockout.hpp"
 #include "kovali/gameplay/show/laser_grid.hpp"
 #include "kovali/gameplay/show/last_light.hpp"
 #include "kovali/gameplay/show/live_wire.hpp"
@@ -30,8 +34,10 @@
 #include "kovali/gameplay/show/rally.hpp"
 #include "kovali/gameplay/show/ring_rush.hpp"
 #include "kovali/gameplay/show/rollers.hpp"
+#include "kovali/gameplay/show/sentinel.hpp"
 #include "kovali/gameplay/show/shockwave.hpp"
 #include "kovali/gameplay/show/skyline_ascent.hpp"
+#include "kovali/gameplay/show/stepping_stones.hpp"
 #include "kovali/gameplay/show/street_race.hpp"
 #include "kovali/gameplay/show/switchback.hpp"
 #include "kovali/gameplay/show/territory.hpp"
@@ -87,6 +93,9 @@ const Registry& registry() {
     // One row per show game, in kind order.
     static const Registry kBuiltIn = Registry{}
                                          .with(Kind::MeteorStorm, entry<meteor_storm::State>())
+                                         .with(Kind::FloodLine, entry<flood_line::State>())
+                                         .with(Kind::SteppingStones, entry<stepping_stones::State>())
+                                         .with(Kind::Knockout, entry<knockout::State>())
                                          .with(Kind::LaserGrid, entry<laser_grid::State>())
                                          .with(Kind::Turbine, entry<turbine::State>())
                                          .with(Kind::Shockwave, entry<shockwave::State>())
@@ -125,7 +134,10 @@ const Registry& registry() {
                                          .with(Kind::Courier, entry<courier::State>())
                                          .with(Kind::DropZone, entry<drop_zone::State>())
                                          .with(Kind::Rally, entry<rally::State>())
-                                         .with(Kind::Manhunt, entry<manhunt::State>());
+                                         .with(Kind::Manhunt, entry<manhunt::State>())
+                                         .with(Kind::Sentinel, entry<sentinel::State>())
+                                         .with(Kind::GaleForce, entry<gale_force::State>())
+                                         .with(Kind::HunterDrones, entry<hunter_drones::State>());
     return kBuiltIn;
 }
 

@@ -111,9 +111,13 @@ std::int64_t race_score(std::uint64_t k, std::uint64_t remaining, std::uint64_t 
     return saturating_add(base, saturate_i64(bonus));
 }
 
-void finish_race(World& world, std::uint32_t id) {
-    const auto finished = static_cast<std::uint64_t>(std::count_if(
+std::uint64_t finished_count(const World& world) {
+    return static_cast<std::uint64_t>(std::count_if(
         world.pawns.begin(), world.pawns.end(), [](const Pawn& p) { return p.out == 1; }));
+}
+
+void finish_race(World& world, std::uint32_t id) {
+    const std::uint64_t finished = finished_count(world);
     const std::uint64_t remaining = saturating_sub(world.duration, world.t);
     world.set_score(id,
                     std::min<std::int64_t>(500, race_score(finished, remaining, world.duration)));

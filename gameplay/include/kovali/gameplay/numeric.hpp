@@ -58,6 +58,12 @@ constexpr std::uint64_t saturating_add_u64(std::uint64_t a, std::uint64_t b) {
                : a + b;
 }
 
+// The remainder of a by m (m > 0) in [0, m), whatever the sign of a (C++ `%` keeps a's sign).
+constexpr std::int64_t euclid_mod(std::int64_t a, std::int64_t m) {
+    const std::int64_t r = a % m;
+    return r < 0 ? r + m : r;
+}
+
 // The rules' single-precision turn and half turn.
 inline constexpr float kTwoPi = 6.2831855f;
 inline constexpr float kPi = 3.1415927f;

@@ -72,6 +72,9 @@ Vec3 site_near(std::span<const Vec3> sites, Vec3 near, float min, float max, flo
 // The score of the k-th finisher (from 0) with `remaining` of `total` ms to spare.
 std::int64_t race_score(std::uint64_t k, std::uint64_t remaining, std::uint64_t total);
 
+// The number of pawns that have finished (out 1), whatever their place.
+std::uint64_t finished_count(const World& world);
+
 // Finishes a racer: its score becomes its race score (place among the pawns already finished,
 // the show's remaining time), at most 500, then it leaves play. Nothing for a pawn already out.
 void finish_race(World& world, std::uint32_t id);
