@@ -36,11 +36,11 @@ TEST(Numeric, RoundsHalvesAwayFromZeroAndSaturates) {
         float value;
         std::int32_t rounded;
     };
-    for (const Case& c : {Case{0.0f, 0}, Case{2.5f, 3}, Case{-2.5f, -3}, Case{2.4999998f, 2},
-                          Case{-0.5f, -1}, Case{123.45f, 123}, Case{-123.55f, -124},
-                          Case{2147483520.0f, 2147483520}, Case{2147483648.0f, kTop},
-                          Case{-2147483648.0f, kBottom}, Case{-3e9f, kBottom}, Case{kInf, kTop},
-                          Case{-kInf, kBottom}, Case{kNaN, 0}}) {
+    for (const Case& c :
+         {Case{0.0f, 0}, Case{2.5f, 3}, Case{-2.5f, -3}, Case{2.4999998f, 2}, Case{-0.5f, -1},
+          Case{123.45f, 123}, Case{-123.55f, -124}, Case{2147483520.0f, 2147483520},
+          Case{2147483648.0f, kTop}, Case{-2147483648.0f, kBottom}, Case{-3e9f, kBottom},
+          Case{kInf, kTop}, Case{-kInf, kBottom}, Case{kNaN, 0}}) {
         EXPECT_EQ(round_i32(c.value), c.rounded) << c.value;
     }
 }

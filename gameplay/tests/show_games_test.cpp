@@ -68,6 +68,7 @@ const ShowGame kShowGames[] = {
     {Kind::LastLight, "LastLight"},
     {Kind::Overload, "Overload"},
     {Kind::Crossfire, "Crossfire"},
+    {Kind::Collapse, "Collapse"},
 };
 
 constexpr std::uint64_t kSeeds[] = {1, 0x5eed5eedull};

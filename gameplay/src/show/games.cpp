@@ -5,6 +5,7 @@
 #include "kovali/gameplay/show/capture_the_flag.hpp"
 #include "kovali/gameplay/show/chaos_protocol.hpp"
 #include "kovali/gameplay/show/circuit.hpp"
+#include "kovali/gameplay/show/collapse.hpp"
 #include "kovali/gameplay/show/courier.hpp"
 #include "kovali/gameplay/show/crossfire.hpp"
 #include "kovali/gameplay/show/crushers.hpp"
@@ -75,6 +76,7 @@ const Registry& registry() {
     // One row per show game, in kind order.
     static const Registry kBuiltIn = Registry{}
                                          .with(Kind::MeteorStorm, entry<meteor_storm::State>())
+                                         .with(Kind::Collapse, entry<collapse::State>())
                                          .with(Kind::LaserGrid, entry<laser_grid::State>())
                                          .with(Kind::Turbine, entry<turbine::State>())
                                          .with(Kind::Shockwave, entry<shockwave::State>())
