@@ -69,6 +69,7 @@ const ShowGame kShowGames[] = {
     {Kind::Overload, "Overload"},
     {Kind::Crossfire, "Crossfire"},
     {Kind::Collapse, "Collapse"},
+    {Kind::Blackout, "Blackout"},
 };
 
 constexpr std::uint64_t kSeeds[] = {1, 0x5eed5eedull};

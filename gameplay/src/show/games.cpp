@@ -1,6 +1,7 @@
 #include "kovali/gameplay/show/games.hpp"
 
 #include "kovali/gameplay/show/airstrike.hpp"
+#include "kovali/gameplay/show/blackout.hpp"
 #include "kovali/gameplay/show/breach.hpp"
 #include "kovali/gameplay/show/capture_the_flag.hpp"
 #include "kovali/gameplay/show/chaos_protocol.hpp"
@@ -80,6 +81,7 @@ const Registry& registry() {
                                          .with(Kind::LaserGrid, entry<laser_grid::State>())
                                          .with(Kind::Turbine, entry<turbine::State>())
                                          .with(Kind::Shockwave, entry<shockwave::State>())
+                                         .with(Kind::Blackout, entry<blackout::State>())
                                          .with(Kind::LastLight, entry<last_light::State>())
                                          .with(Kind::Airstrike, entry<airstrike::State>())
                                          .with(Kind::Crushers, entry<crushers::State>())
