@@ -70,6 +70,7 @@ const ShowGame kShowGames[] = {
     {Kind::Crossfire, "Crossfire"},
     {Kind::Collapse, "Collapse"},
     {Kind::Blackout, "Blackout"},
+    {Kind::Erosion, "Erosion"},
 };
 
 constexpr std::uint64_t kSeeds[] = {1, 0x5eed5eedull};

@@ -10,6 +10,7 @@
 #include "kovali/gameplay/show/courier.hpp"
 #include "kovali/gameplay/show/crossfire.hpp"
 #include "kovali/gameplay/show/crushers.hpp"
+#include "kovali/gameplay/show/erosion.hpp"
 #include "kovali/gameplay/show/flag_hunt.hpp"
 #include "kovali/gameplay/show/gauntlet.hpp"
 #include "kovali/gameplay/show/harvest.hpp"
@@ -87,6 +88,7 @@ const Registry& registry() {
                                          .with(Kind::Crushers, entry<crushers::State>())
                                          .with(Kind::ChaosProtocol, entry<chaos_protocol::State>())
                                          .with(Kind::Overload, entry<overload::State>())
+                                         .with(Kind::Erosion, entry<erosion::State>())
                                          .with(Kind::Rollers, entry<rollers::State>())
                                          .with(Kind::Crossfire, entry<crossfire::State>())
                                          .with(Kind::SkylineAscent, entry<skyline_ascent::State>())
