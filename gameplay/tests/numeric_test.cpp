@@ -28,20 +28,17 @@ TEST(Numeric, SaturatingU64Add) {
 }
 
 TEST(Numeric, RoundsHalvesAwayFromZeroAndSaturates) {
-    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-    constexpr float kInf = std::numeric_limits<float>::infinity();
-    constexpr std::int32_t kTop = std::numeric_limits<std::int32_t>::max();
-    constexpr std::int32_t kBottom = std::numeric_limits<std::int32_t>::min();
     struct Case {
         float value;
-        std::int32_t rounded;
+        std::int64_t rounded;
     };
-    for (const Case& c :
-         {Case{0.0f, 0}, Case{2.5f, 3}, Case{-2.5f, -3}, Case{2.4999998f, 2}, Case{-0.5f, -1},
-          Case{123.45f, 123}, Case{-123.55f, -124}, Case{2147483520.0f, 2147483520},
-          Case{2147483648.0f, kTop}, Case{-2147483648.0f, kBottom}, Case{-3e9f, kBottom},
-          Case{kInf, kTop}, Case{-kInf, kBottom}, Case{kNaN, 0}}) {
-        EXPECT_EQ(round_i32(c.value), c.rounded) << c.value;
+    constexpr std::int64_t kTop = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t kBottom = std::numeric_limits<std::int64_t>::min();
+    for (const Case& c : {Case{0.0f, 0}, Case{0.5f, 1}, Case{-0.5f, -1}, Case{1.49f, 1},
+                          Case{-2.5f, -3}, Case{2.5f, 3}, Case{-45.99f, -46}, Case{1e30f, kTop},
+                          Case{-1e30f, kBottom}, Case{std::numeric_limits<float>::infinity(), kTop},
+                          Case{std::numeric_limits<float>::quiet_NaN(), 0}}) {
+        EXPECT_EQ(round_saturate_i64(c.value), c.rounded) << c.value;
     }
 }
 

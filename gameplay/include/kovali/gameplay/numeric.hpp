@@ -31,17 +31,10 @@ constexpr std::int64_t saturate_i64(float value) {
     return static_cast<std::int64_t>(value);
 }
 
-// Rounds to the nearest integer, halves away from zero, into a signed 32-bit integer: NaN gives
-// 0, values beyond the range give the nearest bound.
-inline std::int32_t round_i32(float value) {
-    if (value != value)
-        return 0;
-    const float r = std::round(value);
-    if (r >= 2147483648.0f)
-        return std::numeric_limits<std::int32_t>::max();
-    if (r < -2147483648.0f)
-        return std::numeric_limits<std::int32_t>::min();
-    return static_cast<std::int32_t>(r);
+// Rounds to the nearest integer, halves away from zero, into a signed 64-bit integer: NaN gives 0,
+// out-of-range values give the nearest bound. Callers narrow further with std::clamp.
+inline std::int64_t round_saturate_i64(float value) {
+    return saturate_i64(std::round(value));
 }
 
 constexpr std::int64_t saturating_add(std::int64_t a, std::int64_t b) {
