@@ -35,7 +35,7 @@ using show::sim::Steer;
 struct ShowGame {
     Kind kind;
     const char* name;
-    const char* signed_key = nullptr;  // a key whose integers may be negative (-1 is a value)
+    const char* signed_key = nullptr;  // a key whose integers (or list of them) may be negative
 };
 
 // One row per show game in the built-in registry.
@@ -71,6 +71,7 @@ const ShowGame kShowGames[] = {
     {Kind::Collapse, "Collapse"},
     {Kind::Blackout, "Blackout"},
     {Kind::Erosion, "Erosion"},
+    {Kind::Afterimage, "Afterimage", "p"},
 };
 
 constexpr std::uint64_t kSeeds[] = {1, 0x5eed5eedull};
@@ -329,7 +330,8 @@ std::vector<Mutant> mutants(Kind kind, const nlohmann::json& saved, const char* 
                 text.replace(text.find("3737844653"), 10, bad);
             }
             const bool may_be_negative =
-                signed_key && leaf == signed_key && std::string_view(bad) == "-1";
+                signed_key && std::string_view(bad) == "-1" &&
+                (leaf == signed_key || parent.ends_with(std::string("/") + signed_key));
             out.push_back({fmt::format("{} as {}", path, bad), text, may_be_negative});
         }
     }

@@ -1,5 +1,6 @@
 #include "kovali/gameplay/show/games.hpp"
 
+#include "kovali/gameplay/show/afterimage.hpp"
 #include "kovali/gameplay/show/airstrike.hpp"
 #include "kovali/gameplay/show/blackout.hpp"
 #include "kovali/gameplay/show/breach.hpp"
@@ -90,6 +91,7 @@ const Registry& registry() {
                                          .with(Kind::Overload, entry<overload::State>())
                                          .with(Kind::Erosion, entry<erosion::State>())
                                          .with(Kind::Rollers, entry<rollers::State>())
+                                         .with(Kind::Afterimage, entry<afterimage::State>())
                                          .with(Kind::Crossfire, entry<crossfire::State>())
                                          .with(Kind::SkylineAscent, entry<skyline_ascent::State>())
                                          .with(Kind::Gauntlet, entry<gauntlet::State>())
