@@ -11,7 +11,10 @@ demo_region="$3"
 source "$(dirname "$0")/support/script_checks.sh"
 export LOCALAPPDATA="$scratch/local"
 
-"$devserver" --content "$demo_region" --port 0 --walk 128 128 3700 128 --walk-wait 10 \
+# Software rendering can take seconds a frame, and the chunk back-off and the scene spawns run on
+# the game's clock: 30 s at the spawn let the bad chunk's retry happen there, and 110 s in all
+# let the scenes around the end of the walk settle.
+"$devserver" --content "$demo_region" --port 0 --walk 128 128 3700 128 --walk-wait 30 \
     --walk-speed 250 --bad-chunk c_2_0 --log-chunks >"$scratch/devserver" 2>&1 &
 server=$!
 background_pids+=("$server")
@@ -24,8 +27,8 @@ for _ in $(seq 1 200); do
 done
 [ -n "$origin" ] || { fail "the devserver did not start: $(cat "$scratch/devserver")"; exit "$failures"; }
 
-timeout 150 "$kovali" --internal-game-process --server "$origin" --login-dir "$scratch/logins" \
-    --smoke-test-seconds 60 --render-quality low --screenshot "$scratch/region.png" \
+timeout 240 "$kovali" --internal-game-process --server "$origin" --login-dir "$scratch/logins" \
+    --smoke-test-seconds 110 --render-quality low --screenshot "$scratch/region.png" \
     >"$scratch/stdout" 2>"$scratch/stderr"
 code=$?
 [ "$code" -eq 0 ] || fail "regional smoke run exited with $code"

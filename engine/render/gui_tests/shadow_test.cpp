@@ -92,12 +92,15 @@ TEST_P(ShadowTest, ASecondShadowedDirectionalLightCastsItsOwnShadow) {
 }
 
 TEST_F(RenderTest, ALampsPointShadowFallsAwayFromIt) {
-    auto ground = [&](bool shadows, bool second_lamp) {
+    auto ground = [&](bool shadows, bool second_lamp, float depth_bias = 0.02F) {
         Frame frame;
         frame.camera = looking({0, 12, 0}, {0, 0, 0}, {0, 0, -1});
         frame.ambient.brightness = 0.0F;
-        frame.point_lights.push_back(
-            {.position = {-1, 1.5F, 0}, .intensity = 150, .range = 8, .shadows = shadows});
+        frame.point_lights.push_back({.position = {-1, 1.5F, 0},
+                                      .intensity = 150,
+                                      .range = 8,
+                                      .shadows = shadows,
+                                      .shadow_depth_bias = depth_bias});
         if (second_lamp) {
             frame.point_lights.push_back(
                 {.position = {0, 1.5F, 2}, .intensity = 150, .range = 8, .shadows = shadows});
@@ -122,6 +125,10 @@ TEST_F(RenderTest, ALampsPointShadowFallsAwayFromIt) {
     EXPECT_NEAR(shadowed[1], lit[1], 4);
     EXPECT_NEAR(shadowed[2], lit[2], 4);
     // A second lamp with its own shadow: the post now also shades the ground at -Z.
+    // The lamp's own depth bias: one longer than the way from the post to the ground behind it
+    // lets that ground see the lamp again.
+    const auto biased = ground(true, false, 2.5F);
+    EXPECT_NEAR(biased[0], lit[0], 4);
     const auto two = ground(true, true);
     const auto two_lit = ground(false, true);
     EXPECT_LT(two[2] + 10, two_lit[2]);

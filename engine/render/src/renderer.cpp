@@ -287,6 +287,8 @@ struct Renderer::Impl {
     GLint point_depth_model = -1, point_depth_view_proj = -1, point_depth_skinned = -1,
           point_depth_instanced = -1, point_depth_light = -1;
     GLuint point_shadow_map = 0;
+    // Whether samplers that ask for anisotropic filtering get it on this device.
+    bool anisotropic_filtering = false;
     GLint depth_model = -1, depth_view_proj = -1, depth_skinned = -1, depth_view = -1,
           depth_instanced = -1;
     GLuint tonemap_program = 0;
@@ -739,6 +741,13 @@ std::expected<Renderer, std::string> Renderer::create(SDL_Window* window,
             fmt::format("OpenGL 4.3 is needed, the driver offers {}", epoxy_gl_version()));
     }
     SDL_GL_SetSwapInterval(settings.vsync ? 1 : 0);
+    // Mesa's software rasterizers filter anisotropically in software: on a ground plane seen at
+    // a grazing angle that alone costs seconds a frame, so they sample trilinearly instead.
+    const auto* device = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const std::string_view device_name = device != nullptr ? device : "";
+    impl->anisotropic_filtering = epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") &&
+                                  !device_name.contains("llvmpipe") &&
+                                  !device_name.contains("softpipe");
     glEnable(GL_DEBUG_OUTPUT);
     glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
     glDebugMessageCallback(on_debug_message, &impl->errors);
@@ -1014,8 +1023,7 @@ std::expected<TextureHandle, std::string> Renderer::add_image(const ImageData& i
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, gl_address(image.sampler.address_v));
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_LOD, image.sampler.lod_min_clamp);
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_LOD, image.sampler.lod_max_clamp);
-    if (image.sampler.anisotropy > 1 &&
-        epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic")) {
+    if (image.sampler.anisotropy > 1 && impl_->anisotropic_filtering) {
         GLfloat most = 1.0F;
         glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &most);
         glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT,
@@ -1229,9 +1237,14 @@ void Renderer::render(const Frame& frame) {
             r.point_shadow_pass(p, point_shadows, frame, camera_pos);
             shadow_index = static_cast<float>(point_shadows++);
         }
-        r.gpu_lights.push_back({glm::vec4(p.position, p.range),
-                                glm::vec4(p.color * candela_from_lumens(p.intensity), 0),
-                                glm::vec4(0), glm::vec4(0, shadow_index, 0, 0)});
+        // The light's own biases: along the light in metres (sent as a share of the range, the
+        // unit of the cube map's depth) and along the normal in cube-map texels.
+        r.gpu_lights.push_back(
+            {glm::vec4(p.position, p.range),
+             glm::vec4(p.color * candela_from_lumens(p.intensity), 0), glm::vec4(0),
+             glm::vec4(0, shadow_index,
+                       std::max(p.shadow_depth_bias, 0.0F) / std::max(p.range, 1e-3F),
+                       std::max(p.shadow_normal_bias, 0.0F))});
     }
     for (const SpotLight& s : frame.spot_lights) {
         r.gpu_lights.push_back({glm::vec4(s.position, s.range),

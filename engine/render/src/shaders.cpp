@@ -306,10 +306,15 @@ vec3 shade_light(int i, vec3 n, vec3 v, vec3 diffuse, vec3 f0, float a) {
     vec3 l = to_light / max(dist, 1e-4);
     float k = range_falloff(dist, light.position_range.w);
     if (light.cos_outer.y >= 0.0 && u_receive_shadows != 0) {
-        // Offset along the normal by a share of the distance hides acne.
-        vec3 from_light = v_world + n * 0.02 * max(dist, 1.0) - light.position_range.xyz;
+        // The light's normal bias counts texels of the cube face at this distance (a 90 degree
+        // face spans twice the distance); its depth bias is a share of the range.
+        float texel = 2.0 * dist / float(textureSize(u_point_shadow_map, 0).x);
+        float slope = 1.0 - max(dot(n, l), 0.0);
+        vec3 offset = n * light.cos_outer.w * texel * (1.0 + 2.0 * slope);
+        vec3 from_light = v_world + offset - light.position_range.xyz;
         float depth = length(from_light) / light.position_range.w;
-        k *= texture(u_point_shadow_map, vec4(from_light, light.cos_outer.y), depth - 0.002);
+        k *= texture(u_point_shadow_map, vec4(from_light, light.cos_outer.y),
+                     depth - light.cos_outer.z);
     }
     if (i >= u_point_count) {
         float cd = dot(-l, light.direction_cos_inner.xyz);

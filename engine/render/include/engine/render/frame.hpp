@@ -123,7 +123,7 @@ struct PointLight {
     bool shadows = false;
     // Where the shadow cube map's depth starts, in metres from the light.
     float shadow_near = 0.02F;
-    // Against shadow acne, along the light and along the normal; kept as data.
+    // Against shadow acne: along the light in metres, along the normal in cube-map texels.
     float shadow_depth_bias = 0.02F;
     float shadow_normal_bias = 0.6F;
     // The emitting sphere's radius in metres, soft shadow edges and contact shadows; kept as
