@@ -1,6 +1,7 @@
 // The weather visuals' per-frame work with the application's own scheduling: heavy rain at high
-// quality, a lighting flip over 5,000 captured materials, and the street-lamp pass over 28 lamps
-// at night. `budget_share` is the frame's CPU time against a 16.7 ms frame.
+// quality (in the open, then among roofs and the server's shelters), a lighting flip over 5,000
+// captured materials, and the street-lamp pass over 28 lamps at night. `budget_share` is the
+// frame's CPU time against a 16.7 ms frame.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -15,11 +16,14 @@
 #include <engine/transform/transform.hpp>
 #include <engine/transform/transform_plugin.hpp>
 
+#include "kovali/city_stream/city_stream.hpp"
 #include "kovali/client/city_assets.hpp"
 #include "kovali/client/environment.hpp"
 #include "kovali/client/settings.hpp"
 #include "kovali/client/weather_visuals.hpp"
 #include "kovali/client/wet_surfaces.hpp"
+#include "kovali/client/world_state.hpp"
+#include "kovali/protocol/velthorium.hpp"
 
 namespace {
 
@@ -79,6 +83,51 @@ void HeavyRainAtHighQuality(benchmark::State& state) {
     measure(state, weather, [] {});
 }
 BENCHMARK(HeavyRainAtHighQuality)->Unit(benchmark::kMicrosecond);
+
+// The camera in a street among 10 m blocks on a 14 m grid (every roof within reach is tested for
+// each streak) and under the 30 shelter zones a weather policy may hold, half of them around it.
+void HeavyRainUnderRoofsAndShelters(benchmark::State& state) {
+    WeatherApp weather;
+    std::vector<city_scheduler::CityObject> blocks;
+    for (int x = -6; x <= 6; ++x) {
+        for (int z = -6; z <= 6; ++z) {
+            city_scheduler::CityObject block;
+            block.asset_id = "block";
+            block.id = static_cast<std::uint32_t>(blocks.size() + 1);
+            block.translation = {14.0F * static_cast<float>(x) + 7.0F, 0.0F,
+                                 14.0F * static_cast<float>(z) + 37.0F};
+            block.bounds_center = {0.0F, 6.0F, 0.0F};
+            block.bounds_half_extents = {5.0F, 6.0F, 5.0F};
+            blocks.push_back(block);
+        }
+    }
+    city_stream::CityStream city;
+    city.index.emplace(std::move(blocks));
+    weather.app.insert_resource(std::move(city));
+
+    protocol::EnvironmentPresentationState presentation;
+    presentation.schema_version = 1;
+    presentation.time_of_day_hours = 23.0F;
+    presentation.day_length_seconds = 1800.0F;
+    presentation.day_night_enabled = true;
+    presentation.weather_enabled = true;
+    protocol::WeatherPolicyState policy;
+    policy.schema_version = 1;
+    for (int i = 0; i < 30; ++i) {
+        protocol::WeatherShelterZone zone;
+        zone.center_x = static_cast<float>(i % 2 == 0 ? i : 400 + i);
+        zone.center_y = 2.0F;
+        zone.center_z = 30.0F;
+        zone.half_x = zone.half_y = zone.half_z = 3.0F;
+        zone.attenuation_basis_points = 1500;
+        policy.shelter_zones.push_back(zone);
+    }
+    kovali::EnvironmentModelState model;
+    model.model.observe(&presentation, nullptr, &policy, 0.0);
+    weather.app.insert_resource(std::move(model));
+    measure(state, weather, [] {});
+}
+BENCHMARK(HeavyRainUnderRoofsAndShelters)->Unit(benchmark::kMicrosecond);
 
 void LightingFlipOver5000Materials(benchmark::State& state) {
     WeatherApp weather;

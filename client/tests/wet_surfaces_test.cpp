@@ -4,9 +4,15 @@
 #include "kovali/client/wet_surfaces.hpp"
 
 #include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include <engine/scene/scene.hpp>
+
+#include "kovali/assetgen/world_files.hpp"
 #include "kovali/city_glow/glow_rules.hpp"
 #include "support/weather_app.hpp"
 
@@ -68,6 +74,33 @@ TEST(WetSurfaces, CityPathsRoadNamesAndWetGroundDecideWhatIsCaptured) {
     s.app.frame();
     ASSERT_TRUE(s.app.cache().surfaces.contains(loose.id()));
     EXPECT_TRUE(s.app.cache().surfaces.at(loose.id()).paved);
+}
+
+// Materials that arrive inside glTF files: captured by the file's place under city/, paved by a
+// road or sidewalk name; a file elsewhere is left alone.
+TEST(WetSurfaces, MaterialsOfCityModelsAreCapturedFromTheirFiles) {
+    Surfaces s;
+    const auto box = kovali::assetgen::box_model({4, 4, 4}, {0.5F, 0.5F, 0.5F});
+    s.app.write("city/modules/nt_road_cross.glb", box);
+    s.app.write("city/buildings/block.glb", box);
+    s.app.write("avatars/block.glb", box);
+    auto& server = s.app.server();
+    const std::vector<engine::asset::Handle<engine::scene::Scene>> scenes{
+        server.load<engine::scene::Scene>("city/modules/nt_road_cross.glb#Scene0"),
+        server.load<engine::scene::Scene>("city/buildings/block.glb#Scene0"),
+        server.load<engine::scene::Scene>("avatars/block.glb#Scene0")};
+    for (int i = 0; i < 100 && s.app.cache().surfaces.size() < 2; ++i)
+        s.app.settle();
+    s.app.frame();
+    // Each file's one material, by the file it came from.
+    std::map<std::string, bool> captured;
+    for (const auto& [id, surface] : s.app.cache().surfaces) {
+        const auto path = server.get_path(id.untyped());
+        ASSERT_TRUE(path);
+        captured[std::string(path->path())] = surface.paved;
+    }
+    EXPECT_EQ(captured, (std::map<std::string, bool>{{"city/buildings/block.glb", false},
+                                                     {"city/modules/nt_road_cross.glb", true}}));
 }
 
 TEST(WetSurfaces, WetnessDarkensAndPolishesPavedMaterialsAndDryRestoresThem) {

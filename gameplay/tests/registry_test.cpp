@@ -56,7 +56,7 @@ void expect_same_scene(const Scene& a, const Scene& b) {
 
 TEST(Registry, NoShowGameWithoutARow) {
     for (Kind kind :
-         {Kind(Kind::NeonSignal), Kind(Kind::NeonMaze), Kind(Kind::DataHeist), Kind(Kind::Rally)}) {
+         {Kind(Kind::NeonSignal), Kind(Kind::NeonMaze), Kind(Kind::DataHeist), Kind(Kind::Bounty)}) {
         EXPECT_EQ(show::games::create(kind, 1), nullptr);
         EXPECT_EQ(show::games::registry().restore(kind, std::string_view("{}")), nullptr);
         EXPECT_FALSE(Live::create(kind, 1));

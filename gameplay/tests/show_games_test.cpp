@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <regex>
 #include <string>
 #include <variant>
 #include <vector>
@@ -35,7 +36,8 @@ using show::sim::Steer;
 struct ShowGame {
     Kind kind;
     const char* name;
-    const char* signed_key = nullptr;  // a key whose integers (or list of them) may be negative
+    const char* signed_key = nullptr;   // a key whose integers may be negative (-1 is a value)
+    const char* signed_path = nullptr;  // a pattern of the paths of signed integers in arrays
 };
 
 // One row per show game in the built-in registry.
@@ -71,7 +73,15 @@ const ShowGame kShowGames[] = {
     {Kind::Collapse, "Collapse"},
     {Kind::Blackout, "Blackout"},
     {Kind::Erosion, "Erosion"},
-    {Kind::Afterimage, "Afterimage", "p"},
+    {Kind::Afterimage, "Afterimage", nullptr, R"(^/trails/\d+/p/\d+$)"},  // packed trail points
+    {Kind::Vertigo, "Vertigo", "3"},  // the gust's side: [n, warn, at, dir]
+    {Kind::RingRush, "RingRush"},
+    {Kind::DropShaft, "DropShaft"},
+    {Kind::DropZone, "DropZone"},
+    {Kind::Rally, "Rally"},
+    {Kind::Minefield, "Minefield", nullptr, R"(^/(shown/\d+/1/\d+|scorch/\d+/1)/[01]$)"},
+    {Kind::Fracture, "Fracture"},
+    {Kind::Trace, "Trace"},
 };
 
 constexpr std::uint64_t kSeeds[] = {1, 0x5eed5eedull};
@@ -298,9 +308,11 @@ void walk(const nlohmann::json& v, const std::string& path,
 }
 
 // The strictness table of a real save: each named key left out (a key that may be null may be
-// left out too) or given twice, an integer as -1 (unless the game's row names its key as signed)
-// or 1.5 and a map key with a leading zero are refused; an unknown key is skipped.
-std::vector<Mutant> mutants(Kind kind, const nlohmann::json& saved, const char* signed_key) {
+// left out too) or given twice, an integer as -1 (unless the game's row names its key as signed,
+// or its path matches the row's pattern of signed array elements) or 1.5 and a map key with a
+// leading zero are refused; an unknown key is skipped.
+std::vector<Mutant> mutants(Kind kind, const nlohmann::json& saved, const char* signed_key,
+                            const char* signed_path) {
     std::vector<std::pair<std::string, const nlohmann::json*>> objects;
     std::vector<std::string> integers;
     walk(saved, "", objects, integers);
@@ -359,8 +371,9 @@ std::vector<Mutant> mutants(Kind kind, const nlohmann::json& saved, const char* 
                 text.replace(text.find("3737844653"), 10, bad);
             }
             const bool may_be_negative =
-                signed_key && std::string_view(bad) == "-1" &&
-                (leaf == signed_key || parent.ends_with(std::string("/") + signed_key));
+                std::string_view(bad) == "-1" &&
+                ((signed_key && leaf == signed_key) ||
+                 (signed_path && std::regex_search(path, std::regex(signed_path))));
             out.push_back({fmt::format("{} as {}", path, bad), text, may_be_negative});
         }
     }
@@ -391,7 +404,7 @@ TEST_P(ShowGameReader, RefusesEveryFaultOfARealSave) {
         }
     }
     ASSERT_TRUE(show::games::registry().restore(kind, std::string_view(fullest))) << fullest;
-    for (const Mutant& m : mutants(kind, saved, GetParam().signed_key)) {
+    for (const Mutant& m : mutants(kind, saved, GetParam().signed_key, GetParam().signed_path)) {
         EXPECT_EQ(show::games::registry().restore(kind, std::string_view(m.text)) != nullptr,
                   m.reads)
             << m.what << ": " << m.text;

@@ -11,8 +11,11 @@
 #include "kovali/gameplay/show/courier.hpp"
 #include "kovali/gameplay/show/crossfire.hpp"
 #include "kovali/gameplay/show/crushers.hpp"
+#include "kovali/gameplay/show/drop_shaft.hpp"
+#include "kovali/gameplay/show/drop_zone.hpp"
 #include "kovali/gameplay/show/erosion.hpp"
 #include "kovali/gameplay/show/flag_hunt.hpp"
+#include "kovali/gameplay/show/fracture.hpp"
 #include "kovali/gameplay/show/gauntlet.hpp"
 #include "kovali/gameplay/show/harvest.hpp"
 #include "kovali/gameplay/show/laser_grid.hpp"
@@ -20,18 +23,23 @@
 #include "kovali/gameplay/show/lockdown.hpp"
 #include "kovali/gameplay/show/manhunt.hpp"
 #include "kovali/gameplay/show/meteor_storm.hpp"
+#include "kovali/gameplay/show/minefield.hpp"
 #include "kovali/gameplay/show/overdrive.hpp"
 #include "kovali/gameplay/show/overload.hpp"
 #include "kovali/gameplay/show/power_grid.hpp"
+#include "kovali/gameplay/show/rally.hpp"
+#include "kovali/gameplay/show/ring_rush.hpp"
 #include "kovali/gameplay/show/rollers.hpp"
 #include "kovali/gameplay/show/shockwave.hpp"
 #include "kovali/gameplay/show/skyline_ascent.hpp"
 #include "kovali/gameplay/show/street_race.hpp"
 #include "kovali/gameplay/show/switchback.hpp"
 #include "kovali/gameplay/show/territory.hpp"
+#include "kovali/gameplay/show/trace.hpp"
 #include "kovali/gameplay/show/turbine.hpp"
 #include "kovali/gameplay/show/uplink.hpp"
 #include "kovali/gameplay/show/vault_raid.hpp"
+#include "kovali/gameplay/show/vertigo.hpp"
 
 namespace kovali_gameplay::show::games {
 namespace {
@@ -87,6 +95,7 @@ const Registry& registry() {
                                          .with(Kind::LastLight, entry<last_light::State>())
                                          .with(Kind::Airstrike, entry<airstrike::State>())
                                          .with(Kind::Crushers, entry<crushers::State>())
+                                         .with(Kind::Minefield, entry<minefield::State>())
                                          .with(Kind::ChaosProtocol, entry<chaos_protocol::State>())
                                          .with(Kind::Overload, entry<overload::State>())
                                          .with(Kind::Erosion, entry<erosion::State>())
@@ -95,10 +104,15 @@ const Registry& registry() {
                                          .with(Kind::Crossfire, entry<crossfire::State>())
                                          .with(Kind::SkylineAscent, entry<skyline_ascent::State>())
                                          .with(Kind::Gauntlet, entry<gauntlet::State>())
+                                         .with(Kind::Vertigo, entry<vertigo::State>())
+                                         .with(Kind::RingRush, entry<ring_rush::State>())
+                                         .with(Kind::Fracture, entry<fracture::State>())
                                          .with(Kind::Switchback, entry<switchback::State>())
                                          .with(Kind::Breach, entry<breach::State>())
                                          .with(Kind::Overdrive, entry<overdrive::State>())
                                          .with(Kind::Circuit, entry<circuit::State>())
+                                         .with(Kind::DropShaft, entry<drop_shaft::State>())
+                                         .with(Kind::Trace, entry<trace::State>())
                                          .with(Kind::CaptureTheFlag, entry<capture_the_flag::State>())
                                          .with(Kind::Uplink, entry<uplink::State>())
                                          .with(Kind::Territory, entry<territory::State>())
@@ -109,6 +123,8 @@ const Registry& registry() {
                                          .with(Kind::StreetRace, entry<street_race::State>())
                                          .with(Kind::FlagHunt, entry<flag_hunt::State>())
                                          .with(Kind::Courier, entry<courier::State>())
+                                         .with(Kind::DropZone, entry<drop_zone::State>())
+                                         .with(Kind::Rally, entry<rally::State>())
                                          .with(Kind::Manhunt, entry<manhunt::State>());
     return kBuiltIn;
 }
