@@ -30,6 +30,7 @@
 #include "kovali/client/city_map.hpp"
 #include "kovali/client/city_navigation.hpp"
 #include "kovali/client/city_streaming.hpp"
+#include "kovali/client/city_visuals.hpp"
 #include "kovali/client/controls.hpp"
 #include "kovali/client/crash_handling.hpp"
 #include "kovali/client/facade.hpp"
@@ -168,6 +169,7 @@ void add_feature_plugins(app::App& app) {
     app.add_plugins(engine::vrm::VrmPlugin{});
     app.add_plugins(PortableMeshBuffers{});
     app.add_plugins(city_textures::CityTextureMipPlugin{});
+    app.add_plugins(city_visuals::CityVisualsPlugin{});
     app.add_plugins(sky::EnvironmentPlugin{});
     app.add_plugins(weather_visuals::WeatherVisualsPlugin{});
     app.add_plugins(hud_visibility::HudVisibilityPlugin{});

@@ -106,6 +106,7 @@ void smoke(engine::ecs::Res<Settings> settings, engine::ecs::Res<engine::time::R
            std::optional<engine::ecs::Res<NpcUi>> npc, std::optional<engine::ecs::Res<Muse>> muse,
            std::optional<engine::ecs::Res<city_navigation::CityTour>> tour,
            std::optional<engine::ecs::Res<world_chunks::WorldChunks>> chunks,
+           std::optional<engine::ecs::Res<city_visuals::CityVisualsStats>> visuals,
            engine::ecs::Query<const Player&, const engine::transform::Transform&> players) {
     const Config& config = settings->config;
     // The radio panel for a screenshot, once the world is there.
@@ -163,6 +164,14 @@ void smoke(engine::ecs::Res<Settings> settings, engine::ecs::Res<engine::time::R
         summary.precipitation = shown.rain;
         summary.cloud_cover = shown.cloud;
         summary.wetness = shown.wetness;
+    }
+    if (visuals) {
+        const city_visuals::CityVisualsStats& v = **visuals;
+        summary.imported_accents = v.imported_accents;
+        summary.active_accents = v.active_accents;
+        summary.local_probes = v.local_probes;
+        summary.pending_blends = v.pending_blends;
+        summary.reflections = v.reflections;
     }
     const city_stream::CityStreamStats& stats = city->stats;
     summary.buildings = stats.buildings;

@@ -12,6 +12,7 @@
 #include <engine/transform/transform.hpp>
 #include <engine/transform/transform_plugin.hpp>
 
+#include "kovali/client/city_fx.hpp"
 #include "kovali/client/clouds.hpp"
 #include "kovali/client/rain.hpp"
 #include "kovali/client/sky.hpp"
@@ -169,6 +170,7 @@ void WeatherVisualsPlugin::build(engine::app::App& app) {
         app.insert_resource(WeatherMotion{});
     }
     app.add_systems(engine::app::Startup, ecs::system<&setup_weather>());
+    app.add_plugins(city_fx::CityFxPlugin{});
     app.configure_sets(engine::app::PostUpdate,
                        ecs::set<engine::transform::TransformPropagateSet>());
     app.configure_sets(engine::app::PostUpdate, ecs::set<sky::RenderEnvironmentSet>());

@@ -27,6 +27,7 @@
 #include "kovali/client/city_games.hpp"
 #include "kovali/client/city_hack_visuals.hpp"
 #include "kovali/client/city_navigation.hpp"
+#include "kovali/client/city_visuals.hpp"
 #include "kovali/client/controls.hpp"
 #include "kovali/client/game_hud.hpp"
 #include "kovali/client/hud_panels.hpp"
@@ -169,6 +170,7 @@ TEST(GameAssembly, TheHudAndItsServicesJoinTheApp) {
     EXPECT_TRUE(app.is_plugin_added<kovali::hud_visibility::HudVisibilityPlugin>());
     EXPECT_TRUE(app.is_plugin_added<kovali::game_hud::GameHudPlugin>());
     EXPECT_TRUE(app.is_plugin_added<kovali::city_textures::CityTextureMipPlugin>());
+    EXPECT_TRUE(app.is_plugin_added<kovali::city_visuals::CityVisualsPlugin>());
     EXPECT_TRUE(app.is_plugin_added<kovali::CityGamesPlugin>());
     EXPECT_TRUE(app.world().contains_resource<kovali::GamesUi>());
     EXPECT_TRUE(app.is_plugin_added<kovali::JobsPlugin>());

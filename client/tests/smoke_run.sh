@@ -26,6 +26,9 @@ grep -q '^ANIMATION_READY name="Slow Run" tracks=16 duration=0.700$' "$scratch/s
 grep -q '^SCREENSHOT_SMOKE requested=false saved=false timed_out=false$' "$scratch/stdout" ||
     fail "no SCREENSHOT_SMOKE line"
 grep -q '^CITY_STREAM_SUMMARY ' "$scratch/stdout" || fail "no CITY_STREAM_SUMMARY line"
+# The default assets carry no reflection captures: the city keeps the sky's lighting.
+grep -q '^CITY_VISUALS_SUMMARY imported_accents=0 active_accents=0 local_probes=0 pending_blends=0 reflections="sky fallback (optional captures absent)"$' \
+    "$scratch/stdout" || fail "no CITY_VISUALS_SUMMARY line: $(grep CITY_VISUALS "$scratch/stdout")"
 [ "$failures" -eq 0 ] || cat "$scratch/stdout" "$scratch/stderr"
 
 # Against the devserver, on a rainy evening. The day runs in real time, so the dusk the checks
@@ -133,6 +136,10 @@ city="$(grep '^CITY_STREAM_SUMMARY ' "$scratch/stdout")"
 [[ "$city" =~ \ lights=[1-9] ]] || fail "no street lights: $city"
 [[ "$city" =~ \ building_proxies=[1-9] ]] || fail "no building boxes: $city"
 grep -q '^CITY_ASSET_ERROR ' "$scratch/stderr" && fail "asset errors: $(cat "$scratch/stderr")"
+# Still dusk when the screenshot is taken: a day that moved past sunset turns the sky black and
+# would fail the sky check below for a reason that is not the picture's.
+environment="$(grep '^ENVIRONMENT_SMOKE ' "$scratch/stdout")"
+[[ "$environment" =~ \ hour=18\.[0-4][0-9]{2}\  ]] || fail "the city run is past dusk: $environment"
 city_shot "$scratch/city.png" || fail "city screenshot check failed"
 [ "$failures" -eq 0 ] || cat "$scratch/stdout" "$scratch/stderr"
 exit "$failures"

@@ -82,6 +82,8 @@ const ShowGame kShowGames[] = {
     {Kind::Minefield, "Minefield", nullptr, R"(^/(shown/\d+/1/\d+|scorch/\d+/1)/[01]$)"},
     {Kind::Fracture, "Fracture"},
     {Kind::Trace, "Trace"},
+    {Kind::Infection, "Infection"},
+    {Kind::LiveWire, "LiveWire"},
 };
 
 constexpr std::uint64_t kSeeds[] = {1, 0x5eed5eedull};

@@ -100,6 +100,8 @@ void extend_surface(inout Surface s) {
     vec3 wall = mix(s.base_color.rgb, tint, look.y) * mix(1.0, 0.42, night);
     vec3 emissive = vec3(0.0);
     float rough = 0.85;
+    // The share of glass in the pixel, which reflects more than the wall.
+    float glazing = 0.0;
 
     if (abs(nc.y) > 0.5) {
         // Roof (the bottom face is never seen from the street).
@@ -150,6 +152,7 @@ void extend_surface(inout Surface s) {
         s.emissive = emissive;
         s.roughness = rough;
         s.metallic = 0.0;
+        s.reflectance = 0.3;
         return;
     }
 
@@ -302,7 +305,8 @@ void extend_surface(inout Surface s) {
             vec3 far_emit = coverage * share * vec3(1.0, 0.82, 0.6) * 0.8 * 0.7 * glow.x;
             col = mix(far_col, near_col, near);
             emissive += mix(far_emit, near_emit, near);
-            rough = mix(rough, 0.08, in_glass * near + coverage * (1.0 - near));
+            glazing = in_glass * near + coverage * (1.0 - near);
+            rough = mix(rough, 0.08, glazing);
         } else if (h < shop) {
             // Shopfronts at street level.
             float fronts = max(1.0, floor(wide / 5.2));
@@ -324,6 +328,7 @@ void extend_surface(inout Surface s) {
             vec3 shelf = mix(goods * 0.6, vec3(0.7), board);
             vec3 inside = shelf * 0.3;
             col = mix(col, inside, glass);
+            glazing = glass;
             col = mix(col, frame, max(door_frame, upright * glass));
             if (open)
                 emissive += shelf * 0.65 * glow.x * glass * (1.0 - upright);
@@ -358,9 +363,10 @@ void extend_surface(inout Surface s) {
             float panel = fc_band(u / wide, 0.22, 0.78, footprint / wide) *
                           fc_band(h / tall, 0.55, 0.8, footprint / tall);
             float x = (u / wide - 0.22) / 0.56;
-            float bar = floor(x * 14.0);
+            // The bars move on 0.6 steps a second; a wave runs up them.
+            float bar = floor(x * 14.0) + floor(0.6 * u_time);
             vec3 neon = fc_linear(fc_neon(fc_h1(bar + seed * 3.0)));
-            float wave = 0.6 + 0.4 * sin(2.2 * h);
+            float wave = 0.6 + 0.4 * sin(2.2 * h + 1.3 * u_time);
             col = mix(col, neon * 0.3, panel);
             emissive = mix(emissive, neon * wave * 0.8 * glow.y, panel);
         }
@@ -371,4 +377,5 @@ void extend_surface(inout Surface s) {
     s.normal = n;
     s.roughness = rough;
     s.metallic = 0.0;
+    s.reflectance = mix(0.35, 0.5, glazing);
 }

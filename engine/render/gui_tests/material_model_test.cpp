@@ -281,6 +281,26 @@ vec4 extend_material(vec4 color, vec3 world_pos, vec2 uv) {
     EXPECT_TRUE(errors.empty());
 }
 
+TEST_F(MaterialModel, AnExtensionCanSetTheReflectance) {
+    // Under white ambient light a black dielectric shows only its reflectance: 0.16 r^2.
+    auto lit = [&](float reflectance, const std::string& glsl) {
+        StandardMaterial m;
+        m.base_color = {0, 0, 0, 1};
+        m.perceptual_roughness = 1.0F;
+        m.reflectance = reflectance;
+        m.extension_glsl = glsl;
+        Frame frame = facing_plane(renderer->add_material(m));
+        frame.ambient.brightness = 1.0F;
+        return linear(probe(frame, {0, 0, 0}).g);
+    };
+    const float plain = lit(1.0F, "");
+    EXPECT_NEAR(plain, 0.16F, 0.02F);
+    EXPECT_NEAR(lit(0.5F, "void extend_surface(inout Surface s) { s.reflectance = 1.0; }"), plain,
+                0.01F);
+    EXPECT_LT(lit(1.0F, "void extend_surface(inout Surface s) { s.reflectance = 0.0; }"), 0.01F);
+    EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(MaterialModel, ABrokenExtensionIsReportedOnceNamingItsMaterial) {
     StandardMaterial broken;
     broken.name = "neon sign";

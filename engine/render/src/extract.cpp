@@ -90,9 +90,11 @@ void extract_draws(const ExtractInputs& inputs, std::span<const DrawItem> items,
         const glm::vec3 centre = glm::vec3(item.model * glm::vec4(local.center, 1.0F));
         const glm::vec3 d = centre - inputs.camera_position;
         const float distance_squared = glm::dot(d, d);
+        const glm::vec3 o = glm::vec3(item.model[3]) - inputs.camera_position;
+        const float origin_squared = glm::dot(o, o);
         const float start = std::max(item.range_start, 0.0F);
         const bool in_range =
-            distance_squared >= start * start && distance_squared < item.range_end * item.range_end;
+            origin_squared >= start * start && origin_squared < item.range_end * item.range_end;
         if (!in_range || (item.frustum_culling &&
                           !sphere_visible(frustum, centre, local.radius * max_scale(item.model)))) {
             ++out.culled;

@@ -7,8 +7,10 @@
 #include <engine/log/log.hpp>
 #include <engine/mesh/mesh.hpp>
 #include <engine/mesh/standard_material.hpp>
+#include <engine/render/light_probe.hpp>
 #include <engine/render/mesh_conversion.hpp>
 #include <engine/render/render_error.hpp>
+#include <engine/transform/transform.hpp>
 
 namespace engine::render {
 
@@ -163,7 +165,65 @@ TextureHandle GpuAssets::texture(ecs::World& world, Renderer& renderer, const m:
     return handle;
 }
 
+TextureHandle GpuAssets::cube(ecs::World& world, Renderer& renderer, asset::AssetId<m::Image> id) {
+    if (const auto it = cubes_.find(id.index); it != cubes_.end()) {
+        return it->second;
+    }
+    const m::Image* image = asset_of(world, id);
+    if (image == nullptr) {
+        return {};
+    }
+    TextureHandle handle;
+    if (!image->cube || image->format != m::PixelFormat::Rgba16Float ||
+        image->width != image->height) {
+        report(world, fmt::format("image {} is not an RGBA16F cube", id.index));
+    } else {
+        auto made = renderer.add_cube_image({image->width, image->mip_levels, image->rgba});
+        if (made) {
+            handle = *made;
+        } else {
+            report(world, fmt::format("cube image {} is not sampled: {}", id.index, made.error()));
+        }
+    }
+    cubes_.emplace(id.index, handle);
+    return handle;
+}
+
+void GpuAssets::extract_probes(ecs::World& world, Renderer& renderer,
+                               std::vector<ReflectionProbe>& out) {
+    out.clear();
+    for (auto [probe, light, placed, parallax] :
+         ecs::Query<const LightProbe&, const EnvironmentMapLight&,
+                    const transform::GlobalTransform&, ecs::Maybe<const ParallaxCorrection&>>(
+             world)) {
+        if (out.size() >= max_reflection_probes) {
+            break;
+        }
+        const TextureHandle specular = cube(world, renderer, light.specular_map.id());
+        const TextureHandle diffuse = cube(world, renderer, light.diffuse_map.id());
+        if (specular.id == 0 || diffuse.id == 0) {
+            continue;
+        }
+        const m::Image* image = asset_of(world, light.specular_map.id());
+        ReflectionProbe drawn;
+        drawn.world_to_box = glm::inverse(placed.matrix());
+        drawn.falloff = probe.falloff;
+        drawn.intensity = light.intensity;
+        drawn.diffuse = diffuse;
+        drawn.specular = specular;
+        drawn.specular_levels = image != nullptr ? image->mip_levels : 1;
+        if (parallax != nullptr) {
+            drawn.parallax_half_size = parallax->half_size;
+        }
+        out.push_back(drawn);
+    }
+}
+
 void GpuAssets::drop_textures(Renderer& renderer, std::uint64_t image) {
+    if (const auto cube = cubes_.find(image); cube != cubes_.end()) {
+        renderer.remove_image(cube->second);
+        cubes_.erase(cube);
+    }
     auto it = textures_.find(image);
     if (it == textures_.end()) {
         return;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <engine/ecs/message.hpp>
+#include <engine/ecs/query.hpp>
 #include <engine/ecs/world.hpp>
 #include <engine/mesh/image.hpp>
 #include <engine/render/renderer.hpp>
@@ -20,6 +21,10 @@ class GpuAssets {
     // world and renderer for the frame's extraction.
     void sync(ecs::World& world, Renderer& renderer);
     RenderAssetTable& table() { return table_; }
+    // The frame's local reflection probes (entities with a LightProbe, an EnvironmentMapLight
+    // of RGBA16F cube images and a global transform), at most max_reflection_probes, their
+    // cubes uploaded as needed.
+    void extract_probes(ecs::World& world, Renderer& renderer, std::vector<ReflectionProbe>& out);
 
   private:
     struct Texture {
@@ -35,11 +40,15 @@ class GpuAssets {
     TextureHandle texture(ecs::World& world, Renderer& renderer,
                           const engine::mesh::TextureRef& ref, bool srgb);
     void drop_textures(Renderer& renderer, std::uint64_t image);
+    // The cube texture of an RGBA16F cube image, none while it is missing or not one.
+    TextureHandle cube(ecs::World& world, Renderer& renderer,
+                       asset::AssetId<engine::mesh::Image> id);
     // Converts again every material that samples the image.
     void refresh_materials(ecs::World& world, Renderer& renderer, std::uint64_t image);
 
     RenderAssetTable table_;
     std::unordered_map<std::uint64_t, std::vector<Texture>> textures_;
+    std::unordered_map<std::uint64_t, TextureHandle> cubes_;
     ecs::MessageCursor mesh_events_;
     ecs::MessageCursor material_events_;
     ecs::MessageCursor image_events_;

@@ -221,6 +221,7 @@ void render_frame(ecs::World& world) {
     show_camera_images(world);
     Frame& frame = target->frame;
     extract_lights(world, frame);
+    target->assets.extract_probes(world, renderer, frame.reflection_probes);
     extract_meshes(world, target->assets.table(), frame.items);
     const glm::vec4 clear = world.resource<ClearColor>().srgb;
     extract_cameras(world, clear, target->cameras);

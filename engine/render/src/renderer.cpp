@@ -91,7 +91,7 @@ struct Program {
         has_mr_tex, has_normal_tex, has_occlusion_tex, normal_scale, occlusion_strength, clearcoat,
         clearcoat_roughness, mr_tex, normal_tex, occlusion_tex, point_shadow_map, own_light,
         own_light_color, own_light_towards;
-    GLint camera_pos, exposure, ambient, dir_count, dir_direction, dir_color, shadow_light,
+    GLint camera_pos, exposure, time, ambient, dir_count, dir_direction, dir_color, shadow_light,
         cascade_matrix, cascade_far, cascade_texel, cascade_count, shadow_settings, point_count,
         spot_count, fog_on, fog_color, fog_range, fog_falloff, fog_light_color, fog_light_exponent,
         fog_light_direction, base_tex, emissive_tex, shadow_map, tiled, tile_size, tiles_x,
@@ -136,6 +136,7 @@ Program locate(GLuint name) {
                    at("u_own_light_towards"),
                    at("u_camera_pos"),
                    at("u_exposure"),
+                   at("u_time"),
                    at("u_ambient"),
                    at("u_dir_count"),
                    at("u_dir_direction"),
@@ -1033,6 +1034,47 @@ std::expected<TextureHandle, std::string> Renderer::add_image(const ImageData& i
     return TextureHandle{static_cast<std::uint32_t>(impl_->textures.size() - 1)};
 }
 
+std::expected<TextureHandle, std::string> Renderer::add_cube_image(const CubeImageData& image) {
+    if (image.size == 0 || image.levels == 0 || image.levels > 32 ||
+        (image.size >> (image.levels - 1)) == 0) {
+        return std::unexpected(std::string("cube image has impossible dimensions"));
+    }
+    std::size_t expected = 0;
+    for (std::uint32_t level = 0; level < image.levels; ++level) {
+        const std::size_t edge = image.size >> level;
+        expected += 6 * edge * edge * 8;
+    }
+    if (image.bytes.size() != expected) {
+        return std::unexpected(fmt::format("cube image holds {} bytes, its levels need {}",
+                                           image.bytes.size(), expected));
+    }
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, name);
+    glTexStorage2D(GL_TEXTURE_CUBE_MAP, static_cast<GLsizei>(image.levels), GL_RGBA16F,
+                   static_cast<GLsizei>(image.size), static_cast<GLsizei>(image.size));
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    const std::uint8_t* at = image.bytes.data();
+    for (std::uint32_t level = 0; level < image.levels; ++level) {
+        const auto edge = static_cast<GLsizei>(image.size >> level);
+        for (GLenum face = 0; face < 6; ++face) {
+            glTexSubImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, static_cast<GLint>(level), 0, 0,
+                            edge, edge, GL_RGBA, GL_HALF_FLOAT, at);
+            at += static_cast<std::size_t>(edge) * static_cast<std::size_t>(edge) * 8;
+        }
+    }
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_BASE_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAX_LEVEL,
+                    static_cast<GLint>(image.levels) - 1);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
+    impl_->textures.push_back({name, true});
+    return TextureHandle{static_cast<std::uint32_t>(impl_->textures.size() - 1)};
+}
+
 void Renderer::remove_image(TextureHandle handle) {
     if (handle.id == 0 || handle.id >= impl_->textures.size()) {
         return;
@@ -1349,6 +1391,31 @@ void Renderer::render(const Frame& frame) {
     }
     const glm::vec3 ambient = frame.ambient.color * frame.ambient.brightness;
 
+    // Local reflection probes: their boxes, weights and cubes (units 16 to 27).
+    const auto probe_count =
+        static_cast<GLint>(std::min(frame.reflection_probes.size(), max_reflection_probes));
+    glm::mat4 probe_to_box[max_reflection_probes];
+    glm::vec4 probe_falloff[max_reflection_probes];
+    glm::vec4 probe_parallax[max_reflection_probes];
+    GLint probe_units[2 * max_reflection_probes];
+    for (std::size_t i = 0; i < max_reflection_probes; ++i) {
+        probe_units[i] = static_cast<GLint>(16 + i);
+        probe_units[max_reflection_probes + i] = static_cast<GLint>(16 + max_reflection_probes + i);
+        const bool used = static_cast<GLint>(i) < probe_count;
+        const ReflectionProbe probe = used ? frame.reflection_probes[i] : ReflectionProbe{};
+        probe_to_box[i] = probe.world_to_box;
+        probe_falloff[i] = glm::vec4(probe.falloff, probe.intensity);
+        probe_parallax[i] =
+            glm::vec4(probe.parallax_half_size, static_cast<float>(probe.specular_levels));
+        const auto texture = [&](TextureHandle t) {
+            return used && t.id != 0 && t.id < r.textures.size() ? r.textures[t.id].name : 0U;
+        };
+        glActiveTexture(GL_TEXTURE16 + static_cast<GLenum>(i));
+        glBindTexture(GL_TEXTURE_CUBE_MAP, texture(probe.specular));
+        glActiveTexture(GL_TEXTURE16 + static_cast<GLenum>(max_reflection_probes + i));
+        glBindTexture(GL_TEXTURE_CUBE_MAP, texture(probe.diffuse));
+    }
+
     const Program* bound = nullptr;
     std::uint32_t bound_material = 0;
     auto use_program = [&](const Program& p) {
@@ -1357,6 +1424,7 @@ void Renderer::render(const Frame& frame) {
         glUniformMatrix4fv(p.view_proj, 1, GL_FALSE, glm::value_ptr(view_proj));
         glUniform3fv(p.camera_pos, 1, glm::value_ptr(camera_pos));
         glUniform1f(p.exposure, camera.exposure);
+        glUniform1f(p.time, frame.time_seconds);
         glUniform3fv(p.ambient, 1, glm::value_ptr(ambient));
         glUniform1i(p.dir_count, dir_count);
         glUniform3fv(p.dir_direction, dir_count, glm::value_ptr(dir_direction[0]));
@@ -1405,6 +1473,20 @@ void Renderer::render(const Frame& frame) {
         glUniform1f(glGetUniformLocation(p.name, "u_shadow_rotation"), shadow_rotation);
         glUniform2f(glGetUniformLocation(p.name, "u_near_far"), camera.near_plane,
                     camera.far_plane);
+        glUniform1i(glGetUniformLocation(p.name, "u_probe_count"), probe_count);
+        glUniformMatrix4fv(glGetUniformLocation(p.name, "u_probe_to_box"),
+                           static_cast<GLsizei>(max_reflection_probes), GL_FALSE,
+                           glm::value_ptr(probe_to_box[0]));
+        glUniform4fv(glGetUniformLocation(p.name, "u_probe_falloff"),
+                     static_cast<GLsizei>(max_reflection_probes), glm::value_ptr(probe_falloff[0]));
+        glUniform4fv(glGetUniformLocation(p.name, "u_probe_parallax"),
+                     static_cast<GLsizei>(max_reflection_probes),
+                     glm::value_ptr(probe_parallax[0]));
+        glUniform1iv(glGetUniformLocation(p.name, "u_probe_specular"),
+                     static_cast<GLsizei>(max_reflection_probes), probe_units);
+        glUniform1iv(glGetUniformLocation(p.name, "u_probe_diffuse"),
+                     static_cast<GLsizei>(max_reflection_probes),
+                     probe_units + max_reflection_probes);
         glUniform1i(glGetUniformLocation(p.name, "u_environment"), 14);
         glUniform1i(glGetUniformLocation(p.name, "u_has_environment"), environment ? 1 : 0);
         if (environment) {

@@ -115,6 +115,8 @@ uniform float u_clearcoat_roughness;
 
 uniform vec3 u_camera_pos;
 uniform float u_exposure;
+// Seconds since the start, for material extensions that move.
+uniform float u_time;
 uniform vec3 u_ambient;
 uniform int u_dir_count;
 uniform vec3 u_dir_direction[4];
@@ -139,6 +141,40 @@ uniform samplerCube u_environment;
 uniform int u_has_environment;
 uniform float u_environment_intensity;
 uniform float u_environment_levels;
+// Local reflection probes: world to their unit box, falloff (w: intensity), parallax box half
+// size (w: specular mips) and their specular and diffuse cubes.
+uniform int u_probe_count;
+uniform mat4 u_probe_to_box[6];
+uniform vec4 u_probe_falloff[6];
+uniform vec4 u_probe_parallax[6];
+uniform samplerCube u_probe_specular[6];
+uniform samplerCube u_probe_diffuse[6];
+
+// The environment with probe i's captures mixed in by its weight at this point: the reflected
+// ray is looked up where it leaves the probe's parallax box, seen from the probe.
+vec3 local_probe(vec3 env, int i, samplerCube specular, samplerCube diffuse_cube, vec3 n, vec3 r,
+                 float rough, vec3 diffuse, vec3 fe) {
+    vec3 p = (u_probe_to_box[i] * vec4(v_world, 1.0)).xyz;
+    vec3 edge = clamp((vec3(0.5) - abs(p)) / max(u_probe_falloff[i].xyz, vec3(1e-4)), 0.0, 1.0);
+    float w = edge.x * edge.y * edge.z;
+    if (w <= 0.0) {
+        return env;
+    }
+    mat3 to_box = mat3(u_probe_to_box[i]);
+    vec3 rb = to_box * r;
+    vec3 box = u_probe_parallax[i].xyz;
+    vec3 dir = r;
+    if (all(lessThan(abs(p), box))) {
+        vec3 toward = mix(-box, box, step(vec3(0.0), rb));
+        bvec3 moving = greaterThan(abs(rb), vec3(1e-6));
+        vec3 t = mix(vec3(1e30), (toward - p) / mix(vec3(1.0), rb, moving), moving);
+        dir = transpose(to_box) * (p + rb * min(min(t.x, t.y), t.z));
+    }
+    float top = u_probe_parallax[i].w - 1.0;
+    vec3 around = textureLod(diffuse_cube, n, 0.0).rgb * diffuse;
+    vec3 mirrored = textureLod(specular, dir, rough * top).rgb * fe;
+    return mix(env, (around + mirrored) * u_probe_falloff[i].w, w);
+}
 // The directional lights with shadows (-1: none) and their cascades, four layers each.
 uniform int u_shadow_light[2];
 uniform int u_receive_shadows;
@@ -187,6 +223,8 @@ struct Surface {
     vec3 world_position;
     vec2 uv;
     mat4 model;
+    // Of a dielectric: its specular reflectance at normal incidence is 0.16 * reflectance^2.
+    float reflectance;
 };
 // The extension's own values, set per material.
 layout(std140, binding = 6) uniform ExtensionValues { vec4 values[16]; } extension;
@@ -349,19 +387,22 @@ void main() {
     }
     float roughness = u_roughness;
     float metallic = u_metallic;
+    float reflectance = u_reflectance;
     if (u_has_mr_tex != 0) {
         vec4 mr = texture(u_mr_tex, uv);
         roughness *= mr.g;
         metallic *= mr.b;
     }
 #ifdef EXTENSION_BEFORE_LIGHTING
-    Surface surface = Surface(base, n, emissive, metallic, roughness, v_world, uv, v_model);
+    Surface surface =
+        Surface(base, n, emissive, metallic, roughness, v_world, uv, v_model, reflectance);
     extend_surface(surface);
     base = surface.base_color;
     n = normalize(surface.normal);
     emissive = surface.emissive;
     metallic = surface.metallic;
     roughness = surface.roughness;
+    reflectance = surface.reflectance;
 #endif
     if (u_alpha_mode == 1 && base.a < u_alpha_cutoff) {
         discard;
@@ -383,18 +424,31 @@ void main() {
         float coat_rough = clamp(u_clearcoat_roughness, 0.089, 1.0);
         coat_a = coat_rough * coat_rough;
         coat_share = u_clearcoat * (0.04 + 0.96 * pow(1.0 - max(dot(n, v), 0.0), 5.0));
-        vec3 f0 = mix(vec3(0.16 * u_reflectance * u_reflectance), base.rgb, metallic);
+        vec3 f0 = mix(vec3(0.16 * reflectance * reflectance), base.rgb, metallic);
         vec3 diffuse = base.rgb * (1.0 - metallic);
         if (u_has_ao != 0) {
             occlusion *= texelFetch(u_ao, ivec2(gl_FragCoord.xy), 0).r;
         }
         vec3 lit = u_ambient * (diffuse + f0) * occlusion;
-        if (u_has_environment != 0) {
-            float top = u_environment_levels - 1.0;
+        if (u_has_environment != 0 || u_probe_count > 0) {
             vec3 fe = f0 + (max(vec3(1.0 - rough), f0) - f0) * pow(1.0 - max(dot(n, v), 0.0), 5.0);
-            vec3 around = textureLod(u_environment, n, top).rgb * diffuse;
-            vec3 mirrored = textureLod(u_environment, reflect(-v, n), rough * top).rgb * fe;
-            lit += (around + mirrored) * u_environment_intensity * occlusion;
+            vec3 env = vec3(0.0);
+            if (u_has_environment != 0) {
+                float top = u_environment_levels - 1.0;
+                vec3 around = textureLod(u_environment, n, top).rgb * diffuse;
+                vec3 mirrored = textureLod(u_environment, reflect(-v, n), rough * top).rgb * fe;
+                env = (around + mirrored) * u_environment_intensity;
+            }
+            // Inside a probe's box its captures take over from the sky by the probe's weight.
+            // Constant indices: each probe's samplers are picked without dynamic indexing.
+            vec3 r = reflect(-v, n);
+            if (u_probe_count > 0) env = local_probe(env, 0, u_probe_specular[0], u_probe_diffuse[0], n, r, rough, diffuse, fe);
+            if (u_probe_count > 1) env = local_probe(env, 1, u_probe_specular[1], u_probe_diffuse[1], n, r, rough, diffuse, fe);
+            if (u_probe_count > 2) env = local_probe(env, 2, u_probe_specular[2], u_probe_diffuse[2], n, r, rough, diffuse, fe);
+            if (u_probe_count > 3) env = local_probe(env, 3, u_probe_specular[3], u_probe_diffuse[3], n, r, rough, diffuse, fe);
+            if (u_probe_count > 4) env = local_probe(env, 4, u_probe_specular[4], u_probe_diffuse[4], n, r, rough, diffuse, fe);
+            if (u_probe_count > 5) env = local_probe(env, 5, u_probe_specular[5], u_probe_diffuse[5], n, r, rough, diffuse, fe);
+            lit += env * occlusion;
         }
         int directional = u_own_light != 0 ? max(u_dir_count, 1) : u_dir_count;
         for (int i = 0; i < directional; ++i) {

@@ -72,10 +72,10 @@ class WorldExtraction : public ::testing::Test {
         return items;
     }
     // The draws of a camera at (0, 0, 10) looking at the origin, with unit spheres as bounds.
-    DrawList draws(std::uint32_t layers = 1) {
+    DrawList draws(std::uint32_t layers = 1, glm::vec3 bounds_centre = glm::vec3(0)) {
         extract();
         const glm::mat4 view = glm::lookAt(glm::vec3(0, 0, 10), glm::vec3(0), glm::vec3(0, 1, 0));
-        std::vector<BoundingSphere> bounds(mesh_handles.size() + 1, {glm::vec3(0), 0.5F});
+        std::vector<BoundingSphere> bounds(mesh_handles.size() + 1, {bounds_centre, 0.5F});
         const std::vector<std::uint8_t> blends(material_handles.size() + 1, 0);
         DrawList list;
         extract_draws(
@@ -188,6 +188,22 @@ TEST_F(WorldExtraction, VisibilityRangesCountFromTheCamera) {
         const DrawList list = draws();
         EXPECT_EQ(list.opaque.size(), c.drawn ? 1U : 0U) << c.start << ".." << c.end;
         EXPECT_EQ(list.culled, c.drawn ? 0U : 1U);
+        app.world().despawn(e);
+    }
+}
+
+TEST_F(WorldExtraction, VisibilityRangesCountToTheEntityOrigin) {
+    // The mesh's bounds lie 6 m in front of its origin, 4 m from the camera; the origin is 10 m
+    // away, and ranges meeting there hand the mesh from one to the next.
+    struct Case {
+        float start, end;
+        bool drawn;
+    };
+    const Case cases[] = {{0, 5, false}, {0, 10, false}, {10, 20, true}, {0, 10.5F, true}};
+    for (const Case& c : cases) {
+        const ecs::Entity e = spawn({0, 0, 0});
+        app.world().insert(e, VisibilityRange{c.start, c.end});
+        EXPECT_EQ(draws(1, {0, 0, 6}).opaque.size(), c.drawn ? 1U : 0U) << c.start << ".." << c.end;
         app.world().despawn(e);
     }
 }

@@ -82,6 +82,15 @@ std::expected<mesh::StandardMaterial, std::string> material(const tinygltf::Mode
         out.emissive *= number(it->second.Get("emissiveStrength"), 1.0f);
     }
     out.unlit = m.extensions.contains("KHR_materials_unlit");
+    if (auto it = m.extensions.find("KHR_materials_transmission"); it != m.extensions.end()) {
+        out.specular_transmission = number(it->second.Get("transmissionFactor"), 0.0f);
+    }
+    if (auto it = m.extensions.find("KHR_materials_ior"); it != m.extensions.end()) {
+        out.ior = number(it->second.Get("ior"), 1.5f);
+    }
+    if (auto it = m.extensions.find("KHR_materials_volume"); it != m.extensions.end()) {
+        out.thickness = number(it->second.Get("thicknessFactor"), 0.0f);
+    }
     out.double_sided = m.doubleSided;
     out.alpha_cutoff = static_cast<float>(m.alphaCutoff);
     out.alpha_mode = m.alphaMode == "BLEND"  ? mesh::AlphaMode::Blend

@@ -46,6 +46,7 @@ std::size_t spawn_scene(ecs::World& world, const Scene& scene, ecs::Entity root)
             if (!primitive.material_name.empty()) {
                 world.insert(e, MaterialName{primitive.material_name});
             }
+            world.insert(e, primitive.bounds);
             if (skin) {
                 world.insert(e, mesh::SkinnedMesh(*skin));
             }

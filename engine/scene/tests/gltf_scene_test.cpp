@@ -234,6 +234,30 @@ TEST_F(Scenes, LightsOfTheDocumentComeWithTheirNodes) {
     EXPECT_FLOAT_EQ(spot->outer_cone, 0.5f);
 }
 
+// Glass: KHR_materials_transmission, _ior and _volume fill the transmission, index of
+// refraction and thickness; a material without them keeps no transmission.
+TEST_F(Scenes, MaterialsCarryTransmissionIorAndThickness) {
+    GlbBuilder b;
+    b.json["extensionsUsed"] = {"KHR_materials_transmission", "KHR_materials_ior",
+                                "KHR_materials_volume"};
+    b.add("materials", {{"name", "glass"},
+                        {"extensions",
+                         {{"KHR_materials_transmission", {{"transmissionFactor", 0.9}}},
+                          {"KHR_materials_ior", {{"ior", 1.45}}},
+                          {"KHR_materials_volume", {{"thicknessFactor", 0.02}}}}}});
+    b.add("materials", {{"name", "paint"}});
+    write("assets/glass.glb", b.glb());
+    auto glass = server().load<mesh::StandardMaterial>("glass.glb#Material0");
+    auto paint = server().load<mesh::StandardMaterial>("glass.glb#Material1");
+    settle();
+    EXPECT_FLOAT_EQ(get(glass).specular_transmission, 0.9f);
+    EXPECT_FLOAT_EQ(get(glass).ior, 1.45f);
+    EXPECT_FLOAT_EQ(get(glass).thickness, 0.02f);
+    EXPECT_EQ(get(paint).specular_transmission, 0.0f);
+    EXPECT_EQ(get(paint).ior, 1.5f);
+    EXPECT_EQ(get(paint).thickness, 0.0f);
+}
+
 TEST_F(Scenes, TriangleWithMaterialAndEmbeddedTexture) {
     write("assets/tri.glb", triangle().glb());
     auto gltf = server().load<Gltf>("tri.glb");
@@ -273,14 +297,21 @@ TEST_F(Scenes, TriangleWithMaterialAndEmbeddedTexture) {
     const mesh::Image& image = get(paint.base_color_texture->image);
     EXPECT_EQ(image.width, 2u);
     EXPECT_EQ(image.rgba, (std::vector<std::uint8_t>{255, 0, 0, 255, 0, 255, 0, 255}));
-    // The spawned primitive carries its material's name.
+    // The spawned primitive carries its material's name and its bounds.
     const ecs::Entity root = spawn_root(scene);
     ASSERT_TRUE(app.update().has_value());
     std::vector<std::string> names;
-    for (ecs::Entity e : app.world().descendants(root))
+    std::vector<glm::vec3> centres;
+    for (ecs::Entity e : app.world().descendants(root)) {
         if (const auto* name = app.world().get<MaterialName>(e))
             names.push_back(name->name);
+        if (const auto* box = app.world().get<mesh::Aabb>(e)) {
+            centres.push_back(box->center());
+            EXPECT_EQ(box->half_extents(), glm::vec3(0.5f, 0.5f, 0.0f));
+        }
+    }
     EXPECT_EQ(names, std::vector<std::string>{"paint"});
+    EXPECT_EQ(centres, std::vector<glm::vec3>{glm::vec3(0.5f, 0.5f, 0.0f)});
     EXPECT_EQ(doc.default_scene, doc.scenes.at(0));
 }
 

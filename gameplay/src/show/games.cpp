@@ -18,8 +18,10 @@
 #include "kovali/gameplay/show/fracture.hpp"
 #include "kovali/gameplay/show/gauntlet.hpp"
 #include "kovali/gameplay/show/harvest.hpp"
+#include "kovali/gameplay/show/infection.hpp"
 #include "kovali/gameplay/show/laser_grid.hpp"
 #include "kovali/gameplay/show/last_light.hpp"
+#include "kovali/gameplay/show/live_wire.hpp"
 #include "kovali/gameplay/show/lockdown.hpp"
 #include "kovali/gameplay/show/manhunt.hpp"
 #include "kovali/gameplay/show/meteor_storm.hpp"
@@ -114,6 +116,8 @@ const Registry& registry() {
                                          .with(Kind::DropShaft, entry<drop_shaft::State>())
                                          .with(Kind::Trace, entry<trace::State>())
                                          .with(Kind::CaptureTheFlag, entry<capture_the_flag::State>())
+                                         .with(Kind::Infection, entry<infection::State>())
+                                         .with(Kind::LiveWire, entry<live_wire::State>())
                                          .with(Kind::Uplink, entry<uplink::State>())
                                          .with(Kind::Territory, entry<territory::State>())
                                          .with(Kind::Harvest, entry<harvest::State>())

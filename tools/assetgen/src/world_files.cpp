@@ -9,6 +9,7 @@
 
 #include <stb_image_write.h>
 
+#include "kovali/assetgen/glow_models.hpp"
 #include "kovali/world/sha256.hpp"
 
 namespace kovali::assetgen {
@@ -58,11 +59,12 @@ struct Module {
     const char* kind;
 };
 
-constexpr std::array<Module, 4> modules{{
+constexpr std::array<Module, 5> modules{{
     {"road", "roads/road.glb", {4.0f, 0.2f, 12.0f}, {0.22f, 0.22f, 0.24f}, "road"},
     {"tower", "buildings/tower.glb", {8.0f, 32.0f, 8.0f}, {0.62f, 0.66f, 0.72f}, "building"},
     {"block", "buildings/block.glb", {8.0f, 12.0f, 8.0f}, {0.78f, 0.64f, 0.52f}, "building"},
     {"lamp", "props/lamp.glb", {0.4f, 4.0f, 0.4f}, {0.3f, 0.3f, 0.32f}, "lamp"},
+    {"kiosk", "plazas/kiosk.glb", {8.0f, 4.0f, 8.0f}, {0.86f, 0.83f, 0.76f}, "plaza"},
 }};
 
 // The far boxes of a module: a two-tone tower with a darker crown, the other modules one box
@@ -177,10 +179,18 @@ std::vector<File> vehicle_files() {
 std::vector<File> city_models() {
     std::vector<File> files;
     for (const Module& module : modules) {
-        const bool lamp = std::string_view(module.id) == "lamp";
-        files.push_back(
-            {std::string("city/") + module.glb, lamp ? lamp_model(module.size, module.colour)
-                                                     : box_model(module.size, module.colour)});
+        const std::string_view kind = module.kind;
+        Bytes model;
+        if (kind == "lamp") {
+            model = lamp_model(module.size, module.colour);
+        } else if (kind == "building") {
+            model = building_model(module.size, module.colour);
+        } else if (kind == "plaza") {
+            model = kiosk_model(module.size);
+        } else {
+            model = box_model(module.size, module.colour);
+        }
+        files.push_back({std::string("city/") + module.glb, std::move(model)});
     }
     return files;
 }
@@ -219,6 +229,8 @@ std::vector<Placed> demo_placements() {
         placed.push_back({"lamp", -4.0f, z, 0});
         placed.push_back({"lamp", 4.0f, z, 2});
     }
+    // A kiosk with its screen, LED band, neon and fountain facing the street's far end.
+    placed.push_back({"kiosk", 0.0f, -52.0f, 0});
     for (int i = -3; i <= 3; ++i)
         placed.push_back({"tower", 40.0f * static_cast<float>(i), -420.0f, 0});
     return placed;

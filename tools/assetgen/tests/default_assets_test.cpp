@@ -15,6 +15,7 @@
 
 #include "kovali/animation_data/animation_data.hpp"
 #include "kovali/animation_data/clip_table.hpp"
+#include "kovali/assetgen/glb_builder.hpp"
 #include "kovali/assetgen/humanoid.hpp"
 #include "kovali/assetgen/world_files.hpp"
 #include "kovali/avatar_contract/contract.hpp"
@@ -168,7 +169,7 @@ TEST(DefaultAssets, DemoCityIsValidAndNamesGeneratedModels) {
     std::set<std::string> kinds;
     for (const auto& visual : presentation->assets)
         kinds.insert(visual.kind);
-    EXPECT_EQ(kinds, (std::set<std::string>{"building", "lamp", "road"}));
+    EXPECT_EQ(kinds, (std::set<std::string>{"building", "lamp", "plaza", "road"}));
     const auto* lamp = presentation->asset("lamp");
     ASSERT_NE(lamp, nullptr);
     EXPECT_TRUE(lamp->light.has_value());
@@ -210,6 +211,40 @@ TEST(DefaultAssets, DemoRegionIsValidAndItsChunksDecode) {
     ASSERT_EQ(again.size(), documents.size());
     for (std::size_t i = 0; i < again.size(); ++i)
         EXPECT_EQ(again[i].bytes, documents[i].bytes) << again[i].path;
+}
+
+// The material names of a GLB's JSON chunk (it follows the 12-byte header and its own 8 bytes).
+assetgen::Json glb_json(const assetgen::Bytes& glb) {
+    const std::uint32_t length = glb[12] | glb[13] << 8 | glb[14] << 16 | glb[15] << 24;
+    return assetgen::Json::parse(glb.begin() + 20, glb.begin() + 20 + length);
+}
+
+std::set<std::string> material_names(const assetgen::Bytes& glb) {
+    const auto doc = glb_json(glb);
+    std::set<std::string> names;
+    for (const auto& m : doc["materials"])
+        names.insert(m.value("name", ""));
+    return names;
+}
+
+TEST(DefaultAssets, DemoModulesCarryTheCitysGlowingMaterials) {
+    const auto models = assetgen::city_models();
+    // Buildings light windows after dark and show a shop sign band.
+    const auto block = material_names(find(models, "city/buildings/block.glb"));
+    EXPECT_TRUE(block.contains("window_lit") && block.contains("shop_sign")) << block.size();
+    // The kiosk: a slideshow screen, an LED band, a neon sign and a palette fountain.
+    const auto kiosk = material_names(find(models, "city/plazas/kiosk.glb"));
+    for (const char* name : {"NK_ads", "NK_fac_led", "neon_sign", "NK_pal"})
+        EXPECT_TRUE(kiosk.contains(name)) << name;
+    // City streaming takes scenes of at most 32 entities: a node each and a primitive each.
+    for (const auto& file : models) {
+        const auto doc = glb_json(file.bytes);
+        std::size_t entities = doc["nodes"].size();
+        for (const auto& node : doc["nodes"])
+            if (node.contains("mesh"))
+                entities += doc["meshes"][node["mesh"].get<std::size_t>()]["primitives"].size();
+        EXPECT_LE(entities, 32U) << file.path;
+    }
 }
 
 }  // namespace

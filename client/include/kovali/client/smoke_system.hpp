@@ -17,6 +17,7 @@
 #include "kovali/client/avatar_rig.hpp"
 #include "kovali/client/chat.hpp"
 #include "kovali/client/city_map.hpp"
+#include "kovali/client/city_visuals.hpp"
 #include "kovali/client/environment.hpp"
 #include "kovali/client/muse.hpp"
 #include "kovali/client/npc.hpp"
@@ -42,6 +43,7 @@ void smoke(engine::ecs::Res<Settings> settings, engine::ecs::Res<engine::time::R
            std::optional<engine::ecs::Res<NpcUi>> npc, std::optional<engine::ecs::Res<Muse>> muse,
            std::optional<engine::ecs::Res<city_navigation::CityTour>> tour,
            std::optional<engine::ecs::Res<world_chunks::WorldChunks>> chunks,
+           std::optional<engine::ecs::Res<city_visuals::CityVisualsStats>> visuals,
            engine::ecs::Query<const Player&, const engine::transform::Transform&> players);
 
 // The rig counts of the summary: prepared avatars, their bones, chains, joints and counters.

@@ -15,8 +15,13 @@ enum class Filter : std::uint8_t { Nearest, Linear };
 enum class AddressMode : std::uint8_t { Repeat, MirroredRepeat, ClampToEdge };
 
 // How the bytes encode colour: sRGB for colours, unsigned normalised for data (normals,
-// roughness).
-enum class PixelFormat : std::uint8_t { Rgba8Srgb, Rgba8Unorm };
+// roughness), four little-endian IEEE half floats per texel for linear light (HDR).
+enum class PixelFormat : std::uint8_t { Rgba8Srgb, Rgba8Unorm, Rgba16Float };
+
+// Bytes per texel of a format.
+inline constexpr std::uint32_t bytes_per_texel(PixelFormat format) {
+    return format == PixelFormat::Rgba16Float ? 8 : 4;
+}
 
 // The depth comparison of a shadow-map sampler.
 enum class CompareFunction : std::uint8_t {
@@ -54,12 +59,15 @@ struct SamplerOverride {
 struct Image {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
-    // Level 0 (width * height * 4 bytes), then each further level of the chain, tightly packed.
+    // Level 0 (width * height texels), then each further level of the chain, tightly packed.
+    // A cube image holds, level by level, its six faces (+X, -X, +Y, -Y, +Z, -Z) in turn.
     std::vector<std::uint8_t> rgba;
     PixelFormat format = PixelFormat::Rgba8Srgb;
     // 1: level 0 alone, and the GPU builds the rest of the chain itself.
     std::uint32_t mip_levels = 1;
     std::optional<SamplerOverride> sampler{};
+    // Six square layers viewed as a cube.
+    bool cube = false;
 };
 
 // The size of one level of a chain: each side halves, rounding down, down to 1.

@@ -62,6 +62,11 @@ struct StandardMaterial {
     // A clear varnish over the base: strength 0 to 1 and its roughness.
     float clearcoat = 0.0f;
     float clearcoat_perceptual_roughness = 0.5f;
+    // Light passing through the surface, as through glass: its share (0 to 1), the index of
+    // refraction and the thickness in metres of the volume behind the surface.
+    float specular_transmission = 0.0f;
+    float ior = 1.5f;
+    float thickness = 0.0f;
     AlphaMode alpha_mode = AlphaMode::Opaque;
     float alpha_cutoff = 0.5f;
     bool double_sided = false;

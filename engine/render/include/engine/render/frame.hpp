@@ -142,6 +142,10 @@ struct SpotLight {
     // Half angles in radians.
     float inner_angle = 0.4F;
     float outer_angle = 0.6F;
+    // The emitting sphere's radius in metres and whether the light asks for shadows; kept as
+    // data for renderers that draw them.
+    float radius = 0.0F;
+    bool shadows = false;
 };
 
 // Also a resource of the app: the ambient light of every camera; as a component on a camera
@@ -150,6 +154,24 @@ struct AmbientLight {
     glm::vec3 color{1.0F};
     float brightness = 0.1F;
 };
+
+// A local reflection probe as the lit pass sees it: `world_to_box` maps its box of influence to
+// -0.5..0.5 on each axis; inside it the probe's cube maps take over from the sky's environment
+// by a weight that falls to 0 towards the faces over `falloff` of the box on each axis.
+struct ReflectionProbe {
+    glm::mat4 world_to_box{1.0F};
+    glm::vec3 falloff{0.2F};
+    // Reflections are looked up on this box (half size in box units) around the probe.
+    glm::vec3 parallax_half_size{0.5F};
+    float intensity = 1.0F;
+    TextureHandle diffuse;
+    TextureHandle specular;
+    // Mips of the specular cube, sampled by roughness.
+    std::uint32_t specular_levels = 1;
+};
+
+// Probes beyond this many are not drawn.
+inline constexpr std::size_t max_reflection_probes = 6;
 
 struct DrawItem {
     DrawItem() = default;
@@ -196,6 +218,7 @@ struct Frame {
     std::vector<DirectionalLight> directional_lights;
     std::vector<PointLight> point_lights;
     std::vector<SpotLight> spot_lights;
+    std::vector<ReflectionProbe> reflection_probes;
     std::vector<DrawItem> items;
 };
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <engine/render/frame.hpp>
 #include <engine/render/handles.hpp>
@@ -55,6 +56,14 @@ struct PostProcessView {
     std::uint32_t height = 0;
 };
 
+// A cube of linear light: RGBA 16-bit float texels (little-endian halves), level by level, each
+// level's six faces (+X, -X, +Y, -Y, +Z, -Z) of (size >> level) texels a side.
+struct CubeImageData {
+    std::uint32_t size = 0;
+    std::uint32_t levels = 1;
+    std::vector<std::uint8_t> bytes;
+};
+
 class Renderer {
   public:
     static std::expected<Renderer, std::string> create(SDL_Window* window,
@@ -72,6 +81,8 @@ class Renderer {
     void set_mesh_allocator_settings(const MeshAllocatorSettings& settings);
     MeshSlabCounts mesh_slabs() const;
     std::expected<TextureHandle, std::string> add_image(const ImageData& image);
+    // A cube texture for reflection probes, sampled with linear filtering between its mips.
+    std::expected<TextureHandle, std::string> add_cube_image(const CubeImageData& image);
     // Deletes the texture; the handle then samples nothing.
     void remove_image(TextureHandle handle);
     // The GL texture name (for passes of other modules, such as UI images), 0 for none.

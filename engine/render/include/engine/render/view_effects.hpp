@@ -167,6 +167,17 @@ struct AtmosphereEnvironmentMap {
     float intensity = 1.0F;
 };
 
+enum class TransmissionQuality : std::uint8_t { Low, Medium, High, Ultra };
+
+// A camera component: how many layers of transmissive surfaces (glass) the camera sees
+// through, and how finely it blurs what lies behind them.
+struct ScreenSpaceTransmission {
+    std::uint32_t steps = 1;
+    TransmissionQuality quality = TransmissionQuality::Medium;
+    friend bool operator==(const ScreenSpaceTransmission&,
+                           const ScreenSpaceTransmission&) = default;
+};
+
 // Markers on a camera: draw the depth before the lit pass, and have the lit pass keep the
 // surfaces' normals, for passes of its own. The effects that need them turn them on anyway.
 struct DepthPrepass {};

@@ -30,7 +30,7 @@ struct RenderLayers {
 struct NoFrustumCulling {};
 
 // The mesh is drawn only while the camera is at least `start` and less than `end` metres from
-// the centre of its bounds.
+// the entity's origin, so neighbouring ranges of one place meet without a gap or overlap.
 struct VisibilityRange {
     float start = 0.0F;
     float end = std::numeric_limits<float>::infinity();

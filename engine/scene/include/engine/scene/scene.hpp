@@ -21,7 +21,7 @@ struct ScenePrimitive {
     std::optional<asset::Handle<mesh::StandardMaterial>> material;
     // The material's name in its document, by which later code looks materials up.
     std::string material_name;
-    // Of the mesh's positions, in the mesh's own space.
+    // Of the mesh's positions, in the mesh's own space; also a component of its entity.
     mesh::Aabb bounds;
 };
 
