@@ -55,8 +55,8 @@ void expect_same_scene(const Scene& a, const Scene& b) {
 }
 
 TEST(Registry, NoShowGameWithoutARow) {
-    for (Kind kind : {Kind(Kind::NeonSignal), Kind(Kind::NeonMaze), Kind(Kind::Collapse),
-                      Kind(Kind::Erosion)}) {
+    for (Kind kind : {Kind(Kind::NeonSignal), Kind(Kind::NeonMaze), Kind(Kind::CheckpointSprint),
+                      Kind(Kind::SignalHunt)}) {
         EXPECT_EQ(show::games::create(kind, 1), nullptr);
         EXPECT_EQ(show::games::registry().restore(kind, std::string_view("{}")), nullptr);
         EXPECT_FALSE(Live::create(kind, 1));
@@ -66,7 +66,7 @@ TEST(Registry, NoShowGameWithoutARow) {
 
 TEST(Registry, ProbeRowCreatesAndRestores) {
     EXPECT_EQ(probe_registry().create(Kind::TeamRelay, 1), nullptr);
-    EXPECT_EQ(probe_registry().create(Kind::Collapse, 1), nullptr);
+    EXPECT_EQ(probe_registry().create(Kind::DataHeist, 1), nullptr);
     const auto fresh = probe_registry().create(kProbeKind, 5);
     ASSERT_NE(fresh, nullptr);
     EXPECT_EQ(show::state_of<Probe>(*fresh)->draws, 7u);

@@ -71,6 +71,10 @@ const ShowGame kShowGames[] = {
     {Kind::LastLight, "LastLight"},
     {Kind::Overload, "Overload"},
     {Kind::Crossfire, "Crossfire"},
+    {Kind::Collapse, "Collapse"},
+    {Kind::Blackout, "Blackout"},
+    {Kind::Erosion, "Erosion"},
+    {Kind::Afterimage, "Afterimage", nullptr, R"(^/trails/\d+/p/\d+$)"},  // packed trail points
     {Kind::Vertigo, "Vertigo", "3"},  // the gust's side: [n, warn, at, dir]
     {Kind::RingRush, "RingRush"},
     {Kind::DropShaft, "DropShaft"},
@@ -210,6 +214,35 @@ TEST_P(ShowGameBed, SaveRestoreSaveIsStable) {
     ASSERT_NE(restored, nullptr) << saved;
     EXPECT_EQ(restored->save().dump(), saved);
 }
+
+// A show copied mid-way (its unsaved bookkeeping included) plays on exactly as the original.
+class ShowGameCopy : public ::testing::TestWithParam<ShowGame> {};
+
+TEST_P(ShowGameCopy, ACopyMidShowTicksBesideTheOriginal) {
+    const Kind kind = GetParam().kind;
+    for (std::uint32_t players : {1u, 2u, 6u}) {
+        SCOPED_TRACE(fmt::format("{} players", players));
+        Sim sim(kind, kSeeds[0], players);
+        const std::uint64_t half = kind.spec().duration_ms / 2;
+        while (sim.t < half && sim.playing() > 0)
+            sim.step(kAuto);
+        Sim twin = sim;
+        const std::uint64_t end = kind.spec().duration_ms + 1000;
+        while (sim.t < end && sim.playing() > 0) {
+            sim.step(kAuto);
+            twin.step(kAuto);
+            ASSERT_EQ(twin.session.live->mode().save().dump(),
+                      sim.session.live->mode().save().dump())
+                << "t " << sim.t;
+        }
+        EXPECT_EQ(twin.t, sim.t);
+        EXPECT_EQ(twin.events, sim.events);
+        EXPECT_EQ(twin.session.live->pawns, sim.session.live->pawns);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Games, ShowGameCopy, ::testing::ValuesIn(kShowGames),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 std::vector<BedCase> bed_cases() {
     std::vector<BedCase> cases;

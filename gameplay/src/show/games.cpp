@@ -1,17 +1,21 @@
 #include "kovali/gameplay/show/games.hpp"
 
+#include "kovali/gameplay/show/afterimage.hpp"
 #include "kovali/gameplay/show/airstrike.hpp"
 #include "kovali/gameplay/show/bounty.hpp"
+#include "kovali/gameplay/show/blackout.hpp"
 #include "kovali/gameplay/show/breach.hpp"
 #include "kovali/gameplay/show/capture_the_flag.hpp"
 #include "kovali/gameplay/show/chaos_protocol.hpp"
 #include "kovali/gameplay/show/circuit.hpp"
+#include "kovali/gameplay/show/collapse.hpp"
 #include "kovali/gameplay/show/courier.hpp"
 #include "kovali/gameplay/show/crossfire.hpp"
 #include "kovali/gameplay/show/crushers.hpp"
 #include "kovali/gameplay/show/data_heist.hpp"
 #include "kovali/gameplay/show/drop_shaft.hpp"
 #include "kovali/gameplay/show/drop_zone.hpp"
+#include "kovali/gameplay/show/erosion.hpp"
 #include "kovali/gameplay/show/flag_hunt.hpp"
 #include "kovali/gameplay/show/flood_line.hpp"
 #include "kovali/gameplay/show/fracture.hpp"
@@ -96,16 +100,20 @@ const Registry& registry() {
                                          .with(Kind::FloodLine, entry<flood_line::State>())
                                          .with(Kind::SteppingStones, entry<stepping_stones::State>())
                                          .with(Kind::Knockout, entry<knockout::State>())
+                                         .with(Kind::Collapse, entry<collapse::State>())
                                          .with(Kind::LaserGrid, entry<laser_grid::State>())
                                          .with(Kind::Turbine, entry<turbine::State>())
                                          .with(Kind::Shockwave, entry<shockwave::State>())
+                                         .with(Kind::Blackout, entry<blackout::State>())
                                          .with(Kind::LastLight, entry<last_light::State>())
                                          .with(Kind::Airstrike, entry<airstrike::State>())
                                          .with(Kind::Crushers, entry<crushers::State>())
                                          .with(Kind::Minefield, entry<minefield::State>())
                                          .with(Kind::ChaosProtocol, entry<chaos_protocol::State>())
                                          .with(Kind::Overload, entry<overload::State>())
+                                         .with(Kind::Erosion, entry<erosion::State>())
                                          .with(Kind::Rollers, entry<rollers::State>())
+                                         .with(Kind::Afterimage, entry<afterimage::State>())
                                          .with(Kind::Crossfire, entry<crossfire::State>())
                                          .with(Kind::SkylineAscent, entry<skyline_ascent::State>())
                                          .with(Kind::Gauntlet, entry<gauntlet::State>())
