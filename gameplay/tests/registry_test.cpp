@@ -66,7 +66,7 @@ TEST(Registry, NoShowGameWithoutARow) {
 
 TEST(Registry, ProbeRowCreatesAndRestores) {
     EXPECT_EQ(probe_registry().create(Kind::TeamRelay, 1), nullptr);
-    EXPECT_EQ(probe_registry().create(Kind::DataHeist, 1), nullptr);
+    EXPECT_EQ(probe_registry().create(Kind::HiddenRelic, 1), nullptr);
     const auto fresh = probe_registry().create(kProbeKind, 5);
     ASSERT_NE(fresh, nullptr);
     EXPECT_EQ(show::state_of<Probe>(*fresh)->draws, 7u);
