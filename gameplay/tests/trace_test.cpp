@@ -282,7 +282,7 @@ TEST(TraceRounds, ScoresOfTheFinalRound) {
     World w = stand.at(50000, 50, kDuration);
     s.tick(w);
     EXPECT_EQ(stand.pawns[0].score, 40 + 195);
-    // The spec-sized case: best 10 of a 30-tile path after two rounds.
+    // The full-size case: best 10 of a 30-tile path after two rounds.
     s.route.assign(30, 0);
     s.runners[1].best = 10;
     stand.pawns[0].score = 0;
