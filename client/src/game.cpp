@@ -60,6 +60,7 @@
 #include "kovali/client/status_line.hpp"
 #include "kovali/client/street_fight_visuals.hpp"
 #include "kovali/client/traversal_visuals.hpp"
+#include "kovali/client/vegetation_visuals.hpp"
 #include "kovali/client/vehicle_audio.hpp"
 #include "kovali/client/vehicles.hpp"
 #include "kovali/client/vehicles_systems.hpp"
@@ -172,6 +173,7 @@ void add_feature_plugins(app::App& app) {
     app.add_plugins(city_visuals::CityVisualsPlugin{});
     app.add_plugins(sky::EnvironmentPlugin{});
     app.add_plugins(weather_visuals::WeatherVisualsPlugin{});
+    app.add_plugins(vegetation_visuals::VegetationVisualsPlugin{});
     app.add_plugins(hud_visibility::HudVisibilityPlugin{});
     app.add_plugins(NpcPlugin{});
     app.add_plugins(MusePlugin{});
