@@ -59,6 +59,7 @@
 #include "kovali/client/smoke_system.hpp"
 #include "kovali/client/status_line.hpp"
 #include "kovali/client/street_fight_visuals.hpp"
+#include "kovali/client/surface_detail.hpp"
 #include "kovali/client/traversal_visuals.hpp"
 #include "kovali/client/vegetation_visuals.hpp"
 #include "kovali/client/vehicle_audio.hpp"
@@ -195,6 +196,7 @@ void add_feature_plugins(app::App& app) {
     app.add_plugins(JobsPlugin{});
     app.add_plugins(MissionVisualsPlugin{});
     app.add_plugins(facade::FacadePlugin{});
+    app.add_plugins(surface_detail::SurfaceDetailPlugin{});
     app.add_plugins(AirTaxiPlugin{});
 }
 

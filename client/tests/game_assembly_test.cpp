@@ -46,6 +46,7 @@
 #include "kovali/client/sky.hpp"
 #include "kovali/client/smoke.hpp"
 #include "kovali/client/street_fight_visuals.hpp"
+#include "kovali/client/surface_detail.hpp"
 #include "kovali/client/traversal_visuals.hpp"
 #include "kovali/client/vegetation_visuals.hpp"
 #include "kovali/client/vehicles.hpp"
@@ -173,6 +174,7 @@ TEST(GameAssembly, TheHudAndItsServicesJoinTheApp) {
     EXPECT_TRUE(app.is_plugin_added<kovali::city_textures::CityTextureMipPlugin>());
     EXPECT_TRUE(app.is_plugin_added<kovali::city_visuals::CityVisualsPlugin>());
     EXPECT_TRUE(app.is_plugin_added<kovali::vegetation_visuals::VegetationVisualsPlugin>());
+    EXPECT_TRUE(app.is_plugin_added<kovali::surface_detail::SurfaceDetailPlugin>());
     EXPECT_TRUE(app.is_plugin_added<kovali::CityGamesPlugin>());
     EXPECT_TRUE(app.world().contains_resource<kovali::GamesUi>());
     EXPECT_TRUE(app.is_plugin_added<kovali::JobsPlugin>());
