@@ -244,6 +244,9 @@ std::vector<Placed> demo_placements() {
         placed.push_back(
             {"tree", i % 2 == 0 ? -6.0f : 6.0f, 16.0f * static_cast<float>(i) - 20.0f, 0});
     placed.push_back({"panel", -7.4f, -4.0f, 1});
+    // Two beyond the kiosk, seen from the street at their middle and far levels.
+    placed.push_back({"tree", -10.0f, -76.0f, 0});
+    placed.push_back({"tree", 10.0f, -130.0f, 0});
     for (int i = -3; i <= 3; ++i)
         placed.push_back({"tower", 40.0f * static_cast<float>(i), -420.0f, 0});
     return placed;
