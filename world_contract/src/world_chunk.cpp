@@ -3,13 +3,24 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "chunk_reader.hpp"
 #include "json_records.hpp"
 #include "kovali/world/sha256.hpp"
 
 namespace kovali::world::regions {
 
-std::expected<WorldChunk, std::string> WorldChunk::read(std::string_view bytes) {
+namespace detail {
+
+std::expected<WorldChunk, std::string> read_chunk_document(std::string_view bytes) {
     return read_document<WorldChunk>(bytes);
+}
+
+}  // namespace detail
+
+std::expected<WorldChunk, std::string> WorldChunk::read(std::string_view bytes) {
+    if (auto plain = detail::read_plain_chunk(bytes))
+        return std::move(*plain);
+    return detail::read_chunk_document(bytes);
 }
 
 ChunkIndex::ChunkIndex(const WorldAtlas& atlas, const AssetCatalog& catalog) : atlas_(&atlas) {
