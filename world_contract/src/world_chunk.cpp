@@ -1,9 +1,12 @@
 #include "kovali/world/world_chunk.hpp"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
-#include <unordered_set>
+#include <functional>
 
 #include "chunk_reader.hpp"
+#include "footprint_rule.hpp"
 #include "json_records.hpp"
 #include "kovali/world/sha256.hpp"
 
@@ -23,19 +26,92 @@ std::expected<WorldChunk, std::string> WorldChunk::read(std::string_view bytes) 
     return detail::read_chunk_document(bytes);
 }
 
-ChunkIndex::ChunkIndex(const WorldAtlas& atlas, const AssetCatalog& catalog) : atlas_(&atlas) {
-    cells_.reserve(atlas.chunks.size());
-    for (const ChunkDescriptor& c : atlas.chunks) {
-        cells_.emplace(c.key, &c);  // keeps the first of repeated keys
+namespace {
+
+std::size_t table_size(std::size_t entries) {
+    return std::bit_ceil(std::max<std::size_t>(2 * entries, 2));
+}
+
+// Fibonacci hashing: the top bits of the product index the table.
+std::uint64_t spread(std::uint64_t bits) {
+    return bits * 0x9E3779B97F4A7C15ull;
+}
+
+std::uint64_t cell_bits(ChunkKey key) {
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(key.x)) << 32) |
+           static_cast<std::uint32_t>(key.z);
+}
+
+// The ids of one chunk's placements seen so far, none of them 0.
+class IdSet {
+  public:
+    explicit IdSet(std::size_t entries)
+        : slots_(table_size(entries)), shift_(64 - std::countr_zero(slots_.size())) {}
+
+    bool insert(std::uint32_t id) {
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = spread(id) >> shift_;; i = (i + 1) & mask) {
+            if (slots_[i] == id)
+                return false;
+            if (slots_[i] == 0) {
+                slots_[i] = id;
+                return true;
+            }
+        }
     }
-    assets_.reserve(catalog.assets.size());
-    for (const ModuleAsset& a : catalog.assets)
-        assets_.emplace(a.id, &a);
+
+  private:
+    std::vector<std::uint32_t> slots_;
+    int shift_;
+};
+
+}  // namespace
+
+ChunkIndex::ChunkIndex(const WorldAtlas& atlas, const AssetCatalog& catalog) : atlas_(&atlas) {
+    cells_.resize(table_size(atlas.chunks.size()));
+    cell_shift_ = 64 - std::countr_zero(cells_.size());
+    const std::size_t cell_mask = cells_.size() - 1;
+    for (const ChunkDescriptor& c : atlas.chunks) {
+        for (std::size_t i = spread(cell_bits(c.key)) >> cell_shift_;; i = (i + 1) & cell_mask) {
+            if (cells_[i].chunk == nullptr) {
+                cells_[i] = {c.key, &c};
+                break;
+            }
+            if (cells_[i].key == c.key)
+                break;  // keeps the first of repeated keys
+        }
+    }
+    assets_.resize(table_size(catalog.assets.size()));
+    const std::size_t asset_mask = assets_.size() - 1;
+    for (const ModuleAsset& a : catalog.assets) {
+        const std::size_t hash = std::hash<std::string_view>{}(a.id);
+        for (std::size_t i = hash & asset_mask;; i = (i + 1) & asset_mask) {
+            if (assets_[i].asset == nullptr) {
+                assets_[i] = {hash, a.id, &a};
+                break;
+            }
+            if (assets_[i].hash == hash && assets_[i].id == a.id)
+                break;  // keeps the first of repeated ids
+        }
+    }
+}
+
+const ChunkDescriptor* ChunkIndex::cell(ChunkKey key) const {
+    const std::size_t mask = cells_.size() - 1;
+    for (std::size_t i = spread(cell_bits(key)) >> cell_shift_;; i = (i + 1) & mask) {
+        if (cells_[i].chunk == nullptr || cells_[i].key == key)
+            return cells_[i].chunk;
+    }
 }
 
 const ModuleAsset* ChunkIndex::asset(std::string_view id) const {
-    auto found = assets_.find(id);
-    return found == assets_.end() ? nullptr : found->second;
+    const std::size_t hash = std::hash<std::string_view>{}(id);
+    const std::size_t mask = assets_.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        const AssetSlot& slot = assets_[i];
+        if (slot.asset == nullptr || (slot.hash == hash && slot.id == id))
+            return slot.asset;
+    }
 }
 
 std::expected<void, std::string> WorldChunk::validate(const WorldAtlas& atlas,
@@ -47,9 +123,9 @@ std::expected<void, std::string> WorldChunk::validate(const ChunkIndex& index) c
     using std::unexpected;
     const WorldAtlas& atlas = index.atlas();
     // A validated atlas names each chunk after its unique key: find it by key, not by scanning.
-    const auto cell = index.cells().find(key);
+    const ChunkDescriptor* owner = index.cell(key);
     const ChunkDescriptor* descriptor =
-        cell != index.cells().end() && cell->second->id == id ? cell->second : atlas.chunk(id);
+        owner != nullptr && owner->id == id ? owner : atlas.chunk(id);
     if (descriptor == nullptr)
         return unexpected("Chunk not listed in atlas");
     if (schema_version != 1 || world_id != atlas.world_id || revision != atlas.revision ||
@@ -58,15 +134,14 @@ std::expected<void, std::string> WorldChunk::validate(const ChunkIndex& index) c
         return unexpected("Chunk schema/world/revision/key/count mismatch");
     }
 
-    std::unordered_set<std::uint32_t> seen;
-    seen.reserve(placements.size());
+    IdSet seen(placements.size());
     std::vector<const ModuleAsset*> assets;
     assets.reserve(placements.size());
     for (const Placement& p : placements) {
         const Vec3& t = p.translation;
         bool owned = p.id >= 1'000'000 && p.id != 2'000'001 && p.id != 2'000'002 &&
-                     seen.insert(p.id).second && p.yaw_quarters <= 3 &&
-                     finite_vector(t, 10000.0f) && std::fabs(t.y) <= 4096.0f;
+                     seen.insert(p.id) && p.yaw_quarters <= 3 && finite_vector(t, 10000.0f) &&
+                     std::fabs(t.y) <= 4096.0f;
         if (owned) {
             auto cell = ChunkKey::from_position({t.x, t.z});
             owned = cell && *cell == key;
@@ -84,19 +159,9 @@ std::expected<void, std::string> WorldChunk::validate(const ChunkIndex& index) c
     // Every placement passed the authoring checks above and lies in this chunk's own cell, so
     // the footprint rule needs only its colliders (validate_placement_footprints would repeat
     // those checks and lookups).
-    const auto owner = index.cells().find(key);
-    if (owner == index.cells().end())
+    if (owner == nullptr)
         return unexpected("Unlisted footprint owner cell");
-    for (std::size_t i = 0; i < placements.size(); ++i) {
-        for (const BoxColliderSpec& box : assets[i]->colliders) {
-            if (auto ok = validate_box_coverage(index.cells(), *owner->second, placements[i],
-                                                box.center, box.half_extents);
-                !ok) {
-                return ok;
-            }
-        }
-    }
-    return {};
+    return detail::validate_owned_footprints(index, *owner, placements, assets);
 }
 
 std::expected<WorldChunk, std::string> decode_world_chunk(std::string_view body,
