@@ -13,16 +13,12 @@ namespace kovali::world::regions {
 
 namespace {
 
+// Centres within 1,024 m, half extents above 0 and at most 1,024 m (NaN fails every compare).
 bool local_bounds_ok(const Vec3& center, const Vec3& half) {
-    for (float c : {center.x, center.y, center.z}) {
-        if (!std::isfinite(c) || std::fabs(c) > 1024.0f)
-            return false;
-    }
-    for (float h : {half.x, half.y, half.z}) {
-        if (!std::isfinite(h) || std::fabs(h) > 1024.0f || !(h > 0.0f))
-            return false;
-    }
-    return true;
+    const auto offset = [](float c) { return std::fabs(c) <= 1024.0f; };
+    const auto extent = [](float h) { return h > 0.0f && h <= 1024.0f; };
+    return offset(center.x) && offset(center.y) && offset(center.z) && extent(half.x) &&
+           extent(half.y) && extent(half.z);
 }
 
 // The two world offsets a box takes along one ground axis.

@@ -134,6 +134,9 @@ std::expected<void, std::string> WorldChunk::validate(const ChunkIndex& index) c
         return unexpected("Chunk schema/world/revision/key/count mismatch");
     }
 
+    // The pivot's cell is this chunk's (ChunkKey::from_position) when it lies in [256 k,
+    // 256 k + 256) on both axes: scaling a float by 256 is exact in double.
+    const double cell_x = key.x * 256.0, cell_z = key.z * 256.0;
     IdSet seen(placements.size());
     std::vector<const ModuleAsset*> assets;
     assets.reserve(placements.size());
@@ -141,11 +144,8 @@ std::expected<void, std::string> WorldChunk::validate(const ChunkIndex& index) c
         const Vec3& t = p.translation;
         bool owned = p.id >= 1'000'000 && p.id != 2'000'001 && p.id != 2'000'002 &&
                      seen.insert(p.id) && p.yaw_quarters <= 3 && finite_vector(t, 10000.0f) &&
-                     std::fabs(t.y) <= 4096.0f;
-        if (owned) {
-            auto cell = ChunkKey::from_position({t.x, t.z});
-            owned = cell && *cell == key;
-        }
+                     std::fabs(t.y) <= 4096.0f && cell_x <= t.x && t.x < cell_x + 256.0 &&
+                     cell_z <= t.z && t.z < cell_z + 256.0;
         if (!owned)
             return unexpected("Invalid, duplicate or wrongly owned placement");
         const ModuleAsset* asset = index.asset(p.asset_id);
