@@ -135,17 +135,15 @@ std::expected<void, std::string> validate_box_coverage(const ChunkLookup& lookup
 
 namespace detail {
 
-std::expected<void, std::string> validate_owned_footprints(
-    const ChunkIndex& index, const ChunkDescriptor& owner, std::span<const Placement> placements,
-    std::span<const ModuleAsset* const> assets) {
+std::expected<void, std::string> validate_owned_footprint(const ChunkIndex& index,
+                                                          const ChunkDescriptor& owner,
+                                                          const Placement& placement,
+                                                          const ModuleAsset& asset) {
     const auto find = [&](ChunkKey key) { return index.cell(key); };
-    for (std::size_t i = 0; i < placements.size(); ++i) {
-        for (const BoxColliderSpec& box : assets[i]->colliders) {
-            if (auto ok =
-                    box_coverage(find, owner, true, placements[i], box.center, box.half_extents);
-                !ok) {
-                return ok;
-            }
+    for (const BoxColliderSpec& box : asset.colliders) {
+        if (auto ok = box_coverage(find, owner, true, placement, box.center, box.half_extents);
+            !ok) {
+            return ok;
         }
     }
     return {};

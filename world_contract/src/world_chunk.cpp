@@ -67,7 +67,8 @@ class IdSet {
 
 }  // namespace
 
-ChunkIndex::ChunkIndex(const WorldAtlas& atlas, const AssetCatalog& catalog) : atlas_(&atlas) {
+ChunkIndex::ChunkIndex(const WorldAtlas& atlas, const AssetCatalog& catalog)
+    : atlas_(&atlas), catalog_(&catalog) {
     cells_.resize(table_size(atlas.chunks.size()));
     cell_shift_ = 64 - std::countr_zero(cells_.size());
     const std::size_t cell_mask = cells_.size() - 1;
@@ -83,15 +84,19 @@ ChunkIndex::ChunkIndex(const WorldAtlas& atlas, const AssetCatalog& catalog) : a
     }
     assets_.resize(table_size(catalog.assets.size()));
     const std::size_t asset_mask = assets_.size() - 1;
-    for (const ModuleAsset& a : catalog.assets) {
-        const std::size_t hash = std::hash<std::string_view>{}(a.id);
+    for (std::size_t n = 0; n < catalog.assets.size(); ++n) {
+        const std::string& id = catalog.assets[n].id;
+        const std::size_t hash = std::hash<std::string_view>{}(id);
         for (std::size_t i = hash & asset_mask;; i = (i + 1) & asset_mask) {
-            if (assets_[i].asset == nullptr) {
-                assets_[i] = {hash, a.id, &a};
+            AssetSlot& slot = assets_[i];
+            if (slot.number == 0) {
+                slot = {static_cast<std::uint32_t>(hash), static_cast<std::uint32_t>(n + 1)};
                 break;
             }
-            if (assets_[i].hash == hash && assets_[i].id == a.id)
+            if (slot.hash == static_cast<std::uint32_t>(hash) &&
+                catalog.assets[slot.number - 1].id == id) {
                 break;  // keeps the first of repeated ids
+            }
         }
     }
 }
@@ -109,8 +114,11 @@ const ModuleAsset* ChunkIndex::asset(std::string_view id) const {
     const std::size_t mask = assets_.size() - 1;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
         const AssetSlot& slot = assets_[i];
-        if (slot.asset == nullptr || (slot.hash == hash && slot.id == id))
-            return slot.asset;
+        if (slot.number == 0)
+            return nullptr;
+        const ModuleAsset& asset = catalog_->assets[slot.number - 1];
+        if (slot.hash == static_cast<std::uint32_t>(hash) && asset.id == id)
+            return &asset;
     }
 }
 
@@ -138,8 +146,9 @@ std::expected<void, std::string> WorldChunk::validate(const ChunkIndex& index) c
     // 256 k + 256) on both axes: scaling a float by 256 is exact in double.
     const double cell_x = key.x * 256.0, cell_z = key.z * 256.0;
     IdSet seen(placements.size());
-    std::vector<const ModuleAsset*> assets;
-    assets.reserve(placements.size());
+    // The footprint rule runs beside the placement checks while the asset is at hand, but its
+    // first failure is reported only once every placement has passed its own checks.
+    std::expected<void, std::string> footprints;
     for (const Placement& p : placements) {
         const Vec3& t = p.translation;
         bool owned = p.id >= 1'000'000 && p.id != 2'000'001 && p.id != 2'000'002 &&
@@ -154,14 +163,14 @@ std::expected<void, std::string> WorldChunk::validate(const ChunkIndex& index) c
         if (!contains(descriptor->bounds_min, descriptor->bounds_max, {t.x, t.z})) {
             return unexpected("Placement pivot outside declared bounds");
         }
-        assets.push_back(asset);
+        // Every placement checked here lies in this chunk's own cell, so the footprint rule
+        // needs only its colliders (validate_placement_footprints would repeat the checks).
+        if (owner != nullptr && footprints)
+            footprints = detail::validate_owned_footprint(index, *owner, p, *asset);
     }
-    // Every placement passed the authoring checks above and lies in this chunk's own cell, so
-    // the footprint rule needs only its colliders (validate_placement_footprints would repeat
-    // those checks and lookups).
     if (owner == nullptr)
         return unexpected("Unlisted footprint owner cell");
-    return detail::validate_owned_footprints(index, *owner, placements, assets);
+    return footprints;
 }
 
 std::expected<WorldChunk, std::string> decode_world_chunk(std::string_view body,

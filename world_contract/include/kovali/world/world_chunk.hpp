@@ -38,14 +38,14 @@ class ChunkIndex {
         const ChunkDescriptor* chunk = nullptr;
     };
     struct AssetSlot {
-        std::size_t hash = 0;
-        std::string_view id;  // the asset's own, compared without loading the asset
-        const ModuleAsset* asset = nullptr;
+        std::uint32_t hash = 0;    // low bits of the id's hash
+        std::uint32_t number = 0;  // 1 + the asset's place in the catalogue; 0: empty
     };
     const WorldAtlas* atlas_;
+    const AssetCatalog* catalog_;
     std::vector<CellSlot> cells_;
     int cell_shift_ = 63;
-    std::vector<AssetSlot> assets_;
+    std::vector<AssetSlot> assets_;  // small slots, so the table stays in cache
 };
 
 struct WorldChunk {
