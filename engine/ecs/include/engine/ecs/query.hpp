@@ -77,8 +77,10 @@ struct Term<Entity> {
     static constexpr bool walkable = true;
     struct Cursor {};
     static Cursor cursor(State) { return {}; }
-    static bool at_cursor(Cursor, std::uint32_t, Ticks) { return true; }
-    static std::tuple<Item> fetch_at(Cursor, Entity e, std::uint32_t, Ticks) { return {e}; }
+    static Cursor seek(Cursor, std::size_t) { return {}; }
+    static void step(Cursor&) {}
+    static bool at_cursor(Cursor, Ticks) { return true; }
+    static std::tuple<Item> fetch_at(Cursor, Entity e, Ticks) { return {e}; }
     static State init(World&) { return nullptr; }
     static StorageBase* driver(State) { return nullptr; }
     static bool at(State, std::uint32_t, Ticks) { return true; }
@@ -110,10 +112,10 @@ struct Term<const C&> : ComponentState<C> {
     static constexpr bool walkable = true;
     using Cursor = const C*;
     static Cursor cursor(State s) { return s->values(); }
-    static bool at_cursor(Cursor, std::uint32_t, Ticks) { return true; }
-    static std::tuple<Item> fetch_at(Cursor c, Entity, std::uint32_t pos, Ticks) {
-        return std::tuple<Item>(c[pos]);
-    }
+    static Cursor seek(Cursor c, std::size_t slot) { return c + slot; }
+    static void step(Cursor& c) { ++c; }
+    static bool at_cursor(Cursor, Ticks) { return true; }
+    static std::tuple<Item> fetch_at(Cursor c, Entity, Ticks) { return std::tuple<Item>(*c); }
     static bool probe(State s, std::uint32_t index, std::uint32_t& dense, Ticks) {
         return ComponentState<C>::present(s, index, dense);
     }
@@ -134,9 +136,17 @@ struct Term<C&> : ComponentState<C> {
         Tick* changed;
     };
     static Cursor cursor(State s) { return {s->values(), s->added_ticks(), s->changed_ticks()}; }
-    static bool at_cursor(const Cursor&, std::uint32_t, Ticks) { return true; }
-    static std::tuple<Item> fetch_at(const Cursor& c, Entity, std::uint32_t pos, Ticks t) {
-        return {Mut<C>(c.values + pos, c.added + pos, c.changed + pos, t.last_run, t.this_run)};
+    static Cursor seek(const Cursor& c, std::size_t slot) {
+        return {c.values + slot, c.added + slot, c.changed + slot};
+    }
+    static void step(Cursor& c) {
+        ++c.values;
+        ++c.added;
+        ++c.changed;
+    }
+    static bool at_cursor(const Cursor&, Ticks) { return true; }
+    static std::tuple<Item> fetch_at(const Cursor& c, Entity, Ticks t) {
+        return {Mut<C>(c.values, c.added, c.changed, t.last_run, t.this_run)};
     }
     static bool probe(State s, std::uint32_t index, std::uint32_t& dense, Ticks) {
         return ComponentState<C>::present(s, index, dense);
@@ -203,8 +213,10 @@ struct Term<With<C>> : ComponentState<C> {
     static constexpr bool walkable = true;
     struct Cursor {};
     static Cursor cursor(State) { return {}; }
-    static bool at_cursor(Cursor, std::uint32_t, Ticks) { return true; }
-    static std::tuple<> fetch_at(Cursor, Entity, std::uint32_t, Ticks) { return {}; }
+    static Cursor seek(Cursor, std::size_t) { return {}; }
+    static void step(Cursor&) {}
+    static bool at_cursor(Cursor, Ticks) { return true; }
+    static std::tuple<> fetch_at(Cursor, Entity, Ticks) { return {}; }
     static bool probe(State s, std::uint32_t index, std::uint32_t& dense, Ticks) {
         return ComponentState<C>::present(s, index, dense);
     }
@@ -230,10 +242,10 @@ struct Term<Added<C>> : ComponentState<C> {
     static constexpr bool walkable = true;
     using Cursor = const Tick*;
     static Cursor cursor(State s) { return s->added_ticks(); }
-    static bool at_cursor(Cursor c, std::uint32_t pos, Ticks t) {
-        return is_newer(c[pos], t.last_run, t.this_run);
-    }
-    static std::tuple<> fetch_at(Cursor, Entity, std::uint32_t, Ticks) { return {}; }
+    static Cursor seek(Cursor c, std::size_t slot) { return c + slot; }
+    static void step(Cursor& c) { ++c; }
+    static bool at_cursor(Cursor c, Ticks t) { return is_newer(*c, t.last_run, t.this_run); }
+    static std::tuple<> fetch_at(Cursor, Entity, Ticks) { return {}; }
     static bool at(State s, std::uint32_t dense, Ticks t) {
         return is_newer(s->added_at(dense), t.last_run, t.this_run);
     }
@@ -251,10 +263,10 @@ struct Term<Changed<C>> : ComponentState<C> {
     static constexpr bool walkable = true;
     using Cursor = const Tick*;
     static Cursor cursor(State s) { return s->changed_ticks(); }
-    static bool at_cursor(Cursor c, std::uint32_t pos, Ticks t) {
-        return is_newer(c[pos], t.last_run, t.this_run);
-    }
-    static std::tuple<> fetch_at(Cursor, Entity, std::uint32_t, Ticks) { return {}; }
+    static Cursor seek(Cursor c, std::size_t slot) { return c + slot; }
+    static void step(Cursor& c) { ++c; }
+    static bool at_cursor(Cursor c, Ticks t) { return is_newer(*c, t.last_run, t.this_run); }
+    static std::tuple<> fetch_at(Cursor, Entity, Ticks) { return {}; }
     static bool at(State s, std::uint32_t dense, Ticks t) {
         return is_newer(s->changed_at(dense), t.last_run, t.this_run);
     }
@@ -338,9 +350,13 @@ class Query {
     Query& operator=(const Query&) = delete;
     ~Query() { world_->query_closed(); }
 
-    // A query of walkable terms reads through the storages' arrays kept in the iterator
-    // (cursors), so that the loop runs on locals rather than on the query and its storages;
-    // when every term reads the walked slot (direct), nothing is probed.
+    // A query of walkable terms reads through the storages' arrays: the iterator keeps a
+    // pointer into each term's arrays (its cursor), so that the loop runs on locals rather than
+    // on the query and its storages. On a direct walk (every term reads the walked slot, as on
+    // a group's front) a step moves every cursor on by one slot and compares with `run_end_`,
+    // the end of the walk, with nothing looked up. A probing walk searches out of line for each
+    // match, points the cursors at the slots found and ends its run one slot later, so that its
+    // next step searches again.
     class iterator {
       public:
         using iterator_category = std::input_iterator_tag;
@@ -356,10 +372,13 @@ class Query {
                 if (query->walked_ != nullptr) {
                     entities_ = query->walked_->entities().data();
                 }
-                cursors_ = [&]<std::size_t... I>(std::index_sequence<I...>) {
+                bases_ = [&]<std::size_t... I>(std::index_sequence<I...>) {
                     return Cursors(detail::Term<Ts>::cursor(std::get<I>(query->states_))...);
                 }
                 (std::index_sequence_for<Ts...>{});
+                if (direct_ && pos_ < extent_) {
+                    seek([&](std::size_t) { return std::size_t{pos_}; });
+                }
             }
             settle();
         }
@@ -373,6 +392,18 @@ class Query {
         Entity entity() const { return query_->entity_at(pos_); }
         ENGINE_ECS_INLINE iterator& operator++() {
             ++pos_;
+            if constexpr (walkable) {
+                // Only a direct walk's run reaches past the next slot. The cursors sit on a
+                // match, so a step leaves them at most one past the end of their arrays.
+                step();
+                if (pos_ < run_end_) [[likely]] {
+                    if constexpr (!checks_ticks) {
+                        return *this;
+                    } else if (direct_match()) {
+                        return *this;
+                    }
+                }
+            }
             settle();
             return *this;
         }
@@ -385,39 +416,63 @@ class Query {
 
       private:
         // Moves to the next match at or after pos_, or to the end. On a direct walk only Added
-        // and Changed can turn an entity down; a probing walk searches out of line, which keeps
-        // the direct loop's state in registers.
+        // and Changed can turn an entity down; a probing walk searches out of line into a
+        // local, which keeps the iterator itself in registers.
         ENGINE_ECS_INLINE void settle() {
             if constexpr (walkable) {
                 if (direct_) {
                     if constexpr (checks_ticks) {
                         while (pos_ < extent_ && !direct_match()) {
                             ++pos_;
+                            step();
                         }
                     }
+                    run_end_ = extent_;
                     return;
                 }
             }
             if (pos_ < extent_) {
-                pos_ = query_->next_match(pos_, extent_, dense_);
+                Dense dense{};
+                pos_ = query_->next_match(pos_, extent_, dense);
+                if (pos_ < extent_) {
+                    if constexpr (walkable) {
+                        seek([&](std::size_t i) { return std::size_t{dense[i]}; });
+                    } else {
+                        dense_ = dense;
+                    }
+                }
             }
+            run_end_ = pos_ < extent_ ? pos_ + 1 : pos_;
         }
-        ENGINE_ECS_INLINE bool direct_match() const {
-            return [&]<std::size_t... I>(std::index_sequence<I...>) {
-                return (detail::Term<Ts>::at_cursor(std::get<I>(cursors_), pos_, ticks_) && ...);
+        // Points each cursor at slot `slot(i)` of its term's arrays.
+        template <class Slot>
+        ENGINE_ECS_INLINE void seek(Slot slot) {
+            [&]<std::size_t... I>(std::index_sequence<I...>) {
+                ((std::get<I>(cursors_) = detail::Term<Ts>::seek(std::get<I>(bases_), slot(I))),
+                 ...);
             }
             (std::index_sequence_for<Ts...>{});
         }
-        // One path for both walks, choosing each slot rather than the whole item: a choice of
-        // items would send them through memory on every step.
+        ENGINE_ECS_INLINE void step() {
+            [&]<std::size_t... I>(std::index_sequence<I...>) {
+                (detail::Term<Ts>::step(std::get<I>(cursors_)), ...);
+            }
+            (std::index_sequence_for<Ts...>{});
+        }
+        ENGINE_ECS_INLINE bool direct_match() const {
+            return [&]<std::size_t... I>(std::index_sequence<I...>) {
+                return (detail::Term<Ts>::at_cursor(std::get<I>(cursors_), ticks_) && ...);
+            }
+            (std::index_sequence_for<Ts...>{});
+        }
         ENGINE_ECS_INLINE Item fetch_cursors() const {
             Entity e{};
             if constexpr (wants_entity) {
                 e = entities_ != nullptr ? entities_[pos_] : query_->entity_at(pos_);
             }
             auto items = [&]<std::size_t... I>(std::index_sequence<I...>) {
-                return std::tuple_cat(detail::Term<Ts>::fetch_at(
-                    std::get<I>(cursors_), e, direct_ ? pos_ : dense_[I], ticks_)...);
+                return std::tuple_cat(
+                    detail::Term<Ts>::fetch_at(std::get<I>(cursors_), e, ticks_)...);
             }
             (std::index_sequence_for<Ts...>{});
             if constexpr (item_count == 1) {
@@ -428,12 +483,14 @@ class Query {
         }
         const Query* query_ = nullptr;
         std::uint32_t pos_ = 0;
+        std::uint32_t run_end_ = 0;
         std::uint32_t extent_ = 0;
         detail::Ticks ticks_{};
         bool direct_ = false;
         const Entity* entities_ = nullptr;
-        Cursors cursors_{};
-        Dense dense_{};
+        Cursors bases_{};    // each term's arrays
+        Cursors cursors_{};  // each term's slot for the current match
+        Dense dense_{};      // the slots of a query that is not walkable
     };
 
     // The walk covers what is there when it begins; an end taken later still ends it.
