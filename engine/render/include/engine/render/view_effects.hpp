@@ -157,6 +157,8 @@ struct CustomPass {
     std::string name{};
     std::string fragment_glsl{};
     std::vector<glm::vec4> values{};
+    // False: the pass never calls pass_normal, so the lit pass need not keep the normals for it.
+    bool reads_normals = true;
 };
 
 // Upper bound of CustomPass::values.

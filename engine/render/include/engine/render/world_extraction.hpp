@@ -103,6 +103,7 @@ struct CameraPass {
     std::string name;
     std::string fragment_glsl;
     std::function<std::optional<std::vector<glm::vec4>>(const ecs::World&, ecs::Entity)> values;
+    bool reads_normals = true;
 };
 
 // Resource: the features' passes, run after each camera's own CustomPasses in this order.
