@@ -22,6 +22,7 @@
 #include "kovali/city_stream/world_chunks.hpp"
 #include "kovali/city_textures/city_mips.hpp"
 #include "kovali/client/air_taxi.hpp"
+#include "kovali/client/anime_look.hpp"
 #include "kovali/client/arena_visuals.hpp"
 #include "kovali/client/camera.hpp"
 #include "kovali/client/city_games.hpp"
@@ -46,7 +47,9 @@
 #include "kovali/client/sky.hpp"
 #include "kovali/client/smoke.hpp"
 #include "kovali/client/street_fight_visuals.hpp"
+#include "kovali/client/surface_detail.hpp"
 #include "kovali/client/traversal_visuals.hpp"
+#include "kovali/client/vegetation_visuals.hpp"
 #include "kovali/client/vehicles.hpp"
 #include "kovali/client/vitals_hud.hpp"
 #include "kovali/client/weapons.hpp"
@@ -171,6 +174,9 @@ TEST(GameAssembly, TheHudAndItsServicesJoinTheApp) {
     EXPECT_TRUE(app.is_plugin_added<kovali::game_hud::GameHudPlugin>());
     EXPECT_TRUE(app.is_plugin_added<kovali::city_textures::CityTextureMipPlugin>());
     EXPECT_TRUE(app.is_plugin_added<kovali::city_visuals::CityVisualsPlugin>());
+    EXPECT_TRUE(app.is_plugin_added<kovali::vegetation_visuals::VegetationVisualsPlugin>());
+    EXPECT_TRUE(app.is_plugin_added<kovali::anime_look::AnimeLookPlugin>());
+    EXPECT_TRUE(app.is_plugin_added<kovali::surface_detail::SurfaceDetailPlugin>());
     EXPECT_TRUE(app.is_plugin_added<kovali::CityGamesPlugin>());
     EXPECT_TRUE(app.world().contains_resource<kovali::GamesUi>());
     EXPECT_TRUE(app.is_plugin_added<kovali::JobsPlugin>());
