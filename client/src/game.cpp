@@ -17,6 +17,7 @@
 #include "kovali/city_stream/city_stream.hpp"
 #include "kovali/city_textures/city_mips.hpp"
 #include "kovali/client/air_taxi.hpp"
+#include "kovali/client/anime_look.hpp"
 #include "kovali/client/arena_visuals.hpp"
 #include "kovali/client/avatar_animate.hpp"
 #include "kovali/client/avatar_lips.hpp"
@@ -196,6 +197,7 @@ void add_feature_plugins(app::App& app) {
     app.add_plugins(JobsPlugin{});
     app.add_plugins(MissionVisualsPlugin{});
     app.add_plugins(facade::FacadePlugin{});
+    app.add_plugins(anime_look::AnimeLookPlugin{});
     app.add_plugins(surface_detail::SurfaceDetailPlugin{});
     app.add_plugins(AirTaxiPlugin{});
 }

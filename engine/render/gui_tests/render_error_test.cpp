@@ -7,10 +7,10 @@ namespace engine::render {
 namespace {
 
 TEST_F(RenderTest, InvalidGlCallIsReportedAsValidationOnce) {
-    // The post-process hook runs user GL code inside the frame.
-    renderer->set_post_process([](const PostProcessView&) { glEnable(0xFFFF); });
+    // Passes of other modules run their own GL code inside the frame.
     Frame frame;
     renderer->render(frame);
+    renderer->draw_over_window([] { glEnable(0xFFFF); });
     ASSERT_EQ(errors.size(), 1U);
     EXPECT_EQ(errors.front().kind, RenderErrorKind::Validation);
     EXPECT_FALSE(errors.front().message.empty());
@@ -26,16 +26,6 @@ TEST_F(RenderTest, BrokenExtensionShaderIsReportedAndSkipped) {
     ASSERT_FALSE(errors.empty());
     EXPECT_EQ(errors.front().kind, RenderErrorKind::Validation);
     EXPECT_TRUE(near(pixel_at(image, 48, 48), {0, 0, 0}));
-}
-
-TEST_F(RenderTest, PostProcessSeesTheLinearPassAndDepth) {
-    PostProcessView seen;
-    renderer->set_post_process([&](const PostProcessView& view) { seen = view; });
-    Frame frame;
-    renderer->render(frame);
-    EXPECT_NE(seen.color_texture, 0U);
-    EXPECT_EQ(seen.depth_texture, renderer->depth_texture());
-    EXPECT_EQ(seen.width, static_cast<std::uint32_t>(size));
 }
 
 struct CodeCase {

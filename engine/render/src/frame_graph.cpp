@@ -13,7 +13,8 @@ FramePlan plan_frame(const ViewEffects& effects, bool atmosphere,
     plan.contact_shadows = effects.contact_shadows.has_value();
     plan.depth_prepass = effects.depth_prepass || plan.ambient_occlusion || plan.contact_shadows;
     const bool reflections = effects.ssr.has_value() && on(PassKind::Reflections);
-    plan.normals = effects.normal_prepass || reflections || !effects.custom_passes.empty();
+    plan.normals = effects.normal_prepass || reflections ||
+                   std::ranges::any_of(effects.custom_passes, &CustomPass::reads_normals);
     plan.sky_from_atmosphere = atmosphere && effects.atmosphere.has_value();
     std::uint8_t current = 0;
     auto add = [&](PassKind kind, std::uint32_t custom = 0) {

@@ -430,6 +430,7 @@ uniform sampler2D u_normal_texture;
 uniform vec4 u_values[8];
 uniform float u_near;
 uniform float u_far;
+uniform mat4 u_projection;
 uniform vec2 u_texel;
 uniform float u_time;
 vec4 pass_source(vec2 uv) {
@@ -438,6 +439,10 @@ vec4 pass_source(vec2 uv) {
 float pass_depth(vec2 uv) {
     float z = texture(u_depth_texture, uv).r * 2.0 - 1.0;
     return 2.0 * u_near * u_far / (u_far + u_near - z * (u_far - u_near));
+}
+float pass_window_depth(ivec2 pixel) {
+    ivec2 last = textureSize(u_depth_texture, 0) - 1;
+    return texelFetch(u_depth_texture, clamp(pixel, ivec2(0), last), 0).r;
 }
 vec3 pass_normal(vec2 uv) {
     return texture(u_normal_texture, uv).xyz;

@@ -280,7 +280,6 @@ struct Renderer::Impl {
     SDL_GLContext context = nullptr;
     RendererSettings settings;
     ErrorSink errors;
-    std::function<void(const PostProcessView&)> post_process;
 
     std::vector<GpuMesh> meshes{1};
     GlSlabs vertex_slabs;
@@ -1193,10 +1192,6 @@ void Renderer::set_light_clustering(LightClustering clustering) {
     impl_->clustering = clustering;
 }
 
-void Renderer::set_post_process(std::function<void(const PostProcessView&)> hook) {
-    impl_->post_process = std::move(hook);
-}
-
 DrawStats Renderer::draw_stats() const {
     return impl_->stats;
 }
@@ -1689,10 +1684,6 @@ void Renderer::render(const Frame& frame) {
     glBindVertexArray(0);
 
     r.passes->resolve();
-    if (r.post_process) {
-        r.post_process({r.passes->color(0), r.passes->depth(), r.passes->color_framebuffer(0),
-                        out.width, out.height});
-    }
     r.passes->run_steps(frame, plan, pass_view);
     const float exposure_scale = r.passes->auto_exposure_scale(frame, plan, pass_view);
 

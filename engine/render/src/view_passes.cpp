@@ -538,6 +538,7 @@ void ViewPasses::custom(const Frame& frame, const CustomPass& pass, int read, in
     glUniform4fv(at(p, "u_values"), static_cast<GLsizei>(values.size()), glm::value_ptr(values[0]));
     glUniform1f(at(p, "u_near"), view.near_plane);
     glUniform1f(at(p, "u_far"), view.far_plane);
+    glUniformMatrix4fv(at(p, "u_projection"), 1, GL_FALSE, glm::value_ptr(view.projection));
     glUniform2fv(at(p, "u_texel"), 1, glm::value_ptr(1.0F / glm::vec2(size_)));
     glUniform1f(at(p, "u_time"), frame.time_seconds);
     glUniform1i(at(p, "u_flip"), 0);

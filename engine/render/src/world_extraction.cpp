@@ -298,6 +298,14 @@ void copy_effects(ecs::World& world, ecs::Entity entity, ViewEffects& effects) {
     if (const auto* custom = world.get<CustomPasses>(entity); custom != nullptr) {
         effects.custom_passes = custom->passes;
     }
+    if (const auto* offered = world.get_resource<CameraPasses>(); offered != nullptr) {
+        for (const CameraPass& pass : offered->passes) {
+            if (auto values = pass.values ? pass.values(world, entity) : std::nullopt) {
+                effects.custom_passes.push_back(
+                    {pass.name, pass.fragment_glsl, *std::move(values)});
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -107,6 +107,8 @@ TEST(FramePlan, PassesTheDriverCannotDoAreLeftOut) {
     EXPECT_EQ(plan.final_texture, 0);
     // Without reflections nothing else needs the normals except the custom pass.
     EXPECT_TRUE(plan.normals);
+    effects.custom_passes[0].reads_normals = false;
+    EXPECT_FALSE(plan_frame(effects, false, {PassKind::Reflections}).normals);
 }
 
 }  // namespace

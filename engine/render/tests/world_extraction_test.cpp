@@ -541,5 +541,46 @@ TEST_F(WorldExtraction, EffectComponentsOnACameraBecomeItsViewEffects) {
     EXPECT_FALSE(app.world().get<TemporalAntiAliasing>(dressed)->reset);
 }
 
+struct Tinted {
+    float amount = 0.0F;
+};
+
+TEST_F(WorldExtraction, OfferedPassesFollowTheCamerasOwnWhereTheirComponentsSayYes) {
+    CameraPasses offered;
+    offered.passes.push_back(
+        {"tinted", "vec4 pass_color(vec2 uv) { return pass_source(uv) * u_values[0].x; }",
+         [](const ecs::World& world, ecs::Entity camera) -> std::optional<std::vector<glm::vec4>> {
+             const Tinted* tint = world.get<Tinted>(camera);
+             if (tint == nullptr) {
+                 return std::nullopt;
+             }
+             return std::vector<glm::vec4>{glm::vec4(tint->amount)};
+         }});
+    offered.passes.push_back({"inert", "", {}});
+    app.world().insert_resource(std::move(offered));
+    const ecs::Entity own = app.world().spawn(
+        Camera{}, transform::Transform{}, Tinted{0.25F},
+        CustomPasses{{{"first", "vec4 pass_color(vec2 uv) { return pass_source(uv); }", {}}}});
+    const ecs::Entity plain = app.world().spawn(Camera{}, transform::Transform{});
+    ASSERT_TRUE(app.update().has_value());
+
+    std::vector<CameraView> views;
+    extract_cameras(app.world(), {0, 0, 0, 1}, views);
+    ASSERT_EQ(views.size(), 2U);
+    const CameraView& a = views[0].entity == own ? views[0] : views[1];
+    const CameraView& b = views[0].entity == plain ? views[0] : views[1];
+    ASSERT_EQ(a.camera.effects.custom_passes.size(), 2U);
+    EXPECT_EQ(a.camera.effects.custom_passes[0].name, "first");
+    EXPECT_EQ(a.camera.effects.custom_passes[1].name, "tinted");
+    EXPECT_EQ(a.camera.effects.custom_passes[1].values, std::vector{glm::vec4(0.25F)});
+    EXPECT_TRUE(b.camera.effects.custom_passes.empty());
+
+    // Without the component the camera has the pass no more.
+    ASSERT_TRUE(app.world().remove<Tinted>(own));
+    extract_cameras(app.world(), {0, 0, 0, 1}, views);
+    const CameraView& again = views[0].entity == own ? views[0] : views[1];
+    ASSERT_EQ(again.camera.effects.custom_passes.size(), 1U);
+}
+
 }  // namespace
 }  // namespace engine::render

@@ -1,8 +1,9 @@
 #pragma once
 // The renderer: an OpenGL 4.3 core context on an SDL window, the GPU copies of meshes, images
 // and materials, and the passes that draw a frame (shadows, lit forward pass into a linear
-// colour target with a sampleable depth texture, post-process hook, tone mapping). Mesh data is
-// packed into shared slab buffers (see mesh_allocator.hpp).
+// colour target with a sampleable depth texture, the camera's post-process passes (see
+// CustomPass), tone mapping). Mesh data is packed into shared slab buffers (see
+// mesh_allocator.hpp).
 
 #include <cstdint>
 #include <expected>
@@ -44,16 +45,6 @@ struct DrawStats {
     std::uint32_t batches = 0;
     std::uint32_t culled = 0;
     friend bool operator==(const DrawStats&, const DrawStats&) = default;
-};
-
-// What a post-process hook sees: GL names of the linear colour and depth textures of the pass
-// and the framebuffer that draws into the colour texture.
-struct PostProcessView {
-    std::uint32_t color_texture = 0;
-    std::uint32_t depth_texture = 0;
-    std::uint32_t framebuffer = 0;
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
 };
 
 // A cube of linear light: RGBA 16-bit float texels (little-endian halves), level by level, each
@@ -105,8 +96,6 @@ class Renderer {
 
     void set_error_handler(RenderErrorHandler handler);
     void set_light_clustering(LightClustering clustering);
-    // Runs after the lit pass and before tone mapping, on every camera.
-    void set_post_process(std::function<void(const PostProcessView&)> hook);
 
     // Draws one camera's view into its target (the window's back buffer when it has none).
     void render(const Frame& frame);

@@ -144,16 +144,21 @@ struct VolumetricFog {
 // temporal anti-aliasing to average.
 enum class ShadowFiltering : std::uint8_t { Hardware, Temporal };
 
-// A pass of the camera's own: a GLSL fragment body defining `vec4 pass_color(vec2 uv)`. It may
+// A post-process pass of a camera: a GLSL fragment body defining `vec4 pass_color(vec2 uv)`
+// (uv from the bottom-left corner, as GL's textures). The camera's passes run in order, each
+// reading the picture the one before wrote and writing the other texture of a pair. A pass may
 // read `pass_source(uv)` (the picture so far, linear, alpha is coverage), `pass_depth(uv)`
-// (linear depth in metres, the far plane where nothing is drawn), `pass_normal(uv)` (world
-// normal, zero where nothing is drawn), `u_values[i]` (the `values`), `u_near`, `u_far`,
-// `u_texel` (1 / size) and `u_time`. Sources compile once; one that does not is reported once
-// and the pass is left out.
+// (linear depth in metres, the far plane where nothing is drawn), `pass_window_depth(pixel)`
+// (the depth buffer's 0..1 value at a pixel clamped into the picture, 1 where nothing is drawn),
+// `pass_normal(uv)` (world normal, zero where nothing is drawn), `u_values[i]` (the `values`),
+// `u_near`, `u_far`, `u_projection`, `u_texel` (1 / size) and `u_time`. Sources compile once;
+// one that does not is reported once and leaves the picture as it is.
 struct CustomPass {
     std::string name{};
     std::string fragment_glsl{};
     std::vector<glm::vec4> values{};
+    // False: the pass never calls pass_normal, so the lit pass need not keep the normals for it.
+    bool reads_normals = true;
 };
 
 // Upper bound of CustomPass::values.

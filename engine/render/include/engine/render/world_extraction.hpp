@@ -97,6 +97,20 @@ struct CustomPasses {
     std::vector<CustomPass> passes;
 };
 
+// A pass that a feature offers every camera. `values` reads the camera entity's components and
+// gives the pass's values for this frame, or nothing to leave the camera without the pass.
+struct CameraPass {
+    std::string name;
+    std::string fragment_glsl;
+    std::function<std::optional<std::vector<glm::vec4>>(const ecs::World&, ecs::Entity)> values;
+    bool reads_normals = true;
+};
+
+// Resource: the features' passes, run after each camera's own CustomPasses in this order.
+struct CameraPasses {
+    std::vector<CameraPass> passes;
+};
+
 // On a camera entity: the camera draws into an offscreen texture of this size instead of the
 // window. The render plugin makes the texture and adds CameraTargetTexture; until then, and when
 // it cannot be made, the camera draws nothing.
@@ -148,7 +162,8 @@ struct CameraView {
 
 // The active cameras with their view from the global transform, their layers from a
 // RenderLayers component when they have one, their effects from the effect components on the
-// entity (view_effects.hpp, AtmosphereSettings, CustomPasses, ShadowFiltering) and the
+// entity (view_effects.hpp, AtmosphereSettings, CustomPasses and the CameraPasses resource,
+// ShadowFiltering) and the
 // ClearColor default filled in, ordered by target (render textures first, then the window)
 // and `order`.
 void extract_cameras(ecs::World& world, glm::vec4 default_clear, std::vector<CameraView>& out);
