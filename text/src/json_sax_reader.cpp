@@ -149,7 +149,7 @@ class Builder {
     }
 
     Node& push(Kind kind, std::uint32_t start, std::uint32_t stop) {
-        Node& n = doc_.nodes_.emplace_back(Node{});
+        Node& n = doc_.nodes_.emplace_back();
         n.kind = kind;
         n.begin = start;
         n.end = stop;

@@ -89,10 +89,11 @@ class Scanner {
           begin_(doc.source_.data()),
           at_(begin_),
           end_(begin_ + doc.source_.size()),
-          nodes_(doc.nodes_.data()) {}
+          nodes_(doc.nodes_.data()),
+          cursor_(nodes_) {}
 
     std::uint32_t count() const {
-        return count_;
+        return index(cursor_);
     }
 
     bool run() {
@@ -109,6 +110,10 @@ class Scanner {
     }
 
   private:
+    std::uint32_t index(const Node* n) const {
+        return static_cast<std::uint32_t>(n - nodes_);
+    }
+
     std::uint32_t offset(const char* p) const {
         return static_cast<std::uint32_t>(p - begin_);
     }
@@ -123,11 +128,11 @@ class Scanner {
     // The next node, its fields zero. It fits: every push but the root's follows the reading of a
     // comma or an opening bracket of its own, and node_bound() counted them all.
     KOVALI_HOT Node& push(Kind kind, const char* start) {
-        Node& n = nodes_[count_++];
+        Node& n = *cursor_++;
         n = Node{};
         n.kind = kind;
         n.begin = offset(start);
-        n.next = count_;
+        n.next = index(cursor_);
         if (have_key_) {
             n.key_begin = key_begin_;
             n.key_at = key_at_;
@@ -190,30 +195,34 @@ class Scanner {
         Node& n = push(kind, at_);
         n.end = n.begin + 1;
         ++at_;
-        open_.push_back({count_ - 1, 0, kind, true});
+        open_.push_back({index(cursor_) - 1, 0, kind, true});
         return true;
     }
 
     // Reads members or elements of the innermost open container until it closes or a container
     // opens inside it.
     bool continue_container() {
+        // The count and the first flag stay local while the loop runs (the node stores could
+        // otherwise change them, for all the compiler knows).
         Open& top = open_.back();
         const bool object = top.kind == Kind::object;
         const char close = object ? '}' : ']';
-        for (;;) {
+        std::uint32_t count = top.count;
+        for (bool first = top.first;; first = false) {
             skip_space();
             if (at_ == end_)
                 return false;
-            if (*at_ == close)
+            if (*at_ == close) {
+                top.count = count;
                 return close_container();
-            if (!top.first) {
+            }
+            if (!first) {
                 if (*at_ != ',')
                     return false;
                 ++at_;
                 skip_space();
             }
-            top.first = false;
-            ++top.count;
+            ++count;
             if (object) {
                 if (at_ == end_ || *at_ != '"')
                     return false;
@@ -227,8 +236,11 @@ class Scanner {
                 skip_space();
                 have_key_ = true;
             }
-            if (at_ != end_ && (*at_ == '{' || *at_ == '['))
+            if (at_ != end_ && (*at_ == '{' || *at_ == '[')) {
+                top.count = count;
+                top.first = false;
                 return value();
+            }
             if (!value())
                 return false;
         }
@@ -240,7 +252,7 @@ class Scanner {
         open_.pop_back();
         ++at_;
         n.end = offset(at_);
-        n.next = count_;
+        n.next = index(cursor_);
         return true;
     }
 
@@ -588,7 +600,7 @@ class Scanner {
     const char* end_;
     std::vector<Open> open_;
     Node* nodes_;
-    std::uint32_t count_ = 0;
+    Node* cursor_;  // the next node to write
     bool have_key_ = false;
     bool key_in_arena_ = false;
     std::uint32_t key_begin_ = 0;

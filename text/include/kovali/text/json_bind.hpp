@@ -286,13 +286,6 @@ concept FixedInteger = std::is_same_v<T, std::uint8_t> || std::is_same_v<T, std:
 template <detail::FixedInteger T>
 struct Binder<T> {
     static Status read(Value v, T& out) {
-        // The common case inline: a plain integer literal within the width. Everything else,
-        // and every error, goes the general way.
-        if (v.kind() == Kind::number && v.number_kind() == NumberKind::unsigned_integer &&
-            v.unsigned_value() <= static_cast<std::uint64_t>(std::numeric_limits<T>::max())) {
-            out = static_cast<T>(v.unsigned_value());
-            return {};
-        }
         if constexpr (std::is_unsigned_v<T>) {
             std::uint64_t u = 0;
             Status s =

@@ -16,7 +16,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace kovali::json {
@@ -149,20 +148,19 @@ class Document : public std::enable_shared_from_this<Document> {
     friend std::expected<std::shared_ptr<const Document>, Error> parse_shared(std::string_view,
                                                                               const ParseOptions&);
 
-    // One value: kind, source span, key (for members), subtree end and payload. `Node{}` is all
-    // zeros (a null); a node left unset has no value until written.
+    // One value: kind, source span, key (for members), subtree end and payload.
     struct Node {
-        Kind kind;
-        NumberKind number;
-        bool string_in_arena;
-        bool key_in_arena;
-        std::uint32_t begin;  // raw span of the value
-        std::uint32_t end;
-        std::uint32_t key_begin;  // offset of the key's opening quote in the source
-        std::uint32_t key_at;     // key text: offset into source or arena
-        std::uint32_t key_size;
-        std::uint32_t next;   // index of the node after this subtree
-        std::uint32_t count;  // children of a container
+        Kind kind = Kind::null;
+        NumberKind number = NumberKind::unsigned_integer;
+        bool string_in_arena = false;
+        bool key_in_arena = false;
+        std::uint32_t begin = 0;  // raw span of the value
+        std::uint32_t end = 0;
+        std::uint32_t key_begin = 0;  // offset of the key's opening quote in the source
+        std::uint32_t key_at = 0;     // key text: offset into source or arena
+        std::uint32_t key_size = 0;
+        std::uint32_t next = 0;   // index of the node after this subtree
+        std::uint32_t count = 0;  // children of a container
         union {
             std::uint64_t u;
             std::int64_t i;
@@ -172,35 +170,14 @@ class Document : public std::enable_shared_from_this<Document> {
                 std::uint32_t at;
                 std::uint32_t size;
             } s;
-        } v;
-    };
-
-    // Storage whose new slots stay unset: the scanner sizes it once for every node a text can
-    // hold and writes each node whole, so nothing is written twice.
-    template <class T>
-    struct UnsetAllocator : std::allocator<T> {
-        template <class U>
-        struct rebind {
-            using other = UnsetAllocator<U>;
-        };
-        UnsetAllocator() = default;
-        template <class U>
-        UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
-        template <class U>
-        void construct(U* p) noexcept {
-            ::new (static_cast<void*>(p)) U;
-        }
-        template <class U, class... A>
-        void construct(U* p, A&&... args) {
-            ::new (static_cast<void*>(p)) U(std::forward<A>(args)...);
-        }
+        } v{};
     };
 
     std::string_view text_of(std::uint32_t at, std::uint32_t size, bool in_arena) const {
         return in_arena ? std::string_view(arena_).substr(at, size) : source_.substr(at, size);
     }
     std::string_view source_;
-    std::vector<Node, UnsetAllocator<Node>> nodes_;
+    std::vector<Node> nodes_;
     std::string arena_;  // unescaped texts that differ from their source bytes
     std::shared_ptr<const std::string> owned_;  // the source, when the document keeps a copy
 };
