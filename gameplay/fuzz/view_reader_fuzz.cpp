@@ -4,6 +4,8 @@
 // may crash or reach undefined behaviour.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string_view>
 
 #include "kovali/gameplay/game_view.hpp"
@@ -48,6 +50,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (auto game = read_game_view(text); game && game->show) {
         if (auto replica = show::Replica::create(Kind::MeteorStorm, *game->show, registry)) {
             draw(*replica);
+        }
+    }
+    // The state's kept tree restores exactly what a second parse of its text would.
+    if (auto game = read_game_view(text); game && game->show && game->show->state.parsed()) {
+        const auto kept = registry.restore(Kind::MeteorStorm, game->show->state.parsed());
+        const auto again =
+            registry.restore(Kind::MeteorStorm, std::string_view(game->show->state.text));
+        if ((kept == nullptr) != (again == nullptr) ||
+            (kept && kept->save().dump() != again->save().dump())) {
+            std::fprintf(stderr, "the kept state tree and its text restore differently\n");
+            std::abort();
         }
     }
     if (auto view = read_show_view(text)) {

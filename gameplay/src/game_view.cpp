@@ -3,7 +3,7 @@
 namespace kovali_gameplay {
 
 std::expected<GameView, json::Error> read_game_view(std::string_view text) {
-    return json::read_text<GameView>(text);
+    return json::read_view_text<GameView>(text);
 }
 
 std::expected<nlohmann::json, std::string> write_game_view(const GameView& view) {

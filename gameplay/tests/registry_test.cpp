@@ -183,6 +183,33 @@ TEST(Replica, UnreadableStateGivesNoReplica) {
         Replica::create(Kind::NeonSignal, live.view(1000, true, kOrigin), probe_registry()));
 }
 
+TEST(Replica, RestoresFromTheTreeOfTheViewItWasReadWith) {
+    const Live live = run_show(5, 4000);
+    GameView game;
+    game.game_id = "meteor_storm";
+    game.show = live.view(4000, true, kOrigin);
+    const std::string text = write_game_view(game).value().dump();
+    auto read = read_game_view(text);
+    ASSERT_TRUE(read) << read.error().text();
+    ASSERT_TRUE(read->show);
+    EXPECT_TRUE(read->show->state.parsed());
+    auto replica = Replica::create(kProbeKind, *read->show, probe_registry());
+    ASSERT_TRUE(replica);
+    EXPECT_EQ(replica->mode().save().dump(), live.mode().save().dump());
+    EXPECT_FALSE(replica->view().state.parsed());  // the replica keeps the text only
+    EXPECT_EQ(replica->view(), *read->show);
+
+    // A state text changed after reading is restored from the new text, never the old tree.
+    ShowView changed = *read->show;
+    changed.state.text = R"({"seed":3})";
+    EXPECT_FALSE(Replica::create(kProbeKind, changed, probe_registry()));
+    const Live other = run_show(6, 2000);
+    changed.state.text = other.mode().save().dump();
+    replica = Replica::create(kProbeKind, changed, probe_registry());
+    ASSERT_TRUE(replica);
+    EXPECT_EQ(replica->mode().save().dump(), other.mode().save().dump());
+}
+
 TEST(Replica, LargeStateRestores) {
     Probe probe = Probe::make(4);
     probe.pad.assign(20000, 200);

@@ -67,6 +67,17 @@ std::expected<Document, Error> parse(std::string_view text, const ParseOptions& 
 #endif
 }
 
+std::expected<std::shared_ptr<const Document>, Error> parse_shared(std::string_view text,
+                                                                   const ParseOptions& options) {
+    auto owned = std::make_shared<const std::string>(text);
+    auto doc = parse(*owned, options);
+    if (!doc)
+        return std::unexpected(std::move(doc.error()));
+    // Copies of the document share the bytes, so their views stay valid.
+    doc->owned_ = std::move(owned);
+    return std::make_shared<const Document>(std::move(*doc));
+}
+
 // ---- Value ----
 
 std::string_view Value::string() const {

@@ -4,6 +4,7 @@
 // the same nodes, but has no error texts of its own: on anything it does not accept it gives up,
 // and parse() lets the reference reader read the document again to word the error. Documents are
 // read once; only malformed ones, and numbers beyond the double range, are read twice.
+#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -36,11 +37,13 @@ class Scanner {
             return std::nullopt;
         Document doc;
         doc.source_ = text;
-        doc.nodes_.reserve(node_bound(text));
+        // Sized once for every node the text can hold; the scanner fills it through a cursor.
+        doc.nodes_.resize(node_bound(text));
         Scanner scanner(doc, options.max_depth);
         if (!scanner.run())
             return std::nullopt;
-        // Give back a reservation that turned out far too large.
+        doc.nodes_.resize(scanner.count());
+        // Give back storage that turned out far too large.
         if (doc.nodes_.capacity() > 2 * doc.nodes_.size() + 64)
             doc.nodes_.shrink_to_fit();
         return doc;
@@ -85,7 +88,13 @@ class Scanner {
           max_depth_(max_depth),
           begin_(doc.source_.data()),
           at_(begin_),
-          end_(begin_ + doc.source_.size()) {}
+          end_(begin_ + doc.source_.size()),
+          nodes_(doc.nodes_.data()),
+          cursor_(nodes_) {}
+
+    std::uint32_t count() const {
+        return index(cursor_);
+    }
 
     bool run() {
         // A byte order mark or a zero byte fails below like any other byte out of place.
@@ -101,20 +110,29 @@ class Scanner {
     }
 
   private:
+    std::uint32_t index(const Node* n) const {
+        return static_cast<std::uint32_t>(n - nodes_);
+    }
+
     std::uint32_t offset(const char* p) const {
         return static_cast<std::uint32_t>(p - begin_);
     }
 
     KOVALI_HOT void skip_space() {
-        while (at_ < end_ && (*at_ == ' ' || *at_ == '\n' || *at_ == '\r' || *at_ == '\t'))
+        // Every byte above the space is something else: one compare for the common case.
+        while (at_ < end_ && static_cast<unsigned char>(*at_) <= ' ' &&
+               (*at_ == ' ' || *at_ == '\n' || *at_ == '\r' || *at_ == '\t'))
             ++at_;
     }
 
+    // The next node, its fields zero. It fits: every push but the root's follows the reading of a
+    // comma or an opening bracket of its own, and node_bound() counted them all.
     KOVALI_HOT Node& push(Kind kind, const char* start) {
-        Node& n = doc_.nodes_.emplace_back();
+        Node& n = *cursor_++;
+        n = Node{};
         n.kind = kind;
         n.begin = offset(start);
-        n.next = static_cast<std::uint32_t>(doc_.nodes_.size());
+        n.next = index(cursor_);
         if (have_key_) {
             n.key_begin = key_begin_;
             n.key_at = key_at_;
@@ -155,7 +173,7 @@ class Scanner {
             case 'n':
                 return word("null", Kind::null, false);
             default:
-                return number();
+                return short_unsigned() || number();
         }
     }
 
@@ -177,53 +195,64 @@ class Scanner {
         Node& n = push(kind, at_);
         n.end = n.begin + 1;
         ++at_;
-        open_.push_back({static_cast<std::uint32_t>(doc_.nodes_.size() - 1), 0, kind, true});
+        open_.push_back({index(cursor_) - 1, 0, kind, true});
         return true;
     }
 
-    // Reads the next member or element of the innermost open container, or closes it.
+    // Reads members or elements of the innermost open container until it closes or a container
+    // opens inside it.
     bool continue_container() {
+        // The count and the first flag stay local while the loop runs (the node stores could
+        // otherwise change them, for all the compiler knows).
         Open& top = open_.back();
-        skip_space();
-        if (at_ == end_)
-            return false;
-        const char close = top.kind == Kind::object ? '}' : ']';
-        if (*at_ == close && top.first) {
-            return close_container();
-        }
-        if (!top.first) {
-            if (*at_ == close)
+        const bool object = top.kind == Kind::object;
+        const char close = object ? '}' : ']';
+        std::uint32_t count = top.count;
+        for (bool first = top.first;; first = false) {
+            skip_space();
+            if (at_ == end_)
+                return false;
+            if (*at_ == close) {
+                top.count = count;
                 return close_container();
-            if (*at_ != ',')
+            }
+            if (!first) {
+                if (*at_ != ',')
+                    return false;
+                ++at_;
+                skip_space();
+            }
+            ++count;
+            if (object) {
+                if (at_ == end_ || *at_ != '"')
+                    return false;
+                key_begin_ = offset(at_);
+                if (!string(key_at_, key_size_, key_in_arena_))
+                    return false;
+                skip_space();
+                if (at_ == end_ || *at_ != ':')
+                    return false;
+                ++at_;
+                skip_space();
+                have_key_ = true;
+            }
+            if (at_ != end_ && (*at_ == '{' || *at_ == '[')) {
+                top.count = count;
+                top.first = false;
+                return value();
+            }
+            if (!value())
                 return false;
-            ++at_;
-            skip_space();
         }
-        top.first = false;
-        ++top.count;
-        if (top.kind == Kind::object) {
-            if (at_ == end_ || *at_ != '"')
-                return false;
-            key_begin_ = offset(at_);
-            if (!string(key_at_, key_size_, key_in_arena_))
-                return false;
-            skip_space();
-            if (at_ == end_ || *at_ != ':')
-                return false;
-            ++at_;
-            skip_space();
-            have_key_ = true;
-        }
-        return value();
     }
 
     bool close_container() {
-        Node& n = doc_.nodes_[open_.back().node];
+        Node& n = nodes_[open_.back().node];
         n.count = open_.back().count;
         open_.pop_back();
         ++at_;
         n.end = offset(at_);
-        n.next = static_cast<std::uint32_t>(doc_.nodes_.size());
+        n.next = index(cursor_);
         return true;
     }
 
@@ -423,35 +452,54 @@ class Scanner {
                                               1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                               1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-    // The common case first: a plain unsigned integer of at most 19 digits.
-    KOVALI_HOT bool small_unsigned() {
-        const char* p = at_;
-        if (!digit(*p))
+    // Eight bytes at p as one word, the first byte lowest.
+    static std::uint64_t word_at(const char* p) {
+        std::uint64_t w = 0;
+        std::memcpy(&w, p, sizeof w);
+        if constexpr (std::endian::native == std::endian::big)
+            w = __builtin_bswap64(w);
+        return w;
+    }
+
+    // A plain unsigned integer of one to seven digits followed by a byte that ends it, read
+    // eight bytes at a time; false (nothing read) for anything else.
+    KOVALI_HOT bool short_unsigned() {
+        if (end_ - at_ < 8)
             return false;
-        std::uint64_t value = static_cast<std::uint64_t>(*p - '0');
-        ++p;
-        if (value != 0) {
-            while (p < end_ && digit(*p) && p - at_ < 19) {
-                value = value * 10 + static_cast<std::uint64_t>(*p - '0');
-                ++p;
-            }
-        }
-        if (p < end_ && (digit(*p) || *p == '.' || *p == 'e' || *p == 'E'))
+        const std::uint64_t w = word_at(at_);
+        // A byte is a digit when its high half is 3 and adding 6 keeps it so; the lowest byte
+        // that is not a digit ends the run (carries only run towards later bytes).
+        constexpr std::uint64_t high = 0xF0F0F0F0F0F0F0F0ull;
+        constexpr std::uint64_t threes = 0x3030303030303030ull;
+        const std::uint64_t other =
+            ((w & high) ^ threes) | (((w + 0x0606060606060606ull) & high) ^ threes);
+        if (other == 0)
+            return false;  // eight digits or more
+        const int digits = __builtin_ctzll(other) / 8;
+        if (digits == 0 || (digits > 1 && (w & 0xFF) == '0'))
             return false;
+        const char after = at_[digits];
+        if (after == '.' || after == 'e' || after == 'E')
+            return false;
+        // The digits moved to the top bytes, zeros below them, then combined in pairs, fours
+        // and eights.
+        std::uint64_t v = (w - threes) << (8 * (8 - digits));
+        v = (v * 10) + (v >> 8);
+        v = (((v & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
+             (((v >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >>
+            32;
         Node& n = push(Kind::number, at_);
         n.number = NumberKind::unsigned_integer;
-        n.v.u = value;
-        at_ = p;
+        n.v.u = v;
+        at_ += digits;
         n.end = offset(at_);
         return true;
     }
 
     // -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?; integers that fit 64 bits keep their kind.
-    bool number() {
+    [[gnu::noinline]] bool number() {
         const char* start = at_;
         const char* p = at_;
-        if (small_unsigned())
-            return true;
         const bool negative = p < end_ && *p == '-';
         if (negative)
             ++p;
@@ -551,6 +599,8 @@ class Scanner {
     const char* at_;
     const char* end_;
     std::vector<Open> open_;
+    Node* nodes_;
+    Node* cursor_;  // the next node to write
     bool have_key_ = false;
     bool key_in_arena_ = false;
     std::uint32_t key_begin_ = 0;

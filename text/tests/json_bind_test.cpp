@@ -302,6 +302,61 @@ TEST(JsonBind, RawJsonKeepsTheExactText) {
     EXPECT_EQ(keys, (std::vector<std::string_view>{"b", "a", "b"}));
 }
 
+TEST(JsonBind, RawJsonFromASharedDocumentKeepsItsTree) {
+    const std::string state = R"({"b": 1.50, "a":[1e2, -0], "b":{"x":"\u00e9"}})";
+    const std::string text = R"({"kind":"show", "state": )" + state + " }";
+    auto doc = json::parse_shared(text);
+    ASSERT_TRUE(doc) << doc.error().text();
+    EXPECT_EQ((*doc)->source(), text);
+    EXPECT_NE((*doc)->source().data(), text.data());  // the document holds its own copy
+    auto out = json::bind<sample::Holder>((*doc)->root());
+    ASSERT_TRUE(out) << out.error().text();
+    doc->reset();  // the kept tree holds the document alive
+    EXPECT_EQ(out->state.text, state);
+    const json::Value tree = out->state.parsed();
+    ASSERT_TRUE(tree);
+    // The same tree a second parse of the kept text would give, offsets aside.
+    auto again = json::parse(out->state.text);
+    ASSERT_TRUE(again);
+    std::vector<std::string> kept;
+    std::vector<std::string> parsed;
+    for (json::Value member : tree)
+        kept.push_back(fmt::format("{}={}", member.key(), member.raw()));
+    for (json::Value member : again->root())
+        parsed.push_back(fmt::format("{}={}", member.key(), member.raw()));
+    EXPECT_EQ(kept, parsed);
+    EXPECT_EQ(tree.find("b").raw(), "1.50");
+    EXPECT_EQ(tree.offset(), text.find('{', 1));
+
+    // Copies share the tree; a changed text no longer matches it, and equality is by text.
+    sample::Holder copy = *out;
+    EXPECT_TRUE(copy.state.parsed());
+    EXPECT_EQ(copy.state, out->state);
+    copy.state.text = R"({"a":[]})";
+    EXPECT_FALSE(copy.state.parsed());
+    copy.state.text = state;
+    EXPECT_TRUE(copy.state.parsed());
+    copy.state.drop_tree();
+    EXPECT_FALSE(copy.state.parsed());
+    EXPECT_EQ(copy.state, out->state);
+
+    // A document over borrowed bytes keeps no tree, and a failed shared parse words its error as
+    // parse() does.
+    auto borrowed = json::read<sample::Holder>(text);
+    ASSERT_TRUE(borrowed);
+    EXPECT_FALSE(borrowed->state.parsed());
+    EXPECT_EQ(borrowed->state.text, state);
+    for (std::string_view bad : {"{\"a\":1,}", "[1] 2", "\xef\xbb\xbf[]", "[1e999]"}) {
+        SCOPED_TRACE(bad);
+        auto shared = json::parse_shared(bad);
+        auto plain = json::parse(bad);
+        ASSERT_FALSE(shared);
+        ASSERT_FALSE(plain);
+        EXPECT_EQ(shared.error().text(), plain.error().text());
+        EXPECT_EQ(shared.error().offset, plain.error().offset);
+    }
+}
+
 TEST(JsonBind, DepthIsCountedAcrossTheWholeDocument) {
     auto nested = [](int levels) {
         std::string inner_text(static_cast<std::size_t>(levels - 1), '[');

@@ -4,6 +4,7 @@
 
 #include <random>
 #include <string>
+#include <string_view>
 
 #include "kovali/text/json_document.hpp"
 
@@ -73,6 +74,42 @@ TEST(JsonReaders, AgreeOnManyDecimals) {
     const auto difference =
         json::detail::difference(json::parse(text), json::detail::parse_with_sax(text, {}));
     EXPECT_FALSE(difference) << *difference;
+}
+
+// Integers of every length, with and without leading zeros, before every byte that may or may
+// not end them, in the middle of a text and at its very end: the scanner reads short ones eight
+// bytes at a time, and the value it keeps is the literal's.
+TEST(JsonReaders, AgreeOnIntegersOfEveryLength) {
+    const std::string rest = "0987654321009876543219";
+    for (std::size_t length = 1; length <= 21; ++length) {
+        for (const std::string& lead :
+             {std::string("1"), std::string("9"), std::string("0"), std::string("-")}) {
+            const std::string literal = lead + rest.substr(0, length - 1);
+            for (const char* after :
+                 {",1]", "]", " ]", "\n]", ".5]", "e2]", "E2]", "x]", "0]", "/]", ":]", "\"]"}) {
+                for (const std::string& text :
+                     {"[" + literal + after, "[" + literal + after + std::string(8, ' ')}) {
+                    SCOPED_TRACE(text);
+                    const auto scanned = json::parse(text);
+                    const auto difference =
+                        json::detail::difference(scanned, json::detail::parse_with_sax(text, {}));
+                    EXPECT_FALSE(difference) << *difference;
+                    if (scanned && lead != "-" && length <= 19 &&
+                        std::string_view(", ]\n").find(after[0]) != std::string_view::npos) {
+                        const json::Value first = *scanned->root().begin();
+                        EXPECT_EQ(first.number_kind(), json::NumberKind::unsigned_integer);
+                        EXPECT_EQ(std::to_string(first.unsigned_value()), literal);
+                    }
+                }
+            }
+        }
+    }
+    // Bare roots shorter than a word, and one that fills it.
+    for (const std::string text : {"7", "0", "1234567", "12345678", "1234567 ", "01234567"}) {
+        const auto difference =
+            json::detail::difference(json::parse(text), json::detail::parse_with_sax(text, {}));
+        EXPECT_FALSE(difference) << text << ": " << *difference;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -7,7 +7,7 @@ std::optional<show::Replica> MissionView::replica(const mission::Registry& regis
 }
 
 std::expected<MissionView, json::Error> read_mission_view(std::string_view text) {
-    return json::read_text<MissionView>(text);
+    return json::read_view_text<MissionView>(text);
 }
 
 std::expected<nlohmann::json, std::string> write_mission_view(const MissionView& view) {

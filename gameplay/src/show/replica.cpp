@@ -3,17 +3,23 @@
 namespace kovali_gameplay::show {
 
 std::optional<Replica> Replica::create(Kind kind, ShowView view, const games::Registry& registry) {
-    auto mode = registry.restore(kind, std::string_view(view.state.text));
+    const json::Value tree = view.state.parsed();
+    auto mode = tree ? registry.restore(kind, tree)
+                     : registry.restore(kind, std::string_view(view.state.text));
     if (!mode)
         return std::nullopt;
+    view.state.drop_tree();  // the replica keeps the text only
     return Replica(std::move(view), std::move(mode));
 }
 
 std::optional<Replica> Replica::mission(std::string_view id, ShowView view,
                                         const mission::Registry& registry) {
-    auto mode = registry.restore(id, std::string_view(view.state.text));
+    const json::Value tree = view.state.parsed();
+    auto mode =
+        tree ? registry.restore(id, tree) : registry.restore(id, std::string_view(view.state.text));
     if (!mode)
         return std::nullopt;
+    view.state.drop_tree();
     return Replica(std::move(view), std::move(mode));
 }
 

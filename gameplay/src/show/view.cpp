@@ -24,7 +24,7 @@ std::string unknown(std::string_view name) {
 }  // namespace
 
 std::expected<ShowView, json::Error> read_show_view(std::string_view text) {
-    return json::read_text<ShowView>(text);
+    return json::read_view_text<ShowView>(text);
 }
 
 std::expected<nlohmann::json, std::string> write_show_view(const ShowView& view) {

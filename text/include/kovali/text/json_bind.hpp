@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <expected>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -348,15 +349,31 @@ struct Binder<std::optional<T>> {
 };
 
 // Any value kept as its exact source text, to be read again later (order, repeated keys and
-// number literals untouched).
+// number literals untouched). Read from a shared document (parse_shared), it also keeps the
+// value's tree, so that reading it again needs no second parse.
 struct RawJson {
     std::string text;
-    friend bool operator==(const RawJson&, const RawJson&) = default;
+    std::shared_ptr<const Document> document{};  // the kept tree's owner
+    Value tree{};
+
+    // The value of `text` as the reader parsed it: the kept tree while `text` is still its
+    // source text, else an empty handle (parse `text` then). Its offsets count from the start of
+    // the document it was read from.
+    Value parsed() const { return document && tree.raw() == text ? tree : Value(); }
+    // Lets go of the kept tree (and the whole document it belongs to); the text stays.
+    void drop_tree() {
+        document.reset();
+        tree = Value();
+    }
+    // Two kept values are equal when their texts are.
+    friend bool operator==(const RawJson& a, const RawJson& b) { return a.text == b.text; }
 };
 template <>
 struct Binder<RawJson> {
     static Status read(Value v, RawJson& out) {
         out.text.assign(v.raw());
+        out.document = v.document().shared();
+        out.tree = out.document ? v : Value();
         return {};
     }
 };

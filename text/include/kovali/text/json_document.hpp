@@ -7,10 +7,12 @@
 // and read again later. Only JSON whitespace may follow the root value; a byte order mark and
 // nesting beyond the depth limit are refused.
 //
-// The tree borrows the source buffer: keep the bytes alive while the document is used.
+// The tree borrows the source buffer: keep the bytes alive while the document is used, or let
+// parse_shared() give the document a copy of its own.
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -125,10 +127,14 @@ class Value {
     std::uint32_t index_ = 0;
 };
 
-class Document {
+class Document : public std::enable_shared_from_this<Document> {
   public:
     Value root() const { return Value(this, 0); }
     std::string_view source() const { return source_; }
+
+    // This document when parse_shared() made it, so that values read from it can keep their
+    // tree; null for one that borrows its bytes.
+    std::shared_ptr<const Document> shared() const { return weak_from_this().lock(); }
 
     // An error located at a byte offset of this document's source.
     Error error_at(std::size_t offset, std::string message) const;
@@ -139,6 +145,8 @@ class Document {
     friend class Scanner;
     friend std::expected<Document, Error> detail::parse_with_sax(std::string_view,
                                                                  const ParseOptions&);
+    friend std::expected<std::shared_ptr<const Document>, Error> parse_shared(std::string_view,
+                                                                              const ParseOptions&);
 
     // One value: kind, source span, key (for members), subtree end and payload.
     struct Node {
@@ -171,6 +179,7 @@ class Document {
     std::string_view source_;
     std::vector<Node> nodes_;
     std::string arena_;  // unescaped texts that differ from their source bytes
+    std::shared_ptr<const std::string> owned_;  // the source, when the document keeps a copy
 };
 
 // The accessors every binder calls for every value, inline.
@@ -205,6 +214,10 @@ inline Value::Iterator Value::end() const {
 
 // Parses one complete buffer strictly. The buffer must outlive the document.
 std::expected<Document, Error> parse(std::string_view text, const ParseOptions& options = {});
+
+// The same for a copy of the buffer that the shared document owns (same tree, same errors).
+std::expected<std::shared_ptr<const Document>, Error> parse_shared(
+    std::string_view text, const ParseOptions& options = {});
 
 // A short description of a value for messages: `null`, `boolean `true``, `string "abc"`,
 // `integer `5``, `floating point `1.5``, `sequence`, `map`.

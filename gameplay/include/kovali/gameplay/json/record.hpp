@@ -120,6 +120,16 @@ std::expected<T, Error> read_text(std::string_view text) {
     return kovali::json::read<T>(text);
 }
 
+// The same for a view that carries saved states: each kept state (RawJson) also keeps its parsed
+// tree, so that restoring the game from it parses nothing again.
+template <class T>
+std::expected<T, Error> read_view_text(std::string_view text) {
+    auto doc = kovali::json::parse_shared(text);
+    if (!doc)
+        return std::unexpected(std::move(doc.error()));
+    return kovali::json::bind<T>((*doc)->root());
+}
+
 // Writer<T>::write(const T&) -> nlohmann::json; floats are kept as they are, non-finite ones
 // included, for write() to refuse.
 template <class T, class = void>
