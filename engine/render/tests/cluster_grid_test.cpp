@@ -12,7 +12,7 @@ TEST(ClusterGrid, PartialTilesCountAndEveryClusterHasItsSlot) {
     EXPECT_EQ(grid.tiles_y, 13U);
     EXPECT_EQ(grid.slices, 24U);
     EXPECT_EQ(grid.clusters(), 20U * 13U * 24U);
-    EXPECT_EQ(grid.words(), std::size_t{grid.clusters()} * (2 + 128));
+    EXPECT_EQ(grid.words(), std::size_t{grid.clusters()} * (2 + 256));
     EXPECT_EQ(grid.cluster(19, 12, 23), grid.clusters() - 1);
     EXPECT_EQ(grid.cluster(1, 0, 0), 1U);
     EXPECT_EQ(grid.cluster(0, 1, 0), 20U);

@@ -19,7 +19,7 @@ struct ClusterGridSettings {
     std::uint32_t tile_size = 64;  // pixels
     std::uint32_t depth_slices = 24;
     // Lights beyond this many in one cluster are left out of it, the highest indices first.
-    std::uint32_t lights_per_cluster = 128;
+    std::uint32_t lights_per_cluster = 256;
 };
 
 // The grid of one view. Clusters are numbered tile row-major from the bottom-left tile, slice
