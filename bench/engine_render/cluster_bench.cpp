@@ -11,15 +11,22 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <ctime>
 #include <string>
 
+#include <epoxy/gl.h>
+#include <glm/gtc/matrix_transform.hpp>
+
 #include <engine/examples/demo_scene.hpp>
+#include <engine/render/cluster_grid.hpp>
 #include <engine/render/extract.hpp>
+#include <engine/render/gl_window.hpp>
 #include <engine/render/light_clustering.hpp>
 #include <engine/render/light_units.hpp>
 #include <engine/render/render_error.hpp>
 #include <engine/render/render_plugin.hpp>
+#include <engine/render/renderer.hpp>
 #include <engine/render/viewport_projection.hpp>
 #include <engine/render/world_extraction.hpp>
 
@@ -112,6 +119,63 @@ void light_clustering_modes(benchmark::State& state) {
     state.counters["tiles_vs_every_light_max_diff"] = largest_difference(first[1], first[2]);
 }
 BENCHMARK(light_clustering_modes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
+
+// The GPU's sorting of the demo's 256 lights into the grid of a 1280 x 800 view alone, waited
+// for: the share of the grid's frame that building its lists takes.
+void grid_assignment(benchmark::State& state) {
+    auto window = GlWindow::open(64, 64);
+    if (!window) {
+        state.SkipWithError(window.error().c_str());
+        return;
+    }
+    auto renderer = Renderer::create(window->get(), RendererSettings{});
+    if (!renderer) {
+        state.SkipWithError(renderer.error().c_str());
+        return;
+    }
+    auto grid = GpuClusterGrid::create();
+    if (!grid) {
+        state.SkipWithError(grid.error().c_str());
+        return;
+    }
+    std::vector<glm::vec4> lights;
+    for (std::uint32_t i = 0; i < scene.point_lights; ++i) {
+        const float angle = 6.2831853F * static_cast<float>(i) / scene.point_lights;
+        const float radius = 6.0F + 4.0F * static_cast<float>(i % 3);
+        lights.insert(lights.end(),
+                      {glm::vec4(radius * std::cos(angle), 1.2F, radius * std::sin(angle), 8.0F),
+                       glm::vec4(1), glm::vec4(0), glm::vec4(0)});
+    }
+    GLuint buffer = 0;
+    glGenBuffers(1, &buffer);
+    glBindBuffer(GL_SHADER_STORAGE_BUFFER, buffer);
+    glBufferData(GL_SHADER_STORAGE_BUFFER,
+                 static_cast<GLsizeiptr>(lights.size() * sizeof(glm::vec4)), lights.data(),
+                 GL_STATIC_DRAW);
+    Camera camera;
+    camera.far_plane = 300.0F;
+    camera.view = glm::lookAt(glm::vec3(0, 14, 26), glm::vec3(0), glm::vec3(0, 1, 0));
+    const ClusterGrid shape =
+        cluster_grid_for(width, height, camera.near_plane, camera.far_plane, {});
+    const glm::mat4 projection = projection_matrix(camera, 1.6F);
+    for (auto _ : state) {
+        grid->assign(shape, camera.view, projection, buffer, scene.point_lights);
+        glFinish();
+    }
+    const std::vector<std::uint32_t> words = grid->read_back();
+    std::uint64_t listed = 0;
+    std::uint32_t most = 0;
+    for (std::uint32_t c = 0; c < shape.clusters(); ++c) {
+        listed += words[2 * c + 1];
+        most = std::max(most, words[2 * c + 1]);
+    }
+    state.counters["clusters"] = shape.clusters();
+    state.counters["mean_lights_per_cluster"] =
+        static_cast<double>(listed) / static_cast<double>(shape.clusters());
+    state.counters["most_lights_in_a_cluster"] = most;
+    glDeleteBuffers(1, &buffer);
+}
+BENCHMARK(grid_assignment)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // Our own CPU work of one frame on the demo world, without a GPU: the render plugin's reading
 // of the meshes, lights and cameras, the camera's pick of the boxes, the lights packed as the

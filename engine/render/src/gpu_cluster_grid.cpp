@@ -1,7 +1,9 @@
-// The lists are filled on the GPU: one invocation per cluster tests the lights, which a work
-// group first loads into shared memory in view space. Drivers that run shaders on the CPU
-// (llvmpipe) spread the dispatch over their threads like any other draw; the CPU side costs a
-// few uniforms and one dispatch whatever the number of lights.
+// The lists are filled on the GPU: one invocation per cluster tests the lights (a spot light by
+// its range's sphere), which a work group first loads into shared memory in view space. The
+// lists are written where they are read, so no per-cluster data crosses from the CPU, whose
+// cost stays a few uniforms and one dispatch whatever the number of lights. Drivers that run
+// shaders on the CPU (Mesa's llvmpipe) spread the dispatch over the same worker threads as the
+// draws, where it takes a small share of the frame (bench/engine_render/cluster_bench.cpp).
 #include <utility>
 
 #include <epoxy/gl.h>
