@@ -1,5 +1,5 @@
-// Point and spot lights reach only what their range and cone cover, whether the GPU tests every
-// light or the CPU sorts them into screen tiles.
+// Point and spot lights reach only what their range and cone cover, whether the GPU sorts them
+// into its cluster grid, the CPU sorts them into screen tiles or every fragment tests every light.
 #include "render_fixture.hpp"
 
 namespace engine::render {
@@ -8,12 +8,18 @@ namespace {
 struct ClusteringCase {
     const char* name;
     bool gpu;
+    bool every_light;
 };
 
 class LightTest : public RenderTest, public ::testing::WithParamInterface<ClusteringCase> {
   protected:
     Frame ground() {
-        renderer->set_light_clustering({.gpu_clustering = GetParam().gpu, .tile_size = 16});
+        LightClustering clustering;
+        clustering.gpu_clustering = GetParam().gpu;
+        clustering.every_light = GetParam().every_light;
+        clustering.tile_size = 16;
+        clustering.grid.tile_size = 16;
+        renderer->set_light_clustering(clustering);
         Frame frame;
         frame.camera = looking({0, 8, 0}, {0, 0, 0}, {0, 0, -1});
         frame.ambient.brightness = 0.0F;
@@ -52,8 +58,9 @@ TEST_P(LightTest, SpotLightLightsOnlyInsideItsCone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Clustering, LightTest,
-                         ::testing::Values(ClusteringCase{"gpu", true},
-                                           ClusteringCase{"cpu_tiles", false}),
+                         ::testing::Values(ClusteringCase{"gpu_grid", true, false},
+                                           ClusteringCase{"cpu_tiles", false, false},
+                                           ClusteringCase{"every_light", true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

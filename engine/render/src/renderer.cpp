@@ -23,6 +23,7 @@
 
 #include "gl_program.hpp"
 #include "gl_slabs.hpp"
+#include "light_lists.hpp"
 #include "shaders.hpp"
 #include "transmission_copy.hpp"
 #include "view_passes.hpp"
@@ -306,14 +307,13 @@ struct Renderer::Impl {
     GLuint light_buffer = 0;
     GLuint extension_buffer = 0;
     GLuint joint_buffer = 0;
-    GLuint tile_buffer = 0;
     GLuint model_buffer = 0;
     GLuint no_morph_buffer = 0;
     GLuint morph_weight_buffer = 0;
     std::vector<float> morph_weights;
     std::vector<glm::mat4> batch_models;
     LightClustering clustering;
-    LightTiles tiles;
+    LightListBuilder light_lists;
     GLuint shadow_framebuffer = 0;
     GLuint shadow_map = 0;
     std::unique_ptr<ViewPasses> passes;
@@ -401,7 +401,7 @@ Renderer::Impl::~Impl() {
     glDeleteBuffers(1, &light_buffer);
     glDeleteBuffers(1, &extension_buffer);
     glDeleteBuffers(1, &joint_buffer);
-    glDeleteBuffers(1, &tile_buffer);
+    light_lists.release();
     glDeleteBuffers(1, &model_buffer);
     glDeleteBuffers(1, &no_morph_buffer);
     glDeleteBuffers(1, &morph_weight_buffer);
@@ -820,7 +820,6 @@ std::expected<Renderer, std::string> Renderer::create(SDL_Window* window,
     glGenBuffers(1, &impl->light_buffer);
     glGenBuffers(1, &impl->extension_buffer);
     glGenBuffers(1, &impl->joint_buffer);
-    glGenBuffers(1, &impl->tile_buffer);
     glGenBuffers(1, &impl->model_buffer);
     glGenBuffers(1, &impl->morph_weight_buffer);
     glGenBuffers(1, &impl->no_morph_buffer);
@@ -1310,18 +1309,11 @@ void Renderer::render(const Frame& frame) {
         static_cast<GLsizeiptr>(std::max<std::size_t>(r.gpu_lights.size(), 1) * sizeof(GpuLight)),
         r.gpu_lights.empty() ? nullptr : r.gpu_lights.data(), GL_STREAM_DRAW);
     glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 0, r.light_buffer);
-    const bool tiled = !r.clustering.gpu_clustering;
-    if (tiled) {
-        cluster_lights(camera.view, projection, camera.near_plane, out.width, out.height,
-                       r.clustering.tile_size, frame.point_lights, frame.spot_lights, r.tiles);
-    } else {
-        r.tiles.data.assign(2, 0);
-    }
-    glBindBuffer(GL_SHADER_STORAGE_BUFFER, r.tile_buffer);
-    glBufferData(GL_SHADER_STORAGE_BUFFER,
-                 static_cast<GLsizeiptr>(r.tiles.data.size() * sizeof(std::uint32_t)),
-                 r.tiles.data.data(), GL_STREAM_DRAW);
-    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 2, r.tile_buffer);
+    const LightLists light_lists =
+        r.light_lists.build(r.clustering, frame, projection, {out.width, out.height},
+                            r.light_buffer, [&r](RenderErrorKind kind, std::string message) {
+                                r.report(kind, std::move(message));
+                            });
 
     if (plan.sky_from_atmosphere) {
         r.passes->update_atmosphere(frame, pass_view);
@@ -1468,9 +1460,7 @@ void Renderer::render(const Frame& frame) {
         glUniform1i(p.normal_tex, 4);
         glUniform1i(p.occlusion_tex, 5);
         glUniform1i(p.point_shadow_map, 7);
-        glUniform1i(p.tiled, tiled ? 1 : 0);
-        glUniform1i(p.tile_size, static_cast<GLint>(std::max(r.clustering.tile_size, 1U)));
-        glUniform1i(p.tiles_x, static_cast<GLint>(r.tiles.tiles_x));
+        light_lists.set_uniforms(p.name, p.tiled, p.tile_size, p.tiles_x);
         glUniform1i(glGetUniformLocation(p.name, "u_ao"), 9);
         glUniform1i(glGetUniformLocation(p.name, "u_has_ao"), ambient_occlusion != 0 ? 1 : 0);
         glUniform1i(glGetUniformLocation(p.name, "u_prepass_depth"), 13);

@@ -205,11 +205,16 @@ struct GpuLight {
     vec4 cos_outer;
 };
 layout(std430, binding = 0) readonly buffer Lights { GpuLight lights[]; };
-// Screen tiles' light lists when the CPU clusters the lights.
+// Light lists per screen tile (the CPU's) or per cluster (the GPU's grid): per list its first
+// index and count, then the lists.
 layout(std430, binding = 2) readonly buffer Tiles { uint tiles[]; };
+// 0: every light, 1: screen tiles, 2: the cluster grid.
 uniform int u_tiled;
 uniform int u_tile_size;
 uniform int u_tiles_x;
+uniform int u_tiles_y;
+// The grid's near plane, slices per unit of log(depth / near) and slice count.
+uniform vec3 u_cluster_depth;
 
 const float PI = 3.14159265359;
 
@@ -507,6 +512,11 @@ void main() {
         if (u_tiled != 0) {
             ivec2 t = ivec2(gl_FragCoord.xy) / u_tile_size;
             uint tile = uint(t.y * u_tiles_x + t.x);
+            if (u_tiled == 2) {
+                float d = max(v_view_depth / u_cluster_depth.x, 1.0);
+                float slice = floor(log(d) * u_cluster_depth.y);
+                tile += uint(min(slice, u_cluster_depth.z - 1.0)) * uint(u_tiles_x * u_tiles_y);
+            }
             uint first = tiles[tile * 2u];
             uint count = tiles[tile * 2u + 1u];
             for (uint k = 0u; k < count; ++k) {

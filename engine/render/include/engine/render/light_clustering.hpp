@@ -7,16 +7,21 @@
 
 #include <glm/glm.hpp>
 
+#include <engine/render/cluster_grid.hpp>
 #include <engine/render/frame.hpp>
 
 namespace engine::render {
 
-// Resource of the app. With `gpu_clustering` every fragment tests every light on the GPU; without
-// it the CPU sorts the lights into square screen tiles each frame and a fragment tests only the
-// lights of its tile (the path a command-line option forces on drivers that need it).
+// Resource of the app. With `gpu_clustering` the GPU sorts the lights into the view's cluster
+// grid each frame and a fragment shades the lights of its cluster; without it the CPU sorts them
+// into square screen tiles and a fragment shades the lights of its tile (the path a command-line
+// option forces on drivers that need it). `every_light` (with `gpu_clustering`) makes every
+// fragment shade every light: the reference that benchmarks and probes hold the grid against.
 struct LightClustering {
     bool gpu_clustering = true;
     std::uint32_t tile_size = 32;
+    ClusterGridSettings grid;
+    bool every_light = false;
 };
 
 // Per tile (row-major from the bottom-left one) its first index and count into `indices`,
