@@ -9,6 +9,7 @@
 
 #include <stb_image_write.h>
 
+#include "kovali/assetgen/foliage_models.hpp"
 #include "kovali/assetgen/glow_models.hpp"
 #include "kovali/world/sha256.hpp"
 
@@ -59,12 +60,13 @@ struct Module {
     const char* kind;
 };
 
-constexpr std::array<Module, 5> modules{{
+constexpr std::array<Module, 6> modules{{
     {"road", "roads/road.glb", {4.0f, 0.2f, 12.0f}, {0.22f, 0.22f, 0.24f}, "road"},
     {"tower", "buildings/tower.glb", {8.0f, 32.0f, 8.0f}, {0.62f, 0.66f, 0.72f}, "building"},
     {"block", "buildings/block.glb", {8.0f, 12.0f, 8.0f}, {0.78f, 0.64f, 0.52f}, "building"},
     {"lamp", "props/lamp.glb", {0.4f, 4.0f, 0.4f}, {0.3f, 0.3f, 0.32f}, "lamp"},
     {"kiosk", "plazas/kiosk.glb", {8.0f, 4.0f, 8.0f}, {0.86f, 0.83f, 0.76f}, "plaza"},
+    {"bush", "props/bush.glb", {1.6f, 1.4f, 1.6f}, {0.22f, 0.5f, 0.16f}, "foliage"},
 }};
 
 // The far boxes of a module: a two-tone tower with a darker crown, the other modules one box
@@ -187,6 +189,8 @@ std::vector<File> city_models() {
             model = building_model(module.size, module.colour);
         } else if (kind == "plaza") {
             model = kiosk_model(module.size);
+        } else if (kind == "foliage") {
+            model = bush_model(module.size);
         } else {
             model = box_model(module.size, module.colour);
         }
@@ -231,6 +235,9 @@ std::vector<Placed> demo_placements() {
     }
     // A kiosk with its screen, LED band, neon and fountain facing the street's far end.
     placed.push_back({"kiosk", 0.0f, -52.0f, 0});
+    // Bushes on the pavement beside the spawn, between the lamps.
+    for (const float z : {-6.0f, 10.0f})
+        placed.push_back({"bush", -5.0f, z, 0});
     for (int i = -3; i <= 3; ++i)
         placed.push_back({"tower", 40.0f * static_cast<float>(i), -420.0f, 0});
     return placed;

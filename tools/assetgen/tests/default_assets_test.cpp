@@ -169,7 +169,7 @@ TEST(DefaultAssets, DemoCityIsValidAndNamesGeneratedModels) {
     std::set<std::string> kinds;
     for (const auto& visual : presentation->assets)
         kinds.insert(visual.kind);
-    EXPECT_EQ(kinds, (std::set<std::string>{"building", "lamp", "plaza", "road"}));
+    EXPECT_EQ(kinds, (std::set<std::string>{"building", "foliage", "lamp", "plaza", "road"}));
     const auto* lamp = presentation->asset("lamp");
     ASSERT_NE(lamp, nullptr);
     EXPECT_TRUE(lamp->light.has_value());
