@@ -27,21 +27,6 @@ constexpr float reach = 6.5F;         // metres, horizontally
 constexpr float reach_height = 4.0F;  // metres, vertically
 constexpr float two_pi = 2.0F * std::numbers::pi_v<float>;
 
-std::optional<interpolation::Pose> pose_of(const protocol::entity_state::Transform& t, double at) {
-    const bool finite = std::isfinite(t.x) && std::isfinite(t.y) && std::isfinite(t.z) &&
-                        std::isfinite(t.rx) && std::isfinite(t.ry) && std::isfinite(t.rz) &&
-                        std::isfinite(t.rw);
-    const float length2 = t.rx * t.rx + t.ry * t.ry + t.rz * t.rz + t.rw * t.rw;
-    if (!finite || !(length2 >= 0.1F))
-        return std::nullopt;
-    const float length = std::sqrt(length2);
-    interpolation::Pose pose;
-    pose.rotation = glm::quat(t.rw / length, t.rx / length, t.ry / length, t.rz / length);
-    pose.at = at;
-    pose.position = {t.x, t.y, t.z};
-    return pose;
-}
-
 float rotor_rate(const std::string& phase) {
     if (phase == "doors")
         return 22.0F;
@@ -83,7 +68,7 @@ void sync(ecs::Commands commands, ecs::Res<WorldState> world,
         if (!entity.transform || !entity.render || entity.render->asset_id != air_taxi_model ||
             !entity.vehicle)
             continue;
-        const auto pose = pose_of(*entity.transform, at);
+        const auto pose = vehicles::snapshot_pose(*entity.transform, at);
         if (!pose)
             continue;
         seen.insert(entity.id);
@@ -98,10 +83,7 @@ void sync(ecs::Commands commands, ecs::Res<WorldState> world,
         craft.playback.observe(*pose, now);
         craft.state = *entity.vehicle;
         craft.id = entity.id;
-        const auto& t = *entity.transform;
-        Transform placed;
-        placed.translation = {t.x, t.y, t.z};
-        placed.rotation = glm::quat(t.rw, t.rx, t.ry, t.rz);
+        const Transform placed = vehicles::placed_at(*entity.transform);
         auto scene = server->load<engine::scene::Scene>(std::string(air_taxi_model) + "#Scene0");
         const ecs::Entity spawned =
             commands
@@ -112,14 +94,7 @@ void sync(ecs::Commands commands, ecs::Res<WorldState> world,
         std::printf("AIR_TAXI_READY id=%u\n", entity.id);
     }
     std::fflush(stdout);
-    for (auto it = air.crafts.begin(); it != air.crafts.end();) {
-        if (seen.contains(it->first)) {
-            ++it;
-            continue;
-        }
-        commands.entity(it->second).despawn_recursive();
-        it = air.crafts.erase(it);
-    }
+    vehicles::despawn_unseen(commands, air.crafts, seen);
 }
 
 void prepare(ecs::Commands commands,

@@ -18,10 +18,8 @@ namespace kovali::vehicles {
 
 namespace ecs = engine::ecs;
 
-namespace {
-
-// The pose of a snapshot entity when it is finite with a rotation of usable length.
-std::optional<interpolation::Pose> pose_of(const protocol::entity_state::Transform& t, double at) {
+std::optional<interpolation::Pose> snapshot_pose(const protocol::entity_state::Transform& t,
+                                                 double at) {
     const bool finite = std::isfinite(t.x) && std::isfinite(t.y) && std::isfinite(t.z) &&
                         std::isfinite(t.rx) && std::isfinite(t.ry) && std::isfinite(t.rz) &&
                         std::isfinite(t.rw);
@@ -36,7 +34,25 @@ std::optional<interpolation::Pose> pose_of(const protocol::entity_state::Transfo
     return pose;
 }
 
-}  // namespace
+engine::transform::Transform placed_at(const protocol::entity_state::Transform& t) {
+    engine::transform::Transform placed;
+    placed.translation = {t.x, t.y, t.z};
+    placed.rotation = glm::quat(t.rw, t.rx, t.ry, t.rz);
+    return placed;
+}
+
+void despawn_unseen(ecs::Commands& commands,
+                    std::unordered_map<std::uint32_t, ecs::Entity>& mirrored,
+                    const std::unordered_set<std::uint32_t>& seen) {
+    for (auto it = mirrored.begin(); it != mirrored.end();) {
+        if (seen.contains(it->first)) {
+            ++it;
+            continue;
+        }
+        commands.entity(it->second).despawn_recursive();
+        it = mirrored.erase(it);
+    }
+}
 
 std::optional<std::expected<Specs, std::string>> load_catalog(const std::filesystem::path& root) {
     if (!assets_io::exists(root, catalog_path))
@@ -90,7 +106,7 @@ void sync(ecs::Commands commands, ecs::Res<WorldState> world, ecs::Res<engine::t
         const auto spec = vehicles.specs.find(entity.render->asset_id);
         if (spec == vehicles.specs.end())
             continue;
-        const auto pose = pose_of(*entity.transform, at);
+        const auto pose = snapshot_pose(*entity.transform, at);
         if (!pose)
             continue;
         seen.insert(entity.id);
@@ -107,10 +123,7 @@ void sync(ecs::Commands commands, ecs::Res<WorldState> world, ecs::Res<engine::t
         car.spec = spec->second;
         car.state = *entity.vehicle;
         car.id = entity.id;
-        const auto& t = *entity.transform;
-        engine::transform::Transform placed;
-        placed.translation = {t.x, t.y, t.z};
-        placed.rotation = glm::quat(t.rw, t.rx, t.ry, t.rz);
+        const engine::transform::Transform placed = placed_at(*entity.transform);
         auto scene = server->load<engine::scene::Scene>(entity.render->asset_id + "#Scene0");
         const ecs::Entity spawned =
             commands
@@ -121,14 +134,7 @@ void sync(ecs::Commands commands, ecs::Res<WorldState> world, ecs::Res<engine::t
         std::printf("VEHICLE_READY id=%u name=%s\n", entity.id, entity.name.c_str());
     }
     std::fflush(stdout);
-    for (auto it = vehicles.cars.begin(); it != vehicles.cars.end();) {
-        if (seen.contains(it->first)) {
-            ++it;
-            continue;
-        }
-        commands.entity(it->second).despawn_recursive();
-        it = vehicles.cars.erase(it);
-    }
+    despawn_unseen(commands, vehicles.cars, seen);
 }
 
 }  // namespace kovali::vehicles

@@ -23,17 +23,7 @@ header = b"RIFF" + struct.pack("<I", 36 + len(data)) + b"WAVEfmt " + struct.pack
 open(sys.argv[1], "wb").write(header + data)
 PY
 
-"$devserver" --content "$demo_city" --port 0 >"$scratch/devserver" 2>&1 &
-server=$!
-background_pids+=("$server")
-origin=""
-for _ in $(seq 1 200); do
-    origin="$(sed -n 's/^DEVSERVER_READY origin=//p' "$scratch/devserver")"
-    [ -n "$origin" ] && break
-    kill -0 "$server" 2>/dev/null || break
-    sleep 0.1
-done
-[ -n "$origin" ] || { fail "the devserver did not start: $(cat "$scratch/devserver")"; exit "$failures"; }
+start_devserver "$devserver" --content "$demo_city" --port 0
 
 timeout 120 "$kovali" --internal-game-process --server "$origin" --login-dir "$scratch/logins" \
     --smoke-test-seconds 17 --smoke-npc --smoke-voice-clip "$scratch/clip.wav" \

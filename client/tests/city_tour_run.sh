@@ -11,17 +11,7 @@ source "$(dirname "$0")/support/script_checks.sh"
 export LOCALAPPDATA="$scratch/local"
 support="$(dirname "$0")/support"
 
-"$devserver" --content "$demo_city/tour" --port 0 >"$scratch/devserver" 2>&1 &
-server=$!
-background_pids+=("$server")
-origin=""
-for _ in $(seq 1 200); do
-    origin="$(sed -n 's/^DEVSERVER_READY origin=//p' "$scratch/devserver")"
-    [ -n "$origin" ] && break
-    kill -0 "$server" 2>/dev/null || break
-    sleep 0.1
-done
-[ -n "$origin" ] || { fail "the devserver did not start: $(cat "$scratch/devserver")"; exit "$failures"; }
+start_devserver "$devserver" --content "$demo_city/tour" --port 0
 
 mkdir -p "$scratch/shots"
 SDL_AUDIODRIVER=dummy timeout 280 "$kovali" --internal-game-process --server "$origin" \

@@ -15,15 +15,7 @@ title="Kovali | Multiplayer city"
 # The picture is taken two seconds before the end; the reply has long arrived by then.
 seconds=45
 
-"$devserver" --content "$demo_city" --port 0 >"$scratch/devserver" 2>&1 &
-background_pids+=("$!")
-origin=""
-for _ in $(seq 1 200); do
-    origin="$(sed -n 's/^DEVSERVER_READY origin=//p' "$scratch/devserver")"
-    [ -n "$origin" ] && break
-    sleep 0.1
-done
-[ -n "$origin" ] || { fail "the devserver did not start: $(cat "$scratch/devserver")"; exit "$failures"; }
+start_devserver "$devserver" --content "$demo_city" --port 0
 
 "$kovali" --internal-game-process --server "$origin" --login-dir "$scratch/logins" \
     --smoke-test-seconds "$seconds" --screenshot "$scratch/shot.png" \

@@ -13,15 +13,7 @@ export LOCALAPPDATA="$scratch/local"
 export SDL_AUDIODRIVER=dummy
 title="Kovali | Multiplayer city"
 
-"$devserver" --content "$demo_city" --port 0 >"$scratch/devserver" 2>&1 &
-background_pids+=("$!")
-origin=""
-for _ in $(seq 1 200); do
-    origin="$(sed -n 's/^DEVSERVER_READY origin=//p' "$scratch/devserver")"
-    [ -n "$origin" ] && break
-    sleep 0.1
-done
-[ -n "$origin" ] || { fail "the devserver did not start: $(cat "$scratch/devserver")"; exit "$failures"; }
+start_devserver "$devserver" --content "$demo_city" --port 0
 
 timeout 120 "$kovali" --internal-game-process --server "$origin" --login-dir "$scratch/logins" \
     --smoke-muse --smoke-test-seconds 12 --screenshot "$scratch/open.png" \

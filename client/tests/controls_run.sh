@@ -14,15 +14,7 @@ source "$(dirname "$0")/support/script_checks.sh"
 export LOCALAPPDATA="$scratch/local"
 title="Kovali | Multiplayer city"
 
-"$devserver" --content "$demo_city" --port 0 --log-input >"$scratch/devserver" 2>&1 &
-background_pids+=("$!")
-origin=""
-for _ in $(seq 1 200); do
-    origin="$(sed -n 's/^DEVSERVER_READY origin=//p' "$scratch/devserver")"
-    [ -n "$origin" ] && break
-    sleep 0.1
-done
-[ -n "$origin" ] || { fail "the devserver did not start: $(cat "$scratch/devserver")"; exit "$failures"; }
+start_devserver "$devserver" --content "$demo_city" --port 0 --log-input
 
 "$kovali" --internal-game-process --server "$origin" --login-dir "$scratch/logins" \
     >"$scratch/stdout" 2>"$scratch/stderr" &

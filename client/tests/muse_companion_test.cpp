@@ -14,6 +14,7 @@
 #include "kovali/client/muse_systems.hpp"
 #include "kovali/client/npc_plugin.hpp"
 #include "kovali/network/bridge_double.hpp"
+#include "support/key_presses.hpp"
 
 namespace {
 
@@ -26,10 +27,7 @@ using network::Command;
 constexpr std::uint32_t kLocal = 1;
 constexpr std::uint32_t kYuvo = kovali::companion_target;
 
-struct Press {
-    KeyCode key;
-    std::optional<std::string> text{};
-};
+using key_presses::Press;
 
 std::string profile_json(std::uint64_t revision, std::string_view name = "Rozo",
                          std::string_view extra = "") {
@@ -41,19 +39,7 @@ class CompanionApp {
     CompanionApp() : CompanionApp(network::BridgeDouble::make()) {}
 
     void frame(const std::vector<Press>& presses = {}, double seconds = 1.0 / 60.0) {
-        auto& keys = world().resource_mut<kovali::npc::Keyboard>();
-        keys.clear();
-        auto& messages = world().resource_mut<ecs::Messages<engine::input::KeyboardInput>>();
-        for (const Press& p : presses) {
-            keys.press(p.key);
-            messages.write({p.key, engine::input::ButtonState::Pressed, false, p.text, window_});
-        }
-        world().resource_mut<engine::time::RealTime>().advance_by(
-            std::chrono::duration_cast<engine::time::Duration>(
-                std::chrono::duration<double>(seconds)));
-        ASSERT_TRUE(app_.update());
-        for (const Press& p : presses)
-            keys.release(p.key);
+        key_presses::frame<kovali::npc::Keyboard>(app_, window_, presses, seconds);
     }
     // Presses a widget button for one frame, with the given keys.
     void click(Control control, const std::vector<Press>& presses = {}) {

@@ -16,6 +16,7 @@
 #include "kovali/pcm_stream/audio_source.hpp"
 #include "kovali/pcm_stream/pcm_reader.hpp"
 #include "kovali/testing/scratch_folder.hpp"
+#include "support/key_presses.hpp"
 #include "wav_builder.hpp"
 
 namespace {
@@ -29,21 +30,9 @@ using network::Command;
 constexpr std::uint32_t kLocal = 1;
 constexpr std::uint32_t kYuvo = kovali::companion_target;
 
-struct Press {
-    KeyCode key;
-    std::optional<std::string> text{};
-};
+using key_presses::Press;
 
-std::vector<Press> typing(std::string_view letters) {
-    std::vector<Press> out;
-    for (char c : letters) {
-        const KeyCode key = c == ' '
-                                ? KeyCode::Space
-                                : static_cast<KeyCode>(static_cast<int>(KeyCode::KeyA) + (c - 'a'));
-        out.push_back({key, std::string(1, c)});
-    }
-    return out;
-}
+using key_presses::typing;
 
 class TalkApp {
   public:
@@ -51,19 +40,7 @@ class TalkApp {
         : TalkApp(network::BridgeDouble::make(), std::move(output)) {}
 
     void frame(const std::vector<Press>& presses = {}, double seconds = 1.0 / 60.0) {
-        auto& keys = world().resource_mut<kovali::npc::Keyboard>();
-        keys.clear();
-        auto& messages = world().resource_mut<ecs::Messages<engine::input::KeyboardInput>>();
-        for (const Press& p : presses) {
-            keys.press(p.key);
-            messages.write({p.key, engine::input::ButtonState::Pressed, false, p.text, window_});
-        }
-        world().resource_mut<engine::time::RealTime>().advance_by(
-            std::chrono::duration_cast<engine::time::Duration>(
-                std::chrono::duration<double>(seconds)));
-        ASSERT_TRUE(app_.update());
-        for (const Press& p : presses)
-            keys.release(p.key);
+        key_presses::frame<kovali::npc::Keyboard>(app_, window_, presses, seconds);
     }
     void event(kovali::NpcEvent::Kind kind) {
         world().resource_mut<ecs::Messages<kovali::NpcEvent>>().write({std::move(kind)});

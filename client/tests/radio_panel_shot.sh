@@ -12,15 +12,7 @@ source "$(dirname "$0")/support/script_checks.sh"
 export LOCALAPPDATA="$scratch/local"
 "$make_music" "$scratch/music" || { fail "no demo music"; exit "$failures"; }
 
-"$devserver" --content "$demo_city" --music "$scratch/music" --port 0 >"$scratch/devserver" 2>&1 &
-background_pids+=("$!")
-origin=""
-for _ in $(seq 1 200); do
-    origin="$(sed -n 's/^DEVSERVER_READY origin=//p' "$scratch/devserver")"
-    [ -n "$origin" ] && break
-    sleep 0.1
-done
-[ -n "$origin" ] || { fail "the devserver did not start: $(cat "$scratch/devserver")"; exit "$failures"; }
+start_devserver "$devserver" --content "$demo_city" --music "$scratch/music" --port 0
 
 timeout 120 "$kovali" --internal-game-process --server "$origin" --login-dir "$scratch/logins" \
     --smoke-test-seconds 3 --smoke-panel radio --screenshot "$scratch/shot.png" \

@@ -14,18 +14,8 @@ export LOCALAPPDATA="$scratch/local"
 # Software rendering can take seconds a frame, and the chunk back-off and the scene spawns run on
 # the game's clock: 30 s at the spawn let the bad chunk's retry happen there, and 110 s in all
 # let the scenes around the end of the walk settle.
-"$devserver" --content "$demo_region" --port 0 --walk 128 128 3700 128 --walk-wait 30 \
-    --walk-speed 250 --bad-chunk c_2_0 --log-chunks >"$scratch/devserver" 2>&1 &
-server=$!
-background_pids+=("$server")
-origin=""
-for _ in $(seq 1 200); do
-    origin="$(sed -n 's/^DEVSERVER_READY origin=//p' "$scratch/devserver")"
-    [ -n "$origin" ] && break
-    kill -0 "$server" 2>/dev/null || break
-    sleep 0.1
-done
-[ -n "$origin" ] || { fail "the devserver did not start: $(cat "$scratch/devserver")"; exit "$failures"; }
+start_devserver "$devserver" --content "$demo_region" --port 0 --walk 128 128 3700 128 --walk-wait 30 \
+    --walk-speed 250 --bad-chunk c_2_0 --log-chunks
 
 timeout 240 "$kovali" --internal-game-process --server "$origin" --login-dir "$scratch/logins" \
     --smoke-test-seconds 110 --render-quality low --screenshot "$scratch/region.png" \

@@ -33,18 +33,7 @@ grep -q '^CITY_VISUALS_SUMMARY imported_accents=0 active_accents=0 local_probes=
 
 # Against the devserver, on a rainy evening. The day runs in real time, so the dusk the checks
 # expect lasts through both runs (the default day of 30 minutes is past sunset within a minute).
-"$devserver" --content "$demo_city" --port 0 --hour 18 --day-length 86400 --rain 0.8 \
-    >"$scratch/devserver" 2>&1 &
-server=$!
-background_pids+=("$server")
-origin=""
-for _ in $(seq 1 200); do
-    origin="$(sed -n 's/^DEVSERVER_READY origin=//p' "$scratch/devserver")"
-    [ -n "$origin" ] && break
-    kill -0 "$server" 2>/dev/null || break
-    sleep 0.1
-done
-[ -n "$origin" ] || { fail "the devserver did not start: $(cat "$scratch/devserver")"; exit "$failures"; }
+start_devserver "$devserver" --content "$demo_city" --port 0 --hour 18 --day-length 86400 --rain 0.8
 
 timeout 120 "$kovali" --internal-game-process --server "$origin" --login-dir "$scratch/logins" \
     --smoke-test-seconds 3 --screenshot "$scratch/shot.png" >"$scratch/stdout" 2>"$scratch/stderr" &

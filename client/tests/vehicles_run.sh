@@ -9,17 +9,7 @@ demo_city="$3"
 source "$(dirname "$0")/support/script_checks.sh"
 export LOCALAPPDATA="$scratch/local"
 
-"$devserver" --content "$demo_city" --port 0 --hour 21 --traffic >"$scratch/devserver" 2>&1 &
-server=$!
-background_pids+=("$server")
-origin=""
-for _ in $(seq 1 200); do
-    origin="$(sed -n 's/^DEVSERVER_READY origin=//p' "$scratch/devserver")"
-    [ -n "$origin" ] && break
-    kill -0 "$server" 2>/dev/null || break
-    sleep 0.1
-done
-[ -n "$origin" ] || { fail "the devserver did not start: $(cat "$scratch/devserver")"; exit "$failures"; }
+start_devserver "$devserver" --content "$demo_city" --port 0 --hour 21 --traffic
 
 SDL_AUDIODRIVER=dummy timeout 120 "$kovali" --internal-game-process --server "$origin" \
     --login-dir "$scratch/logins" --smoke-test-seconds 8 --smoke-air 1 --vehicle-volume 0.5 \

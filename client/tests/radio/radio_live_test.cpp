@@ -31,6 +31,7 @@
 #include "kovali/client/radio.hpp"
 #include "kovali/radio/audio_source.hpp"
 #include "kovali/testing/scratch_folder.hpp"
+#include "support/radio_panel_driver.hpp"
 #include "tls_fixture.hpp"
 
 namespace {
@@ -78,28 +79,10 @@ struct Game {
 
     void frame(std::optional<KeyCode> key = std::nullopt,
                std::optional<Control> click = std::nullopt) {
-        auto& keyboard = world.resource_mut<input::ButtonInput<KeyCode>>();
-        keyboard.release_all();
-        keyboard.clear();
-        if (key)
-            keyboard.press(*key);
-        for (auto [interaction, control] : ecs::Query<ui::Interaction&, const Control&>(world)) {
-            const bool hit = click && control.kind == click->kind &&
-                             control.station == click->station && control.step == click->step &&
-                             control.seconds == click->seconds;
-            const ui::Interaction next = hit ? ui::Interaction::pressed : ui::Interaction::none;
-            if (interaction.read() != next)
-                *interaction = next;
-        }
-        ASSERT_TRUE(app.update());
+        radio_panel_driver::frame(app, key, click);
     }
 
-    std::string status() {
-        for (const ui::Text& text :
-             ecs::Query<const ui::Text&, ecs::With<kovali::radio_panel::Status>>(world))
-            return text.spans.at(0).text;
-        return "";
-    }
+    std::string status() { return radio_panel_driver::status(world); }
 
     // Frames until the status begins with `title` and a line break, at most `limit`.
     bool wait_for(const std::string& title, std::chrono::seconds limit = 30s) {

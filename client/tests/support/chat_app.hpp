@@ -22,6 +22,7 @@
 #include <engine/transform/transform.hpp>
 #include <engine/window/window.hpp>
 
+#include "key_presses.hpp"
 #include "kovali/client/chat_plugin.hpp"
 #include "kovali/client/npc.hpp"
 #include "kovali/client/world_state.hpp"
@@ -35,20 +36,8 @@ namespace network = kovali::network;
 namespace protocol = ::protocol;
 using engine::input::KeyCode;
 
-// A key press and the text it types, as SDL reports them.
-struct Press {
-    KeyCode key;
-    std::optional<std::string> text{};
-};
-
-inline std::vector<Press> typing(std::string_view letters) {
-    std::vector<Press> presses;
-    for (char c : letters) {
-        const auto key = static_cast<KeyCode>(static_cast<int>(KeyCode::KeyA) + (c - 'a'));
-        presses.push_back({c == ' ' ? KeyCode::Space : key, std::string(1, c)});
-    }
-    return presses;
-}
+using key_presses::Press;
+using key_presses::typing;
 
 class ChatApp {
   public:
@@ -60,21 +49,7 @@ class ChatApp {
 
     // One frame of `seconds` with these keys pressed in it (and let go after it, unless held).
     void frame(const std::vector<Press>& presses = {}, double seconds = 1.0 / 60.0) {
-        auto& keyboard = world().resource_mut<kovali::chat::Keyboard>();
-        keyboard.clear();
-        auto& messages = world().resource_mut<ecs::Messages<engine::input::KeyboardInput>>();
-        for (const Press& press : presses) {
-            keyboard.press(press.key);
-            messages.write(
-                {press.key, engine::input::ButtonState::Pressed, false, press.text, window_});
-        }
-        world().resource_mut<engine::time::RealTime>().advance_by(
-            std::chrono::duration_cast<engine::time::Duration>(
-                std::chrono::duration<double>(seconds)));
-        ASSERT_TRUE(app_.update());
-        for (const Press& press : presses)
-            if (press.key != held_)
-                keyboard.release(press.key);
+        key_presses::frame<kovali::chat::Keyboard>(app_, window_, presses, seconds, held_);
     }
     void frames(int count, double seconds = 1.0 / 60.0) {
         for (int i = 0; i < count; ++i)

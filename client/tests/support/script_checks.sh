@@ -16,3 +16,20 @@ fail() {
     echo "FAIL: $*"
     failures=$((failures + 1))
 }
+# Starts the devserver: the command and its arguments, with its output in $scratch/devserver and
+# the process stopped on exit. Sets origin once it reports ready; a devserver that exits or stays
+# silent for 20 s fails the script at once.
+start_devserver() {
+    "$@" >"$scratch/devserver" 2>&1 &
+    local pid=$!
+    background_pids+=("$pid")
+    origin=""
+    for _ in $(seq 1 200); do
+        origin="$(sed -n 's/^DEVSERVER_READY origin=//p' "$scratch/devserver")"
+        [ -n "$origin" ] && return 0
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    fail "the devserver did not start: $(cat "$scratch/devserver")"
+    exit "$failures"
+}

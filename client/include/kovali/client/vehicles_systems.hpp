@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include <glm/vec4.hpp>
 
@@ -68,6 +69,19 @@ using Specs = std::unordered_map<std::string, VehicleSpec>;
 // The catalogue under `root` by asset path; none when the file is absent, else the catalogue
 // or the reason it cannot be used.
 std::optional<std::expected<Specs, std::string>> load_catalog(const std::filesystem::path& root);
+
+// The pose of a snapshot transform at `at` (seconds), when it is finite with a rotation of usable
+// length; the rotation comes normalised.
+std::optional<interpolation::Pose> snapshot_pose(const protocol::entity_state::Transform& t,
+                                                 double at);
+
+// Where a newly mirrored vehicle's entity is placed: the snapshot's position and rotation.
+engine::transform::Transform placed_at(const protocol::entity_state::Transform& t);
+
+// Despawns the mirrored vehicles (by server id) that the latest snapshot no longer has.
+void despawn_unseen(engine::ecs::Commands& commands,
+                    std::unordered_map<std::uint32_t, engine::ecs::Entity>& mirrored,
+                    const std::unordered_set<std::uint32_t>& seen);
 
 // Start-up: the catalogue into `Vehicles`, with the VEHICLE_LIBRARY line.
 void setup(engine::ecs::ResMut<Vehicles> vehicles, engine::ecs::Res<Settings> settings);
