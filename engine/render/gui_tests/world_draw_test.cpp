@@ -276,6 +276,22 @@ TEST_F(WorldDraw, AModifiedMeshAssetIsDrawnAnew) {
     EXPECT_TRUE(errors.empty());
 }
 
+TEST_F(WorldDraw, AMeshAssetReplacedByOneOfAnotherLayoutIsUploadedAgain) {
+    const ecs::Entity shown = spawn_cube({0, 0, 0}, red);
+    app.world().insert(shown, mesh::MeshMaterial3d{add_material(glm::vec4(1))});
+    EXPECT_TRUE(near(at(capture(), {2, 0, 0}), black));
+    // A larger mesh with more vertices and vertex colours, as tools that rebuild meshes write.
+    mesh::Mesh* edited = app.world().resource_mut<asset::Assets<mesh::Mesh>>().get_mut(cube.id());
+    ASSERT_NE(edited, nullptr);
+    *edited = asset_mesh(sphere(2.5F));
+    edited->colors.assign(edited->positions.size(), blue);
+    capture();
+    const Image image = capture();
+    EXPECT_TRUE(near(at(image, {0, 0, 0}), {0, 0, 255}));
+    EXPECT_TRUE(near(at(image, {2, 0, 0}), {0, 0, 255}));
+    EXPECT_TRUE(errors.empty());
+}
+
 // A lit white floor seen from above at an angle, without ambient light.
 class LitWorld : public WorldDrawTest {
   protected:
