@@ -60,7 +60,9 @@
 #include "kovali/client/smoke_system.hpp"
 #include "kovali/client/status_line.hpp"
 #include "kovali/client/street_fight_visuals.hpp"
+#include "kovali/client/surface_detail.hpp"
 #include "kovali/client/traversal_visuals.hpp"
+#include "kovali/client/vegetation_visuals.hpp"
 #include "kovali/client/vehicle_audio.hpp"
 #include "kovali/client/vehicles.hpp"
 #include "kovali/client/vehicles_systems.hpp"
@@ -173,6 +175,7 @@ void add_feature_plugins(app::App& app) {
     app.add_plugins(city_visuals::CityVisualsPlugin{});
     app.add_plugins(sky::EnvironmentPlugin{});
     app.add_plugins(weather_visuals::WeatherVisualsPlugin{});
+    app.add_plugins(vegetation_visuals::VegetationVisualsPlugin{});
     app.add_plugins(hud_visibility::HudVisibilityPlugin{});
     app.add_plugins(NpcPlugin{});
     app.add_plugins(MusePlugin{});
@@ -195,6 +198,7 @@ void add_feature_plugins(app::App& app) {
     app.add_plugins(MissionVisualsPlugin{});
     app.add_plugins(facade::FacadePlugin{});
     app.add_plugins(foliage::FoliagePlugin{});
+    app.add_plugins(surface_detail::SurfaceDetailPlugin{});
     app.add_plugins(AirTaxiPlugin{});
 }
 

@@ -46,7 +46,9 @@
 #include "kovali/client/sky.hpp"
 #include "kovali/client/smoke.hpp"
 #include "kovali/client/street_fight_visuals.hpp"
+#include "kovali/client/surface_detail.hpp"
 #include "kovali/client/traversal_visuals.hpp"
+#include "kovali/client/vegetation_visuals.hpp"
 #include "kovali/client/vehicles.hpp"
 #include "kovali/client/vitals_hud.hpp"
 #include "kovali/client/weapons.hpp"
@@ -171,6 +173,8 @@ TEST(GameAssembly, TheHudAndItsServicesJoinTheApp) {
     EXPECT_TRUE(app.is_plugin_added<kovali::game_hud::GameHudPlugin>());
     EXPECT_TRUE(app.is_plugin_added<kovali::city_textures::CityTextureMipPlugin>());
     EXPECT_TRUE(app.is_plugin_added<kovali::city_visuals::CityVisualsPlugin>());
+    EXPECT_TRUE(app.is_plugin_added<kovali::vegetation_visuals::VegetationVisualsPlugin>());
+    EXPECT_TRUE(app.is_plugin_added<kovali::surface_detail::SurfaceDetailPlugin>());
     EXPECT_TRUE(app.is_plugin_added<kovali::CityGamesPlugin>());
     EXPECT_TRUE(app.world().contains_resource<kovali::GamesUi>());
     EXPECT_TRUE(app.is_plugin_added<kovali::JobsPlugin>());

@@ -244,6 +244,31 @@ TEST(ReflectionProbes, ASpawnedProbeIsPreferredWithBudgetOne) {
     EXPECT_EQ(probes.app.runtime().live.count(0), 0U);
 }
 
+// Only spawned probes are kept by preference: one selected but still waiting for its first mix
+// competes by its plain distance.
+TEST(ReflectionProbes, AProbeWaitingForItsFirstMixGetsNoPreference) {
+    Probes probes(small_set({probe("a", {100, 0, 0}), probe("b", {0, 0, 110})}),
+                  RenderQuality::low);
+    probes.app.environment().hour = 17.75F;
+    {
+        Hold hold(probes.app.compute());
+        probes.app.frame();
+        EXPECT_EQ(probes.app.runtime().selected, std::vector<std::uint64_t>{0});
+        EXPECT_TRUE(probes.live().empty());
+        // a at 120 m against b at 102 m: spawned, a would stay (0.64 x 120^2 < 102^2).
+        probes.app.move(probes.camera, {-20, 0, 10});
+        probes.app.frame(0.3);
+        EXPECT_EQ(probes.app.runtime().selected, std::vector<std::uint64_t>{1});
+        EXPECT_TRUE(probes.live().empty());
+        // Both share one capture pair: its mix keeps running.
+        EXPECT_EQ(probes.app.stats().pending_blends, 1U);
+    }
+    VisualsApp::drain(probes.app.compute());
+    probes.app.frame(0.1);
+    ASSERT_EQ(probes.live().size(), 1U);
+    EXPECT_EQ(probes.app.runtime().live.count(1), 1U);
+}
+
 TEST(ReflectionProbes, ANineMetreJumpSelectsAtOnce) {
     Probes probes(small_set({probe("a", {0, 0, 0})}));
     probes.app.frame();

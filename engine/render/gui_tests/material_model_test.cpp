@@ -320,5 +320,44 @@ TEST_F(MaterialModel, ABrokenExtensionIsReportedOnceNamingItsMaterial) {
     EXPECT_TRUE(near(c, {0, 255, 0}));
 }
 
+// A toon material's own light (a studio key light) stands in for the sun: lit from the left,
+// the sphere's left side is bright and its right side dark whichever side the sun is on.
+TEST_F(MaterialModel, AnOwnLightFromTheLeftLightsTheLeftWhateverTheSun) {
+    StandardMaterial toon;
+    toon.perceptual_roughness = 1.0F;
+    toon.has_own_light = true;
+    toon.own_light_color = glm::vec3(2.0F);
+    toon.own_light_towards = {-1, 0, 0};
+    StandardMaterial plain = toon;
+    plain.has_own_light = false;
+    const MaterialHandle toon_handle = renderer->add_material(toon);
+    const MaterialHandle plain_handle = renderer->add_material(plain);
+    const glm::vec3 left{-0.7F, 0, 0.7F};
+    const glm::vec3 right{0.7F, 0, 0.7F};
+    auto brightness = [](Rgb c) { return c.r + c.g + c.b; };
+    for (const float sun_from : {-1.0F, 1.0F}) {
+        auto sphere_under_sun = [&](MaterialHandle material) {
+            Frame frame;
+            frame.camera = looking({0, 0, 5}, {0, 0, 0});
+            frame.camera.tonemapping = Tonemapping::None;
+            frame.ambient.brightness = 0.0F;
+            frame.items.push_back({mesh(sphere(1.0F)), material});
+            frame.directional_lights.push_back(
+                {.direction = {-sun_from, 0, 0}, .illuminance = 2.0F});
+            return frame;
+        };
+        const Frame toon_frame = sphere_under_sun(toon_handle);
+        EXPECT_GT(brightness(probe(toon_frame, left)), 300) << "sun from " << sun_from;
+        EXPECT_LT(brightness(probe(toon_frame, right)), 30) << "sun from " << sun_from;
+        // The plain material follows the sun.
+        const Frame plain_frame = sphere_under_sun(plain_handle);
+        const glm::vec3 sunny = sun_from < 0 ? left : right;
+        const glm::vec3 shaded = sun_from < 0 ? right : left;
+        EXPECT_GT(brightness(probe(plain_frame, sunny)), 300) << "sun from " << sun_from;
+        EXPECT_LT(brightness(probe(plain_frame, shaded)), 30) << "sun from " << sun_from;
+    }
+    EXPECT_TRUE(errors.empty());
+}
+
 }  // namespace
 }  // namespace engine::render

@@ -72,18 +72,27 @@ struct Keyed {
 void extract_draws(const ExtractInputs& inputs, std::span<const DrawItem> items, DrawList& out) {
     out.opaque.clear();
     out.blended.clear();
+    out.transmissive.clear();
     out.culled = 0;
     const Frustum frustum = frustum_of(inputs.view_projection);
     // Kept between calls so a steady frame allocates nothing.
     thread_local std::vector<Keyed> opaque;
     thread_local std::vector<std::pair<float, std::uint32_t>> blended;
+    thread_local std::vector<std::pair<float, std::uint32_t>> transmissive;
     opaque.clear();
     blended.clear();
+    transmissive.clear();
     for (std::uint32_t i = 0; i < items.size(); ++i) {
         const DrawItem& item = items[i];
         if (!item.visible || (item.render_layers & inputs.camera_layers) == 0 ||
             item.mesh.id >= inputs.mesh_bounds.size() || item.mesh.id == 0 ||
             (inputs.shadow_casters && !item.casts_shadows)) {
+            continue;
+        }
+        const std::uint8_t kind = item.material.id < inputs.material_blends.size()
+                                      ? inputs.material_blends[item.material.id]
+                                      : 0;
+        if (inputs.shadow_casters && kind == 2) {
             continue;
         }
         const BoundingSphere& local = inputs.mesh_bounds[item.mesh.id];
@@ -100,10 +109,10 @@ void extract_draws(const ExtractInputs& inputs, std::span<const DrawItem> items,
             ++out.culled;
             continue;
         }
-        const bool blends = item.material.id < inputs.material_blends.size() &&
-                            inputs.material_blends[item.material.id] != 0;
-        if (blends) {
+        if (kind == 1) {
             blended.emplace_back(distance_squared, i);
+        } else if (kind == 2) {
+            transmissive.emplace_back(distance_squared, i);
         } else {
             const std::uint64_t receive = item.receives_shadows ? 1 : 0;
             opaque.push_back(
@@ -112,14 +121,20 @@ void extract_draws(const ExtractInputs& inputs, std::span<const DrawItem> items,
     }
     std::ranges::stable_sort(opaque, {}, &Keyed::key);
     std::ranges::stable_sort(blended, std::greater<>{}, &std::pair<float, std::uint32_t>::first);
+    std::ranges::stable_sort(transmissive, std::greater<>{},
+                             &std::pair<float, std::uint32_t>::first);
     for (const Keyed& k : opaque) {
         out.opaque.push_back(k.index);
     }
     for (const auto& b : blended) {
         out.blended.push_back(b.second);
     }
+    for (const auto& t : transmissive) {
+        out.transmissive.push_back(t.second);
+    }
     form_batches(items, out.opaque, out.opaque_batches);
     form_batches(items, out.blended, out.blended_batches);
+    form_batches(items, out.transmissive, out.transmissive_batches);
 }
 
 }  // namespace engine::render

@@ -116,6 +116,9 @@ StandardMaterial to_standard_material(
     }
     out.clearcoat = material.clearcoat;
     out.clearcoat_perceptual_roughness = material.clearcoat_perceptual_roughness;
+    out.specular_transmission = material.specular_transmission;
+    out.ior = material.ior;
+    out.thickness = material.thickness;
     switch (material.alpha_mode) {
         case engine::mesh::AlphaMode::Opaque:
             out.alpha_mode = AlphaMode::Opaque;

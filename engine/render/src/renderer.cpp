@@ -18,11 +18,13 @@
 #include <engine/render/light_clustering.hpp>
 #include <engine/render/light_units.hpp>
 #include <engine/render/renderer.hpp>
+#include <engine/render/transmission.hpp>
 #include <engine/render/viewport_projection.hpp>
 
 #include "gl_program.hpp"
 #include "gl_slabs.hpp"
 #include "shaders.hpp"
+#include "transmission_copy.hpp"
 #include "view_passes.hpp"
 
 namespace engine::render {
@@ -189,9 +191,16 @@ GLint gl_address(AddressMode mode) {
     return GL_REPEAT;
 }
 
-// Blended and additive materials draw after the opaque ones, back to front.
-bool blends(const StandardMaterial& material) {
-    return material.alpha_mode == AlphaMode::Blend || material.alpha_mode == AlphaMode::Add;
+// Blended and additive materials (1) draw after the opaque ones, back to front; transmissive
+// ones (2, glass) before them, over a copy of what lies behind.
+std::uint8_t blends(const StandardMaterial& material) {
+    if (material.alpha_mode == AlphaMode::Add) {
+        return 1;
+    }
+    if (material.specular_transmission > 0.0F) {
+        return 2;
+    }
+    return material.alpha_mode == AlphaMode::Blend ? 1 : 0;
 }
 
 BoundingSphere bounds_of(const MeshData& mesh) {
@@ -309,6 +318,7 @@ struct Renderer::Impl {
     GLuint shadow_framebuffer = 0;
     GLuint shadow_map = 0;
     std::unique_ptr<ViewPasses> passes;
+    std::unique_ptr<TransmissionCopy> transmission;
     // Frames drawn per view, for the jitter and history of temporal effects.
     std::unordered_map<std::uint64_t, std::uint64_t> view_frames;
     ColorTarget window_target;
@@ -399,6 +409,7 @@ Renderer::Impl::~Impl() {
     glDeleteFramebuffers(1, &shadow_framebuffer);
     glDeleteTextures(1, &shadow_map);
     passes.reset();
+    transmission.reset();
     glDeleteFramebuffers(1, &window_target.framebuffer);
     glDeleteTextures(1, &window_target.texture);
     SDL_GL_DeleteContext(context);
@@ -802,6 +813,10 @@ std::expected<Renderer, std::string> Renderer::create(SDL_Window* window,
         [sink = &impl->errors](RenderErrorKind kind, std::string message) {
             sink->report(kind, std::move(message));
         });
+    impl->transmission = std::make_unique<TransmissionCopy>(
+        [sink = &impl->errors](RenderErrorKind kind, std::string message) {
+            sink->report(kind, std::move(message));
+        });
     glGenVertexArrays(1, &impl->empty_vao);
     glGenBuffers(1, &impl->light_buffer);
     glGenBuffers(1, &impl->extension_buffer);
@@ -1097,7 +1112,7 @@ MaterialHandle Renderer::add_material(const StandardMaterial& material) {
         return handle;
     }
     r.materials.push_back(material);
-    r.material_blends.push_back(blends(material) ? 1 : 0);
+    r.material_blends.push_back(blends(material));
     return MaterialHandle{static_cast<std::uint32_t>(r.materials.size() - 1)};
 }
 
@@ -1115,7 +1130,7 @@ void Renderer::set_material(MaterialHandle handle, const StandardMaterial& mater
         return;
     }
     impl_->materials[handle.id] = material;
-    impl_->material_blends[handle.id] = blends(material) ? 1 : 0;
+    impl_->material_blends[handle.id] = blends(material);
 }
 
 std::expected<RenderTargetHandle, std::string> Renderer::add_render_target(std::uint32_t width,
@@ -1333,8 +1348,10 @@ void Renderer::render(const Frame& frame) {
     extract_draws({view_proj, camera_pos, camera.render_layers, r.mesh_bounds, r.material_blends},
                   frame.items, r.draws);
     r.stats = {
-        static_cast<std::uint32_t>(r.draws.opaque.size() + r.draws.blended.size()),
-        static_cast<std::uint32_t>(r.draws.opaque_batches.size() + r.draws.blended_batches.size()),
+        static_cast<std::uint32_t>(r.draws.opaque.size() + r.draws.blended.size() +
+                                   r.draws.transmissive.size()),
+        static_cast<std::uint32_t>(r.draws.opaque_batches.size() + r.draws.blended_batches.size() +
+                                   r.draws.transmissive_batches.size()),
         r.draws.culled};
 
     const ViewEffects& effects = camera.effects;
@@ -1495,9 +1512,14 @@ void Renderer::render(const Frame& frame) {
             glUniform1f(glGetUniformLocation(p.name, "u_environment_levels"),
                         static_cast<float>(r.passes->sky_probe_levels()));
         }
+        if (effects.transmission) {
+            r.transmission->set_view(p.name, *effects.transmission);
+        }
         bound = &p;
         bound_material = 0;
     };
+    // True while glass draws over a copy of what lies behind it.
+    bool behind_shown = false;
     glActiveTexture(GL_TEXTURE2);
     glBindTexture(GL_TEXTURE_2D_ARRAY, r.shadow_map);
     glActiveTexture(GL_TEXTURE7);
@@ -1517,8 +1539,7 @@ void Renderer::render(const Frame& frame) {
         glBindTexture(GL_TEXTURE_2D, has ? r.textures[t.id].name : 0);
         return has ? 1 : 0;
     };
-    auto draw_list = [&](const std::vector<std::uint32_t>& list,
-                         const std::vector<Batch>& batches) {
+    auto draw_list = [&](const std::vector<std::uint32_t>& list, std::span<const Batch> batches) {
         for (const Batch& batch : batches) {
             const DrawItem& item = frame.items[list[batch.first]];
             const std::uint32_t mid = item.material.id < r.materials.size() ? item.material.id : 0;
@@ -1563,6 +1584,7 @@ void Renderer::render(const Frame& frame) {
                 glUniform1i(p.own_light, m.has_own_light ? 1 : 0);
                 glUniform3fv(p.own_light_color, 1, glm::value_ptr(m.own_light_color));
                 glUniform3fv(p.own_light_towards, 1, glm::value_ptr(m.own_light_towards));
+                r.transmission->set_material(p.name, m, behind_shown);
                 if (!m.extension_glsl.empty()) {
                     std::array<glm::vec4, max_extension_values> values{};
                     std::copy_n(m.extension_values.begin(),
@@ -1639,6 +1661,24 @@ void Renderer::render(const Frame& frame) {
     }
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    // Glass, back to front in as many shares as the camera has steps, each drawn over a fresh
+    // copy of the picture so far: what lies behind shows through, glass of earlier shares too.
+    // Without steps (or a copy) glass is drawn as an ordinary surface.
+    const std::vector<Batch> shares = transmission_shares(
+        static_cast<std::uint32_t>(r.draws.transmissive_batches.size()),
+        effects.transmission && r.transmission->available() ? effects.transmission->steps : 0);
+    if (shares.empty()) {
+        draw_list(r.draws.transmissive, r.draws.transmissive_batches);
+    }
+    for (const Batch& share : shares) {
+        behind_shown = r.transmission->copy(r.passes->lit_framebuffer(), out_size);
+        // The materials' uniforms again, now with what lies behind.
+        bound_material = 0;
+        draw_list(r.draws.transmissive,
+                  std::span(r.draws.transmissive_batches).subspan(share.first, share.count));
+    }
+    behind_shown = false;
+    bound_material = 0;
     glDepthMask(GL_FALSE);
     draw_list(r.draws.blended, r.draws.blended_batches);
     glColorMaski(1, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);

@@ -361,6 +361,40 @@ vec3 shade_light(int i, vec3 n, vec3 v, vec3 diffuse, vec3 f0, float a) {
     return brdf(n, v, l, diffuse, f0, a) * light.color.rgb * k;
 }
 
+// Light through the surface (glass): its share (0 while nothing behind is shown), index of
+// refraction and thickness; the copy of what was drawn behind it (exposed already), its mips
+// and the blur's samples.
+uniform float u_transmission;
+uniform float u_ior;
+uniform float u_thickness;
+uniform sampler2D u_behind;
+uniform float u_behind_levels;
+uniform int u_behind_taps;
+
+// What lies behind, seen along the view ray refracted into a volume of the surface's
+// thickness, blurred over a disc that widens with the roughness.
+vec3 transmitted(vec3 n, vec3 v, float rough) {
+    vec3 ray = refract(-v, n, 1.0 / max(u_ior, 1.0));
+    vec4 clip = u_view_proj * vec4(v_world + ray * u_thickness, 1.0);
+    vec2 at = clip.xy / max(clip.w, 1e-4) * 0.5 + 0.5;
+    vec2 size = vec2(textureSize(u_behind, 0));
+    float radius = 0.1 * rough * rough;
+    if (radius * size.y < 0.5) {
+        return textureLod(u_behind, at, 0.0).rgb;
+    }
+    int taps = max(u_behind_taps, 1);
+    // Each sample covers its share of the disc: read from the mip whose texels are that wide.
+    float spread = radius * size.y / sqrt(float(taps));
+    float lod = clamp(log2(max(spread, 1.0)), 0.0, u_behind_levels - 1.0);
+    vec3 sum = vec3(0.0);
+    for (int k = 0; k < taps; ++k) {
+        float r = sqrt((float(k) + 0.5) / float(taps)) * radius;
+        float turn = float(k) * 2.39996323;
+        sum += textureLod(u_behind, at + vec2(cos(turn) * size.y / size.x, sin(turn)) * r, lod).rgb;
+    }
+    return sum / float(taps);
+}
+
 void main() {
     vec2 uv = (u_uv_transform * vec3(v_uv, 1.0)).xy;
     vec4 base = u_base_color * v_color;
@@ -425,7 +459,9 @@ void main() {
         coat_a = coat_rough * coat_rough;
         coat_share = u_clearcoat * (0.04 + 0.96 * pow(1.0 - max(dot(n, v), 0.0), 5.0));
         vec3 f0 = mix(vec3(0.16 * reflectance * reflectance), base.rgb, metallic);
-        vec3 diffuse = base.rgb * (1.0 - metallic);
+        // What passes through is taken from the diffuse light.
+        float through = u_transmission * (1.0 - metallic);
+        vec3 diffuse = base.rgb * (1.0 - metallic) * (1.0 - through);
         if (u_has_ao != 0) {
             occlusion *= texelFetch(u_ao, ivec2(gl_FragCoord.xy), 0).r;
         }
@@ -482,6 +518,9 @@ void main() {
             }
         }
         color = lit * u_exposure + emissive * mix(1.0, u_exposure, u_emissive_weight);
+        if (through > 0.0) {
+            color += through * base.rgb * transmitted(n, v, rough);
+        }
     }
     vec4 result = vec4(color, base.a);
 #ifdef EXTENSION_AFTER_LIGHTING

@@ -287,6 +287,7 @@ void copy_effects(ecs::World& world, ecs::Entity entity, ViewEffects& effects) {
     copy_component(world, entity, effects.taa);
     copy_component(world, entity, effects.color_grading);
     copy_component(world, entity, effects.volumetric_fog);
+    copy_component(world, entity, effects.transmission);
     copy_component(world, entity, effects.atmosphere);
     copy_component(world, entity, effects.environment_map);
     if (const auto* filtering = world.get<ShadowFiltering>(entity); filtering != nullptr) {

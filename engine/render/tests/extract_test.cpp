@@ -18,8 +18,8 @@ class ExtractTest : public ::testing::Test {
         return {MeshHandle{mesh}, MaterialHandle{material}, glm::translate(glm::mat4(1), position)};
     }
     std::vector<BoundingSphere> bounds{{}, {glm::vec3(0), 1.0F}, {glm::vec3(0), 1.0F}};
-    // Material 3 blends.
-    std::vector<std::uint8_t> blends{0, 0, 0, 1};
+    // Material 3 blends, 4 lets light through.
+    std::vector<std::uint8_t> blends{0, 0, 0, 1, 2};
     DrawList list;
 };
 
@@ -48,6 +48,24 @@ TEST_F(ExtractTest, GroupsOpaqueByMaterialAndSortsBlendedBackToFront) {
     extract_draws(inputs(), items, list);
     EXPECT_EQ(list.opaque, (std::vector<std::uint32_t>{4, 2, 0, 5}));
     EXPECT_EQ(list.blended, (std::vector<std::uint32_t>{3, 1}));
+}
+
+// Glass has a list of its own, back to front, and casts no shadow.
+TEST_F(ExtractTest, SortsTransmissiveBackToFrontAndLeavesThemOutOfShadows) {
+    std::vector<DrawItem> items{at(4, {0, 0, 5}), at(1, {0, 0, 0}), at(4, {0, 0, -5}),
+                                at(3, {0, 0, 1}), at(4, {0, 0, 0})};
+    extract_draws(inputs(), items, list);
+    EXPECT_EQ(list.opaque, std::vector<std::uint32_t>{1});
+    EXPECT_EQ(list.blended, std::vector<std::uint32_t>{3});
+    EXPECT_EQ(list.transmissive, (std::vector<std::uint32_t>{2, 4, 0}));
+    // One mesh and material: drawn together, still in that order.
+    EXPECT_EQ(list.transmissive_batches, (std::vector<Batch>{{0, 3}}));
+    ExtractInputs casters = inputs();
+    casters.shadow_casters = true;
+    extract_draws(casters, items, list);
+    EXPECT_EQ(list.opaque, std::vector<std::uint32_t>{1});
+    EXPECT_TRUE(list.transmissive.empty());
+    EXPECT_TRUE(list.transmissive_batches.empty());
 }
 
 }  // namespace

@@ -61,6 +61,9 @@ TEST(MaterialConversion, KeepsTheMaterialModelAndDecodesOnlyColourTexturesAsSrgb
     material.emissive_exposure_weight = 1.0F;
     material.clearcoat = 0.8F;
     material.clearcoat_perceptual_roughness = 0.1F;
+    material.specular_transmission = 0.9F;
+    material.ior = 1.33F;
+    material.thickness = 0.02F;
     material.alpha_mode = engine::mesh::AlphaMode::Add;
     material.cull_mode = engine::mesh::CullMode::Front;
     material.depth_bias = 3.0F;
@@ -85,6 +88,9 @@ TEST(MaterialConversion, KeepsTheMaterialModelAndDecodesOnlyColourTexturesAsSrgb
     EXPECT_EQ(out.emissive_exposure_weight, 1.0F);
     EXPECT_EQ(out.clearcoat, 0.8F);
     EXPECT_EQ(out.clearcoat_perceptual_roughness, 0.1F);
+    EXPECT_EQ(out.specular_transmission, 0.9F);
+    EXPECT_EQ(out.ior, 1.33F);
+    EXPECT_EQ(out.thickness, 0.02F);
     EXPECT_EQ(out.alpha_mode, AlphaMode::Add);
     EXPECT_EQ(out.cull_mode, CullMode::Front);
     EXPECT_EQ(out.depth_bias, 3.0F);

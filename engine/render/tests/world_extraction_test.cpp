@@ -495,6 +495,7 @@ TEST_F(WorldExtraction, EffectComponentsOnACameraBecomeItsViewEffects) {
         Camera{}, transform::Transform{}, bloom, Msaa{.samples = 4}, TemporalAntiAliasing{},
         AtmosphereSettings{}, ShadowFiltering::Temporal, DepthPrepass{},
         CustomPasses{{{"tint", "vec4 pass_color(vec2 uv) { return pass_source(uv); }", {}}}});
+    app.world().insert(dressed, ScreenSpaceTransmission{3, TransmissionQuality::High});
     const ecs::Entity bare = app.world().spawn(Camera{}, transform::Transform{});
     Atmosphere planet;
     planet.bottom_radius = 1000.0F;
@@ -516,6 +517,9 @@ TEST_F(WorldExtraction, EffectComponentsOnACameraBecomeItsViewEffects) {
     EXPECT_TRUE(a.camera.effects.atmosphere.has_value());
     EXPECT_EQ(a.camera.effects.shadow_filtering, ShadowFiltering::Temporal);
     EXPECT_TRUE(a.camera.effects.depth_prepass);
+    EXPECT_EQ(a.camera.effects.transmission,
+              (ScreenSpaceTransmission{3, TransmissionQuality::High}));
+    EXPECT_FALSE(b.camera.effects.transmission);
     ASSERT_EQ(a.camera.effects.custom_passes.size(), 1U);
     EXPECT_EQ(a.camera.effects.custom_passes[0].name, "tint");
     EXPECT_FALSE(b.camera.effects.bloom || b.camera.effects.msaa || b.camera.effects.taa);

@@ -169,7 +169,8 @@ TEST(DefaultAssets, DemoCityIsValidAndNamesGeneratedModels) {
     std::set<std::string> kinds;
     for (const auto& visual : presentation->assets)
         kinds.insert(visual.kind);
-    EXPECT_EQ(kinds, (std::set<std::string>{"building", "foliage", "lamp", "plaza", "road"}));
+    EXPECT_EQ(kinds, (std::set<std::string>{"building", "foliage", "furniture", "lamp", "plaza",
+                                            "road", "tree"}));
     const auto* lamp = presentation->asset("lamp");
     ASSERT_NE(lamp, nullptr);
     EXPECT_TRUE(lamp->light.has_value());
@@ -236,6 +237,23 @@ TEST(DefaultAssets, DemoModulesCarryTheCitysGlowingMaterials) {
     const auto kiosk = material_names(find(models, "city/plazas/kiosk.glb"));
     for (const char* name : {"NK_ads", "NK_fac_led", "neon_sign", "NK_pal"})
         EXPECT_TRUE(kiosk.contains(name)) << name;
+    // The trim panel's plain materials get detail maps; its meshes have the texture
+    // coordinates their tangents need.
+    const auto& panel = find(models, "city/props/trim_panel.glb");
+    EXPECT_EQ(material_names(panel), (std::set<std::string>{"NTD_trim", "NTD_brass"}));
+    const auto panel_doc = glb_json(panel);
+    for (const auto& primitive : panel_doc["meshes"][0]["primitives"])
+        EXPECT_TRUE(primitive["attributes"].contains("TEXCOORD_0"));
+    // The tree's three levels of detail, each a node tagged at the start of its name.
+    std::set<std::string> levels;
+    const auto tree_doc = glb_json(find(models, "city/trees/tree.glb"));
+    for (const auto& node : tree_doc["nodes"]) {
+        const std::string name = node.value("name", "");
+        if (name.starts_with("KOVALI_TREE_LOD"))
+            levels.insert(name.substr(0, 17));
+    }
+    EXPECT_EQ(levels, (std::set<std::string>{"KOVALI_TREE_LOD0_", "KOVALI_TREE_LOD1_",
+                                             "KOVALI_TREE_LOD2_"}));
     // City streaming takes scenes of at most 32 entities: a node each and a primitive each.
     for (const auto& file : models) {
         const auto doc = glb_json(file.bytes);

@@ -1,7 +1,8 @@
 #pragma once
 // Turns a frame's items into the ordered list of draws of one camera: hidden, other-layer,
 // out-of-range and out-of-view items are dropped; opaque draws are grouped by material and mesh,
-// blended ones sorted back to front; runs of equal mesh and material form instanced batches.
+// blended and transmissive ones sorted back to front; runs of equal mesh and material form
+// instanced batches.
 
 #include <cstdint>
 #include <span>
@@ -24,9 +25,10 @@ struct ExtractInputs {
     std::uint32_t camera_layers = 1;
     // Indexed by mesh id; meshes without an entry are never drawn.
     std::span<const BoundingSphere> mesh_bounds;
-    // Indexed by material id: true for blended materials.
+    // Indexed by material id: 1 for blended materials, 2 for transmissive ones (glass), 0 for
+    // the rest.
     std::span<const std::uint8_t> material_blends;
-    // Only items that cast shadows (for a shadow map).
+    // Only items that cast shadows (for a shadow map); light passes through transmissive ones.
     bool shadow_casters = false;
 };
 
@@ -41,8 +43,10 @@ struct DrawList {
     // Indices into the item list, in draw order.
     std::vector<std::uint32_t> opaque;
     std::vector<std::uint32_t> blended;
+    std::vector<std::uint32_t> transmissive;
     std::vector<Batch> opaque_batches;
     std::vector<Batch> blended_batches;
+    std::vector<Batch> transmissive_batches;
     // Items of the camera's layers dropped by the view or their visibility range.
     std::uint32_t culled = 0;
 };

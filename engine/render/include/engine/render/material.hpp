@@ -44,6 +44,14 @@ struct StandardMaterial {
     // A clear varnish over the base (car paint): its strength 0 to 1 and roughness.
     float clearcoat = 0.0F;
     float clearcoat_perceptual_roughness = 0.5F;
+    // Light passing through the surface, as through glass: its share 0 to 1, the index of
+    // refraction and the thickness in metres of the volume behind it. Cameras with
+    // ScreenSpaceTransmission draw it after the opaque surfaces and the sky, showing what lies
+    // behind it refracted and tinted by the base colour (blurred by roughness); to others it is
+    // an ordinary surface. It casts no shadow.
+    float specular_transmission = 0.0F;
+    float ior = 1.5F;
+    float thickness = 0.0F;
     // Linear emitted light; `emissive_exposure_weight` 0 ignores the camera exposure, 1 applies it.
     glm::vec3 emissive{0.0F};
     float emissive_exposure_weight = 0.0F;

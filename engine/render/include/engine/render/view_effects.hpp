@@ -170,7 +170,8 @@ struct AtmosphereEnvironmentMap {
 enum class TransmissionQuality : std::uint8_t { Low, Medium, High, Ultra };
 
 // A camera component: how many layers of transmissive surfaces (glass) the camera sees
-// through, and how finely it blurs what lies behind them.
+// through, and how finely it blurs what lies behind them. Each step copies the picture once;
+// 0 draws transmissive surfaces as ordinary ones.
 struct ScreenSpaceTransmission {
     std::uint32_t steps = 1;
     TransmissionQuality quality = TransmissionQuality::Medium;
@@ -209,6 +210,7 @@ struct ViewEffects {
     std::optional<TemporalAntiAliasing> taa{};
     std::optional<ColorGrading> color_grading{};
     std::optional<VolumetricFog> volumetric_fog{};
+    std::optional<ScreenSpaceTransmission> transmission{};
     ShadowFiltering shadow_filtering = ShadowFiltering::Hardware;
     // Draws the planet's atmosphere (Frame::atmosphere) as the sky and over distant surfaces.
     std::optional<AtmosphereSettings> atmosphere{};
