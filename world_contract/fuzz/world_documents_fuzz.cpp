@@ -1,9 +1,13 @@
 // Feeds untrusted bytes to the six world document readers and their validators. The first
 // byte picks the document; the rest is its body. Validation runs against small fixed documents.
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string_view>
 
+#include "../src/chunk_reader.hpp"
 #include "../tests/fixtures.hpp"
 #include "kovali/text/json_document.hpp"
 #include "kovali/world/sha256.hpp"
@@ -28,6 +32,27 @@ void walk(kovali::json::Value v) {
         (void)child.key();
         (void)child.raw();
         walk(child);
+    }
+}
+
+// Whatever the plain chunk reader takes, the general reader reads the same, floats bit for bit.
+void check_plain_chunk_reader(std::string_view body) {
+    auto plain = regions::detail::read_plain_chunk(body);
+    if (!plain)
+        return;
+    auto general = regions::detail::read_chunk_document(body);
+    bool same = general && *general == *plain;
+    for (std::size_t i = 0; same && i < plain->placements.size(); ++i) {
+        const Vec3& a = plain->placements[i].translation;
+        const Vec3& b = general->placements[i].translation;
+        same = std::bit_cast<std::uint32_t>(a.x) == std::bit_cast<std::uint32_t>(b.x) &&
+               std::bit_cast<std::uint32_t>(a.y) == std::bit_cast<std::uint32_t>(b.y) &&
+               std::bit_cast<std::uint32_t>(a.z) == std::bit_cast<std::uint32_t>(b.z);
+    }
+    if (!same) {
+        std::fprintf(stderr, "chunk readers disagree: %s\n",
+                     general ? "different chunks" : general.error().c_str());
+        std::abort();
     }
 }
 
@@ -69,6 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             request.bytes = static_cast<std::uint32_t>(body.size());
             request.sha256 = sha256_hex(body);
             (void)regions::decode_world_chunk(body, request, f.world.atlas, f.catalog);
+            check_plain_chunk_reader(body);
             if (auto c = regions::WorldChunk::read(body))
                 (void)c->validate(f.world.atlas, f.catalog);
             break;

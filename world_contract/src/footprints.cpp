@@ -2,45 +2,49 @@
 // name the owning chunk as a direct dependency.
 #include <fmt/format.h>
 
-#include <array>
+#include <algorithm>
 #include <cmath>
-#include <unordered_map>
 #include <unordered_set>
 
+#include "footprint_rule.hpp"
 #include "kovali/world/world_chunk.hpp"
 
 namespace kovali::world::regions {
 
 namespace {
 
+// Centres within 1,024 m, half extents above 0 and at most 1,024 m (NaN fails every compare).
 bool local_bounds_ok(const Vec3& center, const Vec3& half) {
-    for (float c : {center.x, center.y, center.z}) {
-        if (!std::isfinite(c) || std::fabs(c) > 1024.0f)
-            return false;
-    }
-    for (float h : {half.x, half.y, half.z}) {
-        if (!std::isfinite(h) || std::fabs(h) > 1024.0f || !(h > 0.0f))
-            return false;
-    }
-    return true;
+    const auto offset = [](float c) { return std::fabs(c) <= 1024.0f; };
+    const auto extent = [](float h) { return h > 0.0f && h <= 1024.0f; };
+    return offset(center.x) && offset(center.y) && offset(center.z) && extent(half.x) &&
+           extent(half.y) && extent(half.z);
 }
 
-struct Corner {
-    double x;
-    double z;
+// The two world offsets a box takes along one ground axis.
+struct Span {
+    double a;
+    double b;
 };
 
-// One quarter turn maps a local offset (x, z) to (z, -x).
-Corner turn(Corner c, std::uint8_t quarters) {
+// A box turned by quarter turns is axis-aligned again: one quarter turn maps a local offset
+// (x, z) to (z, -x), so its corners pair each of two x offsets with each of two z offsets.
+void turn(Span local_x, Span local_z, std::uint8_t quarters, Span& x, Span& z) {
+    const Span minus_x{-local_x.a, -local_x.b};
+    const Span minus_z{-local_z.a, -local_z.b};
     switch (quarters) {
         case 1:
-            return {c.z, -c.x};
+            x = local_z, z = minus_x;
+            break;
         case 2:
-            return {-c.x, -c.z};
+            x = minus_x, z = minus_z;
+            break;
         case 3:
-            return {-c.z, c.x};
+            x = minus_z, z = local_x;
+            break;
         default:
-            return c;
+            x = local_x, z = local_z;
+            break;
     }
 }
 
@@ -51,41 +55,36 @@ bool authoring_placement_ok(const Placement& p, std::unordered_set<std::uint32_t
            std::fabs(t.y) <= 4096.0f;
 }
 
-}  // namespace
-
-std::expected<void, std::string> validate_box_coverage(const ChunkLookup& lookup,
-                                                       const ChunkDescriptor& owner,
-                                                       const Placement& placement,
-                                                       const Vec3& center,
-                                                       const Vec3& half_extents) {
+// The footprint check of one collider; `find(key)` is the listed chunk of a cell or null. An
+// owner taken from the same lookup by its own key need not be looked up again.
+template <class Find>
+std::expected<void, std::string> box_coverage(const Find& find, const ChunkDescriptor& owner,
+                                              bool owner_listed, const Placement& placement,
+                                              const Vec3& center, const Vec3& half_extents) {
     using std::unexpected;
     if (!local_bounds_ok(center, half_extents))
         return unexpected("Invalid local footprint bounds");
 
     const double cx = center.x, cz = center.z, hx = half_extents.x, hz = half_extents.z;
-    const std::array<Corner, 4> local = {Corner{cx - hx, cz - hz}, Corner{cx - hx, cz + hz},
-                                         Corner{cx + hx, cz - hz}, Corner{cx + hx, cz + hz}};
+    Span x{}, z{};
+    turn({cx - hx, cx + hx}, {cz - hz, cz + hz}, placement.yaw_quarters, x, z);
+    x = {x.a + placement.translation.x, x.b + placement.translation.x};
+    z = {z.a + placement.translation.z, z.b + placement.translation.z};
     const double tol = 0.02;
-    double min_x = INFINITY, max_x = -INFINITY, min_z = INFINITY, max_z = -INFINITY;
-    for (Corner c : local) {
-        Corner w = turn(c, placement.yaw_quarters);
-        w.x += placement.translation.x;
-        w.z += placement.translation.z;
-        bool inside = static_cast<double>(owner.bounds_min.x) - tol <= w.x &&
-                      w.x <= static_cast<double>(owner.bounds_max.x) + tol &&
-                      static_cast<double>(owner.bounds_min.z) - tol <= w.z &&
-                      w.z <= static_cast<double>(owner.bounds_max.z) + tol;
-        // Also keeps the cell range below finite and small: a validated atlas bounds the
-        // owner's rectangle to 10,000 m.
-        if (!inside || std::fabs(w.x) > 1e7 || std::fabs(w.z) > 1e7) {
-            return unexpected(
-                fmt::format("Placement {} footprint exceeds owner content bounds", placement.id));
-        }
-        min_x = std::min(min_x, w.x);
-        max_x = std::max(max_x, w.x);
-        min_z = std::min(min_z, w.z);
-        max_z = std::max(max_z, w.z);
+    // Every corner within the owner's rectangle; this also keeps the cell range below finite
+    // and small: a validated atlas bounds the owner's rectangle to 10,000 m.
+    const auto within = [&](double v, float lo, float hi) {
+        return static_cast<double>(lo) - tol <= v && v <= static_cast<double>(hi) + tol &&
+               std::fabs(v) <= 1e7;
+    };
+    const GroundPoint lo = owner.bounds_min, hi = owner.bounds_max;
+    if (!within(x.a, lo.x, hi.x) || !within(x.b, lo.x, hi.x) || !within(z.a, lo.z, hi.z) ||
+        !within(z.b, lo.z, hi.z)) {
+        return unexpected(
+            fmt::format("Placement {} footprint exceeds owner content bounds", placement.id));
     }
+    const double min_x = std::min(x.a, x.b), max_x = std::max(x.a, x.b);
+    const double min_z = std::min(z.a, z.b), max_z = std::max(z.a, z.b);
 
     const auto first_x = static_cast<std::int32_t>(std::floor(min_x / 256.0));
     const auto last_x = static_cast<std::int32_t>(std::floor(max_x / 256.0));
@@ -94,12 +93,14 @@ std::expected<void, std::string> validate_box_coverage(const ChunkLookup& lookup
     for (std::int32_t x = first_x; x <= last_x; ++x) {
         for (std::int32_t z = first_z; z <= last_z; ++z) {
             const ChunkKey cell{x, z};
-            auto found = lookup.find(cell);
-            if (found == lookup.end()) {
+            if (owner_listed && cell == owner.key)
+                continue;
+            const ChunkDescriptor* found = find(cell);
+            if (found == nullptr) {
                 return unexpected(fmt::format("Placement {} footprint has unlisted cell {}",
                                               placement.id, cell.id()));
             }
-            const ChunkDescriptor& descriptor = *found->second;
+            const ChunkDescriptor& descriptor = *found;
             if (cell == owner.key)
                 continue;
             bool names_owner = false;
@@ -118,6 +119,38 @@ std::expected<void, std::string> validate_box_coverage(const ChunkLookup& lookup
     return {};
 }
 
+}  // namespace
+
+std::expected<void, std::string> validate_box_coverage(const ChunkLookup& lookup,
+                                                       const ChunkDescriptor& owner,
+                                                       const Placement& placement,
+                                                       const Vec3& center,
+                                                       const Vec3& half_extents) {
+    const auto find = [&](ChunkKey key) -> const ChunkDescriptor* {
+        auto found = lookup.find(key);
+        return found == lookup.end() ? nullptr : found->second;
+    };
+    return box_coverage(find, owner, false, placement, center, half_extents);
+}
+
+namespace detail {
+
+std::expected<void, std::string> validate_owned_footprint(const ChunkIndex& index,
+                                                          const ChunkDescriptor& owner,
+                                                          const Placement& placement,
+                                                          const ModuleAsset& asset) {
+    const auto find = [&](ChunkKey key) { return index.cell(key); };
+    for (const BoxColliderSpec& box : asset.colliders) {
+        if (auto ok = box_coverage(find, owner, true, placement, box.center, box.half_extents);
+            !ok) {
+            return ok;
+        }
+    }
+    return {};
+}
+
+}  // namespace detail
+
 std::expected<void, std::string> validate_placement_footprints(
     const WorldAtlas& atlas, const AssetCatalog& catalog, std::span<const Placement> placements) {
     return validate_placement_footprints(ChunkIndex(atlas, catalog), placements);
@@ -133,16 +166,15 @@ std::expected<void, std::string> validate_placement_footprints(
             return unexpected("Invalid authoring placement for footprint coverage");
         }
         auto owner_key = ChunkKey::from_position({p.translation.x, p.translation.z});
-        auto owner = owner_key ? index.cells().find(*owner_key) : index.cells().end();
-        if (owner == index.cells().end())
+        const ChunkDescriptor* owner = owner_key ? index.cell(*owner_key) : nullptr;
+        if (owner == nullptr)
             return unexpected("Unlisted footprint owner cell");
         const ModuleAsset* asset = index.asset(p.asset_id);
         if (asset == nullptr)
             return unexpected("Unknown footprint asset");
+        const auto find = [&](ChunkKey key) { return index.cell(key); };
         for (const BoxColliderSpec& box : asset->colliders) {
-            if (auto ok = validate_box_coverage(index.cells(), *owner->second, p, box.center,
-                                                box.half_extents);
-                !ok) {
+            if (auto ok = box_coverage(find, *owner, true, p, box.center, box.half_extents); !ok) {
                 return ok;
             }
         }

@@ -20,21 +20,32 @@ inline constexpr std::size_t kMaxChunkBytes = 524'288;
 using ChunkLookup = std::unordered_map<ChunkKey, const ChunkDescriptor*>;
 
 // The lookups the chunk checks need over an installed atlas and catalogue: chunks by key and
-// assets by id. Building them costs a pass over up to 65,536 chunks;
-// callers that check many chunks against one atlas keep an index beside it. It borrows both
-// documents, which must outlive it.
+// assets by id, each the first in document order. Building them costs a pass over up to 65,536
+// chunks; callers that check many chunks against one atlas keep an index beside it. It borrows
+// both documents, which must outlive it.
 class ChunkIndex {
   public:
     ChunkIndex(const WorldAtlas& atlas, const AssetCatalog& catalog);
 
     const WorldAtlas& atlas() const { return *atlas_; }
-    const ChunkLookup& cells() const { return cells_; }
+    const ChunkDescriptor* cell(ChunkKey key) const;
     const ModuleAsset* asset(std::string_view id) const;
 
   private:
+    // Open addressing over power-of-two tables, at most half full; an empty slot is null.
+    struct CellSlot {
+        ChunkKey key;
+        const ChunkDescriptor* chunk = nullptr;
+    };
+    struct AssetSlot {
+        std::uint32_t hash = 0;    // low bits of the id's hash
+        std::uint32_t number = 0;  // 1 + the asset's place in the catalogue; 0: empty
+    };
     const WorldAtlas* atlas_;
-    ChunkLookup cells_;
-    std::unordered_map<std::string_view, const ModuleAsset*> assets_;
+    const AssetCatalog* catalog_;
+    std::vector<CellSlot> cells_;
+    int cell_shift_ = 63;
+    std::vector<AssetSlot> assets_;  // small slots, so the table stays in cache
 };
 
 struct WorldChunk {
