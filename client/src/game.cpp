@@ -35,6 +35,7 @@
 #include "kovali/client/controls.hpp"
 #include "kovali/client/crash_handling.hpp"
 #include "kovali/client/facade.hpp"
+#include "kovali/client/foliage_reshape.hpp"
 #include "kovali/client/game_hud.hpp"
 #include "kovali/client/game_narration.hpp"
 #include "kovali/client/homes_panel.hpp"
@@ -198,6 +199,7 @@ void add_feature_plugins(app::App& app) {
     app.add_plugins(MissionVisualsPlugin{});
     app.add_plugins(facade::FacadePlugin{});
     app.add_plugins(anime_look::AnimeLookPlugin{});
+    app.add_plugins(foliage::FoliagePlugin{});
     app.add_plugins(surface_detail::SurfaceDetailPlugin{});
     app.add_plugins(AirTaxiPlugin{});
 }

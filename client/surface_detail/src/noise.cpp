@@ -27,11 +27,7 @@ std::uint32_t to_u32(float f) {
 }
 
 float lattice_value(std::uint32_t x, std::uint32_t y, std::uint32_t seed) {
-    std::uint32_t h = (x * 0x8DA6B343U) ^ (y * 0xD8163841U) ^ (seed * 0x9E3779B9U);
-    h ^= h >> 15;
-    h *= 0x2C1B3C6DU;
-    h ^= h >> 12;
-    return static_cast<float>(h & 0xFFFFU) / 65535.0f;
+    return lattice_value(x, y, 0, seed);
 }
 
 float tile_noise(float u, float v, std::uint32_t cells, std::uint32_t seed) {

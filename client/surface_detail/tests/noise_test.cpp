@@ -19,6 +19,14 @@ TEST(Noise, ReferenceValues) {
     EXPECT_NEAR(tile_noise(0.3f, 0.7f, 8, 5), 0.2704777, 5e-8);
 }
 
+TEST(Noise, ThreeDimensionalLatticeAgreesAtZeroDepth) {
+    EXPECT_EQ(lattice_value(0, 0, 0, 7), lattice_value(0, 0, 7));
+    EXPECT_EQ(lattice_value(1, 2, 0, 3), lattice_value(1, 2, 3));
+    EXPECT_NE(lattice_value(1, 2, 1, 3), lattice_value(1, 2, 3));
+    // A lump seed whose bits are those of 1.0f.
+    EXPECT_NEAR(lattice_value(0x3F800000U, 3, 5, 11), 0.3117113, 5e-8);
+}
+
 TEST(Noise, ConversionSaturates) {
     struct Case {
         float f;

@@ -10,6 +10,7 @@
 #include <stb_image_write.h>
 
 #include "kovali/assetgen/detail_models.hpp"
+#include "kovali/assetgen/foliage_models.hpp"
 #include "kovali/assetgen/glow_models.hpp"
 #include "kovali/world/sha256.hpp"
 
@@ -60,7 +61,7 @@ struct Module {
     const char* kind;
 };
 
-constexpr std::array<Module, 7> modules{{
+constexpr std::array<Module, 8> modules{{
     {"road", "roads/road.glb", {4.0f, 0.2f, 12.0f}, {0.22f, 0.22f, 0.24f}, "road"},
     {"tower", "buildings/tower.glb", {8.0f, 32.0f, 8.0f}, {0.62f, 0.66f, 0.72f}, "building"},
     {"block", "buildings/block.glb", {8.0f, 12.0f, 8.0f}, {0.78f, 0.64f, 0.52f}, "building"},
@@ -68,6 +69,7 @@ constexpr std::array<Module, 7> modules{{
     {"kiosk", "plazas/kiosk.glb", {8.0f, 4.0f, 8.0f}, {0.86f, 0.83f, 0.76f}, "plaza"},
     {"tree", "trees/tree.glb", {4.8f, 8.0f, 4.8f}, {0.16f, 0.38f, 0.14f}, "tree"},
     {"panel", "props/trim_panel.glb", {4.0f, 3.0f, 0.24f}, {0.70f, 0.72f, 0.74f}, "furniture"},
+    {"bush", "props/bush.glb", {1.6f, 1.4f, 1.6f}, {0.22f, 0.5f, 0.16f}, "foliage"},
 }};
 
 // The far boxes of a module: a two-tone tower with a darker crown, the other modules one box
@@ -194,6 +196,8 @@ std::vector<File> city_models() {
             model = tree_model(module.size.y);
         } else if (kind == "furniture") {
             model = trim_panel_model();
+        } else if (kind == "foliage") {
+            model = bush_model(module.size);
         } else {
             model = box_model(module.size, module.colour);
         }
@@ -247,6 +251,9 @@ std::vector<Placed> demo_placements() {
     // Two beyond the kiosk, seen from the street at their middle and far levels.
     placed.push_back({"tree", -10.0f, -76.0f, 0});
     placed.push_back({"tree", 10.0f, -130.0f, 0});
+    // Bushes on the pavement beside the spawn, between the lamps.
+    for (const float z : {-8.0f, 6.0f})
+        placed.push_back({"bush", -5.0f, z, 0});
     for (int i = -3; i <= 3; ++i)
         placed.push_back({"tower", 40.0f * static_cast<float>(i), -420.0f, 0});
     return placed;

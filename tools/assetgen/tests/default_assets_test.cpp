@@ -169,8 +169,8 @@ TEST(DefaultAssets, DemoCityIsValidAndNamesGeneratedModels) {
     std::set<std::string> kinds;
     for (const auto& visual : presentation->assets)
         kinds.insert(visual.kind);
-    EXPECT_EQ(kinds,
-              (std::set<std::string>{"building", "furniture", "lamp", "plaza", "road", "tree"}));
+    EXPECT_EQ(kinds, (std::set<std::string>{"building", "foliage", "furniture", "lamp", "plaza",
+                                            "road", "tree"}));
     const auto* lamp = presentation->asset("lamp");
     ASSERT_NE(lamp, nullptr);
     EXPECT_TRUE(lamp->light.has_value());
