@@ -23,6 +23,7 @@
 #include "kovali/city_textures/city_mips.hpp"
 #include "kovali/client/air_taxi.hpp"
 #include "kovali/client/anime_look.hpp"
+#include "kovali/client/foliage_reshape.hpp"
 #include "kovali/client/arena_visuals.hpp"
 #include "kovali/client/camera.hpp"
 #include "kovali/client/city_games.hpp"
@@ -176,6 +177,7 @@ TEST(GameAssembly, TheHudAndItsServicesJoinTheApp) {
     EXPECT_TRUE(app.is_plugin_added<kovali::city_visuals::CityVisualsPlugin>());
     EXPECT_TRUE(app.is_plugin_added<kovali::vegetation_visuals::VegetationVisualsPlugin>());
     EXPECT_TRUE(app.is_plugin_added<kovali::anime_look::AnimeLookPlugin>());
+    EXPECT_TRUE(app.is_plugin_added<kovali::foliage::FoliagePlugin>());
     EXPECT_TRUE(app.is_plugin_added<kovali::surface_detail::SurfaceDetailPlugin>());
     EXPECT_TRUE(app.is_plugin_added<kovali::CityGamesPlugin>());
     EXPECT_TRUE(app.world().contains_resource<kovali::GamesUi>());
