@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kovali/gameplay/show/games.hpp"
+#include "support/scene_props.hpp"
 #include "support/stand.hpp"
 
 namespace kovali_gameplay::show::afterimage {
@@ -20,13 +21,7 @@ constexpr std::uint64_t kDuration = 80000;
 constexpr std::int32_t kTop = std::numeric_limits<std::int32_t>::max();
 constexpr std::int32_t kBottom = std::numeric_limits<std::int32_t>::min();
 
-const Prop* find(const Scene& scene, std::uint32_t id) {
-    for (const Prop& p : scene.props) {
-        if (p.id == id)
-            return &p;
-    }
-    return nullptr;
-}
+using testing::find;
 
 // A trail of fixed points: (x, z) in metres and time in ms.
 Trail trail_of(std::uint8_t slot, std::vector<std::array<float, 3>> points) {

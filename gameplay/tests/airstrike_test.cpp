@@ -12,6 +12,7 @@
 #include "kovali/gameplay/numeric.hpp"
 #include "kovali/gameplay/show/games.hpp"
 #include "kovali/gameplay/show/sim.hpp"
+#include "support/scene_props.hpp"
 #include "support/stand.hpp"
 
 namespace kovali_gameplay::show::airstrike {
@@ -35,13 +36,7 @@ Bombing column(std::uint8_t lane = 5, bool rev = false) {
     return Bombing{1, true, lane, rev, 0, 1000, 30.0f};
 }
 
-const Prop* find(const Scene& scene, std::uint32_t id) {
-    for (const Prop& p : scene.props) {
-        if (p.id == id)
-            return &p;
-    }
-    return nullptr;
-}
+using testing::find;
 
 TEST(AirstrikeRuns, BombTimesAndCrossing) {
     const Bombing r = column();

@@ -8,6 +8,7 @@
 
 #include "kovali/gameplay/show/games.hpp"
 #include "kovali/gameplay/show/kit.hpp"
+#include "support/scene_props.hpp"
 #include "support/stand.hpp"
 
 namespace kovali_gameplay::show::blackout {
@@ -17,13 +18,7 @@ using testing::Stand;
 
 constexpr std::uint64_t kDuration = 75000;
 
-const Prop* find(const Scene& scene, std::uint32_t id) {
-    for (const Prop& p : scene.props) {
-        if (p.id == id)
-            return &p;
-    }
-    return nullptr;
-}
+using testing::find;
 
 std::size_t count_holding(const State& s) {
     std::size_t n = 0;

@@ -10,6 +10,7 @@
 #include "kovali/gameplay/numeric.hpp"
 #include "kovali/gameplay/show/games.hpp"
 #include "kovali/gameplay/show/sim.hpp"
+#include "support/scene_props.hpp"
 #include "support/stand.hpp"
 
 namespace kovali_gameplay::show::breach {
@@ -28,13 +29,7 @@ float fraction(std::uint64_t seed, std::uint64_t salt) {
     return static_cast<float>(z >> 40) / 16777216.0f;
 }
 
-const Prop* find(const Scene& scene, std::uint32_t id) {
-    for (const Prop& p : scene.props) {
-        if (p.id == id)
-            return &p;
-    }
-    return nullptr;
-}
+using testing::find;
 
 // A state whose row 0 has the given breakable columns and no sweeps.
 State with_row0(std::initializer_list<std::uint64_t> breakable) {

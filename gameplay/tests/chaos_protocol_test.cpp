@@ -10,6 +10,7 @@
 
 #include "kovali/gameplay/numeric.hpp"
 #include "kovali/gameplay/show/games.hpp"
+#include "support/scene_props.hpp"
 #include "support/stand.hpp"
 
 namespace kovali_gameplay::show::chaos_protocol {
@@ -28,13 +29,7 @@ State with_phase(std::uint64_t g, std::uint8_t a, std::uint8_t b = kNone) {
     return s;
 }
 
-const Prop* find(const Scene& scene, std::uint32_t id) {
-    for (const Prop& p : scene.props) {
-        if (p.id == id)
-            return &p;
-    }
-    return nullptr;
-}
+using testing::find;
 
 Scene draw(const State& s, std::uint64_t t) {
     Scene scene;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kovali/gameplay/show/games.hpp"
+#include "support/scene_props.hpp"
 #include "support/stand.hpp"
 
 namespace kovali_gameplay::show::collapse {
@@ -17,13 +18,7 @@ using testing::Stand;
 
 constexpr std::uint64_t kDuration = 90000;
 
-const Prop* find(const Scene& scene, std::uint32_t id) {
-    for (const Prop& p : scene.props) {
-        if (p.id == id)
-            return &p;
-    }
-    return nullptr;
-}
+using testing::find;
 
 // The tiles whose marks differ from intact, by index.
 std::vector<std::size_t> marked(const State& s) {

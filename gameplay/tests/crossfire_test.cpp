@@ -13,6 +13,7 @@
 #include "kovali/gameplay/numeric.hpp"
 #include "kovali/gameplay/show/games.hpp"
 #include "kovali/gameplay/show/kit.hpp"
+#include "support/scene_props.hpp"
 #include "support/stand.hpp"
 
 namespace kovali_gameplay::show::crossfire {
@@ -37,13 +38,7 @@ Volley westward(std::uint64_t start = 0, bool high = false, std::uint32_t id = 1
     return Volley{id, 1, start, 800, kPi, 0.0f, 0, 1, 10.0f, high, 0};
 }
 
-const Prop* find(const Scene& scene, std::uint32_t id) {
-    for (const Prop& p : scene.props) {
-        if (p.id == id)
-            return &p;
-    }
-    return nullptr;
-}
+using testing::find;
 
 Scene draw(const State& s, std::uint64_t t) {
     Scene scene;

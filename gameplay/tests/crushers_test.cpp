@@ -11,6 +11,7 @@
 #include "kovali/gameplay/numeric.hpp"
 #include "kovali/gameplay/show/games.hpp"
 #include "kovali/gameplay/show/kit.hpp"
+#include "support/scene_props.hpp"
 #include "support/stand.hpp"
 
 namespace kovali_gameplay::show::crushers {
@@ -34,13 +35,7 @@ Wall sweeping(std::vector<Gap> gaps = {{10.0f, 3.0f, false}, {-10.0f, 3.0f, true
     return Wall{1, 0, 0, 1000, 10.0f, std::move(gaps)};
 }
 
-const Prop* find(const Scene& scene, std::uint32_t id) {
-    for (const Prop& p : scene.props) {
-        if (p.id == id)
-            return &p;
-    }
-    return nullptr;
-}
+using testing::find;
 
 std::size_t zaps(const Stand& stand) {
     return static_cast<std::size_t>(

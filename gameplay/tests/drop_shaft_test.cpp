@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kovali/gameplay/numeric.hpp"
+#include "support/scene_props.hpp"
 #include "support/stand.hpp"
 
 namespace kovali_gameplay::show::drop_shaft {
@@ -20,13 +21,7 @@ using testing::Stand;
 
 constexpr std::uint64_t kDuration = 90000;
 
-const Prop* find(const Scene& scene, std::uint32_t id) {
-    for (const Prop& p : scene.props) {
-        if (p.id == id)
-            return &p;
-    }
-    return nullptr;
-}
+using testing::find;
 
 float centre(std::uint64_t cell) {
     return 8.0f * static_cast<float>(cell) - 20.0f;

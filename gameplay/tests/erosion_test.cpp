@@ -8,6 +8,7 @@
 #include <string>
 
 #include "kovali/gameplay/show/games.hpp"
+#include "support/scene_props.hpp"
 #include "support/stand.hpp"
 
 namespace kovali_gameplay::show::erosion {
@@ -18,13 +19,7 @@ using testing::Stand;
 constexpr std::uint64_t kDuration = 80000;
 constexpr std::uint64_t kLater = std::numeric_limits<std::uint64_t>::max();
 
-const Prop* find(const Scene& scene, std::uint32_t id) {
-    for (const Prop& p : scene.props) {
-        if (p.id == id)
-            return &p;
-    }
-    return nullptr;
-}
+using testing::find;
 
 // A state that runs neither singles rounds nor new cells unless a case asks for them.
 State quiet(std::uint64_t seed) {

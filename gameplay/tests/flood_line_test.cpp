@@ -9,6 +9,7 @@
 #include "kovali/gameplay/show/games.hpp"
 #include "kovali/gameplay/show/kit.hpp"
 #include "kovali/gameplay/show/sim.hpp"
+#include "support/scene_props.hpp"
 #include "support/stand.hpp"
 
 namespace kovali_gameplay::show::flood_line {
@@ -18,13 +19,7 @@ using testing::Stand;
 
 constexpr std::uint64_t kDuration = 80000;
 
-const Prop* find(const Scene& scene, std::uint32_t id) {
-    for (const Prop& p : scene.props) {
-        if (p.id == id)
-            return &p;
-    }
-    return nullptr;
-}
+using testing::find;
 
 Scene drawn(const State& s, std::uint64_t t) {
     Scene scene;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "kovali/gameplay/show/games.hpp"
+#include "support/scene_props.hpp"
 #include "support/stand.hpp"
 #include "support/twin_live.hpp"
 
@@ -17,13 +18,7 @@ using testing::Stand;
 
 constexpr std::uint64_t kDuration = 100000;
 
-const Prop* find(const Scene& scene, std::uint32_t id) {
-    for (const Prop& p : scene.props) {
-        if (p.id == id)
-            return &p;
-    }
-    return nullptr;
-}
+using testing::find;
 
 // The top of a panel, where a player stands on it.
 Vec3 on_panel(std::uint8_t row, std::uint8_t panel) {

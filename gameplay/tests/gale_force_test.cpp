@@ -8,6 +8,7 @@
 
 #include "kovali/gameplay/show/games.hpp"
 #include "support/copied_show.hpp"
+#include "support/scene_props.hpp"
 #include "support/stand.hpp"
 
 namespace kovali_gameplay::show::gale_force {
@@ -35,13 +36,7 @@ State with(std::vector<Gust> gusts, std::vector<Barrier> barriers = {{0.0f, 0.0f
     return s;
 }
 
-const Prop* find(const Scene& scene, std::uint32_t id) {
-    for (const Prop& p : scene.props) {
-        if (p.id == id)
-            return &p;
-    }
-    return nullptr;
-}
+using testing::find;
 
 std::size_t countering(const State& s, const Gust& g) {
     std::size_t n = 0;

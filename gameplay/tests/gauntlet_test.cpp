@@ -11,6 +11,7 @@
 #include "kovali/gameplay/numeric.hpp"
 #include "kovali/gameplay/show/games.hpp"
 #include "kovali/gameplay/show/sim.hpp"
+#include "support/scene_props.hpp"
 #include "support/stand.hpp"
 
 namespace kovali_gameplay::show::gauntlet {
@@ -35,13 +36,7 @@ std::uint64_t draw(std::uint64_t seed, std::uint64_t salt, std::uint64_t n) {
     return static_cast<std::uint64_t>(std::floor(fraction(seed, salt) * static_cast<float>(n)));
 }
 
-const Prop* find(const Scene& scene, std::uint32_t id) {
-    for (const Prop& p : scene.props) {
-        if (p.id == id)
-            return &p;
-    }
-    return nullptr;
-}
+using testing::find;
 
 Pawn runner(Vec3 pos, bool grounded, float vy = 0.0f) {
     Pawn p;

@@ -11,6 +11,7 @@
 #include "kovali/gameplay/show/games.hpp"
 #include "kovali/gameplay/show/kit.hpp"
 #include "support/copied_show.hpp"
+#include "support/scene_props.hpp"
 #include "support/stand.hpp"
 
 namespace kovali_gameplay::show::hunter_drones {
@@ -46,13 +47,7 @@ State with(std::vector<Pillar> pillars, std::vector<Drone> drones = {}) {
     return s;
 }
 
-const Prop* find(const Scene& scene, std::uint32_t id) {
-    for (const Prop& p : scene.props) {
-        if (p.id == id)
-            return &p;
-    }
-    return nullptr;
-}
+using testing::find;
 
 TEST(HunterDronesSight, FirstBlockTable) {
     struct Case {

@@ -8,6 +8,7 @@
 
 #include "kovali/gameplay/show/games.hpp"
 #include "kovali/gameplay/show/kit.hpp"
+#include "support/scene_props.hpp"
 #include "support/stand.hpp"
 
 namespace kovali_gameplay::show::laser_grid {
@@ -31,13 +32,7 @@ Wall across(std::uint8_t kind, std::array<float, 2> gaps = {kNoGap, kNoGap}, flo
     return Wall{1, kind, 0, 0, 0, 10.0f, gaps, kind == kLowBeam ? 0.0f : half};
 }
 
-const Prop* find(const Scene& scene, std::uint32_t id) {
-    for (const Prop& p : scene.props) {
-        if (p.id == id)
-            return &p;
-    }
-    return nullptr;
-}
+using testing::find;
 
 TEST(LaserGridPatterns, OneSeedOneSequence) {
     State a = State::make(42);

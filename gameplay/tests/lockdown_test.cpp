@@ -9,6 +9,7 @@
 
 #include "kovali/gameplay/show/games.hpp"
 #include "kovali/gameplay/show/kit.hpp"
+#include "support/scene_props.hpp"
 #include "support/stand.hpp"
 
 namespace kovali_gameplay::show::lockdown {
@@ -389,11 +390,7 @@ Scene draw(const State& s, std::uint64_t t, std::optional<std::uint32_t> viewer 
     return scene;
 }
 
-const Prop* find(const Scene& scene, std::uint32_t id) {
-    const auto it = std::find_if(scene.props.begin(), scene.props.end(),
-                                 [&](const Prop& p) { return p.id == id; });
-    return it == scene.props.end() ? nullptr : &*it;
-}
+using testing::find;
 
 TEST(LockdownScene, TheFieldStripsCloseFromThirtySeconds) {
     struct Case {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "kovali/gameplay/show/games.hpp"
+#include "support/scene_props.hpp"
 #include "support/stand.hpp"
 
 namespace kovali_gameplay::show::meteor_storm {
@@ -28,13 +29,7 @@ Strike landing_at(float x, float z, std::uint64_t hit, float r = 3.4f) {
     return Strike{1, {x, z}, hit - 1000, hit, r};
 }
 
-const Prop* find(const Scene& scene, std::uint32_t id) {
-    for (const Prop& p : scene.props) {
-        if (p.id == id)
-            return &p;
-    }
-    return nullptr;
-}
+using testing::find;
 
 TEST(MeteorStormWaves, FirstWaveAtThreeAndAHalfSeconds) {
     State s = State::make(7);

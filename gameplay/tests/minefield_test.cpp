@@ -9,6 +9,7 @@
 #include "kovali/gameplay/show/games.hpp"
 #include "kovali/gameplay/show/replica.hpp"
 #include "kovali/gameplay/show/sim.hpp"
+#include "support/scene_props.hpp"
 #include "support/stand.hpp"
 #include "support/twin_live.hpp"
 
@@ -27,13 +28,7 @@ State one_mine(Cell cell, std::uint64_t from = 0) {
     return s;
 }
 
-const Prop* find(const Scene& scene, std::uint32_t id) {
-    for (const Prop& p : scene.props) {
-        if (p.id == id)
-            return &p;
-    }
-    return nullptr;
-}
+using testing::find;
 
 TEST(MinefieldLayout, SeedZeroFieldsAndSpacing) {
     const std::vector<Cell> first = layout(0, 0);

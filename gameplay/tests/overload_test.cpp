@@ -11,6 +11,7 @@
 #include "kovali/gameplay/numeric.hpp"
 #include "kovali/gameplay/show/games.hpp"
 #include "kovali/gameplay/show/kit.hpp"
+#include "support/scene_props.hpp"
 #include "support/stand.hpp"
 
 namespace kovali_gameplay::show::overload {
@@ -37,13 +38,7 @@ State with_plan(std::vector<Pulse> pulses) {
     return s;
 }
 
-const Prop* find(const Scene& scene, std::uint32_t id) {
-    for (const Prop& p : scene.props) {
-        if (p.id == id)
-            return &p;
-    }
-    return nullptr;
-}
+using testing::find;
 
 // Sector centres along either axis.
 float at(std::uint32_t index) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kovali/gameplay/show/kit.hpp"
+#include "support/scene_props.hpp"
 #include "support/stand.hpp"
 
 namespace kovali_gameplay::show::ring_rush {
@@ -43,13 +44,7 @@ void jump_through(State& s, Stand& stand, const Hoop& h, std::uint64_t t, float 
     tick_at(s, stand, t + 50);
 }
 
-const Prop* find(const Scene& scene, std::uint32_t id) {
-    for (const Prop& p : scene.props) {
-        if (p.id == id)
-            return &p;
-    }
-    return nullptr;
-}
+using testing::find;
 
 TEST(RingRushCourse, SeedPicksTheMirrorAndThePhase) {
     EXPECT_FALSE(State::make(2).course.flip);

@@ -10,6 +10,7 @@
 
 #include "kovali/gameplay/show/games.hpp"
 #include "kovali/gameplay/show/sim.hpp"
+#include "support/scene_props.hpp"
 #include "support/stand.hpp"
 
 namespace kovali_gameplay::show::rollers {
@@ -32,13 +33,7 @@ Roller rolling() {
     return Roller{1, 0, 0.0f, 10.0f, 0, 100, 10.0f};
 }
 
-const Prop* find(const Scene& scene, std::uint32_t id) {
-    for (const Prop& p : scene.props) {
-        if (p.id == id)
-            return &p;
-    }
-    return nullptr;
-}
+using testing::find;
 
 TEST(RollersWaves, FirstWaveIsASingleRollerAtOneAndAHalfSeconds) {
     State s = State::make(5);

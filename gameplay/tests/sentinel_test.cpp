@@ -10,6 +10,7 @@
 #include "kovali/gameplay/show/games.hpp"
 #include "kovali/gameplay/show/kit.hpp"
 #include "support/copied_show.hpp"
+#include "support/scene_props.hpp"
 #include "support/stand.hpp"
 
 namespace kovali_gameplay::show::sentinel {
@@ -28,13 +29,7 @@ State fixed(Plan plan = {{0, 0}, {1000, 2}, {5000, 0}, {6000, 2}, {9000, 0}}) {
     return s;
 }
 
-const Prop* find(const Scene& scene, std::uint32_t id) {
-    for (const Prop& p : scene.props) {
-        if (p.id == id)
-            return &p;
-    }
-    return nullptr;
-}
+using testing::find;
 
 std::string hint_of(const Stand& stand, std::uint32_t id) {
     return stand.pawns[id - 1].hint;

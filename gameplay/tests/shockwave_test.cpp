@@ -9,6 +9,7 @@
 
 #include "kovali/gameplay/show/games.hpp"
 #include "kovali/gameplay/show/kit.hpp"
+#include "support/scene_props.hpp"
 #include "support/stand.hpp"
 
 namespace kovali_gameplay::show::shockwave {
@@ -32,13 +33,7 @@ Pulse ring_at(std::uint64_t fire, std::uint32_t n = 1) {
     return Pulse{n, 0, fire > 1000 ? fire - 1000 : 0, fire, 10.0f, 46.0f, false};
 }
 
-const Prop* find(const Scene& scene, std::uint32_t id) {
-    for (const Prop& p : scene.props) {
-        if (p.id == id)
-            return &p;
-    }
-    return nullptr;
-}
+using testing::find;
 
 TEST(ShockwaveWaves, FirstWaveAtThreeSeconds) {
     State s = State::make(7);

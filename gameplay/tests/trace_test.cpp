@@ -9,6 +9,7 @@
 
 #include "kovali/gameplay/show/games.hpp"
 #include "kovali/gameplay/show/sim.hpp"
+#include "support/scene_props.hpp"
 #include "support/stand.hpp"
 #include "support/twin_live.hpp"
 
@@ -19,13 +20,7 @@ using testing::Stand;
 
 constexpr std::uint64_t kDuration = 100000;
 
-const Prop* find(const Scene& scene, std::uint32_t id) {
-    for (const Prop& p : scene.props) {
-        if (p.id == id)
-            return &p;
-    }
-    return nullptr;
-}
+using testing::find;
 
 bool adjacent(std::uint8_t a, std::uint8_t b) {
     const auto n = neighbours(a);

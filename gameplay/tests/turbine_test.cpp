@@ -9,6 +9,7 @@
 
 #include "kovali/gameplay/numeric.hpp"
 #include "kovali/gameplay/show/games.hpp"
+#include "support/scene_props.hpp"
 #include "support/stand.hpp"
 
 namespace kovali_gameplay::show::turbine {
@@ -33,13 +34,7 @@ State quiet() {
     return s;
 }
 
-const Prop* find(const Scene& scene, std::uint32_t id) {
-    for (const Prop& p : scene.props) {
-        if (p.id == id)
-            return &p;
-    }
-    return nullptr;
-}
+using testing::find;
 
 TEST(TurbineMotion, RampsThenTurnsAtTheTargetSpeed) {
     const Arm a{0, 2, 0, 1000, 0.5f, 0.0f, 2.0f, 2000};

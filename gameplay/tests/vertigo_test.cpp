@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kovali/gameplay/show/kit.hpp"
+#include "support/scene_props.hpp"
 #include "support/stand.hpp"
 
 namespace kovali_gameplay::show::vertigo {
@@ -51,13 +52,7 @@ std::size_t count_shape(const Scene& scene, std::uint8_t shape) {
     return n;
 }
 
-const Prop* find(const Scene& scene, std::uint32_t id) {
-    for (const Prop& p : scene.props) {
-        if (p.id == id)
-            return &p;
-    }
-    return nullptr;
-}
+using testing::find;
 
 TEST(VertigoGusts, TheFirstGustIsSeeded) {
     for (std::uint64_t seed : {1ull, 2ull, 77ull}) {
