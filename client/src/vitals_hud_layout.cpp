@@ -10,6 +10,7 @@
 
 #include "kovali/client/hud_style.hpp"
 #include "kovali/client/vitals_hud.hpp"
+#include "layout_nodes.hpp"
 
 namespace kovali::vitals_hud {
 
@@ -56,16 +57,6 @@ engine::mesh::Image icon(Inside inside) {
         }
     }
     return image;
-}
-
-ui::Node absolute_fill() {
-    ui::Node node;
-    node.position_type = ui::PositionType::absolute;
-    node.left = Val::Px(0.0F);
-    node.top = Val::Px(0.0F);
-    node.width = Val::Percent(100.0F);
-    node.height = Val::Percent(100.0F);
-    return node;
 }
 
 ui::Node row(float gap) {
@@ -185,15 +176,16 @@ void bar(ecs::EntityCommands& parent, Piece frame_piece, Piece trail, Piece fill
     ecs::EntityCommands frame_node =
         parent.spawn_child(node, ui::BorderRadius::px(height / 2.0F), ui::BackgroundColor{dark},
                            ui::BorderColor{bar_border}, ui::FocusPolicy::pass, frame_piece);
-    frame_node.spawn_child(absolute_fill(), ui::BackgroundColor{ui::Color::srgb(1, 1, 1, 0.85F)},
+    frame_node.spawn_child(layout::fill_screen(),
+                           ui::BackgroundColor{ui::Color::srgb(1, 1, 1, 0.85F)},
                            ui::FocusPolicy::pass, trail);
-    frame_node.spawn_child(absolute_fill(), bar_fill(0), ui::FocusPolicy::pass, fill);
-    ui::Node gloss = absolute_fill();
+    frame_node.spawn_child(layout::fill_screen(), bar_fill(0), ui::FocusPolicy::pass, fill);
+    ui::Node gloss = layout::fill_screen();
     gloss.height = Val::Percent(42.0F);
     frame_node.spawn_child(gloss, ui::BackgroundColor{ui::Color::srgb(1, 1, 1, 0.17F)},
                            ui::FocusPolicy::pass);
     for (const float at : {20.0F, 40.0F, 60.0F, 80.0F}) {
-        ui::Node tick = absolute_fill();
+        ui::Node tick = layout::fill_screen();
         tick.left = Val::Percent(at);
         tick.width = Val::Px(2.0F);
         frame_node.spawn_child(tick,
@@ -245,7 +237,7 @@ void setup(ecs::Commands commands, ecs::ResMut<ImageStore> images) {
     meter.display = ui::Display::none;
     root.spawn_child(meter, ui::BorderRadius::px(2.0F), ui::BackgroundColor{dark},
                      ui::FocusPolicy::pass, Piece{Kind::PoliceMeter})
-        .spawn_child(absolute_fill(),
+        .spawn_child(layout::fill_screen(),
                      ui::BackgroundGradient{{left_to_right(ui::Color::srgb(1.0F, 0.3F, 0.38F),
                                                            ui::Color::srgb(0.35F, 0.58F, 1.0F))}},
                      ui::FocusPolicy::pass, Piece{Kind::PoliceMeterFill});
