@@ -10,6 +10,7 @@
 #include "kovali/pcm_stream/audio_source.hpp"
 #include "kovali/testing/scratch_folder.hpp"
 #include "support/chat_app.hpp"
+#include "support/printed.hpp"
 #include "wav_builder.hpp"
 
 namespace {
@@ -22,22 +23,7 @@ using kovali::network::Command;
 
 constexpr std::uint32_t kSpeaker = 5;
 
-// Standard output from construction to take(); a failed assertion in between still ends it.
-class Printed {
-  public:
-    Printed() { testing::internal::CaptureStdout(); }
-    ~Printed() {
-        if (!taken_)
-            (void)testing::internal::GetCapturedStdout();
-    }
-    std::string take() {
-        taken_ = true;
-        return testing::internal::GetCapturedStdout();
-    }
-
-  private:
-    bool taken_ = false;
-};
+using output_capture::Printed;
 
 struct VoiceApp {
     ScratchFolder folder;

@@ -15,6 +15,7 @@
 #include "kovali/client/npc_plugin.hpp"
 #include "kovali/network/bridge_double.hpp"
 #include "support/key_presses.hpp"
+#include "support/printed.hpp"
 
 namespace {
 
@@ -129,21 +130,7 @@ class CompanionApp {
     std::vector<ecs::Entity> buttons_;
 };
 
-class Printed {
-  public:
-    Printed() { testing::internal::CaptureStdout(); }
-    ~Printed() {
-        if (!taken_)
-            (void)testing::internal::GetCapturedStdout();
-    }
-    std::string take() {
-        taken_ = true;
-        return testing::internal::GetCapturedStdout();
-    }
-
-  private:
-    bool taken_ = false;
-};
+using output_capture::Printed;
 
 // --- Profiles, status texts and replies ------------------------------------------------------
 

@@ -17,6 +17,7 @@
 #include "kovali/pcm_stream/pcm_reader.hpp"
 #include "kovali/testing/scratch_folder.hpp"
 #include "support/key_presses.hpp"
+#include "support/printed.hpp"
 #include "wav_builder.hpp"
 
 namespace {
@@ -142,21 +143,7 @@ class TalkApp {
     ecs::Entity window_;
 };
 
-class Printed {
-  public:
-    Printed() { testing::internal::CaptureStdout(); }
-    ~Printed() {
-        if (!taken_)
-            (void)testing::internal::GetCapturedStdout();
-    }
-    std::string take() {
-        taken_ = true;
-        return testing::internal::GetCapturedStdout();
-    }
-
-  private:
-    bool taken_ = false;
-};
+using output_capture::Printed;
 
 network::SharedBytes clip_of(std::size_t samples, std::int16_t value) {
     return std::make_shared<const std::vector<std::uint8_t>>(
