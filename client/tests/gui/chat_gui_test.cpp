@@ -26,6 +26,7 @@
 #include <engine/window/window_plugin.hpp>
 
 #include "../support/screen_capture.hpp"
+#include "../support/screen_window.hpp"
 #include "kovali/client/chat_plugin.hpp"
 #include "kovali/network/bridge_double.hpp"
 
@@ -44,18 +45,12 @@ using kovali::screen_capture::Rgb;
 class ChatOnScreen : public testing::Test {
   protected:
     void SetUp() override {
-        if (std::getenv("DISPLAY") == nullptr)
-            GTEST_SKIP() << "needs an X display (run under xvfb-run)";
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-        app_.insert_resource(render::RenderErrorHandler{
-            [](const render::RenderError& e) { ADD_FAILURE() << e.message; }});
+        if (!kovali::screen_window::display())
+            GTEST_SKIP() << kovali::screen_window::no_display;
         app_.insert_resource(render::ClearColor{{0.43F, 0.62F, 0.78F, 1.0F}});
-        engine::window::WindowPlugin window;
-        window.primary_window->resolution = {1280, 800, 1.0F, std::nullopt};
-        window.take_focus = true;
-        app_.add_plugins(window, engine::input::InputPlugin{}, engine::time::TimePlugin{},
-                         engine::transform::TransformPlugin{}, render::RenderPlugin{},
-                         ui::UiPlugin{});
+        app_.add_plugins(kovali::screen_window::window(app_, true), engine::input::InputPlugin{},
+                         engine::time::TimePlugin{}, engine::transform::TransformPlugin{},
+                         render::RenderPlugin{}, ui::UiPlugin{});
         kovali::WorldState world;
         world.local_player = 1;
         world.connected = true;

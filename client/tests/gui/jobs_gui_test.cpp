@@ -25,6 +25,7 @@
 #include <engine/window/window_plugin.hpp>
 
 #include "../support/screen_capture.hpp"
+#include "../support/screen_window.hpp"
 #include "kovali/client/jobs.hpp"
 #include "kovali/client/world_state.hpp"
 
@@ -38,16 +39,9 @@ using kovali::screen_capture::Rgb;
 class JobsOnScreen : public testing::Test {
   protected:
     void SetUp() override {
-        if (std::getenv("DISPLAY") == nullptr)
-            GTEST_SKIP() << "needs an X display (run under xvfb-run)";
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-        app_.insert_resource(render::RenderErrorHandler{
-            [](const render::RenderError& e) { ADD_FAILURE() << e.message; }});
-        engine::window::WindowPlugin window;
-        window.primary_window->resolution = {1280, 800, 1.0F, std::nullopt};
-        app_.add_plugins(window, engine::input::InputPlugin{}, engine::time::TimePlugin{},
-                         engine::asset::AssetPlugin{}, engine::transform::TransformPlugin{},
-                         engine::mesh::MeshPlugin{}, render::RenderPlugin{}, ui::UiPlugin{});
+        if (!kovali::screen_window::display())
+            GTEST_SKIP() << kovali::screen_window::no_display;
+        kovali::screen_window::add_mesh_ui_plugins(app_);
         (void)app_.world().resource_mut<ui::Fonts>().insert(ui::default_font_id(),
                                                             ui::chakra_petch_medium_ttf());
         kovali::WorldState world;
