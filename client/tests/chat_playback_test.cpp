@@ -72,6 +72,16 @@ struct VoiceApp {
     }
     std::vector<Command::VoiceChunk> fetches;  // every download asked for
 
+    // A line of one chunk: announced, complete, its download answered and two frames on.
+    void one_chunk_line(std::string utterance = "u1") {
+        chunk(0, utterance);
+        complete(1, utterance);
+        app.frame();
+        answer({0});
+        app.frame();
+        app.frame();
+    }
+
     std::vector<ecs::Entity> voices() {
         std::vector<ecs::Entity> out;
         for (auto [entity, voice] : ecs::Query<ecs::Entity, const ChatVoice&>(app.world()))
@@ -142,12 +152,7 @@ TEST(ChatPlayback, ANewUtteranceTearsTheOldOneDown) {
 
 TEST(ChatPlayback, HearOffDespawnsAndStops) {
     VoiceApp v(audio::AudioOutput::manual(48'000));
-    v.chunk(0);
-    v.complete(1);
-    v.app.frame();
-    v.answer({0});
-    v.app.frame();
-    v.app.frame();
+    v.one_chunk_line();
     ASSERT_EQ(v.voices().size(), 1u);
     v.app.net().take_sent();
     v.app.frame({{chat_test::KeyCode::F3}});
@@ -162,12 +167,7 @@ TEST(ChatPlayback, HearOffDespawnsAndStops) {
 
 TEST(ChatPlayback, WithoutAnOutputAudioBecomesUnavailableAfterThreeSeconds) {
     VoiceApp v(audio::AudioOutput::unavailable("no device"));
-    v.chunk(0);
-    v.complete(1);
-    v.app.frame();
-    v.answer({0});
-    v.app.frame();
-    v.app.frame();
+    v.one_chunk_line();
     ASSERT_EQ(v.voices().size(), 1u);
     v.app.frame({}, 2.9);
     EXPECT_FALSE(v.app.chat().audio_unavailable);
@@ -179,12 +179,7 @@ TEST(ChatPlayback, WithoutAnOutputAudioBecomesUnavailableAfterThreeSeconds) {
 
     // Later voices finish without playing.
     Printed printed;
-    v.chunk(0, "u2");
-    v.complete(1, "u2");
-    v.app.frame();
-    v.answer({0});
-    v.app.frame();
-    v.app.frame();
+    v.one_chunk_line("u2");
     const std::string out = printed.take();
     EXPECT_TRUE(v.voices().empty());
     EXPECT_NE(out.find("CHAT_VOICE_DONE speaker=5 chunks=1 played=false"), std::string::npos)
@@ -193,12 +188,7 @@ TEST(ChatPlayback, WithoutAnOutputAudioBecomesUnavailableAfterThreeSeconds) {
 
 TEST(ChatPlayback, PlayedAndNotPlayedInOneFrameIsReportedOnceAsNotPlayed) {
     VoiceApp v(audio::AudioOutput::manual(48'000));
-    v.chunk(0);
-    v.complete(1);
-    v.app.frame();
-    v.answer({0});
-    v.app.frame();
-    v.app.frame();
+    v.one_chunk_line();
     ASSERT_EQ(v.voices().size(), 1u);
     v.mix(48'000);  // the sink runs empty: played
     // and audio is unavailable with no more audio to come: not played, in the same frame

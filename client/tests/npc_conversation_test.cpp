@@ -163,6 +163,24 @@ void answer(TalkApp& t, std::vector<Command::SpeechAudio>& asked,
                                                  fetch.utterance, fetch.speaker, n});
 }
 
+// The player says hello to Rozo, whose reply "Hi" comes as one whole clip.
+void one_clip_reply(TalkApp& t) {
+    t.open_chat();
+    t.say("hello");
+    t.speech("audio", "Hi", 0);
+    t.frame();
+}
+
+// The player says hello to Rozo, whose reply "Hi" comes in two clips.
+void two_clip_reply(TalkApp& t) {
+    t.open_chat();
+    t.say("hello");
+    t.speech("audio_chunk", "Hi", 0);
+    t.speech("audio_chunk", "Hi", 1);
+    t.speech("complete", "Hi", 0, 2);
+    t.frame();
+}
+
 TEST(TalkPanel, AScriptedReplyIsShownAndPlayedInClipOrder) {
     TalkApp t;
     t.open_chat();
@@ -221,10 +239,7 @@ TEST(TalkPanel, AScriptedReplyIsShownAndPlayedInClipOrder) {
 
 TEST(TalkPanel, ASingleShortClipStartsAtOncePlaysOutAndLeavesThePanelReady) {
     TalkApp t;
-    t.open_chat();
-    t.say("hello");
-    t.speech("audio", "Hi", 0);
-    t.frame();
+    one_clip_reply(t);
     std::vector<Command::SpeechAudio> asked;
     Printed printed;
     answer(t, asked, {0}, 7'200);  // 0.3 s
@@ -247,12 +262,7 @@ TEST(TalkPanel, ASingleShortClipStartsAtOncePlaysOutAndLeavesThePanelReady) {
 
 TEST(TalkPanel, ARefusedClipIsReportedAndTheNextPlays) {
     TalkApp t(audio::AudioOutput::unavailable("no device"));
-    t.open_chat();
-    t.say("hello");
-    t.speech("audio_chunk", "Hi", 0);
-    t.speech("audio_chunk", "Hi", 1);
-    t.speech("complete", "Hi", 0, 2);
-    t.frame();
+    two_clip_reply(t);
     for (auto& fetch : t.net().take_sent<Command::SpeechAudio>())
         t.event(kovali::NpcEvent::SpeechClip{
             fetch.clip == 0 ? std::make_shared<const std::vector<std::uint8_t>>(3, 0)
@@ -269,10 +279,7 @@ TEST(TalkPanel, ARefusedClipIsReportedAndTheNextPlays) {
 
 TEST(TalkPanel, WithoutAnAudioOutputTheReplyStaysText) {
     TalkApp t(audio::AudioOutput::unavailable("no device"));
-    t.open_chat();
-    t.say("hello");
-    t.speech("audio", "Hi", 0);
-    t.frame();
+    one_clip_reply(t);
     std::vector<Command::SpeechAudio> asked;
     answer(t, asked, {0}, 7'200);
     t.frame();
@@ -288,12 +295,7 @@ TEST(TalkPanel, WithoutAnAudioOutputTheReplyStaysText) {
 
 TEST(TalkPanel, StartsAfterHalfASecondWhenTheSecondClipIsLate) {
     TalkApp t(audio::AudioOutput::unavailable("no device"));
-    t.open_chat();
-    t.say("hello");
-    t.speech("audio_chunk", "Hi", 0);
-    t.speech("audio_chunk", "Hi", 1);
-    t.speech("complete", "Hi", 0, 2);
-    t.frame();
+    two_clip_reply(t);
     std::vector<Command::SpeechAudio> asked;
     answer(t, asked, {0}, 48'000);  // two seconds
     t.frame();
@@ -306,10 +308,7 @@ TEST(TalkPanel, StartsAfterHalfASecondWhenTheSecondClipIsLate) {
 
 TEST(TalkPanel, MutingStopsTheVoiceInTheSameFrame) {
     TalkApp t;
-    t.open_chat();
-    t.say("hello");
-    t.speech("audio", "Hi", 0);
-    t.frame();
+    one_clip_reply(t);
     std::vector<Command::SpeechAudio> asked;
     answer(t, asked, {0}, 7'200);
     t.frame();
