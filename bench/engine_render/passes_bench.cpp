@@ -14,10 +14,11 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include <engine/render/gl_window.hpp>
 #include <engine/render/light_units.hpp>
 #include <engine/render/mesh_data.hpp>
 #include <engine/render/renderer.hpp>
+
+#include "../support/gl_scene.hpp"
 
 namespace {
 
@@ -27,22 +28,13 @@ using Clock = std::chrono::steady_clock;
 constexpr int width = 640;
 constexpr int height = 400;
 
-struct Scene {
-    GlWindow window;
-    Renderer renderer;
-    Frame frame;
-};
+using bench_gl::Scene;
 
 std::optional<Scene> make_scene() {
-    auto window = GlWindow::open(width, height);
-    if (!window) {
-        return std::nullopt;
-    }
-    auto renderer = Renderer::create(window->get(), RendererSettings{.shadow_map_size = 1024});
-    if (!renderer) {
-        return std::nullopt;
-    }
-    Scene scene{std::move(*window), std::move(*renderer), {}};
+    auto opened = bench_gl::open_scene(width, height, RendererSettings{.shadow_map_size = 1024});
+    if (!opened)
+        return opened;
+    Scene& scene = *opened;
     Renderer& r = scene.renderer;
     StandardMaterial floor;
     floor.base_color = {0.5F, 0.5F, 0.5F, 1};
@@ -74,7 +66,7 @@ std::optional<Scene> make_scene() {
     f.atmosphere = Atmosphere{};
     f.fog_volumes.push_back({FogVolume{.density_factor = 0.0008F},
                              glm::inverse(glm::scale(glm::mat4(1), glm::vec3(280, 100, 280)))});
-    return scene;
+    return opened;
 }
 
 AtmosphereSettings air(bool low) {

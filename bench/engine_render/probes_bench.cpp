@@ -12,10 +12,11 @@
 #include <engine/render/mesh_data.hpp>
 #include <engine/render/renderer.hpp>
 
+#include "../support/gl_scene.hpp"
+
 namespace {
 
 using namespace engine::render;
-using Clock = std::chrono::steady_clock;
 
 struct Scene {
     GlWindow window;
@@ -73,17 +74,6 @@ std::optional<Scene> make_scene() {
     return scene;
 }
 
-double frame_ms(Scene& scene, int frames) {
-    double total = 0.0;
-    for (int i = 0; i < frames; ++i) {
-        const auto start = Clock::now();
-        scene.renderer.render(scene.frame);
-        benchmark::DoNotOptimize(scene.renderer.read_pixels());
-        total += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    }
-    return total / frames;
-}
-
 void LitPassWithProbes(benchmark::State& state) {
     auto scene = make_scene();
     if (!scene) {
@@ -95,10 +85,10 @@ void LitPassWithProbes(benchmark::State& state) {
     double with = 0.0;
     for (auto _ : state) {
         scene->frame.reflection_probes.clear();
-        plain += frame_ms(*scene, 3);
+        plain += bench_gl::frame_ms(*scene, 3);
         scene->frame.reflection_probes.assign(scene->probes.begin(),
                                               scene->probes.begin() + static_cast<long>(probes));
-        with += frame_ms(*scene, 3);
+        with += bench_gl::frame_ms(*scene, 3);
     }
     const auto n = static_cast<double>(state.iterations());
     state.counters["frame_ms"] = with / n;
