@@ -44,3 +44,14 @@ panel_shot() {
         fail "screenshot not saved: $(grep SCREENSHOT_SMOKE "$scratch/stdout")"
     [ -z "${KOVALI_KEEP_SHOT:-}" ] || cp "$scratch/shot.png" "$KOVALI_KEEP_SHOT"
 }
+# Waits up to $2 tenths of a second for a line matching the pattern $3 in the file $4 while the
+# process $1 runs; returns 1 once it has ended or the time is up.
+await_line() {
+    local pid="$1" tenths="$2" pattern="$3" file="$4"
+    for _ in $(seq 1 "$tenths"); do
+        grep -q -- "$pattern" "$file" && return 0
+        kill -0 "$pid" 2>/dev/null || return 1
+        sleep 0.1
+    done
+    return 1
+}
