@@ -32,23 +32,15 @@ std::optional<Scene> make_scene() {
     floor.base_color = {0.5F, 0.5F, 0.5F, 1};
     StandardMaterial wall;
     wall.base_color = {0.7F, 0.4F, 0.3F, 1};
-    const MeshHandle ground = *r.add_mesh(plane(400));
-    const MeshHandle box = *r.add_mesh(cuboid({4, 12, 4}));
     const MaterialHandle floor_material = r.add_material(floor);
     const MaterialHandle wall_material = r.add_material(wall);
     Frame& f = scene.frame;
-    f.camera.view = glm::lookAt(glm::vec3(0, 6, 40), glm::vec3(0, 4, 0), glm::vec3(0, 1, 0));
+    bench_gl::add_box_city(r, f, 400, floor_material, wall_material);
     f.camera.near_plane = 0.1F;
     f.camera.far_plane = 12000.0F;
     f.camera.sky = Sky{};
     f.camera.view_key = 1;
     f.ambient.brightness = 300.0F;
-    f.items.push_back({ground, floor_material});
-    for (int i = 0; i < 400; ++i) {
-        const float x = static_cast<float>(i % 20) * 9.0F - 90.0F;
-        const float z = static_cast<float>(i / 20) * -9.0F;
-        f.items.push_back({box, wall_material, glm::translate(glm::mat4(1), {x, 6.0F, z})});
-    }
     f.directional_lights.push_back(
         {.direction = glm::normalize(glm::vec3(-0.4F, -0.8F, -0.5F)), .illuminance = 3.0F});
     return opened;

@@ -42,16 +42,9 @@ std::optional<Scene> make_scene() {
     shiny.perceptual_roughness = 0.2F;
     const MaterialHandle look = r.add_material(shiny);
     Frame& f = scene.frame;
-    f.camera.view = glm::lookAt(glm::vec3(0, 6, 40), glm::vec3(0, 4, 0), glm::vec3(0, 1, 0));
+    bench_gl::add_box_city(r, f, 200, look, look);
     f.camera.far_plane = 2000.0F;
     f.camera.view_key = 1;
-    f.items.push_back({*r.add_mesh(plane(200)), look});
-    const MeshHandle box = *r.add_mesh(cuboid({4, 12, 4}));
-    for (int i = 0; i < 400; ++i) {
-        const float x = static_cast<float>(i % 20) * 9.0F - 90.0F;
-        const float z = static_cast<float>(i / 20) * -9.0F;
-        f.items.push_back({box, look, glm::translate(glm::mat4(1), {x, 6.0F, z})});
-    }
     f.directional_lights.push_back({.direction = glm::normalize(glm::vec3(-0.4F, -0.8F, -0.5F))});
     // Six probes of 256 px with 9 mips, overlapping over the whole scene.
     CubeImageData specular{256, 9, {}};
