@@ -18,6 +18,7 @@
 #include "kovali/testing/scratch_folder.hpp"
 #include "support/key_presses.hpp"
 #include "support/printed.hpp"
+#include "support/talk_app.hpp"
 #include "wav_builder.hpp"
 
 namespace {
@@ -113,20 +114,8 @@ class TalkApp {
   private:
     TalkApp(std::pair<network::Bridge, network::BridgeDouble> made, audio::AudioOutput output)
         : net_(made.second) {
-        app_.insert_resource(kovali::npc::Keyboard{});
-        app_.add_message<engine::input::KeyboardInput>();
-        app_.add_message<kovali::NpcEvent>();
-        app_.insert_resource(engine::time::RealTime{});
-        kovali::WorldState state;
-        state.local_player = kLocal;
-        state.connected = true;
-        state.world_ready = true;
-        app_.insert_resource(std::move(state));
-        app_.insert_resource(std::move(made.first));
+        window_ = talk_app::start<kovali::npc::Keyboard>(app_, kLocal, std::move(made.first));
         app_.insert_resource(std::move(output));
-        engine::window::Window window;
-        window.focused = true;
-        window_ = app_.world().spawn(std::move(window), engine::window::PrimaryWindow{});
         engine::asset::AssetPlugin assets;
         assets.file_path = folder_.path().string();
         app_.add_plugins(assets, engine::transform::TransformPlugin{}, audio::AudioPlugin{});
