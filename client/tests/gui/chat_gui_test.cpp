@@ -42,7 +42,7 @@ using kovali::chat::LogLine;
 
 using kovali::screen_capture::Rgb;
 
-class ChatOnScreen : public testing::Test {
+class ChatOnScreen : public kovali::screen_window::OnScreen {
   protected:
     void SetUp() override {
         if (!kovali::screen_window::display())
@@ -75,10 +75,6 @@ class ChatOnScreen : public testing::Test {
         frames(2);
     }
 
-    void frames(int count) {
-        for (int i = 0; i < count; ++i)
-            ASSERT_TRUE(app_.update().has_value());
-    }
     template <class F>
     bool frames_until(F done) {
         for (int i = 0; i < 400; ++i) {
@@ -99,12 +95,6 @@ class ChatOnScreen : public testing::Test {
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
 
-    render::Image capture(const std::string& file) {
-        return kovali::screen_capture::capture(app_, file);
-    }
-    static Rgb at(const render::Image& image, float x, float y) {
-        return kovali::screen_capture::pixel(image, x, y);
-    }
     // The brightest pixel of a node's box: a glyph of its text.
     static Rgb brightest(const render::Image& image, const ui::ComputedNode& node) {
         Rgb best{0, 0, 0};
@@ -125,7 +115,6 @@ class ChatOnScreen : public testing::Test {
         return {};
     }
 
-    app::App app_;
     std::optional<kovali::network::BridgeDouble> net_;
 };
 

@@ -43,7 +43,7 @@ using kovali::screen_capture::Rgb;
 
 constexpr std::uint32_t local_id = 42;
 
-class GamesOnScreen : public testing::Test {
+class GamesOnScreen : public kovali::screen_window::OnScreen {
   protected:
     void SetUp() override {
         if (!kovali::screen_window::display())
@@ -93,11 +93,6 @@ class GamesOnScreen : public testing::Test {
                                                                        now());
     }
 
-    void frames(int n) {
-        for (int i = 0; i < n; ++i)
-            ASSERT_TRUE(app_.update().has_value());
-    }
-
     template <class Marker>
     ui::ComputedNode node_of() {
         for (const ui::ComputedNode& node :
@@ -115,15 +110,6 @@ class GamesOnScreen : public testing::Test {
         return {};
     }
 
-    render::Image capture(const std::string& file) {
-        return kovali::screen_capture::capture(app_, file);
-    }
-
-    static Rgb at(const render::Image& image, float x, float y) {
-        return kovali::screen_capture::pixel(image, x, y);
-    }
-
-    engine::app::App app_;
     ecs::Entity player_;
     std::uint64_t revision_ = 0;
 };

@@ -49,7 +49,7 @@ using kovali::game_hud::Action;
 
 using kovali::screen_capture::Rgb;
 
-class HudOnScreen : public testing::Test {
+class HudOnScreen : public kovali::screen_window::OnScreen {
   protected:
     void SetUp() override {
         if (!kovali::screen_window::display())
@@ -71,19 +71,6 @@ class HudOnScreen : public testing::Test {
         frames(2);
     }
 
-    void frames(int count) {
-        for (int i = 0; i < count; ++i)
-            ASSERT_TRUE(app_.update().has_value());
-    }
-
-    render::Image capture(const std::string& file) {
-        return kovali::screen_capture::capture(app_, file);
-    }
-
-    static Rgb at(const render::Image& image, float x, float y) {
-        return kovali::screen_capture::pixel(image, x, y);
-    }
-
     ui::ComputedNode computed(kovali::game_hud::Part part) {
         for (auto [node, tag] :
              ecs::Query<const ui::ComputedNode&, const kovali::game_hud::Part&>(app_.world()))
@@ -93,8 +80,6 @@ class HudOnScreen : public testing::Test {
         return {};
     }
     kovali::HudState& hud() { return app_.world().resource_mut<kovali::HudState>(); }
-
-    app::App app_;
 };
 
 TEST_F(HudOnScreen, PhoneThenHelpThenAClickOnTheMapTile) {

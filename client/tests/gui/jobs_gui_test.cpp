@@ -36,7 +36,7 @@ namespace ui = engine::ui;
 
 using kovali::screen_capture::Rgb;
 
-class JobsOnScreen : public testing::Test {
+class JobsOnScreen : public kovali::screen_window::OnScreen {
   protected:
     void SetUp() override {
         if (!kovali::screen_window::display())
@@ -64,19 +64,8 @@ class JobsOnScreen : public testing::Test {
         // 60 m in front of the column's middle, looking along -z at it.
         app_.world().spawn(camera, ui::IsDefaultUiCamera{},
                            engine::transform::Transform::from_xyz(0, 17, 60));
-        for (int i = 0; i < 3; ++i)
-            ASSERT_TRUE(app_.update().has_value());
+        frames(3);
     }
-
-    render::Image capture(const std::string& file) {
-        return kovali::screen_capture::capture(app_, file);
-    }
-
-    static Rgb at(const render::Image& image, float x, float y) {
-        return kovali::screen_capture::pixel(image, x, y);
-    }
-
-    engine::app::App app_;
 };
 
 TEST_F(JobsOnScreen, PanelAndBeacon) {

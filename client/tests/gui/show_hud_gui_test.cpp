@@ -59,7 +59,7 @@ kovali_gameplay::Pawn pawn(std::uint32_t id, std::int64_t score) {
     return p;
 }
 
-class ShowHudOnScreen : public testing::Test {
+class ShowHudOnScreen : public kovali::screen_window::OnScreen {
   protected:
     void SetUp() override {
         if (!kovali::screen_window::display())
@@ -119,16 +119,6 @@ class ShowHudOnScreen : public testing::Test {
     }
     void TearDown() override { std::filesystem::remove_all(root_); }
 
-    void frames(int count) {
-        for (int i = 0; i < count; ++i)
-            ASSERT_TRUE(app_.update().has_value());
-    }
-    render::Image capture(const std::string& file) {
-        return kovali::screen_capture::capture(app_, file);
-    }
-    static Rgb at(const render::Image& image, float x, float y) {
-        return kovali::screen_capture::pixel(image, x, y);
-    }
     ui::ComputedNode slot(Slot which) {
         for (auto [node, s] : ecs::Query<const ui::ComputedNode&, const Slot&>(app_.world()))
             if (s == which)
@@ -233,7 +223,6 @@ class ShowHudOnScreen : public testing::Test {
     }
 
     std::filesystem::path root_;
-    engine::app::App app_;
 };
 
 TEST_F(ShowHudOnScreen, CountdownActiveStandingsReplayAndMuteClicks) {

@@ -1,10 +1,11 @@
 #pragma once
-// A test app's real window under X: whether a display is there, and the window plug-in that
-// opens the 1280 x 800 window every screenshot test draws into, with render errors failing the
-// test.
+// A test app's real window under X: whether a display is there, the window plug-in that opens
+// the 1280 x 800 window every screenshot test draws into, with render errors failing the test,
+// and a fixture that runs the app's frames and takes its screenshots.
 
 #include <cstdlib>
 #include <optional>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,8 @@
 #include <engine/transform/transform_plugin.hpp>
 #include <engine/ui/ui_plugin.hpp>
 #include <engine/window/window_plugin.hpp>
+
+#include "screen_capture.hpp"
 
 namespace kovali::screen_window {
 
@@ -51,5 +54,23 @@ inline void add_mesh_ui_plugins(engine::app::App& app) {
                     engine::mesh::MeshPlugin{}, engine::render::RenderPlugin{},
                     engine::ui::UiPlugin{});
 }
+
+// A fixture whose app draws into a real window.
+class OnScreen : public testing::Test {
+  protected:
+    void frames(int count) {
+        for (int i = 0; i < count; ++i)
+            ASSERT_TRUE(app_.update().has_value());
+    }
+    // Runs a frame that takes the window's picture, saved to `file`.
+    engine::render::Image capture(const std::string& file) {
+        return screen_capture::capture(app_, file);
+    }
+    static screen_capture::Rgb at(const engine::render::Image& image, float x, float y) {
+        return screen_capture::pixel(image, x, y);
+    }
+
+    engine::app::App app_;
+};
 
 }  // namespace kovali::screen_window
