@@ -3,43 +3,32 @@
 // picture (read back).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <optional>
 
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <engine/mesh/shapes.hpp>
-#include <engine/render/gl_window.hpp>
 #include <engine/render/light_units.hpp>
 #include <engine/render/mesh_conversion.hpp>
 #include <engine/render/renderer.hpp>
 
+#include "../support/gl_scene.hpp"
 #include "kovali/client/facade.hpp"
 
 namespace {
 
 using namespace engine::render;
-using Clock = std::chrono::steady_clock;
 
 constexpr int width = 1280;
 constexpr int height = 800;
 
-struct Scene {
-    GlWindow window;
-    Renderer renderer;
-    Frame frame;
-};
+using bench_gl::Scene;
 
 std::optional<Scene> make_scene(bool facade) {
-    auto window = GlWindow::open(width, height);
-    if (!window) {
-        return std::nullopt;
-    }
-    auto renderer = Renderer::create(window->get(), RendererSettings{});
-    if (!renderer) {
-        return std::nullopt;
-    }
-    Scene scene{std::move(*window), std::move(*renderer), {}};
+    auto opened = bench_gl::open_scene(width, height, RendererSettings{});
+    if (!opened)
+        return opened;
+    Scene& scene = *opened;
     Renderer& r = scene.renderer;
     const glm::vec3 colour(0.62F, 0.6F, 0.58F);
     engine::mesh::StandardMaterial look;
@@ -68,19 +57,7 @@ std::optional<Scene> make_scene(bool facade) {
         f.items.push_back(
             {box, material, glm::scale(glm::translate(glm::mat4(1), {x, tall / 2, z}), size)});
     }
-    return scene;
-}
-
-double frame_ms(Scene& scene, int frames) {
-    double total = 0.0;
-    for (int i = 0; i < frames; ++i) {
-        const auto start = Clock::now();
-        scene.renderer.render(scene.frame);
-        auto image = scene.renderer.read_pixels();
-        benchmark::DoNotOptimize(image);
-        total += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    }
-    return total / frames;
+    return opened;
 }
 
 void FacadeCubesAgainstPlainOnes(benchmark::State& state) {
@@ -94,8 +71,8 @@ void FacadeCubesAgainstPlainOnes(benchmark::State& state) {
                 state.SkipWithError("no GL window");
                 return;
             }
-            (void)frame_ms(*scene, 1);
-            (with_facade ? facade : plain) = frame_ms(*scene, frames);
+            (void)bench_gl::frame_ms(*scene, 1);
+            (with_facade ? facade : plain) = bench_gl::frame_ms(*scene, frames);
         }
     }
     state.counters["plain_ms"] = plain;

@@ -3,76 +3,47 @@
 // ratio. Each frame waits for the picture (read back).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <optional>
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include <engine/render/gl_window.hpp>
 #include <engine/render/mesh_data.hpp>
 #include <engine/render/renderer.hpp>
 
+#include "../support/gl_scene.hpp"
 #include "kovali/client/anime_look.hpp"
 
 namespace {
 
 using namespace engine::render;
-using Clock = std::chrono::steady_clock;
 
 constexpr int width = 1280;
 constexpr int height = 800;
 
-struct Scene {
-    GlWindow window;
-    Renderer renderer;
-    Frame frame;
-};
+using bench_gl::Scene;
 
 std::optional<Scene> make_scene() {
-    auto window = GlWindow::open(width, height);
-    if (!window)
-        return std::nullopt;
-    auto renderer = Renderer::create(window->get(), RendererSettings{.shadow_map_size = 1024});
-    if (!renderer)
-        return std::nullopt;
-    Scene scene{std::move(*window), std::move(*renderer), {}};
+    auto opened = bench_gl::open_scene(width, height, RendererSettings{.shadow_map_size = 1024});
+    if (!opened)
+        return opened;
+    Scene& scene = *opened;
     Renderer& r = scene.renderer;
     StandardMaterial floor;
     floor.base_color = {0.5F, 0.5F, 0.5F, 1};
     StandardMaterial wall;
     wall.base_color = {0.7F, 0.4F, 0.3F, 1};
-    const MeshHandle ground = *r.add_mesh(plane(400));
-    const MeshHandle box = *r.add_mesh(cuboid({4, 12, 4}));
     const MaterialHandle floor_material = r.add_material(floor);
     const MaterialHandle wall_material = r.add_material(wall);
     Frame& f = scene.frame;
-    f.camera.view = glm::lookAt(glm::vec3(0, 6, 40), glm::vec3(0, 4, 0), glm::vec3(0, 1, 0));
+    bench_gl::add_box_city(r, f, 400, floor_material, wall_material);
     f.camera.near_plane = 0.1F;
     f.camera.far_plane = 12000.0F;
     f.camera.sky = Sky{};
     f.camera.view_key = 1;
     f.ambient.brightness = 300.0F;
-    f.items.push_back({ground, floor_material});
-    for (int i = 0; i < 400; ++i) {
-        const float x = static_cast<float>(i % 20) * 9.0F - 90.0F;
-        const float z = static_cast<float>(i / 20) * -9.0F;
-        f.items.push_back({box, wall_material, glm::translate(glm::mat4(1), {x, 6.0F, z})});
-    }
     f.directional_lights.push_back(
         {.direction = glm::normalize(glm::vec3(-0.4F, -0.8F, -0.5F)), .illuminance = 3.0F});
-    return scene;
-}
-
-double frame_ms(Scene& scene, int frames) {
-    double total = 0.0;
-    for (int i = 0; i < frames; ++i) {
-        const auto start = Clock::now();
-        scene.renderer.render(scene.frame);
-        auto image = scene.renderer.read_pixels();
-        benchmark::DoNotOptimize(image);
-        total += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    }
-    return total / frames;
+    return opened;
 }
 
 void anime_pass(benchmark::State& state) {
@@ -82,8 +53,8 @@ void anime_pass(benchmark::State& state) {
         return;
     }
     constexpr int frames = 4;
-    (void)frame_ms(*scene, 1);
-    const double plain = frame_ms(*scene, frames);
+    (void)bench_gl::frame_ms(*scene, 1);
+    const double plain = bench_gl::frame_ms(*scene, frames);
     const kovali::anime_look::AnimeLook look = kovali::anime_look::look_for(
         {width, height}, 1.0F, scene->frame.camera.fov_y, glm::inverse(scene->frame.camera.view));
     const CameraPass pass = kovali::anime_look::anime_pass();
@@ -92,10 +63,10 @@ void anime_pass(benchmark::State& state) {
          pass.fragment_glsl,
          {look.ink, look.line, look.tone, look.up, look.sky},
          pass.reads_normals}};
-    (void)frame_ms(*scene, 1);
+    (void)bench_gl::frame_ms(*scene, 1);
     double with = 0.0;
     for (auto _ : state)
-        with = frame_ms(*scene, frames);
+        with = bench_gl::frame_ms(*scene, frames);
     state.counters["frame_ms"] = with;
     state.counters["plain_ms"] = plain;
     state.counters["ratio"] = with / plain;

@@ -20,6 +20,7 @@
 #include "kovali/client/arcade_screens.hpp"
 #include "kovali/client/city_games.hpp"
 #include "kovali/client/games_texts.hpp"
+#include "ui_frames.hpp"
 
 namespace {
 
@@ -111,16 +112,8 @@ void BM_GamesScreensIdle64(benchmark::State& state) {
         app.world().spawn(kovali::Player{"Resident name " + std::to_string(id), {}, "Idle", id},
                           engine::transform::Transform::from_xyz(static_cast<float>(id), 0, 20));
     app.add_plugins(kovali::CityGamesPlugin{});
-    for (int i = 0; i < 3; ++i)
-        if (!app.update())
-            state.SkipWithError("start-up failed");
-    const ecs::Tick before = app.world().change_tick();
-    for (auto _ : state)
-        if (!app.update())
-            state.SkipWithError("frame failed");
-    const std::size_t changed = ecs::Query<ecs::Entity, ecs::Changed<engine::ui::Text>>(
-                                    app.world(), before, app.world().change_tick())
-                                    .count();
+    ui_frames::start(state, app);
+    const std::size_t changed = ui_frames::measure(state, app);
     state.counters["texts_changed"] = static_cast<double>(changed);
     if (changed != 0)
         state.SkipWithError("frames in which nothing changed rewrote a text");

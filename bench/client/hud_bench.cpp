@@ -21,17 +21,11 @@
 #include "kovali/client/hud_panels.hpp"
 #include "kovali/client/hud_visibility.hpp"
 #include "kovali/client/world_state.hpp"
+#include "ui_frames.hpp"
 
 namespace {
 
 namespace ecs = engine::ecs;
-
-// Texts changed since the given tick.
-std::size_t texts_changed(ecs::World& world, ecs::Tick since) {
-    return ecs::Query<ecs::Entity, ecs::Changed<engine::ui::Text>>(world, since,
-                                                                   world.change_tick())
-        .count();
-}
 
 // The HUD as the game adds it, without a window: what the engine's plugins would insert.
 void BM_HudIdleFrame(benchmark::State& state) {
@@ -51,17 +45,11 @@ void BM_HudIdleFrame(benchmark::State& state) {
     app.add_plugins(kovali::hud_visibility::HudVisibilityPlugin{},
                     kovali::game_hud::GameHudPlugin{});
     app.add_systems(engine::app::PostUpdate, ecs::system<&kovali::exclusive_panels>());
-    for (int i = 0; i < 3; ++i)
-        if (!app.update())
-            state.SkipWithError("start-up failed");
+    ui_frames::start(state, app);
     for (ecs::Entity button : ecs::Query<ecs::Entity, ecs::With<engine::ui::Button>>(app.world()))
         app.world().insert(button, engine::ui::Interaction::none);
     (void)app.update();
-    const ecs::Tick before = app.world().change_tick();
-    for (auto _ : state)
-        if (!app.update())
-            state.SkipWithError("frame failed");
-    if (texts_changed(app.world(), before) != 0)
+    if (ui_frames::measure(state, app) != 0)
         state.SkipWithError("an idle frame rewrote a text");
     state.counters["nodes"] = static_cast<double>(
         ecs::Query<ecs::Entity, ecs::With<engine::ui::Node>>(app.world()).count());

@@ -17,6 +17,7 @@
 #include "kovali/client/hud_readouts.hpp"
 #include "kovali/client/hud_state.hpp"
 #include "kovali/client/world_state.hpp"
+#include "ui_frames.hpp"
 
 namespace {
 
@@ -64,9 +65,7 @@ void BM_ReadoutsAndPrompts(benchmark::State& state) {
     app.add_systems(engine::app::Startup, ecs::system<&kovali::game_hud::setup>());
     app.add_systems(engine::app::Update, ecs::chain(ecs::system<&kovali::game_hud::readouts>(),
                                                     ecs::system<&kovali::game_hud::prompts>()));
-    for (int i = 0; i < 3; ++i)
-        if (!app.update())
-            state.SkipWithError("start-up failed");
+    ui_frames::start(state, app);
     for (auto _ : state)
         if (!app.update())
             state.SkipWithError("frame failed");

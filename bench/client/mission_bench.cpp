@@ -20,6 +20,7 @@
 #include "kovali/client/jobs.hpp"
 #include "kovali/client/mission_state.hpp"
 #include "kovali/client/world_state.hpp"
+#include "ui_frames.hpp"
 
 namespace {
 
@@ -109,16 +110,8 @@ void BM_JobsPanelOpenIdle(benchmark::State& state) {
     window.focused = true;
     app.world().spawn(std::move(window));
     app.add_plugins(kovali::JobsPlugin{});
-    for (int i = 0; i < 3; ++i)
-        if (!app.update())
-            state.SkipWithError("start-up failed");
-    const ecs::Tick before = app.world().change_tick();
-    for (auto _ : state)
-        if (!app.update())
-            state.SkipWithError("frame failed");
-    if (ecs::Query<ecs::Entity, ecs::Changed<engine::ui::Text>>(app.world(), before,
-                                                                app.world().change_tick())
-            .count() != 0)
+    ui_frames::start(state, app);
+    if (ui_frames::measure(state, app) != 0)
         state.SkipWithError("an unchanged open panel rewrote a line");
 }
 BENCHMARK(BM_JobsPanelOpenIdle)->Unit(benchmark::kMicrosecond);

@@ -14,10 +14,11 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include <engine/render/gl_window.hpp>
 #include <engine/render/light_units.hpp>
 #include <engine/render/mesh_data.hpp>
 #include <engine/render/renderer.hpp>
+
+#include "../support/gl_scene.hpp"
 
 namespace {
 
@@ -27,44 +28,27 @@ using Clock = std::chrono::steady_clock;
 constexpr int width = 640;
 constexpr int height = 400;
 
-struct Scene {
-    GlWindow window;
-    Renderer renderer;
-    Frame frame;
-};
+using bench_gl::Scene;
 
 std::optional<Scene> make_scene() {
-    auto window = GlWindow::open(width, height);
-    if (!window) {
-        return std::nullopt;
-    }
-    auto renderer = Renderer::create(window->get(), RendererSettings{.shadow_map_size = 1024});
-    if (!renderer) {
-        return std::nullopt;
-    }
-    Scene scene{std::move(*window), std::move(*renderer), {}};
+    auto opened = bench_gl::open_scene(width, height, RendererSettings{.shadow_map_size = 1024});
+    if (!opened)
+        return opened;
+    Scene& scene = *opened;
     Renderer& r = scene.renderer;
     StandardMaterial floor;
     floor.base_color = {0.5F, 0.5F, 0.5F, 1};
     floor.perceptual_roughness = 0.1F;
     StandardMaterial wall;
     wall.base_color = {0.7F, 0.6F, 0.5F, 1};
-    const MeshHandle ground = *r.add_mesh(plane(200));
-    const MeshHandle box = *r.add_mesh(cuboid({4, 12, 4}));
     const MaterialHandle floor_material = r.add_material(floor);
     const MaterialHandle wall_material = r.add_material(wall);
     Frame& f = scene.frame;
-    f.camera.view = glm::lookAt(glm::vec3(0, 6, 40), glm::vec3(0, 4, 0), glm::vec3(0, 1, 0));
+    bench_gl::add_box_city(r, f, 200, floor_material, wall_material);
     f.camera.far_plane = 20000.0F;
     f.camera.exposure = exposure_from_ev100(14.0F);
     f.camera.view_key = 1;
     f.ambient.brightness = 3000.0F;
-    f.items.push_back({ground, floor_material});
-    for (int i = 0; i < 400; ++i) {
-        const float x = static_cast<float>(i % 20) * 9.0F - 90.0F;
-        const float z = static_cast<float>(i / 20) * -9.0F;
-        f.items.push_back({box, wall_material, glm::translate(glm::mat4(1), {x, 6.0F, z})});
-    }
     DirectionalLight sun{.direction = glm::normalize(glm::vec3(-0.4F, -0.8F, -0.5F)),
                          .illuminance = 100000.0F,
                          .shadows = true};
@@ -74,7 +58,7 @@ std::optional<Scene> make_scene() {
     f.atmosphere = Atmosphere{};
     f.fog_volumes.push_back({FogVolume{.density_factor = 0.0008F},
                              glm::inverse(glm::scale(glm::mat4(1), glm::vec3(280, 100, 280)))});
-    return scene;
+    return opened;
 }
 
 AtmosphereSettings air(bool low) {

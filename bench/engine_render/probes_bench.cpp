@@ -12,10 +12,11 @@
 #include <engine/render/mesh_data.hpp>
 #include <engine/render/renderer.hpp>
 
+#include "../support/gl_scene.hpp"
+
 namespace {
 
 using namespace engine::render;
-using Clock = std::chrono::steady_clock;
 
 struct Scene {
     GlWindow window;
@@ -41,16 +42,9 @@ std::optional<Scene> make_scene() {
     shiny.perceptual_roughness = 0.2F;
     const MaterialHandle look = r.add_material(shiny);
     Frame& f = scene.frame;
-    f.camera.view = glm::lookAt(glm::vec3(0, 6, 40), glm::vec3(0, 4, 0), glm::vec3(0, 1, 0));
+    bench_gl::add_box_city(r, f, 200, look, look);
     f.camera.far_plane = 2000.0F;
     f.camera.view_key = 1;
-    f.items.push_back({*r.add_mesh(plane(200)), look});
-    const MeshHandle box = *r.add_mesh(cuboid({4, 12, 4}));
-    for (int i = 0; i < 400; ++i) {
-        const float x = static_cast<float>(i % 20) * 9.0F - 90.0F;
-        const float z = static_cast<float>(i / 20) * -9.0F;
-        f.items.push_back({box, look, glm::translate(glm::mat4(1), {x, 6.0F, z})});
-    }
     f.directional_lights.push_back({.direction = glm::normalize(glm::vec3(-0.4F, -0.8F, -0.5F))});
     // Six probes of 256 px with 9 mips, overlapping over the whole scene.
     CubeImageData specular{256, 9, {}};
@@ -73,17 +67,6 @@ std::optional<Scene> make_scene() {
     return scene;
 }
 
-double frame_ms(Scene& scene, int frames) {
-    double total = 0.0;
-    for (int i = 0; i < frames; ++i) {
-        const auto start = Clock::now();
-        scene.renderer.render(scene.frame);
-        benchmark::DoNotOptimize(scene.renderer.read_pixels());
-        total += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    }
-    return total / frames;
-}
-
 void LitPassWithProbes(benchmark::State& state) {
     auto scene = make_scene();
     if (!scene) {
@@ -95,10 +78,10 @@ void LitPassWithProbes(benchmark::State& state) {
     double with = 0.0;
     for (auto _ : state) {
         scene->frame.reflection_probes.clear();
-        plain += frame_ms(*scene, 3);
+        plain += bench_gl::frame_ms(*scene, 3);
         scene->frame.reflection_probes.assign(scene->probes.begin(),
                                               scene->probes.begin() + static_cast<long>(probes));
-        with += frame_ms(*scene, 3);
+        with += bench_gl::frame_ms(*scene, 3);
     }
     const auto n = static_cast<double>(state.iterations());
     state.counters["frame_ms"] = with / n;

@@ -17,7 +17,7 @@
 #include <engine/render/world_extraction.hpp>
 #include <engine/transform/transform_plugin.hpp>
 
-#include "allocation_count.hpp"
+#include "../support/allocation_count.hpp"
 
 namespace {
 

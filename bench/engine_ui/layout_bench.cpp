@@ -9,6 +9,8 @@
 #include <engine/ui/node.hpp>
 #include <engine/ui/text.hpp>
 
+#include "text_ui.hpp"
+
 namespace {
 
 using namespace engine;
@@ -65,11 +67,7 @@ BENCHMARK(BM_Layout2000Boxes)->Unit(benchmark::kMicrosecond);
 
 void BM_Layout2000NodesWithTexts(benchmark::State& state) {
     ecs::World world;
-    world.insert_resource(ui::UiViewport{{1920.0f, 1080.0f}});
-    ui::Fonts fonts;
-    (void)ui::insert_embedded_fonts(fonts);
-    world.insert_resource(std::move(fonts));
-    world.insert_resource(ui::GlyphAtlas{});
+    ui_bench::insert_text_ui(world);
     spawn_tree(world, 7);
     for (auto _ : state) {
         ui::layout_ui(world);
@@ -80,11 +78,7 @@ BENCHMARK(BM_Layout2000NodesWithTexts)->Unit(benchmark::kMicrosecond);
 
 void BM_Layout2000NodesScrolledWith200Texts(benchmark::State& state) {
     ecs::World world;
-    world.insert_resource(ui::UiViewport{{1920.0f, 1080.0f}});
-    ui::Fonts fonts;
-    (void)ui::insert_embedded_fonts(fonts);
-    world.insert_resource(std::move(fonts));
-    world.insert_resource(ui::GlyphAtlas{});
+    ui_bench::insert_text_ui(world);
     spawn_tree(world, 10, true);
     for (auto _ : state) {
         ui::layout_ui(world);

@@ -12,17 +12,15 @@
 #include <engine/ui/node.hpp>
 #include <engine/ui/text.hpp>
 
+#include "text_ui.hpp"
+
 namespace {
 
 using namespace engine;
 
 void BM_Rewrite100Texts(benchmark::State& state) {
     ecs::World world;
-    world.insert_resource(ui::UiViewport{{1920.0f, 1080.0f}});
-    ui::Fonts fonts;
-    (void)ui::insert_embedded_fonts(fonts);
-    world.insert_resource(std::move(fonts));
-    world.insert_resource(ui::GlyphAtlas{});
+    ui_bench::insert_text_ui(world);
     ui::Node column;
     column.flex_direction = ui::FlexDirection::column;
     ecs::Entity root = world.spawn(column);

@@ -3,32 +3,12 @@
 // allocations it takes; and the encoding's resampler over a whole 15 s recording at 44.1 kHz.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
-#include <new>
 #include <vector>
 
+#include "../support/allocation_count.hpp"
 #include "kovali/mic_audio/capture.hpp"
-
-namespace {
-
-std::atomic<std::uint64_t> allocations{0};
-
-}  // namespace
-
-void* operator new(std::size_t n) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -55,7 +35,7 @@ void push(benchmark::State& state, bool filled) {
             capture->push(samples);
     }
     std::uint64_t pushed = 0;
-    const std::uint64_t before = allocations.load();
+    const std::uint64_t before = allocation_count();
     for (auto _ : state) {
         if (!filled && capture->mono().size() >= capture->max()) {
             state.PauseTiming();
@@ -66,7 +46,7 @@ void push(benchmark::State& state, bool filled) {
         benchmark::ClobberMemory();
         pushed += samples.size();
     }
-    state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocations.load() - before),
+    state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocation_count() - before),
                                                   benchmark::Counter::kAvgIterations);
     state.counters["ns_per_sample"] = benchmark::Counter(
         static_cast<double>(pushed), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

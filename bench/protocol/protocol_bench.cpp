@@ -2,32 +2,12 @@
 // encode, with the heap allocations each takes.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdlib>
-#include <new>
 #include <string>
 
+#include "../support/allocation_count.hpp"
 #include "kovali/protocol/velthorium.hpp"
 #include "velthorium.pb.h"
-
-namespace {
-
-std::atomic<uint64_t> allocations{0};
-
-}  // namespace
-
-void* operator new(std::size_t n) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -85,12 +65,12 @@ std::vector<uint8_t> snapshot_frame() {
 
 void BM_DecodeSnapshot_Ours(benchmark::State& state) {
     const auto frame = snapshot_frame();
-    const uint64_t before = allocations.load();
+    const uint64_t before = allocation_count();
     for (auto _ : state) {
         auto decoded = ServerMessage::decode(frame);
         benchmark::DoNotOptimize(decoded);
     }
-    state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocations.load() - before),
+    state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocation_count() - before),
                                                   benchmark::Counter::kAvgIterations);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * frame.size()));
 }
@@ -98,14 +78,14 @@ BENCHMARK(BM_DecodeSnapshot_Ours);
 
 void BM_DecodeSnapshot_Libprotobuf(benchmark::State& state) {
     const auto frame = snapshot_frame();
-    const uint64_t before = allocations.load();
+    const uint64_t before = allocation_count();
     for (auto _ : state) {
         velthorium::ServerMessage message;
         const bool ok = message.ParseFromArray(frame.data(), static_cast<int>(frame.size()));
         benchmark::DoNotOptimize(ok);
         benchmark::DoNotOptimize(message);
     }
-    state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocations.load() - before),
+    state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocation_count() - before),
                                                   benchmark::Counter::kAvgIterations);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * frame.size()));
 }
@@ -124,12 +104,12 @@ ClientMessage busy_input() {
 
 void BM_EncodeInput_Ours(benchmark::State& state) {
     const ClientMessage message = busy_input();
-    const uint64_t before = allocations.load();
+    const uint64_t before = allocation_count();
     for (auto _ : state) {
         auto bytes = message.encode_to_vec();
         benchmark::DoNotOptimize(bytes);
     }
-    state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocations.load() - before),
+    state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocation_count() - before),
                                                   benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_EncodeInput_Ours);
@@ -138,12 +118,12 @@ void BM_EncodeInput_Libprotobuf(benchmark::State& state) {
     velthorium::ClientMessage message;
     const auto ours = busy_input().encode_to_vec();
     message.ParseFromArray(ours.data(), static_cast<int>(ours.size()));
-    const uint64_t before = allocations.load();
+    const uint64_t before = allocation_count();
     for (auto _ : state) {
         std::string bytes = message.SerializeAsString();
         benchmark::DoNotOptimize(bytes);
     }
-    state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocations.load() - before),
+    state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocation_count() - before),
                                                   benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_EncodeInput_Libprotobuf);

@@ -3,28 +3,10 @@
 // the heap allocations made while reading (there should be none).
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdlib>
-#include <new>
 
+#include "../support/allocation_count.hpp"
 #include "kovali/radio/radio_pcm.hpp"
-
-namespace {
-std::atomic<std::uint64_t> allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-    ++allocations;
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -45,14 +27,14 @@ void reader_next(benchmark::State& state) {
         }
         pcm.finish();
         kovali::radio::RadioPcmReader reader = pcm.reader();
-        const std::uint64_t before = allocations.load();
+        const std::uint64_t before = allocation_count();
         state.ResumeTiming();
         float sum = 0.0f;
         while (auto sample = reader.next())
             sum += *sample;
         benchmark::DoNotOptimize(sum);
         state.PauseTiming();
-        allocated += allocations.load() - before;
+        allocated += allocation_count() - before;
         samples += static_cast<std::int64_t>(pushed);
         state.ResumeTiming();
     }

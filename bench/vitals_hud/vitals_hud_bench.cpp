@@ -12,7 +12,7 @@
 #include <engine/time/time.hpp>
 #include <engine/transform/transform.hpp>
 
-#include "allocation_count.hpp"
+#include "../support/allocation_count.hpp"
 #include "kovali/client/arcade.hpp"
 #include "kovali/client/city_navigation.hpp"
 #include "kovali/client/homes.hpp"

@@ -10,6 +10,7 @@
 #include "kovali/pcm_stream/audio_source.hpp"
 #include "kovali/testing/scratch_folder.hpp"
 #include "support/chat_app.hpp"
+#include "support/printed.hpp"
 #include "wav_builder.hpp"
 
 namespace {
@@ -22,22 +23,7 @@ using kovali::network::Command;
 
 constexpr std::uint32_t kSpeaker = 5;
 
-// Standard output from construction to take(); a failed assertion in between still ends it.
-class Printed {
-  public:
-    Printed() { testing::internal::CaptureStdout(); }
-    ~Printed() {
-        if (!taken_)
-            (void)testing::internal::GetCapturedStdout();
-    }
-    std::string take() {
-        taken_ = true;
-        return testing::internal::GetCapturedStdout();
-    }
-
-  private:
-    bool taken_ = false;
-};
+using output_capture::Printed;
 
 struct VoiceApp {
     ScratchFolder folder;
@@ -85,6 +71,16 @@ struct VoiceApp {
                         fetch.generation, kSpeaker, n});
     }
     std::vector<Command::VoiceChunk> fetches;  // every download asked for
+
+    // A line of one chunk: announced, complete, its download answered and two frames on.
+    void one_chunk_line(std::string utterance = "u1") {
+        chunk(0, utterance);
+        complete(1, utterance);
+        app.frame();
+        answer({0});
+        app.frame();
+        app.frame();
+    }
 
     std::vector<ecs::Entity> voices() {
         std::vector<ecs::Entity> out;
@@ -156,12 +152,7 @@ TEST(ChatPlayback, ANewUtteranceTearsTheOldOneDown) {
 
 TEST(ChatPlayback, HearOffDespawnsAndStops) {
     VoiceApp v(audio::AudioOutput::manual(48'000));
-    v.chunk(0);
-    v.complete(1);
-    v.app.frame();
-    v.answer({0});
-    v.app.frame();
-    v.app.frame();
+    v.one_chunk_line();
     ASSERT_EQ(v.voices().size(), 1u);
     v.app.net().take_sent();
     v.app.frame({{chat_test::KeyCode::F3}});
@@ -176,12 +167,7 @@ TEST(ChatPlayback, HearOffDespawnsAndStops) {
 
 TEST(ChatPlayback, WithoutAnOutputAudioBecomesUnavailableAfterThreeSeconds) {
     VoiceApp v(audio::AudioOutput::unavailable("no device"));
-    v.chunk(0);
-    v.complete(1);
-    v.app.frame();
-    v.answer({0});
-    v.app.frame();
-    v.app.frame();
+    v.one_chunk_line();
     ASSERT_EQ(v.voices().size(), 1u);
     v.app.frame({}, 2.9);
     EXPECT_FALSE(v.app.chat().audio_unavailable);
@@ -193,12 +179,7 @@ TEST(ChatPlayback, WithoutAnOutputAudioBecomesUnavailableAfterThreeSeconds) {
 
     // Later voices finish without playing.
     Printed printed;
-    v.chunk(0, "u2");
-    v.complete(1, "u2");
-    v.app.frame();
-    v.answer({0});
-    v.app.frame();
-    v.app.frame();
+    v.one_chunk_line("u2");
     const std::string out = printed.take();
     EXPECT_TRUE(v.voices().empty());
     EXPECT_NE(out.find("CHAT_VOICE_DONE speaker=5 chunks=1 played=false"), std::string::npos)
@@ -207,12 +188,7 @@ TEST(ChatPlayback, WithoutAnOutputAudioBecomesUnavailableAfterThreeSeconds) {
 
 TEST(ChatPlayback, PlayedAndNotPlayedInOneFrameIsReportedOnceAsNotPlayed) {
     VoiceApp v(audio::AudioOutput::manual(48'000));
-    v.chunk(0);
-    v.complete(1);
-    v.app.frame();
-    v.answer({0});
-    v.app.frame();
-    v.app.frame();
+    v.one_chunk_line();
     ASSERT_EQ(v.voices().size(), 1u);
     v.mix(48'000);  // the sink runs empty: played
     // and audio is unavailable with no more audio to come: not played, in the same frame

@@ -19,6 +19,7 @@
 
 #include "kovali/client/city_spawns.hpp"
 #include "support/city_app.hpp"
+#include "support/printed.hpp"
 
 namespace {
 
@@ -129,15 +130,6 @@ void stream_until_ready(CityApp& app, int most = 200) {
 bool alive(CityApp& app, std::uint64_t bits) {
     return app.world().contains(city_stream::engine_entity(bits));
 }
-
-class Printed {
-  public:
-    Printed() { testing::internal::CaptureStderr(); }
-    std::string take() {
-        std::fflush(stderr);
-        return testing::internal::GetCapturedStderr();
-    }
-};
 
 TEST(CityStreaming, StreamsPavedGroundBoxesScenesAndLamps) {
     CityApp app;
@@ -384,7 +376,7 @@ TEST(CityStreaming, RefusedScenesKeepTheirBoxesAndSayWhy) {
         CityApp app;
         write_scenes(app);
         install(app, {at(1, row.asset, 0)});
-        Printed printed;
+        output_capture::Printed printed(true);  // standard error
         for (int i = 0; i < 30; ++i)
             app.settle();
         EXPECT_EQ(printed.take(), row.message);

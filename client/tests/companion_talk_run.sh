@@ -23,14 +23,7 @@ start_devserver "$devserver" --content "$demo_city" --port 0
 game=$!
 
 # Waits up to 40 s for a line matching the pattern in the game's output.
-wait_for() {
-    for _ in $(seq 1 400); do
-        grep -q -- "$1" "$scratch/stdout" && return 0
-        kill -0 "$game" 2>/dev/null || return 1
-        sleep 0.1
-    done
-    return 1
-}
+wait_for() { await_line "$game" 400 "$1" "$scratch/stdout"; }
 
 if wait_for '^ANIMATION_STATE player=1 '; then
     window="$(xdotool search --name "^${title}\$" | head -n 1)"

@@ -22,15 +22,7 @@ game=$!
 background_pids+=("$game")
 
 # Waits up to 60 s for a line matching the pattern in a file.
-wait_for() {
-    local pattern="$1" file="$2"
-    for _ in $(seq 1 600); do
-        grep -q -- "$pattern" "$file" && return 0
-        kill -0 "$game" 2>/dev/null || return 1
-        sleep 0.1
-    done
-    return 1
-}
+wait_for() { await_line "$game" 600 "$1" "$2"; }
 cursor() { "$cursor_probe"; }
 
 wait_for '^ANIMATION_STATE player=1 ' "$scratch/stdout" ||

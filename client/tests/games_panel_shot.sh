@@ -11,12 +11,7 @@ export LOCALAPPDATA="$scratch/local"
 
 start_devserver "$devserver" --content "$demo_city" --port 0
 
-timeout 120 "$kovali" --internal-game-process --server "$origin" --login-dir "$scratch/logins" \
-    --smoke-test-seconds 3 --smoke-panel games --screenshot "$scratch/shot.png" \
-    >"$scratch/stdout" 2>"$scratch/stderr"
-grep -q '^SCREENSHOT_SMOKE requested=true saved=true timed_out=false$' "$scratch/stdout" ||
-    fail "screenshot not saved: $(grep SCREENSHOT_SMOKE "$scratch/stdout")"
-[ -z "${KOVALI_KEEP_SHOT:-}" ] || cp "$scratch/shot.png" "$KOVALI_KEEP_SHOT"
+panel_shot "$kovali" games
 PYTHONPATH="$(dirname "$0")/support" python3 - "$scratch/shot.png" <<'PY' || fail "screenshot check failed"
 import sys
 from png_pixels import pixel, read_rgb

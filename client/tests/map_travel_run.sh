@@ -18,15 +18,8 @@ SDL_AUDIODRIVER=dummy "$kovali" --internal-game-process --server "$origin" \
 game=$!
 background_pids+=("$game")
 
-wait_for() {
-    local pattern="$1" file="$2"
-    for _ in $(seq 1 1200); do
-        grep -q -- "$pattern" "$file" && return 0
-        kill -0 "$game" 2>/dev/null || return 1
-        sleep 0.1
-    done
-    return 1
-}
+# Waits up to 120 s for a line matching the pattern in a file.
+wait_for() { await_line "$game" 1200 "$1" "$2"; }
 shot() { xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$1" 2>/dev/null; }
 # Whether the pixel at x, y of the picture is within 8 of the colour.
 pixel_is() {

@@ -15,6 +15,8 @@
 #include "kovali/client/npc_plugin.hpp"
 #include "kovali/network/bridge_double.hpp"
 #include "support/key_presses.hpp"
+#include "support/printed.hpp"
+#include "support/talk_app.hpp"
 
 namespace {
 
@@ -93,16 +95,7 @@ class CompanionApp {
   private:
     explicit CompanionApp(std::pair<network::Bridge, network::BridgeDouble> made)
         : net_(made.second) {
-        app_.insert_resource(kovali::npc::Keyboard{});
-        app_.add_message<engine::input::KeyboardInput>();
-        app_.add_message<kovali::NpcEvent>();
-        app_.insert_resource(engine::time::RealTime{});
-        kovali::WorldState state;
-        state.local_player = kLocal;
-        state.connected = true;
-        state.world_ready = true;
-        app_.insert_resource(std::move(state));
-        app_.insert_resource(std::move(made.first));
+        window_ = talk_app::start<kovali::npc::Keyboard>(app_, kLocal, std::move(made.first));
         // Two regions side by side along x: "docks" below 100 m, "hill" from there.
         auto atlas = std::make_shared<kovali::world::regions::WorldAtlas>();
         atlas->regions.push_back({"docks", "Docks", "", "", {0, 0}, {100, 100}});
@@ -110,9 +103,6 @@ class CompanionApp {
         city_stream::CityStream city;
         city.atlas = std::move(atlas);
         app_.insert_resource(std::move(city));
-        engine::window::Window window;
-        window.focused = true;
-        window_ = app_.world().spawn(std::move(window), engine::window::PrimaryWindow{});
         player_ = app_.world().spawn(kovali::Player{"Player", {}, "Idle", kLocal},
                                      engine::transform::Transform::from_xyz(50, 0, 50));
         for (std::uint8_t c = 0; c <= static_cast<std::uint8_t>(Control::Mute); ++c)
@@ -129,21 +119,7 @@ class CompanionApp {
     std::vector<ecs::Entity> buttons_;
 };
 
-class Printed {
-  public:
-    Printed() { testing::internal::CaptureStdout(); }
-    ~Printed() {
-        if (!taken_)
-            (void)testing::internal::GetCapturedStdout();
-    }
-    std::string take() {
-        taken_ = true;
-        return testing::internal::GetCapturedStdout();
-    }
-
-  private:
-    bool taken_ = false;
-};
+using output_capture::Printed;
 
 // --- Profiles, status texts and replies ------------------------------------------------------
 

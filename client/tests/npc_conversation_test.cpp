@@ -17,6 +17,8 @@
 #include "kovali/pcm_stream/pcm_reader.hpp"
 #include "kovali/testing/scratch_folder.hpp"
 #include "support/key_presses.hpp"
+#include "support/printed.hpp"
+#include "support/talk_app.hpp"
 #include "wav_builder.hpp"
 
 namespace {
@@ -112,20 +114,8 @@ class TalkApp {
   private:
     TalkApp(std::pair<network::Bridge, network::BridgeDouble> made, audio::AudioOutput output)
         : net_(made.second) {
-        app_.insert_resource(kovali::npc::Keyboard{});
-        app_.add_message<engine::input::KeyboardInput>();
-        app_.add_message<kovali::NpcEvent>();
-        app_.insert_resource(engine::time::RealTime{});
-        kovali::WorldState state;
-        state.local_player = kLocal;
-        state.connected = true;
-        state.world_ready = true;
-        app_.insert_resource(std::move(state));
-        app_.insert_resource(std::move(made.first));
+        window_ = talk_app::start<kovali::npc::Keyboard>(app_, kLocal, std::move(made.first));
         app_.insert_resource(std::move(output));
-        engine::window::Window window;
-        window.focused = true;
-        window_ = app_.world().spawn(std::move(window), engine::window::PrimaryWindow{});
         engine::asset::AssetPlugin assets;
         assets.file_path = folder_.path().string();
         app_.add_plugins(assets, engine::transform::TransformPlugin{}, audio::AudioPlugin{});
@@ -142,21 +132,7 @@ class TalkApp {
     ecs::Entity window_;
 };
 
-class Printed {
-  public:
-    Printed() { testing::internal::CaptureStdout(); }
-    ~Printed() {
-        if (!taken_)
-            (void)testing::internal::GetCapturedStdout();
-    }
-    std::string take() {
-        taken_ = true;
-        return testing::internal::GetCapturedStdout();
-    }
-
-  private:
-    bool taken_ = false;
-};
+using output_capture::Printed;
 
 network::SharedBytes clip_of(std::size_t samples, std::int16_t value) {
     return std::make_shared<const std::vector<std::uint8_t>>(
@@ -174,6 +150,24 @@ void answer(TalkApp& t, std::vector<Command::SpeechAudio>& asked,
                 t.event(
                     kovali::NpcEvent::SpeechClip{clip_of(samples, static_cast<std::int16_t>(n + 1)),
                                                  fetch.utterance, fetch.speaker, n});
+}
+
+// The player says hello to Rozo, whose reply "Hi" comes as one whole clip.
+void one_clip_reply(TalkApp& t) {
+    t.open_chat();
+    t.say("hello");
+    t.speech("audio", "Hi", 0);
+    t.frame();
+}
+
+// The player says hello to Rozo, whose reply "Hi" comes in two clips.
+void two_clip_reply(TalkApp& t) {
+    t.open_chat();
+    t.say("hello");
+    t.speech("audio_chunk", "Hi", 0);
+    t.speech("audio_chunk", "Hi", 1);
+    t.speech("complete", "Hi", 0, 2);
+    t.frame();
 }
 
 TEST(TalkPanel, AScriptedReplyIsShownAndPlayedInClipOrder) {
@@ -234,10 +228,7 @@ TEST(TalkPanel, AScriptedReplyIsShownAndPlayedInClipOrder) {
 
 TEST(TalkPanel, ASingleShortClipStartsAtOncePlaysOutAndLeavesThePanelReady) {
     TalkApp t;
-    t.open_chat();
-    t.say("hello");
-    t.speech("audio", "Hi", 0);
-    t.frame();
+    one_clip_reply(t);
     std::vector<Command::SpeechAudio> asked;
     Printed printed;
     answer(t, asked, {0}, 7'200);  // 0.3 s
@@ -260,12 +251,7 @@ TEST(TalkPanel, ASingleShortClipStartsAtOncePlaysOutAndLeavesThePanelReady) {
 
 TEST(TalkPanel, ARefusedClipIsReportedAndTheNextPlays) {
     TalkApp t(audio::AudioOutput::unavailable("no device"));
-    t.open_chat();
-    t.say("hello");
-    t.speech("audio_chunk", "Hi", 0);
-    t.speech("audio_chunk", "Hi", 1);
-    t.speech("complete", "Hi", 0, 2);
-    t.frame();
+    two_clip_reply(t);
     for (auto& fetch : t.net().take_sent<Command::SpeechAudio>())
         t.event(kovali::NpcEvent::SpeechClip{
             fetch.clip == 0 ? std::make_shared<const std::vector<std::uint8_t>>(3, 0)
@@ -282,10 +268,7 @@ TEST(TalkPanel, ARefusedClipIsReportedAndTheNextPlays) {
 
 TEST(TalkPanel, WithoutAnAudioOutputTheReplyStaysText) {
     TalkApp t(audio::AudioOutput::unavailable("no device"));
-    t.open_chat();
-    t.say("hello");
-    t.speech("audio", "Hi", 0);
-    t.frame();
+    one_clip_reply(t);
     std::vector<Command::SpeechAudio> asked;
     answer(t, asked, {0}, 7'200);
     t.frame();
@@ -301,12 +284,7 @@ TEST(TalkPanel, WithoutAnAudioOutputTheReplyStaysText) {
 
 TEST(TalkPanel, StartsAfterHalfASecondWhenTheSecondClipIsLate) {
     TalkApp t(audio::AudioOutput::unavailable("no device"));
-    t.open_chat();
-    t.say("hello");
-    t.speech("audio_chunk", "Hi", 0);
-    t.speech("audio_chunk", "Hi", 1);
-    t.speech("complete", "Hi", 0, 2);
-    t.frame();
+    two_clip_reply(t);
     std::vector<Command::SpeechAudio> asked;
     answer(t, asked, {0}, 48'000);  // two seconds
     t.frame();
@@ -319,10 +297,7 @@ TEST(TalkPanel, StartsAfterHalfASecondWhenTheSecondClipIsLate) {
 
 TEST(TalkPanel, MutingStopsTheVoiceInTheSameFrame) {
     TalkApp t;
-    t.open_chat();
-    t.say("hello");
-    t.speech("audio", "Hi", 0);
-    t.frame();
+    one_clip_reply(t);
     std::vector<Command::SpeechAudio> asked;
     answer(t, asked, {0}, 7'200);
     t.frame();

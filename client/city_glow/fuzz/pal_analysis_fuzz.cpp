@@ -2,10 +2,10 @@
 // coordinates and indices must give a result without a fault.
 
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 #include "kovali/city_glow/patterns.hpp"
+#include "kovali/fuzz/input_reader.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using kovali::city_glow::Vec2;
@@ -18,32 +18,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t vertices = data[0] % 64;
     const std::size_t normals = data[1] % 64;
     const std::size_t uv_count = data[2] % 64;
-    std::size_t at = 3;
-    const auto next_float = [&]() {
-        float f = 0;
-        if (at + 4 <= size) {
-            std::memcpy(&f, data + at, 4);
-            at += 4;
-        }
-        return f;
-    };
-    std::vector<Vec3> p(vertices);
-    for (Vec3& v : p) {
-        v = {next_float(), next_float(), next_float()};
-    }
-    std::vector<Vec3> n(normals);
-    for (Vec3& v : n) {
-        v = {next_float(), next_float(), next_float()};
-    }
-    std::vector<Vec2> uv(uv_count);
-    for (Vec2& v : uv) {
-        // Mostly small coordinates so that swatch and water regions are hit.
-        v = {next_float(), next_float()};
-    }
-    std::vector<std::uint32_t> indices;
-    while (at < size) {
-        indices.push_back(data[at++] % 70);
-    }
+    kovali::fuzz::InputReader in(data, size, 3);
+    const std::vector<Vec3> p = in.points<Vec3, 3>(vertices);
+    const std::vector<Vec3> n = in.points<Vec3, 3>(normals);
+    // Mostly small coordinates so that swatch and water regions are hit.
+    const std::vector<Vec2> uv = in.points<Vec2, 2>(uv_count);
+    const std::vector<std::uint32_t> indices = in.rest_modulo(70);
     const auto out = kovali::city_glow::analyze_pal(p, n, uv, indices);
     for (const auto& f : out.neon) {
         (void)f.small();

@@ -3,11 +3,11 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "kovali/foliage/palette_leaf.hpp"
 #include "kovali/foliage/roundify.hpp"
+#include "kovali/fuzz/input_reader.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using kovali::foliage::Vec2;
@@ -21,31 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t normals = data[1] % 4 == 0 ? vertices + 1 : vertices;
     const std::size_t uv_count = data[2] % 4 == 0 ? 0 : vertices;
     const bool palette = (data[3] & 1) != 0;
-    std::size_t at = 4;
-    const auto next_float = [&]() {
-        float f = 0;
-        if (at + 4 <= size) {
-            std::memcpy(&f, data + at, 4);
-            at += 4;
-        }
-        return f;
-    };
-    std::vector<Vec3> p(vertices);
-    for (Vec3& v : p) {
-        v = {next_float(), next_float(), next_float()};
-    }
-    std::vector<Vec3> n(normals);
-    for (Vec3& v : n) {
-        v = {next_float(), next_float(), next_float()};
-    }
-    std::vector<Vec2> uv(uv_count);
-    for (Vec2& v : uv) {
-        v = {next_float(), next_float()};
-    }
-    std::vector<std::uint32_t> indices;
-    while (at < size) {
-        indices.push_back(data[at++] % 70);
-    }
+    kovali::fuzz::InputReader in(data, size, 4);
+    const std::vector<Vec3> p = in.points<Vec3, 3>(vertices);
+    const std::vector<Vec3> n = in.points<Vec3, 3>(normals);
+    const std::vector<Vec2> uv = in.points<Vec2, 2>(uv_count);
+    const std::vector<std::uint32_t> indices = in.rest_modulo(70);
     const auto leaf = [&](std::size_t t) {
         return !palette || kovali::foliage::palette_leaf(uv[indices[3 * t]], uv[indices[3 * t + 1]],
                                                          uv[indices[3 * t + 2]]);

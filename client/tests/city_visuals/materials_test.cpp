@@ -5,6 +5,7 @@
 
 #include <engine/ecs/system.hpp>
 
+#include "../support/asset_files.hpp"
 #include "glb_builder.hpp"
 #include "visuals_app.hpp"
 
@@ -46,12 +47,7 @@ struct Shop {
     explicit Shop(RenderQuality quality) : app(quality) {
         for (const char* path :
              {"city/parts/shop.glb", "vehicles/car.glb", "City/parts/shop.glb"}) {
-            const auto file = app.asset_root() / path;
-            std::filesystem::create_directories(file.parent_path());
-            const auto bytes = shop_glb();
-            std::ofstream(file, std::ios::binary)
-                .write(reinterpret_cast<const char*>(bytes.data()),
-                       static_cast<std::streamsize>(bytes.size()));
+            asset_files::write(app.asset_root() / path, shop_glb());
         }
         app.start();
     }

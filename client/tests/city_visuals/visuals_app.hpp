@@ -21,6 +21,7 @@
 
 #include "kovali/client/city_visuals.hpp"
 #include "kovali/testing/scratch_folder.hpp"
+#include "visuals_inputs.hpp"
 
 namespace visuals_app {
 
@@ -57,17 +58,11 @@ class VisualsApp {
         assets.file_path = (scratch_.path() / "assets").string();
         std::filesystem::create_directories(scratch_.path() / "assets");
         app_.add_plugins(assets, engine::transform::TransformPlugin{}, engine::mesh::MeshPlugin{},
-                         engine::scene::ScenePlugin{}, engine::tasks::TaskPoolPlugin{1, 1});
-        app_.insert_resource(engine::time::Time{});
-        app_.insert_resource(kovali::EnvironmentState{});
-        kovali::WorldState world;
-        world.world_ready = world_ready;
-        app_.insert_resource(std::move(world));
-        app_.insert_resource(city_stream::CityStream{});
+                         engine::scene::ScenePlugin{});
         kovali::Config config;
         config.render_quality = quality;
         config.assets = scratch_.path() / "assets";
-        app_.insert_resource(kovali::Settings(std::move(config)));
+        insert_visuals_inputs(app_, {}, std::move(config), world_ready);
     }
     std::filesystem::path asset_root() const { return scratch_.path() / "assets"; }
 

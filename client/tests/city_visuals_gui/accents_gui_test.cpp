@@ -3,6 +3,7 @@
 #include <engine/tasks/task_pool_plugin.hpp>
 #include <engine/time/time.hpp>
 
+#include "../city_visuals/visuals_inputs.hpp"
 #include "kovali/client/city_visuals.hpp"
 #include "world_fixture.hpp"
 
@@ -15,19 +16,12 @@ using engine::transform::Transform;
 class AccentLights : public render::WorldDrawTest {
   protected:
     void add_plugins_before_render() override {
-        app.add_plugins(engine::tasks::TaskPoolPlugin{1, 1});
-        app.insert_resource(engine::time::Time{});
         kovali::EnvironmentState night;
         night.hour = 0.0F;
         night.atmospheric_lighting = true;
-        app.insert_resource(night);
-        kovali::WorldState world;
-        world.world_ready = true;
-        app.insert_resource(std::move(world));
-        app.insert_resource(city_stream::CityStream{});
         kovali::Config config;
         config.assets = std::filesystem::temp_directory_path() / "kovali-accents-gui-no-assets";
-        app.insert_resource(kovali::Settings(std::move(config)));
+        visuals_app::insert_visuals_inputs(app, night, std::move(config));
         app.add_plugins(kovali::city_visuals::CityVisualsPlugin{});
     }
     void SetUp() override {

@@ -5,6 +5,7 @@
 #include <engine/tasks/task_pool_plugin.hpp>
 #include <engine/time/time.hpp>
 
+#include "../city_visuals/visuals_inputs.hpp"
 #include "kovali/city_reflections/half.hpp"
 #include "kovali/client/city_visuals.hpp"
 #include "world_fixture.hpp"
@@ -34,18 +35,11 @@ cr::CapturedMap colour_map(std::uint32_t size, std::uint32_t mips, glm::vec3 rgb
 class ReflectionProbes : public render::WorldDrawTest {
   protected:
     void add_plugins_before_render() override {
-        app.add_plugins(engine::tasks::TaskPoolPlugin{1, 1});
-        app.insert_resource(engine::time::Time{});
         kovali::EnvironmentState environment;
         environment.atmospheric_lighting = true;
-        app.insert_resource(environment);
-        kovali::WorldState world;
-        world.world_ready = true;
-        app.insert_resource(std::move(world));
-        app.insert_resource(city_stream::CityStream{});
         kovali::Config config;
         config.assets = std::filesystem::temp_directory_path() / "kovali-probes-gui-no-assets";
-        app.insert_resource(kovali::Settings(std::move(config)));
+        visuals_app::insert_visuals_inputs(app, environment, std::move(config));
         cr::ReflectionSet set;
         set.cubes.push_back(
             {"day", colour_map(16, 5, {0.8F, 0, 0}), colour_map(16, 1, {0.8F, 0, 0})});

@@ -26,6 +26,7 @@
 #include <engine/window/window_plugin.hpp>
 
 #include "../support/screen_capture.hpp"
+#include "../support/screen_window.hpp"
 #include "kovali/client/chat_plugin.hpp"
 #include "kovali/network/bridge_double.hpp"
 
@@ -41,21 +42,15 @@ using kovali::chat::LogLine;
 
 using kovali::screen_capture::Rgb;
 
-class ChatOnScreen : public testing::Test {
+class ChatOnScreen : public kovali::screen_window::OnScreen {
   protected:
     void SetUp() override {
-        if (std::getenv("DISPLAY") == nullptr)
-            GTEST_SKIP() << "needs an X display (run under xvfb-run)";
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-        app_.insert_resource(render::RenderErrorHandler{
-            [](const render::RenderError& e) { ADD_FAILURE() << e.message; }});
+        if (!kovali::screen_window::display())
+            GTEST_SKIP() << kovali::screen_window::no_display;
         app_.insert_resource(render::ClearColor{{0.43F, 0.62F, 0.78F, 1.0F}});
-        engine::window::WindowPlugin window;
-        window.primary_window->resolution = {1280, 800, 1.0F, std::nullopt};
-        window.take_focus = true;
-        app_.add_plugins(window, engine::input::InputPlugin{}, engine::time::TimePlugin{},
-                         engine::transform::TransformPlugin{}, render::RenderPlugin{},
-                         ui::UiPlugin{});
+        app_.add_plugins(kovali::screen_window::window(app_, true), engine::input::InputPlugin{},
+                         engine::time::TimePlugin{}, engine::transform::TransformPlugin{},
+                         render::RenderPlugin{}, ui::UiPlugin{});
         kovali::WorldState world;
         world.local_player = 1;
         world.connected = true;
@@ -80,10 +75,6 @@ class ChatOnScreen : public testing::Test {
         frames(2);
     }
 
-    void frames(int count) {
-        for (int i = 0; i < count; ++i)
-            ASSERT_TRUE(app_.update().has_value());
-    }
     template <class F>
     bool frames_until(F done) {
         for (int i = 0; i < 400; ++i) {
@@ -104,12 +95,6 @@ class ChatOnScreen : public testing::Test {
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
 
-    render::Image capture(const std::string& file) {
-        return kovali::screen_capture::capture(app_, file);
-    }
-    static Rgb at(const render::Image& image, float x, float y) {
-        return kovali::screen_capture::pixel(image, x, y);
-    }
     // The brightest pixel of a node's box: a glyph of its text.
     static Rgb brightest(const render::Image& image, const ui::ComputedNode& node) {
         Rgb best{0, 0, 0};
@@ -130,7 +115,6 @@ class ChatOnScreen : public testing::Test {
         return {};
     }
 
-    app::App app_;
     std::optional<kovali::network::BridgeDouble> net_;
 };
 

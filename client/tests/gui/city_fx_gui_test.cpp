@@ -16,6 +16,7 @@
 #include <engine/scene/scene_spawner.hpp>
 #include <engine/time/time.hpp>
 
+#include "../support/asset_files.hpp"
 #include "kovali/assetgen/glow_models.hpp"
 #include "kovali/city_glow/glow_rules.hpp"
 #include "kovali/client/city_fx.hpp"
@@ -58,11 +59,7 @@ class DressedCity : public render::WorldDrawTest {
         app.add_plugins(kovali::weather_visuals::WeatherVisualsPlugin{});
     }
     void write(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-        const auto file = std::filesystem::path(asset_folder) / path;
-        std::filesystem::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<std::streamsize>(bytes.size()));
+        asset_files::write(std::filesystem::path(asset_folder) / path, bytes);
     }
     ecs::Entity piece(const std::string& path, glm::vec3 at) {
         auto scene =

@@ -22,6 +22,7 @@
 #include <engine/window/window_plugin.hpp>
 
 #include "../support/screen_capture.hpp"
+#include "../support/screen_window.hpp"
 #include "kovali/client/city_hack_visuals.hpp"
 #include "kovali/client/mission_visuals.hpp"
 #include "kovali/client/traversal_visuals.hpp"
@@ -41,16 +42,12 @@ const glm::vec3 look_at{0, 5, 0};
 class OverlaysOnScreen : public testing::Test {
   protected:
     void SetUp() override {
-        if (std::getenv("DISPLAY") == nullptr)
-            GTEST_SKIP() << "needs an X display (run under xvfb-run)";
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-        app_.insert_resource(render::RenderErrorHandler{
-            [](const render::RenderError& e) { ADD_FAILURE() << e.message; }});
-        engine::window::WindowPlugin window;
-        window.primary_window->resolution = {1280, 800, 1.0F, std::nullopt};
-        app_.add_plugins(window, engine::input::InputPlugin{}, engine::time::TimePlugin{},
-                         engine::asset::AssetPlugin{}, engine::transform::TransformPlugin{},
-                         engine::mesh::MeshPlugin{}, render::RenderPlugin{});
+        if (!kovali::screen_window::display())
+            GTEST_SKIP() << kovali::screen_window::no_display;
+        app_.add_plugins(kovali::screen_window::window(app_), engine::input::InputPlugin{},
+                         engine::time::TimePlugin{}, engine::asset::AssetPlugin{},
+                         engine::transform::TransformPlugin{}, engine::mesh::MeshPlugin{},
+                         render::RenderPlugin{});
 
         kovali::WorldState world;
         world.world_ready = true;

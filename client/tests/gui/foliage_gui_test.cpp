@@ -7,6 +7,7 @@
 #include <engine/scene/scene_plugin.hpp>
 #include <engine/scene/scene_spawner.hpp>
 
+#include "../support/asset_files.hpp"
 #include "kovali/assetgen/foliage_models.hpp"
 #include "kovali/client/foliage_reshape.hpp"
 #include "kovali/testing/scratch_folder.hpp"
@@ -23,12 +24,8 @@ class BushDraw : public render::WorldDrawTest {
   protected:
     void SetUp() override {
         asset_folder = (scratch_.path() / "assets").string();
-        const auto file = scratch_.path() / "assets" / "city" / "props" / "bush.glb";
-        std::filesystem::create_directories(file.parent_path());
-        const auto bytes = kovali::assetgen::bush_model(bush_size);
-        std::ofstream(file, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<std::streamsize>(bytes.size()));
+        asset_files::write(scratch_.path() / "assets" / "city" / "props" / "bush.glb",
+                           kovali::assetgen::bush_model(bush_size));
         WorldDrawTest::SetUp();
         if (IsSkipped())
             return;

@@ -27,6 +27,7 @@
 #include <engine/window/window_plugin.hpp>
 
 #include "../support/screen_capture.hpp"
+#include "../support/screen_window.hpp"
 #include "kovali/client/arcade_screens.hpp"
 #include "kovali/client/city_games.hpp"
 #include "kovali/client/world_state.hpp"
@@ -42,19 +43,12 @@ using kovali::screen_capture::Rgb;
 
 constexpr std::uint32_t local_id = 42;
 
-class GamesOnScreen : public testing::Test {
+class GamesOnScreen : public kovali::screen_window::OnScreen {
   protected:
     void SetUp() override {
-        if (std::getenv("DISPLAY") == nullptr)
-            GTEST_SKIP() << "needs an X display (run under xvfb-run)";
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-        app_.insert_resource(render::RenderErrorHandler{
-            [](const render::RenderError& e) { ADD_FAILURE() << e.message; }});
-        engine::window::WindowPlugin window;
-        window.primary_window->resolution = {1280, 800, 1.0F, std::nullopt};
-        app_.add_plugins(window, engine::input::InputPlugin{}, engine::time::TimePlugin{},
-                         engine::asset::AssetPlugin{}, engine::transform::TransformPlugin{},
-                         engine::mesh::MeshPlugin{}, render::RenderPlugin{}, ui::UiPlugin{});
+        if (!kovali::screen_window::display())
+            GTEST_SKIP() << kovali::screen_window::no_display;
+        kovali::screen_window::add_mesh_ui_plugins(app_);
         ASSERT_TRUE(ui::insert_embedded_fonts(app_.world().resource_mut<ui::Fonts>()));
         app_.insert_resource(city_stream::CityStream{});
         kovali::WorldState world;
@@ -99,11 +93,6 @@ class GamesOnScreen : public testing::Test {
                                                                        now());
     }
 
-    void frames(int n) {
-        for (int i = 0; i < n; ++i)
-            ASSERT_TRUE(app_.update().has_value());
-    }
-
     template <class Marker>
     ui::ComputedNode node_of() {
         for (const ui::ComputedNode& node :
@@ -121,15 +110,6 @@ class GamesOnScreen : public testing::Test {
         return {};
     }
 
-    render::Image capture(const std::string& file) {
-        return kovali::screen_capture::capture(app_, file);
-    }
-
-    static Rgb at(const render::Image& image, float x, float y) {
-        return kovali::screen_capture::pixel(image, x, y);
-    }
-
-    engine::app::App app_;
     ecs::Entity player_;
     std::uint64_t revision_ = 0;
 };

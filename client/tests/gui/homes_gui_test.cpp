@@ -28,6 +28,7 @@
 #include <engine/window/window_plugin.hpp>
 
 #include "../support/screen_capture.hpp"
+#include "../support/screen_window.hpp"
 #include "kovali/client/homes_panel.hpp"
 #include "kovali/client/world_state.hpp"
 
@@ -55,16 +56,9 @@ kovali::HomeProperty parcel(std::string id, std::string label, std::int64_t pric
 class HomesOnScreen : public testing::Test {
   protected:
     void SetUp() override {
-        if (std::getenv("DISPLAY") == nullptr)
-            GTEST_SKIP() << "needs an X display (run under xvfb-run)";
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-        app_.insert_resource(render::RenderErrorHandler{
-            [](const render::RenderError& e) { ADD_FAILURE() << e.message; }});
-        engine::window::WindowPlugin window;
-        window.primary_window->resolution = {1280, 800, 1.0F, std::nullopt};
-        app_.add_plugins(window, engine::input::InputPlugin{}, engine::time::TimePlugin{},
-                         engine::asset::AssetPlugin{}, engine::transform::TransformPlugin{},
-                         engine::mesh::MeshPlugin{}, render::RenderPlugin{}, ui::UiPlugin{});
+        if (!kovali::screen_window::display())
+            GTEST_SKIP() << kovali::screen_window::no_display;
+        kovali::screen_window::add_mesh_ui_plugins(app_);
         ASSERT_TRUE(ui::insert_embedded_fonts(app_.world().resource_mut<ui::Fonts>()));
         app_.insert_resource(city_stream::CityStream{});
         kovali::WorldState world;

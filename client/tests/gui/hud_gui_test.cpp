@@ -29,6 +29,7 @@
 #include <engine/window/window_plugin.hpp>
 
 #include "../support/screen_capture.hpp"
+#include "../support/screen_window.hpp"
 #include "kovali/client/city_navigation.hpp"
 #include "kovali/client/game_hud.hpp"
 #include "kovali/client/hud_layout.hpp"
@@ -48,20 +49,15 @@ using kovali::game_hud::Action;
 
 using kovali::screen_capture::Rgb;
 
-class HudOnScreen : public testing::Test {
+class HudOnScreen : public kovali::screen_window::OnScreen {
   protected:
     void SetUp() override {
-        if (std::getenv("DISPLAY") == nullptr)
-            GTEST_SKIP() << "needs an X display (run under xvfb-run)";
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-        app_.insert_resource(render::RenderErrorHandler{
-            [](const render::RenderError& e) { ADD_FAILURE() << e.message; }});
+        if (!kovali::screen_window::display())
+            GTEST_SKIP() << kovali::screen_window::no_display;
         app_.insert_resource(render::ClearColor{{0.43F, 0.62F, 0.78F, 1.0F}});
-        engine::window::WindowPlugin window;
-        window.primary_window->resolution = {1280, 800, 1.0F, std::nullopt};
-        app_.add_plugins(window, engine::input::InputPlugin{}, engine::time::TimePlugin{},
-                         engine::transform::TransformPlugin{}, render::RenderPlugin{},
-                         ui::UiPlugin{});
+        app_.add_plugins(kovali::screen_window::window(app_), engine::input::InputPlugin{},
+                         engine::time::TimePlugin{}, engine::transform::TransformPlugin{},
+                         render::RenderPlugin{}, ui::UiPlugin{});
         kovali::WorldState world;
         world.world_ready = true;
         app_.insert_resource(std::move(world));
@@ -75,19 +71,6 @@ class HudOnScreen : public testing::Test {
         frames(2);
     }
 
-    void frames(int count) {
-        for (int i = 0; i < count; ++i)
-            ASSERT_TRUE(app_.update().has_value());
-    }
-
-    render::Image capture(const std::string& file) {
-        return kovali::screen_capture::capture(app_, file);
-    }
-
-    static Rgb at(const render::Image& image, float x, float y) {
-        return kovali::screen_capture::pixel(image, x, y);
-    }
-
     ui::ComputedNode computed(kovali::game_hud::Part part) {
         for (auto [node, tag] :
              ecs::Query<const ui::ComputedNode&, const kovali::game_hud::Part&>(app_.world()))
@@ -97,8 +80,6 @@ class HudOnScreen : public testing::Test {
         return {};
     }
     kovali::HudState& hud() { return app_.world().resource_mut<kovali::HudState>(); }
-
-    app::App app_;
 };
 
 TEST_F(HudOnScreen, PhoneThenHelpThenAClickOnTheMapTile) {

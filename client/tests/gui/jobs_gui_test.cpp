@@ -25,6 +25,7 @@
 #include <engine/window/window_plugin.hpp>
 
 #include "../support/screen_capture.hpp"
+#include "../support/screen_window.hpp"
 #include "kovali/client/jobs.hpp"
 #include "kovali/client/world_state.hpp"
 
@@ -35,19 +36,12 @@ namespace ui = engine::ui;
 
 using kovali::screen_capture::Rgb;
 
-class JobsOnScreen : public testing::Test {
+class JobsOnScreen : public kovali::screen_window::OnScreen {
   protected:
     void SetUp() override {
-        if (std::getenv("DISPLAY") == nullptr)
-            GTEST_SKIP() << "needs an X display (run under xvfb-run)";
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-        app_.insert_resource(render::RenderErrorHandler{
-            [](const render::RenderError& e) { ADD_FAILURE() << e.message; }});
-        engine::window::WindowPlugin window;
-        window.primary_window->resolution = {1280, 800, 1.0F, std::nullopt};
-        app_.add_plugins(window, engine::input::InputPlugin{}, engine::time::TimePlugin{},
-                         engine::asset::AssetPlugin{}, engine::transform::TransformPlugin{},
-                         engine::mesh::MeshPlugin{}, render::RenderPlugin{}, ui::UiPlugin{});
+        if (!kovali::screen_window::display())
+            GTEST_SKIP() << kovali::screen_window::no_display;
+        kovali::screen_window::add_mesh_ui_plugins(app_);
         (void)app_.world().resource_mut<ui::Fonts>().insert(ui::default_font_id(),
                                                             ui::chakra_petch_medium_ttf());
         kovali::WorldState world;
@@ -70,19 +64,8 @@ class JobsOnScreen : public testing::Test {
         // 60 m in front of the column's middle, looking along -z at it.
         app_.world().spawn(camera, ui::IsDefaultUiCamera{},
                            engine::transform::Transform::from_xyz(0, 17, 60));
-        for (int i = 0; i < 3; ++i)
-            ASSERT_TRUE(app_.update().has_value());
+        frames(3);
     }
-
-    render::Image capture(const std::string& file) {
-        return kovali::screen_capture::capture(app_, file);
-    }
-
-    static Rgb at(const render::Image& image, float x, float y) {
-        return kovali::screen_capture::pixel(image, x, y);
-    }
-
-    engine::app::App app_;
 };
 
 TEST_F(JobsOnScreen, PanelAndBeacon) {

@@ -34,6 +34,7 @@
 #include <engine/window/window_plugin.hpp>
 
 #include "../support/screen_capture.hpp"
+#include "../support/screen_window.hpp"
 #include "kovali/client/game_narration.hpp"
 #include "kovali/client/show_hud.hpp"
 #include "kovali/gameplay/kind.hpp"
@@ -58,12 +59,11 @@ kovali_gameplay::Pawn pawn(std::uint32_t id, std::int64_t score) {
     return p;
 }
 
-class ShowHudOnScreen : public testing::Test {
+class ShowHudOnScreen : public kovali::screen_window::OnScreen {
   protected:
     void SetUp() override {
-        if (std::getenv("DISPLAY") == nullptr)
-            GTEST_SKIP() << "needs an X display (run under xvfb-run)";
-        setenv("SDL_VIDEODRIVER", "x11", 1);
+        if (!kovali::screen_window::display())
+            GTEST_SKIP() << kovali::screen_window::no_display;
         root_ = std::filesystem::path(testing::TempDir()) / "show-hud-gui";
         std::filesystem::remove_all(root_);
         std::filesystem::create_directories(root_ / "audio/game-rules");
@@ -74,16 +74,11 @@ class ShowHudOnScreen : public testing::Test {
                                 {"bytes", 100}};
         std::ofstream(root_ / "audio/game-rules/manifest.json") << rules.dump();
 
-        app_.insert_resource(render::RenderErrorHandler{
-            [](const render::RenderError& e) { ADD_FAILURE() << e.message; }});
-        engine::window::WindowPlugin window;
-        window.primary_window->resolution = {1280, 800, 1.0F, std::nullopt};
-        window.take_focus = true;
         engine::asset::AssetPlugin assets;
         assets.file_path = root_.string();
-        app_.add_plugins(window, engine::input::InputPlugin{}, engine::time::TimePlugin{}, assets,
-                         engine::transform::TransformPlugin{}, render::RenderPlugin{},
-                         ui::UiPlugin{});
+        app_.add_plugins(kovali::screen_window::window(app_, true), engine::input::InputPlugin{},
+                         engine::time::TimePlugin{}, assets, engine::transform::TransformPlugin{},
+                         render::RenderPlugin{}, ui::UiPlugin{});
         (void)app_.world().resource_mut<ui::Fonts>().insert(ui::default_font_id(),
                                                             ui::chakra_petch_medium_ttf());
         kovali::WorldState world;
@@ -124,16 +119,6 @@ class ShowHudOnScreen : public testing::Test {
     }
     void TearDown() override { std::filesystem::remove_all(root_); }
 
-    void frames(int count) {
-        for (int i = 0; i < count; ++i)
-            ASSERT_TRUE(app_.update().has_value());
-    }
-    render::Image capture(const std::string& file) {
-        return kovali::screen_capture::capture(app_, file);
-    }
-    static Rgb at(const render::Image& image, float x, float y) {
-        return kovali::screen_capture::pixel(image, x, y);
-    }
     ui::ComputedNode slot(Slot which) {
         for (auto [node, s] : ecs::Query<const ui::ComputedNode&, const Slot&>(app_.world()))
             if (s == which)
@@ -238,7 +223,6 @@ class ShowHudOnScreen : public testing::Test {
     }
 
     std::filesystem::path root_;
-    engine::app::App app_;
 };
 
 TEST_F(ShowHudOnScreen, CountdownActiveStandingsReplayAndMuteClicks) {

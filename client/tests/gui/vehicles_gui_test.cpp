@@ -19,6 +19,7 @@
 #include <engine/ui/ui_plugin.hpp>
 
 #include "../support/screen_capture.hpp"
+#include "../support/screen_window.hpp"
 #include "kovali/assetgen/world_files.hpp"
 #include "kovali/client/air_taxi.hpp"
 #include "kovali/client/vehicles_systems.hpp"
@@ -138,17 +139,12 @@ TEST_F(CarOnScreen, TheDrivenCarsHeadLampsLightTheRoadAhead) {
 class PickerOnScreen : public testing::Test {
   protected:
     void SetUp() override {
-        if (std::getenv("DISPLAY") == nullptr)
-            GTEST_SKIP() << "needs an X display (run under xvfb-run)";
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-        app_.insert_resource(render::RenderErrorHandler{
-            [](const render::RenderError& e) { ADD_FAILURE() << e.message; }});
-        engine::window::WindowPlugin window;
-        window.primary_window->resolution = {1280, 800, 1.0F, std::nullopt};
-        app_.add_plugins(window, engine::input::InputPlugin{}, engine::time::TimePlugin{},
-                         engine::asset::AssetPlugin{}, engine::transform::TransformPlugin{},
-                         engine::mesh::MeshPlugin{}, engine::scene::ScenePlugin{},
-                         render::RenderPlugin{}, ui::UiPlugin{});
+        if (!kovali::screen_window::display())
+            GTEST_SKIP() << kovali::screen_window::no_display;
+        app_.add_plugins(kovali::screen_window::window(app_), engine::input::InputPlugin{},
+                         engine::time::TimePlugin{}, engine::asset::AssetPlugin{},
+                         engine::transform::TransformPlugin{}, engine::mesh::MeshPlugin{},
+                         engine::scene::ScenePlugin{}, render::RenderPlugin{}, ui::UiPlugin{});
         (void)app_.world().resource_mut<ui::Fonts>().insert(ui::default_font_id(),
                                                             ui::chakra_petch_medium_ttf());
         kovali::WorldState world;

@@ -28,6 +28,7 @@
 #include "kovali/client/npc.hpp"
 #include "kovali/client/world_state.hpp"
 #include "kovali/network/bridge_double.hpp"
+#include "support/panel_input.hpp"
 
 namespace {
 
@@ -86,11 +87,7 @@ class CityMap : public ::testing::Test {
     // label) pressed.
     void frame(const std::vector<KeyCode>& keys = {}, const std::vector<std::string>& clicks = {},
                double seconds = 0.016) {
-        auto& keyboard = app.world().resource_mut<engine::input::ButtonInput<KeyCode>>();
-        keyboard.release_all();
-        keyboard.clear();
-        for (KeyCode key : keys)
-            keyboard.press(key);
+        panel_input::press_keys(app.world(), keys);
         for (auto [button, action] : ecs::Query<ecs::Entity, const MapAction&>(app.world())) {
             (void)action;
             const bool wanted = std::ranges::find(clicks, label(button)) != clicks.end();

@@ -27,6 +27,7 @@
 #include "kovali/client/npc.hpp"
 #include "kovali/client/world_state.hpp"
 #include "kovali/network/bridge_double.hpp"
+#include "talk_app.hpp"
 
 namespace chat_test {
 
@@ -96,20 +97,8 @@ class ChatApp {
   private:
     ChatApp(std::pair<network::Bridge, network::BridgeDouble> made, bool start_now)
         : net_(made.second) {
-        app_.insert_resource(kovali::chat::Keyboard{});
-        app_.add_message<engine::input::KeyboardInput>();
-        app_.add_message<kovali::NpcEvent>();
-        app_.insert_resource(engine::time::RealTime{});
-        kovali::WorldState state;
-        state.local_player = kLocal;
-        state.connected = true;
-        state.world_ready = true;
-        app_.insert_resource(std::move(state));
-        app_.insert_resource(std::move(made.first));
+        window_ = talk_app::start<kovali::chat::Keyboard>(app_, kLocal, std::move(made.first));
         app_.insert_resource(kovali::NpcUi{});
-        engine::window::Window window;
-        window.focused = true;
-        window_ = app_.world().spawn(std::move(window), engine::window::PrimaryWindow{});
         app_.add_plugins(kovali::ChatPlugin{});
         if (start_now)
             start();

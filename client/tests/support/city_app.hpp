@@ -22,6 +22,7 @@
 #include <engine/time/time.hpp>
 #include <engine/transform/transform_plugin.hpp>
 
+#include "asset_files.hpp"
 #include "kovali/assetgen/glb_builder.hpp"
 #include "kovali/assetgen/world_files.hpp"
 #include "kovali/city_stream/city_stream.hpp"
@@ -97,11 +98,7 @@ class CityApp {
 
     std::filesystem::path root() const { return scratch_.path() / "assets"; }
     void write(const std::string& path, const Bytes& bytes) {
-        const auto file = root() / path;
-        std::filesystem::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<std::streamsize>(bytes.size()));
+        asset_files::write(root() / path, bytes);
     }
 
     ecs::World& world() { return app_.world(); }

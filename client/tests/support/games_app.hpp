@@ -19,6 +19,7 @@
 #include "kovali/client/arcade_controls.hpp"
 #include "kovali/client/city_games.hpp"
 #include "kovali/network/bridge_double.hpp"
+#include "panel_input.hpp"
 
 namespace games_test {
 
@@ -93,11 +94,7 @@ class GamesApp {
     }
 
     ecs::Entity button(std::uint32_t kind, std::uint32_t value = 0) {
-        ecs::Entity entity =
-            std::apply([&](auto&&... parts) { return world().spawn(std::move(parts)...); },
-                       arcade::button(kind, value, "test button"));
-        world().insert(entity, ui::Interaction::none);
-        return entity;
+        return panel_input::spawn_button(world(), arcade::button(kind, value, "test button"));
     }
 
     // One frame at `at` seconds with these keys just pressed, these buttons pressed and these
@@ -105,24 +102,9 @@ class GamesApp {
     void frame(double at, const std::vector<KeyCode>& keys = {},
                const std::vector<ecs::Entity>& pressed = {},
                const std::vector<ecs::Entity>& hovered = {}) {
-        auto& clock = world().resource_mut<engine::time::RealTime>();
-        const auto target =
-            std::chrono::duration_cast<engine::time::Duration>(std::chrono::duration<double>(at));
-        clock.advance_by(target - clock.elapsed());
-        auto& keyboard = world().resource_mut<engine::input::ButtonInput<KeyCode>>();
-        keyboard.release_all();
-        keyboard.clear();
-        for (KeyCode key : keys)
-            keyboard.press(key);
-        for (auto [entity, interaction] : ecs::Query<ecs::Entity, ui::Interaction&>(world())) {
-            ui::Interaction next = ui::Interaction::none;
-            if (std::ranges::find(pressed, entity) != pressed.end())
-                next = ui::Interaction::pressed;
-            else if (std::ranges::find(hovered, entity) != hovered.end())
-                next = ui::Interaction::hovered;
-            if (interaction.read() != next)
-                *interaction = next;
-        }
+        panel_input::clock_to(world(), at);
+        panel_input::press_keys(world(), keys);
+        panel_input::point_at(world(), pressed, hovered);
         ASSERT_TRUE(app_.update());
     }
 

@@ -15,6 +15,7 @@
 
 #include "kovali/client/homes_panel.hpp"
 #include "kovali/network/bridge_double.hpp"
+#include "panel_input.hpp"
 
 namespace homes_test {
 
@@ -75,31 +76,14 @@ class HomesApp {
     }
 
     ecs::Entity button(homes::Control::Kind kind, std::uint8_t row = 0) {
-        ecs::Entity entity =
-            std::apply([&](auto&&... parts) { return world().spawn(std::move(parts)...); },
-                       homes::button(kind, row, "test button"));
-        world().insert(entity, ui::Interaction::none);
-        return entity;
+        return panel_input::spawn_button(world(), homes::button(kind, row, "test button"));
     }
 
     void frame(double at, const std::vector<KeyCode>& keys = {},
                const std::vector<ecs::Entity>& pressed = {}) {
-        auto& clock = world().resource_mut<engine::time::RealTime>();
-        const auto target =
-            std::chrono::duration_cast<engine::time::Duration>(std::chrono::duration<double>(at));
-        clock.advance_by(target - clock.elapsed());
-        auto& keyboard = world().resource_mut<engine::input::ButtonInput<KeyCode>>();
-        keyboard.release_all();
-        keyboard.clear();
-        for (KeyCode key : keys)
-            keyboard.press(key);
-        for (auto [entity, interaction] : ecs::Query<ecs::Entity, ui::Interaction&>(world())) {
-            const ui::Interaction next = std::ranges::find(pressed, entity) != pressed.end()
-                                             ? ui::Interaction::pressed
-                                             : ui::Interaction::none;
-            if (interaction.read() != next)
-                *interaction = next;
-        }
+        panel_input::clock_to(world(), at);
+        panel_input::press_keys(world(), keys);
+        panel_input::point_at(world(), pressed);
         ASSERT_TRUE(app_.update());
     }
 

@@ -25,6 +25,7 @@
 #include "kovali/client/hud_state.hpp"
 #include "kovali/client/hud_visibility.hpp"
 #include "kovali/client/world_state.hpp"
+#include "panel_input.hpp"
 
 namespace hud_test {
 
@@ -61,11 +62,7 @@ class HudApp {
 
     // One frame with these keys just pressed and these buttons pressed by the pointer.
     void frame(const std::vector<KeyCode>& keys = {}, const std::vector<Action>& clicks = {}) {
-        auto& keyboard = world().resource_mut<engine::input::ButtonInput<KeyCode>>();
-        keyboard.release_all();
-        keyboard.clear();
-        for (KeyCode key : keys)
-            keyboard.press(key);
+        panel_input::press_keys(world(), keys);
         // A click presses the first button that carries the action.
         std::vector<Action> pending = clicks;
         for (auto [interaction, action] : ecs::Query<ui::Interaction&, const Action&>(world())) {

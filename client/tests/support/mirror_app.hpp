@@ -33,6 +33,7 @@
 #include "kovali/client/world_state.hpp"
 #include "kovali/muse/face_spec.hpp"
 #include "kovali/network/bridge_double.hpp"
+#include "printed.hpp"
 
 namespace mirror_test {
 
@@ -180,20 +181,6 @@ class MirrorApp {
     kovali::network::BridgeDouble net_;
 };
 
-// Captures what the code under test prints on a standard stream.
-class Printed {
-  public:
-    explicit Printed(bool error = false) : error_(error) {
-        error_ ? testing::internal::CaptureStderr() : testing::internal::CaptureStdout();
-    }
-    std::string take() {
-        std::fflush(error_ ? stderr : stdout);
-        return error_ ? testing::internal::GetCapturedStderr()
-                      : testing::internal::GetCapturedStdout();
-    }
-
-  private:
-    bool error_;
-};
+using output_capture::Printed;
 
 }  // namespace mirror_test

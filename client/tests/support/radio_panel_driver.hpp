@@ -15,6 +15,7 @@
 #include <engine/ui/text.hpp>
 
 #include "kovali/client/radio.hpp"
+#include "panel_input.hpp"
 
 namespace radio_panel_driver {
 
@@ -23,11 +24,7 @@ inline void frame(engine::app::App& app, std::optional<engine::input::KeyCode> k
     namespace ecs = engine::ecs;
     namespace ui = engine::ui;
     ecs::World& world = app.world();
-    auto& keyboard = world.resource_mut<engine::input::ButtonInput<engine::input::KeyCode>>();
-    keyboard.release_all();
-    keyboard.clear();
-    if (key)
-        keyboard.press(*key);
+    panel_input::press_keys(world, key ? std::vector{*key} : std::vector<engine::input::KeyCode>{});
     for (auto [interaction, control] :
          ecs::Query<ui::Interaction&, const kovali::radio_panel::Control&>(world)) {
         const bool hit = click && control.kind == click->kind &&

@@ -33,3 +33,25 @@ start_devserver() {
     fail "the devserver did not start: $(cat "$scratch/devserver")"
     exit "$failures"
 }
+# Runs the game (its path first) against the devserver at $origin for three seconds with the
+# named panel open, saving the window's picture to $scratch/shot.png, and to $KOVALI_KEEP_SHOT
+# where that is set; its output goes to $scratch/stdout and $scratch/stderr.
+panel_shot() {
+    timeout 120 "$1" --internal-game-process --server "$origin" --login-dir "$scratch/logins" \
+        --smoke-test-seconds 3 --smoke-panel "$2" --screenshot "$scratch/shot.png" \
+        >"$scratch/stdout" 2>"$scratch/stderr"
+    grep -q '^SCREENSHOT_SMOKE requested=true saved=true timed_out=false$' "$scratch/stdout" ||
+        fail "screenshot not saved: $(grep SCREENSHOT_SMOKE "$scratch/stdout")"
+    [ -z "${KOVALI_KEEP_SHOT:-}" ] || cp "$scratch/shot.png" "$KOVALI_KEEP_SHOT"
+}
+# Waits up to $2 tenths of a second for a line matching the pattern $3 in the file $4 while the
+# process $1 runs; returns 1 once it has ended or the time is up.
+await_line() {
+    local pid="$1" tenths="$2" pattern="$3" file="$4"
+    for _ in $(seq 1 "$tenths"); do
+        grep -q -- "$pattern" "$file" && return 0
+        kill -0 "$pid" 2>/dev/null || return 1
+        sleep 0.1
+    done
+    return 1
+}

@@ -20,6 +20,7 @@
 #include <engine/time/time.hpp>
 #include <engine/transform/transform_plugin.hpp>
 
+#include "asset_files.hpp"
 #include "kovali/client/environment.hpp"
 #include "kovali/client/settings.hpp"
 #include "kovali/client/weather_visuals.hpp"
@@ -50,11 +51,7 @@ class WeatherApp {
 
     std::filesystem::path root() const { return scratch_.path() / "assets"; }
     void write(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-        const auto file = root() / path;
-        std::filesystem::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<std::streamsize>(bytes.size()));
+        asset_files::write(root() / path, bytes);
     }
 
     ecs::World& world() { return app_.world(); }
