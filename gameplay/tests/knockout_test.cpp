@@ -8,6 +8,7 @@
 
 #include "kovali/gameplay/show/games.hpp"
 #include "kovali/gameplay/show/sim.hpp"
+#include "support/copied_show.hpp"
 #include "support/scene_props.hpp"
 #include "support/stand.hpp"
 
@@ -343,18 +344,7 @@ TEST(KnockoutRestore, HostileStatesAreRefusedOrDrawnSafely) {
 }
 
 TEST(KnockoutSim, CopiedMidShowRunsAlike) {
-    sim::Sim sim(Kind::Knockout, 6, 2);
-    const auto guided = [](std::uint32_t) { return sim::Steer::Auto(); };
-    while (sim.t < 25000)
-        sim.step(guided);
-    sim::Sim copy = sim;
-    while (sim.t < kDuration + 1000 && sim.playing() > 0) {
-        sim.step(guided);
-        copy.step(guided);
-        ASSERT_EQ(copy.session.live->mode().save(), sim.session.live->mode().save()) << sim.t;
-    }
-    EXPECT_EQ(copy.events, sim.events);
-    EXPECT_EQ(copy.session.live->pawns, sim.session.live->pawns);
+    testing::expect_copy_plays_on(Kind::Knockout, 6, 2, 25000);
 }
 
 }  // namespace
