@@ -86,6 +86,11 @@ std::expected<void, std::string> App::update() {
             return ran;
         }
     }
+    if (world_.check_change_ticks()) {
+        for (ecs::Schedule& s : schedules_) {
+            s.check_change_ticks(world_.change_tick());
+        }
+    }
     return {};
 }
 

@@ -236,6 +236,12 @@ std::expected<void, std::string> Schedule::run(World& world) {
     return {};
 }
 
+void Schedule::check_change_ticks(Tick now) {
+    for (Node& node : systems_) {
+        node.system->check_change_ticks(now);
+    }
+}
+
 std::vector<std::string_view> Schedule::order() const {
     std::vector<std::string_view> names;
     for (std::size_t i : order_) {

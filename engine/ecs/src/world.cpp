@@ -276,6 +276,26 @@ void World::run_observers(TypeId event, const void* data, Entity target) {
     }
 }
 
+bool World::check_change_ticks() {
+    if (Tick(change_tick_ - last_check_tick_) < check_tick_threshold) {
+        return false;
+    }
+    for (StorageBase* storage : storage_list_) {
+        storage->check_change_ticks(change_tick_);
+    }
+    for (ResourceSlot& slot : resources_) {
+        clamp_tick(slot.ticks.added, change_tick_);
+        clamp_tick(slot.ticks.changed, change_tick_);
+    }
+    for (auto& [event, slots] : observers_) {
+        for (ObserverSlot& slot : slots) {
+            slot.system->check_change_ticks(change_tick_);
+        }
+    }
+    last_check_tick_ = change_tick_;
+    return true;
+}
+
 void World::apply(CommandQueue& queue) {
     flush_reserved();
     queue.run_all(*this);

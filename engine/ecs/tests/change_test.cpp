@@ -15,6 +15,40 @@ struct Settings {
     int volume = 0;
 };
 
+// Ticks compare by age from the current run, so the window works the same across the wrap.
+TEST(ChangeDetection, NewerMeansAfterTheLastRunAndNotAfterThisRun) {
+    constexpr Tick top = ~Tick{0};
+    struct Case {
+        Tick tick, last_run, this_run;
+        bool newer;
+    };
+    const Case cases[] = {
+        {5, 4, 9, true},
+        {4, 4, 9, false},
+        {9, 4, 9, true},
+        {10, 4, 9, false},
+        {3, 4, 9, false},
+        {5, 5, 5, false},
+        {top, top - 1, 2, true},
+        {0, top, 2, true},
+        {2, top, 2, true},
+        {top - 1, top - 1, 2, false},
+        {3, top, 2, false},
+        {top - 2, top - 1, 2, false},
+        {1, oldest_tick(1), 1, true},
+        {top - 5, oldest_tick(1), 1, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(is_newer(c.tick, c.last_run, c.this_run), c.newer)
+            << c.tick << " after " << c.last_run << " up to " << c.this_run;
+    }
+    Tick old = 7;
+    clamp_tick(old, 7 + max_change_age);
+    EXPECT_EQ(old, 7u);
+    clamp_tick(old, 8 + max_change_age);
+    EXPECT_EQ(old, 8u);
+}
+
 TEST(ChangeDetection, AddedAndChangedSinceTheSystemLastRan) {
     World world;
     Entity a = world.spawn(Score{0});

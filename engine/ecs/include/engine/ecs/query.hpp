@@ -234,20 +234,21 @@ struct Term<Without<C>> : ComponentState<C> {
     static std::tuple<> fetch(State, Entity, std::uint32_t, Ticks) { return {}; }
 };
 
-template <class C>
-struct Term<Added<C>> : ComponentState<C> {
+// Added and Changed: a filter on one of the component's two tick arrays.
+template <class C, Tick* (StorageBase::*ticks)()>
+struct TickFilter : ComponentState<C> {
     static constexpr bool is_filter = true;
     static constexpr bool checks_ticks = true;
     using typename ComponentState<C>::State;
     static constexpr bool walkable = true;
     using Cursor = const Tick*;
-    static Cursor cursor(State s) { return s->added_ticks(); }
+    static Cursor cursor(State s) { return (s->*ticks)(); }
     static Cursor seek(Cursor c, std::size_t slot) { return c + slot; }
     static void step(Cursor& c) { ++c; }
     static bool at_cursor(Cursor c, Ticks t) { return is_newer(*c, t.last_run, t.this_run); }
     static std::tuple<> fetch_at(Cursor, Entity, Ticks) { return {}; }
     static bool at(State s, std::uint32_t dense, Ticks t) {
-        return is_newer(s->added_at(dense), t.last_run, t.this_run);
+        return at_cursor(cursor(s) + dense, t);
     }
     static bool probe(State s, std::uint32_t index, std::uint32_t& dense, Ticks t) {
         return ComponentState<C>::present(s, index, dense) && at(s, dense, t);
@@ -256,25 +257,10 @@ struct Term<Added<C>> : ComponentState<C> {
 };
 
 template <class C>
-struct Term<Changed<C>> : ComponentState<C> {
-    static constexpr bool is_filter = true;
-    static constexpr bool checks_ticks = true;
-    using typename ComponentState<C>::State;
-    static constexpr bool walkable = true;
-    using Cursor = const Tick*;
-    static Cursor cursor(State s) { return s->changed_ticks(); }
-    static Cursor seek(Cursor c, std::size_t slot) { return c + slot; }
-    static void step(Cursor& c) { ++c; }
-    static bool at_cursor(Cursor c, Ticks t) { return is_newer(*c, t.last_run, t.this_run); }
-    static std::tuple<> fetch_at(Cursor, Entity, Ticks) { return {}; }
-    static bool at(State s, std::uint32_t dense, Ticks t) {
-        return is_newer(s->changed_at(dense), t.last_run, t.this_run);
-    }
-    static bool probe(State s, std::uint32_t index, std::uint32_t& dense, Ticks t) {
-        return ComponentState<C>::present(s, index, dense) && at(s, dense, t);
-    }
-    static std::tuple<> fetch(State, Entity, std::uint32_t, Ticks) { return {}; }
-};
+struct Term<Added<C>> : TickFilter<C, &StorageBase::added_ticks> {};
+
+template <class C>
+struct Term<Changed<C>> : TickFilter<C, &StorageBase::changed_ticks> {};
 
 template <class... Fs>
 struct Term<Or<Fs...>> {
@@ -330,8 +316,10 @@ class Query {
     // One item per matching entity: the term's own item when there is one term, else a tuple.
     using Item = std::conditional_t<item_count == 1, std::tuple_element_t<0, Items>, Items>;
 
-    // Outside systems, a query sees every change (last run 0) and writes at the current tick.
-    explicit Query(World& world) : Query(world, 0, world.change_tick()) {}
+    // Outside systems, a query sees every change still remembered and writes at the current
+    // tick.
+    explicit Query(World& world)
+        : Query(world, oldest_tick(world.change_tick()), world.change_tick()) {}
     Query(World& world, Tick last_run, Tick this_run)
         : world_(&world), states_(detail::Term<Ts>::init(world)...), ticks_{last_run, this_run} {
         choose_walk();

@@ -150,6 +150,8 @@ class Schedule {
     std::expected<void, std::string> build();
     // Runs every system once in order (builds first if needed; a build error is returned).
     std::expected<void, std::string> run(World& world);
+    // Clamps each system's last run (World::check_change_ticks).
+    void check_change_ticks(Tick now);
 
     // System names in execution order (after build).
     std::vector<std::string_view> order() const;

@@ -50,6 +50,14 @@ class StorageBase {
     Tick changed_at(std::uint32_t dense) const { return changed_[dense]; }
     Tick* added_ticks() { return added_.data(); }
     Tick* changed_ticks() { return changed_.data(); }
+    void check_change_ticks(Tick now) {
+        for (Tick& tick : added_) {
+            clamp_tick(tick, now);
+        }
+        for (Tick& tick : changed_) {
+            clamp_tick(tick, now);
+        }
+    }
 
     TypeId component() const { return component_; }
     // The removal event of this component type and its (empty) payload object.

@@ -149,6 +149,8 @@ class FunctionSystem<F, ArgList<A...>> final : public System {
     void run(World& world, const TriggerContext* trigger) override {
         if (!states_) {
             states_.emplace(Param<A>::init(world)...);
+            // A first run sees everything still remembered, however long the world has run.
+            last_run_ = oldest_tick(world.change_tick());
         }
         if (std::optional<std::string> problem = find_problem(world, trigger)) {
             // Reported once; the system stays in its schedule and runs once it can.
@@ -168,6 +170,7 @@ class FunctionSystem<F, ArgList<A...>> final : public System {
         world.flush_reserved();
         world.settle_groups();
     }
+    void check_change_ticks(Tick now) override { clamp_tick(last_run_, now); }
 
   private:
     std::optional<std::string> find_problem(World& world, const TriggerContext* trigger) {

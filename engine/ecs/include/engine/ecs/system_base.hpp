@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include <engine/ecs/entity.hpp>
+#include <engine/ecs/tick.hpp>
 
 namespace engine::ecs {
 
@@ -22,6 +23,8 @@ class System {
     virtual std::string_view name() const = 0;
     // Runs the callable once and applies its deferred commands. `trigger` is set for observers.
     virtual void run(World& world, const TriggerContext* trigger = nullptr) = 0;
+    // Clamps the tick of the last run to the oldest remembered age (tick.hpp).
+    virtual void check_change_ticks(Tick now) = 0;
 };
 
 }  // namespace engine::ecs

@@ -6,17 +6,38 @@
 
 namespace engine::ecs {
 
-// 64 bits never wrap in the life of a process, so plain comparisons suffice.
-using Tick = std::uint64_t;
+// Ticks are 32 bits, half the memory traffic of 64 on every write through a query; they wrap
+// (after about four days of a busy frame loop), so they are compared by age relative to the
+// current tick, and the world clamps every stored tick before its age could wrap
+// (World::check_change_ticks, run by the app's frame loop).
+using Tick = std::uint32_t;
+
+// The oldest age a stored tick keeps; anything older is clamped to it.
+inline constexpr Tick check_tick_threshold = 518'400'000;
+inline constexpr Tick max_change_age = ~Tick{0} - (2 * check_tick_threshold - 1);
+
+// The tick that stands for "before everything still remembered", seen from `now`.
+constexpr Tick oldest_tick(Tick now) {
+    return now - max_change_age;
+}
+
+// Moves `tick` forward to the oldest remembered age when it is older, so that its age keeps
+// fitting in a Tick.
+constexpr void clamp_tick(Tick& tick, Tick now) {
+    if (Tick(now - tick) > max_change_age) {
+        tick = oldest_tick(now);
+    }
+}
 
 struct ComponentTicks {
     Tick added = 0;
     Tick changed = 0;
 };
 
-// True when `tick` lies after `last_run` (and not after `this_run`).
+// True when `tick` lies after `last_run` (and not after `this_run`), counting in wrapping
+// arithmetic: the tick is younger, seen from this run, than the last run.
 constexpr bool is_newer(Tick tick, Tick last_run, Tick this_run) {
-    return tick > last_run && tick <= this_run;
+    return Tick(this_run - tick) < Tick(this_run - last_run);
 }
 
 // Mutable access that records a change when the value is reached through -> or *.

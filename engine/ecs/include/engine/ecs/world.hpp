@@ -214,6 +214,10 @@ class World {
     // Gives a system run its tick and moves the world past it, so that whatever happens after
     // the run (its commands, direct writes) is newer than the run itself.
     Tick increment_change_tick() { return change_tick_++; }
+    // Keeps every stored tick young enough to compare across the wrap (tick.hpp): once every
+    // check_tick_threshold ticks it clamps the ticks of components, resources and observers.
+    // Returns whether it did, so that the owner of the schedules clamps its systems too.
+    bool check_change_ticks();
 
     // --- observers ---
     // `target` placeholder: sees every trigger of the event; otherwise only those on `target`,
@@ -330,8 +334,8 @@ class World {
     std::size_t entity_observers_ = 0;
     ObserverId next_observer_ = 1;
 
-    // Starts at 1 so that a system that never ran (last run 0) sees everything.
     Tick change_tick_ = 1;
+    Tick last_check_tick_ = 1;
 };
 
 }  // namespace engine::ecs
