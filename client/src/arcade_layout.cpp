@@ -9,6 +9,7 @@
 
 #include "kovali/client/arcade_screens.hpp"
 #include "kovali/client/venue_markers.hpp"
+#include "layout_nodes.hpp"
 
 namespace kovali::arcade {
 
@@ -23,22 +24,9 @@ constexpr Color amber = Color::srgb(1.0F, 0.8F, 0.4F);
 constexpr Color cyan = Color::srgb(0.35F, 0.9F, 0.85F);
 constexpr Color night = Color::srgb(0.018F, 0.035F, 0.065F, 0.95F);
 
-ui::Text text(std::string content, float size, Color colour) {
-    return ui::Text::of(std::move(content), ui::TextFont::sized(size), colour);
-}
-
-ui::Node column(float gap) {
-    ui::Node node;
-    node.flex_direction = ui::FlexDirection::column;
-    node.row_gap = Val::Px(gap);
-    return node;
-}
-
-ui::Node row(float column_gap) {
-    ui::Node node;
-    node.column_gap = Val::Px(column_gap);
-    return node;
-}
+using layout::column;
+using layout::row;
+using layout::text;
 
 // An absolutely placed card of the given width, at most 92 % of the screen wide.
 ui::Node card(float width, float padding, float gap) {
@@ -182,33 +170,16 @@ void spawn_guidance(ecs::Commands& commands) {
 }
 
 void spawn_panel(ecs::Commands& commands) {
-    ui::Node backdrop;
-    backdrop.position_type = ui::PositionType::absolute;
-    backdrop.left = Val::Px(0.0F);
-    backdrop.top = Val::Px(0.0F);
-    backdrop.width = Val::Percent(100.0F);
-    backdrop.height = Val::Percent(100.0F);
-    backdrop.justify_content = ui::JustifyContent::center;
-    backdrop.align_items = ui::AlignItems::center;
-    ecs::EntityCommands root =
-        commands.spawn(backdrop, ui::BackgroundColor{Color::srgb(0.005F, 0.012F, 0.025F, 0.72F)},
-                       ui::ZIndex{60}, hidden(), Panel{});
+    ecs::EntityCommands root = commands.spawn(
+        layout::backdrop(), ui::BackgroundColor{Color::srgb(0.005F, 0.012F, 0.025F, 0.72F)},
+        ui::ZIndex{60}, hidden(), Panel{});
 
-    ui::Node node = column(10.0F);
-    node.width = Val::Px(660.0F);
-    node.max_width = Val::Percent(92.0F);
-    node.max_height = Val::Percent(94.0F);
-    node.padding = ui::UiRect::all(Val::Px(22.0F));
-    node.border = ui::UiRect::all(Val::Px(1.0F));
-    node.overflow_y = ui::Overflow::scroll;
-    ecs::EntityCommands body = root.spawn_child(
-        node, ui::BorderRadius::px(14.0F), ui::BackgroundColor{Color::srgb(0.02F, 0.035F, 0.065F)},
-        ui::BorderColor{Color::srgb(0.12F, 0.42F, 0.55F)}, ui::ScrollPosition{});
+    ecs::EntityCommands body =
+        root.spawn_child(layout::modal_card(660.0F, 92.0F, 94.0F), ui::BorderRadius::px(14.0F),
+                         ui::BackgroundColor{Color::srgb(0.02F, 0.035F, 0.065F)},
+                         ui::BorderColor{Color::srgb(0.12F, 0.42F, 0.55F)}, ui::ScrollPosition{});
 
-    ui::Node header;
-    header.justify_content = ui::JustifyContent::space_between;
-    header.align_items = ui::AlignItems::center;
-    ecs::EntityCommands top = body.spawn_child(header);
+    ecs::EntityCommands top = body.spawn_child(layout::header_row());
     top.spawn_child(ui::Node{},
                     text("KOVALI  /  CITY GAMES", 15.0F, Color::srgb(0.26F, 0.83F, 1.0F)));
     ecs::EntityCommands close = spawn_button(top, control::close, 0, "CLOSE");
@@ -224,10 +195,7 @@ void spawn_panel(ecs::Commands& commands) {
                           13.0F, Color::srgb(0.4F, 0.9F, 0.88F)),
                      Slot{13});
 
-    ui::Node actions = row(8.0F);
-    actions.flex_wrap = ui::FlexWrap::wrap;
-    actions.row_gap = Val::Px(6.0F);
-    ecs::EntityCommands act = body.spawn_child(actions);
+    ecs::EntityCommands act = body.spawn_child(row(8.0F, 6.0F));
     add_button(act, control::guide, 0, "GUIDE & JOIN ON ARRIVAL", 13.0F);
     add_join_button(act, 13.0F);
     add_button(act, control::leave, 0, "LEAVE GAME", 13.0F);
@@ -235,10 +203,7 @@ void spawn_panel(ecs::Commands& commands) {
 
     body.spawn_child(ui::Node{}, text("", 15.0F, white), Slot{14});
 
-    ui::Node pad_row = row(7.0F);
-    pad_row.flex_wrap = ui::FlexWrap::wrap;
-    pad_row.row_gap = Val::Px(5.0F);
-    ecs::EntityCommands pad = body.spawn_child(pad_row);
+    ecs::EntityCommands pad = body.spawn_child(row(7.0F, 5.0F));
     for (std::uint32_t digit = 1; digit <= 4; ++digit)
         add_button(pad, control::digit, digit, std::to_string(digit), 16.0F);
     add_button(pad, control::erase, 0, "\u232b", 13.0F);

@@ -6,6 +6,7 @@
 #include <engine/ecs/schedule.hpp>
 
 #include "kovali/client/homes_panel.hpp"
+#include "layout_nodes.hpp"
 
 namespace kovali {
 
@@ -20,26 +21,9 @@ using ui::Val;
 constexpr Color button_blue = Color::srgb(0.075F, 0.18F, 0.24F, 1.0F);
 constexpr Color row_card = Color::srgb(0.035F, 0.065F, 0.09F, 1.0F);
 
-ui::Text text(std::string content, float size, Color colour = ui::white) {
-    return ui::Text::of(std::move(content), ui::TextFont::sized(size), colour);
-}
-
-ui::Node column(float gap) {
-    ui::Node node;
-    node.flex_direction = ui::FlexDirection::column;
-    node.row_gap = Val::Px(gap);
-    return node;
-}
-
-ui::Node row(float column_gap, float row_gap = 0.0F) {
-    ui::Node node;
-    node.column_gap = Val::Px(column_gap);
-    if (row_gap > 0.0F) {
-        node.flex_wrap = ui::FlexWrap::wrap;
-        node.row_gap = Val::Px(row_gap);
-    }
-    return node;
-}
+using layout::column;
+using layout::row;
+using layout::text;
 
 // Every item of the scrolling card keeps its height: the card scrolls instead of squeezing its
 // items under their content.
@@ -133,35 +117,17 @@ ButtonBundle button(Control::Kind kind, std::uint8_t index, std::string label) {
 void setup(ecs::Commands commands) {
     spawn_launcher(commands);
 
-    ui::Node backdrop;
-    backdrop.position_type = ui::PositionType::absolute;
-    backdrop.left = Val::Px(0.0F);
-    backdrop.top = Val::Px(0.0F);
-    backdrop.width = Val::Percent(100.0F);
-    backdrop.height = Val::Percent(100.0F);
-    backdrop.justify_content = ui::JustifyContent::center;
-    backdrop.align_items = ui::AlignItems::center;
-    ecs::EntityCommands root =
-        commands.spawn(backdrop, ui::BackgroundColor{Color::srgb(0.003F, 0.012F, 0.025F, 0.83F)},
-                       ui::ZIndex{80}, ui::UiVisibility{ui::Visibility::hidden}, Panel{});
+    ecs::EntityCommands root = commands.spawn(
+        layout::backdrop(), ui::BackgroundColor{Color::srgb(0.003F, 0.012F, 0.025F, 0.83F)},
+        ui::ZIndex{80}, ui::UiVisibility{ui::Visibility::hidden}, Panel{});
 
-    ui::Node node = column(10.0F);
-    node.width = Val::Px(850.0F);
-    node.max_width = Val::Percent(94.0F);
-    node.max_height = Val::Percent(95.0F);
-    node.padding = ui::UiRect::all(Val::Px(22.0F));
-    node.border = ui::UiRect::all(Val::Px(1.0F));
-    node.overflow_y = ui::Overflow::scroll;
     ecs::EntityCommands card =
-        root.spawn_child(node, ui::BorderRadius::px(14.0F),
+        root.spawn_child(layout::modal_card(850.0F, 94.0F, 95.0F), ui::BorderRadius::px(14.0F),
                          ui::BackgroundColor{Color::srgb(0.018F, 0.035F, 0.055F, 1.0F)},
                          ui::BorderColor{Color::srgb(0.16F, 0.48F, 0.48F, 1.0F)},
                          ui::ScrollPosition{}, ScrollPanel{});
 
-    ui::Node header;
-    header.justify_content = ui::JustifyContent::space_between;
-    header.align_items = ui::AlignItems::center;
-    ecs::EntityCommands top = card.spawn_child(fixed(header));
+    ecs::EntityCommands top = card.spawn_child(fixed(layout::header_row()));
     top.spawn_child(ui::Node{}, text("KOVALI  /  MAKE A PLACE YOURS", 14.0F,
                                      Color::srgb(0.36F, 0.88F, 0.76F, 1.0F)));
     ecs::EntityCommands close =

@@ -12,6 +12,7 @@
 
 #include "kovali/client/crash_handling.hpp"
 #include "kovali/client/hud_style.hpp"
+#include "layout_nodes.hpp"
 
 namespace kovali::game_hud {
 
@@ -208,13 +209,8 @@ void mission_result(ecs::Commands& commands) {
 }
 
 void fade(ecs::Commands& commands) {
-    ui::Node cover = absolute();
-    cover.left = Val::Px(0.0F);
-    cover.top = Val::Px(0.0F);
-    cover.width = Val::Percent(100.0F);
-    cover.height = Val::Percent(100.0F);
-    commands.spawn(cover, ui::BackgroundColor{ui::transparent}, ui::FocusPolicy::pass,
-                   ui::ZIndex{200}, Part::Fade, hidden());
+    commands.spawn(layout::fill_screen(), ui::BackgroundColor{ui::transparent},
+                   ui::FocusPolicy::pass, ui::ZIndex{200}, Part::Fade, hidden());
 }
 
 void corner_button(ecs::Commands& commands, float top, ui::Color edge, Action action,
@@ -305,10 +301,7 @@ void phone_tile(Commands& page, const PhoneTile& row) {
     Commands button = page.spawn_child(
         tile, ui::Button{}, row.action, ui::BorderColor{ui::Color::srgb(0.58F, 0.42F, 1.0F, 0.55F)},
         ui::BorderRadius::px(12.0F), ui::BackgroundColor{palette::tile});
-    ui::Node top;
-    top.align_items = ui::AlignItems::center;
-    top.justify_content = ui::JustifyContent::space_between;
-    Commands line = button.spawn_child(top, ui::FocusPolicy::pass);
+    Commands line = button.spawn_child(layout::header_row(), ui::FocusPolicy::pass);
     line.spawn_child(ui::Node{}, medium(row.label, 14.0F, palette::white), ui::FocusPolicy::pass);
     key_cap(line, row.key);
     button.spawn_child(ui::Node{}, medium(row.description, 11.0F, palette::mist),
@@ -330,10 +323,7 @@ void phone(ecs::Commands& commands) {
                        ui::ZIndex{60}, Part::Phone, ecs::Name("Phone"), hidden());
     add_neon(root, palette::cyan, palette::pink, 0.35F);
 
-    ui::Node header;
-    header.align_items = ui::AlignItems::center;
-    header.justify_content = ui::JustifyContent::space_between;
-    Commands top = root.spawn_child(header);
+    Commands top = root.spawn_child(layout::header_row());
     slot_text(top, Slot::Clock, medium("", 24.0F, palette::white));
     slot_text(top, Slot::CityPlace, medium("", 12.0F, palette::mist));
 

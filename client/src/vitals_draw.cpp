@@ -12,6 +12,7 @@
 #include "kovali/client/city_navigation.hpp"
 #include "kovali/client/homes.hpp"
 #include "kovali/client/hud_state.hpp"
+#include "kovali/client/hud_style.hpp"
 #include "kovali/client/hud_visibility.hpp"
 #include "kovali/client/vitals_hud.hpp"
 #include "kovali/client/weapons.hpp"
@@ -27,14 +28,15 @@ using PoliceKind = vitals::Police::Kind;
 
 namespace {
 
-constexpr ui::Color cyan = ui::Color::srgb(0.24F, 0.94F, 1.0F);
+// The HUD's palette, then the vitals HUD's own colours.
+using game_hud::palette::cyan;
+using game_hud::palette::gold;
+using game_hud::palette::ink;
+using game_hud::palette::mist;
+using game_hud::palette::pink;
+using game_hud::palette::white;
 constexpr ui::Color blue = ui::Color::srgb(0.35F, 0.58F, 1.0F);
 constexpr ui::Color red = ui::Color::srgb(1.0F, 0.3F, 0.38F);
-constexpr ui::Color gold = ui::Color::srgb(1.0F, 0.87F, 0.3F);
-constexpr ui::Color pink = ui::Color::srgb(1.0F, 0.34F, 0.72F);
-constexpr ui::Color lavender = ui::Color::srgb(0.7F, 0.76F, 0.94F);
-constexpr ui::Color white = ui::Color::srgb(0.97F, 0.98F, 1.0F);
-constexpr ui::Color ink = ui::Color::srgb(0.05F, 0.04F, 0.16F);
 constexpr ui::Color green = ui::Color::srgb(0.3F, 0.95F, 0.63F);
 constexpr ui::Color bar_border = ui::Color::srgb(0.5F, 0.9F, 1.0F, 0.45F);
 constexpr ui::Color faint = ui::Color::srgb(1.0F, 1.0F, 1.0F, 0.16F);
@@ -241,7 +243,7 @@ void draw(ecs::Res<engine::time::RealTime> clock, ecs::Res<WorldState> world,
                     set_text(text, police.label());
                 else
                     set_text(text, "CLEAN");
-                ui::Color colour = lavender.with_alpha(0.55F);
+                ui::Color colour = mist.with_alpha(0.55F);
                 if (chase)
                     colour = pink;
                 else if (k == PoliceKind::Noticed || k == PoliceKind::HackLocked)
@@ -276,18 +278,18 @@ void draw(ecs::Res<engine::time::RealTime> clock, ecs::Res<WorldState> world,
             case Kind::WeaponSlot: {
                 const bool on = i == selected;
                 set_field(background, &ui::BackgroundColor::color, on ? cyan : ui::transparent);
-                set_field(border, &ui::BorderColor::color, on ? cyan : lavender.with_alpha(0.3F));
+                set_field(border, &ui::BorderColor::color, on ? cyan : mist.with_alpha(0.3F));
                 break;
             }
             case Kind::WeaponKey:
                 set_field(background, &ui::BackgroundColor::color,
-                          i == selected ? ink : lavender.with_alpha(0.22F));
+                          i == selected ? ink : mist.with_alpha(0.22F));
                 break;
             case Kind::WeaponKeyText:
                 set_text_colour(text, i == selected ? cyan : white);
                 break;
             case Kind::WeaponName:
-                set_text_colour(text, i == selected ? ink : lavender);
+                set_text_colour(text, i == selected ? ink : mist);
                 break;
             case Kind::PoliceHint: {
                 const std::string_view line = hint(k);

@@ -10,6 +10,7 @@
 
 #include "kovali/client/hud_style.hpp"
 #include "kovali/client/vitals_hud.hpp"
+#include "layout_nodes.hpp"
 
 namespace kovali::vitals_hud {
 
@@ -22,16 +23,16 @@ namespace {
 constexpr std::uint32_t icon_size = 40;
 constexpr float pi = std::numbers::pi_v<float>;
 
+// The HUD's palette, then the vitals HUD's own colours.
+using game_hud::palette::cyan;
+using game_hud::palette::gold;
+using game_hud::palette::mist;
+using game_hud::palette::pink;
+using game_hud::palette::violet;
+using game_hud::palette::white;
 constexpr ui::Color dark = ui::Color::srgb(0.02F, 0.02F, 0.07F, 0.9F);
 constexpr ui::Color bar_border = ui::Color::srgb(0.5F, 0.9F, 1.0F, 0.45F);
-constexpr ui::Color white = ui::Color::srgb(0.97F, 0.98F, 1.0F);
-constexpr ui::Color lavender = ui::Color::srgb(0.7F, 0.76F, 0.94F);
-constexpr ui::Color cyan = ui::Color::srgb(0.24F, 0.94F, 1.0F);
-constexpr ui::Color pink = ui::Color::srgb(1.0F, 0.34F, 0.72F);
-constexpr ui::Color gold = ui::Color::srgb(1.0F, 0.87F, 0.3F);
 constexpr ui::Color green = ui::Color::srgb(0.3F, 0.95F, 0.63F);
-constexpr ui::Color violet = ui::Color::srgb(0.58F, 0.42F, 1.0F);
-constexpr ui::Color card = ui::Color::srgb(0.075F, 0.05F, 0.17F, 0.88F);
 
 template <class Inside>
 engine::mesh::Image icon(Inside inside) {
@@ -56,16 +57,6 @@ engine::mesh::Image icon(Inside inside) {
         }
     }
     return image;
-}
-
-ui::Node absolute_fill() {
-    ui::Node node;
-    node.position_type = ui::PositionType::absolute;
-    node.left = Val::Px(0.0F);
-    node.top = Val::Px(0.0F);
-    node.width = Val::Percent(100.0F);
-    node.height = Val::Percent(100.0F);
-    return node;
 }
 
 ui::Node row(float gap) {
@@ -185,15 +176,16 @@ void bar(ecs::EntityCommands& parent, Piece frame_piece, Piece trail, Piece fill
     ecs::EntityCommands frame_node =
         parent.spawn_child(node, ui::BorderRadius::px(height / 2.0F), ui::BackgroundColor{dark},
                            ui::BorderColor{bar_border}, ui::FocusPolicy::pass, frame_piece);
-    frame_node.spawn_child(absolute_fill(), ui::BackgroundColor{ui::Color::srgb(1, 1, 1, 0.85F)},
+    frame_node.spawn_child(layout::fill_screen(),
+                           ui::BackgroundColor{ui::Color::srgb(1, 1, 1, 0.85F)},
                            ui::FocusPolicy::pass, trail);
-    frame_node.spawn_child(absolute_fill(), bar_fill(0), ui::FocusPolicy::pass, fill);
-    ui::Node gloss = absolute_fill();
+    frame_node.spawn_child(layout::fill_screen(), bar_fill(0), ui::FocusPolicy::pass, fill);
+    ui::Node gloss = layout::fill_screen();
     gloss.height = Val::Percent(42.0F);
     frame_node.spawn_child(gloss, ui::BackgroundColor{ui::Color::srgb(1, 1, 1, 0.17F)},
                            ui::FocusPolicy::pass);
     for (const float at : {20.0F, 40.0F, 60.0F, 80.0F}) {
-        ui::Node tick = absolute_fill();
+        ui::Node tick = layout::fill_screen();
         tick.left = Val::Percent(at);
         tick.width = Val::Px(2.0F);
         frame_node.spawn_child(tick,
@@ -219,7 +211,8 @@ void setup(ecs::Commands commands, ecs::ResMut<ImageStore> images) {
     ecs::EntityCommands root = commands.spawn(
         panel, ecs::Name("Vitals"), Piece{Kind::VitalsPanel},
         ui::BorderRadius{Val::Px(6.0F), Val::Px(18.0F), Val::Px(18.0F), Val::Px(6.0F)},
-        ui::BackgroundColor{card}, ui::ZIndex{12}, ui::UiVisibility{ui::Visibility::hidden});
+        ui::BackgroundColor{game_hud::palette::panel}, ui::ZIndex{12},
+        ui::UiVisibility{ui::Visibility::hidden});
     frame(root, cyan, 0.35F);
 
     ecs::EntityCommands health = root.spawn_child(row(8.0F), ui::FocusPolicy::pass);
@@ -245,7 +238,7 @@ void setup(ecs::Commands commands, ecs::ResMut<ImageStore> images) {
     meter.display = ui::Display::none;
     root.spawn_child(meter, ui::BorderRadius::px(2.0F), ui::BackgroundColor{dark},
                      ui::FocusPolicy::pass, Piece{Kind::PoliceMeter})
-        .spawn_child(absolute_fill(),
+        .spawn_child(layout::fill_screen(),
                      ui::BackgroundGradient{{left_to_right(ui::Color::srgb(1.0F, 0.3F, 0.38F),
                                                            ui::Color::srgb(0.35F, 0.58F, 1.0F))}},
                      ui::FocusPolicy::pass, Piece{Kind::PoliceMeterFill});
@@ -254,7 +247,7 @@ void setup(ecs::Commands commands, ecs::ResMut<ImageStore> images) {
     image_node(credits, coin, 18.0F, gold);
     credits.spawn_child(ui::Node{}, text("", 19.0F, gold), ui::FocusPolicy::pass,
                         Piece{Kind::CreditsText});
-    credits.spawn_child(ui::Node{}, text("CREDITS", 10.0F, lavender, true), ui::FocusPolicy::pass);
+    credits.spawn_child(ui::Node{}, text("CREDITS", 10.0F, mist, true), ui::FocusPolicy::pass);
     credits.spawn_child(ui::Node{}, text("", 14.0F, green), ui::FocusPolicy::pass,
                         Piece{Kind::CreditsChange});
 
@@ -271,7 +264,7 @@ void setup(ecs::Commands commands, ecs::ResMut<ImageStore> images) {
         slot.border = ui::UiRect::all(Val::Px(1.0F));
         ecs::EntityCommands slot_node = slots.spawn_child(
             slot, ui::BorderRadius::px(7.0F), ui::BackgroundColor{ui::transparent},
-            ui::BorderColor{lavender.with_alpha(0.3F)}, ui::FocusPolicy::pass,
+            ui::BorderColor{mist.with_alpha(0.3F)}, ui::FocusPolicy::pass,
             Piece{Kind::WeaponSlot, i});
         ui::Node key;
         key.width = Val::Px(14.0F);
@@ -280,19 +273,19 @@ void setup(ecs::Commands commands, ecs::ResMut<ImageStore> images) {
         key.align_items = ui::AlignItems::center;
         slot_node
             .spawn_child(key, ui::BorderRadius::px(4.0F),
-                         ui::BackgroundColor{lavender.with_alpha(0.22F)}, ui::FocusPolicy::pass,
+                         ui::BackgroundColor{mist.with_alpha(0.22F)}, ui::FocusPolicy::pass,
                          Piece{Kind::WeaponKey, i})
             .spawn_child(ui::Node{}, text(std::to_string(i + 1), 10.0F, white),
                          ui::FocusPolicy::pass, Piece{Kind::WeaponKeyText, i});
         // A name never breaks inside the narrow slot.
-        ui::Text name = text(names[i], 10.0F, lavender);
+        ui::Text name = text(names[i], 10.0F, mist);
         name.line_break = ui::LineBreak::no_wrap;
         slot_node.spawn_child(ui::Node{}, std::move(name), ui::FocusPolicy::pass,
                               Piece{Kind::WeaponName, i});
     }
     ui::Node hint;
     hint.display = ui::Display::none;
-    root.spawn_child(hint, text("", 11.0F, lavender, true), ui::FocusPolicy::pass,
+    root.spawn_child(hint, text("", 11.0F, mist, true), ui::FocusPolicy::pass,
                      Piece{Kind::PoliceHint});
 
     ui::Node opponent;
@@ -313,7 +306,7 @@ void setup(ecs::Commands commands, ecs::ResMut<ImageStore> images) {
     card_node.row_gap = Val::Px(5.0F);
     ecs::EntityCommands opponent_card = opponent_root.spawn_child(
         card_node, ui::BorderRadius{Val::Px(16.0F), Val::Px(5.0F), Val::Px(16.0F), Val::Px(5.0F)},
-        ui::BackgroundColor{card}, ui::FocusPolicy::pass);
+        ui::BackgroundColor{game_hud::palette::panel}, ui::FocusPolicy::pass);
     frame(opponent_card, pink, 0.4F);
     ui::Node header;
     header.flex_direction = ui::FlexDirection::row;

@@ -55,9 +55,12 @@ std::size_t GridCellHash::operator()(GridCell cell) const noexcept {
 CityIndex::CityIndex(std::vector<CityObject> objects) : objects_(std::move(objects)) {
     by_id_.reserve(objects_.size());
     bounds_.reserve(objects_.size());
+    plan_.reserve(objects_.size());
     for (std::uint32_t i = 0; i < objects_.size(); ++i) {
         const CityObject& o = objects_[i];
         by_id_.insert_or_assign(o.id, i);
+        const std::optional<glm::vec3> light = o.light_position();
+        plan_.push_back({light.value_or(glm::vec3(0.0f)), o.id, o.kind, light.has_value()});
         const Box& box = bounds_.emplace_back(o.world_bounds());
         const CellRange range{grid_cell(box.center.x - box.half_extents.x),
                               grid_cell(box.center.x + box.half_extents.x),
@@ -115,15 +118,6 @@ std::vector<std::uint32_t> CityIndex::collect(glm::vec3 point, float radius,
             }
         }
     }
-    // A NaN distance fails the test.
-    const auto within = [&](std::uint32_t i) {
-        const float d = box_distance(bounds_[i], point);
-        if (!(d <= radius))
-            return false;
-        if (distances != nullptr)
-            distances->push_back(d);
-        return true;
-    };
     // Wide queries gather most objects, many of them from several cells: marking them by index
     // is cheaper than sorting the gathered list.
     if (found.size() * 8 > objects_.size()) {
@@ -131,23 +125,42 @@ std::vector<std::uint32_t> CityIndex::collect(glm::vec3 point, float radius,
         for (const std::uint32_t i : found) {
             marked[i] = 1;
         }
-        found.clear();
+        // Written without a branch: most objects are marked, in no pattern a predictor follows.
+        found.resize(std::max(found.size(), objects_.size()));
+        std::size_t count = 0;
         for (std::uint32_t i = 0; i < marked.size(); ++i) {
-            if (marked[i] != 0 && within(i)) {
-                found.push_back(i);
-            }
+            found[count] = i;
+            count += marked[i];
         }
-        return found;
+        found.resize(count);
+    } else {
+        std::sort(found.begin(), found.end());
+        found.erase(std::unique(found.begin(), found.end()), found.end());
     }
-    std::sort(found.begin(), found.end());
-    found.erase(std::unique(found.begin(), found.end()), found.end());
+    keep_within(found, point, radius, distances);
+    return found;
+}
+
+void CityIndex::keep_within(std::vector<std::uint32_t>& found, glm::vec3 point, float radius,
+                            std::vector<float>* distances) const {
+    if (distances != nullptr) {
+        distances->resize(found.size());
+    }
+    // Every candidate is measured and written, and the count moves on only for one within the
+    // radius (a NaN distance fails the test); no branch on the outcome.
     std::size_t kept = 0;
     for (const std::uint32_t i : found) {
-        if (within(i))
-            found[kept++] = i;
+        const float d = box_distance(bounds_[i], point);
+        found[kept] = i;
+        if (distances != nullptr) {
+            (*distances)[kept] = d;
+        }
+        kept += d <= radius ? 1 : 0;
     }
     found.resize(kept);
-    return found;
+    if (distances != nullptr) {
+        distances->resize(kept);
+    }
 }
 
 const CityObject* CityIndex::object(std::uint32_t id) const {

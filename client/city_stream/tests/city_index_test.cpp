@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,46 @@ INSTANTIATE_TEST_SUITE_P(
                     CandidateRow{"across_cells", {650, 1, 0}, 360.0f, {1, 2}},
                     CandidateRow{"huge_radius", {0, 1, 0}, 1e30f, {0, 1, 2, 3}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Narrow queries take the sorted path and wide ones the marked path; both must give every
+// object within the radius once, ascending, with its box distance, as a walk over all does.
+TEST(CityIndex, CandidatesMatchAWalkOverEveryObject) {
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> place(-1500.0f, 1500.0f);
+    std::uniform_real_distribution<float> size(0.1f, 40.0f);
+    std::vector<CityObject> objects;
+    for (std::uint32_t n = 0; n < 4000; ++n) {
+        glm::vec3 at{place(random), 0.0f, place(random)};
+        if (n % 5 == 0) {
+            at = {std::round(at.x / 16.0f) * 16.0f, 0.0f, std::round(at.z / 16.0f) * 16.0f};
+        }
+        // Every 500th spans more cells than any object is bucketed in: it is found from anywhere.
+        const glm::vec3 half = n % 500 == 0 ? glm::vec3{3000.0f, 1.0f, 3000.0f}
+                                            : glm::vec3{size(random), size(random), size(random)};
+        objects.push_back(city_test::box_object(n % 3000,
+                                                static_cast<city_scheduler::ObjectKind>(n % 3), at,
+                                                half, static_cast<std::uint8_t>(n % 4)));
+    }
+    const CityIndex index(std::move(objects));
+    std::uniform_real_distribution<float> radius_of(0.0f, 2500.0f);
+    for (int query = 0; query < 300; ++query) {
+        const glm::vec3 point{place(random), 5.0f, place(random)};
+        const float radius = query % 2 == 0 ? radius_of(random) / 40.0f : radius_of(random);
+        std::vector<std::uint32_t> expected;
+        std::vector<float> expected_distances;
+        for (std::uint32_t i = 0; i < index.objects().size(); ++i) {
+            const float d = city_scheduler::box_distance(index.world_bounds(i), point);
+            if (d <= radius) {
+                expected.push_back(i);
+                expected_distances.push_back(d);
+            }
+        }
+        std::vector<float> distances{1.0f, 2.0f};
+        ASSERT_EQ(index.candidates(point, radius, distances), expected) << "query " << query;
+        ASSERT_EQ(distances, expected_distances) << "query " << query;
+        ASSERT_EQ(index.candidates(point, radius), expected) << "query " << query;
+    }
+}
 
 TEST(CityIndex, LaterObjectWinsARepeatedId) {
     CityObject second = building(10, {5, 0, 0});

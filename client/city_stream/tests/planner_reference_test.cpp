@@ -91,14 +91,16 @@ class RankAll {
     std::unordered_set<std::uint32_t> previous_;
 };
 
-// A city dense enough to fill every cap near the middle, with repeated ids, equal distances
-// (a lattice) and lights on every kind.
-std::vector<CityObject> random_city(std::mt19937& random, std::size_t count, float spread) {
+// A city dense enough to fill every cap near the middle, with equal distances (a lattice),
+// lights on every kind and, unless asked for unique ids, repeated ids.
+std::vector<CityObject> random_city(std::mt19937& random, std::size_t count, float spread,
+                                    bool unique_ids = false) {
     std::uniform_real_distribution<float> place(-spread, spread);
     std::uniform_real_distribution<float> size(0.2f, 30.0f);
     std::vector<CityObject> objects;
     for (std::size_t n = 0; n < count; ++n) {
-        const auto id = static_cast<std::uint32_t>(random() % (count - count / 8));
+        const auto id = unique_ids ? static_cast<std::uint32_t>(count - n)
+                                   : static_cast<std::uint32_t>(random() % (count - count / 8));
         const auto kind = static_cast<ObjectKind>(random() % 3);
         glm::vec3 at{place(random), 0.0f, place(random)};
         if (random() % 4 == 0)
@@ -119,10 +121,12 @@ TEST(PlannerReference, EveryPassMatchesRankingEveryCandidate) {
     struct Shape {
         std::size_t count;
         float spread;
+        bool unique_ids = false;
     };
     for (const Shape shape : {Shape{300, 200.0f}, Shape{3000, 600.0f}, Shape{6000, 2500.0f},
-                              Shape{5000, 300.0f}, Shape{9000, 800.0f}}) {
-        const CityIndex index(random_city(random, shape.count, shape.spread));
+                              Shape{5000, 300.0f}, Shape{9000, 800.0f}, Shape{3000, 600.0f, true},
+                              Shape{9000, 800.0f, true}, Shape{12000, 1500.0f, true}}) {
+        const CityIndex index(random_city(random, shape.count, shape.spread, shape.unique_ids));
         Planner planner;
         RankAll reference;
         std::uniform_real_distribution<float> jump(-shape.spread, shape.spread);

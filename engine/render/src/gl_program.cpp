@@ -24,6 +24,19 @@ std::expected<GLuint, std::string> compile(GLenum stage, std::string_view source
     return shader;
 }
 
+// Takes ownership of `program` (shaders attached, glLinkProgram called): on failure it is deleted.
+std::expected<std::uint32_t, std::string> checked_link(GLuint program) {
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (ok == GL_FALSE) {
+        char log[4096] = {};
+        glGetProgramInfoLog(program, sizeof log, nullptr, log);
+        glDeleteProgram(program);
+        return std::unexpected(fmt::format("program does not link: {}", log));
+    }
+    return program;
+}
+
 }  // namespace
 
 std::expected<std::uint32_t, std::string> link_program(std::string_view vertex,
@@ -43,15 +56,7 @@ std::expected<std::uint32_t, std::string> link_program(std::string_view vertex,
     glLinkProgram(program);
     glDeleteShader(*vs);
     glDeleteShader(*fs);
-    GLint ok = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (ok == GL_FALSE) {
-        char log[4096] = {};
-        glGetProgramInfoLog(program, sizeof log, nullptr, log);
-        glDeleteProgram(program);
-        return std::unexpected(fmt::format("program does not link: {}", log));
-    }
-    return program;
+    return checked_link(program);
 }
 
 std::expected<std::uint32_t, std::string> link_compute(std::string_view source) {
@@ -63,15 +68,7 @@ std::expected<std::uint32_t, std::string> link_compute(std::string_view source) 
     glAttachShader(program, *cs);
     glLinkProgram(program);
     glDeleteShader(*cs);
-    GLint ok = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (ok == GL_FALSE) {
-        char log[4096] = {};
-        glGetProgramInfoLog(program, sizeof log, nullptr, log);
-        glDeleteProgram(program);
-        return std::unexpected(fmt::format("program does not link: {}", log));
-    }
-    return program;
+    return checked_link(program);
 }
 
 }  // namespace engine::render

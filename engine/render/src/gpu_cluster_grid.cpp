@@ -13,21 +13,19 @@
 #include <engine/render/cluster_grid.hpp>
 
 #include "gl_program.hpp"
+#include "glsl_join.hpp"
+#include "light_glsl.hpp"
 
 namespace engine::render {
 
 namespace {
 
-constexpr std::string_view assign_compute = R"(#version 430
+constexpr std::string_view assign_head = R"(#version 430
 layout(local_size_x = 64) in;
-struct GpuLight {
-    vec4 position_range;
-    vec4 color;
-    vec4 direction_cos_inner;
-    vec4 cos_outer;
-};
-layout(std430, binding = 0) readonly buffer Lights { GpuLight lights[]; };
-layout(std430, binding = 2) writeonly buffer Grid { uint grid[]; };
+)";
+
+constexpr std::string_view assign_body =
+    R"(layout(std430, binding = 2) writeonly buffer Grid { uint grid[]; };
 uniform mat4 u_view;
 uniform mat4 u_inverse_projection;
 // Tiles across, tiles up, slices, list slot size.
@@ -110,6 +108,9 @@ void main() {
     }
 }
 )";
+
+constexpr std::string_view assign_compute =
+    glsl_join<assign_head, shaders::gpu_lights, assign_body>;
 
 GLint at(GLuint program, const char* name) {
     return glGetUniformLocation(program, name);

@@ -2,6 +2,9 @@
 // marker line "//EXTENSION" stands.
 #include "shaders.hpp"
 
+#include "glsl_join.hpp"
+#include "light_glsl.hpp"
+
 namespace engine::render::shaders {
 
 const std::string_view mesh_vertex = R"(#version 430 core
@@ -73,7 +76,10 @@ void main() {
 }
 )";
 
-const std::string_view lit_fragment = R"(#version 430 core
+namespace {
+
+// The lit pass around the light records it shares with the cluster grid.
+constexpr std::string_view lit_head = R"(#version 430 core
 in vec3 v_world;
 in vec3 v_normal;
 in vec2 v_uv;
@@ -198,14 +204,10 @@ uniform vec4 u_fog_light_color;
 uniform float u_fog_light_exponent;
 uniform vec3 u_fog_light_direction;
 
-struct GpuLight {
-    vec4 position_range;
-    vec4 color;
-    vec4 direction_cos_inner;
-    vec4 cos_outer;
-};
-layout(std430, binding = 0) readonly buffer Lights { GpuLight lights[]; };
-// Light lists per screen tile (the CPU's) or per cluster (the GPU's grid): per list its first
+)";
+
+constexpr std::string_view lit_body =
+    R"(// Light lists per screen tile (the CPU's) or per cluster (the GPU's grid): per list its first
 // index and count, then the lists.
 layout(std430, binding = 2) readonly buffer Tiles { uint tiles[]; };
 // 0: every light, 1: screen tiles, 2: the cluster grid.
@@ -555,6 +557,10 @@ void main() {
     o_normal = vec4(n, roughness);
 }
 )";
+
+}  // namespace
+
+const std::string_view lit_fragment = glsl_join<lit_head, gpu_lights, lit_body>;
 
 const std::string_view fullscreen_vertex = R"(#version 430 core
 uniform int u_flip;

@@ -55,10 +55,11 @@ struct AirLights {
     std::array<glm::vec3, 4> color{};
 };
 
-AirLights air_lights(const Frame& frame) {
+// The first four of the frame's directional lights that `keep` takes.
+AirLights air_lights(const Frame& frame, bool (*keep)(const DirectionalLight&)) {
     AirLights out;
     for (const DirectionalLight& light : frame.directional_lights) {
-        if (out.count == 4 || light.illuminance <= 0.0F) {
+        if (out.count == 4 || !keep(light)) {
             continue;
         }
         out.direction[static_cast<std::size_t>(out.count)] = -glm::normalize(light.direction);
@@ -66,6 +67,12 @@ AirLights air_lights(const Frame& frame) {
         ++out.count;
     }
     return out;
+}
+
+void set_lights(GLuint p, const AirLights& lights) {
+    glUniform1i(at(p, "u_light_count"), lights.count);
+    glUniform3fv(at(p, "u_light_dir"), 4, glm::value_ptr(lights.direction[0]));
+    glUniform3fv(at(p, "u_light_color"), 4, glm::value_ptr(lights.color[0]));
 }
 
 }  // namespace
@@ -239,6 +246,25 @@ void ViewPasses::draw_fullscreen() const {
     glDrawArrays(GL_TRIANGLES, 0, 3);
 }
 
+void ViewPasses::draw_offscreen(GLuint p) const {
+    glUniform1i(at(p, "u_flip"), 0);
+    draw_fullscreen();
+}
+
+void ViewPasses::begin_pair_pass(GLuint p, int read, int write,
+                                 std::initializer_list<PassInput> inputs) {
+    glBindFramebuffer(GL_FRAMEBUFFER, pair_framebuffer_[write]);
+    glUseProgram(p);
+    bind(0, GL_TEXTURE_2D, pair_[read]);
+    glUniform1i(at(p, "u_source"), 0);
+    GLint unit = 1;
+    for (const PassInput& input : inputs) {
+        bind(static_cast<GLenum>(unit), input.target, input.texture);
+        glUniform1i(at(p, input.uniform), unit);
+        ++unit;
+    }
+}
+
 void ViewPasses::set_atmosphere(GLuint p, const Frame& frame) const {
     const Atmosphere& a = *frame.atmosphere;
     const ScatteringMedium& m = a.medium;
@@ -261,10 +287,9 @@ void ViewPasses::set_atmosphere(GLuint p, const Frame& frame) const {
     bind(10, GL_TEXTURE_2D, transmittance_);
     bind(11, GL_TEXTURE_2D, multiscattering_);
     bind(12, GL_TEXTURE_2D, sky_view_);
-    const AirLights lights = air_lights(frame);
-    glUniform1i(at(p, "u_light_count"), lights.count);
-    glUniform3fv(at(p, "u_light_dir"), 4, glm::value_ptr(lights.direction[0]));
-    glUniform3fv(at(p, "u_light_color"), 4, glm::value_ptr(lights.color[0]));
+    set_lights(p, air_lights(frame, [](const DirectionalLight& light) {
+                   return light.illuminance > 0.0F;
+               }));
 }
 
 void ViewPasses::update_atmosphere(const Frame& frame, const PassView& view) {
@@ -278,8 +303,7 @@ void ViewPasses::update_atmosphere(const Frame& frame, const PassView& view) {
         glBindFramebuffer(GL_FRAMEBUFFER, table_framebuffer_);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
         glViewport(0, 0, static_cast<GLsizei>(size.x), static_cast<GLsizei>(size.y));
-        glUniform1i(at(p, "u_flip"), 0);
-        draw_fullscreen();
+        draw_offscreen(p);
     };
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
@@ -371,18 +395,13 @@ void ViewPasses::draw_sky(const Frame& frame, const PassView& view) {
     glUniform3fv(at(p, "u_camera_pos"), 1, glm::value_ptr(view.camera_position));
     glUniform1f(at(p, "u_exposure"), view.exposure);
     glUniform1f(at(p, "u_disc_cosine"), frame.camera.effects.atmosphere->sun_disc_cosine);
-    glUniform1i(at(p, "u_flip"), 0);
-    draw_fullscreen();
+    draw_offscreen(p);
 }
 
 void ViewPasses::copy(int read, int write) {
     const GLuint p = program("copy", shaders::copy_fragment);
-    glBindFramebuffer(GL_FRAMEBUFFER, pair_framebuffer_[write]);
-    glUseProgram(p);
-    bind(0, GL_TEXTURE_2D, pair_[read]);
-    glUniform1i(at(p, "u_source"), 0);
-    glUniform1i(at(p, "u_flip"), 0);
-    draw_fullscreen();
+    begin_pair_pass(p, read, write);
+    draw_offscreen(p);
 }
 
 void ViewPasses::aerial(const Frame& frame, int read, int write, const PassView& view) {
@@ -392,14 +411,8 @@ void ViewPasses::aerial(const Frame& frame, int read, int write, const PassView&
         copy(read, write);
         return;
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, pair_framebuffer_[write]);
-    glUseProgram(p);
-    bind(0, GL_TEXTURE_2D, pair_[read]);
-    bind(1, GL_TEXTURE_2D, depth_);
-    bind(2, GL_TEXTURE_3D, aerial_);
-    glUniform1i(at(p, "u_source"), 0);
-    glUniform1i(at(p, "u_depth"), 1);
-    glUniform1i(at(p, "u_aerial"), 2);
+    begin_pair_pass(p, read, write,
+                    {{"u_depth", GL_TEXTURE_2D, depth_}, {"u_aerial", GL_TEXTURE_3D, aerial_}});
     const glm::mat4 inverse = glm::inverse(view.view_projection);
     glUniformMatrix4fv(at(p, "u_inverse_view_proj"), 1, GL_FALSE, glm::value_ptr(inverse));
     glUniform3fv(at(p, "u_camera_pos"), 1, glm::value_ptr(view.camera_position));
@@ -407,8 +420,7 @@ void ViewPasses::aerial(const Frame& frame, int read, int write, const PassView&
                 std::max(frame.camera.effects.atmosphere->aerial_view_max_distance, 1.0F));
     glUniform1f(at(p, "u_slices"), static_cast<float>(aerial_size_.z));
     glUniform1f(at(p, "u_exposure"), view.exposure);
-    glUniform1i(at(p, "u_flip"), 0);
-    draw_fullscreen();
+    draw_offscreen(p);
 }
 
 void ViewPasses::bloom(const Bloom& s, int read, int write) {
@@ -488,17 +500,11 @@ void ViewPasses::bloom(const Bloom& s, int read, int write) {
         draw_fullscreen();
     }
     glDisable(GL_BLEND);
-    glBindFramebuffer(GL_FRAMEBUFFER, pair_framebuffer_[write]);
     glViewport(0, 0, static_cast<GLsizei>(size_.x), static_cast<GLsizei>(size_.y));
-    glUseProgram(mix);
-    bind(0, GL_TEXTURE_2D, pair_[read]);
-    bind(1, GL_TEXTURE_2D, bloom_textures_[0]);
-    glUniform1i(at(mix, "u_source"), 0);
-    glUniform1i(at(mix, "u_bloom"), 1);
+    begin_pair_pass(mix, read, write, {{"u_bloom", GL_TEXTURE_2D, bloom_textures_[0]}});
     glUniform1f(at(mix, "u_weight"), weight(0));
     glUniform1i(at(mix, "u_energy_conserving"), conserving ? 1 : 0);
-    glUniform1i(at(mix, "u_flip"), 0);
-    draw_fullscreen();
+    draw_offscreen(mix);
 }
 
 void ViewPasses::custom(const Frame& frame, const CustomPass& pass, int read, int write,
@@ -525,14 +531,9 @@ void ViewPasses::custom(const Frame& frame, const CustomPass& pass, int read, in
         copy(read, write);
         return;
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, pair_framebuffer_[write]);
-    glUseProgram(p);
-    bind(0, GL_TEXTURE_2D, pair_[read]);
-    bind(1, GL_TEXTURE_2D, depth_);
-    bind(2, GL_TEXTURE_2D, normals_);
-    glUniform1i(at(p, "u_source"), 0);
-    glUniform1i(at(p, "u_depth_texture"), 1);
-    glUniform1i(at(p, "u_normal_texture"), 2);
+    begin_pair_pass(p, read, write,
+                    {{"u_depth_texture", GL_TEXTURE_2D, depth_},
+                     {"u_normal_texture", GL_TEXTURE_2D, normals_}});
     std::array<glm::vec4, max_custom_pass_values> values{};
     std::copy_n(pass.values.begin(), std::min(pass.values.size(), values.size()), values.begin());
     glUniform4fv(at(p, "u_values"), static_cast<GLsizei>(values.size()), glm::value_ptr(values[0]));
@@ -541,8 +542,7 @@ void ViewPasses::custom(const Frame& frame, const CustomPass& pass, int read, in
     glUniformMatrix4fv(at(p, "u_projection"), 1, GL_FALSE, glm::value_ptr(view.projection));
     glUniform2fv(at(p, "u_texel"), 1, glm::value_ptr(1.0F / glm::vec2(size_)));
     glUniform1f(at(p, "u_time"), frame.time_seconds);
-    glUniform1i(at(p, "u_flip"), 0);
-    draw_fullscreen();
+    draw_offscreen(p);
 }
 
 void ViewPasses::run_steps(const Frame& frame, const FramePlan& plan, const PassView& view) {
@@ -643,15 +643,13 @@ void ViewPasses::draw_ambient_occlusion(const ScreenSpaceAmbientOcclusion& s,
     glUniform1f(at(p, "u_radius"), 0.5F);
     glUniform1f(at(p, "u_thickness"), s.constant_object_thickness);
     glUniform2fv(at(p, "u_texel"), 1, glm::value_ptr(1.0F / glm::vec2(size_)));
-    glUniform1i(at(p, "u_flip"), 0);
-    draw_fullscreen();
+    draw_offscreen(p);
     glBindFramebuffer(GL_FRAMEBUFFER, ao_framebuffer_[1]);
     glUseProgram(blur);
     bind(0, GL_TEXTURE_2D, ao_[0]);
     glUniform1i(at(blur, "u_source"), 0);
     glUniform2fv(at(blur, "u_texel"), 1, glm::value_ptr(1.0F / glm::vec2(size_)));
-    glUniform1i(at(blur, "u_flip"), 0);
-    draw_fullscreen();
+    draw_offscreen(blur);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     // The lit pass reads the blurred one.
     std::swap(ao_[0], ao_[1]);
@@ -727,14 +725,8 @@ void ViewPasses::reflections(const ScreenSpaceReflections& s, int read, int writ
         copy(read, write);
         return;
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, pair_framebuffer_[write]);
-    glUseProgram(p);
-    bind(0, GL_TEXTURE_2D, pair_[read]);
-    bind(1, GL_TEXTURE_2D, depth_);
-    bind(2, GL_TEXTURE_2D, normals_);
-    glUniform1i(at(p, "u_source"), 0);
-    glUniform1i(at(p, "u_depth"), 1);
-    glUniform1i(at(p, "u_normals"), 2);
+    begin_pair_pass(p, read, write,
+                    {{"u_depth", GL_TEXTURE_2D, depth_}, {"u_normals", GL_TEXTURE_2D, normals_}});
     const glm::mat4 inverse = glm::inverse(view.projection);
     glUniformMatrix4fv(at(p, "u_projection"), 1, GL_FALSE, glm::value_ptr(view.projection));
     glUniformMatrix4fv(at(p, "u_inverse_projection"), 1, GL_FALSE, glm::value_ptr(inverse));
@@ -747,8 +739,7 @@ void ViewPasses::reflections(const ScreenSpaceReflections& s, int read, int writ
     glUniform2fv(at(p, "u_edge_fadeout"), 1, glm::value_ptr(s.edge_fadeout));
     glUniform1i(at(p, "u_bisections"), static_cast<GLint>(std::min(s.bisection_steps, 16U)));
     glUniform1i(at(p, "u_secant"), s.use_secant ? 1 : 0);
-    glUniform1i(at(p, "u_flip"), 0);
-    draw_fullscreen();
+    draw_offscreen(p);
 }
 
 void ViewPasses::volumetric(const Frame& frame, int read, int write, const PassView& view) {
@@ -759,12 +750,7 @@ void ViewPasses::volumetric(const Frame& frame, int read, int write, const PassV
         return;
     }
     const VolumetricFog& s = *frame.camera.effects.volumetric_fog;
-    glBindFramebuffer(GL_FRAMEBUFFER, pair_framebuffer_[write]);
-    glUseProgram(p);
-    bind(0, GL_TEXTURE_2D, pair_[read]);
-    bind(1, GL_TEXTURE_2D, depth_);
-    glUniform1i(at(p, "u_source"), 0);
-    glUniform1i(at(p, "u_depth"), 1);
+    begin_pair_pass(p, read, write, {{"u_depth", GL_TEXTURE_2D, depth_}});
     const glm::mat4 inverse = glm::inverse(view.view_projection);
     glUniformMatrix4fv(at(p, "u_inverse_view_proj"), 1, GL_FALSE, glm::value_ptr(inverse));
     glUniform3fv(at(p, "u_camera_pos"), 1, glm::value_ptr(view.camera_position));
@@ -794,19 +780,9 @@ void ViewPasses::volumetric(const Frame& frame, int read, int write, const PassV
     glUniform4fv(at(p, "u_medium"), 4, glm::value_ptr(media[0]));
     glUniform3fv(at(p, "u_fog_color"), 4, glm::value_ptr(colors[0]));
     glUniform3fv(at(p, "u_light_tint"), 4, glm::value_ptr(tints[0]));
-    AirLights lights;
-    for (const DirectionalLight& light : frame.directional_lights) {
-        if (light.volumetric && lights.count < 4) {
-            const auto u = static_cast<std::size_t>(lights.count++);
-            lights.direction[u] = -glm::normalize(light.direction);
-            lights.color[u] = light.color * light.illuminance;
-        }
-    }
-    glUniform1i(at(p, "u_light_count"), lights.count);
-    glUniform3fv(at(p, "u_light_dir"), 4, glm::value_ptr(lights.direction[0]));
-    glUniform3fv(at(p, "u_light_color"), 4, glm::value_ptr(lights.color[0]));
-    glUniform1i(at(p, "u_flip"), 0);
-    draw_fullscreen();
+    set_lights(p,
+               air_lights(frame, [](const DirectionalLight& light) { return light.volumetric; }));
+    draw_offscreen(p);
 }
 
 void ViewPasses::temporal(const Frame& frame, int read, int write, const PassView& view) {
@@ -826,22 +802,16 @@ void ViewPasses::temporal(const Frame& frame, int read, int write, const PassVie
     }
     const bool usable =
         taa_history_usable(state.history, size_, frame.camera.effects.taa->reset, view.frame);
-    glBindFramebuffer(GL_FRAMEBUFFER, pair_framebuffer_[write]);
-    glUseProgram(p);
-    bind(0, GL_TEXTURE_2D, pair_[read]);
-    bind(1, GL_TEXTURE_2D, state.history_texture);
-    bind(2, GL_TEXTURE_2D, depth_);
-    glUniform1i(at(p, "u_source"), 0);
-    glUniform1i(at(p, "u_history"), 1);
-    glUniform1i(at(p, "u_depth"), 2);
+    begin_pair_pass(
+        p, read, write,
+        {{"u_history", GL_TEXTURE_2D, state.history_texture}, {"u_depth", GL_TEXTURE_2D, depth_}});
     const glm::mat4 inverse = glm::inverse(view.view_projection);
     glUniformMatrix4fv(at(p, "u_inverse_view_proj"), 1, GL_FALSE, glm::value_ptr(inverse));
     glUniformMatrix4fv(at(p, "u_previous_view_proj"), 1, GL_FALSE,
                        glm::value_ptr(state.history.view_projection));
     glUniform1i(at(p, "u_use_history"), usable ? 1 : 0);
     glUniform2fv(at(p, "u_texel"), 1, glm::value_ptr(1.0F / glm::vec2(size_)));
-    glUniform1i(at(p, "u_flip"), 0);
-    draw_fullscreen();
+    draw_offscreen(p);
     // What this frame shows is the next one's history.
     glBindFramebuffer(GL_READ_FRAMEBUFFER, pair_framebuffer_[write]);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, state.history_framebuffer);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -96,6 +97,18 @@ class ViewPasses {
                           PassKind kind = PassKind::Custom);
     void set_atmosphere(std::uint32_t program, const Frame& frame) const;
     void draw_fullscreen() const;
+    // A texture a post-process pass reads besides its source, on the next free unit.
+    struct PassInput {
+        const char* uniform;
+        std::uint32_t target;
+        std::uint32_t texture;
+    };
+    // Binds the pair's `write` side, the program, its source (`read`, unit 0, "u_source") and
+    // `inputs` (units 1, 2, ...).
+    void begin_pair_pass(std::uint32_t program, int read, int write,
+                         std::initializer_list<PassInput> inputs = {});
+    // Draws the full-screen triangle unflipped (offscreen targets) with `program`'s uniforms set.
+    void draw_offscreen(std::uint32_t program) const;
     void copy(int read, int write);
     void bloom(const Bloom& settings, int read, int write);
     void custom(const Frame& frame, const CustomPass& pass, int read, int write,

@@ -28,6 +28,15 @@ struct GridCellHash {
     std::size_t operator()(GridCell cell) const noexcept;
 };
 
+// What a planning pass reads of each object, packed together so that its walk over every
+// candidate stays in cache (a CityObject is several times larger).
+struct PlanEntry {
+    glm::vec3 light{0.0f};  // the light's world position, when there is one
+    std::uint32_t id = 0;
+    ObjectKind kind = ObjectKind::Building;
+    bool has_light = false;
+};
+
 // Immutable once built; rebuilt whenever the placed set changes.
 class CityIndex {
   public:
@@ -45,8 +54,11 @@ class CityIndex {
     [[nodiscard]] const CityObject* object(std::uint32_t id) const;
 
     [[nodiscard]] const std::vector<CityObject>& objects() const { return objects_; }
+    // No two objects share a placement id.
+    [[nodiscard]] bool ids_unique() const { return by_id_.size() == objects_.size(); }
     // The world box of the object at `index`, computed once when the index was built.
     [[nodiscard]] const Box& world_bounds(std::uint32_t index) const { return bounds_[index]; }
+    [[nodiscard]] const PlanEntry& plan_entry(std::uint32_t index) const { return plan_[index]; }
     [[nodiscard]] const std::vector<std::uint32_t>& oversized() const { return oversized_; }
     // Giving the objects back lets a chunk change rebuild without copying them.
     [[nodiscard]] std::vector<CityObject> release() && { return std::move(objects_); }
@@ -54,9 +66,13 @@ class CityIndex {
   private:
     std::vector<std::uint32_t> collect(glm::vec3 point, float radius,
                                        std::vector<float>* distances) const;
+    // Keeps, in place and in order, the candidates whose box lies within `radius` of `point`.
+    void keep_within(std::vector<std::uint32_t>& found, glm::vec3 point, float radius,
+                     std::vector<float>* distances) const;
 
     std::vector<CityObject> objects_;
-    std::vector<Box> bounds_;  // world boxes, by object index
+    std::vector<Box> bounds_;      // world boxes, by object index
+    std::vector<PlanEntry> plan_;  // by object index
     std::unordered_map<std::uint32_t, std::uint32_t> by_id_;
     std::unordered_map<GridCell, std::vector<std::uint32_t>, GridCellHash> cells_;
     std::vector<std::uint32_t> oversized_;
