@@ -12,6 +12,7 @@
 #include "kovali/gameplay/numeric.hpp"
 #include "kovali/gameplay/show/games.hpp"
 #include "kovali/gameplay/show/sim.hpp"
+#include "support/floor_piece.hpp"
 #include "support/scene_props.hpp"
 #include "support/stand.hpp"
 
@@ -217,27 +218,17 @@ TEST(AirstrikeSalvos, NobodyPresentAimsAtDrawnPoint) {
 }
 
 TEST(AirstrikeDeck, RingsBlinkThenFallThenGo) {
-    struct Case {
-        std::uint64_t t;
-        bool drawn;
-        bool solid;
-        std::uint32_t color;
-    } cases[] = {
+    const testing::PieceLook cases[] = {
         {31499, true, true, 0x19d3ff},  {31500, true, true, 0xff2d43},
         {35999, true, true, 0xff2d43},  {36000, true, false, 0xff2d43},
         {36899, true, false, 0xff2d43}, {36900, false, false, 0},
     };
-    for (const Case& c : cases) {
+    for (const testing::PieceLook& c : cases) {
         SCOPED_TRACE(c.t);
         Scene scene;
         quiet().scene(c.t, std::nullopt, scene);
         ASSERT_TRUE(scene.props[0].solid);  // the core never falls
-        const Prop* outer = find(scene, 0x20000);
-        ASSERT_EQ(outer != nullptr, c.drawn);
-        if (!outer)
-            continue;
-        EXPECT_EQ(outer->solid, c.solid);
-        EXPECT_EQ(outer->color, c.color);
+        testing::expect_looks(find(scene, 0x20000), c);
         EXPECT_EQ(find(scene, 0x20004)->solid, true);  // the middle ring holds until 56 s
     }
     Scene late;

@@ -12,6 +12,7 @@
 #include "kovali/gameplay/show/games.hpp"
 #include "kovali/gameplay/show/kit.hpp"
 #include "kovali/gameplay/show/teams.hpp"
+#include "support/hostile_saves.hpp"
 #include "support/stand.hpp"
 
 namespace kovali_gameplay::show::capture_the_flag {
@@ -390,26 +391,13 @@ TEST(CaptureTheFlagScene, DrawsTheDeckBasesFlagsAndDrones) {
     EXPECT_EQ(p[19].color, 0xffb02eu);
 }
 
-struct Hostile {
-    const char* what;
-    const char* from;
-    const char* to;
-};
-
 TEST(CaptureTheFlagState, RefusesOutOfTableFlagStatesAndDroneTeams) {
     State s = State::make(3);
     s.drones = {Drone{1, 0, {3.0f, -20.0f}, {4.0f, 0.0f}, 1000, 0}};
     const std::string saved = json::write(s)->dump();
-    EXPECT_NE(games::registry().restore(Kind::CaptureTheFlag, std::string_view(saved)), nullptr);
-    for (const Hostile h : {Hostile{"flag state 3", "\"state\":0", "\"state\":3"},
-                            Hostile{"drone team 2", "\"team\":1", "\"team\":2"}}) {
-        std::string text = saved;
-        const auto at = text.find(h.from);
-        ASSERT_NE(at, std::string::npos) << saved;
-        text.replace(at, std::string(h.from).size(), h.to);
-        EXPECT_EQ(games::registry().restore(Kind::CaptureTheFlag, std::string_view(text)), nullptr)
-            << h.what;
-    }
+    testing::expect_edits_refused(Kind::CaptureTheFlag, saved,
+                                  {{"flag state 3", "\"state\":0", "\"state\":3"},
+                                   {"drone team 2", "\"team\":1", "\"team\":2"}});
 }
 
 TEST(CaptureTheFlagState, TeamTableNamesAndColoursBothSides) {

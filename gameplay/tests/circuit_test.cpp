@@ -7,6 +7,7 @@
 #include <string>
 
 #include "kovali/gameplay/show/games.hpp"
+#include "support/scene_props.hpp"
 #include "support/stand.hpp"
 
 namespace kovali_gameplay::show::circuit {
@@ -20,13 +21,7 @@ Vec3 in_gate(std::uint64_t g) {
     return {gate(g).x, gate(g).h, gate(g).z};
 }
 
-const Prop* find(const Scene& s, std::uint32_t id) {
-    for (const Prop& p : s.props) {
-        if (p.id == id)
-            return &p;
-    }
-    return nullptr;
-}
+using testing::find;
 
 void tick_at(State& s, Stand& stand, std::uint64_t t) {
     World w = stand.at(t, 50, kDuration);

@@ -8,6 +8,7 @@
 #include "kovali/gameplay/show/courier.hpp"
 #include "kovali/gameplay/show/kit.hpp"
 #include "kovali/gameplay/show/street_race.hpp"
+#include "support/scene_props.hpp"
 #include "support/stand.hpp"
 
 namespace kovali_gameplay::show {
@@ -17,13 +18,7 @@ using testing::Stand;
 
 constexpr std::uint64_t kDuration = 180000;
 
-const Prop* find(const Scene& s, std::uint32_t id) {
-    for (const Prop& p : s.props) {
-        if (p.id == id)
-            return &p;
-    }
-    return nullptr;
-}
+using testing::find;
 
 template <class S>
 void tick_at(S& s, Stand& stand, std::uint64_t t) {

@@ -10,6 +10,7 @@
 #include "kovali/gameplay/numeric.hpp"
 #include "kovali/gameplay/show/games.hpp"
 #include "kovali/gameplay/show/kit.hpp"
+#include "support/hostile_saves.hpp"
 #include "support/stand.hpp"
 
 namespace kovali_gameplay::show::data_heist {
@@ -517,18 +518,11 @@ TEST(DataHeistState, HostileTimesAreDrawnSafely) {
         R"("drones":[{"at":[1e30,-1e30],"vel":[1e30,1e30],"t0":18446744073709551615,"stun":0}]})";
     const auto mode = games::registry().restore(Kind::DataHeist, std::string_view(hostile));
     ASSERT_NE(mode, nullptr);
-    for (std::uint64_t t : {std::uint64_t{0}, std::uint64_t{40000}, kMax - 1, kMax}) {
-        Scene scene;
-        mode->d_scene(t, std::nullopt, scene);
-        EXPECT_GE(scene.props.size(), 7u);
-        for (const Prop& p : scene.props)
-            EXPECT_TRUE(p.fill >= 0.0f && p.fill <= 1.0f);
-        (void)mode->d_banner(t);
-        Pawn p;
-        p.present = true;
-        p.id = 4294967295u;
-        (void)mode->d_hint(t, p, {&p, 1});
-    }
+    Pawn p;
+    p.present = true;
+    p.id = 4294967295u;
+    testing::expect_drawn_safely(*mode, {std::uint64_t{0}, std::uint64_t{40000}, kMax - 1, kMax},
+                                 7u, p);
 }
 
 }  // namespace

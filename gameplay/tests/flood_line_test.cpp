@@ -9,6 +9,7 @@
 #include "kovali/gameplay/show/games.hpp"
 #include "kovali/gameplay/show/kit.hpp"
 #include "kovali/gameplay/show/sim.hpp"
+#include "support/copied_show.hpp"
 #include "support/scene_props.hpp"
 #include "support/stand.hpp"
 
@@ -327,17 +328,7 @@ TEST(FloodLineSim, GuidedBotClimbsAboveThePlasma) {
 }
 
 TEST(FloodLineSim, CopiedMidShowRunsAlike) {
-    sim::Sim sim(Kind::FloodLine, 6, 3);
-    const auto guided = [](std::uint32_t) { return sim::Steer::Auto(); };
-    while (sim.t < 20000)
-        sim.step(guided);
-    sim::Sim copy = sim;
-    while (sim.t < kDuration + 1000 && sim.playing() > 0) {
-        sim.step(guided);
-        copy.step(guided);
-        ASSERT_EQ(copy.session.live->mode().save(), sim.session.live->mode().save()) << sim.t;
-    }
-    EXPECT_EQ(copy.events, sim.events);
+    testing::expect_copy_plays_on(Kind::FloodLine, 6, 3, 20000);
 }
 
 }  // namespace

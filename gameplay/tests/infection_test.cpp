@@ -12,6 +12,7 @@
 #include "kovali/gameplay/show/games.hpp"
 #include "kovali/gameplay/show/kit.hpp"
 #include "kovali/gameplay/show/live.hpp"
+#include "support/hostile_saves.hpp"
 #include "support/stand.hpp"
 
 namespace kovali_gameplay::show::infection {
@@ -608,17 +609,10 @@ TEST(InfectionState, HostileTimesAreDrawnSafely) {
         R"({"n":2,"pos":[0,0],"vel":[0,0],"y":0,"at":0,"live":1,"rest":18446744073709551615}]})";
     const auto mode = games::registry().restore(Kind::Infection, std::string_view(hostile));
     ASSERT_NE(mode, nullptr);
-    for (std::uint64_t t : {std::uint64_t{0}, std::uint64_t{40000}, kMax - 1, kMax}) {
-        Scene scene;
-        mode->d_scene(t, std::nullopt, scene);
-        EXPECT_GE(scene.props.size(), 10u);
-        for (const Prop& p : scene.props)
-            EXPECT_TRUE(p.fill >= 0.0f && p.fill <= 1.0f);
-        (void)mode->d_banner(t);
-        Pawn p;
-        p.present = true;
-        (void)mode->d_hint(t, p, {&p, 1});
-    }
+    Pawn p;
+    p.present = true;
+    testing::expect_drawn_safely(*mode, {std::uint64_t{0}, std::uint64_t{40000}, kMax - 1, kMax},
+                                 10u, p);
 }
 
 }  // namespace

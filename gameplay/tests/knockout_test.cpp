@@ -8,6 +8,8 @@
 
 #include "kovali/gameplay/show/games.hpp"
 #include "kovali/gameplay/show/sim.hpp"
+#include "support/copied_show.hpp"
+#include "support/floor_piece.hpp"
 #include "support/scene_props.hpp"
 #include "support/stand.hpp"
 
@@ -91,24 +93,15 @@ TEST(KnockoutFloor, ACellWarnsThenStopsHoldingAtItsDropTime) {
     const std::uint64_t g = 58796;
     const State s = State::make(1);
     const auto id = static_cast<std::uint32_t>(0x10000 + cell);
-    struct Case {
-        std::uint64_t t;
-        bool drawn;
-        bool solid;
-        std::uint32_t color;
-    };
     // The warning lead near 57 s is about 1650 ms; it flashes amber first, red in its last 40 %.
-    for (const Case& c :
-         {Case{g - 2000, true, true, 0x19d3ff}, Case{g - 1500, true, true, 0xffb02e},
-          Case{g - 1, true, true, 0xff2d43}, Case{g, true, false, 0xff2d43},
-          Case{g + 699, true, false, 0xff2d43}, Case{g + 700, false, false, 0}}) {
+    for (const testing::PieceLook& c : {testing::PieceLook{g - 2000, true, true, 0x19d3ff},
+                                        {g - 1500, true, true, 0xffb02e},
+                                        {g - 1, true, true, 0xff2d43},
+                                        {g, true, false, 0xff2d43},
+                                        {g + 699, true, false, 0xff2d43},
+                                        {g + 700, false, false, 0}}) {
         const Scene scene = drawn(s, c.t);
-        const Prop* tile = find(scene, id);
-        ASSERT_EQ(tile != nullptr, c.drawn) << c.t;
-        if (!tile)
-            continue;
-        EXPECT_EQ(tile->solid, c.solid) << c.t;
-        EXPECT_EQ(tile->color, c.color) << c.t;
+        testing::expect_looks(find(scene, id), c);
     }
     // A final-floor cell holds for ever.
     std::size_t inner = 0;
@@ -343,18 +336,7 @@ TEST(KnockoutRestore, HostileStatesAreRefusedOrDrawnSafely) {
 }
 
 TEST(KnockoutSim, CopiedMidShowRunsAlike) {
-    sim::Sim sim(Kind::Knockout, 6, 2);
-    const auto guided = [](std::uint32_t) { return sim::Steer::Auto(); };
-    while (sim.t < 25000)
-        sim.step(guided);
-    sim::Sim copy = sim;
-    while (sim.t < kDuration + 1000 && sim.playing() > 0) {
-        sim.step(guided);
-        copy.step(guided);
-        ASSERT_EQ(copy.session.live->mode().save(), sim.session.live->mode().save()) << sim.t;
-    }
-    EXPECT_EQ(copy.events, sim.events);
-    EXPECT_EQ(copy.session.live->pawns, sim.session.live->pawns);
+    testing::expect_copy_plays_on(Kind::Knockout, 6, 2, 25000);
 }
 
 }  // namespace

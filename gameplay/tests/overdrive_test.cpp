@@ -5,6 +5,7 @@
 #include <string>
 
 #include "kovali/gameplay/show/games.hpp"
+#include "support/scene_props.hpp"
 #include "support/stand.hpp"
 
 namespace kovali_gameplay::show::overdrive {
@@ -14,13 +15,7 @@ using testing::Stand;
 
 constexpr std::uint64_t kDuration = 100000;
 
-const Prop* find(const Scene& s, std::uint32_t id) {
-    for (const Prop& p : s.props) {
-        if (p.id == id)
-            return &p;
-    }
-    return nullptr;
-}
+using testing::find;
 
 void tick_at(State& s, Stand& stand, std::uint64_t t) {
     World w = stand.at(t, 50, kDuration);

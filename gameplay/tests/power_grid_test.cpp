@@ -10,6 +10,7 @@
 #include "kovali/gameplay/kind.hpp"
 #include "kovali/gameplay/show/games.hpp"
 #include "kovali/gameplay/show/kit.hpp"
+#include "support/hostile_saves.hpp"
 #include "support/stand.hpp"
 
 namespace kovali_gameplay::show::power_grid {
@@ -455,25 +456,15 @@ TEST(PowerGridState, RefusesStatesThatBreakTheTables) {
     s.phase = 2999;
     s.drones.push_back(Drone{0, 1, {1.0f, 2.0f}, {0.0f, 0.0f}, 10, 0, 0, 0, 0});
     const std::string saved = json::write(s)->dump();
-    ASSERT_NE(games::registry().restore(Kind::PowerGrid, std::string_view(saved)), nullptr);
-    struct Hostile {
-        const char* what;
-        const char* from;
-        const char* to;
-    };
-    for (const Hostile h :
-         {Hostile{"phase 3000", "\"phase\":2999", "\"phase\":3000"},
-          Hostile{"two relays", "\"relays\":[{\"cap\":0.0,\"owner\":-1},", "\"relays\":["},
-          Hostile{"owner 2", "\"owner\":-1", "\"owner\":2"},
-          Hostile{"owner -2", "\"owner\":-1", "\"owner\":-2"},
-          Hostile{"drone team 2", "\"team\":1", "\"team\":2"}}) {
-        std::string text = saved;
-        const auto at = text.find(h.from);
-        ASSERT_NE(at, std::string::npos) << h.what << ": " << saved;
-        text.replace(at, std::string(h.from).size(), h.to);
-        EXPECT_EQ(games::registry().restore(Kind::PowerGrid, std::string_view(text)), nullptr)
-            << h.what;
-    }
+    testing::expect_edits_refused(
+        Kind::PowerGrid, saved,
+        {{"phase 3000", "\"phase\":2999", "\"phase\":3000"},
+         {"two relays", "\"relays\":[{\"cap\":0.0,\"owner\":-1},", "\"relays\":["},
+         {"owner 2", "\"owner\":-1", "\"owner\":2"},
+         {"owner -2", "\"owner\":-1", "\"owner\":-2"},
+         {"drone team 2", "\"team\":1", "\"team\":2"}});
+    if (HasFatalFailure())
+        return;
     // Without `won` the state still reads, with no winner.
     std::string text = saved;
     text.replace(text.find(",\"won\":null"), 11, "");

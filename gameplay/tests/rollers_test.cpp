@@ -10,6 +10,7 @@
 
 #include "kovali/gameplay/show/games.hpp"
 #include "kovali/gameplay/show/sim.hpp"
+#include "support/floor_piece.hpp"
 #include "support/scene_props.hpp"
 #include "support/stand.hpp"
 
@@ -152,27 +153,17 @@ TEST(RollersHits, RemovedOnTheFirstTickPastThirtyTwoMetres) {
 }
 
 TEST(RollersFloor, StripsWarnFallAndGo) {
-    struct Case {
-        std::uint64_t t;
-        bool drawn;
-        bool solid;
-        std::uint32_t color;
-    } cases[] = {
+    const testing::PieceLook cases[] = {
         {20499, true, true, 0x19d3ff},  {20500, true, true, 0xff2d43},
         {23999, true, true, 0xff2d43},  {24000, true, false, 0xff2d43},
         {24899, true, false, 0xff2d43}, {24900, false, false, 0},
     };
-    for (const Case& c : cases) {
+    for (const testing::PieceLook& c : cases) {
         SCOPED_TRACE(c.t);
         Scene scene;
         quiet().scene(c.t, std::nullopt, scene);
         EXPECT_TRUE(find(scene, 0x10000)->solid);
-        const Prop* strip = find(scene, 0x10001);
-        ASSERT_EQ(strip != nullptr, c.drawn);
-        if (!strip)
-            continue;
-        EXPECT_EQ(strip->solid, c.solid);
-        EXPECT_EQ(strip->color, c.color);
+        testing::expect_looks(find(scene, 0x10001), c);
         EXPECT_TRUE(find(scene, 0x10002)->solid);
     }
     // A lane along +z starts at the -z edge: 30 m out, 20 m once its strip is gone.

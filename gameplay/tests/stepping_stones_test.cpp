@@ -7,6 +7,7 @@
 #include "kovali/gameplay/show/games.hpp"
 #include "kovali/gameplay/show/kit.hpp"
 #include "kovali/gameplay/show/sim.hpp"
+#include "support/copied_show.hpp"
 #include "support/scene_props.hpp"
 #include "support/stand.hpp"
 
@@ -305,18 +306,7 @@ TEST(SteppingStonesSim, GuidedBotCompletesItsCrossings) {
 }
 
 TEST(SteppingStonesSim, CopiedMidShowRunsAlike) {
-    sim::Sim sim(Kind::SteppingStones, 6, 3);
-    const auto guided = [](std::uint32_t) { return sim::Steer::Auto(); };
-    while (sim.t < 30000)
-        sim.step(guided);
-    sim::Sim copy = sim;
-    while (sim.t < kDuration + 1000 && sim.playing() > 0) {
-        sim.step(guided);
-        copy.step(guided);
-        ASSERT_EQ(copy.session.live->mode().save(), sim.session.live->mode().save()) << sim.t;
-    }
-    EXPECT_EQ(copy.events, sim.events);
-    EXPECT_EQ(copy.session.live->pawns, sim.session.live->pawns);
+    testing::expect_copy_plays_on(Kind::SteppingStones, 6, 3, 30000);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "kovali/gameplay/json/record.hpp"
 #include "kovali/gameplay/kind.hpp"
 #include "kovali/gameplay/show/games.hpp"
+#include "support/hostile_saves.hpp"
 #include "support/stand.hpp"
 
 namespace kovali_gameplay::show::territory {
@@ -410,26 +411,14 @@ TEST(TerritoryState, RefusesTeamsAndTilesBeyondTheTables) {
     s.pulses = {Pulse{1, 11, false, 0}};
     s.fresh = {{12, 0}};
     const std::string saved = json::write(s)->dump();
-    ASSERT_NE(games::registry().restore(Kind::Territory, std::string_view(saved)), nullptr);
-    struct Hostile {
-        const char* what;
-        const char* from;
-        const char* to;
-    };
-    for (const Hostile h :
-         {Hostile{"side team 2", "\"sides\":[[1,0]]", "\"sides\":[[1,2]]"},
-          Hostile{"lock team 2", "\"team\":0,\"tile\":10", "\"team\":2,\"tile\":10"},
-          Hostile{"drone team 2", "\"t0\":0,\"team\":0", "\"t0\":0,\"team\":2"},
-          Hostile{"lock tile 144", "\"tile\":10", "\"tile\":144"},
-          Hostile{"pulse tile 200", "\"tile\":11", "\"tile\":200"},
-          Hostile{"fresh tile 144", "\"fresh\":[[12,", "\"fresh\":[[144,"}}) {
-        std::string text = saved;
-        const auto at = text.find(h.from);
-        ASSERT_NE(at, std::string::npos) << h.what << ": " << saved;
-        text.replace(at, std::string(h.from).size(), h.to);
-        EXPECT_EQ(games::registry().restore(Kind::Territory, std::string_view(text)), nullptr)
-            << h.what;
-    }
+    testing::expect_edits_refused(
+        Kind::Territory, saved,
+        {{"side team 2", "\"sides\":[[1,0]]", "\"sides\":[[1,2]]"},
+         {"lock team 2", "\"team\":0,\"tile\":10", "\"team\":2,\"tile\":10"},
+         {"drone team 2", "\"t0\":0,\"team\":0", "\"t0\":0,\"team\":2"},
+         {"lock tile 144", "\"tile\":10", "\"tile\":144"},
+         {"pulse tile 200", "\"tile\":11", "\"tile\":200"},
+         {"fresh tile 144", "\"fresh\":[[12,", "\"fresh\":[[144,"}});
 }
 
 }  // namespace

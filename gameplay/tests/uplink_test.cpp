@@ -9,6 +9,7 @@
 #include "kovali/gameplay/json/record.hpp"
 #include "kovali/gameplay/kind.hpp"
 #include "kovali/gameplay/show/games.hpp"
+#include "support/hostile_saves.hpp"
 #include "support/stand.hpp"
 
 namespace kovali_gameplay::show::uplink {
@@ -369,21 +370,9 @@ TEST(UplinkState, RefusesPlanEntriesAndStatusCodesBeyondTheTables) {
     State s = State::make(3);
     s.status = {{kJammed, 0}};
     const std::string saved = json::write(s)->dump();
-    ASSERT_NE(games::registry().restore(Kind::Uplink, std::string_view(saved)), nullptr);
-    struct Hostile {
-        const char* what;
-        const char* from;
-        const char* to;
-    };
-    for (const Hostile h : {Hostile{"plan entry 9", "\"plan\":[[0,", "\"plan\":[[9,"},
-                            Hostile{"status code 4", "\"status\":[[3,", "\"status\":[[4,"}}) {
-        std::string text = saved;
-        const auto at = text.find(h.from);
-        ASSERT_NE(at, std::string::npos) << saved;
-        text.replace(at, std::string(h.from).size(), h.to);
-        EXPECT_EQ(games::registry().restore(Kind::Uplink, std::string_view(text)), nullptr)
-            << h.what;
-    }
+    testing::expect_edits_refused(Kind::Uplink, saved,
+                                  {{"plan entry 9", "\"plan\":[[0,", "\"plan\":[[9,"},
+                                   {"status code 4", "\"status\":[[3,", "\"status\":[[4,"}});
 }
 
 }  // namespace

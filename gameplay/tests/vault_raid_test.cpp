@@ -13,6 +13,7 @@
 #include "kovali/gameplay/show/games.hpp"
 #include "kovali/gameplay/show/live.hpp"
 #include "kovali/gameplay/show/sim.hpp"
+#include "support/hostile_saves.hpp"
 #include "support/stand.hpp"
 
 namespace kovali_gameplay::show::vault_raid {
@@ -378,22 +379,10 @@ TEST(VaultRaidState, RefusesTeamsBeyondTheTable) {
     s.side = {{3, 0}};
     s.guards = {Guard{1, 0, 1.0f, -20.0f, 0.0f, 0.0f, 5, false}};
     const std::string saved = json::write(s)->dump();
-    ASSERT_NE(games::registry().restore(Kind::VaultRaid, std::string_view(saved)), nullptr);
-    struct Hostile {
-        const char* what;
-        const char* from;
-        const char* to;
-    };
-    for (const Hostile h : {Hostile{"carry origin 2", "\"carry\":{\"3\":1}", "\"carry\":{\"3\":2}"},
-                            Hostile{"side team 2", "\"side\":{\"3\":0}", "\"side\":{\"3\":2}"},
-                            Hostile{"guard team 2", "\"team\":1", "\"team\":2"}}) {
-        std::string text = saved;
-        const auto at = text.find(h.from);
-        ASSERT_NE(at, std::string::npos) << h.what << ": " << saved;
-        text.replace(at, std::string(h.from).size(), h.to);
-        EXPECT_EQ(games::registry().restore(Kind::VaultRaid, std::string_view(text)), nullptr)
-            << h.what;
-    }
+    testing::expect_edits_refused(Kind::VaultRaid, saved,
+                                  {{"carry origin 2", "\"carry\":{\"3\":1}", "\"carry\":{\"3\":2}"},
+                                   {"side team 2", "\"side\":{\"3\":0}", "\"side\":{\"3\":2}"},
+                                   {"guard team 2", "\"team\":1", "\"team\":2"}});
 }
 
 }  // namespace

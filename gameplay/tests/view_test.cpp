@@ -94,10 +94,14 @@ TEST_P(ShowViewErrors, ExactError) {
     EXPECT_EQ(view.error().text(), GetParam().error);
 }
 
-std::string with(std::string_view from, std::string_view to) {
-    std::string text = kShow;
+// The text with its first `from` replaced by `to`.
+std::string edited(std::string text, std::string_view from, std::string_view to) {
     text.replace(text.find(from), from.size(), to);
     return text;
+}
+
+std::string with(std::string_view from, std::string_view to) {
+    return edited(kShow, from, to);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -167,9 +171,8 @@ TEST(GameViewReader, ProgressBatonHolder) {
         R"({"player_id":1,"score":0,"step":0,"target":1,"hint":"","remember":[],"collected":[],)"
         R"("last_answer":[],"exact":0,"misplaced":0,"attempts":0,"misses":0,"team":0)";
     const auto read = [&](const std::string& extra) {
-        std::string text = game_view("");
-        text.replace(text.find(R"("players":[])"), 12, R"("players":[)" + progress + extra + "}]");
-        return read_game_view(text);
+        return read_game_view(
+            edited(game_view(""), R"("players":[])", R"("players":[)" + progress + extra + "}]"));
     };
     EXPECT_FALSE(read("")->players[0].baton_holder);
     EXPECT_FALSE(read(R"(,"baton_holder":null)")->players[0].baton_holder);
@@ -194,50 +197,28 @@ std::string nested_state(std::size_t levels) {
 INSTANTIATE_TEST_SUITE_P(
     Table, GameViewErrors,
     ::testing::Values(
-        ErrorCase{"missing_cue",
-                  [] {
-                      std::string t = game_view("");
-                      t.erase(t.find(R"("cue":[],)"), 9);
-                      return t;
-                  }(),
+        ErrorCase{"missing_cue", edited(game_view(""), R"("cue":[],)", ""),
                   "missing field `cue` at line 1 column 181"},
         ErrorCase{"duplicate_title", game_view(R"(,"title":"x")"),
                   "duplicate field `title` at line 1 column 191"},
         ErrorCase{"duplicate_show", game_view(R"(,"show":null,"show":null)"),
                   "duplicate field `show` at line 1 column 203"},
         ErrorCase{"color_fraction",
-                  [] {
-                      std::string t = game_view("");
-                      t.replace(t.find(R"("targets":[])"), 12,
-                                R"("targets":[{"id":"a","label":"b","x":1,"z":2,"radius":3,)"
-                                R"("color":1.5,"kind":"k","active":true}])");
-                      return t;
-                  }(),
+                  edited(game_view(""), R"("targets":[])",
+                         R"("targets":[{"id":"a","label":"b","x":1,"z":2,"radius":3,)"
+                         R"("color":1.5,"kind":"k","active":true}])"),
                   "invalid type: floating point `1.5`, expected u32 at line 1 column 199"},
         ErrorCase{"color_negative",
-                  [] {
-                      std::string t = game_view("");
-                      t.replace(t.find(R"("targets":[])"), 12,
-                                R"("targets":[{"id":"a","label":"b","x":1,"z":2,"radius":3,)"
-                                R"("color":-1,"kind":"k","active":true}])");
-                      return t;
-                  }(),
+                  edited(game_view(""), R"("targets":[])",
+                         R"("targets":[{"id":"a","label":"b","x":1,"z":2,"radius":3,)"
+                         R"("color":-1,"kind":"k","active":true}])"),
                   "invalid value: integer `-1`, expected u32 at line 1 column 199"},
         ErrorCase{"target_seven",
-                  [] {
-                      std::string t = game_view("");
-                      t.replace(t.find(R"("targets":[])"), 12,
-                                R"("targets":[["a","b",1,2,3,4,"k"]])");
-                      return t;
-                  }(),
+                  edited(game_view(""), R"("targets":[])", R"("targets":[["a","b",1,2,3,4,"k"]])"),
                   "invalid length 7, expected struct Target with 8 elements at line 1 column 146"},
         ErrorCase{"progress_thirteen",
-                  [] {
-                      std::string t = game_view("");
-                      t.replace(t.find(R"("players":[])"), 12,
-                                R"("players":[[1,0,0,1,"",[],[],[],0,0,0,0,0]])");
-                      return t;
-                  }(),
+                  edited(game_view(""), R"("players":[])",
+                         R"("players":[[1,0,0,1,"",[],[],[],0,0,0,0,0]])"),
                   "invalid length 13, expected struct Progress with 14 elements at line 1 "
                   "column 159"},
         ErrorCase{"game_view_nine", R"(["a","b","c","d",1,2,[],[],[]])",

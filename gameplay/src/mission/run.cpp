@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include <fmt/format.h>
-
+#include "../show/collision_boxes.hpp"
 #include "kovali/gameplay/numeric.hpp"
 
 namespace kovali_gameplay::mission {
@@ -144,23 +143,7 @@ std::vector<std::pair<std::uint32_t, Vec3>> Run::take_respawns() {
 ArenaView Run::collision_view() const {
     const Scene scene =
         compose(live.mode(), elapsed, std::nullopt, live.fx, origin.y - live.ground);
-    ArenaView view;
-    for (const Prop& p : scene.props) {
-        if (!p.solid)
-            continue;
-        ArenaObject o;
-        o.id = fmt::format("m{}", p.id);
-        o.shape = "box";
-        o.center = origin + p.center;
-        o.half = p.half;
-        o.yaw = p.yaw;
-        o.color = 0;
-        o.emissive = 0.0f;
-        o.solid = true;
-        o.active = true;
-        view.objects.push_back(std::move(o));
-    }
-    return view;
+    return show::collision_boxes(scene, origin, 'm');
 }
 
 bool Run::is_frozen(std::uint32_t id) const {

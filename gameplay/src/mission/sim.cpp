@@ -83,18 +83,12 @@ void Sim::step(const Policy& policy, const Acts& acts) {
     }
     mission.set_acts(actions);
 
-    std::vector<std::pair<std::uint32_t, Vec3>> reported;
-    reported.reserve(bodies.size());
-    for (const Body& b : bodies)
-        reported.emplace_back(b.id, detail::reported(b, origin));
+    const auto reported = detail::reports(bodies, origin);
     const std::vector<Event> ticked = mission.tick(kStepMs, reported);
     events.insert(events.end(), ticked.begin(), ticked.end());
 
-    for (const auto& [id, p] : mission.take_respawns()) {
-        Body& b = body(id);
-        b.pos = detail::feet_at(p, origin);
-        b.vy = b.vx = b.vz = 0.0f;
-    }
+    for (const auto& [id, p] : mission.take_respawns())
+        detail::place(body(id), p, origin);
     for (const auto& [id, v] : std::exchange(mission.live.cmds.push, {}))
         detail::push(body(id), v);
 }

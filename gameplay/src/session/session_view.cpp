@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 
+#include "../show/collision_boxes.hpp"
 #include "kovali/gameplay/numeric.hpp"
 #include "kovali/gameplay/session.hpp"
 
@@ -223,21 +224,7 @@ std::optional<ArenaView> Session::collision_view() const {
     if (!live)
         return view().arena;
     const Scene scene = live->scene(elapsed, origin);
-    ArenaView out;
-    for (const Prop& prop : scene.props) {
-        if (!prop.solid)
-            continue;
-        ArenaObject o;
-        o.id = fmt::format("s{}", prop.id);
-        o.shape = "box";
-        o.center = origin + prop.center;
-        o.half = prop.half;
-        o.yaw = prop.yaw;
-        o.solid = true;
-        o.active = true;
-        out.objects.push_back(std::move(o));
-    }
-    return out;
+    return show::collision_boxes(scene, origin, 's');
 }
 
 }  // namespace kovali_gameplay

@@ -9,6 +9,7 @@
 #include "crew.hpp"
 #include "kovali/gameplay/mission/registry.hpp"
 #include "kovali/gameplay/mission/sim.hpp"
+#include "support/scene_props.hpp"
 
 namespace kovali_gameplay::mission::drone_nest {
 namespace {
@@ -48,13 +49,7 @@ Crew healthy(std::vector<std::pair<std::uint32_t, Vec3>> at) {
     return crew;
 }
 
-const Prop* find(const Scene& scene, std::uint32_t id) {
-    for (const Prop& p : scene.props) {
-        if (p.id == id)
-            return &p;
-    }
-    return nullptr;
-}
+using kovali_gameplay::testing::find;
 
 TEST(DroneNest, TheFirstWaveComes4000MsAfterTheStart) {
     Sim sim("drone_nest", 1, 2);

@@ -8,6 +8,7 @@
 
 #include "crew.hpp"
 #include "kovali/gameplay/mission/sim.hpp"
+#include "support/scene_props.hpp"
 
 namespace kovali_gameplay::mission::ghost_grid {
 namespace {
@@ -20,13 +21,7 @@ Vec3 unit(Vec3 v) {
     return {v.x / n, v.y / n, v.z / n};
 }
 
-const Prop* find(const Scene& scene, std::uint32_t id) {
-    for (const Prop& p : scene.props) {
-        if (p.id == id)
-            return &p;
-    }
-    return nullptr;
-}
+using kovali_gameplay::testing::find;
 
 TEST(GhostGrid, EachTargetHasItsOwnHoldTime) {
     struct Case {

@@ -27,6 +27,7 @@ inline void expect_copy_plays_on(Kind kind, std::uint64_t seed, std::uint32_t pl
             << "t " << original.t;
     }
     EXPECT_EQ(copy.playing(), 0u);
+    EXPECT_EQ(copy.session.live->pawns, original.session.live->pawns);
 }
 
 }  // namespace kovali_gameplay::testing

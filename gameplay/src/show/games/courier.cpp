@@ -9,15 +9,7 @@
 #include "kovali/gameplay/show/kit.hpp"
 
 namespace kovali_gameplay::show::courier {
-namespace {
-
 using namespace kovali_gameplay::show::palette;
-
-bool finite(Vec3 p) {
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
-
-}  // namespace
 
 State State::make(std::uint64_t seed) {
     State s{};
@@ -60,7 +52,7 @@ void State::tick(World& world) {
         if (!to)
             continue;
         const float d = ground_distance(p, *to);
-        world.goal(id, finite(*to) ? to : std::nullopt);
+        world.goal(id, to->finite() ? to : std::nullopt);
         world.progress(id, static_cast<std::uint32_t>(done / 2), kRuns);
         world.hint(id, fmt::format("{} package {}/{} \xc2\xb7 {:.0f} m",
                                    done % 2 == 0 ? "Collect" : "Deliver", done / 2 + 1, kRuns, d));

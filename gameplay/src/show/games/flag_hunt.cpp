@@ -25,10 +25,6 @@ constexpr std::uint64_t kLockSteal = 2000;
 constexpr std::uint64_t kLockCatch = 2500;
 constexpr std::uint64_t kLockGone = 1000;
 
-bool finite(Vec3 p) {
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
-
 }  // namespace
 
 State State::make(std::uint64_t seed) {
@@ -146,7 +142,7 @@ void State::guide(World& world) const {
         const bool carries = carrier && *carrier == id;
         const Vec3 target = carries ? extract : flag;
         world.set_score(id, carry_score(id));
-        world.goal(id, finite(target) ? std::optional(target) : std::nullopt);
+        world.goal(id, target.finite() ? std::optional(target) : std::nullopt);
         const float d = ground_distance(world.pos(id), target);
         if (carries)
             world.hint(id, fmt::format("You have the flag · extraction {:.0f} m", d));

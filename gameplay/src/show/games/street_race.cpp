@@ -10,15 +10,7 @@
 #include "kovali/gameplay/show/kit.hpp"
 
 namespace kovali_gameplay::show::street_race {
-namespace {
-
 using namespace kovali_gameplay::show::palette;
-
-bool finite(Vec3 p) {
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
-
-}  // namespace
 
 State State::make(std::uint64_t seed) {
     State s{};
@@ -50,7 +42,7 @@ void State::tick(World& world) {
             best = std::min(best, d);
         const float f = std::clamp(1.0f - best / start_distance, 0.0f, 1.0f);
         world.set_score(id, std::clamp<std::int64_t>(40 + saturate_i64(220.0f * f), 0, 500));
-        world.goal(id, finite(goal) ? std::optional<Vec3>(goal) : std::nullopt);
+        world.goal(id, goal.finite() ? std::optional<Vec3>(goal) : std::nullopt);
         world.progress(id, static_cast<std::uint32_t>(saturate_u64(100.0f * f)), 100);
         world.hint(id, fmt::format("{:.0f} m to the destination", d));
         if (d < kArrival) {

@@ -51,10 +51,6 @@ std::pair<std::uint64_t, std::uint64_t> drone_lanes(std::uint64_t seed, std::uin
     return {q, 1 - q};
 }
 
-bool finite(Vec3 p) {
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
-
 }  // namespace
 
 std::uint64_t travel(std::uint64_t n) {
@@ -335,7 +331,7 @@ void State::tick(World& world) {
         }
         if (p.y < 6.0f * static_cast<float>(o) - 2.0f) {
             const Vec3 back = checkpoint(o);
-            if (pawn && pawn->out == 0 && finite(back)) {
+            if (pawn && pawn->out == 0 && back.finite()) {
                 world.respawn(id, back);
                 world.freeze(id, kCatchFreeze);
             }

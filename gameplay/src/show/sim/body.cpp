@@ -107,8 +107,21 @@ Vec3 reported(const Body& b, Vec3 origin) {
     return {b.pos.x + origin.x, b.pos.y + origin.y + kEye, b.pos.z + origin.z};
 }
 
+std::vector<std::pair<std::uint32_t, Vec3>> reports(std::span<const Body> bodies, Vec3 origin) {
+    std::vector<std::pair<std::uint32_t, Vec3>> out;
+    out.reserve(bodies.size());
+    for (const Body& b : bodies)
+        out.emplace_back(b.id, reported(b, origin));
+    return out;
+}
+
 Vec3 feet_at(Vec3 p, Vec3 origin) {
     return {p.x - origin.x, p.y - origin.y - kEye, p.z - origin.z};
+}
+
+void place(Body& b, Vec3 p, Vec3 origin) {
+    b.pos = feet_at(p, origin);
+    b.vy = b.vx = b.vz = 0.0f;
 }
 
 void push(Body& b, Vec3 v) {

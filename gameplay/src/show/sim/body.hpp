@@ -3,8 +3,11 @@
 // body's feet and the points a host reports or hands back.
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "kovali/gameplay/show/scene.hpp"
@@ -36,8 +39,14 @@ Prop street();
 // The point reported for the body: 0.85 m above its feet, in world coordinates.
 Vec3 reported(const Body& body, Vec3 origin);
 
+// Every body's reported point, by id, in the bodies' order.
+std::vector<std::pair<std::uint32_t, Vec3>> reports(std::span<const Body> bodies, Vec3 origin);
+
 // The feet of a body placed at a point handed back by the host.
 Vec3 feet_at(Vec3 point, Vec3 origin);
+
+// Moves the body to a point handed back by the host (a respawn), at rest.
+void place(Body& body, Vec3 point, Vec3 origin);
 
 // An impulse: horizontal speed added, an upward one lifts the body off the ground.
 void push(Body& body, Vec3 impulse);

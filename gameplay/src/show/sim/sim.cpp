@@ -122,19 +122,13 @@ void Sim::step(const Policy& policy) {
         detail::move(b, walls, input);
     }
 
-    std::vector<std::pair<std::uint32_t, Vec3>> reported;
-    reported.reserve(bodies.size());
-    for (const Body& b : bodies)
-        reported.emplace_back(b.id, detail::reported(b, origin));
+    const auto reported = detail::reports(bodies, origin);
     t += kStepMs;
     const std::vector<Event> ticked = session.tick(kStepMs, reported);
     events.insert(events.end(), ticked.begin(), ticked.end());
 
-    for (const auto& [id, p] : session.take_respawns()) {
-        Body& b = body(id);
-        b.pos = detail::feet_at(p, origin);
-        b.vy = b.vx = b.vz = 0.0f;
-    }
+    for (const auto& [id, p] : session.take_respawns())
+        detail::place(body(id), p, origin);
     if (!session.live)
         return;  // arena games push nobody
     for (const auto& [id, v] : std::exchange(session.live->cmds.push, {}))

@@ -14,6 +14,7 @@
 
 #include "kovali/gameplay/json/record.hpp"
 #include "kovali/gameplay/show/game.hpp"
+#include "kovali/gameplay/show/meteor_storm.hpp"
 #include "kovali/gameplay/show/scene.hpp"
 #include "kovali/gameplay/show/world.hpp"
 
@@ -34,15 +35,8 @@ struct Cell {
     friend bool operator==(const Cell&, const Cell&) = default;
 };
 
-struct Strike {
-    std::uint32_t n;
-    std::array<float, 2> at;
-    std::uint64_t t0;   // announced
-    std::uint64_t hit;  // lands
-    float r;
-
-    friend bool operator==(const Strike&, const Strike&) = default;
-};
+// A strike is announced at `t0` and lands at `hit`, as a meteor does.
+using Strike = meteor_storm::Strike;
 
 struct Sweep {
     std::uint32_t n;    // its slot in the schedule, 0..5
@@ -113,15 +107,6 @@ struct kovali_gameplay::json::Record<kovali_gameplay::show::harvest::Cell> {
     static constexpr auto fields =
         std::make_tuple(field("n", &Cell::n), field("at", &Cell::at), field("kind", &Cell::kind),
                         field("t0", &Cell::t0), field("until", &Cell::until));
-};
-
-template <>
-struct kovali_gameplay::json::Record<kovali_gameplay::show::harvest::Strike> {
-    using Strike = kovali_gameplay::show::harvest::Strike;
-    static constexpr std::string_view name = "Strike";
-    static constexpr auto fields =
-        std::make_tuple(field("n", &Strike::n), field("at", &Strike::at), field("t0", &Strike::t0),
-                        field("hit", &Strike::hit), field("r", &Strike::r));
 };
 
 template <>
