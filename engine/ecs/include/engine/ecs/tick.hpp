@@ -12,8 +12,10 @@ namespace engine::ecs {
 // (World::check_change_ticks, run by the app's frame loop).
 using Tick = std::uint32_t;
 
-// The oldest age a stored tick keeps; anything older is clamped to it.
+// How many ticks pass between two clamps of the stored ticks.
 inline constexpr Tick check_tick_threshold = 518'400'000;
+// The oldest age a stored tick keeps; anything older is clamped to it. Until the next clamp a
+// tick ages by at most the threshold more, which still fits in a Tick.
 inline constexpr Tick max_change_age = ~Tick{0} - (2 * check_tick_threshold - 1);
 
 // The tick that stands for "before everything still remembered", seen from `now`.
