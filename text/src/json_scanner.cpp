@@ -18,6 +18,7 @@
 #endif
 
 #include "json_readers.hpp"
+#include "kovali/text/json_plain_run.hpp"
 
 // The per-value steps, inlined into the scanning loop.
 #if defined(__GNUC__)
@@ -256,34 +257,6 @@ class Scanner {
         return true;
     }
 
-    // The first byte at or after p that needs a look: a quote, a backslash, a control byte or a
-    // byte of a multi-byte character.
-    const char* plain_run(const char* p) const {
-#if defined(__SSE2__)
-        const __m128i quote = _mm_set1_epi8('"');
-        const __m128i slash = _mm_set1_epi8('\\');
-        const __m128i below = _mm_set1_epi8(0x20);
-        while (end_ - p >= 16) {
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            // Signed compare: bytes >= 0x80 are negative, so they count as "below 0x20" too.
-            const __m128i hits = _mm_or_si128(
-                _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, slash)),
-                _mm_cmplt_epi8(bytes, below));
-            const int mask = _mm_movemask_epi8(hits);
-            if (mask != 0)
-                return p + __builtin_ctz(static_cast<unsigned>(mask));
-            p += 16;
-        }
-#endif
-        while (p < end_) {
-            const auto c = static_cast<unsigned char>(*p);
-            if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80)
-                return p;
-            ++p;
-        }
-        return p;
-    }
-
     // One well-formed UTF-8 character at p (no overlong forms, no surrogates, at most U+10FFFF);
     // its length, or 0.
     std::size_t utf8_character(const char* p) const {
@@ -359,7 +332,7 @@ class Scanner {
         std::size_t arena_start = 0;
         const char* copied = body;  // source bytes up to here are in the arena already
         for (;;) {
-            p = plain_run(p);
+            p = json::plain_run(p, end_);
             if (p == end_)
                 return false;
             const auto c = static_cast<unsigned char>(*p);

@@ -11,6 +11,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "kovali/text/json_plain_run.hpp"
+
 namespace kovali::world::regions::detail {
 
 namespace {
@@ -181,31 +183,7 @@ class PlainReader {
         if (at_ == end_ || *at_ != '"')
             return false;
         const char* body = at_ + 1;
-        const char* p = body;
-#if defined(__SSE2__)
-        const __m128i quote = _mm_set1_epi8('"');
-        const __m128i slash = _mm_set1_epi8('\\');
-        const __m128i below = _mm_set1_epi8(0x20);
-        while (end_ - p >= 16) {
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            // Signed compare: bytes of 0x80 and above are negative, so they are hits too.
-            const __m128i hits = _mm_or_si128(
-                _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, slash)),
-                _mm_cmplt_epi8(bytes, below));
-            const auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
-            if (mask != 0) {
-                p += std::countr_zero(mask);
-                break;
-            }
-            p += 16;
-        }
-#endif
-        while (p < end_) {
-            const auto c = static_cast<unsigned char>(*p);
-            if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80)
-                break;
-            ++p;
-        }
+        const char* p = json::plain_run(body, end_);
         if (p == end_ || *p != '"')
             return false;
         out = std::string_view(body, static_cast<std::size_t>(p - body));
