@@ -1,0 +1,33 @@
+#pragma once
+// How the devserver's city games run: the round schedule, the kind tests ask for, its seed.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace devserver {
+
+// The length of each phase of a round, in milliseconds of session time.
+struct GamesSchedule {
+    std::uint64_t idle_ms = 30000;  // between a round's end and the next announcement
+    std::uint64_t announced_ms = 15000;
+    std::uint64_t enrollment_ms = 30000;
+    std::uint64_t countdown_ms = 18000;
+    std::uint64_t resolution_ms = 1500;
+    std::uint64_t results_ms = 10000;
+    std::uint64_t reset_ms = 2000;
+
+    // The short schedule of the test runs.
+    static GamesSchedule fast() { return {3000, 4000, 8000, 8000, 1000, 6000, 1500}; }
+};
+
+struct GamesOptions {
+    // A catalogue id: its round starts as soon as the player is in the world, with the player
+    // enrolled and bots in the other places; the rounds after it follow the schedule.
+    std::optional<std::string> game;
+    std::uint64_t seed = 1;    // the seed of that round; later rounds count on from it
+    std::uint32_t places = 8;  // players and bots in a round, 1 to 16
+    GamesSchedule schedule;
+};
+
+}  // namespace devserver
