@@ -128,7 +128,7 @@ std::uint64_t CityGames::phase_length() const {
         case RoundPhase::Enrollment:
             return s.enrollment_ms;
         case RoundPhase::Countdown:
-            return s.countdown_ms;
+            return options_.rules ? options_.rules->countdown_ms(*kind_) : s.countdown_ms;
         case RoundPhase::Active:
             return game_ ? kind_->spec().duration_ms + 1000 : 0;
         case RoundPhase::Resolution:

@@ -10,6 +10,7 @@
 
 #include "devserver/server.hpp"
 #include "kovali/gameplay/kind.hpp"
+#include "kovali/gameplay/rules_voice.hpp"
 
 namespace {
 
@@ -74,7 +75,20 @@ int main(int argc, char** argv) {
     app.add_option("--game-seed", game_options.seed, "The seed of the --game round");
     app.add_option("--game-places", game_options.places, "Players and bots in a round")
         ->check(CLI::Range(1, 16));
+    std::string game_rules;
+    app.add_option(
+        "--game-rules", game_rules,
+        "The clients' spoken rules manifest: each countdown lasts the game's clip + 7 s");
     CLI11_PARSE(app, argc, argv);
+    if (!game_rules.empty()) {
+        auto manifest = kovali_gameplay::RulesManifest::parse(read_file(game_rules));
+        if (!manifest) {
+            std::fprintf(stderr, "devserver: --game-rules %s: %s\n", game_rules.c_str(),
+                         manifest.error().c_str());
+            return 2;
+        }
+        game_options.rules = std::move(*manifest);
+    }
     if (game && !kovali_gameplay::Kind::from_id(*game)) {
         std::fprintf(stderr, "devserver: --game %s is no city game\n", game->c_str());
         return 2;

@@ -3,6 +3,7 @@
 // rebuilds it from the view the host sends.
 
 #include "city_games.hpp"
+#include "game_session.hpp"
 
 #include <algorithm>
 #include <string>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "kovali/gameplay/game_view.hpp"
+#include "kovali/gameplay/rules_voice.hpp"
 #include "kovali/gameplay/show/replica.hpp"
 
 namespace {
@@ -186,6 +188,20 @@ TEST(CityGames, TheRoundStateCountsDownEachPhase) {
     EXPECT_EQ(joined.round->participants[0].player_id, kPlayer);
 }
 
+TEST(CityGames, TheCountdownLastsTheSpokenRulesAndSevenSecondsMore) {
+    GamesOptions options = short_rounds();
+    options.game = "meteor_storm";
+    gp::RulesManifest rules;
+    rules.schema_version = 1;
+    rules.model = "test";
+    rules.clips["meteor_storm"] = {gp::spoken_text(gp::Kind::MeteorStorm), 9500, "", 100};
+    options.rules = rules;
+    Host host(options);
+    const GamesFrame countdown = host.run(kStep);
+    ASSERT_EQ(host.games.phase(), RoundPhase::Countdown);
+    EXPECT_EQ(countdown.round->phase_remaining_ms, 16500u);
+}
+
 // Plays one round of the kind with the player enrolled and standing still, bots in the other
 // places, to its results; the player's reward is paid into the wallet once.
 void play_to_result(std::string_view game) {
@@ -335,5 +351,64 @@ TEST_P(EveryShow, IsPlayedToItsEndAndTheClientsStageMatchesTheHost) {
 INSTANTIATE_TEST_SUITE_P(CityGames, EveryShow,
                          testing::ValuesIn(gp::show_kinds().begin(), gp::show_kinds().end()),
                          [](const auto& info) { return std::string(info.param.name()); });
+
+}  // namespace
+
+namespace {
+
+// The games as the game session sends them: feedback frames, the round, venue and view in every
+// update, the bots as entities in place of the walker, the player on the stage.
+TEST(CityGamesSession, TheSessionCarriesTheGamesToTheClient) {
+    devserver::GameSession session(kPlayer, "a.vrm", true);
+    GamesOptions options = short_rounds();
+    options.game = "meteor_storm";
+    session.enable_games(options);
+    session.take_outgoing();
+    const protocol::WorldUpdate first = session.next_update(0.05f);
+    ASSERT_TRUE(first.round_state);
+    EXPECT_EQ(first.round_state->phase, RoundPhase::Countdown);
+    ASSERT_TRUE(first.arcade);
+    EXPECT_TRUE(first.arcade->enabled);
+    EXPECT_TRUE(gp::read_game_view(first.game_state_json));
+    ASSERT_FALSE(first.entities.empty());
+    EXPECT_EQ(first.entities[0].id, kPlayer);
+    EXPECT_GT(first.entities[0].transform->y, 30.0f) << "the player stands on the stage";
+    const auto walker =
+        std::ranges::count(first.entities, devserver::kWalkerId, &protocol::EntityState::id);
+    EXPECT_EQ(walker, 1) << "a bot takes the walker's id, never both";
+    EXPECT_EQ(first.entities.size(), 4u) << "the player and three bots";
+
+    // The unasked enrolment notice goes out before the next update.
+    bool enrolled = false;
+    for (const auto& frame : session.take_outgoing()) {
+        const auto message = protocol::ServerMessage::decode(frame);
+        ASSERT_TRUE(message && message->payload);
+        if (const auto* f = std::get_if<protocol::ArcadeFeedback>(&*message->payload))
+            enrolled = f->joined && f->round_id == first.round_state->round_id;
+    }
+    EXPECT_TRUE(enrolled);
+
+    // A request is answered at once, a malformed one as well.
+    protocol::ArcadeAction status;
+    status.action = kStatus;
+    status.request_id = "games-1-0-1";
+    ASSERT_TRUE(session.receive(protocol::ClientMessage{status}.encode_to_vec()));
+    protocol::ArcadeAction bogus;
+    bogus.action = 77;
+    bogus.request_id = "games-1-0-2";
+    bogus.round_id = "round-\x01";
+    ASSERT_TRUE(session.receive(protocol::ClientMessage{bogus}.encode_to_vec()));
+    std::vector<protocol::ArcadeFeedback> answers;
+    for (const auto& frame : session.take_outgoing())
+        if (auto m = protocol::ServerMessage::decode(frame); m && m->payload)
+            if (const auto* f = std::get_if<protocol::ArcadeFeedback>(&*m->payload))
+                answers.push_back(*f);
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_TRUE(answers[0].accepted);
+    EXPECT_EQ(answers[0].request_id, "games-1-0-1");
+    EXPECT_FALSE(answers[1].accepted);
+    EXPECT_EQ(answers[1].code, "INVALID_ACTION");
+    EXPECT_TRUE(session.next_update(0.05f).round_state) << "the host keeps running";
+}
 
 }  // namespace

@@ -5,11 +5,13 @@
 #include <optional>
 #include <string>
 
+#include "kovali/gameplay/rules_voice.hpp"
+
 namespace devserver {
 
 // The length of each phase of a round, in milliseconds of session time.
 struct GamesSchedule {
-    std::uint64_t idle_ms = 30000;  // between a round's end and the next announcement
+    std::uint64_t idle_ms = 20000;  // between a round's end and the next announcement
     std::uint64_t announced_ms = 15000;
     std::uint64_t enrollment_ms = 30000;
     std::uint64_t countdown_ms = 18000;
@@ -27,6 +29,8 @@ struct GamesOptions {
     std::optional<std::string> game;
     std::uint64_t seed = 1;    // the seed of that round; later rounds count on from it
     std::uint32_t places = 8;  // players and bots in a round, 1 to 16
+    // The spoken rules the clients play: the countdown then lasts each game's clip and 7 s more.
+    std::optional<kovali_gameplay::RulesManifest> rules;
     GamesSchedule schedule;
 };
 
