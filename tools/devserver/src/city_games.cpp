@@ -211,24 +211,28 @@ GamesFrame CityGames::step(std::uint64_t dt_ms, gp::Vec3 reported,
                            const protocol::ClientInput& input, HomeLedger& wallet) {
     GamesFrame frame;
     if (forced_pending_) {
-        // The round a test asked for: the player enrolled at once, the countdown running.
         forced_pending_ = false;
-        announce(*gp::Kind::from_id(*options_.game), options_.seed);
         options_.schedule = GamesSchedule::fast();
-        joined_ = true;
-        start_game();
-        enter(RoundPhase::Countdown, frame);
-        protocol::ArcadeFeedback notice;
-        notice.player_id = player_;
-        notice.accepted = true;
-        notice.joined = true;
-        notice.round_id = round_id_;
-        notice.code = "ENROLLED";
-        notice.message = fmt::format("You are enrolled in {}.", title());
-        notice.wallet_available = true;
-        notice.balance = wallet.balance();
-        notice.wallet_revision = wallet.wallet_revision();
-        frame.messages.emplace_back(std::move(notice));
+        announce(*gp::Kind::from_id(*options_.game), options_.seed);
+        if (options_.announce_game) {
+            enter(RoundPhase::Announced, frame);
+        } else {
+            // The round a test asked for: the player enrolled at once, the countdown running.
+            joined_ = true;
+            start_game();
+            enter(RoundPhase::Countdown, frame);
+            protocol::ArcadeFeedback notice;
+            notice.player_id = player_;
+            notice.accepted = true;
+            notice.joined = true;
+            notice.round_id = round_id_;
+            notice.code = "ENROLLED";
+            notice.message = fmt::format("You are enrolled in {}.", title());
+            notice.wallet_available = true;
+            notice.balance = wallet.balance();
+            notice.wallet_revision = wallet.wallet_revision();
+            frame.messages.emplace_back(std::move(notice));
+        }
         dt_ms = 0;
     }
     frame.move_player = std::exchange(travel_, std::nullopt);

@@ -166,7 +166,8 @@ std::vector<Place> GameRound::places() const {
     std::vector<Place> out;
     if (sim_) {
         for (const gp::show::sim::Body& body : sim_->bodies)
-            out.push_back({body.id, sim_->origin + body.pos, state_of(body.id) == 0});
+            out.push_back(
+                {body.id, sim_->origin + body.pos, state_of(body.id) == 0 && sim_->t > 0});
     } else {
         for (const Walker& bot : walkers_)
             out.push_back({bot.id, bot.feet, bot.moving});

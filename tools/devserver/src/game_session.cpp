@@ -50,6 +50,7 @@ bool GameSession::receive(std::span<const std::uint8_t> frame) {
         if (auto* input = std::get_if<protocol::ClientInput>(&*message->payload)) {
             input_ = *input;
             input_tick_ = tick_;
+            in_world_ = true;
         } else if (auto* command = std::get_if<protocol::ClientCommand>(&*message->payload)) {
             travel(*command);
         } else if (auto* action = std::get_if<protocol::ArcadeAction>(&*message->payload);
@@ -170,8 +171,15 @@ void GameSession::add_environment(protocol::WorldUpdate& update) const {
 void GameSession::add_games(protocol::WorldUpdate& update, float step_seconds) {
     const auto dt = static_cast<std::uint64_t>(std::lround(step_seconds * 1000.0f));
     GamesFrame frame = games_->step(dt, {x_, kReportedHeight, z_}, input_, homes_);
-    for (protocol::ServerMessage& message : frame.messages)
+    for (protocol::ServerMessage& message : frame.messages) {
+        if (const auto* event = std::get_if<protocol::RoundEvent>(&*message.payload)) {
+            // One line per phase, so a run against the client can be timed from outside.
+            std::printf("GAMES_PHASE round=%s phase=%d game=%s\n", event->round_id.c_str(),
+                        event->phase, frame.round ? frame.round->game_id.c_str() : "");
+            std::fflush(stdout);
+        }
         outgoing_.push_back(message.encode_to_vec());
+    }
     if (frame.move_player) {
         x_ = frame.move_player->x;
         z_ = frame.move_player->z;
@@ -222,7 +230,7 @@ protocol::WorldUpdate GameSession::next_update(float step_seconds, const WorldSc
     }
 
     protocol::WorldUpdate update;
-    if (games_)
+    if (games_ && in_world_)
         add_games(update, step_seconds);
     update.entities.insert(update.entities.begin(), local_player(script));
     const bool walker_replaced = std::ranges::any_of(

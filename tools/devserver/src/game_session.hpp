@@ -105,7 +105,8 @@ class GameSession {
     bool walking_ = false;  // along the path, not yet at its end
     std::vector<std::vector<std::uint8_t>> outgoing_;
     std::unordered_map<std::string, std::pair<float, float>> destinations_;
-    std::optional<CityGames> games_;
+    std::optional<CityGames> games_;  // runs from the player's first input on
+    bool in_world_ = false;
     std::optional<kovali_gameplay::Vec3> stage_feet_;  // the player's body in a running game
 };
 

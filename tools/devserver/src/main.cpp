@@ -72,6 +72,8 @@ int main(int argc, char** argv) {
     app.add_option("--game", game,
                    "Start a round of this city game (a catalogue id) as soon as the player is in "
                    "the world, the player enrolled; later rounds on a short schedule");
+    app.add_flag("--game-announced", game_options.announce_game,
+                 "Announce the --game round for the player to join instead of enrolling it");
     app.add_option("--game-seed", game_options.seed, "The seed of the --game round");
     app.add_option("--game-places", game_options.places, "Players and bots in a round")
         ->check(CLI::Range(1, 16));

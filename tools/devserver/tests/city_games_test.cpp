@@ -364,6 +364,8 @@ TEST(CityGamesSession, TheSessionCarriesTheGamesToTheClient) {
     options.game = "meteor_storm";
     session.enable_games(options);
     session.take_outgoing();
+    EXPECT_FALSE(session.next_update(0.05f).round_state) << "not before the player is in the world";
+    ASSERT_TRUE(session.receive(protocol::ClientMessage{protocol::ClientInput{}}.encode_to_vec()));
     const protocol::WorldUpdate first = session.next_update(0.05f);
     ASSERT_TRUE(first.round_state);
     EXPECT_EQ(first.round_state->phase, RoundPhase::Countdown);
