@@ -10,7 +10,10 @@ kovali="$1"
 devserver="$2"
 demo_city="$3"
 game_id="${4:-neon_tag}"
-source "$(dirname "$0")/../../../client/tests/support/script_checks.sh"
+# The client's shared script helpers (script_checks.sh, png_pixels.py), wherever its tests keep
+# them.
+support="$(dirname "$(find "$(dirname "$0")/../../../client" -name script_checks.sh | head -n 1)")"
+source "$support/script_checks.sh"
 export LOCALAPPDATA="$scratch/local"
 export SDL_AUDIODRIVER=dummy
 shots="${KOVALI_KEEP_SHOTS:-$scratch}"
@@ -34,7 +37,7 @@ wait "$game" 2>/dev/null
 grep -q "^GAMES_PHASE round=round-1 phase=3 game=$game_id" "$scratch/devserver" ||
     fail "no countdown"
 if [ "$failures" -eq 0 ]; then
-    PYTHONPATH="$(dirname "$0")/../../../client/tests/support" python3 - "$shots/course.png" <<'PY' ||
+    PYTHONPATH="$support" python3 - "$shots/course.png" <<'PY' ||
 import sys
 from png_pixels import pixel, read_rgb
 size, rows = read_rgb(sys.argv[1])

@@ -12,7 +12,10 @@ devserver="$2"
 demo_city="$3"
 assets="$4"
 game_id="${5:-meteor_storm}"
-source "$(dirname "$0")/../../../client/tests/support/script_checks.sh"
+# The client's shared script helpers (script_checks.sh, png_pixels.py), wherever its tests keep
+# them.
+support="$(dirname "$(find "$(dirname "$0")/../../../client" -name script_checks.sh | head -n 1)")"
+source "$support/script_checks.sh"
 export LOCALAPPDATA="$scratch/local"
 export SDL_AUDIODRIVER=dummy
 title="Kovali | Multiplayer city"
@@ -79,7 +82,7 @@ kill "$game" 2>/dev/null
 wait "$game" 2>/dev/null
 grep -q "^GAMES_PHASE round=round-1 phase=5" "$scratch/devserver" || fail "no result"
 if [ "$failures" -eq 0 ]; then
-    PYTHONPATH="$(dirname "$0")/../../../client/tests/support" python3 - "$shots" <<'PY' ||
+    PYTHONPATH="$support" python3 - "$shots" <<'PY' ||
 import sys
 from png_pixels import pixel, read_rgb
 shots = sys.argv[1]
