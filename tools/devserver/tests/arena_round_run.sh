@@ -10,14 +10,7 @@ kovali="$1"
 devserver="$2"
 demo_city="$3"
 game_id="${4:-neon_tag}"
-# The client's shared script helpers (script_checks.sh, png_pixels.py), wherever its tests keep
-# them.
-support="$(dirname "$(find "$(dirname "$0")/../../../client" -name script_checks.sh | head -n 1)")"
-source "$support/script_checks.sh"
-export LOCALAPPDATA="$scratch/local"
-export SDL_AUDIODRIVER=dummy
-shots="${KOVALI_KEEP_SHOTS:-$scratch}"
-mkdir -p "$shots"
+source "$(dirname "$0")/games_run_support.sh"
 
 start_devserver "$devserver" --content "$demo_city" --port 0 --game "$game_id" --game-places 6 \
     --game-seed 1

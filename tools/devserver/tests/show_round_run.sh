@@ -12,15 +12,8 @@ devserver="$2"
 demo_city="$3"
 assets="$4"
 game_id="${5:-meteor_storm}"
-# The client's shared script helpers (script_checks.sh, png_pixels.py), wherever its tests keep
-# them.
-support="$(dirname "$(find "$(dirname "$0")/../../../client" -name script_checks.sh | head -n 1)")"
-source "$support/script_checks.sh"
-export LOCALAPPDATA="$scratch/local"
-export SDL_AUDIODRIVER=dummy
+source "$(dirname "$0")/games_run_support.sh"
 title="Kovali | Multiplayer city"
-shots="${KOVALI_KEEP_SHOTS:-$scratch}"
-mkdir -p "$shots"
 
 start_devserver "$devserver" --content "$demo_city" --port 0 --game "$game_id" --game-announced \
     --game-places 6 --game-rules "$assets/audio/game-rules/manifest.json"
