@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "chat_replies.hpp"
+#include "city_games.hpp"
 #include "devserver/server.hpp"
 #include "home_ledger.hpp"
 #include "kovali/protocol/velthorium.hpp"
@@ -51,6 +52,10 @@ class GameSession {
         destinations_ = std::move(places);
     }
 
+    // From now on the session runs the city games for its player.
+    void enable_games(GamesOptions options) { games_.emplace(std::move(options), player_id_); }
+    const CityGames* games() const { return games_ ? &*games_ : nullptr; }
+
     // The first frame of a session: the ConnectionAck naming the player's entity.
     std::vector<std::uint8_t> welcome() const;
     // Takes one binary frame from the client; false when it is no valid ClientMessage. Chat
@@ -78,6 +83,7 @@ class GameSession {
     protocol::EntityState walker(float step_seconds);
     protocol::PlayerMotion motion() const;
     void add_environment(protocol::WorldUpdate& update) const;
+    void add_games(protocol::WorldUpdate& update, float step_seconds);
 
     std::uint32_t player_id_;
     std::string render_;  // the player's render asset
@@ -99,6 +105,9 @@ class GameSession {
     bool walking_ = false;  // along the path, not yet at its end
     std::vector<std::vector<std::uint8_t>> outgoing_;
     std::unordered_map<std::string, std::pair<float, float>> destinations_;
+    std::optional<CityGames> games_;  // runs from the player's first input on
+    bool in_world_ = false;
+    std::optional<kovali_gameplay::Vec3> stage_feet_;  // the player's body in a running game
 };
 
 }  // namespace devserver

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "devserver/games.hpp"
 #include "devserver/portal.hpp"
 #include "kovali/protocol/velthorium.hpp"
 
@@ -160,6 +161,8 @@ struct Options {
     // Prints "CHUNK id=... at=SECONDS intact=true|false" on standard output for every chunk
     // document served, SECONDS counted from the server's start.
     bool log_chunks = false;
+    // Runs the city games in every game session: a round schedule, or the round a test names.
+    std::optional<GamesOptions> games;
 };
 
 class Server {
