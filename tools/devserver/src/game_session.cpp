@@ -15,10 +15,10 @@ constexpr float kTraction = 10.0f;
 // its feet stand on (the client hangs the avatar model that far below the position).
 constexpr float kStandingHeight = 0.8f;
 
-protocol::entity_state::Transform placed(float x, float z, float yaw) {
+protocol::entity_state::Transform placed(float x, float z, float yaw, float ground = 0.0f) {
     // A turn by `yaw` about +Y, as x, y, z, w.
-    return protocol::entity_state::Transform{x, kStandingHeight,   z, 0, std::sin(yaw / 2),
-                                             0, std::cos(yaw / 2), 1, 1, 1};
+    return protocol::entity_state::Transform{x, ground + kStandingHeight, z, 0, std::sin(yaw / 2),
+                                             0, std::cos(yaw / 2),        1, 1, 1};
 }
 
 }  // namespace
@@ -50,6 +50,7 @@ bool GameSession::receive(std::span<const std::uint8_t> frame) {
             input_tick_ = tick_;
         } else if (auto* command = std::get_if<protocol::ClientCommand>(&*message->payload)) {
             travel(*command);
+            mission_command(*command);
         } else if (auto* home = std::get_if<protocol::HomeRequest>(&*message->payload)) {
             const protocol::HomeFeedback reply = homes_.answer(player_id_, *home);
             // One line per answer, so a run against the panel can be followed from outside.
@@ -84,7 +85,7 @@ protocol::EntityState GameSession::local_player(const WorldScript& script) const
     protocol::EntityState player;
     player.id = player_id_;
     player.name = "Player";
-    player.transform = placed(x_, z_, 0);
+    player.transform = placed(x_, z_, 0, ground_);
     player.render = protocol::entity_state::Render{script.player_render.value_or(render_)};
     player.animation_state = !moving ? "Idle" : input_.run ? "Run" : "Walk";
     player.shot = script.player_shot;
@@ -190,6 +191,8 @@ protocol::WorldUpdate GameSession::next_update(float step_seconds, const WorldSc
         }
     }
 
+    std::vector<protocol::EntityState> mission_entities = step_missions(step_seconds);
+
     protocol::WorldUpdate update;
     update.entities.push_back(local_player(script));
     if (walker_) {
@@ -200,6 +203,8 @@ protocol::WorldUpdate GameSession::next_update(float step_seconds, const WorldSc
             update.entities.push_back(std::move(vehicle));
     }
     update.entities.insert(update.entities.end(), script.entities.begin(), script.entities.end());
+    for (protocol::EntityState& entity : mission_entities)
+        update.entities.push_back(std::move(entity));
     update.motion.push_back(motion());
     update.server_tick = tick_;
     update.server_time_ms = tick_ * 1000 / 60;

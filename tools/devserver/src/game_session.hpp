@@ -15,6 +15,7 @@
 #include "devserver/server.hpp"
 #include "home_ledger.hpp"
 #include "kovali/protocol/velthorium.hpp"
+#include "mission_host.hpp"
 #include "traffic.hpp"
 
 namespace devserver {
@@ -51,6 +52,10 @@ class GameSession {
         destinations_ = std::move(places);
     }
 
+    // From now on the session runs missions, the shop, the crew and jobs for the player.
+    void host_missions(MissionSetup setup) { missions_.emplace(player_id_, std::move(setup)); }
+    const MissionHost* missions() const { return missions_ ? &*missions_ : nullptr; }
+
     // The first frame of a session: the ConnectionAck naming the player's entity.
     std::vector<std::uint8_t> welcome() const;
     // Takes one binary frame from the client; false when it is no valid ClientMessage. Chat
@@ -78,6 +83,10 @@ class GameSession {
     protocol::EntityState walker(float step_seconds);
     protocol::PlayerMotion motion() const;
     void add_environment(protocol::WorldUpdate& update) const;
+    // The missions host's part of one update (game_session_missions.cpp).
+    std::vector<MissionHost::Other> others() const;
+    void mission_command(const protocol::ClientCommand& command);
+    std::vector<protocol::EntityState> step_missions(float step_seconds);
 
     std::uint32_t player_id_;
     std::string render_;  // the player's render asset
@@ -87,6 +96,7 @@ class GameSession {
     std::uint64_t input_tick_ = 0;  // the tick at which the newest input arrived
     float x_ = 0.0f;
     float z_ = 0.0f;
+    float ground_ = 0.0f;  // the height the player's feet stand at
     // Radians along the loop; it starts beside the spawn, not in line with it.
     float walker_angle_ = 1.5707963f;
     std::uint64_t tick_ = 0;
@@ -99,6 +109,7 @@ class GameSession {
     bool walking_ = false;  // along the path, not yet at its end
     std::vector<std::vector<std::uint8_t>> outgoing_;
     std::unordered_map<std::string, std::pair<float, float>> destinations_;
+    std::optional<MissionHost> missions_;
 };
 
 }  // namespace devserver

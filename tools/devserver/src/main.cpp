@@ -63,6 +63,8 @@ int main(int argc, char** argv) {
                    "Serve this chunk once with a wrong digest (for example c_2_0)");
     app.add_flag("--log-chunks", options.log_chunks,
                  "Print a CHUNK line for every chunk document served");
+    app.add_option("--mission", options.mission,
+                   "As a test server, agree to start this mission away from its terminal");
     CLI11_PARSE(app, argc, argv);
     if (walk.size() % 2 != 0) {
         std::fprintf(stderr, "devserver: --walk takes pairs of X Z\n");

@@ -185,6 +185,8 @@ asio::awaitable<void> game(Server::Impl& server, Ws& ws) {
                      server.options.environment, server.options.spoken_chat,
                      server.options.traffic);
     game.set_destinations(destinations(server.options.content));
+    if (auto missions = mission_setup(server.options.content, server.options.mission))
+        game.host_missions(std::move(*missions));
     game.walk(server.options.walk, server.options.walk_speed,
               std::chrono::duration<float>(server.options.walk_wait).count());
     Faults faults = server.current_faults();

@@ -160,6 +160,9 @@ struct Options {
     // Prints "CHUNK id=... at=SECONDS intact=true|false" on standard output for every chunk
     // document served, SECONDS counted from the server's start.
     bool log_chunks = false;
+    // As a test server: a start of this mission is agreed away from any terminal (the client's
+    // diagnostic mission start); empty agrees none.
+    std::string mission;
 };
 
 class Server {
