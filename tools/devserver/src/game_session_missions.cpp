@@ -25,6 +25,9 @@ std::vector<protocol::EntityState> GameSession::step_missions(float step_seconds
     const auto dt = static_cast<std::uint64_t>(std::lround(step_seconds * 1000.0f));
     MissionHost::Step step = missions_->step(dt, {x_, ground_, z_}, input_);
     if (step.place) {
+        // A mission moving the player ends a scripted walk.
+        path_.clear();
+        walking_ = false;
         x_ = step.place->x;
         ground_ = step.place->y;
         z_ = step.place->z;

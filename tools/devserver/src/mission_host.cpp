@@ -15,7 +15,9 @@ namespace mission = kovali_gameplay::mission;
 constexpr std::uint64_t kFeedEpoch = 1'800'000'000;
 constexpr std::uint64_t kDay = 86'400;
 constexpr std::uint32_t kVisaDays = 7;
-// A mission update goes out at least this often, and every step while a mission is held.
+// A mission update goes out on every change, and otherwise this often while a mission is held
+// and at least once a second. The client draws the stage from its own clock between updates.
+constexpr std::uint64_t kMissionUpdateMs = 200;
 constexpr std::uint64_t kQuietUpdateMs = 1000;
 // Reported points stand this far above the feet; handed-back points this far.
 constexpr float kReportLift = 0.85f;
@@ -137,9 +139,16 @@ void MissionHost::command(const protocol::ClientCommand& command, Vec3 feet,
         case Type::Crew:
             code_ = crew(payload, feet, others);
             break;
-        case Type::Job:
+        case Type::Job: {
             code_ = jobs_.command(payload, now_);
+            const std::string_view verb = payload.substr(0, payload.find(' '));
+            if (verb == "take" || verb == "start" || verb == "drop" || verb == "quit") {
+                std::printf("MISSION_HOST job verb=%.*s code=%s\n", static_cast<int>(verb.size()),
+                            verb.data(), code_.empty() ? "-" : code_.c_str());
+                std::fflush(stdout);
+            }
             break;
+        }
         default:
             return;
     }
@@ -235,6 +244,7 @@ void MissionHost::end(Phase phase, std::string reason) {
         visa_until_ = kFeedEpoch + now_ / 1000 + kVisaDays * kDay;
     }
     m.returns_in = m.run.city ? 0 : kReturnMs;
+    dirty_ = true;
     m.result_left = kResultMs;
     if (m.site)
         ready_at_[*m.site] = now_ + kCooldownMs;
@@ -250,11 +260,14 @@ void MissionHost::play(std::uint64_t dt, Vec3 feet, const protocol::ClientInput&
         if (!m.returned && m.returns_in == 0) {
             out.place = m.back;
             m.returned = true;
+            dirty_ = true;
         }
         if (m.returned) {
             m.result_left = less(m.result_left, dt);
-            if (m.result_left == 0)
+            if (m.result_left == 0) {
                 mission_.reset();
+                dirty_ = true;
+            }
         }
         return;
     }
@@ -276,6 +289,7 @@ void MissionHost::play(std::uint64_t dt, Vec3 feet, const protocol::ClientInput&
         if (id == player_) {
             point.y -= kPlaceLift;
             out.place = point;
+            dirty_ = true;
         }
     }
     for (const kovali_gameplay::Pawn& pawn : m.run.live.pawns) {
@@ -294,6 +308,8 @@ MissionHost::Step MissionHost::step(std::uint64_t dt, Vec3 feet,
     Step out;
     out.place = std::exchange(place_, std::nullopt);
     if (const std::uint32_t pay = jobs_.step(now_, feet); pay > 0) {
+        std::printf("MISSION_HOST task done pay=%u\n", pay);
+        std::fflush(stdout);
         wallet_ += pay;
         visa_until_ = kFeedEpoch + now_ / 1000 + kVisaDays * kDay;
         dirty_ = true;
@@ -302,7 +318,8 @@ MissionHost::Step MissionHost::step(std::uint64_t dt, Vec3 feet,
         play(dt, out.place.value_or(feet), input, out);
     if (const auto target = jobs_.target())
         out.entities.push_back(courier_at(*target, now_));
-    if (first_ || dirty_ || mission_ || now_ - last_update_ >= kQuietUpdateMs) {
+    const std::uint64_t every = mission_ ? kMissionUpdateMs : kQuietUpdateMs;
+    if (first_ || dirty_ || now_ - last_update_ >= every) {
         out.update = update();
         first_ = false;
         dirty_ = false;

@@ -5,9 +5,11 @@
 // result, the reward and the return to the city come out as the player's mission feed. Beside
 // the missions it keeps the shop offers of the first site, the crew and the job board.
 //
-// Every step prints nothing but the two lines scripts wait for:
+// It prints the lines scripts wait for and nothing else:
 //   MISSION_HOST started id=<id> player=<n>
 //   MISSION_HOST ended id=<id> outcome=<complete|failed>
+//   MISSION_HOST job verb=<take|start|drop|quit> code=<reply code, - for none>
+//   MISSION_HOST task done pay=<credits>
 
 #include <algorithm>
 #include <cstdint>

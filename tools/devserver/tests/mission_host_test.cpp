@@ -133,14 +133,13 @@ TEST(MissionHost, ARoomMissionMovesThePlayerToItsStageAndBack) {
     EXPECT_FALSE(ended->view_json.empty()) << "still in the mission space";
     EXPECT_EQ(ended->sites[0].ready_in_s, kCooldownMs / 1000);
 
-    std::optional<Vec3> back;
-    for (int i = 0; i < 200 && !back; ++i)
-        back = host.step(50, feet, {}).place;
-    ASSERT_TRUE(back);
-    EXPECT_EQ(back->z, kTerminal.z);
-    EXPECT_EQ(back->x, kTerminal.x);
-    const auto returned = host.step(50, *back, {});
-    ASSERT_TRUE(returned.update);
+    MissionHost::Step returned;
+    for (int i = 0; i < 200 && !returned.place; ++i)
+        returned = host.step(50, feet, {});
+    ASSERT_TRUE(returned.place);
+    EXPECT_EQ(returned.place->z, kTerminal.z);
+    EXPECT_EQ(returned.place->x, kTerminal.x);
+    ASSERT_TRUE(returned.update) << "the return is news at once";
     EXPECT_EQ(returned.update->phase, "failed") << "the result stays a while";
     EXPECT_TRUE(returned.update->view_json.empty());
     EXPECT_EQ(ask(host, Type::Mission, "start drone_nest", kTerminal).code, "COOLDOWN");

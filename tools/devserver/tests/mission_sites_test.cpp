@@ -2,7 +2,11 @@
 
 #include "mission_sites.hpp"
 
+#include <cmath>
+
 #include <gtest/gtest.h>
+
+#include "kovali/assetgen/mission_sites.hpp"
 
 namespace devserver {
 namespace {
@@ -46,6 +50,30 @@ TEST(MissionSites, KeepsSixteenSites) {
     const auto city = parse_mission_city(text);
     ASSERT_TRUE(city);
     EXPECT_EQ(city->sites.size(), kMaxSites);
+}
+
+// The demo city's sites all read, each terminal stands on the pavement in front of its door,
+// and the open-city missions and the jobs have their courses.
+TEST(MissionSites, TheDemoCityListsItsSites) {
+    const kovali::assetgen::File file = kovali::assetgen::demo_missions_document();
+    EXPECT_EQ(file.path, "missions.json");
+    const auto city = parse_mission_city(std::string(file.bytes.begin(), file.bytes.end()));
+    ASSERT_TRUE(city) << city.error();
+    ASSERT_EQ(city->sites.size(), kovali::assetgen::demo_sites.size());
+    for (const SiteSpot& site : city->sites) {
+        EXPECT_NEAR(std::abs(site.door.x), 7.9f, 1e-4f) << site.mission_id << ": on a facade";
+        EXPECT_LT(std::abs(site.terminal.x), std::abs(site.door.x)) << site.mission_id;
+        EXPECT_LE(std::hypot(site.door.x - site.terminal.x, site.door.z - site.terminal.z), 3.0f);
+        if (site.counter) {
+            EXPECT_GT(
+                std::hypot(site.counter->x - site.terminal.x, site.counter->z - site.terminal.z),
+                3.0f)
+                << "V at the counter buys rather than starts the mission";
+        }
+    }
+    EXPECT_FALSE(city->sites[2].route.empty()) << "the paper trail's beacons";
+    EXPECT_FALSE(city->sites[3].route.empty()) << "the delivery's door";
+    EXPECT_FALSE(city->route.empty()) << "job tasks";
 }
 
 }  // namespace

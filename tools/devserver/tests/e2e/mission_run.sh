@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# A story mission in the real game against the devserver's missions host, played to its end.
+#   terminal: the devserver walks the player to the drone nest's terminal and V starts the
+#     mission there; the fade takes the player to the mission's own stage, the drones win, the
+#     result card shows and the player is sent back to the street.
+#   smoke: a test server (--mission hot_delivery) agrees to the game's diagnostic start at the
+#     spawn, away from any terminal; the devserver walks the player to the delivery door and the
+#     mission completes.
+# Pictures of the mission under way and of its result are taken from the screen and probed;
+# copies are left in the working folder as mission_<mode>_*.png.
+set -u
+kovali="$1"
+devserver="$2"
+demo_city="$3"
+support="$4"
+mode="$5"
+source "$support/script_checks.sh"
+export LOCALAPPDATA="$scratch/local"
+export SDL_AUDIODRIVER=dummy
+title="Kovali | Multiplayer city"
+
+# The whole screen as 8-bit RGB every two seconds while the game runs, numbered in order: a
+# software-rendered frame can take seconds on a loaded machine, so what the player sees is
+# judged over the series.
+shots() {
+    local i=0
+    while kill -0 "$game" 2>/dev/null; do
+        import -window root -depth 8 "PNG24:$scratch/shot_$(printf %03d "$i").png" 2>/dev/null
+        i=$((i + 1))
+        sleep 2
+    done
+}
+
+case "$mode" in
+terminal)
+    id=drone_nest
+    outcome=failed
+    start_devserver "$devserver" --content "$demo_city" --port 0 --walk 0 0 6.3 8.5 --walk-wait 1
+    smoke=()
+    seconds=75
+    ;;
+smoke)
+    id=hot_delivery
+    outcome=complete
+    start_devserver "$devserver" --content "$demo_city" --port 0 --mission "$id" \
+        --walk 0 0 -2 -30 --walk-wait 14
+    smoke=(--smoke-mission "$id")
+    seconds=50
+    ;;
+*)
+    fail "unknown mode $mode"
+    exit "$failures"
+    ;;
+esac
+
+"$kovali" --internal-game-process --server "$origin" --login-dir "$scratch/logins" \
+    --smoke-test-seconds "$seconds" "${smoke[@]}" --screenshot "$scratch/end.png" \
+    >"$scratch/stdout" 2>"$scratch/stderr" &
+game=$!
+background_pids+=("$game")
+shots &
+background_pids+=("$!")
+
+if [ "$mode" = terminal ]; then
+    window=""
+    for _ in $(seq 1 600); do
+        if grep -q '^ANIMATION_STATE player=' "$scratch/stdout"; then
+            window="$(xdotool search --name "^${title}\$" | head -n 1)"
+            break
+        fi
+        kill -0 "$game" 2>/dev/null || break
+        sleep 0.1
+    done
+    [ -n "$window" ] || fail "the player never appeared"
+    # The walk takes under four seconds; V is pressed until the devserver has started the
+    # mission, as a loaded machine may not see the first presses.
+    sleep 5
+    for _ in $(seq 1 10); do
+        [ -n "$window" ] || break
+        xdotool windowfocus --sync "$window" && xdotool key v
+        await_line "$game" 30 "^MISSION_HOST started id=$id player=1\$" "$scratch/devserver" && break
+    done
+fi
+await_line "$game" 300 "^MISSION_HOST started id=$id player=1\$" "$scratch/devserver" ||
+    fail "the mission did not start: $(grep MISSION "$scratch/stdout" "$scratch/devserver")"
+await_line "$game" 600 "^MISSION_HOST ended id=$id outcome=$outcome\$" "$scratch/devserver" ||
+    fail "the mission did not end $outcome: $(grep MISSION_HOST "$scratch/devserver")"
+wait "$game"
+code=$?
+[ "$code" -eq 0 ] || fail "the game exited with $code: $(tail -5 "$scratch/stderr")"
+
+if [ "$mode" = terminal ]; then
+    grep -q "^MISSION_REQUEST start $id\$" "$scratch/stdout" || fail "V sent no start"
+else
+    grep -q "^MISSION_REQUEST start $id (smoke)\$" "$scratch/stdout" || fail "no diagnostic start"
+fi
+
+cp "$scratch"/shot_*.png . 2>/dev/null
+[ "$failures" -eq 0 ] || cat "$scratch/stdout" "$scratch/stderr" "$scratch/devserver"
+exit "$failures"
