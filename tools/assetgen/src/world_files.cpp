@@ -263,7 +263,7 @@ std::vector<Placed> demo_placements() {
         placed.push_back({"bush", -5.0f, z, 0});
     for (int i = -3; i <= 3; ++i)
         placed.push_back({"tower", 40.0f * static_cast<float>(i), -420.0f, 0});
-    // The mission sites: a door on the building's street face, the terminal facing the street.
+    // The mission sites: a door on the building's street face, the terminal's pad before it.
     for (const DemoSite& site : demo_sites) {
         placed.push_back({site_door_module, site.door.x, site.door.z, 1});
         placed.push_back({site_terminal_module, site.terminal.x, site.terminal.z, 1});

@@ -6,8 +6,9 @@
 #   smoke: a test server (--mission hot_delivery) agrees to the game's diagnostic start at the
 #     spawn, away from any terminal; the devserver walks the player to the delivery door and the
 #     mission completes.
-# Pictures of the mission under way and of its result are taken from the screen and probed;
-# copies are left in the working folder as mission_<mode>_*.png.
+# The screen is taken every two seconds: a shot must show the room mission's stage (terminal),
+# and a later one the result card over the street; copies of those are left in the working
+# folder as mission_<mode>_NNN.png.
 set -u
 kovali="$1"
 devserver="$2"
@@ -15,27 +16,16 @@ demo_city="$3"
 support="$4"
 mode="$5"
 source "$support/script_checks.sh"
+source "$(dirname "$0")/screen_series.sh"
 export LOCALAPPDATA="$scratch/local"
 export SDL_AUDIODRIVER=dummy
 title="Kovali | Multiplayer city"
-
-# The whole screen as 8-bit RGB every two seconds while the game runs, numbered in order: a
-# software-rendered frame can take seconds on a loaded machine, so what the player sees is
-# judged over the series.
-shots() {
-    local i=0
-    while kill -0 "$game" 2>/dev/null; do
-        import -window root -depth 8 "PNG24:$scratch/shot_$(printf %03d "$i").png" 2>/dev/null
-        i=$((i + 1))
-        sleep 2
-    done
-}
 
 case "$mode" in
 terminal)
     id=drone_nest
     outcome=failed
-    start_devserver "$devserver" --content "$demo_city" --port 0 --walk 0 0 6.3 8.5 --walk-wait 1
+    start_devserver "$devserver" --content "$demo_city" --port 0 --walk 0 0 5.2 8.5 --walk-wait 1
     smoke=()
     seconds=75
     ;;
@@ -58,8 +48,7 @@ esac
     >"$scratch/stdout" 2>"$scratch/stderr" &
 game=$!
 background_pids+=("$game")
-shots &
-background_pids+=("$!")
+start_shots "$game"
 
 if [ "$mode" = terminal ]; then
     window=""
@@ -95,6 +84,23 @@ else
     grep -q "^MISSION_REQUEST start $id (smoke)\$" "$scratch/stdout" || fail "no diagnostic start"
 fi
 
-cp "$scratch"/shot_*.png . 2>/dev/null
+kept="$(PYTHONPATH="$support:$(dirname "$0")" python3 - "$scratch" "$mode" <<'PY'
+import sys
+from series_probes import first, result_card, series, sky, stage
+shots = series(sys.argv[1])
+assert shots, "no shots"
+start = -1
+if sys.argv[2] == "terminal":
+    start = first(shots, stage)
+    assert start is not None, "no shot of the mission's stage"
+card = first(shots, lambda rows: result_card(rows) and sky(rows) > 300, start)
+assert card is not None, "no shot of the result card back in the street"
+print(" ".join(shots[i][0] for i in (start, card) if i is not None and i >= 0))
+PY
+)" || {
+    fail "screenshot check failed"
+    keep_series "mission_$mode"
+}
+keep_shots "mission_$mode" $kept
 [ "$failures" -eq 0 ] || cat "$scratch/stdout" "$scratch/stderr" "$scratch/devserver"
 exit "$failures"
