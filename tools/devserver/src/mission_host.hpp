@@ -50,7 +50,7 @@ inline constexpr std::uint64_t kCooldownMs = 10'000;
 // Another player joins the crew from within this distance.
 inline constexpr float kCrewReach = 5.0f;
 inline constexpr std::size_t kMaxCrew = 2;
-inline constexpr std::uint32_t kCourierId = 0x00C0'0001;
+inline constexpr std::uint32_t kCourierId = 4'000'001;
 
 class MissionHost {
   public:

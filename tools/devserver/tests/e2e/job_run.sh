@@ -3,8 +3,8 @@
 # the jobs panel with the board's offers, 1 takes the first offer and 1 again starts its first
 # task; the devserver then walks the player to the task's target, where the courier drone and
 # the job beacon stand, and the task is done. The screen is taken every two seconds: a shot
-# must show the panel, and a later one the beacon; copies of those are left in the working
-# folder as job_NNN.png.
+# must show the panel, a later one the beacon, and a later one the street without it once the
+# task is done; copies of those are left in the working folder as job_NNN.png.
 set -u
 kovali="$1"
 devserver="$2"
@@ -71,7 +71,9 @@ panel = first(shots, jobs_panel)
 assert panel is not None, "no shot of the jobs panel"
 column = first(shots, lambda rows: beacon(rows) and not jobs_panel(rows), panel)
 assert column is not None, "no shot of the job beacon once the panel closed"
-print(shots[panel][0], shots[column][0])
+done = first(shots, lambda rows: not beacon(rows), column)
+assert done is not None, "the beacon stayed after the task was done"
+print(shots[panel][0], shots[column][0], shots[done][0])
 PY
 )" || {
     fail "screenshot check failed"

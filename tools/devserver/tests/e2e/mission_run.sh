@@ -7,8 +7,8 @@
 #     spawn, away from any terminal; the devserver walks the player to the delivery door and the
 #     mission completes.
 # The screen is taken every two seconds: a shot must show the room mission's stage (terminal),
-# and a later one the result card over the street; copies of those are left in the working
-# folder as mission_<mode>_NNN.png.
+# a later one the result card, and one from then on the street; copies of those are left in
+# the working folder as mission_<mode>_NNN.png.
 set -u
 kovali="$1"
 devserver="$2"
@@ -93,9 +93,12 @@ start = -1
 if sys.argv[2] == "terminal":
     start = first(shots, stage)
     assert start is not None, "no shot of the mission's stage"
-card = first(shots, lambda rows: result_card(rows) and sky(rows) > 300, start)
-assert card is not None, "no shot of the result card back in the street"
-print(" ".join(shots[i][0] for i in (start, card) if i is not None and i >= 0))
+# The card over the stage or the street (not over the black of a fade), then the street.
+card = first(shots, lambda rows: result_card(rows) and (sky(rows) > 300 or stage(rows)), start)
+assert card is not None, "no shot of the result card"
+street = first(shots, lambda rows: sky(rows) > 300 and not stage(rows), card - 1)
+assert street is not None, "no shot of the street after the mission"
+print(" ".join(shots[i][0] for i in (start, card, street) if i is not None and i >= 0))
 PY
 )" || {
     fail "screenshot check failed"

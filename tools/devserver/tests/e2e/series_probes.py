@@ -45,9 +45,13 @@ def jobs_panel(rows):
 
 
 def beacon(rows):
-    """The job beacon's golden column in the scene, left of the HUD panels."""
-    return count(rows, range(200, 840, 4), range(150, 600, 4),
-                 lambda c: c[0] > 200 and c[1] > 150 and c[2] < 140 and c[0] - c[2] > 90) > 40
+    """The job beacon: a tall translucent gold column, the sky behind it tinted warm."""
+    def warm(c):
+        return c[0] > 130 and c[1] > 150 and c[2] < 160 and c[1] > c[2] + 20 and c[0] > c[2] + 5
+
+    columns = sum(1 for x in range(200, 840, 2)
+                  if sum(1 for y in range(0, 260, 2) if warm(pixel(rows, x, y))) >= 40)
+    return columns >= 5
 
 
 def first(shots, test, after=-1):
