@@ -317,6 +317,8 @@ TEST_P(EveryMission, PlaysFromStartToEnd) {
         ASSERT_TRUE(session.receive(protocol::ClientMessage{input}.encode_to_vec()));
         world = session.next_update(0.05f);
         for (const protocol::MissionUpdate& u : decode()) {
+            // The client keeps no view longer than this.
+            ASSERT_LE(u.view_json.size(), 65'536u);
             if (u.phase == "active" && !city) {
                 const auto view = kovali_gameplay::read_mission_view(u.view_json);
                 ASSERT_TRUE(view) << view.error().message;
