@@ -27,15 +27,7 @@ game=$!
 background_pids+=("$game")
 start_shots "$game"
 
-window=""
-for _ in $(seq 1 600); do
-    if grep -q '^ANIMATION_STATE player=' "$scratch/stdout"; then
-        window="$(xdotool search --name "^${title}\$" | head -n 1)"
-        break
-    fi
-    kill -0 "$game" 2>/dev/null || break
-    sleep 0.1
-done
+await_game_window "$game"
 # Presses a key until the devserver answers the job verb with the code.
 press_until() {
     local key="$1" verb="$2" code="$3"

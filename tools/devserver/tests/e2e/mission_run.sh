@@ -51,15 +51,7 @@ background_pids+=("$game")
 start_shots "$game"
 
 if [ "$mode" = terminal ]; then
-    window=""
-    for _ in $(seq 1 600); do
-        if grep -q '^ANIMATION_STATE player=' "$scratch/stdout"; then
-            window="$(xdotool search --name "^${title}\$" | head -n 1)"
-            break
-        fi
-        kill -0 "$game" 2>/dev/null || break
-        sleep 0.1
-    done
+    await_game_window "$game"
     [ -n "$window" ] || fail "the player never appeared"
     # The walk takes under four seconds; V is pressed until the devserver has started the
     # mission, as a loaded machine may not see the first presses.
