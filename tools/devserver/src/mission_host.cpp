@@ -180,6 +180,8 @@ std::string MissionHost::start(std::string_view id, Vec3 feet) {
     if (run->city) {
         // Played in the open city from the site's door, or where the player stands.
         run = mission::Run::create(id, site ? setup_.city.sites[*site].door : feet, setup_.seed);
+        if (!run)
+            return "UNKNOWN";
         const std::vector<Vec3>& own = site ? setup_.city.sites[*site].route : setup_.city.route;
         run->set_route(own.empty() ? or_default_route(setup_.city.route) : own);
     }
