@@ -12,6 +12,7 @@
 #include "kovali/assetgen/detail_models.hpp"
 #include "kovali/assetgen/foliage_models.hpp"
 #include "kovali/assetgen/glow_models.hpp"
+#include "kovali/assetgen/mission_sites.hpp"
 #include "kovali/world/sha256.hpp"
 
 namespace kovali::assetgen {
@@ -61,7 +62,7 @@ struct Module {
     const char* kind;
 };
 
-constexpr std::array<Module, 8> modules{{
+constexpr std::array<Module, 10> modules{{
     {"road", "roads/road.glb", {4.0f, 0.2f, 12.0f}, {0.22f, 0.22f, 0.24f}, "road"},
     {"tower", "buildings/tower.glb", {8.0f, 32.0f, 8.0f}, {0.62f, 0.66f, 0.72f}, "building"},
     {"block", "buildings/block.glb", {8.0f, 12.0f, 8.0f}, {0.78f, 0.64f, 0.52f}, "building"},
@@ -70,6 +71,12 @@ constexpr std::array<Module, 8> modules{{
     {"tree", "trees/tree.glb", {4.8f, 8.0f, 4.8f}, {0.16f, 0.38f, 0.14f}, "tree"},
     {"panel", "props/trim_panel.glb", {4.0f, 3.0f, 0.24f}, {0.70f, 0.72f, 0.74f}, "furniture"},
     {"bush", "props/bush.glb", {1.6f, 1.4f, 1.6f}, {0.22f, 0.5f, 0.16f}, "foliage"},
+    {site_door_module, "props/site_door.glb", site_door_size, {0.10f, 0.55f, 0.62f}, "sign"},
+    {site_terminal_module,
+     "props/site_terminal.glb",
+     site_terminal_size,
+     {0.20f, 0.85f, 0.95f},
+     "sign"},
 }};
 
 // The far boxes of a module: a two-tone tower with a darker crown, the other modules one box
@@ -256,6 +263,11 @@ std::vector<Placed> demo_placements() {
         placed.push_back({"bush", -5.0f, z, 0});
     for (int i = -3; i <= 3; ++i)
         placed.push_back({"tower", 40.0f * static_cast<float>(i), -420.0f, 0});
+    // The mission sites: a door on the building's street face, the terminal's pad before it.
+    for (const DemoSite& site : demo_sites) {
+        placed.push_back({site_door_module, site.door.x, site.door.z, 1});
+        placed.push_back({site_terminal_module, site.terminal.x, site.terminal.z, 1});
+    }
     return placed;
 }
 
@@ -449,7 +461,9 @@ std::vector<File> overview_images() {
 }
 
 std::vector<File> demo_city_documents() {
-    return city_documents("", demo_text(), demo_placements());
+    std::vector<File> files = city_documents("", demo_text(), demo_placements());
+    files.push_back(demo_missions_document());
+    return files;
 }
 
 std::vector<File> tour_city_documents() {

@@ -17,10 +17,10 @@ constexpr float kStandingHeight = 0.8f;
 // The rules library takes a player's position as the point 0.85 m above the feet.
 constexpr float kReportedHeight = 0.85f;
 
-protocol::entity_state::Transform placed(float x, float z, float yaw) {
+protocol::entity_state::Transform placed(float x, float z, float yaw, float ground = 0.0f) {
     // A turn by `yaw` about +Y, as x, y, z, w.
-    return protocol::entity_state::Transform{x, kStandingHeight,   z, 0, std::sin(yaw / 2),
-                                             0, std::cos(yaw / 2), 1, 1, 1};
+    return protocol::entity_state::Transform{x, ground + kStandingHeight, z, 0, std::sin(yaw / 2),
+                                             0, std::cos(yaw / 2),        1, 1, 1};
 }
 
 }  // namespace
@@ -53,6 +53,7 @@ bool GameSession::receive(std::span<const std::uint8_t> frame) {
             in_world_ = true;
         } else if (auto* command = std::get_if<protocol::ClientCommand>(&*message->payload)) {
             travel(*command);
+            mission_command(*command);
         } else if (auto* action = std::get_if<protocol::ArcadeAction>(&*message->payload);
                    action && games_) {
             const protocol::ArcadeFeedback reply = games_->answer(*action, homes_);
@@ -95,7 +96,7 @@ protocol::EntityState GameSession::local_player(const WorldScript& script) const
     protocol::EntityState player;
     player.id = player_id_;
     player.name = "Player";
-    player.transform = placed(x_, z_, 0);
+    player.transform = placed(x_, z_, 0, ground_);
     if (stage_feet_) {
         player.transform->x = stage_feet_->x;
         player.transform->y = stage_feet_->y + kStandingHeight;
@@ -229,6 +230,8 @@ protocol::WorldUpdate GameSession::next_update(float step_seconds, const WorldSc
         }
     }
 
+    std::vector<protocol::EntityState> mission_entities = step_missions(step_seconds);
+
     protocol::WorldUpdate update;
     if (games_ && in_world_)
         add_games(update, step_seconds);
@@ -243,6 +246,8 @@ protocol::WorldUpdate GameSession::next_update(float step_seconds, const WorldSc
             update.entities.push_back(std::move(vehicle));
     }
     update.entities.insert(update.entities.end(), script.entities.begin(), script.entities.end());
+    for (protocol::EntityState& entity : mission_entities)
+        update.entities.push_back(std::move(entity));
     update.motion.push_back(motion());
     update.server_tick = tick_;
     update.server_time_ms = tick_ * 1000 / 60;

@@ -16,6 +16,7 @@
 #include "devserver/server.hpp"
 #include "home_ledger.hpp"
 #include "kovali/protocol/velthorium.hpp"
+#include "mission_host.hpp"
 #include "traffic.hpp"
 
 namespace devserver {
@@ -55,6 +56,9 @@ class GameSession {
     // From now on the session runs the city games for its player.
     void enable_games(GamesOptions options) { games_.emplace(std::move(options), player_id_); }
     const CityGames* games() const { return games_ ? &*games_ : nullptr; }
+    // From now on the session runs missions, the shop, the crew and jobs for the player.
+    void host_missions(MissionSetup setup) { missions_.emplace(player_id_, std::move(setup)); }
+    const MissionHost* missions() const { return missions_ ? &*missions_ : nullptr; }
 
     // The first frame of a session: the ConnectionAck naming the player's entity.
     std::vector<std::uint8_t> welcome() const;
@@ -84,6 +88,10 @@ class GameSession {
     protocol::PlayerMotion motion() const;
     void add_environment(protocol::WorldUpdate& update) const;
     void add_games(protocol::WorldUpdate& update, float step_seconds);
+    // The missions host's part of one update (game_session_missions.cpp).
+    std::vector<MissionHost::Other> others() const;
+    void mission_command(const protocol::ClientCommand& command);
+    std::vector<protocol::EntityState> step_missions(float step_seconds);
 
     std::uint32_t player_id_;
     std::string render_;  // the player's render asset
@@ -93,6 +101,7 @@ class GameSession {
     std::uint64_t input_tick_ = 0;  // the tick at which the newest input arrived
     float x_ = 0.0f;
     float z_ = 0.0f;
+    float ground_ = 0.0f;  // the height the player's feet stand at
     // Radians along the loop; it starts beside the spawn, not in line with it.
     float walker_angle_ = 1.5707963f;
     std::uint64_t tick_ = 0;
@@ -108,6 +117,7 @@ class GameSession {
     std::optional<CityGames> games_;  // runs from the player's first input on
     bool in_world_ = false;
     std::optional<kovali_gameplay::Vec3> stage_feet_;  // the player's body in a running game
+    std::optional<MissionHost> missions_;
 };
 
 }  // namespace devserver

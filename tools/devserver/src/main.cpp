@@ -81,6 +81,8 @@ int main(int argc, char** argv) {
     app.add_option(
         "--game-rules", game_rules,
         "The clients' spoken rules manifest: each countdown lasts the game's clip + 7 s");
+    app.add_option("--mission", options.mission,
+                   "As a test server, agree to start this mission away from its terminal");
     CLI11_PARSE(app, argc, argv);
     if (!game_rules.empty()) {
         auto manifest = kovali_gameplay::RulesManifest::parse(read_file(game_rules));

@@ -252,4 +252,31 @@ TEST(DevserverPortal, JoinAdmitsIssuedAccessTokensAndPlaysScriptedReplies) {
     EXPECT_EQ(requests[0].authorization, "Bearer " + access);
 }
 
+// A test server naming a mission hosts missions in a city that lists none: the session's
+// mission feed carries a site for that mission; without it no feed is sent at all.
+TEST(DevserverMissions, ATestMissionGetsASiteInTheFeed) {
+    for (const bool named : {true, false}) {
+        devserver::Options options;
+        options.content = content_folder();
+        options.snapshot_period = std::chrono::milliseconds(10);
+        options.mission = named ? "ghost_grid" : "";
+        auto server = devserver::Server::start(std::move(options));
+        ASSERT_TRUE(server.has_value()) << server.error();
+        const std::string url = "ws" + (*server)->origin().substr(4) + "/ws?world=mvp-city";
+        std::vector<protocol::MissionUpdate> feed;
+        for (const protocol::ServerMessage& m : run_async(session_messages(url, 12, {})))
+            if (const auto* u =
+                    m.payload ? std::get_if<protocol::MissionUpdate>(&*m.payload) : nullptr)
+                feed.push_back(*u);
+        if (!named) {
+            EXPECT_TRUE(feed.empty());
+            continue;
+        }
+        ASSERT_FALSE(feed.empty());
+        ASSERT_EQ(feed[0].sites.size(), 1u);
+        EXPECT_EQ(feed[0].sites[0].mission_id, "ghost_grid");
+        EXPECT_EQ(feed[0].sites[0].title, "Ghost Grid");
+    }
+}
+
 }  // namespace

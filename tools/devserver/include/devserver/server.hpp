@@ -163,6 +163,9 @@ struct Options {
     bool log_chunks = false;
     // Runs the city games in every game session: a round schedule, or the round a test names.
     std::optional<GamesOptions> games;
+    // As a test server: a start of this mission is agreed away from any terminal (the client's
+    // diagnostic mission start); empty agrees none.
+    std::string mission;
 };
 
 class Server {
