@@ -23,6 +23,7 @@
 #include "game_session.hpp"
 
 #include "server_impl.hpp"
+#include "world_clock.hpp"
 
 namespace devserver {
 namespace {
@@ -182,8 +183,9 @@ std::unordered_map<std::string, std::pair<float, float>> destinations(
 template <class Ws>
 asio::awaitable<void> game(Server::Impl& server, Ws& ws) {
     GameSession game(1, server.options.player_render, server.options.walker,
-                     server.options.environment, server.options.spoken_chat,
-                     server.options.traffic);
+                     environment_after(server.options.environment,
+                                       std::chrono::steady_clock::now() - server.started),
+                     server.options.spoken_chat, server.options.traffic);
     game.set_destinations(destinations(server.options.content));
     if (server.options.games)
         game.enable_games(*server.options.games);

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "devserver/server.hpp"
 #include "http_client.hpp"
@@ -165,6 +166,40 @@ TEST_F(Devserver, GameSessionAcknowledgesThenStreamsSnapshotsFromInput) {
     auto seen = server_->observations().ws_frames;
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0], protocol::ClientMessage{input}.encode_to_vec());
+}
+
+// The hour of the first world update of a session opened now.
+float session_hour(const devserver::Server& server) {
+    const std::string url = "ws" + server.origin().substr(4) + "/ws?world=mvp-city";
+    for (const protocol::ServerMessage& message :
+         run_async(session_messages(url, 4, std::nullopt))) {
+        const auto* update =
+            message.payload ? std::get_if<protocol::WorldUpdate>(&*message.payload) : nullptr;
+        if (update != nullptr && update->environment_presentation)
+            return update->environment_presentation->time_of_day_hours;
+    }
+    ADD_FAILURE() << "no world update with the environment";
+    return -1.0f;
+}
+
+// A reconnecting player finds the world's hour, not the server's starting hour again.
+TEST(DevserverDay, EverySessionFindsTheHourTheServersDayHasReached) {
+    devserver::Options options;
+    options.content = content_folder();
+    options.snapshot_period = std::chrono::milliseconds(10);
+    devserver::Environment environment;
+    environment.hour = 23.5f;
+    environment.day_length_seconds = 24.0f;  // an hour a second
+    options.environment = environment;
+    auto server = devserver::Server::start(std::move(options));
+    ASSERT_TRUE(server.has_value()) << server.error();
+    const float first = session_hour(**server);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const float second = session_hour(**server);
+    // Past midnight: from about 23.5 to about 1.0.
+    EXPECT_NEAR(first, 23.5f, 0.5f);
+    EXPECT_GT(second, 0.7f);
+    EXPECT_LT(second, 2.5f);
 }
 
 TEST_F(Devserver, MalformedFrameFault) {

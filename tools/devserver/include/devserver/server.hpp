@@ -99,7 +99,7 @@ struct WorldScript {
 
 // The day and weather the server sends in every world update.
 struct Environment {
-    float hour = 12.0f;  // at the session's start; runs on with the day cycle
+    float hour = 12.0f;  // at the server's start; runs on with the day cycle for every session
     float day_length_seconds = 1800.0f;
     bool atmospheric_lighting = true;
     bool day_night = true;
