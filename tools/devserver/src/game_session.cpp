@@ -47,7 +47,12 @@ bool GameSession::receive(std::span<const std::uint8_t> frame) {
     if (message->payload) {
         if (auto* input = std::get_if<protocol::ClientInput>(&*message->payload)) {
             input_ = *input;
-            input_tick_ = tick_;
+            // An input without a stamp (the client's zeroed stale input) acknowledges nothing:
+            // the acknowledgement stays with the newest stamped input and keeps counting ticks.
+            if (input->client_time_ms != 0) {
+                ack_ms_ = input->client_time_ms;
+                input_tick_ = tick_;
+            }
         } else if (auto* command = std::get_if<protocol::ClientCommand>(&*message->payload)) {
             travel(*command);
         } else if (auto* home = std::get_if<protocol::HomeRequest>(&*message->payload)) {
@@ -94,8 +99,8 @@ protocol::EntityState GameSession::local_player(const WorldScript& script) const
 protocol::EntityState GameSession::walker(float step_seconds) {
     walker_angle_ =
         std::fmod(walker_angle_ + kWalkerSpeed / kWalkerRadius * step_seconds, 6.2831853f);
-    const float x = kWalkerRadius * std::sin(walker_angle_);
-    const float z = kWalkerCentreZ - kWalkerRadius * std::cos(walker_angle_);
+    const float x = spawn_.first + kWalkerRadius * std::sin(walker_angle_);
+    const float z = spawn_.second + kWalkerCentreZ - kWalkerRadius * std::cos(walker_angle_);
     protocol::EntityState walker;
     walker.id = kWalkerId;
     walker.name = "Walker";
@@ -109,7 +114,7 @@ protocol::EntityState GameSession::walker(float step_seconds) {
 protocol::PlayerMotion GameSession::motion() const {
     protocol::PlayerMotion motion;
     motion.player_id = player_id_;
-    motion.ack_ms = input_.client_time_ms;
+    motion.ack_ms = ack_ms_;
     motion.ack_ticks = static_cast<std::uint32_t>(tick_ - input_tick_);
     motion.walk_speed = kWalkSpeed;
     motion.run_speed = kRunSpeed;
@@ -150,6 +155,12 @@ void GameSession::add_environment(protocol::WorldUpdate& update) const {
     policy.schema_version = 1;
     policy.shelter_zones = e.shelters;
     update.weather_policy = std::move(policy);
+}
+
+void GameSession::start_at(std::pair<float, float> spawn) {
+    spawn_ = spawn;
+    x_ = spawn.first;
+    z_ = spawn.second;
 }
 
 void GameSession::walk(std::vector<GroundPath> path, float speed, float wait_seconds) {

@@ -20,6 +20,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "content_spawn.hpp"
 #include "game_session.hpp"
 
 #include "server_impl.hpp"
@@ -185,6 +186,7 @@ asio::awaitable<void> game(Server::Impl& server, Ws& ws) {
                      server.options.environment, server.options.spoken_chat,
                      server.options.traffic);
     game.set_destinations(destinations(server.options.content));
+    game.start_at(content_spawn(server.options.content));
     game.walk(server.options.walk, server.options.walk_speed,
               std::chrono::duration<float>(server.options.walk_wait).count());
     Faults faults = server.current_faults();
