@@ -62,8 +62,9 @@ inline constexpr float tour_ground_half_size = 1200.0f;
 // the crossing where the player starts and three more over 1,000 m away.
 [[nodiscard]] std::vector<File> tour_city_documents();
 
-// The 500 x 500 overview pictures of both cities, "city/overview/demo.png" and
-// "city/overview/tour.png" under the asset root.
+// The 500 x 500 overview pictures of both cities and of the demo region,
+// "city/overview/demo.png", "city/overview/tour.png" and "city/overview/demo-region.png" under
+// the asset root, each spanning the ground the city map puts on its edges.
 [[nodiscard]] std::vector<File> overview_images();
 
 // The demo regional world: "catalog.json", "atlas.json" (two regions, Westside and Eastport,
