@@ -50,7 +50,9 @@ inline constexpr float lamp_head_emissive_strength = 4.0f;
 // The city module models under the asset root ("city/...").
 [[nodiscard]] std::vector<File> city_models();
 
-inline constexpr float demo_ground_half_size = 600.0f;
+// Just beyond the far skyline, so that the overview picture, which spans the ground, frames the
+// city rather than empty ground.
+inline constexpr float demo_ground_half_size = 432.0f;
 inline constexpr float tour_ground_half_size = 1200.0f;
 
 // The demo city the devserver serves: "catalog.json", "city.json" and "presentation.json";
