@@ -346,18 +346,20 @@ constexpr float region_border = 2048.0f;
 constexpr MapFrame region_frame{0.0f, 0.0f, region_cell_m* region_cells, region_cell_m};
 
 // One region cell's placements: a street along x through the middle of the cell, road pieces
-// turned a quarter, towers and blocks on both sides, lamps at the kerb; all well inside the cell.
+// turned a quarter, towers and blocks on both sides every 32 m (the spawn stands between two
+// pairs, which the camera sees at the start), lamps at the kerb; all well inside the cell.
 std::vector<Placed> region_cell_placements(int cell) {
     const float west = region_cell_m * static_cast<float>(cell);
     std::vector<Placed> placed;
-    for (int i = 0; i < 8; ++i)
-        placed.push_back({"road", west + 16.0f + 32.0f * static_cast<float>(i), 128.0f, 1});
-    for (int i = 0; i < 4; ++i) {
-        const float px = west + 32.0f + 64.0f * static_cast<float>(i);
+    for (int i = 0; i < 16; ++i)
+        placed.push_back({"road", west + 8.0f + 16.0f * static_cast<float>(i), 128.0f, 1});
+    for (int i = 0; i < 8; ++i) {
+        const float px = west + 16.0f + 32.0f * static_cast<float>(i);
         placed.push_back({i % 2 == 0 ? "tower" : "block", px, 114.0f, 0});
         placed.push_back({i % 2 == 0 ? "block" : "tower", px, 142.0f, 2});
-        placed.push_back({"lamp", px + 16.0f, 124.0f, 0});
     }
+    for (int i = 0; i < 4; ++i)
+        placed.push_back({"lamp", west + 48.0f + 64.0f * static_cast<float>(i), 124.0f, 0});
     return placed;
 }
 
