@@ -146,7 +146,8 @@ TEST(DefaultAssets, TourCityHasThreeFarDestinationsAndOverviews) {
     EXPECT_EQ(far, 3u);
     EXPECT_EQ(tour->presentation.destinations.size(), 4u);
     const auto images = assetgen::overview_images();
-    for (const std::string name : {"overview/demo.png", "overview/tour.png"})
+    for (const std::string name :
+         {"overview/demo.png", "overview/tour.png", "overview/demo-region.png"})
         EXPECT_EQ(png_size(find(images, "city/" + name)),
                   (std::pair<std::uint32_t, std::uint32_t>{500, 500}))
             << name;

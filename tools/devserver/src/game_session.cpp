@@ -49,7 +49,12 @@ bool GameSession::receive(std::span<const std::uint8_t> frame) {
     if (message->payload) {
         if (auto* input = std::get_if<protocol::ClientInput>(&*message->payload)) {
             input_ = *input;
-            input_tick_ = tick_;
+            // An input without a stamp (the client's zeroed stale input) acknowledges nothing:
+            // the acknowledgement stays with the newest stamped input and keeps counting ticks.
+            if (input->client_time_ms != 0) {
+                ack_ms_ = input->client_time_ms;
+                input_tick_ = tick_;
+            }
             in_world_ = true;
         } else if (auto* command = std::get_if<protocol::ClientCommand>(&*message->payload)) {
             travel(*command);
@@ -111,8 +116,8 @@ protocol::EntityState GameSession::local_player(const WorldScript& script) const
 protocol::EntityState GameSession::walker(float step_seconds) {
     walker_angle_ =
         std::fmod(walker_angle_ + kWalkerSpeed / kWalkerRadius * step_seconds, 6.2831853f);
-    const float x = kWalkerRadius * std::sin(walker_angle_);
-    const float z = kWalkerCentreZ - kWalkerRadius * std::cos(walker_angle_);
+    const float x = spawn_.first + kWalkerRadius * std::sin(walker_angle_);
+    const float z = spawn_.second + kWalkerCentreZ - kWalkerRadius * std::cos(walker_angle_);
     protocol::EntityState walker;
     walker.id = kWalkerId;
     walker.name = "Walker";
@@ -126,7 +131,7 @@ protocol::EntityState GameSession::walker(float step_seconds) {
 protocol::PlayerMotion GameSession::motion() const {
     protocol::PlayerMotion motion;
     motion.player_id = player_id_;
-    motion.ack_ms = input_.client_time_ms;
+    motion.ack_ms = ack_ms_;
     motion.ack_ticks = static_cast<std::uint32_t>(tick_ - input_tick_);
     motion.walk_speed = kWalkSpeed;
     motion.run_speed = kRunSpeed;
@@ -190,6 +195,12 @@ void GameSession::add_games(protocol::WorldUpdate& update, float step_seconds) {
     update.round_state = std::move(frame.round);
     update.arcade = std::move(frame.venue);
     update.game_state_json = std::move(frame.view_json);
+}
+
+void GameSession::start_at(std::pair<float, float> spawn) {
+    spawn_ = spawn;
+    x_ = spawn.first;
+    z_ = spawn.second;
 }
 
 void GameSession::walk(std::vector<GroundPath> path, float speed, float wait_seconds) {

@@ -73,6 +73,8 @@ class GameSession {
     // The same snapshot as a message.
     protocol::WorldUpdate next_update(float step_seconds, const WorldScript& script = {});
 
+    // The player and the walker's loop start around this ground point instead of the origin.
+    void start_at(std::pair<float, float> spawn);
     // From now on the player follows the path instead of its input (see `Options::walk`).
     void walk(std::vector<GroundPath> path, float speed, float wait_seconds);
 
@@ -98,10 +100,12 @@ class GameSession {
     bool walker_;
     std::optional<Environment> environment_;
     protocol::ClientInput input_;
-    std::uint64_t input_tick_ = 0;  // the tick at which the newest input arrived
+    std::uint32_t ack_ms_ = 0;      // the client_time_ms of the newest stamped input
+    std::uint64_t input_tick_ = 0;  // the tick at which that input arrived
     float x_ = 0.0f;
     float z_ = 0.0f;
     float ground_ = 0.0f;  // the height the player's feet stand at
+    std::pair<float, float> spawn_{0.0f, 0.0f};
     // Radians along the loop; it starts beside the spawn, not in line with it.
     float walker_angle_ = 1.5707963f;
     std::uint64_t tick_ = 0;

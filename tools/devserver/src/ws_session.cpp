@@ -20,6 +20,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "content_spawn.hpp"
 #include "game_session.hpp"
 
 #include "server_impl.hpp"
@@ -187,6 +188,7 @@ asio::awaitable<void> game(Server::Impl& server, Ws& ws) {
                                        std::chrono::steady_clock::now() - server.started),
                      server.options.spoken_chat, server.options.traffic);
     game.set_destinations(destinations(server.options.content));
+    game.start_at(content_spawn(server.options.content));
     if (server.options.games)
         game.enable_games(*server.options.games);
     if (auto missions = mission_setup(server.options.content, server.options.mission))
