@@ -48,8 +48,11 @@ bool GameSession::receive(std::span<const std::uint8_t> frame) {
         if (auto* input = std::get_if<protocol::ClientInput>(&*message->payload)) {
             input_ = *input;
             input_tick_ = tick_;
+            if (street_)
+                street_->input(player_id_, *input);
         } else if (auto* command = std::get_if<protocol::ClientCommand>(&*message->payload)) {
-            travel(*command);
+            if (!street_ || !street_->command(player_id_, *command, wallet()))
+                travel(*command);
         } else if (auto* home = std::get_if<protocol::HomeRequest>(&*message->payload)) {
             const protocol::HomeFeedback reply = homes_.answer(player_id_, *home);
             // One line per answer, so a run against the panel can be followed from outside.
@@ -152,6 +155,30 @@ void GameSession::add_environment(protocol::WorldUpdate& update) const {
     update.weather_policy = std::move(policy);
 }
 
+void GameSession::enable_street(const StreetOptions& options) {
+    if (!options.any())
+        return;
+    StreetSetup setup = StreetSetup::demo();
+    if (!options.air && !traffic_)
+        setup.pads.clear();
+    street_.emplace(options, std::move(setup));
+    street_->join(player_id_, {x_, kStandingHeight, z_});
+}
+
+Wallet GameSession::wallet() {
+    return [this](std::uint32_t, std::int64_t delta) { return homes_.add_credits(delta); };
+}
+
+void GameSession::step_street(float step_seconds, protocol::WorldUpdate& update) {
+    street_->step(step_seconds, update.entities, wallet());
+    if (const auto at = street_->position(player_id_)) {
+        x_ = at->x;
+        z_ = at->z;
+    }
+    if (auto mission = street_->mission(player_id_))
+        outgoing_.push_back(protocol::ServerMessage{std::move(*mission)}.encode_to_vec());
+}
+
 void GameSession::walk(std::vector<GroundPath> path, float speed, float wait_seconds) {
     path_ = std::move(path);
     path_speed_ = speed;
@@ -165,7 +192,9 @@ void GameSession::walk(std::vector<GroundPath> path, float speed, float wait_sec
 protocol::WorldUpdate GameSession::next_update(float step_seconds, const WorldScript& script) {
     // Server ticks run at 60 per second of the session, whatever the snapshot period.
     tick_ += std::max<std::uint64_t>(1, static_cast<std::uint64_t>(std::lround(step_seconds * 60)));
-    if (path_.empty()) {
+    if (street_ && street_->holds(player_id_)) {
+        // In a car or a taxi: the street moves the player.
+    } else if (path_.empty()) {
         float speed = input_.run ? kRunSpeed : kWalkSpeed;
         x_ += input_.move_x * speed * step_seconds;
         z_ += input_.move_z * speed * step_seconds;
@@ -197,8 +226,11 @@ protocol::WorldUpdate GameSession::next_update(float step_seconds, const WorldSc
     }
     if (traffic_) {
         for (protocol::EntityState& vehicle : traffic_->step(step_seconds))
-            update.entities.push_back(std::move(vehicle));
+            if (!street_ || !street_->options().air || vehicle.id != kTrafficTaxiId)
+                update.entities.push_back(std::move(vehicle));
     }
+    if (street_)
+        step_street(step_seconds, update);
     update.entities.insert(update.entities.end(), script.entities.begin(), script.entities.end());
     update.motion.push_back(motion());
     update.server_tick = tick_;

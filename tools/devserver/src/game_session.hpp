@@ -15,6 +15,7 @@
 #include "devserver/server.hpp"
 #include "home_ledger.hpp"
 #include "kovali/protocol/velthorium.hpp"
+#include "street_world.hpp"
 #include "traffic.hpp"
 
 namespace devserver {
@@ -51,6 +52,10 @@ class GameSession {
         destinations_ = std::move(places);
     }
 
+    // Runs the street simulations the options switch on for this session's player.
+    void enable_street(const StreetOptions& options);
+    const StreetWorld* street() const { return street_ ? &*street_ : nullptr; }
+
     // The first frame of a session: the ConnectionAck naming the player's entity.
     std::vector<std::uint8_t> welcome() const;
     // Takes one binary frame from the client; false when it is no valid ClientMessage. Chat
@@ -78,6 +83,9 @@ class GameSession {
     protocol::EntityState walker(float step_seconds);
     protocol::PlayerMotion motion() const;
     void add_environment(protocol::WorldUpdate& update) const;
+    void step_street(float step_seconds, protocol::WorldUpdate& update);
+    // The street's wallet: the home ledger's.
+    Wallet wallet();
 
     std::uint32_t player_id_;
     std::string render_;  // the player's render asset
@@ -93,6 +101,7 @@ class GameSession {
     ChatReplies chat_;
     HomeLedger homes_;
     std::optional<Traffic> traffic_;
+    std::optional<StreetWorld> street_;
     std::vector<GroundPath> path_;
     float path_speed_ = 0.0f;
     float path_wait_ = 0.0f;

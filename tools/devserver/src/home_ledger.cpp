@@ -122,4 +122,12 @@ protocol::HomeFeedback HomeLedger::answer(std::uint32_t player,
     return reply;
 }
 
+bool HomeLedger::add_credits(std::int64_t delta) {
+    if (delta < 0 && balance_ < -delta)
+        return false;
+    balance_ += delta;
+    ++wallet_revision_;
+    return true;
+}
+
 }  // namespace devserver

@@ -18,6 +18,10 @@ class HomeLedger {
 
     // The reply to one home request of `player`.
     protocol::HomeFeedback answer(std::uint32_t player, const protocol::HomeRequest& request);
+    // Adds `delta` credits to the wallet (a negative delta pays for something); false, and no
+    // change, when the wallet holds too little.
+    bool add_credits(std::int64_t delta);
+    std::int64_t balance() const { return balance_; }
 
     struct Parcel {
         std::string id;

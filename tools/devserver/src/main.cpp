@@ -48,6 +48,14 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(0.0, 30.0));
     app.add_flag("--traffic", options.traffic,
                  "Drive a car round a loop and park an air taxi near the spawn");
+    app.add_flag("--cars", options.street.cars,
+                 "Park cars by the spawn that a player enters (V), drives and leaves");
+    app.add_flag("--air-taxis", options.street.air,
+                 "Air taxis that come when called and fly the player to a landing pad");
+    app.add_flag("--fights", options.street.fights,
+                 "Punches, kicks and shots, health and downs, sparring partners and police");
+    app.add_flag("--drones", options.street.drones,
+                 "Courier and police drones on loops, hacking, police scans and the tether");
     app.add_flag("--log-input", options.log_input,
                  "Print a line each time the movement part of a client's input changes");
     std::vector<float> walk;

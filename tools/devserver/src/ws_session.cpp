@@ -185,6 +185,7 @@ asio::awaitable<void> game(Server::Impl& server, Ws& ws) {
                      server.options.environment, server.options.spoken_chat,
                      server.options.traffic);
     game.set_destinations(destinations(server.options.content));
+    game.enable_street(server.options.street);
     game.walk(server.options.walk, server.options.walk_speed,
               std::chrono::duration<float>(server.options.walk_wait).count());
     Faults faults = server.current_faults();

@@ -1,0 +1,197 @@
+#include "street_world.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <utility>
+
+#include "traffic.hpp"
+
+namespace devserver {
+namespace {
+
+bool person_entity(const protocol::EntityState& entity) {
+    return entity.transform && entity.render && entity.render->asset_id.ends_with(".vrm");
+}
+
+float yaw_of(const protocol::entity_state::Transform& t) {
+    return 2.0f * std::atan2(t.ry, t.rw);
+}
+
+}  // namespace
+
+StreetSetup StreetSetup::demo() {
+    StreetSetup setup;
+    setup.cars = parked_by_spawn();
+    // The taxi stands where the traffic's parked taxi stands, under the same id.
+    AirTaxi taxi;
+    taxi.id = kTrafficTaxiId;
+    taxi.at = {-4.0f, 0.0f, -3.0f};
+    setup.taxis = {taxi};
+    setup.pads = Traffic::pads(0).air_pads;
+    return setup;
+}
+
+StreetWorld::StreetWorld(StreetOptions options, StreetSetup setup)
+    : options_(options),
+      cars_(options.cars ? std::move(setup.cars) : std::vector<StreetCar>{}),
+      air_(options.air ? std::move(setup.taxis) : std::vector<AirTaxi>{}, std::move(setup.pads)) {}
+
+Person* StreetWorld::find(std::uint32_t id) {
+    const auto it = std::ranges::find(people_, id, &Person::id);
+    return it != people_.end() ? &*it : nullptr;
+}
+
+const Person* StreetWorld::find(std::uint32_t id) const {
+    const auto it = std::ranges::find(people_, id, &Person::id);
+    return it != people_.end() ? &*it : nullptr;
+}
+
+bool StreetWorld::join(std::uint32_t player, Point at) {
+    if (Person* known = find(player)) {
+        known->player = true;
+        return true;
+    }
+    if (people_.size() >= kMaxStreetPeople)
+        return false;
+    Person person;
+    person.id = player;
+    person.at = at;
+    person.player = true;
+    people_.push_back(person);
+    feeds_.push_back(Feed{player, {}, {}});
+    return true;
+}
+
+void StreetWorld::leave(std::uint32_t player) {
+    std::erase_if(people_, [&](const Person& p) { return p.id == player; });
+    std::erase_if(feeds_, [&](const Feed& f) { return f.player == player; });
+}
+
+void StreetWorld::input(std::uint32_t player, const protocol::ClientInput& input) {
+    Person* person = find(player);
+    if (person == nullptr || !person->player)
+        return;
+    const protocol::ClientInput sane = sane_input(input);
+    latch_presses(person->input, sane, person->presses);
+    person->input = sane;
+}
+
+void StreetWorld::reply(std::uint32_t player, std::string code) {
+    if (code.empty())
+        return;
+    const auto feed = std::ranges::find(feeds_, player, &Feed::player);
+    if (feed != feeds_.end())
+        feed->code = std::move(code);
+}
+
+bool StreetWorld::command(std::uint32_t player, const protocol::ClientCommand& command,
+                          const Wallet& wallet) {
+    if (command.type != protocol::client_command::CommandType::Air)
+        return false;
+    Person* person = find(player);
+    if (person == nullptr || !options_.air)
+        return true;  // no taxis in this world: the request is dropped
+    std::string code = cars_.car_of(player) != nullptr
+                           ? std::string("EXIT_VEHICLE")
+                           : air_.request(*person, command.payload, wallet);
+    std::printf("AIR_REPLY player=%u request=\"%s\" code=%s\n", player,
+                command.payload.size() <= 40 ? command.payload.c_str() : "(long)",
+                code.empty() ? "-" : code.c_str());
+    std::fflush(stdout);
+    reply(player, std::move(code));
+    return true;
+}
+
+bool StreetWorld::holds(std::uint32_t player) const {
+    return cars_.car_of(player) != nullptr || air_.aboard(player);
+}
+
+std::optional<Point> StreetWorld::position(std::uint32_t player) const {
+    const Person* person = find(player);
+    if (person == nullptr)
+        return std::nullopt;
+    return person->at;
+}
+
+void StreetWorld::take_people(const std::vector<protocol::EntityState>& entities) {
+    std::vector<std::uint32_t> seen;
+    for (const protocol::EntityState& entity : entities) {
+        if (!person_entity(entity))
+            continue;
+        const auto& t = *entity.transform;
+        if (!std::isfinite(t.x) || !std::isfinite(t.y) || !std::isfinite(t.z))
+            continue;
+        Person* person = find(entity.id);
+        if (person == nullptr) {
+            if (people_.size() >= kMaxStreetPeople)
+                continue;
+            people_.push_back(Person{});
+            person = &people_.back();
+            person->id = entity.id;
+        }
+        seen.push_back(entity.id);
+        if (person->player && holds(person->id))
+            continue;
+        person->at = {t.x, t.y, t.z};
+        person->yaw = yaw_of(t);
+    }
+    // Passers-by the session no longer shows have left the street.
+    std::erase_if(people_, [&](const Person& p) {
+        return !p.player && std::ranges::find(seen, p.id) == seen.end();
+    });
+}
+
+void StreetWorld::step(float dt, std::vector<protocol::EntityState>& entities,
+                       const Wallet& /*wallet*/) {
+    if (!(dt > 0.0f) || !std::isfinite(dt))
+        return;
+    take_people(entities);
+    std::vector<Person*> people;
+    people.reserve(people_.size());
+    for (Person& person : people_)
+        people.push_back(&person);
+    for (Person* person : people)
+        person->action_left = std::max(0.0f, person->action_left - dt);
+    cars_.step(dt, people);
+    air_.step(dt, people);
+    for (Person* person : people)
+        person->presses = {};
+
+    for (protocol::EntityState& entity : entities) {
+        if (!person_entity(entity))
+            continue;
+        const Person* person = find(entity.id);
+        if (person == nullptr)
+            continue;
+        if (person->player) {
+            entity.transform->x = person->at.x;
+            entity.transform->y = person->at.y;
+            entity.transform->z = person->at.z;
+        }
+        if (person->action_left > 0.0f)
+            entity.animation_state = person->action;
+        cars_.dress(entity);
+        air_.dress(entity);
+    }
+    cars_.add_entities(entities);
+    air_.add_entities(entities);
+}
+
+std::optional<protocol::MissionUpdate> StreetWorld::mission(std::uint32_t player) {
+    const auto feed = std::ranges::find(feeds_, player, &Feed::player);
+    if (feed == feeds_.end())
+        return std::nullopt;
+    protocol::MissionUpdate update;
+    update.player_id = player;
+    update.air_pads = air_.pads();
+    update.air = air_.ride(player);
+    update.code = std::exchange(feed->code, {});
+    std::vector<std::uint8_t> encoded = protocol::ServerMessage{update}.encode_to_vec();
+    if (update.code.empty() && encoded == feed->last)
+        return std::nullopt;
+    feed->last = std::move(encoded);
+    return update;
+}
+
+}  // namespace devserver
