@@ -91,8 +91,8 @@ StreetCar* StreetCars::nearest(Point from, Point direction, float range, float c
 }
 
 void StreetCars::interact(Person& person) {
-    person.presses.interact = false;
     if (StreetCar* own = driven(person.id)) {
+        person.presses.interact = false;
         if (own->phase == "Driving" && std::abs(own->speed) < 1.0f) {
             own->phase = "Exiting";
             own->progress = 0.0f;
@@ -113,7 +113,8 @@ void StreetCars::interact(Person& person) {
         }
     }
     if (chosen == nullptr)
-        return;
+        return;  // the press is left for whatever else stands near
+    person.presses.interact = false;
     chosen->driver = person.id;
     chosen->phase = "Entering";
     chosen->progress = 0.0f;

@@ -43,12 +43,19 @@ inline float ground_distance(Point a, Point b) {
 // charge beyond the balance is refused and changes nothing.
 using Wallet = std::function<bool(std::uint32_t player, std::int64_t delta)>;
 
+// Sends a reply code (a sentence of the client's mission feed) to a player.
+using Reply = std::function<void(std::uint32_t player, std::string code)>;
+
 // One person in the street: a player of the session or a resident of the simulation.
 struct Person {
     std::uint32_t id = 0;
     Point at;          // the body's centre, 0.8 m above the street when standing
     float yaw = 0.0f;  // radians about +Y; 0 faces +z
     bool player = false;
+    // Residents are the street's own people, shown by it under this name and role.
+    bool resident = false;
+    std::string name;
+    std::string role;             // "" or "police"
     protocol::ClientInput input;  // players only: the latest sane input
     Presses presses;              // players only: presses since the last tick
     // An animation state the street imposes ("EnterCar", "Hit", "Down", ...) and its seconds.

@@ -10,6 +10,8 @@
 namespace devserver {
 namespace {
 
+constexpr float kRunOverDamage = 30.0f;
+
 bool person_entity(const protocol::EntityState& entity) {
     return entity.transform && entity.render && entity.render->asset_id.ends_with(".vrm");
 }
@@ -35,7 +37,10 @@ StreetSetup StreetSetup::demo() {
 StreetWorld::StreetWorld(StreetOptions options, StreetSetup setup)
     : options_(options),
       cars_(options.cars ? std::move(setup.cars) : std::vector<StreetCar>{}),
-      air_(options.air ? std::move(setup.taxis) : std::vector<AirTaxi>{}, std::move(setup.pads)) {}
+      air_(options.air ? std::move(setup.taxis) : std::vector<AirTaxi>{}, std::move(setup.pads)) {
+    if (options.fights)
+        StreetFights::add_partners(people_, kMaxStreetPeople);
+}
 
 Person* StreetWorld::find(std::uint32_t id) {
     const auto it = std::ranges::find(people_, id, &Person::id);
@@ -104,7 +109,7 @@ bool StreetWorld::command(std::uint32_t player, const protocol::ClientCommand& c
 }
 
 bool StreetWorld::holds(std::uint32_t player) const {
-    return cars_.car_of(player) != nullptr || air_.aboard(player);
+    return cars_.car_of(player) != nullptr || air_.aboard(player) || fights_.down(player);
 }
 
 std::optional<Point> StreetWorld::position(std::uint32_t player) const {
@@ -138,12 +143,29 @@ void StreetWorld::take_people(const std::vector<protocol::EntityState>& entities
     }
     // Passers-by the session no longer shows have left the street.
     std::erase_if(people_, [&](const Person& p) {
-        return !p.player && std::ranges::find(seen, p.id) == seen.end();
+        return !p.player && !p.resident && std::ranges::find(seen, p.id) == seen.end();
     });
 }
 
+void StreetWorld::add_residents(std::vector<protocol::EntityState>& entities) const {
+    for (const Person& person : people_) {
+        if (!person.resident)
+            continue;
+        protocol::EntityState entity;
+        entity.id = person.id;
+        entity.name = person.name;
+        entity.role = person.role;
+        entity.transform.emplace(protocol::entity_state::Transform{
+            person.at.x, person.at.y, person.at.z, 0, std::sin(person.yaw / 2), 0,
+            std::cos(person.yaw / 2), 1, 1, 1});
+        entity.render = protocol::entity_state::Render{"vrms/default_female.vrm"};
+        entity.animation_state = "Idle";
+        entities.push_back(std::move(entity));
+    }
+}
+
 void StreetWorld::step(float dt, std::vector<protocol::EntityState>& entities,
-                       const Wallet& /*wallet*/) {
+                       const Wallet& wallet) {
     if (!(dt > 0.0f) || !std::isfinite(dt))
         return;
     take_people(entities);
@@ -153,10 +175,18 @@ void StreetWorld::step(float dt, std::vector<protocol::EntityState>& entities,
         people.push_back(&person);
     for (Person* person : people)
         person->action_left = std::max(0.0f, person->action_left - dt);
-    cars_.step(dt, people);
+    const std::vector<std::uint32_t> run_over = cars_.step(dt, people);
     air_.step(dt, people);
-    for (Person* person : people)
-        person->presses = {};
+    if (options_.fights) {
+        for (std::uint32_t id : run_over)
+            fights_.hurt(id, kRunOverDamage);
+        fights_.step(
+            dt, people_, kMaxStreetPeople, wallet,
+            [this](std::uint32_t player, std::string code) { reply(player, std::move(code)); });
+    }
+    for (Person& person : people_)
+        person.presses = {};
+    add_residents(entities);
 
     for (protocol::EntityState& entity : entities) {
         if (!person_entity(entity))
@@ -171,6 +201,8 @@ void StreetWorld::step(float dt, std::vector<protocol::EntityState>& entities,
         }
         if (person->action_left > 0.0f)
             entity.animation_state = person->action;
+        if (options_.fights)
+            fights_.dress(entity);
         cars_.dress(entity);
         air_.dress(entity);
     }
@@ -186,6 +218,8 @@ std::optional<protocol::MissionUpdate> StreetWorld::mission(std::uint32_t player
     update.player_id = player;
     update.air_pads = air_.pads();
     update.air = air_.ride(player);
+    if (options_.fights)
+        fights_.mission(player, update);
     update.code = std::exchange(feed->code, {});
     std::vector<std::uint8_t> encoded = protocol::ServerMessage{update}.encode_to_vec();
     if (update.code.empty() && encoded == feed->last)

@@ -14,6 +14,7 @@
 #include "devserver/street_options.hpp"
 #include "kovali/protocol/velthorium.hpp"
 #include "street_cars.hpp"
+#include "street_fights.hpp"
 #include "street_people.hpp"
 
 namespace devserver {
@@ -55,16 +56,23 @@ class StreetWorld {
     const StreetOptions& options() const { return options_; }
     const StreetCars& cars() const { return cars_; }
     const AirTaxis& air() const { return air_; }
+    const StreetFights& fights() const { return fights_; }
+    // A player holding the criminal's job may rob the downed.
+    void set_criminal(std::uint32_t player, bool criminal) {
+        fights_.set_criminal(player, criminal);
+    }
 
   private:
     Person* find(std::uint32_t id);
     const Person* find(std::uint32_t id) const;
     void reply(std::uint32_t player, std::string code);
     void take_people(const std::vector<protocol::EntityState>& entities);
+    void add_residents(std::vector<protocol::EntityState>& entities) const;
 
     StreetOptions options_;
     StreetCars cars_;
     AirTaxis air_;
+    StreetFights fights_;
     std::vector<Person> people_;
     // Per player: the reply code not yet sent and the last mission record taken.
     struct Feed {

@@ -28,6 +28,7 @@ struct Street {
                     devserver::StreetSetup setup = devserver::StreetSetup::demo())
         : world(options, std::move(setup)) {
         world.join(kPlayer, at);
+        tick();
     }
     devserver::Wallet wallet() {
         return [this](std::uint32_t, std::int64_t delta) {
