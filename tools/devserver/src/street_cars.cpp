@@ -68,6 +68,11 @@ const StreetCar* StreetCars::car_of(std::uint32_t player) const {
     return player != 0 && it != cars_.end() ? &*it : nullptr;
 }
 
+StreetCar* StreetCars::car(std::uint32_t id) {
+    const auto it = std::ranges::find(cars_, id, &StreetCar::id);
+    return it != cars_.end() ? &*it : nullptr;
+}
+
 StreetCar* StreetCars::driven(std::uint32_t player) {
     const auto it = std::ranges::find(cars_, player, &StreetCar::driver);
     return player != 0 && it != cars_.end() ? &*it : nullptr;

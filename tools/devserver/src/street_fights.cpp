@@ -83,6 +83,13 @@ void StreetFights::add_heat(std::uint32_t player, float heat) {
     v.heat = std::clamp(v.heat + heat, 0.0f, 4.0f);
 }
 
+void StreetFights::summon(std::uint32_t player) {
+    Vitals& v = of(player);
+    v.heat = std::max(v.heat, kPoliceHeat);
+    if (chased_ == 0)
+        chased_ = player;
+}
+
 void StreetFights::set_criminal(std::uint32_t player, bool criminal) {
     of(player).criminal = criminal;
 }
@@ -203,14 +210,18 @@ void StreetFights::police(float dt, std::vector<Person>& people, std::size_t cap
                           const Wallet& wallet, const Reply& reply) {
     auto officer = std::ranges::find(people, kOfficerId, &Person::id);
     if (officer == people.end()) {
-        chased_ = 0;
-        for (const Person& p : people)
-            if (p.player && find(p.id) != nullptr && find(p.id)->heat >= kPoliceHeat) {
-                chased_ = p.id;
+        if (std::ranges::find(people, chased_, &Person::id) == people.end())
+            chased_ = 0;
+        for (const Person& p : people) {
+            if (chased_ != 0)
                 break;
-            }
+            if (p.player && find(p.id) != nullptr && find(p.id)->heat >= kPoliceHeat)
+                chased_ = p.id;
+        }
         if (chased_ == 0 || people.size() >= cap)
             return;
+        std::printf("STREET_OFFICER for=%u\n", chased_);
+        std::fflush(stdout);
         const Person& suspect = *std::ranges::find(people, chased_, &Person::id);
         people.push_back(resident(kOfficerId, "Officer", "police",
                                   {suspect.at.x + 12.0f, suspect.at.y, suspect.at.z + 12.0f}));

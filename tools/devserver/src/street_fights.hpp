@@ -46,6 +46,8 @@ class StreetFights {
     // Seconds the police still lock `player`'s hacking.
     float hack_locked(std::uint32_t player) const;
     void add_heat(std::uint32_t player, float heat);
+    // The police have identified `player`: the officer comes for them.
+    void summon(std::uint32_t player);
     void set_criminal(std::uint32_t player, bool criminal);
     bool down(std::uint32_t id) const;
     float health(std::uint32_t id) const;

@@ -31,13 +31,15 @@ StreetSetup StreetSetup::demo() {
     taxi.at = {-4.0f, 0.0f, -3.0f};
     setup.taxis = {taxi};
     setup.pads = Traffic::pads(0).air_pads;
+    setup.drones = demo_drones();
     return setup;
 }
 
 StreetWorld::StreetWorld(StreetOptions options, StreetSetup setup)
     : options_(options),
       cars_(options.cars ? std::move(setup.cars) : std::vector<StreetCar>{}),
-      air_(options.air ? std::move(setup.taxis) : std::vector<AirTaxi>{}, std::move(setup.pads)) {
+      air_(options.air ? std::move(setup.taxis) : std::vector<AirTaxi>{}, std::move(setup.pads)),
+      drones_(options.drones ? std::move(setup.drones) : std::vector<Drone>{}) {
     if (options.fights)
         StreetFights::add_partners(people_, kMaxStreetPeople);
 }
@@ -177,12 +179,16 @@ void StreetWorld::step(float dt, std::vector<protocol::EntityState>& entities,
         person->action_left = std::max(0.0f, person->action_left - dt);
     const std::vector<std::uint32_t> run_over = cars_.step(dt, people);
     air_.step(dt, people);
+    const Reply to_player = [this](std::uint32_t player, std::string code) {
+        reply(player, std::move(code));
+    };
+    if (options_.drones)
+        drones_.step(dt, people, cars_, fights_, wallet, to_player);
     if (options_.fights) {
         for (std::uint32_t id : run_over)
             fights_.hurt(id, kRunOverDamage);
-        fights_.step(
-            dt, people_, kMaxStreetPeople, wallet,
-            [this](std::uint32_t player, std::string code) { reply(player, std::move(code)); });
+        // Last: it may add or remove the officer, which the list of people above points into.
+        fights_.step(dt, people_, kMaxStreetPeople, wallet, to_player);
     }
     for (Person& person : people_)
         person.presses = {};
@@ -203,11 +209,13 @@ void StreetWorld::step(float dt, std::vector<protocol::EntityState>& entities,
             entity.animation_state = person->action;
         if (options_.fights)
             fights_.dress(entity);
+        drones_.dress(entity);
         cars_.dress(entity);
         air_.dress(entity);
     }
     cars_.add_entities(entities);
     air_.add_entities(entities);
+    drones_.add_entities(entities);
 }
 
 std::optional<protocol::MissionUpdate> StreetWorld::mission(std::uint32_t player) {
@@ -220,6 +228,7 @@ std::optional<protocol::MissionUpdate> StreetWorld::mission(std::uint32_t player
     update.air = air_.ride(player);
     if (options_.fights)
         fights_.mission(player, update);
+    drones_.mission(player, update);
     update.code = std::exchange(feed->code, {});
     std::vector<std::uint8_t> encoded = protocol::ServerMessage{update}.encode_to_vec();
     if (update.code.empty() && encoded == feed->last)

@@ -14,6 +14,7 @@
 #include "devserver/street_options.hpp"
 #include "kovali/protocol/velthorium.hpp"
 #include "street_cars.hpp"
+#include "street_drones.hpp"
 #include "street_fights.hpp"
 #include "street_people.hpp"
 
@@ -26,6 +27,7 @@ struct StreetSetup {
     std::vector<StreetCar> cars;
     std::vector<AirTaxi> taxis;
     std::vector<protocol::AirPad> pads;
+    std::vector<Drone> drones;
 
     static StreetSetup demo();
 };
@@ -57,6 +59,7 @@ class StreetWorld {
     const StreetCars& cars() const { return cars_; }
     const AirTaxis& air() const { return air_; }
     const StreetFights& fights() const { return fights_; }
+    const StreetDrones& drones() const { return drones_; }
     // A player holding the criminal's job may rob the downed.
     void set_criminal(std::uint32_t player, bool criminal) {
         fights_.set_criminal(player, criminal);
@@ -73,6 +76,7 @@ class StreetWorld {
     StreetCars cars_;
     AirTaxis air_;
     StreetFights fights_;
+    StreetDrones drones_;
     std::vector<Person> people_;
     // Per player: the reply code not yet sent and the last mission record taken.
     struct Feed {
