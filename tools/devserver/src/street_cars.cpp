@@ -78,23 +78,6 @@ StreetCar* StreetCars::driven(std::uint32_t player) {
     return player != 0 && it != cars_.end() ? &*it : nullptr;
 }
 
-StreetCar* StreetCars::nearest(Point from, Point direction, float range, float cone) {
-    StreetCar* best = nullptr;
-    float best_distance = range;
-    for (StreetCar& car : cars_) {
-        const Point to{car.x - from.x, 0.8f - from.y, car.z - from.z};
-        const float d = std::sqrt(to.x * to.x + to.y * to.y + to.z * to.z);
-        if (!(d <= best_distance) || d < 0.01f)
-            continue;
-        const float along = (to.x * direction.x + to.y * direction.y + to.z * direction.z) / d;
-        if (along < std::cos(cone))
-            continue;
-        best = &car;
-        best_distance = d;
-    }
-    return best;
-}
-
 void StreetCars::interact(Person& person) {
     if (StreetCar* own = driven(person.id)) {
         person.presses.interact = false;

@@ -53,8 +53,6 @@ class StreetCars {
     // The car `player` is in (entering, driving or leaving), if any.
     const StreetCar* car_of(std::uint32_t player) const;
     StreetCar* car(std::uint32_t id);
-    // The car closest to `from` within `range` metres, for hacking; null when none.
-    StreetCar* nearest(Point from, Point direction, float range, float cone);
     // The players' poses and states follow their cars; everyone else is left as is.
     void dress(protocol::EntityState& person) const;
     void add_entities(std::vector<protocol::EntityState>& out) const;

@@ -4,17 +4,21 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <optional>
+
+#include "kovali/gameplay/mission/kit.hpp"
 
 namespace devserver {
 namespace {
 
-constexpr float kHackCone = 0.96f;    // cosine of the aim's half-angle at a hack target
+namespace kit = kovali_gameplay::mission::kit;
+
 constexpr float kChaseSpeed = 12.0f;  // the police drone's, metres a second
 constexpr float kChaseHeight = 6.0f;  // above the chased player
 constexpr float kOutSeconds = 20.0f;  // a cracked courier stays dark
 constexpr float kJamSeconds = 8.0f;
 constexpr float kCarStopSeconds = 8.0f;
-constexpr float kEyeHeight = 0.6f;
+constexpr float kEyeHeight = 0.5f;
 constexpr float kPullSpeed = 8.0f;
 constexpr std::size_t kMaxPaid = 256;
 
@@ -38,6 +42,10 @@ bool move_towards(Point& at, Point to, float step) {
     at = {at.x + (to.x - at.x) / d * step, at.y + (to.y - at.y) / d * step,
           at.z + (to.z - at.z) / d * step};
     return false;
+}
+
+kovali_gameplay::Vec3 vec(Point p) {
+    return {p.x, p.y, p.z};
 }
 
 Point eye_of(const Person& p) {
@@ -173,35 +181,25 @@ void StreetDrones::hack(Person& player, float dt, StreetCars& cars, StreetFights
             hacks_.erase(current);
         return;
     }
+    // The targets and the pick the client's hack offer uses, so what it offers is what runs.
     const Point eye = eye_of(player);
     const Point aim = aim_direction(player.input);
-    std::uint32_t target = 0;
-    Point end;
-    float best = kHackRange;
-    for (const Drone& drone : drones_) {
-        const float d = distance(eye, drone.at);
-        if (drone.out > 0.0f || d > best || d < 0.01f)
-            continue;
-        const float along = ((drone.at.x - eye.x) * aim.x + (drone.at.y - eye.y) * aim.y +
-                             (drone.at.z - eye.z) * aim.z) /
-                            d;
-        if (along < kHackCone)
-            continue;
-        target = drone.id;
-        end = drone.at;
-        best = d;
-    }
-    if (target == 0)
-        if (const StreetCar* car = cars.nearest(eye, aim, kHackRange, std::acos(kHackCone));
-            car != nullptr && car->stopped == 0.0f) {
-            target = car->id;
-            end = {car->x, 0.8f, car->z};
-        }
-    if (target == 0) {
+    std::vector<kit::Target> targets;
+    for (const Drone& drone : drones_)
+        if (drone.out == 0.0f)
+            targets.push_back(drone.police ? kit::Target{drone.id, vec(drone.at), 22.0f, 1600}
+                                           : kit::Target{drone.id, vec(drone.at), 26.0f, 1400});
+    for (const StreetCar& car : cars.cars())
+        if (car.stopped == 0.0f)
+            targets.push_back({car.id, {car.x, 0.4f, car.z}, 24.0f, 1000});
+    const std::optional<kit::Target> picked = kit::pick(vec(eye), vec(aim), targets);
+    if (!picked) {
         if (current != hacks_.end())
             hacks_.erase(current);
         return;
     }
+    const std::uint32_t target = picked->id;
+    const Point end{picked->pos.x, picked->pos.y, picked->pos.z};
     Hack* running = current != hacks_.end() ? &*current : nullptr;
     if (running == nullptr) {
         hacks_.push_back(Hack{player.id, target, end, 0.0f});
@@ -210,7 +208,8 @@ void StreetDrones::hack(Person& player, float dt, StreetCars& cars, StreetFights
     if (running->target != target)
         *running = Hack{player.id, target, end, 0.0f};
     running->at = end;
-    running->progress = std::min(1.0f, running->progress + dt / kHackSeconds);
+    running->progress =
+        std::min(1.0f, running->progress + dt * 1000.0f / static_cast<float>(picked->ms));
     if (running->progress >= 1.0f) {
         const Hack done = *running;
         std::erase_if(hacks_, [&](const Hack& h) { return h.player == player.id; });

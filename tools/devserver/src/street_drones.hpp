@@ -1,10 +1,11 @@
 #pragma once
 
 // Drones and hacking: courier drones and a police drone fly loops over the street. Holding
-// `hack` while aiming at a drone or a car within range runs a hack (the player's hack link and
-// its progress); a finished hack darkens a courier (which pays), stops a car (its halo) or jams
-// the police drone. A courier hack sends the police drone after the player: it scans them, and
-// a full scan calls the officer. `grapple` throws a tether that pulls the player along it.
+// `hack` while aiming at a drone or a car within range (as the mission kit picks it) runs a hack
+// (the player's hack link and its progress); a finished hack darkens a courier (which pays), stops
+// a car (its halo) or jams the police drone. A courier hack sends the police drone after the
+// player: it scans them, and a full scan calls the officer. `grapple` throws a tether that pulls
+// the player along it.
 
 #include <cstdint>
 #include <vector>
@@ -18,8 +19,6 @@ namespace devserver {
 
 inline constexpr std::uint32_t kFirstDroneId = 3'600'000;
 inline constexpr std::size_t kMaxDrones = 64;
-inline constexpr float kHackRange = 30.0f;
-inline constexpr float kHackSeconds = 2.0f;
 inline constexpr float kScanSeconds = 5.0f;
 inline constexpr float kScanReach = 10.0f;  // metres, along the ground
 inline constexpr float kLostReach = 45.0f;  // a chased player this far away is lost

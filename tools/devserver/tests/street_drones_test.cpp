@@ -28,7 +28,7 @@ const devserver::Drone& drone(const Street& street, std::uint32_t id) {
 
 protocol::ClientInput aim_at(const Street& street, Point to, bool hack = true) {
     const Point at = *street.world.position(kPlayer);
-    const Point eye{at.x, at.y + 0.6f, at.z};
+    const Point eye{at.x, at.y + 0.5f, at.z};
     protocol::ClientInput input;
     input.aim_yaw = std::atan2(to.x - eye.x, to.z - eye.z);
     input.aim_pitch = std::atan2(to.y - eye.y, std::hypot(to.x - eye.x, to.z - eye.z));
@@ -69,7 +69,7 @@ TEST(StreetDrones, AHackRunsOnlyAtAnAimedDroneWithinRange) {
         const auto& hack = street.shown_entity(kPlayer)->hack;
         EXPECT_EQ(hack.size() == 4, row.links) << row.label;
         if (hack.size() == 4) {
-            EXPECT_NEAR(hack[3], 0.25f, 0.02f) << row.label;
+            EXPECT_NEAR(hack[3], 0.5f / 1.4f, 0.02f) << row.label;
             EXPECT_NEAR(hack[1], drone(street, kCourier).at.y, 0.01f) << row.label;
         }
     }
