@@ -63,7 +63,7 @@ protocol::EntityState shown(std::uint32_t id, Point at) {
 }
 
 struct Crowd {
-    devserver::StreetWorld world{devserver::StreetOptions{true, true, true, true}, crowded()};
+    devserver::StreetWorld world{devserver::StreetOptions::all(), crowded()};
     std::vector<Point> at;
     std::uint64_t tick = 0;
     devserver::Wallet wallet = [](std::uint32_t, std::int64_t) { return true; };

@@ -9,7 +9,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     devserver::GameSession session(1, "a.vrm", true, std::nullopt, false, true);
-    session.enable_street(devserver::StreetOptions{true, true, true, true});
+    session.enable_street(devserver::StreetOptions::all());
     // Frames are laid end to end, each after a one-byte length.
     std::span<const std::uint8_t> rest(data, size);
     while (!rest.empty()) {

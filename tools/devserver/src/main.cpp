@@ -56,6 +56,10 @@ int main(int argc, char** argv) {
                  "Punches, kicks and shots, health and downs, sparring partners and police");
     app.add_flag("--drones", options.street.drones,
                  "Courier and police drones on loops, hacking, police scans and the tether");
+    std::vector<float> courier_at;
+    app.add_option("--courier-at", courier_at,
+                   "With --drones, the first courier drone hovers at X Y Z instead of its loop")
+        ->expected(3);
     app.add_flag("--log-input", options.log_input,
                  "Print a line each time the movement part of a client's input changes");
     std::vector<float> walk;
@@ -76,6 +80,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "devserver: --walk takes pairs of X Z\n");
         return 2;
     }
+    if (courier_at.size() == 3)
+        options.street.courier_at =
+            std::array<float, 3>{courier_at[0], courier_at[1], courier_at[2]};
     for (std::size_t i = 0; i + 1 < walk.size(); i += 2)
         options.walk.push_back({walk[i], walk[i + 1]});
     options.walk_wait = std::chrono::milliseconds(static_cast<long>(walk_wait * 1000.0f));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 
 namespace devserver {
@@ -30,6 +31,13 @@ Point rotate(float x, float z, float yaw) {
 protocol::entity_state::Transform pose(float x, float y, float z, float yaw) {
     return protocol::entity_state::Transform{x, y, z, 0, std::sin(yaw / 2), 0, std::cos(yaw / 2),
                                              1, 1, 1};
+}
+
+// One line per change of a car's phase, so a run can be followed from outside.
+void say(const StreetCar& car, std::uint32_t driver) {
+    std::printf("CAR id=%u driver=%u phase=%s x=%.1f z=%.1f\n", car.id, driver, car.phase.c_str(),
+                car.x, car.z);
+    std::fflush(stdout);
 }
 
 float approach(float value, float target, float step) {
@@ -85,6 +93,7 @@ void StreetCars::interact(Person& person) {
             own->phase = "Exiting";
             own->progress = 0.0f;
             own->speed = 0.0f;
+            say(*own, person.id);
             person.act("ExitCar", kExitSeconds);
         }
         return;
@@ -106,6 +115,7 @@ void StreetCars::interact(Person& person) {
     chosen->driver = person.id;
     chosen->phase = "Entering";
     chosen->progress = 0.0f;
+    say(*chosen, person.id);
     person.act("EnterCar", kEnterSeconds);
 }
 
@@ -154,8 +164,10 @@ std::vector<std::uint32_t> StreetCars::step(float dt, std::vector<Person*>& peop
         }
         if (car.phase == "Entering") {
             car.progress = std::min(1.0f, car.progress + dt / kEnterSeconds);
-            if (car.progress >= 1.0f)
+            if (car.progress >= 1.0f) {
                 car.phase = "Driving";
+                say(car, car.driver);
+            }
         } else if (car.phase == "Exiting") {
             car.progress = std::min(1.0f, car.progress + dt / kExitSeconds);
             if (car.progress >= 1.0f) {
@@ -167,6 +179,7 @@ std::vector<std::uint32_t> StreetCars::step(float dt, std::vector<Person*>& peop
                 car.progress = 0.0f;
                 car.throttle = 0.0f;
                 car.steering = 0.0f;
+                say(car, left.id);
             }
         } else if (car.phase == "Driving") {
             drive(car, (*driver)->input, dt);

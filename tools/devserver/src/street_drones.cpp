@@ -83,6 +83,16 @@ StreetDrones::StreetDrones(std::vector<Drone> drones) : drones_(std::move(drones
         drones_.resize(kMaxDrones);
 }
 
+void StreetDrones::hover(std::uint32_t id, Point at) {
+    for (Drone& drone : drones_)
+        if (drone.id == id) {
+            drone.centre = at;
+            drone.radius = 0.0f;
+            drone.speed = 0.0f;
+            drone.at = at;
+        }
+}
+
 void StreetDrones::fly(Drone& drone, float dt, const std::vector<Person*>& people,
                        StreetFights& fights, const Reply& reply) {
     drone.out = std::max(0.0f, drone.out - dt);
@@ -119,8 +129,9 @@ void StreetDrones::fly(Drone& drone, float dt, const std::vector<Person*>& peopl
         if (distance(drone.at, on_loop) > 1.0f) {
             move_towards(drone.at, on_loop, kChaseSpeed * dt);
         } else {
-            drone.angle = std::remainder(drone.angle + drone.speed / drone.radius * dt,
-                                         2.0f * std::numbers::pi_v<float>);
+            if (drone.radius > 0.0f)
+                drone.angle = std::remainder(drone.angle + drone.speed / drone.radius * dt,
+                                             2.0f * std::numbers::pi_v<float>);
             drone.at = loop_point(drone);
         }
     }

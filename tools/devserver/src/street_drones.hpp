@@ -48,6 +48,8 @@ class StreetDrones {
   public:
     explicit StreetDrones(std::vector<Drone> drones = demo_drones());
 
+    // The drone `id` stays at `at` from now on, off its loop.
+    void hover(std::uint32_t id, Point at);
     void step(float dt, std::vector<Person*>& people, StreetCars& cars, StreetFights& fights,
               const Wallet& wallet, const Reply& reply);
     // A player's hack link and tether.

@@ -42,6 +42,9 @@ StreetWorld::StreetWorld(StreetOptions options, StreetSetup setup)
       drones_(options.drones ? std::move(setup.drones) : std::vector<Drone>{}) {
     if (options.fights)
         StreetFights::add_partners(people_, kMaxStreetPeople);
+    if (options.courier_at)
+        drones_.hover(kFirstDroneId, {(*options.courier_at)[0], (*options.courier_at)[1],
+                                      (*options.courier_at)[2]});
 }
 
 Person* StreetWorld::find(std::uint32_t id) {

@@ -16,7 +16,7 @@ using devserver::Point;
 using street_test::kPlayer;
 using street_test::Street;
 
-constexpr devserver::StreetOptions kAir{.air = true};
+const devserver::StreetOptions kAir = street_test::with(false, true, false, false);
 constexpr std::uint32_t kTaxi = devserver::kTrafficTaxiId;
 
 const devserver::AirTaxi& taxi(const Street& street) {

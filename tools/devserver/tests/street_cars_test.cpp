@@ -14,7 +14,7 @@ using street_test::kPlayer;
 using street_test::pressing;
 using street_test::Street;
 
-constexpr devserver::StreetOptions kCars{.cars = true};
+const devserver::StreetOptions kCars = street_test::with(true, false, false, false);
 
 const devserver::StreetCar& sedan(const Street& street) {
     return street.world.cars().cars().front();
@@ -152,7 +152,7 @@ TEST(StreetCars, ADrivenCarKnocksDownSomeoneInItsWay) {
 }
 
 TEST(StreetCars, TheAirTaxiIsRefusedFromBehindTheWheel) {
-    Street street(devserver::StreetOptions{.cars = true, .air = true});
+    Street street(street_test::with(true, true, false, false));
     street.teleport(beside_door(street));
     press_v(street);
     EXPECT_EQ(street.air("call"), "EXIT_VEHICLE");

@@ -15,7 +15,7 @@ using street_test::kPlayer;
 using street_test::kTick;
 using street_test::Street;
 
-constexpr devserver::StreetOptions kDrones{.cars = true, .fights = true, .drones = true};
+const devserver::StreetOptions kDrones = street_test::with(true, false, true, true);
 constexpr std::uint32_t kCourier = devserver::kFirstDroneId;
 constexpr std::uint32_t kPolice = devserver::kFirstDroneId + 2;
 

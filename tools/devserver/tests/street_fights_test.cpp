@@ -14,7 +14,7 @@ using street_test::kPlayer;
 using street_test::kTick;
 using street_test::Street;
 
-constexpr devserver::StreetOptions kFights{.fights = true};
+const devserver::StreetOptions kFights = street_test::with(false, false, true, false);
 constexpr std::uint32_t kPartner = devserver::kFirstPartnerId;
 constexpr Point kPartnerAt{6.5f, 0.8f, 3.0f};
 

@@ -13,6 +13,16 @@ namespace street_test {
 inline constexpr std::uint32_t kPlayer = 1;
 inline constexpr float kTick = 1.0f / 60.0f;
 
+// The options with the named simulations on.
+inline devserver::StreetOptions with(bool cars, bool air, bool fights, bool drones) {
+    devserver::StreetOptions options;
+    options.cars = cars;
+    options.air = air;
+    options.fights = fights;
+    options.drones = drones;
+    return options;
+}
+
 inline protocol::EntityState person(std::uint32_t id, devserver::Point at) {
     protocol::EntityState entity;
     entity.id = id;

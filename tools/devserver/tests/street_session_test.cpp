@@ -6,6 +6,7 @@
 
 #include "game_session.hpp"
 #include "kovali/gameplay/homes.hpp"
+#include "street_fixture.hpp"
 #include "traffic.hpp"
 
 namespace {
@@ -50,7 +51,7 @@ std::int64_t balance(GameSession& session) {
 
 TEST(StreetSession, ABoardedTaxiCarriesThePlayerAndTheFareLeavesTheWallet) {
     GameSession session(1, "a.vrm", false, std::nullopt, false, true);
-    session.enable_street(devserver::StreetOptions{.air = true});
+    session.enable_street(street_test::with(false, true, false, false));
     const std::int64_t before = balance(session);
     (void)session.next_update(0.05f);
     (void)missions(session);
