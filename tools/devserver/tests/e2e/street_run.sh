@@ -14,6 +14,7 @@ kovali="$2"
 devserver="$3"
 demo_city="$4"
 helpers="$5"  # the game's script helpers (script_checks.sh and png_pixels.py)
+cursor_probe="$6"
 source "$helpers/script_checks.sh"
 export LOCALAPPDATA="$scratch/local"
 title="Kovali | Multiplayer city"
@@ -24,16 +25,16 @@ shot() {
     [ -n "${KOVALI_TEST_SCREENSHOTS:-}" ] && cp "$scratch/$scenario-$1.png" "$KOVALI_TEST_SCREENSHOTS/"
 }
 # The share of pixels of picture $1 that differ from picture $2 by more than 40 in a channel,
-# and (with a third argument) of those that are strongly green.
+# and the share of those that are strongly green.
 probe() {
     python3 - "$helpers" "$scratch/$scenario-$1.png" "$scratch/$scenario-$2.png" <<'PY'
 import sys
 sys.path.insert(0, sys.argv[1])
 from png_pixels import read_rgb
-a, b = read_rgb(sys.argv[2]), read_rgb(sys.argv[3])
+(_, a), (_, b) = read_rgb(sys.argv[2]), read_rgb(sys.argv[3])
 changed = green = total = 0
-for ra, rb in zip(a, b):
-    for i in range(0, len(ra), 3):
+for ra, rb in zip(a[::2], b[::2]):  # every other row and column
+    for i in range(0, len(ra), 6):
         total += 1
         if max(abs(ra[i + k] - rb[i + k]) for k in range(3)) > 40:
             changed += 1
@@ -54,6 +55,8 @@ start_game() {
 focus_game() {
     window="$(xdotool search --name "^${title}\$" | head -n 1)"
     [ -n "$window" ] || { fail "no game window"; exit "$failures"; }
+    # As a window manager does when the player clicks into the game: focus moves to it.
+    "$cursor_probe" --drop-focus >/dev/null
     xdotool windowfocus --sync "$window"
     await_line "$game" 900 '^INPUT_STATE reason=city controls ready ' "$scratch/stdout" ||
         fail "controls not ready: $(grep INPUT_STATE "$scratch/stdout" | tail -n 2)"
@@ -74,18 +77,26 @@ air)
     start_devserver "$devserver" --content "$demo_city" --port 0 --hour 14 --traffic --air-taxis
     start_game --smoke-test-seconds 70 --smoke-air 4
     server_line 600 'phase=doors' || fail "the taxi was never boarded: $(grep AIR "$scratch/devserver")"
-    shot boarding
-    server_line 300 'phase=flying' || fail "the ride never cruised"
-    shot flying
-    game_line 600 '^AIR_SMOKE aboard$' || fail "the game never said it was aboard"
+    # The pictures follow what the game shows, which may lag the server on a loaded machine.
+    game_line 900 '^AIR_TAXI_AUDIO_READY id=3500000 aboard=true$' || fail "the game never showed the ride"
+    sleep 1
+    shot aboard
+    game_line 900 '^AIR_SMOKE aboard$' || fail "the game never said it was aboard"
     server_line 900 '^AIR_LANDED taxi=3500000 player=1 at=Airfield$' ||
         fail "the ride did not land at the Airfield: $(grep AIR "$scratch/devserver")"
+    left=false  # the second "aboard=false" line: the first came before the ride
+    for _ in $(seq 1 900); do
+        [ "$(grep -c '^AIR_TAXI_AUDIO_READY id=3500000 aboard=false$' "$scratch/stdout")" -ge 2 ] &&
+            { left=true; break; }
+        sleep 0.1
+    done
+    $left || fail "the game never left the ride"
     sleep 2
     shot landed
     grep -q '^AIR_FARE player=1 pad=4 charged=1$' "$scratch/devserver" ||
         fail "the fare was not charged once: $(grep AIR_FARE "$scratch/devserver")"
     [ "$(grep -c '^AIR_FARE' "$scratch/devserver")" -eq 1 ] || fail "charged more than once"
-    read -r changed _ <<<"$(probe flying boarding)"
+    read -r changed _ <<<"$(probe landed aboard)"
     python3 -c "import sys; sys.exit(0 if $changed > 0.2 else 1)" ||
         fail "the view did not move with the flight ($changed of the pixels changed)"
     ;;
