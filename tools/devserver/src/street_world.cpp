@@ -105,8 +105,13 @@ bool StreetWorld::command(std::uint32_t player, const protocol::ClientCommand& c
     std::string code = cars_.car_of(player) != nullptr
                            ? std::string("EXIT_VEHICLE")
                            : air_.request(*person, command.payload, wallet);
-    std::printf("AIR_REPLY player=%u request=\"%s\" code=%s\n", player,
-                command.payload.size() <= 40 ? command.payload.c_str() : "(long)",
+    // The request as logged: at most 40 printable characters, so that no client writes lines of
+    // its own into the log that tests read.
+    std::string shown = command.payload.substr(0, 40);
+    for (char& c : shown)
+        if (c < 0x20 || c > 0x7e || c == '"')
+            c = '?';
+    std::printf("AIR_REPLY player=%u request=\"%s\" code=%s\n", player, shown.c_str(),
                 code.empty() ? "-" : code.c_str());
     std::fflush(stdout);
     reply(player, std::move(code));
