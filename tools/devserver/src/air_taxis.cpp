@@ -11,11 +11,6 @@ namespace {
 constexpr float kStandingHeight = 0.8f;
 constexpr std::size_t kMaxFirstRides = 4096;
 
-protocol::entity_state::Transform pose(Point at, float yaw) {
-    return protocol::entity_state::Transform{
-        at.x, at.y, at.z, 0, std::sin(yaw / 2), 0, std::cos(yaw / 2), 1, 1, 1};
-}
-
 // The flight's top: high enough to clear the roofs, lower for short hops.
 float cruise_height(Point from, Point to) {
     return to.y + std::min(kCruiseHeight, 20.0f + 0.25f * ground_distance(from, to));

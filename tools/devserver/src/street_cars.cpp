@@ -28,11 +28,6 @@ Point rotate(float x, float z, float yaw) {
     return {x * std::cos(yaw) + z * std::sin(yaw), 0.0f, -x * std::sin(yaw) + z * std::cos(yaw)};
 }
 
-protocol::entity_state::Transform pose(float x, float y, float z, float yaw) {
-    return protocol::entity_state::Transform{x, y, z, 0, std::sin(yaw / 2), 0, std::cos(yaw / 2),
-                                             1, 1, 1};
-}
-
 // One line per change of a car's phase, so a run can be followed from outside.
 void say(const StreetCar& car, std::uint32_t driver) {
     std::printf("CAR id=%u driver=%u phase=%s x=%.1f z=%.1f\n", car.id, driver, car.phase.c_str(),
@@ -217,7 +212,7 @@ void StreetCars::dress(protocol::EntityState& person) const {
     if (car == nullptr)
         return;
     const Point at = car->phase == "Driving" ? Point{car->x, kStandingHeight, car->z} : door(*car);
-    person.transform = pose(at.x, at.y, at.z, car->yaw + std::numbers::pi_v<float>);
+    person.transform = pose(at, car->yaw + std::numbers::pi_v<float>);
     if (car->phase == "Entering")
         person.animation_state = "EnterCar";
     else if (car->phase == "Exiting")
@@ -231,7 +226,7 @@ void StreetCars::add_entities(std::vector<protocol::EntityState>& out) const {
         protocol::EntityState entity;
         entity.id = car.id;
         entity.name = car.name;
-        entity.transform.emplace(pose(car.x, 0.0f, car.z, car.yaw));
+        entity.transform.emplace(pose({car.x, 0.0f, car.z}, car.yaw));
         entity.render = protocol::entity_state::Render{car.model};
         protocol::VehicleState state;
         state.driver_id = car.driver;

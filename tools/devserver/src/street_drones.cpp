@@ -286,9 +286,7 @@ void StreetDrones::add_entities(std::vector<protocol::EntityState>& out) const {
         protocol::EntityState entity;
         entity.id = drone.id;
         entity.name = drone.police ? "Police drone" : "Courier drone";
-        entity.transform.emplace(protocol::entity_state::Transform{
-            drone.at.x, drone.at.y, drone.at.z, 0, std::sin(drone.yaw / 2), 0,
-            std::cos(drone.yaw / 2), 1, 1, 1});
+        entity.transform.emplace(pose(drone.at, drone.yaw));
         entity.render = protocol::entity_state::Render{drone.police ? "city/police-drone"
                                                                     : "city/courier-drone"};
         if (drone.out > 0.0f)

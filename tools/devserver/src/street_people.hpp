@@ -69,6 +69,12 @@ struct Person {
     bool acting(std::string_view state) const { return action_left > 0.0f && action == state; }
 };
 
+// A pose at `at` turned by `yaw` about +Y, at unit scale.
+inline protocol::entity_state::Transform pose(Point at, float yaw) {
+    return protocol::entity_state::Transform{
+        at.x, at.y, at.z, 0, std::sin(yaw / 2), 0, std::cos(yaw / 2), 1, 1, 1};
+}
+
 // The direction a player aims along, from its input's yaw and pitch.
 inline Point aim_direction(const protocol::ClientInput& input) {
     return {std::sin(input.aim_yaw) * std::cos(input.aim_pitch), std::sin(input.aim_pitch),

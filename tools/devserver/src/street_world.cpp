@@ -165,9 +165,7 @@ void StreetWorld::add_residents(std::vector<protocol::EntityState>& entities) co
         entity.id = person.id;
         entity.name = person.name;
         entity.role = person.role;
-        entity.transform.emplace(protocol::entity_state::Transform{
-            person.at.x, person.at.y, person.at.z, 0, std::sin(person.yaw / 2), 0,
-            std::cos(person.yaw / 2), 1, 1, 1});
+        entity.transform.emplace(pose(person.at, person.yaw));
         entity.render = protocol::entity_state::Render{"vrms/default_female.vrm"};
         entity.animation_state = "Idle";
         entities.push_back(std::move(entity));
