@@ -224,17 +224,26 @@ void StreetWorld::step(float dt, std::vector<protocol::EntityState>& entities,
     drones_.add_entities(entities);
 }
 
+std::string StreetWorld::take_code(std::uint32_t player) {
+    const auto feed = std::ranges::find(feeds_, player, &Feed::player);
+    return feed != feeds_.end() ? std::exchange(feed->code, {}) : std::string();
+}
+
+void StreetWorld::fill(std::uint32_t player, protocol::MissionUpdate& update) const {
+    update.air_pads = air_.pads();
+    update.air = air_.ride(player);
+    if (options_.fights)
+        fights_.mission(player, update);
+    drones_.mission(player, update);
+}
+
 std::optional<protocol::MissionUpdate> StreetWorld::mission(std::uint32_t player) {
     const auto feed = std::ranges::find(feeds_, player, &Feed::player);
     if (feed == feeds_.end())
         return std::nullopt;
     protocol::MissionUpdate update;
     update.player_id = player;
-    update.air_pads = air_.pads();
-    update.air = air_.ride(player);
-    if (options_.fights)
-        fights_.mission(player, update);
-    drones_.mission(player, update);
+    fill(player, update);
     update.code = std::exchange(feed->code, {});
     std::vector<std::uint8_t> encoded = protocol::ServerMessage{update}.encode_to_vec();
     if (update.code.empty() && encoded == feed->last)

@@ -54,6 +54,11 @@ class StreetWorld {
     // The mission feed record of the street for `player` when it differs from the last one
     // taken (a reply code always makes a new one).
     std::optional<protocol::MissionUpdate> mission(std::uint32_t player);
+    // Writes the street's part of the mission feed (pads, ride, heat, police, hacking lock) into
+    // a record another host sends, since each record replaces the client's whole picture.
+    void fill(std::uint32_t player, protocol::MissionUpdate& update) const;
+    // The reply code waiting for `player`, taken (empty when none).
+    std::string take_code(std::uint32_t player);
 
     const StreetOptions& options() const { return options_; }
     const StreetCars& cars() const { return cars_; }
