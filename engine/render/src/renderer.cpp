@@ -24,6 +24,7 @@
 #include "gl_program.hpp"
 #include "gl_slabs.hpp"
 #include "light_lists.hpp"
+#include "pass_timer.hpp"
 #include "shaders.hpp"
 #include "transmission_copy.hpp"
 #include "view_passes.hpp"
@@ -316,6 +317,7 @@ struct Renderer::Impl {
     LightListBuilder light_lists;
     GLuint shadow_framebuffer = 0;
     GLuint shadow_map = 0;
+    std::unique_ptr<PassTimer> timer = std::make_unique<PassTimer>();
     std::unique_ptr<ViewPasses> passes;
     std::unique_ptr<TransmissionCopy> transmission;
     // Frames drawn per view, for the jitter and history of temporal effects.
@@ -409,6 +411,7 @@ Renderer::Impl::~Impl() {
     glDeleteTextures(1, &shadow_map);
     passes.reset();
     transmission.reset();
+    timer.reset();
     glDeleteFramebuffers(1, &window_target.framebuffer);
     glDeleteTextures(1, &window_target.texture);
     SDL_GL_DeleteContext(context);
@@ -811,7 +814,8 @@ std::expected<Renderer, std::string> Renderer::create(SDL_Window* window,
     impl->passes = std::make_unique<ViewPasses>(
         [sink = &impl->errors](RenderErrorKind kind, std::string message) {
             sink->report(kind, std::move(message));
-        });
+        },
+        *impl->timer);
     impl->transmission = std::make_unique<TransmissionCopy>(
         [sink = &impl->errors](RenderErrorKind kind, std::string message) {
             sink->report(kind, std::move(message));
@@ -1230,12 +1234,14 @@ void Renderer::render(const Frame& frame) {
                               static_cast<std::uint32_t>(camera.order);
     pass_view.frame = r.view_frames[pass_view.key]++;
     const float aspect = static_cast<float>(out.width) / static_cast<float>(out.height);
-    const glm::mat4 projection = jittered_projection(projection_matrix(camera, aspect),
-                                                     r.passes->jitter(camera, pass_view), out_size);
+    const glm::mat4 steady_projection = projection_matrix(camera, aspect);
+    const glm::mat4 projection =
+        jittered_projection(steady_projection, r.passes->jitter(camera, pass_view), out_size);
     const glm::mat4 view_proj = projection * camera.view;
     const glm::vec3 camera_pos = glm::vec3(glm::inverse(camera.view)[3]);
     pass_view.view = camera.view;
     pass_view.projection = projection;
+    pass_view.steady_projection = steady_projection;
     pass_view.view_projection = view_proj;
     pass_view.camera_position = camera_pos;
     pass_view.near_plane = camera.near_plane;
@@ -1258,6 +1264,7 @@ void Renderer::render(const Frame& frame) {
     r.ensure_shadow_layers(
         static_cast<int>(std::min<std::ptrdiff_t>(shadow_casting, max_shadow_lights)) *
         max_cascades);
+    r.timer->begin("shadows");
     int shadowed = 0;
     for (int i = 0; i < dir_count && shadowed < max_shadow_lights; ++i) {
         const DirectionalLight& light = frame.directional_lights[static_cast<std::size_t>(i)];
@@ -1280,12 +1287,15 @@ void Renderer::render(const Frame& frame) {
         ++shadowed;
     }
 
+    r.timer->begin("light lists");
     r.gpu_lights.clear();
     int point_shadows = 0;
     for (const PointLight& p : frame.point_lights) {
         float shadow_index = -1.0F;
         if (p.shadows && point_shadows < max_point_shadows) {
+            r.timer->begin("point shadows");
             r.point_shadow_pass(p, point_shadows, frame, camera_pos);
+            r.timer->begin("light lists");
             shadow_index = static_cast<float>(point_shadows++);
         }
         // The light's own biases: along the light in metres (sent as a share of the range, the
@@ -1309,16 +1319,16 @@ void Renderer::render(const Frame& frame) {
         static_cast<GLsizeiptr>(std::max<std::size_t>(r.gpu_lights.size(), 1) * sizeof(GpuLight)),
         r.gpu_lights.empty() ? nullptr : r.gpu_lights.data(), GL_STREAM_DRAW);
     glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 0, r.light_buffer);
-    const LightLists light_lists =
-        r.light_lists.build(r.clustering, frame, projection, {out.width, out.height},
-                            r.light_buffer, [&r](RenderErrorKind kind, std::string message) {
-                                r.report(kind, std::move(message));
-                            });
+    const LightLists light_lists = r.light_lists.build(
+        r.clustering, frame, projection, {out.width, out.height}, r.light_buffer,
+        [&r](RenderErrorKind kind, std::string message) { r.report(kind, std::move(message)); });
 
     if (plan.sky_from_atmosphere) {
+        // Each table and the probe is timed when drawn; most frames draw none.
+        r.timer->stop();
         r.passes->update_atmosphere(frame, pass_view);
         if (camera.effects.environment_map) {
-            r.passes->draw_sky_probe(frame, camera.effects.environment_map->size, camera_pos.y);
+            r.passes->draw_sky_probe(frame, camera.effects.environment_map->size);
         }
     }
 
@@ -1344,6 +1354,7 @@ void Renderer::render(const Frame& frame) {
     const ViewEffects& effects = camera.effects;
     if (plan.depth_prepass) {
         // The opaque surfaces' depth first, for the passes that read it before the lit pass.
+        r.timer->begin("prepass");
         glBindFramebuffer(GL_FRAMEBUFFER, r.passes->prepass_framebuffer());
         glClear(GL_DEPTH_BUFFER_BIT);
         glUseProgram(r.depth_program);
@@ -1356,6 +1367,7 @@ void Renderer::render(const Frame& frame) {
         }
         glBindVertexArray(0);
         if (plan.ambient_occlusion) {
+            r.timer->begin("ambient occlusion");
             r.passes->draw_ambient_occlusion(*effects.ssao, pass_view);
         }
         glBindFramebuffer(GL_FRAMEBUFFER, r.passes->lit_framebuffer());
@@ -1605,9 +1617,11 @@ void Renderer::render(const Frame& frame) {
         }
     };
     glDisable(GL_BLEND);
+    r.timer->begin("opaque");
     draw_list(r.draws.opaque, r.draws.opaque_batches);
     // Only surfaces leave their normals.
     glColorMaski(1, GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    r.timer->begin("sky");
     if (plan.sky_from_atmosphere) {
         bound = nullptr;
         glDisable(GL_CULL_FACE);
@@ -1644,6 +1658,7 @@ void Renderer::render(const Frame& frame) {
         glDepthMask(GL_TRUE);
         glDepthFunc(GL_LESS);
     }
+    r.timer->begin("transparent");
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     // Glass, back to front in as many shares as the camera has steps, each drawn over a fresh
@@ -1673,11 +1688,18 @@ void Renderer::render(const Frame& frame) {
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindVertexArray(0);
 
+    if (plan.samples > 1) {
+        r.timer->begin("resolve");
+    }
     r.passes->resolve();
     r.passes->run_steps(frame, plan, pass_view);
+    if (plan.auto_exposure) {
+        r.timer->begin("exposure histogram");
+    }
     const float exposure_scale = r.passes->auto_exposure_scale(frame, plan, pass_view);
 
     // Tone mapping into the output; render targets are written top row first, like images.
+    r.timer->begin("tone mapping");
     glBindFramebuffer(GL_FRAMEBUFFER, out.framebuffer);
     glViewport(0, 0, static_cast<GLsizei>(out.width), static_cast<GLsizei>(out.height));
     glDisable(GL_DEPTH_TEST);
@@ -1717,6 +1739,7 @@ void Renderer::render(const Frame& frame) {
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindVertexArray(0);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    r.timer->stop();
     r.check_errors();
 }
 
@@ -1737,7 +1760,9 @@ void Renderer::draw_over_window(const std::function<void()>& draw) {
     glBindFramebuffer(GL_FRAMEBUFFER, r.window_target.framebuffer);
     glViewport(0, 0, static_cast<GLsizei>(r.window_target.width),
                static_cast<GLsizei>(r.window_target.height));
+    r.timer->begin("over window");
     draw();
+    r.timer->stop();
     glDisable(GL_BLEND);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     r.check_errors();
@@ -1768,7 +1793,13 @@ void Renderer::present() {
     glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     SDL_GL_SwapWindow(r.window);
+    r.timer->end_frame();
     r.check_errors();
+}
+
+const std::vector<PassTime>& Renderer::pass_times(bool wait) {
+    SDL_GL_MakeCurrent(impl_->window, impl_->context);
+    return impl_->timer->last(wait);
 }
 
 }  // namespace engine::render
