@@ -261,15 +261,39 @@ void main() {
     }
     vec3 light = vec3(0.0);
     float T = 1.0;
-    for (int i = 0; i < u_steps; ++i) {
-        vec3 p = u_camera_pos + d * ((float(i) + 0.5 + u_jitter) * dt);
-        for (int v = 0; v < u_volume_count; ++v) {
-            vec3 b = (u_world_to_box[v] * vec4(p, 1.0)).xyz;
-            if (any(greaterThan(abs(b), vec3(0.5)))) {
-                continue;
+    if (u_volume_count == 1) {
+        // One box: the steps inside it are a run, from where the ray enters the box to where
+        // it leaves, and their sum a geometric series.
+        vec3 o = (u_world_to_box[0] * vec4(u_camera_pos, 1.0)).xyz;
+        vec3 r = (u_world_to_box[0] * vec4(d, 0.0)).xyz;
+        float enter = -1e30;
+        float leave = 1e30;
+        for (int a = 0; a < 3; ++a) {
+            if (abs(r[a]) > 1e-12) {
+                float t0 = (-0.5 - o[a]) / r[a];
+                float t1 = (0.5 - o[a]) / r[a];
+                enter = max(enter, min(t0, t1));
+                leave = min(leave, max(t0, t1));
+            } else if (abs(o[a]) > 0.5) {
+                leave = -1e30;
             }
-            light += T * added[v];
-            T *= through[v];
+        }
+        float first = max(ceil(enter / dt - 0.5 - u_jitter), 0.0);
+        float last = min(floor(leave / dt - 0.5 - u_jitter), float(u_steps - 1));
+        float n = dt > 0.0 ? max(last - first + 1.0, 0.0) : 0.0;
+        T = pow(through[0], n);
+        light = through[0] < 1.0 ? added[0] * (1.0 - T) / (1.0 - through[0]) : added[0] * n;
+    } else {
+        for (int i = 0; i < u_steps; ++i) {
+            vec3 p = u_camera_pos + d * ((float(i) + 0.5 + u_jitter) * dt);
+            for (int v = 0; v < u_volume_count; ++v) {
+                vec3 b = (u_world_to_box[v] * vec4(p, 1.0)).xyz;
+                if (any(greaterThan(abs(b), vec3(0.5)))) {
+                    continue;
+                }
+                light += T * added[v];
+                T *= through[v];
+            }
         }
     }
     o_color = vec4(light * u_exposure, T);
