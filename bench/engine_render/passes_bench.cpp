@@ -5,6 +5,8 @@
 // (read back); `submit_ms` is the wall time inside Renderer::render (it waits where a pass reads
 // back, such as automatic exposure); `render_cpu_ms` is the CPU time the rendering thread spent
 // in it, our own code and the driver's front end, apart from the driver's drawing threads.
+// `gpu_<pass>_ms` is each pass's GPU time per frame (timer queries); a table or probe that was
+// not drawn again shows no time. The case `none` has no effects at all.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
