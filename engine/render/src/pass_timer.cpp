@@ -8,6 +8,8 @@ namespace {
 
 // Frames whose results may still be on their way; older ones are given up.
 constexpr std::size_t max_closed_frames = 4;
+// Without presenting (drawing into textures only) a frame is closed after this many stamps.
+constexpr std::size_t max_frame_stamps = 512;
 
 }  // namespace
 
@@ -39,6 +41,9 @@ void PassTimer::stamp(const char* name) {
 }
 
 void PassTimer::begin(const char* name) {
+    if (open_.size() >= max_frame_stamps) {
+        end_frame();
+    }
     stamp(name);
 }
 
