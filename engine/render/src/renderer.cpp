@@ -79,6 +79,18 @@ struct ColorTarget {
     TextureHandle handle;
 };
 
+// What the lit pass reads of the directional lights' shadow maps: which lights (index among
+// the frame's directional lights, -1 none) cast them, and each one's cascades, four layers each.
+struct DirectionalShadows {
+    int lights[max_shadow_lights] = {-1, -1};
+    glm::mat4 cascade_matrix[max_shadow_lights * max_cascades];
+    float cascade_far[max_shadow_lights * max_cascades] = {};
+    float cascade_texel[max_shadow_lights * max_cascades] = {};
+    int cascade_count[max_shadow_lights] = {};
+    // Depth bias, normal bias and soft edge radius of each.
+    glm::vec3 settings[max_shadow_lights] = {};
+};
+
 struct GpuLight {
     glm::vec4 position_range;
     glm::vec4 color;
@@ -362,6 +374,10 @@ struct Renderer::Impl {
     // Visibility ranges count from the camera, also for the shadows.
     void shadow_pass(const std::vector<Cascade>& cascades, int first_layer, const Frame& frame,
                      glm::vec3 camera_position);
+    // The shadow pass: the cascades of the first directional lights (of `dir_count`) that cast
+    // shadows, drawn into the shadow map.
+    DirectionalShadows directional_shadows(const Frame& frame, float aspect,
+                                           glm::vec3 camera_position, int dir_count);
     // Draws the cube depth map (faces 6 * index ...) of a point light.
     void point_shadow_pass(const PointLight& light, int index, const Frame& frame,
                            glm::vec3 camera_position);
@@ -663,6 +679,40 @@ void Renderer::Impl::shadow_pass(const std::vector<Cascade>& cascades, int first
         }
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+DirectionalShadows Renderer::Impl::directional_shadows(const Frame& frame, float aspect,
+                                                       glm::vec3 camera_position, int dir_count) {
+    DirectionalShadows out;
+    // The map grows before any pass draws into it (growing makes a new one).
+    const auto shadow_casting = std::count_if(frame.directional_lights.begin(),
+                                              frame.directional_lights.begin() + dir_count,
+                                              [](const DirectionalLight& d) { return d.shadows; });
+    ensure_shadow_layers(
+        static_cast<int>(std::min<std::ptrdiff_t>(shadow_casting, max_shadow_lights)) *
+        max_cascades);
+    int shadowed = 0;
+    for (int i = 0; i < dir_count && shadowed < max_shadow_lights; ++i) {
+        const DirectionalLight& light = frame.directional_lights[static_cast<std::size_t>(i)];
+        if (!light.shadows) {
+            continue;
+        }
+        const std::vector<Cascade> cascades =
+            fit_cascades(frame.camera, aspect, light, settings.shadow_map_size);
+        shadow_pass(cascades, shadowed * max_cascades, frame, camera_position);
+        for (std::size_t c = 0; c < cascades.size(); ++c) {
+            const std::size_t at = static_cast<std::size_t>(shadowed * max_cascades) + c;
+            out.cascade_matrix[at] = cascades[c].view_projection;
+            out.cascade_far[at] = cascades[c].far_distance;
+            out.cascade_texel[at] = cascades[c].texel_size;
+        }
+        out.lights[shadowed] = i;
+        out.cascade_count[shadowed] = static_cast<int>(cascades.size());
+        out.settings[shadowed] = {light.shadow_depth_bias, light.shadow_normal_bias,
+                                  light.soft_shadow_size};
+        ++shadowed;
+    }
+    return out;
 }
 
 void Renderer::Impl::point_shadow_pass(const PointLight& light, int index, const Frame& frame,
@@ -1248,44 +1298,10 @@ void Renderer::render(const Frame& frame) {
     pass_view.far_plane = camera.far_plane;
     pass_view.exposure = camera.exposure;
 
-    // Shadows of the first directional lights that cast them, four layers each.
-    int shadow_lights[max_shadow_lights] = {-1, -1};
-    glm::mat4 cascade_matrix[max_shadow_lights * max_cascades];
-    float cascade_far[max_shadow_lights * max_cascades] = {};
-    float cascade_texel[max_shadow_lights * max_cascades] = {};
-    int cascade_count[max_shadow_lights] = {};
-    glm::vec3 shadow_settings[max_shadow_lights] = {};
     const int dir_count =
         std::min(static_cast<int>(frame.directional_lights.size()), max_directional_lights);
-    // The map grows before any pass draws into it (growing makes a new one).
-    const auto shadow_casting = std::count_if(frame.directional_lights.begin(),
-                                              frame.directional_lights.begin() + dir_count,
-                                              [](const DirectionalLight& d) { return d.shadows; });
-    r.ensure_shadow_layers(
-        static_cast<int>(std::min<std::ptrdiff_t>(shadow_casting, max_shadow_lights)) *
-        max_cascades);
     r.timer->begin("shadows");
-    int shadowed = 0;
-    for (int i = 0; i < dir_count && shadowed < max_shadow_lights; ++i) {
-        const DirectionalLight& light = frame.directional_lights[static_cast<std::size_t>(i)];
-        if (!light.shadows) {
-            continue;
-        }
-        const std::vector<Cascade> cascades =
-            fit_cascades(camera, aspect, light, r.settings.shadow_map_size);
-        r.shadow_pass(cascades, shadowed * max_cascades, frame, camera_pos);
-        for (std::size_t c = 0; c < cascades.size(); ++c) {
-            const std::size_t at = static_cast<std::size_t>(shadowed * max_cascades) + c;
-            cascade_matrix[at] = cascades[c].view_projection;
-            cascade_far[at] = cascades[c].far_distance;
-            cascade_texel[at] = cascades[c].texel_size;
-        }
-        shadow_lights[shadowed] = i;
-        cascade_count[shadowed] = static_cast<int>(cascades.size());
-        shadow_settings[shadowed] = {light.shadow_depth_bias, light.shadow_normal_bias,
-                                     light.soft_shadow_size};
-        ++shadowed;
-    }
+    const DirectionalShadows shadows = r.directional_shadows(frame, aspect, camera_pos, dir_count);
 
     r.timer->begin("light lists");
     r.gpu_lights.clear();
@@ -1445,13 +1461,13 @@ void Renderer::render(const Frame& frame) {
         glUniform1i(p.dir_count, dir_count);
         glUniform3fv(p.dir_direction, dir_count, glm::value_ptr(dir_direction[0]));
         glUniform3fv(p.dir_color, dir_count, glm::value_ptr(dir_color[0]));
-        glUniform1iv(p.shadow_light, max_shadow_lights, shadow_lights);
+        glUniform1iv(p.shadow_light, max_shadow_lights, shadows.lights);
         glUniformMatrix4fv(p.cascade_matrix, max_shadow_lights * max_cascades, GL_FALSE,
-                           glm::value_ptr(cascade_matrix[0]));
-        glUniform1fv(p.cascade_far, max_shadow_lights * max_cascades, cascade_far);
-        glUniform1fv(p.cascade_texel, max_shadow_lights * max_cascades, cascade_texel);
-        glUniform1iv(p.cascade_count, max_shadow_lights, cascade_count);
-        glUniform3fv(p.shadow_settings, max_shadow_lights, glm::value_ptr(shadow_settings[0]));
+                           glm::value_ptr(shadows.cascade_matrix[0]));
+        glUniform1fv(p.cascade_far, max_shadow_lights * max_cascades, shadows.cascade_far);
+        glUniform1fv(p.cascade_texel, max_shadow_lights * max_cascades, shadows.cascade_texel);
+        glUniform1iv(p.cascade_count, max_shadow_lights, shadows.cascade_count);
+        glUniform3fv(p.shadow_settings, max_shadow_lights, glm::value_ptr(shadows.settings[0]));
         glUniform1i(p.point_count, static_cast<GLint>(frame.point_lights.size()));
         glUniform1i(p.spot_count, static_cast<GLint>(frame.spot_lights.size()));
         glUniform1i(p.fog_on, camera.fog.enabled ? 1 : 0);
