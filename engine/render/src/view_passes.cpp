@@ -403,6 +403,7 @@ void ViewPasses::update_atmosphere(const Frame& frame, const PassView& view) {
     glUniform1i(at(ap, "u_samples"),
                 static_cast<GLint>(std::clamp(
                     std::min(s.aerial_view_samples, std::max(s.max_sky_samples, 1U)), 1U, 256U)));
+    glUniform3fv(at(ap, "u_camera_pos"), 1, glm::value_ptr(view.camera_position));
     const glm::mat4 inverse = glm::inverse(aerial_directions_);
     glUniformMatrix4fv(at(ap, "u_inverse_directions"), 1, GL_FALSE, glm::value_ptr(inverse));
     glUniform1i(at(ap, "u_flip"), 0);
