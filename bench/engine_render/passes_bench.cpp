@@ -5,12 +5,16 @@
 // (read back); `submit_ms` is the wall time inside Renderer::render (it waits where a pass reads
 // back, such as automatic exposure); `render_cpu_ms` is the CPU time the rendering thread spent
 // in it, our own code and the driver's front end, apart from the driver's drawing threads.
+// `gpu_<pass>_ms` is each pass's GPU time per frame (timer queries); a table or probe that was
+// not drawn again shows no time. The case `none` has no effects at all.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -76,6 +80,8 @@ AtmosphereSettings air(bool low) {
 using Setup = std::function<void(ViewEffects&)>;
 
 const std::pair<const char*, Setup> setups[] = {
+    // The same scene with no effects at all: the base of every ratio.
+    {"none", [](ViewEffects&) {}},
     {"msaa4", [](ViewEffects& e) { e.msaa = Msaa{}; }},
     {"bloom", [](ViewEffects& e) { e.bloom = Bloom{.intensity = 0.1F}; }},
     {"auto_exposure", [](ViewEffects& e) { e.auto_exposure = AutoExposure{}; }},
@@ -176,9 +182,17 @@ void passes(benchmark::State& state) {
     const Timing plain = time_frames(*scene, frames);
     setup(scene->frame.camera.effects);
     (void)time_frames(*scene, 1);
+    // Presenting closes a frame of the pass timings: the timed frames make one of their own.
+    scene->renderer.present();
     Timing with{};
     for (auto _ : state) {
         with = time_frames(*scene, frames);
+    }
+    scene->renderer.present();
+    for (const PassTime& pass : scene->renderer.pass_times(true)) {
+        std::string name = "gpu_" + std::string(pass.name) + "_ms";
+        std::ranges::replace(name, ' ', '_');
+        state.counters[name] = pass.milliseconds / frames;
     }
     state.counters["frame_ms"] = with.frame_ms;
     state.counters["submit_ms"] = with.submit_ms;

@@ -22,10 +22,10 @@ std::string full(const Facts& f, float fps) {
         "{}\n"
         "WASD move | Shift run | Space jump | RMB orbit | Wheel zoom | Tab map | H HUD\n"
         "Q punch | E kick | R cast | F roll | G fly | U unstuck | F5 reconnect\n"
-        "{}\n{}\n{}\n{}\n{}\n{}",
+        "{}\n{}\n{}\n{}\n{}\n{}\n{}",
         f.city, f.status, f.area, f.x, f.z, f.players, f.avatars, fps, c.buildings, c.props,
         c.roads, c.proxies, c.building_proxies, c.loads, c.lights, f.weather, f.asset_error,
-        f.detail_error, f.chat_hint, f.travel, f.chunks, f.driving);
+        f.detail_error, f.chat_hint, f.travel, f.chunks, f.driving, f.gpu);
 }
 
 std::string brief(const Facts& f, float fps) {
@@ -37,6 +37,14 @@ std::string brief(const Facts& f, float fps) {
 }
 
 }  // namespace
+
+std::string gpu_line(const std::vector<engine::render::PassTime>& times) {
+    std::string line;
+    for (const engine::render::PassTime& pass : engine::render::costliest_passes(times, 3))
+        line += fmt::format("{}{} {:.0f} ms", line.empty() ? "GPU: " : " | ", pass.name,
+                            pass.milliseconds);
+    return line;
+}
 
 std::string text(const Facts& facts) {
     if (facts.panel_open)
@@ -77,6 +85,7 @@ void hud(engine::ecs::Res<WorldState> world, engine::ecs::Res<engine::time::Real
          std::optional<engine::ecs::Res<RadioUiState>> radio,
          std::optional<engine::ecs::Res<Chat>> chat,
          std::optional<engine::ecs::Res<world_chunks::WorldChunks>> chunks,
+         std::optional<engine::ecs::Res<engine::render::RenderStats>> render,
          engine::ecs::Query<const Player&, const engine::transform::Transform&> players,
          engine::ecs::Query<const avatar::Rig&, engine::ecs::Without<Face>> rigs,
          engine::ecs::Query<engine::ui::Text&, engine::ecs::With<Hud>> texts) {
@@ -119,6 +128,8 @@ void hud(engine::ecs::Res<WorldState> world, engine::ecs::Res<engine::time::Real
         facts.driving = (*vehicles)->status_line;
     if (chunks)
         facts.chunks = (*chunks)->status;
+    if (render)
+        facts.gpu = status_line::gpu_line((*render)->pass_times);
 
     const std::string line = status_line::text(facts);
     for (auto text : texts)

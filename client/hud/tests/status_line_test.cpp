@@ -26,6 +26,7 @@ status::Facts facts() {
     f.weather = "18:00 | Rain 80%";
     f.chat_hint = "Enter chat with people nearby | F1-F4 voice options";
     f.driving = "Cab | 20 km/h";
+    f.gpu = "GPU: opaque 41 ms";
     return f;
 }
 
@@ -43,7 +44,15 @@ TEST(StatusLine, TheFullLine) {
               "Enter chat with people nearby | F1-F4 voice options\n"
               "\n"
               "\n"
-              "Cab | 20 km/h");
+              "Cab | 20 km/h\n"
+              "GPU: opaque 41 ms");
+}
+
+TEST(StatusLine, TheGpuLineNamesTheThreeCostliestPasses) {
+    EXPECT_EQ(status::gpu_line({{"shadows", 12.4}, {"opaque", 41.0}, {"sky", 0.2}, {"bloom", 3.6}}),
+              "GPU: opaque 41 ms | shadows 12 ms | bloom 4 ms");
+    EXPECT_EQ(status::gpu_line({{"opaque", 41.0}}), "GPU: opaque 41 ms");
+    EXPECT_EQ(status::gpu_line({}), "");
 }
 
 TEST(StatusLine, TheShortLineDuringACityGameRound) {

@@ -1,6 +1,8 @@
 // The passes around the lit pass, drawn: bloom, multisampling, automatic exposure, the
 // atmosphere's sky and aerial perspective, and custom passes.
 #include <cmath>
+#include <functional>
+#include <ostream>
 
 #include <engine/render/light_units.hpp>
 
@@ -188,6 +190,80 @@ TEST_F(ViewPassesTest, TheAirDimsAndReddensALowSunOnAWallAndThePlanetHidesASetSu
     EXPECT_GT(through.r, through.b + 20) << ::testing::PrintToString(through);
     const Rgb set = lit(glm::normalize(glm::vec3(1, -0.05F, 0)), true);
     EXPECT_LE(sum(set), 3) << ::testing::PrintToString(set);
+    EXPECT_TRUE(errors.empty()) << errors.front().message;
+}
+
+// Which of the atmosphere's tables and the sky probe a presented frame drew: each is timed only
+// when drawn.
+struct SkyDrawn {
+    bool transmittance = false;
+    bool sky_view = false;
+    bool aerial_view = false;
+    bool probe = false;
+    friend bool operator==(const SkyDrawn&, const SkyDrawn&) = default;
+    friend void PrintTo(const SkyDrawn& d, std::ostream* os) {
+        *os << "transmittance " << d.transmittance << ", sky view " << d.sky_view
+            << ", aerial view " << d.aerial_view << ", probe " << d.probe;
+    }
+};
+
+TEST_F(ViewPassesTest, TheSkyTablesAndProbeAreDrawnAgainOnlyWhenWhatTheyShowMoved) {
+    Frame frame = sky_frame({0, 2, 0}, {0, 2, -100}, glm::vec3(0, 0.5F, -0.866F), 100000.0F);
+    frame.camera.effects.environment_map = AtmosphereEnvironmentMap{.size = 32};
+    auto drawn = [&] {
+        renderer->render(frame);
+        renderer->present();
+        SkyDrawn d;
+        for (const PassTime& pass : renderer->pass_times(true)) {
+            d.transmittance |= pass.name == "transmittance tables";
+            d.sky_view |= pass.name == "sky-view table";
+            d.aerial_view |= pass.name == "aerial-view table";
+            d.probe |= pass.name == "sky probe";
+        }
+        return d;
+    };
+    auto turn_sun = [&](float degrees) {
+        DirectionalLight& sun = frame.directional_lights[0];
+        sun.direction = glm::vec3(glm::rotate(glm::mat4(1), glm::radians(degrees), {1, 0, 0}) *
+                                  glm::vec4(sun.direction, 0));
+    };
+    auto move_camera = [&](glm::vec3 by) {
+        frame.camera.view = glm::translate(frame.camera.view, -by);
+    };
+    auto turn_camera = [&](float degrees) {
+        frame.camera.view =
+            glm::rotate(glm::mat4(1), glm::radians(degrees), {0, 1, 0}) * frame.camera.view;
+    };
+    EXPECT_EQ(drawn(), (SkyDrawn{true, true, true, true})) << "the first frame draws them all";
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        SkyDrawn expected;
+    };
+    const Case cases[] = {
+        {"nothing changed", [] {}, {}},
+        {"the sun turned a tenth of a degree", [&] { turn_sun(0.1F); }, {}},
+        {"the camera walked 10 m",
+         [&] {
+             move_camera({10, 0, 3});
+         },
+         {}},
+        {"the sun turned another half degree", [&] { turn_sun(0.5F); }, {false, true, true, true}},
+        {"the camera turned 5 degrees", [&] { turn_camera(5.0F); }, {false, false, true, false}},
+        {"the camera climbed 40 m",
+         [&] {
+             move_camera({0, 40, 0});
+         },
+         {false, true, true, true}},
+        {"the exposure changed", [&] { frame.camera.exposure *= 2.0F; }, {}},
+        {"the planet's ground darkened",
+         [&] { frame.atmosphere->ground_albedo = glm::vec3(0.1F); },
+         {true, true, true, true}},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        EXPECT_EQ(drawn(), c.expected) << c.what;
+    }
     EXPECT_TRUE(errors.empty()) << errors.front().message;
 }
 

@@ -4,6 +4,24 @@
 
 namespace engine::render {
 
+const char* pass_name(PassKind kind) {
+    switch (kind) {
+        case PassKind::Reflections:
+            return "reflections";
+        case PassKind::AerialPerspective:
+            return "aerial perspective";
+        case PassKind::VolumetricFog:
+            return "volumetric fog";
+        case PassKind::Custom:
+            return "custom";
+        case PassKind::TemporalAntiAliasing:
+            return "temporal anti-aliasing";
+        case PassKind::Bloom:
+            return "bloom";
+    }
+    return "custom";
+}
+
 FramePlan plan_frame(const ViewEffects& effects, bool atmosphere,
                      const std::vector<PassKind>& disabled) {
     FramePlan plan;

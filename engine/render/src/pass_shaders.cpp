@@ -219,12 +219,13 @@ in vec2 v_uv;
 out vec4 o_color;
 uniform int u_samples;
 uniform vec3 u_camera_pos;
-uniform mat4 u_inverse_view_proj;
+// From clip space to world directions: the view's turn and projection without its place.
+uniform mat4 u_inverse_directions;
 uniform float u_distance;
 )") + atmosphere_common + R"(
 void main() {
-    vec4 far_point = u_inverse_view_proj * vec4(v_uv * 2.0 - 1.0, 1.0, 1.0);
-    vec3 d = normalize(far_point.xyz / far_point.w - u_camera_pos);
+    vec4 far_point = u_inverse_directions * vec4(v_uv * 2.0 - 1.0, 1.0, 1.0);
+    vec3 d = normalize(far_point.xyz / far_point.w);
     vec3 p0 = view_origin(u_camera_pos);
     vec3 T;
     vec3 L = integrate_scattering(p0, d, min(u_distance, ray_length(p0, d)), u_samples, T);
@@ -303,6 +304,8 @@ uniform sampler2D u_source;
 uniform sampler2D u_depth;
 uniform sampler3D u_aerial;
 uniform mat4 u_inverse_view_proj;
+// From world directions to the volume's clip space, as the volume was drawn.
+uniform mat4 u_aerial_directions;
 uniform vec3 u_camera_pos;
 uniform float u_max_distance;
 uniform float u_slices;
@@ -315,8 +318,10 @@ void main() {
         return;
     }
     vec4 p = u_inverse_view_proj * vec4(v_uv * 2.0 - 1.0, z * 2.0 - 1.0, 1.0);
-    float w = length(p.xyz / p.w - u_camera_pos) / u_max_distance;
-    vec4 air = texture(u_aerial, vec3(v_uv, w));
+    vec3 towards = p.xyz / p.w - u_camera_pos;
+    float w = length(towards) / u_max_distance;
+    vec4 at = u_aerial_directions * vec4(towards, 1.0);
+    vec4 air = texture(u_aerial, vec3(at.xy / at.w * 0.5 + 0.5, w));
     // Before the first slice's centre the haze grows from nothing.
     float near = clamp(w * u_slices * 2.0, 0.0, 1.0);
     air = mix(vec4(0.0, 0.0, 0.0, 1.0), air, near);

@@ -22,7 +22,9 @@ extern const std::string copy_fragment;
 extern const std::string ssao_fragment;
 extern const std::string ssao_blur_fragment;
 extern const std::string reflections_fragment;
-extern const std::string volumetric_fog_fragment;
+// Volumetric fog marched at half resolution, then laid over the picture at full resolution.
+extern const std::string volumetric_fog_march_fragment;
+extern const std::string volumetric_fog_composite_fragment;
 extern const std::string taa_fragment;
 // One face of the sky probe's cube map from the sky-view table.
 extern const std::string sky_probe_fragment;

@@ -266,6 +266,7 @@ void render_frame(ecs::World& world) {
     clear_history_resets(world);
     stats.slabs = renderer.mesh_slabs();
     stats.render_targets = renderer.render_targets();
+    stats.pass_times = renderer.pass_times();
     world.resource_mut<RenderStats>() = stats;
     if (target->ui) {
         // The layout of the next frame follows the window's size.

@@ -24,6 +24,7 @@
 #include "gl_program.hpp"
 #include "gl_slabs.hpp"
 #include "light_lists.hpp"
+#include "pass_timer.hpp"
 #include "shaders.hpp"
 #include "transmission_copy.hpp"
 #include "view_passes.hpp"
@@ -76,6 +77,18 @@ struct ColorTarget {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     TextureHandle handle;
+};
+
+// What the lit pass reads of the directional lights' shadow maps: which lights (index among
+// the frame's directional lights, -1 none) cast them, and each one's cascades, four layers each.
+struct DirectionalShadows {
+    int lights[max_shadow_lights] = {-1, -1};
+    glm::mat4 cascade_matrix[max_shadow_lights * max_cascades];
+    float cascade_far[max_shadow_lights * max_cascades] = {};
+    float cascade_texel[max_shadow_lights * max_cascades] = {};
+    int cascade_count[max_shadow_lights] = {};
+    // Depth bias, normal bias and soft edge radius of each.
+    glm::vec3 settings[max_shadow_lights] = {};
 };
 
 struct GpuLight {
@@ -316,6 +329,7 @@ struct Renderer::Impl {
     LightListBuilder light_lists;
     GLuint shadow_framebuffer = 0;
     GLuint shadow_map = 0;
+    std::unique_ptr<PassTimer> timer = std::make_unique<PassTimer>();
     std::unique_ptr<ViewPasses> passes;
     std::unique_ptr<TransmissionCopy> transmission;
     // Frames drawn per view, for the jitter and history of temporal effects.
@@ -360,6 +374,10 @@ struct Renderer::Impl {
     // Visibility ranges count from the camera, also for the shadows.
     void shadow_pass(const std::vector<Cascade>& cascades, int first_layer, const Frame& frame,
                      glm::vec3 camera_position);
+    // The shadow pass: the cascades of the first directional lights (of `dir_count`) that cast
+    // shadows, drawn into the shadow map.
+    DirectionalShadows directional_shadows(const Frame& frame, float aspect,
+                                           glm::vec3 camera_position, int dir_count);
     // Draws the cube depth map (faces 6 * index ...) of a point light.
     void point_shadow_pass(const PointLight& light, int index, const Frame& frame,
                            glm::vec3 camera_position);
@@ -409,6 +427,7 @@ Renderer::Impl::~Impl() {
     glDeleteTextures(1, &shadow_map);
     passes.reset();
     transmission.reset();
+    timer.reset();
     glDeleteFramebuffers(1, &window_target.framebuffer);
     glDeleteTextures(1, &window_target.texture);
     SDL_GL_DeleteContext(context);
@@ -662,6 +681,40 @@ void Renderer::Impl::shadow_pass(const std::vector<Cascade>& cascades, int first
     glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
+DirectionalShadows Renderer::Impl::directional_shadows(const Frame& frame, float aspect,
+                                                       glm::vec3 camera_position, int dir_count) {
+    DirectionalShadows out;
+    // The map grows before any pass draws into it (growing makes a new one).
+    const auto shadow_casting = std::count_if(frame.directional_lights.begin(),
+                                              frame.directional_lights.begin() + dir_count,
+                                              [](const DirectionalLight& d) { return d.shadows; });
+    ensure_shadow_layers(
+        static_cast<int>(std::min<std::ptrdiff_t>(shadow_casting, max_shadow_lights)) *
+        max_cascades);
+    int shadowed = 0;
+    for (int i = 0; i < dir_count && shadowed < max_shadow_lights; ++i) {
+        const DirectionalLight& light = frame.directional_lights[static_cast<std::size_t>(i)];
+        if (!light.shadows) {
+            continue;
+        }
+        const std::vector<Cascade> cascades =
+            fit_cascades(frame.camera, aspect, light, settings.shadow_map_size);
+        shadow_pass(cascades, shadowed * max_cascades, frame, camera_position);
+        for (std::size_t c = 0; c < cascades.size(); ++c) {
+            const std::size_t at = static_cast<std::size_t>(shadowed * max_cascades) + c;
+            out.cascade_matrix[at] = cascades[c].view_projection;
+            out.cascade_far[at] = cascades[c].far_distance;
+            out.cascade_texel[at] = cascades[c].texel_size;
+        }
+        out.lights[shadowed] = i;
+        out.cascade_count[shadowed] = static_cast<int>(cascades.size());
+        out.settings[shadowed] = {light.shadow_depth_bias, light.shadow_normal_bias,
+                                  light.soft_shadow_size};
+        ++shadowed;
+    }
+    return out;
+}
+
 void Renderer::Impl::point_shadow_pass(const PointLight& light, int index, const Frame& frame,
                                        glm::vec3 camera_position) {
     // The faces in GL's cube map order, looking along each axis.
@@ -811,7 +864,8 @@ std::expected<Renderer, std::string> Renderer::create(SDL_Window* window,
     impl->passes = std::make_unique<ViewPasses>(
         [sink = &impl->errors](RenderErrorKind kind, std::string message) {
             sink->report(kind, std::move(message));
-        });
+        },
+        *impl->timer);
     impl->transmission = std::make_unique<TransmissionCopy>(
         [sink = &impl->errors](RenderErrorKind kind, std::string message) {
             sink->report(kind, std::move(message));
@@ -1256,62 +1310,34 @@ void Renderer::render(const Frame& frame) {
                               static_cast<std::uint32_t>(camera.order);
     pass_view.frame = r.view_frames[pass_view.key]++;
     const float aspect = static_cast<float>(out.width) / static_cast<float>(out.height);
-    const glm::mat4 projection = jittered_projection(projection_matrix(camera, aspect),
-                                                     r.passes->jitter(camera, pass_view), out_size);
+    const glm::mat4 steady_projection = projection_matrix(camera, aspect);
+    const glm::mat4 projection =
+        jittered_projection(steady_projection, r.passes->jitter(camera, pass_view), out_size);
     const glm::mat4 view_proj = projection * camera.view;
     const glm::vec3 camera_pos = glm::vec3(glm::inverse(camera.view)[3]);
     pass_view.view = camera.view;
     pass_view.projection = projection;
+    pass_view.steady_projection = steady_projection;
     pass_view.view_projection = view_proj;
     pass_view.camera_position = camera_pos;
     pass_view.near_plane = camera.near_plane;
     pass_view.far_plane = camera.far_plane;
     pass_view.exposure = camera.exposure;
 
-    // Shadows of the first directional lights that cast them, four layers each.
-    int shadow_lights[max_shadow_lights] = {-1, -1};
-    glm::mat4 cascade_matrix[max_shadow_lights * max_cascades];
-    float cascade_far[max_shadow_lights * max_cascades] = {};
-    float cascade_texel[max_shadow_lights * max_cascades] = {};
-    int cascade_count[max_shadow_lights] = {};
-    glm::vec3 shadow_settings[max_shadow_lights] = {};
     const int dir_count =
         std::min(static_cast<int>(frame.directional_lights.size()), max_directional_lights);
-    // The map grows before any pass draws into it (growing makes a new one).
-    const auto shadow_casting = std::count_if(frame.directional_lights.begin(),
-                                              frame.directional_lights.begin() + dir_count,
-                                              [](const DirectionalLight& d) { return d.shadows; });
-    r.ensure_shadow_layers(
-        static_cast<int>(std::min<std::ptrdiff_t>(shadow_casting, max_shadow_lights)) *
-        max_cascades);
-    int shadowed = 0;
-    for (int i = 0; i < dir_count && shadowed < max_shadow_lights; ++i) {
-        const DirectionalLight& light = frame.directional_lights[static_cast<std::size_t>(i)];
-        if (!light.shadows) {
-            continue;
-        }
-        const std::vector<Cascade> cascades =
-            fit_cascades(camera, aspect, light, r.settings.shadow_map_size);
-        r.shadow_pass(cascades, shadowed * max_cascades, frame, camera_pos);
-        for (std::size_t c = 0; c < cascades.size(); ++c) {
-            const std::size_t at = static_cast<std::size_t>(shadowed * max_cascades) + c;
-            cascade_matrix[at] = cascades[c].view_projection;
-            cascade_far[at] = cascades[c].far_distance;
-            cascade_texel[at] = cascades[c].texel_size;
-        }
-        shadow_lights[shadowed] = i;
-        cascade_count[shadowed] = static_cast<int>(cascades.size());
-        shadow_settings[shadowed] = {light.shadow_depth_bias, light.shadow_normal_bias,
-                                     light.soft_shadow_size};
-        ++shadowed;
-    }
+    r.timer->begin("shadows");
+    const DirectionalShadows shadows = r.directional_shadows(frame, aspect, camera_pos, dir_count);
 
+    r.timer->begin("light lists");
     r.gpu_lights.clear();
     int point_shadows = 0;
     for (const PointLight& p : frame.point_lights) {
         float shadow_index = -1.0F;
         if (p.shadows && point_shadows < max_point_shadows) {
+            r.timer->begin("point shadows");
             r.point_shadow_pass(p, point_shadows, frame, camera_pos);
+            r.timer->begin("light lists");
             shadow_index = static_cast<float>(point_shadows++);
         }
         // The light's own biases: along the light in metres (sent as a share of the range, the
@@ -1335,16 +1361,16 @@ void Renderer::render(const Frame& frame) {
         static_cast<GLsizeiptr>(std::max<std::size_t>(r.gpu_lights.size(), 1) * sizeof(GpuLight)),
         r.gpu_lights.empty() ? nullptr : r.gpu_lights.data(), GL_STREAM_DRAW);
     glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 0, r.light_buffer);
-    const LightLists light_lists =
-        r.light_lists.build(r.clustering, frame, projection, {out.width, out.height},
-                            r.light_buffer, [&r](RenderErrorKind kind, std::string message) {
-                                r.report(kind, std::move(message));
-                            });
+    const LightLists light_lists = r.light_lists.build(
+        r.clustering, frame, projection, {out.width, out.height}, r.light_buffer,
+        [&r](RenderErrorKind kind, std::string message) { r.report(kind, std::move(message)); });
 
     if (plan.sky_from_atmosphere) {
+        // Each table and the probe is timed when drawn; most frames draw none.
+        r.timer->stop();
         r.passes->update_atmosphere(frame, pass_view);
         if (camera.effects.environment_map) {
-            r.passes->draw_sky_probe(frame, camera.effects.environment_map->size, camera_pos.y);
+            r.passes->draw_sky_probe(frame, camera.effects.environment_map->size);
         }
     }
 
@@ -1370,6 +1396,7 @@ void Renderer::render(const Frame& frame) {
     const ViewEffects& effects = camera.effects;
     if (plan.depth_prepass) {
         // The opaque surfaces' depth first, for the passes that read it before the lit pass.
+        r.timer->begin("prepass");
         glBindFramebuffer(GL_FRAMEBUFFER, r.passes->prepass_framebuffer());
         glClear(GL_DEPTH_BUFFER_BIT);
         glUseProgram(r.depth_program);
@@ -1382,6 +1409,7 @@ void Renderer::render(const Frame& frame) {
         }
         glBindVertexArray(0);
         if (plan.ambient_occlusion) {
+            r.timer->begin("ambient occlusion");
             r.passes->draw_ambient_occlusion(*effects.ssao, pass_view);
         }
         glBindFramebuffer(GL_FRAMEBUFFER, r.passes->lit_framebuffer());
@@ -1459,13 +1487,13 @@ void Renderer::render(const Frame& frame) {
         glUniform1i(p.dir_count, dir_count);
         glUniform3fv(p.dir_direction, dir_count, glm::value_ptr(dir_direction[0]));
         glUniform3fv(p.dir_color, dir_count, glm::value_ptr(dir_color[0]));
-        glUniform1iv(p.shadow_light, max_shadow_lights, shadow_lights);
+        glUniform1iv(p.shadow_light, max_shadow_lights, shadows.lights);
         glUniformMatrix4fv(p.cascade_matrix, max_shadow_lights * max_cascades, GL_FALSE,
-                           glm::value_ptr(cascade_matrix[0]));
-        glUniform1fv(p.cascade_far, max_shadow_lights * max_cascades, cascade_far);
-        glUniform1fv(p.cascade_texel, max_shadow_lights * max_cascades, cascade_texel);
-        glUniform1iv(p.cascade_count, max_shadow_lights, cascade_count);
-        glUniform3fv(p.shadow_settings, max_shadow_lights, glm::value_ptr(shadow_settings[0]));
+                           glm::value_ptr(shadows.cascade_matrix[0]));
+        glUniform1fv(p.cascade_far, max_shadow_lights * max_cascades, shadows.cascade_far);
+        glUniform1fv(p.cascade_texel, max_shadow_lights * max_cascades, shadows.cascade_texel);
+        glUniform1iv(p.cascade_count, max_shadow_lights, shadows.cascade_count);
+        glUniform3fv(p.shadow_settings, max_shadow_lights, glm::value_ptr(shadows.settings[0]));
         glUniform1i(p.point_count, static_cast<GLint>(frame.point_lights.size()));
         glUniform1i(p.spot_count, static_cast<GLint>(frame.spot_lights.size()));
         glUniform1i(p.fog_on, camera.fog.enabled ? 1 : 0);
@@ -1631,9 +1659,11 @@ void Renderer::render(const Frame& frame) {
         }
     };
     glDisable(GL_BLEND);
+    r.timer->begin("opaque");
     draw_list(r.draws.opaque, r.draws.opaque_batches);
     // Only surfaces leave their normals.
     glColorMaski(1, GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    r.timer->begin("sky");
     if (plan.sky_from_atmosphere) {
         bound = nullptr;
         glDisable(GL_CULL_FACE);
@@ -1670,6 +1700,7 @@ void Renderer::render(const Frame& frame) {
         glDepthMask(GL_TRUE);
         glDepthFunc(GL_LESS);
     }
+    r.timer->begin("transparent");
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     // Glass, back to front in as many shares as the camera has steps, each drawn over a fresh
@@ -1699,11 +1730,18 @@ void Renderer::render(const Frame& frame) {
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindVertexArray(0);
 
+    if (plan.samples > 1) {
+        r.timer->begin("resolve");
+    }
     r.passes->resolve();
     r.passes->run_steps(frame, plan, pass_view);
+    if (plan.auto_exposure) {
+        r.timer->begin("exposure histogram");
+    }
     const float exposure_scale = r.passes->auto_exposure_scale(frame, plan, pass_view);
 
     // Tone mapping into the output; render targets are written top row first, like images.
+    r.timer->begin("tone mapping");
     glBindFramebuffer(GL_FRAMEBUFFER, out.framebuffer);
     glViewport(0, 0, static_cast<GLsizei>(out.width), static_cast<GLsizei>(out.height));
     glDisable(GL_DEPTH_TEST);
@@ -1743,6 +1781,7 @@ void Renderer::render(const Frame& frame) {
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindVertexArray(0);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    r.timer->stop();
     r.check_errors();
 }
 
@@ -1763,7 +1802,9 @@ void Renderer::draw_over_window(const std::function<void()>& draw) {
     glBindFramebuffer(GL_FRAMEBUFFER, r.window_target.framebuffer);
     glViewport(0, 0, static_cast<GLsizei>(r.window_target.width),
                static_cast<GLsizei>(r.window_target.height));
+    r.timer->begin("over window");
     draw();
+    r.timer->stop();
     glDisable(GL_BLEND);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     r.check_errors();
@@ -1794,7 +1835,13 @@ void Renderer::present() {
     glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     SDL_GL_SwapWindow(r.window);
+    r.timer->end_frame();
     r.check_errors();
+}
+
+const std::vector<PassTime>& Renderer::pass_times(bool wait) {
+    SDL_GL_MakeCurrent(impl_->window, impl_->context);
+    return impl_->timer->last(wait);
 }
 
 }  // namespace engine::render

@@ -9,14 +9,19 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include <engine/render/auto_exposure_math.hpp>
+#include <engine/render/sky_inputs.hpp>
 
 #include "gl_program.hpp"
 #include "pass_shaders.hpp"
+#include "pass_timer.hpp"
 #include "shaders.hpp"
 
 namespace engine::render {
 
 namespace {
+
+// How far the view may turn before the aerial-view volume is drawn again.
+constexpr float aerial_turn_degrees = 1.0F;
 
 GLuint make_texture(GLenum format, glm::uvec2 size, GLint filter) {
     GLuint texture = 0;
@@ -77,7 +82,8 @@ void set_lights(GLuint p, const AirLights& lights) {
 
 }  // namespace
 
-ViewPasses::ViewPasses(Reporter report) : report_(std::move(report)) {
+ViewPasses::ViewPasses(Reporter report, PassTimer& timer)
+    : report_(std::move(report)), timer_(timer) {
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &histogram_buffer_);
     glBindBuffer(GL_SHADER_STORAGE_BUFFER, histogram_buffer_);
@@ -119,6 +125,10 @@ void ViewPasses::release_targets() {
     glDeleteFramebuffers(1, &prepass_framebuffer_);
     glDeleteTextures(2, ao_);
     glDeleteFramebuffers(2, ao_framebuffer_);
+    glDeleteTextures(1, &fog_);
+    glDeleteFramebuffers(1, &fog_framebuffer_);
+    fog_ = fog_framebuffer_ = 0;
+    fog_size_ = glm::uvec2(0);
     prepass_depth_ = prepass_framebuffer_ = ao_[0] = ao_[1] = 0;
     ao_framebuffer_[0] = ao_framebuffer_[1] = 0;
     pair_[0] = pair_[1] = pair_framebuffer_[0] = pair_framebuffer_[1] = 0;
@@ -315,7 +325,13 @@ void ViewPasses::update_atmosphere(const Frame& frame, const PassView& view) {
     if (tp == 0 || mp == 0 || sp == 0) {
         return;
     }
-    if (tables_for_ != frame.atmosphere || tables_settings_ != s) {
+    // The first two tables change only with the planet or the settings; the sky-view table and
+    // the aerial volume once the lights or the camera's height moved far enough (and the volume
+    // with the view's directions), so a still camera under a still sun draws none of them.
+    const SkyInputs inputs = sky_inputs(frame, view.camera_position);
+    const bool tables_new = tables_for_ != frame.atmosphere || tables_settings_ != s;
+    if (tables_new) {
+        timer_.begin("transmittance tables");
         table(transmittance_, s.transmittance_size, GL_CLAMP_TO_EDGE);
         table(multiscattering_, s.multiscattering_size, GL_CLAMP_TO_EDGE);
         glUseProgram(tp);
@@ -338,16 +354,23 @@ void ViewPasses::update_atmosphere(const Frame& frame, const PassView& view) {
     if (sky_view_size_ != s.sky_view_size || sky_view_ == 0) {
         table(sky_view_, s.sky_view_size, GL_REPEAT);
         sky_view_size_ = s.sky_view_size;
+        sky_view_for_.reset();
     }
-    glUseProgram(sp);
-    set_atmosphere(sp, frame);
-    glUniform1i(at(sp, "u_samples"), sky_samples);
-    glUniform3fv(at(sp, "u_camera_pos"), 1, glm::value_ptr(view.camera_position));
-    draw_into(sky_view_, s.sky_view_size, sp);
+    if (tables_new || !sky_view_for_ || sky_moved(*sky_view_for_, inputs)) {
+        timer_.begin("sky-view table");
+        glUseProgram(sp);
+        set_atmosphere(sp, frame);
+        glUniform1i(at(sp, "u_samples"), sky_samples);
+        glUniform3fv(at(sp, "u_camera_pos"), 1, glm::value_ptr(view.camera_position));
+        draw_into(sky_view_, s.sky_view_size, sp);
+        sky_view_for_ = inputs;
+        ++sky_view_version_;
+    }
     if (ap == 0) {
         return;
     }
     const glm::uvec3 size = glm::max(s.aerial_view_size, glm::uvec3(1));
+    const glm::mat3 turn(view.view);
     if (aerial_size_ != size || aerial_ == 0) {
         glDeleteTextures(1, &aerial_);
         glGenTextures(1, &aerial_);
@@ -360,15 +383,29 @@ void ViewPasses::update_atmosphere(const Frame& frame, const PassView& view) {
             glTexParameteri(GL_TEXTURE_3D, axis, GL_CLAMP_TO_EDGE);
         }
         aerial_size_ = size;
+        aerial_for_.reset();
     }
+    // The volume holds the air along directions, so it serves a view turned a little since it
+    // was drawn: the aerial perspective pass finds each pixel's direction in it.
+    const float min_cosine = std::cos(glm::radians(aerial_turn_degrees));
+    auto turned = [&](int axis) { return glm::dot(aerial_turn_[axis], turn[axis]) < min_cosine; };
+    if (!tables_new && aerial_for_ && !sky_moved(*aerial_for_, inputs) && !turned(0) &&
+        !turned(1) && !turned(2) && aerial_projection_ == view.steady_projection) {
+        return;
+    }
+    aerial_for_ = inputs;
+    aerial_turn_ = turn;
+    aerial_projection_ = view.steady_projection;
+    aerial_directions_ = view.steady_projection * glm::mat4(turn);
+    timer_.begin("aerial-view table");
     glUseProgram(ap);
     set_atmosphere(ap, frame);
     glUniform1i(at(ap, "u_samples"),
                 static_cast<GLint>(std::clamp(
                     std::min(s.aerial_view_samples, std::max(s.max_sky_samples, 1U)), 1U, 256U)));
     glUniform3fv(at(ap, "u_camera_pos"), 1, glm::value_ptr(view.camera_position));
-    const glm::mat4 inverse = glm::inverse(view.view_projection);
-    glUniformMatrix4fv(at(ap, "u_inverse_view_proj"), 1, GL_FALSE, glm::value_ptr(inverse));
+    const glm::mat4 inverse = glm::inverse(aerial_directions_);
+    glUniformMatrix4fv(at(ap, "u_inverse_directions"), 1, GL_FALSE, glm::value_ptr(inverse));
     glUniform1i(at(ap, "u_flip"), 0);
     glBindFramebuffer(GL_FRAMEBUFFER, table_framebuffer_);
     glViewport(0, 0, static_cast<GLsizei>(size.x), static_cast<GLsizei>(size.y));
@@ -415,6 +452,8 @@ void ViewPasses::aerial(const Frame& frame, int read, int write, const PassView&
                     {{"u_depth", GL_TEXTURE_2D, depth_}, {"u_aerial", GL_TEXTURE_3D, aerial_}});
     const glm::mat4 inverse = glm::inverse(view.view_projection);
     glUniformMatrix4fv(at(p, "u_inverse_view_proj"), 1, GL_FALSE, glm::value_ptr(inverse));
+    glUniformMatrix4fv(at(p, "u_aerial_directions"), 1, GL_FALSE,
+                       glm::value_ptr(aerial_directions_));
     glUniform3fv(at(p, "u_camera_pos"), 1, glm::value_ptr(view.camera_position));
     glUniform1f(at(p, "u_max_distance"),
                 std::max(frame.camera.effects.atmosphere->aerial_view_max_distance, 1.0F));
@@ -432,8 +471,9 @@ void ViewPasses::bloom(const Bloom& s, int read, int write) {
         copy(read, write);
         return;
     }
-    // The first level fits the largest side into max_mip_dimension; then halves down to 4.
-    const float fit = std::min(1.0F, static_cast<float>(std::max(s.max_mip_dimension, 4U)) /
+    // The first level fits the largest side into max_mip_dimension and is at most half the
+    // picture; then halves down to 4.
+    const float fit = std::min(0.5F, static_cast<float>(std::max(s.max_mip_dimension, 4U)) /
                                          static_cast<float>(std::max(size_.x, size_.y)));
     glm::uvec2 first = glm::max(glm::uvec2(glm::vec2(size_) * fit), glm::uvec2(1));
     std::vector<glm::uvec2> sizes;
@@ -553,6 +593,7 @@ void ViewPasses::run_steps(const Frame& frame, const FramePlan& plan, const Pass
     const ViewEffects& effects = frame.camera.effects;
     for (const PassStep& step : plan.steps) {
         glViewport(0, 0, static_cast<GLsizei>(size_.x), static_cast<GLsizei>(size_.y));
+        timer_.begin(pass_name(step.kind));
         switch (step.kind) {
             case PassKind::AerialPerspective:
                 aerial(frame, step.read, step.write, view);
@@ -657,25 +698,18 @@ void ViewPasses::draw_ambient_occlusion(const ScreenSpaceAmbientOcclusion& s,
     ao_ok_ = true;
 }
 
-void ViewPasses::draw_sky_probe(const Frame& frame, std::uint32_t size, float camera_height) {
+void ViewPasses::draw_sky_probe(const Frame& frame, std::uint32_t size) {
     const GLuint p = program("sky probe", shaders::sky_probe_fragment);
     if (p == 0 || sky_view_ == 0) {
         return;
     }
     size = std::clamp(size, 8U, 1024U);
-    const glm::uvec2 table = frame.camera.effects.atmosphere->sky_view_size;
-    std::vector<float> inputs = {static_cast<float>(size), camera_height,
-                                 static_cast<float>(table.x), static_cast<float>(table.y)};
-    for (const DirectionalLight& light : frame.directional_lights) {
-        inputs.insert(inputs.end(),
-                      {light.direction.x, light.direction.y, light.direction.z, light.color.r,
-                       light.color.g, light.color.b, light.illuminance});
-    }
-    if (inputs == probe_inputs_ && probe_for_ == frame.atmosphere) {
+    // The probe shows the sky-view table: drawn again when that was.
+    if (probe_size_ == size && probe_version_ == sky_view_version_) {
         return;
     }
-    probe_inputs_ = std::move(inputs);
-    probe_for_ = frame.atmosphere;
+    timer_.begin("sky probe");
+    probe_version_ = sky_view_version_;
     if (probe_size_ != size) {
         glDeleteTextures(1, &probe_);
         probe_levels_ = static_cast<std::uint32_t>(std::log2(static_cast<float>(size))) + 1;
@@ -744,13 +778,27 @@ void ViewPasses::reflections(const ScreenSpaceReflections& s, int read, int writ
 
 void ViewPasses::volumetric(const Frame& frame, int read, int write, const PassView& view) {
     const GLuint p =
-        program("volumetric fog", shaders::volumetric_fog_fragment, PassKind::VolumetricFog);
-    if (p == 0) {
+        program("volumetric fog", shaders::volumetric_fog_march_fragment, PassKind::VolumetricFog);
+    const GLuint mix = program("volumetric fog composite",
+                               shaders::volumetric_fog_composite_fragment, PassKind::VolumetricFog);
+    if (p == 0 || mix == 0) {
         copy(read, write);
         return;
     }
+    const glm::uvec2 half = glm::max((size_ + 1U) / 2U, glm::uvec2(1));
+    if (fog_ == 0 || fog_size_ != half) {
+        glDeleteTextures(1, &fog_);
+        glDeleteFramebuffers(1, &fog_framebuffer_);
+        fog_ = make_texture(GL_RGBA16F, half, GL_NEAREST);
+        fog_framebuffer_ = make_framebuffer(fog_);
+        fog_size_ = half;
+    }
     const VolumetricFog& s = *frame.camera.effects.volumetric_fog;
-    begin_pair_pass(p, read, write, {{"u_depth", GL_TEXTURE_2D, depth_}});
+    glBindFramebuffer(GL_FRAMEBUFFER, fog_framebuffer_);
+    glViewport(0, 0, static_cast<GLsizei>(half.x), static_cast<GLsizei>(half.y));
+    glUseProgram(p);
+    bind(0, GL_TEXTURE_2D, depth_);
+    glUniform1i(at(p, "u_depth"), 0);
     const glm::mat4 inverse = glm::inverse(view.view_projection);
     glUniformMatrix4fv(at(p, "u_inverse_view_proj"), 1, GL_FALSE, glm::value_ptr(inverse));
     glUniform3fv(at(p, "u_camera_pos"), 1, glm::value_ptr(view.camera_position));
@@ -783,6 +831,12 @@ void ViewPasses::volumetric(const Frame& frame, int read, int write, const PassV
     set_lights(p,
                air_lights(frame, [](const DirectionalLight& light) { return light.volumetric; }));
     draw_offscreen(p);
+    glViewport(0, 0, static_cast<GLsizei>(size_.x), static_cast<GLsizei>(size_.y));
+    begin_pair_pass(mix, read, write,
+                    {{"u_depth", GL_TEXTURE_2D, depth_}, {"u_fog", GL_TEXTURE_2D, fog_}});
+    glUniform1f(at(mix, "u_near"), view.near_plane);
+    glUniform1f(at(mix, "u_far"), view.far_plane);
+    draw_offscreen(mix);
 }
 
 void ViewPasses::temporal(const Frame& frame, int read, int write, const PassView& view) {

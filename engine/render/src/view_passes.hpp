@@ -18,14 +18,19 @@
 #include <engine/render/frame.hpp>
 #include <engine/render/frame_graph.hpp>
 #include <engine/render/render_error.hpp>
+#include <engine/render/sky_inputs.hpp>
 #include <engine/render/temporal.hpp>
 
 namespace engine::render {
+
+class PassTimer;
 
 // What the passes know of the camera this frame.
 struct PassView {
     glm::mat4 view{1.0F};
     glm::mat4 projection{1.0F};
+    // Without the sub-pixel jitter of temporal anti-aliasing.
+    glm::mat4 steady_projection{1.0F};
     glm::mat4 view_projection{1.0F};
     glm::vec3 camera_position{0.0F};
     float near_plane = 0.1F;
@@ -38,7 +43,8 @@ struct PassView {
 class ViewPasses {
   public:
     using Reporter = std::function<void(RenderErrorKind, std::string)>;
-    explicit ViewPasses(Reporter report);
+    // Each post-process step is timed on `timer` under its kind's name.
+    ViewPasses(Reporter report, PassTimer& timer);
     ViewPasses(const ViewPasses&) = delete;
     ViewPasses& operator=(const ViewPasses&) = delete;
     ~ViewPasses();
@@ -61,8 +67,8 @@ class ViewPasses {
     std::uint32_t ambient_occlusion() const { return ao_ok_ ? ao_[0] : 0; }
     // The sky from the atmosphere tables into a cube map of `size` with its mip chain, for the
     // lit pass's environment light (after update_atmosphere).
-    // Drawn again only when what it shows changed.
-    void draw_sky_probe(const Frame& frame, std::uint32_t size, float camera_height);
+    // Drawn again only when the sky-view table was.
+    void draw_sky_probe(const Frame& frame, std::uint32_t size);
     std::uint32_t sky_probe() const { return probe_; }
     std::uint32_t sky_probe_levels() const { return probe_levels_; }
 
@@ -121,6 +127,7 @@ class ViewPasses {
     void release_targets();
 
     Reporter report_;
+    PassTimer& timer_;
     std::unordered_map<std::string, Program> programs_;
     std::vector<PassKind> disabled_;
     std::unordered_map<std::uint64_t, ViewState> views_;
@@ -145,13 +152,15 @@ class ViewPasses {
     std::uint32_t ao_framebuffer_[2] = {0, 0};
     bool ao_ok_ = false;
     bool prepass_on_ = false;
+    // Volumetric fog at half resolution: scattered light and what comes through.
+    std::uint32_t fog_ = 0;
+    std::uint32_t fog_framebuffer_ = 0;
+    glm::uvec2 fog_size_{0};
     std::uint32_t probe_ = 0;
     std::uint32_t probe_size_ = 0;
     std::uint32_t probe_levels_ = 0;
-    // What the probe last showed: the sky only changes with the lights, the planet and the
-    // camera's height.
-    std::vector<float> probe_inputs_;
-    std::optional<Atmosphere> probe_for_;
+    // The drawing of the sky-view table the probe shows.
+    std::uint64_t probe_version_ = 0;
     std::vector<std::uint32_t> bloom_textures_;
     std::vector<std::uint32_t> bloom_framebuffers_;
     std::vector<glm::uvec2> bloom_sizes_;
@@ -166,6 +175,15 @@ class ViewPasses {
     glm::uvec3 aerial_size_{0};
     std::optional<Atmosphere> tables_for_;
     std::optional<AtmosphereSettings> tables_settings_;
+    // What the sky-view table and the aerial volume were last drawn for; the table's drawings
+    // are counted (from 1).
+    std::optional<SkyInputs> sky_view_for_;
+    std::uint64_t sky_view_version_ = 0;
+    std::optional<SkyInputs> aerial_for_;
+    glm::mat3 aerial_turn_{1.0F};
+    glm::mat4 aerial_projection_{1.0F};
+    // From world directions to the volume's texture coordinates, as it was drawn.
+    glm::mat4 aerial_directions_{1.0F};
 };
 
 }  // namespace engine::render

@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <engine/ecs/query.hpp>
 #include <engine/ecs/resource.hpp>
+#include <engine/render/render_plugin.hpp>
 #include <engine/time/time.hpp>
 #include <engine/transform/transform.hpp>
 #include <engine/ui/text.hpp>
@@ -51,7 +53,13 @@ struct Facts {
     std::string travel;
     std::string chunks;
     std::string driving;
+    // The costliest passes of a recent frame on the GPU (see `gpu_line`).
+    std::string gpu;
 };
+
+// "GPU: opaque 41 ms | sky 7 ms | bloom 3 ms": the three costliest passes, costliest first;
+// empty before any frame was timed.
+[[nodiscard]] std::string gpu_line(const std::vector<engine::render::PassTime>& times);
 
 // The whole text: empty while a panel is open or a show round runs, the short form during
 // another city game round, else the full form.
@@ -73,6 +81,7 @@ void hud(engine::ecs::Res<WorldState> world, engine::ecs::Res<engine::time::Real
          std::optional<engine::ecs::Res<RadioUiState>> radio,
          std::optional<engine::ecs::Res<Chat>> chat,
          std::optional<engine::ecs::Res<world_chunks::WorldChunks>> chunks,
+         std::optional<engine::ecs::Res<engine::render::RenderStats>> render,
          engine::ecs::Query<const Player&, const engine::transform::Transform&> players,
          engine::ecs::Query<const avatar::Rig&, engine::ecs::Without<Face>> rigs,
          engine::ecs::Query<engine::ui::Text&, engine::ecs::With<Hud>> texts);

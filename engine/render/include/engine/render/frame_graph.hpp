@@ -24,6 +24,9 @@ enum class PassKind : std::uint8_t {
     Bloom,
 };
 
+// The step's name in pass timings, such as "volumetric fog".
+const char* pass_name(PassKind kind);
+
 struct PassStep {
     PassKind kind = PassKind::Custom;
     // For Custom: the index into ViewEffects::custom_passes.

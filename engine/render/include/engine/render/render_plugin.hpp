@@ -69,6 +69,8 @@ struct RenderStats {
     MeshSlabCounts slabs;
     // Render targets alive after the frame (camera textures among them).
     std::uint32_t render_targets = 0;
+    // The GPU time of each pass in the last frame the GPU has finished (a frame or two back).
+    std::vector<PassTime> pass_times;
     friend bool operator==(const RenderStats&, const RenderStats&) = default;
 };
 

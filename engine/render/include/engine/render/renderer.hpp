@@ -19,6 +19,7 @@
 #include <engine/render/material.hpp>
 #include <engine/render/mesh_allocator.hpp>
 #include <engine/render/mesh_data.hpp>
+#include <engine/render/pass_times.hpp>
 #include <engine/render/render_error.hpp>
 
 struct SDL_Window;
@@ -109,6 +110,10 @@ class Renderer {
     void request_screenshot(std::function<void(const Image&)> on_captured);
     // Shows the window image and delivers requested screenshots.
     void present();
+    // The GPU time of each pass (shadows, opaque, sky, each post-process step, ...) in the last
+    // presented frame the GPU has finished, in the order first run; empty until then. With
+    // `wait` it waits for the GPU to finish the frames presented so far (for benchmarks).
+    const std::vector<PassTime>& pass_times(bool wait = false);
 
     std::uint32_t window_width() const;
     std::uint32_t window_height() const;
