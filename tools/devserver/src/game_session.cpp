@@ -56,9 +56,13 @@ bool GameSession::receive(std::span<const std::uint8_t> frame) {
                 input_tick_ = tick_;
             }
             in_world_ = true;
+            if (street_)
+                street_->input(player_id_, *input);
         } else if (auto* command = std::get_if<protocol::ClientCommand>(&*message->payload)) {
-            travel(*command);
-            mission_command(*command);
+            if (!street_ || !street_->command(player_id_, *command, wallet())) {
+                travel(*command);
+                mission_command(*command);
+            }
         } else if (auto* action = std::get_if<protocol::ArcadeAction>(&*message->payload);
                    action && games_) {
             const protocol::ArcadeFeedback reply = games_->answer(*action, homes_);
@@ -203,6 +207,34 @@ void GameSession::start_at(std::pair<float, float> spawn) {
     z_ = spawn.second;
 }
 
+void GameSession::enable_street(const StreetOptions& options) {
+    if (!options.any())
+        return;
+    StreetSetup setup = StreetSetup::demo();
+    if (!options.air && !traffic_)
+        setup.pads.clear();
+    street_.emplace(options, std::move(setup));
+    street_->join(player_id_, {x_, kStandingHeight, z_});
+}
+
+Wallet GameSession::wallet() {
+    return [this](std::uint32_t, std::int64_t delta) { return homes_.add_credits(delta); };
+}
+
+void GameSession::step_street(float step_seconds, protocol::WorldUpdate& update) {
+    street_->step(step_seconds, update.entities, wallet());
+    if (const auto at = street_->position(player_id_)) {
+        x_ = at->x;
+        z_ = at->z;
+    }
+    // With the missions host on, the street's part rides in its records (each replaces the
+    // client's whole picture); without it, the street sends its own.
+    if (missions_)
+        return;
+    if (auto mission = street_->mission(player_id_))
+        outgoing_.push_back(protocol::ServerMessage{std::move(*mission)}.encode_to_vec());
+}
+
 void GameSession::walk(std::vector<GroundPath> path, float speed, float wait_seconds) {
     path_ = std::move(path);
     path_speed_ = speed;
@@ -216,7 +248,9 @@ void GameSession::walk(std::vector<GroundPath> path, float speed, float wait_sec
 protocol::WorldUpdate GameSession::next_update(float step_seconds, const WorldScript& script) {
     // Server ticks run at 60 per second of the session, whatever the snapshot period.
     tick_ += std::max<std::uint64_t>(1, static_cast<std::uint64_t>(std::lround(step_seconds * 60)));
-    if (path_.empty()) {
+    if (street_ && street_->holds(player_id_)) {
+        // In a car or a taxi: the street moves the player.
+    } else if (path_.empty()) {
         float speed = input_.run ? kRunSpeed : kWalkSpeed;
         x_ += input_.move_x * speed * step_seconds;
         z_ += input_.move_z * speed * step_seconds;
@@ -254,8 +288,11 @@ protocol::WorldUpdate GameSession::next_update(float step_seconds, const WorldSc
     }
     if (traffic_) {
         for (protocol::EntityState& vehicle : traffic_->step(step_seconds))
-            update.entities.push_back(std::move(vehicle));
+            if (!street_ || !street_->options().air || vehicle.id != kTrafficTaxiId)
+                update.entities.push_back(std::move(vehicle));
     }
+    if (street_)
+        step_street(step_seconds, update);
     update.entities.insert(update.entities.end(), script.entities.begin(), script.entities.end());
     for (protocol::EntityState& entity : mission_entities)
         update.entities.push_back(std::move(entity));

@@ -17,6 +17,7 @@
 #include "home_ledger.hpp"
 #include "kovali/protocol/velthorium.hpp"
 #include "mission_host.hpp"
+#include "street_world.hpp"
 #include "traffic.hpp"
 
 namespace devserver {
@@ -59,6 +60,9 @@ class GameSession {
     // From now on the session runs missions, the shop, the crew and jobs for the player.
     void host_missions(MissionSetup setup) { missions_.emplace(player_id_, std::move(setup)); }
     const MissionHost* missions() const { return missions_ ? &*missions_ : nullptr; }
+    // Runs the street simulations the options switch on for this session's player.
+    void enable_street(const StreetOptions& options);
+    const StreetWorld* street() const { return street_ ? &*street_ : nullptr; }
 
     // The first frame of a session: the ConnectionAck naming the player's entity.
     std::vector<std::uint8_t> welcome() const;
@@ -94,6 +98,9 @@ class GameSession {
     std::vector<MissionHost::Other> others() const;
     void mission_command(const protocol::ClientCommand& command);
     std::vector<protocol::EntityState> step_missions(float step_seconds);
+    void step_street(float step_seconds, protocol::WorldUpdate& update);
+    // The street's wallet: the home ledger's.
+    Wallet wallet();
 
     std::uint32_t player_id_;
     std::string render_;  // the player's render asset
@@ -112,6 +119,7 @@ class GameSession {
     ChatReplies chat_;
     HomeLedger homes_;
     std::optional<Traffic> traffic_;
+    std::optional<StreetWorld> street_;
     std::vector<GroundPath> path_;
     float path_speed_ = 0.0f;
     float path_wait_ = 0.0f;

@@ -36,6 +36,13 @@ std::vector<protocol::EntityState> GameSession::step_missions(float step_seconds
         // The feed replaces the whole picture: the landing pads go along with every update.
         if (traffic_)
             step.update->air_pads = Traffic::pads(player_id_).air_pads;
+        if (street_) {
+            street_->fill(player_id_, *step.update);
+            if (std::string code = street_->take_code(player_id_); !code.empty())
+                step.update->code = std::move(code);
+            street_->set_criminal(player_id_,
+                                  step.update->job && step.update->job->job == "criminal");
+        }
         outgoing_.push_back(protocol::ServerMessage{std::move(*step.update)}.encode_to_vec());
     }
     return std::move(step.entities);

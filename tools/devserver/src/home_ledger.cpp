@@ -135,4 +135,12 @@ HomeLedger::Credit HomeLedger::credit(const std::string& transaction_id, std::in
     return paid;
 }
 
+bool HomeLedger::add_credits(std::int64_t delta) {
+    if (delta < 0 && balance_ < -delta)
+        return false;
+    balance_ += delta;
+    ++wallet_revision_;
+    return true;
+}
+
 }  // namespace devserver

@@ -18,6 +18,10 @@ class HomeLedger {
 
     // The reply to one home request of `player`.
     protocol::HomeFeedback answer(std::uint32_t player, const protocol::HomeRequest& request);
+    // Adds `delta` credits to the wallet (a negative delta pays for something); false, and no
+    // change, when the wallet holds too little.
+    bool add_credits(std::int64_t delta);
+    std::int64_t balance() const { return balance_; }
 
     // A payment into the wallet under a transaction id; the same id again pays nothing and
     // gives the first payment's figures, marked replayed.
@@ -28,7 +32,6 @@ class HomeLedger {
         bool replayed = false;
     };
     Credit credit(const std::string& transaction_id, std::int64_t amount);
-    std::int64_t balance() const { return balance_; }
     std::uint64_t wallet_revision() const { return wallet_revision_; }
 
     struct Parcel {

@@ -50,6 +50,18 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(0.0, 30.0));
     app.add_flag("--traffic", options.traffic,
                  "Drive a car round a loop and park an air taxi near the spawn");
+    app.add_flag("--cars", options.street.cars,
+                 "Park cars by the spawn that a player enters (V), drives and leaves");
+    app.add_flag("--air-taxis", options.street.air,
+                 "Air taxis that come when called and fly the player to a landing pad");
+    app.add_flag("--fights", options.street.fights,
+                 "Punches, kicks and shots, health and downs, sparring partners and police");
+    app.add_flag("--drones", options.street.drones,
+                 "Courier and police drones on loops, hacking, police scans and the tether");
+    std::vector<float> courier_at;
+    app.add_option("--courier-at", courier_at,
+                   "With --drones, the first courier drone hovers at X Y Z instead of its loop")
+        ->expected(3);
     app.add_flag("--log-input", options.log_input,
                  "Print a line each time the movement part of a client's input changes");
     std::vector<float> walk;
@@ -105,6 +117,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "devserver: --walk takes pairs of X Z\n");
         return 2;
     }
+    if (courier_at.size() == 3)
+        options.street.courier_at =
+            std::array<float, 3>{courier_at[0], courier_at[1], courier_at[2]};
     for (std::size_t i = 0; i + 1 < walk.size(); i += 2)
         options.walk.push_back({walk[i], walk[i + 1]});
     options.walk_wait = std::chrono::milliseconds(static_cast<long>(walk_wait * 1000.0f));

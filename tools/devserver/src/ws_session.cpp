@@ -193,6 +193,7 @@ asio::awaitable<void> game(Server::Impl& server, Ws& ws) {
         game.enable_games(*server.options.games);
     if (auto missions = mission_setup(server.options.content, server.options.mission))
         game.host_missions(std::move(*missions));
+    game.enable_street(server.options.street);
     game.walk(server.options.walk, server.options.walk_speed,
               std::chrono::duration<float>(server.options.walk_wait).count());
     Faults faults = server.current_faults();

@@ -16,6 +16,7 @@
 
 #include "devserver/games.hpp"
 #include "devserver/portal.hpp"
+#include "devserver/street_options.hpp"
 #include "kovali/protocol/velthorium.hpp"
 
 namespace devserver {
@@ -140,6 +141,9 @@ struct Options {
     // A car driving a loop near the spawn and an air taxi parked beside it, with four landing
     // pads sent once after the acknowledgement.
     bool traffic = false;
+    // The street simulations each session runs for its player (cars, air taxis, fights,
+    // drones), all off by default.
+    StreetOptions street;
     // "/music/catalog" serves music/catalog.json; "/music/audio/HASH" serves the byte ranges of
     // music/HASH (64 lower-case hexadecimal characters) that a Range header asks for.
     std::filesystem::path music;

@@ -1,0 +1,24 @@
+#pragma once
+
+// Which parts of the street simulation a devserver runs; each is off unless switched on.
+
+#include <array>
+#include <optional>
+
+namespace devserver {
+
+struct StreetOptions {
+    bool cars = false;    // parked cars by the spawn that a player enters, drives and leaves
+    bool air = false;     // air taxis that come when called and fly a player to a landing pad
+    bool fights = false;  // punches, kicks and shots, health and downs, sparring partners, police
+    bool drones = false;  // courier and police drones on loops, hacking, scans and the tether
+    // The first courier drone hovers at this point (x, y, z) instead of flying its loop, for
+    // tests that aim at it.
+    std::optional<std::array<float, 3>> courier_at;
+
+    bool any() const { return cars || air || fights || drones; }
+    // Every simulation on, as `scripts/run` starts the devserver.
+    static StreetOptions all() { return {true, true, true, true, std::nullopt}; }
+};
+
+}  // namespace devserver

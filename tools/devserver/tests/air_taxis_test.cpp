@@ -1,0 +1,183 @@
+// The air taxis: a call brings one, boarding flies the ride through every phase the status
+// chip shows and charges the fare once, skipping lands at once, and requests that make no
+// sense are refused with the codes the client words.
+
+#include <algorithm>
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "street_fixture.hpp"
+#include "traffic.hpp"
+
+namespace {
+
+using devserver::Point;
+using street_test::kPlayer;
+using street_test::Street;
+
+const devserver::StreetOptions kAir = street_test::with(false, true, false, false);
+constexpr std::uint32_t kTaxi = devserver::kTrafficTaxiId;
+
+const devserver::AirTaxi& taxi(const Street& street) {
+    return street.world.air().taxis().front();
+}
+
+// Ticks until the ride (or its absence) satisfies `done`, at most `limit` seconds; the phases
+// the ride went through come back in order.
+template <class Done>
+std::vector<std::string> fly(Street& street, Done done, float limit = 90.0f) {
+    std::vector<std::string> phases;
+    for (float t = 0.0f; t < limit && !done(street); t += street_test::kTick) {
+        street.tick();
+        const std::string phase = street.mission.air ? street.mission.air->phase : "none";
+        if (phases.empty() || phases.back() != phase)
+            phases.push_back(phase);
+    }
+    return phases;
+}
+
+bool no_ride(const Street& street) {
+    return !street.mission.air.has_value();
+}
+
+TEST(AirTaxis, ACallBringsTheTaxiToWaitBesideThePlayer) {
+    Street street(kAir, {60.0f, 0.8f, 40.0f});
+    EXPECT_EQ(street.air("call"), "AIR_CALLED");
+    ASSERT_TRUE(street.mission.air);
+    EXPECT_EQ(street.mission.air->phase, "coming");
+    EXPECT_GT(street.mission.air->eta_s, 0u);
+    EXPECT_FALSE(street.mission.air->aboard);
+    EXPECT_EQ(street.air("call"), "AIR_COMING");
+    const auto phases = fly(
+        street, [](const Street& s) { return s.mission.air && s.mission.air->phase == "waiting"; });
+    EXPECT_EQ(phases.back(), "waiting");
+    EXPECT_LT(devserver::ground_distance(taxi(street).at, {60.0f, 0.0f, 40.0f}), 6.5f);
+    EXPECT_EQ(taxi(street).at.y, 0.0f) << "landed";
+    EXPECT_EQ(street.shown_entity(kTaxi)->vehicle->phase, "parked") << "ready to board";
+    EXPECT_EQ(street.air("call"), "AIR_HERE");
+}
+
+TEST(AirTaxis, ABoardedRideClimbsCruisesLandsAndChargesItsFareOnce) {
+    Street street(kAir);
+    EXPECT_EQ(street.air("board 3500000 2"), "");  // Old Town, 18 credits
+    EXPECT_EQ(street.charges, (std::vector<std::int64_t>{-18}));
+    ASSERT_TRUE(street.mission.air);
+    EXPECT_TRUE(street.mission.air->aboard);
+    EXPECT_EQ(street.mission.air->destination, "Old Town");
+    EXPECT_EQ(street.shown_entity(kTaxi)->vehicle->passengers,
+              (std::vector<std::uint32_t>{kPlayer}));
+    EXPECT_EQ(street.air("board 3500000 2"), "AIR_ABOARD") << "a repeated request";
+    EXPECT_EQ(street.air("call"), "AIR_ABOARD");
+    bool skippable = false;
+    float highest = 0.0f;
+    const auto phases = fly(street, [&](const Street& s) {
+        skippable |= s.mission.air && s.mission.air->can_skip;
+        if (s.mission.air)
+            highest = std::max(highest, s.mission.air->y);
+        return no_ride(s);
+    });
+    EXPECT_EQ(phases, (std::vector<std::string>{"doors", "climbing", "flying", "landing", "none"}));
+    EXPECT_TRUE(skippable);
+    EXPECT_GT(highest, 20.0f);
+    EXPECT_EQ(street.charges.size(), 1u) << "charged once";
+    const Point at = *street.world.position(kPlayer);
+    EXPECT_LT(devserver::ground_distance(at, {-260.0f, 0.0f, 310.0f}), 5.0f) << "at the pad";
+    EXPECT_FALSE(street.world.holds(kPlayer));
+    EXPECT_EQ(taxi(street).phase, "parked");
+}
+
+TEST(AirTaxis, TheLongestDemoRideLastsUnderAMinute) {
+    // From the Skyline Tower pad to the Airfield, the two pads furthest apart.
+    devserver::StreetSetup setup = devserver::StreetSetup::demo();
+    setup.taxis.front().at = {90.0f, 0.0f, 1250.0f};
+    Street street(kAir, {90.0f, 0.8f, 1252.0f}, setup);
+    street.balance = 0;  // the Airfield's one credit cannot be paid
+    EXPECT_EQ(street.air("board 3500000 4"), "AIR_NO_FUNDS");
+    street.balance = 1;
+    EXPECT_EQ(street.air("board 3500000 4"), "");
+    const std::uint32_t promised = street.mission.air->eta_s;
+    float seconds = 0.0f;
+    fly(street, [&](const Street& s) {
+        seconds += street_test::kTick;
+        return no_ride(s);
+    });
+    EXPECT_LT(seconds, 60.0f);
+    EXPECT_NEAR(static_cast<float>(promised), seconds, 3.0f) << "the first eta holds";
+    EXPECT_EQ(street.balance, 0);
+}
+
+TEST(AirTaxis, TheFirstRideToAPadThatOffersItIsFreeOnce) {
+    Street street(kAir);
+    EXPECT_EQ(street.air("board 3500000 1"), "AIR_FIRST_FREE");
+    fly(street, no_ride);
+    EXPECT_TRUE(street.charges.empty());
+    // Back by the spawn the same taxi stands at the harbour: a call brings it.
+    street.teleport({0.0f, 0.8f, 0.0f});
+    EXPECT_EQ(street.air("call"), "AIR_CALLED");
+    fly(street, [](const Street& s) { return s.mission.air && s.mission.air->phase == "waiting"; });
+    EXPECT_EQ(street.air("board 3500000 1"), "");
+    EXPECT_EQ(street.charges, (std::vector<std::int64_t>{-25}));
+}
+
+TEST(AirTaxis, SkipLandsAtOnceOnlyWhileCruising) {
+    Street street(kAir);
+    EXPECT_EQ(street.air("skip"), "AIR_NO_ROUTE") << "no ride";
+    street.air("board 3500000 3");
+    EXPECT_EQ(street.air("skip"), "AIR_NO_ROUTE") << "doors still closing";
+    fly(street, [](const Street& s) { return s.mission.air && s.mission.air->phase == "flying"; });
+    EXPECT_EQ(street.air("skip"), "");
+    street.tick();
+    EXPECT_TRUE(no_ride(street));
+    EXPECT_LT(devserver::ground_distance(*street.world.position(kPlayer), {90.0f, 0.0f, 1250.0f}),
+              5.0f);
+}
+
+TEST(AirTaxis, RequestsThatMakeNoSenseAreRefused) {
+    struct Row {
+        const char* request;
+        Point player;
+        const char* code;
+    } rows[] = {{"board 3500000 99", {0, 0.8f, 0}, "AIR_NO_PAD"},
+                {"board 3500000", {0, 0.8f, 0}, "AIR_NO_PAD"},
+                {"board 42 1", {0, 0.8f, 0}, "AIR_NO_TAXI"},
+                {"board x 1", {0, 0.8f, 0}, "AIR_NO_TAXI"},
+                {"board -1 1", {0, 0.8f, 0}, "AIR_NO_TAXI"},
+                {"board 3500000 2 extra", {0, 0.8f, 0}, "AIR_NO_PAD"},
+                {"board 3500000 2", {20.0f, 0.8f, 0}, "AIR_FAR"},
+                {"fly me to the moon", {0, 0.8f, 0}, "AIR_NO_ROUTE"},
+                {"", {0, 0.8f, 0}, "AIR_NO_ROUTE"}};
+    for (const Row& row : rows) {
+        Street street(kAir, row.player);
+        EXPECT_EQ(street.air(row.request), row.code) << row.request;
+        EXPECT_TRUE(street.charges.empty()) << row.request;
+        EXPECT_FALSE(street.world.holds(kPlayer)) << row.request;
+    }
+    devserver::StreetSetup setup = devserver::StreetSetup::demo();
+    setup.taxis.front().at = {420.0f, 0.0f, -50.0f};  // 30 m from the harbour pad
+    Street there(kAir, {420.0f, 0.8f, -52.0f}, setup);
+    EXPECT_EQ(there.air("board 3500000 1"), "AIR_ALREADY_THERE");
+    devserver::StreetSetup none = devserver::StreetSetup::demo();
+    none.taxis.clear();
+    Street empty(kAir, {0, 0.8f, 0}, none);
+    EXPECT_EQ(empty.air("call"), "AIR_NONE");
+}
+
+TEST(AirTaxis, ATaxiCalledByOnePlayerIsNotBoardedByAnother) {
+    Street street(kAir, {30.0f, 0.8f, 0.0f});
+    street.world.join(5, {-4.0f, 0.8f, -1.0f});
+    protocol::ClientCommand call;
+    call.type = protocol::client_command::CommandType::Air;
+    call.payload = "call";
+    street.world.command(kPlayer, call, street.wallet());
+    street.tick();
+    EXPECT_EQ(taxi(street).player, kPlayer);
+    protocol::ClientCommand board = call;
+    board.payload = "board 3500000 2";
+    street.world.command(5, board, street.wallet());
+    street.tick();
+    EXPECT_EQ(taxi(street).player, kPlayer);
+    EXPECT_FALSE(taxi(street).aboard);
+}
+
+}  // namespace

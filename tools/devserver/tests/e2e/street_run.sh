@@ -1,0 +1,185 @@
+#!/usr/bin/env bash
+# The devserver's street played by a real game on a display, one scenario per run:
+#   air    the unattended air-taxi run calls the taxi and boards it for the Airfield pad; the
+#          game says it is aboard and the devserver lands the ride at that pad;
+#   car    V at the sedan's driver door gets in, W drives it more than 10 m, Space stops it and
+#          V gets out, with the player's EnterCar and ExitCar states shown;
+#   fight  Q punches the sparring partner standing in front, and its health falls;
+#   hack   X held at a courier drone hovering in front links the player to it until the hack
+#          completes.
+# A picture of the window is taken at each step ($KOVALI_TEST_SCREENSHOTS keeps them).
+set -u
+scenario="$1"
+kovali="$2"
+devserver="$3"
+demo_city="$4"
+helpers="$5"  # the game's script helpers (script_checks.sh and png_pixels.py)
+cursor_probe="$6"
+source "$helpers/script_checks.sh"
+export LOCALAPPDATA="$scratch/local"
+title="Kovali | Multiplayer city"
+
+shot() {
+    import -window root -depth 8 "png24:$scratch/$scenario-$1.png" ||
+        fail "no picture at step $1"
+    [ -n "${KOVALI_TEST_SCREENSHOTS:-}" ] && cp "$scratch/$scenario-$1.png" "$KOVALI_TEST_SCREENSHOTS/"
+}
+# The share of pixels of picture $1 that differ from picture $2 by more than 40 in a channel,
+# and the share of those that are strongly green.
+probe() {
+    python3 - "$helpers" "$scratch/$scenario-$1.png" "$scratch/$scenario-$2.png" <<'PY'
+import sys
+sys.path.insert(0, sys.argv[1])
+from png_pixels import read_rgb
+(_, a), (_, b) = read_rgb(sys.argv[2]), read_rgb(sys.argv[3])
+changed = green = total = 0
+for ra, rb in zip(a[::2], b[::2]):  # every other row and column
+    for i in range(0, len(ra), 6):
+        total += 1
+        if max(abs(ra[i + k] - rb[i + k]) for k in range(3)) > 40:
+            changed += 1
+            r, g, bl = ra[i], ra[i + 1], ra[i + 2]
+            if g > r + 50 and g > bl + 10:
+                green += 1
+print(f"{changed / total:.4f} {green / total:.4f}")
+PY
+}
+start_game() {
+    "$kovali" --internal-game-process --server "$origin" --login-dir "$scratch/logins" "$@" \
+        >"$scratch/stdout" 2>"$scratch/stderr" &
+    game=$!
+    background_pids+=("$game")
+    await_line "$game" 900 '^ANIMATION_STATE player=1 ' "$scratch/stdout" ||
+        { fail "the local player never appeared: $(tail -n 5 "$scratch/stderr")"; exit "$failures"; }
+}
+focus_game() {
+    window="$(xdotool search --name "^${title}\$" | head -n 1)"
+    [ -n "$window" ] || { fail "no game window"; exit "$failures"; }
+    # As a window manager does when the player clicks into the game: focus moves to it.
+    "$cursor_probe" --drop-focus >/dev/null
+    xdotool windowfocus --sync "$window"
+    await_line "$game" 900 '^INPUT_STATE reason=city controls ready ' "$scratch/stdout" ||
+        fail "controls not ready: $(grep INPUT_STATE "$scratch/stdout" | tail -n 2)"
+    sleep 2  # the avatars and the street in view
+}
+# A key held down for a second: a loaded machine may draw a frame a second, and a press released
+# within one frame is never seen held.
+tap() {
+    xdotool keydown "$1"
+    sleep 1
+    xdotool keyup "$1"
+}
+server_line() { await_line "$game" "$1" "$2" "$scratch/devserver"; }
+game_line() { await_line "$game" "$1" "$2" "$scratch/stdout"; }
+
+case "$scenario" in
+air)
+    start_devserver "$devserver" --content "$demo_city" --port 0 --hour 14 --traffic --air-taxis
+    start_game --smoke-test-seconds 70 --smoke-air 4
+    server_line 600 'phase=doors' || fail "the taxi was never boarded: $(grep AIR "$scratch/devserver")"
+    # The pictures follow what the game shows, which may lag the server on a loaded machine.
+    game_line 900 '^AIR_TAXI_AUDIO_READY id=3500000 aboard=true$' || fail "the game never showed the ride"
+    sleep 1
+    shot aboard
+    game_line 900 '^AIR_SMOKE aboard$' || fail "the game never said it was aboard"
+    server_line 900 '^AIR_LANDED taxi=3500000 player=1 at=Airfield$' ||
+        fail "the ride did not land at the Airfield: $(grep AIR "$scratch/devserver")"
+    left=false  # the second "aboard=false" line: the first came before the ride
+    for _ in $(seq 1 900); do
+        [ "$(grep -c '^AIR_TAXI_AUDIO_READY id=3500000 aboard=false$' "$scratch/stdout")" -ge 2 ] &&
+            { left=true; break; }
+        sleep 0.1
+    done
+    $left || fail "the game never left the ride"
+    sleep 2
+    shot landed
+    grep -q '^AIR_FARE player=1 pad=4 charged=1$' "$scratch/devserver" ||
+        fail "the fare was not charged once: $(grep AIR_FARE "$scratch/devserver")"
+    [ "$(grep -c '^AIR_FARE' "$scratch/devserver")" -eq 1 ] || fail "charged more than once"
+    read -r changed _ <<<"$(probe landed aboard)"
+    python3 -c "import sys; sys.exit(0 if $changed > 0.2 else 1)" ||
+        fail "the view did not move with the flight ($changed of the pixels changed)"
+    ;;
+car)
+    # The sedan's driver door is at (5.2, -2.3); the walk puts the player there.
+    start_devserver "$devserver" --content "$demo_city" --port 0 --hour 14 --cars \
+        --walk 5.2 -2.3
+    start_game
+    focus_game
+    shot beside
+    tap v
+    server_line 100 '^CAR id=3100000 driver=1 phase=Entering' || fail "V did not open the car"
+    game_line 100 '^ANIMATION_STATE player=1 state=EnterCar ' || fail "no EnterCar state"
+    sleep 1
+    shot entering
+    server_line 200 '^CAR id=3100000 driver=1 phase=Driving' || fail "the entry never finished"
+    xdotool keydown w
+    sleep 3
+    shot driving
+    xdotool keyup w
+    xdotool keydown space
+    sleep 3
+    xdotool keyup space
+    tap v
+    server_line 100 '^CAR id=3100000 driver=1 phase=Exiting' || fail "V did not leave the car"
+    game_line 100 '^ANIMATION_STATE player=1 state=ExitCar ' || fail "no ExitCar state"
+    server_line 200 '^CAR id=3100000 driver=1 phase=Parked' || fail "the exit never finished"
+    sleep 1
+    shot left
+    z="$(sed -n 's/^CAR id=3100000 driver=1 phase=Parked x=[-0-9.]* z=//p' "$scratch/devserver")"
+    python3 -c "import sys; sys.exit(0 if $z < -12.3 else 1)" || fail "driven only to z=$z"
+    read -r changed _ <<<"$(probe driving beside)"
+    python3 -c "import sys; sys.exit(0 if $changed > 0.05 else 1)" ||
+        fail "the view did not follow the car ($changed of the pixels changed)"
+    ;;
+fight)
+    # The first sparring partner stands at (6.5, 3); the player stands 1.5 m behind it, facing
+    # it as the camera looks along -z.
+    start_devserver "$devserver" --content "$demo_city" --port 0 --hour 14 --fights \
+        --walk 6.5 4.5
+    start_game
+    focus_game
+    shot facing
+    tap q
+    server_line 100 '^STREET_HIT by=1 on=4000001 health=92' ||
+        fail "the punch did not land: $(grep STREET_HIT "$scratch/devserver")"
+    sleep 0.3
+    shot punched
+    sleep 1
+    tap q
+    server_line 100 '^STREET_HIT by=1 on=4000001 health=8[0-9]' || fail "the second punch missed"
+    sleep 0.3
+    shot again
+    read -r changed _ <<<"$(probe punched facing)"
+    python3 -c "import sys; sys.exit(0 if $changed > 0.001 else 1)" ||
+        fail "nothing changed on screen after the punch"
+    ;;
+hack)
+    start_devserver "$devserver" --content "$demo_city" --port 0 --hour 14 --drones \
+        --courier-at 0 2.0 -8
+    start_game
+    focus_game
+    shot aiming
+    xdotool keydown x
+    sleep 0.7
+    shot linked
+    server_line 100 '^HACK_DONE player=1 target=3600000$' ||
+        fail "the hack on the courier never completed: $(tail -n 3 "$scratch/devserver")"
+    xdotool keyup x
+    sleep 0.5
+    shot done
+    read -r _ green <<<"$(probe linked aiming)"
+    python3 -c "import sys; sys.exit(0 if $green > 0.0002 else 1)" ||
+        fail "no green link on screen ($green of the pixels)"
+    ;;
+*)
+    fail "unknown scenario $scenario"
+    ;;
+esac
+
+if kill -0 "$game" 2>/dev/null; then
+    kill "$game"
+    wait "$game" 2>/dev/null
+fi
+[ "$failures" -eq 0 ] || tail -n 40 "$scratch/stdout" "$scratch/stderr" "$scratch/devserver"
+exit "$failures"

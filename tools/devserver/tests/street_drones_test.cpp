@@ -1,0 +1,153 @@
+// Drones and hacking: hacks in and out of range and aim, what a finished hack does to a
+// courier, a car and the police drone, the police drone's chase and scan, the refusals, and the
+// grapple's tether.
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "street_fixture.hpp"
+
+namespace {
+
+using devserver::Point;
+using street_test::kPlayer;
+using street_test::kTick;
+using street_test::Street;
+
+const devserver::StreetOptions kDrones = street_test::with(true, false, true, true);
+constexpr std::uint32_t kCourier = devserver::kFirstDroneId;
+constexpr std::uint32_t kPolice = devserver::kFirstDroneId + 2;
+
+const devserver::Drone& drone(const Street& street, std::uint32_t id) {
+    for (const auto& d : street.world.drones().drones())
+        if (d.id == id)
+            return d;
+    throw std::logic_error("no such drone");
+}
+
+protocol::ClientInput aim_at(const Street& street, Point to, bool hack = true) {
+    const Point at = *street.world.position(kPlayer);
+    const Point eye{at.x, at.y + 0.5f, at.z};
+    protocol::ClientInput input;
+    input.aim_yaw = std::atan2(to.x - eye.x, to.z - eye.z);
+    input.aim_pitch = std::atan2(to.y - eye.y, std::hypot(to.x - eye.x, to.z - eye.z));
+    input.hack = hack;
+    return input;
+}
+
+// Holds `hack` aimed at a drone (following it), for at most `seconds`.
+void hack_drone(Street& street, std::uint32_t id, float seconds, float off_yaw = 0.0f) {
+    for (float t = 0.0f; t < seconds; t += kTick) {
+        protocol::ClientInput input = aim_at(street, drone(street, id).at);
+        input.aim_yaw += off_yaw;
+        street.world.input(kPlayer, input);
+        street.tick();
+    }
+}
+
+// A spot on the street 10 m beside where the drone flies now.
+Point below(const Street& street, std::uint32_t id) {
+    const Point at = drone(street, id).at;
+    return {at.x + 10.0f, 0.8f, at.z};
+}
+
+TEST(StreetDrones, AHackRunsOnlyAtAnAimedDroneWithinRange) {
+    struct Row {
+        const char* label;
+        float off_yaw;  // radians the aim is off the drone
+        float away;     // metres the player stands off below the courier
+        bool links;
+    } rows[] = {{"aimed, beside it", 0.0f, 0.0f, true},
+                {"aimed 0.5 rad wide", 0.5f, 0.0f, false},
+                {"aimed, 60 m away", 0.0f, 60.0f, false}};
+    for (const Row& row : rows) {
+        Street street(kDrones);
+        const Point spot = below(street, kCourier);
+        street.teleport({spot.x + row.away, spot.y, spot.z});
+        hack_drone(street, kCourier, 0.5f, row.off_yaw);
+        const auto& hack = street.shown_entity(kPlayer)->hack;
+        EXPECT_EQ(hack.size() == 4, row.links) << row.label;
+        if (hack.size() == 4) {
+            EXPECT_NEAR(hack[3], 0.5f / 1.4f, 0.02f) << row.label;
+            EXPECT_NEAR(hack[1], drone(street, kCourier).at.y, 0.01f) << row.label;
+        }
+    }
+}
+
+TEST(StreetDrones, ACrackedCourierPaysOnceAndSendsThePoliceDrone) {
+    Street street(kDrones);
+    street.teleport(below(street, kCourier));
+    hack_drone(street, kCourier, 2.1f);
+    EXPECT_EQ(street.codes, (std::vector<std::string>{"HACK_PAID"}));
+    EXPECT_EQ(street.charges, (std::vector<std::int64_t>{devserver::kCourierPay}));
+    EXPECT_TRUE(street.shown_entity(kPlayer)->hack.empty()) << "the link ends with the hack";
+    EXPECT_EQ(street.shown_entity(kCourier)->animation_state, "Dark");
+    EXPECT_EQ(street.mission.police_unit, kPolice);
+    // Standing still, the police drone comes and scans: its record points at the player.
+    float scan = 0.0f;
+    for (float t = 0.0f; t < 20.0f && street.codes.size() < 2; t += kTick) {
+        street.tick();
+        const auto& beam = street.shown_entity(kPolice)->hack;
+        if (beam.size() == 4)
+            scan = std::max(scan, beam[3]);
+    }
+    EXPECT_GT(scan, 0.9f);
+    EXPECT_EQ(street.codes.back(), "POLICE_IDENTIFIED");
+    street.tick();
+    EXPECT_EQ(street.mission.police_unit, 0u);
+    EXPECT_EQ(street.mission.officer, devserver::kOfficerId) << "the officer comes";
+}
+
+TEST(StreetDrones, AHackedCarStopsUnderItsHalo) {
+    Street street(kDrones);
+    const devserver::StreetCar& van = street.world.cars().cars()[1];
+    street.teleport({van.x, 0.8f, van.z + 10.0f});
+    for (float t = 0.0f; t < 2.1f; t += kTick) {
+        street.world.input(kPlayer, aim_at(street, {van.x, 0.8f, van.z}));
+        street.tick();
+    }
+    EXPECT_EQ(street.codes, (std::vector<std::string>{"HACK_CAR"}));
+    EXPECT_TRUE(street.shown_entity(van.id)->vehicle->hacked);
+    street.hold({}, 8.1f);
+    EXPECT_FALSE(street.shown_entity(van.id)->vehicle->hacked);
+}
+
+TEST(StreetDrones, TheJammedPoliceDroneHangsAndTheChaseEnds) {
+    Street street(kDrones);
+    street.teleport(below(street, kCourier));
+    hack_drone(street, kCourier, 2.1f);
+    ASSERT_EQ(street.mission.police_unit, kPolice);
+    street.hold({}, 1.0f);  // the link ended: a new press starts a new hack
+    hack_drone(street, kPolice, 2.1f);
+    EXPECT_EQ(street.codes.back(), "POLICE_JAMMED");
+    EXPECT_EQ(street.shown_entity(kPolice)->animation_state, "Jammed");
+    EXPECT_EQ(street.mission.police_unit, 0u);
+}
+
+TEST(StreetDrones, HacksAreRefusedFromACarAndWhileLocked) {
+    Street street(kDrones);
+    street.teleport(devserver::StreetCars::door(street.world.cars().cars()[0]));
+    street.hold(street_test::pressing(true), kTick);
+    street.hold(street_test::pressing(false), kTick);
+    hack_drone(street, kCourier, 0.3f);
+    EXPECT_EQ(street.codes.back(), "EXIT_VEHICLE");
+    EXPECT_TRUE(street.shown_entity(kPlayer)->hack.empty());
+}
+
+TEST(StreetDrones, TheGrappleThrowsATetherThatPullsThePlayer) {
+    Street street(kDrones);
+    protocol::ClientInput input = aim_at(street, {0.0f, 8.0f, 20.0f}, false);
+    input.grapple = true;
+    street.hold(input, kTick);
+    const auto& tether = street.shown_entity(kPlayer)->tether;
+    ASSERT_EQ(tether.size(), 3u);
+    EXPECT_GT(tether[2], 10.0f);
+    EXPECT_GE(tether[1], 3.0f);
+    street.hold(input, 1.0f);
+    EXPECT_GT(street.world.position(kPlayer)->z, 5.0f) << "pulled along the line";
+    street.hold({}, 1.0f);
+    EXPECT_TRUE(street.shown_entity(kPlayer)->tether.empty());
+}
+
+}  // namespace

@@ -1,0 +1,187 @@
+// Fights and vitals in the street: blows within reach and aim, guards, downs and recovery, the
+// sparring partners, shots, the police who come for an attacker, and robbing the downed.
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "street_fixture.hpp"
+
+namespace {
+
+using devserver::Point;
+using street_test::kPlayer;
+using street_test::kTick;
+using street_test::Street;
+
+const devserver::StreetOptions kFights = street_test::with(false, false, true, false);
+constexpr std::uint32_t kPartner = devserver::kFirstPartnerId;
+constexpr Point kPartnerAt{6.5f, 0.8f, 3.0f};
+
+protocol::ClientInput aiming_at(Point from, Point to) {
+    protocol::ClientInput input;
+    input.aim_yaw = std::atan2(to.x - from.x, to.z - from.z);
+    return input;
+}
+
+// Presses a button once (down a tick, then up), aimed from where the player stands at `to`.
+void strike(Street& street, Point to, bool kick = false, std::uint32_t weapon = 0) {
+    protocol::ClientInput input = aiming_at(*street.world.position(kPlayer), to);
+    input.weapon = weapon;
+    (kick ? input.kick : input.punch) = true;
+    street.hold(input, kTick);
+    (kick ? input.kick : input.punch) = false;
+    street.hold(input, kTick);
+}
+
+float shown_health(const Street& street, std::uint32_t id) {
+    return street.shown_entity(id)->health;
+}
+
+TEST(StreetFights, BlowsLandWithinReachAndAimOnly) {
+    struct Row {
+        const char* label;
+        Point stand;  // where the player stands
+        Point aim;    // what the player aims at
+        bool kick;
+        float health;  // the partner's shown health after one blow
+    } rows[] = {
+        {"punch at 1.5 m", {5.0f, 0.8f, 3.0f}, kPartnerAt, false, 0.92f},
+        {"kick at 2.2 m", {4.3f, 0.8f, 3.0f}, kPartnerAt, true, 0.86f},
+        {"punch at 2.2 m", {4.3f, 0.8f, 3.0f}, kPartnerAt, false, 1.0f},
+        {"punch aimed away", {5.0f, 0.8f, 3.0f}, {0.0f, 0.8f, 3.0f}, false, 1.0f},
+        {"punch from across the street", {-5.0f, 0.8f, 3.0f}, kPartnerAt, false, 1.0f},
+    };
+    for (const Row& row : rows) {
+        Street street(kFights, row.stand);
+        street.tick();
+        EXPECT_EQ(shown_health(street, kPartner), 1.0f) << row.label;
+        strike(street, row.aim, row.kick);
+        EXPECT_NEAR(shown_health(street, kPartner), row.health, 1e-4f) << row.label;
+        EXPECT_EQ(street.shown_entity(kPartner)->health_full, 100u) << row.label;
+        if (row.health < 1.0f) {
+            EXPECT_EQ(street.shown_entity(kPartner)->animation_state, "Hit") << row.label;
+            EXPECT_EQ(street.shown_entity(kPlayer)->foe, kPartner) << row.label;
+        }
+    }
+}
+
+TEST(StreetFights, APartnerPunchedDownGetsUpAgainAtFullHealth) {
+    Street street(kFights, {5.0f, 0.8f, 3.0f});
+    for (int i = 0; i < 30 && shown_health(street, kPartner) > 0.01f; ++i) {
+        strike(street, kPartnerAt);
+        street.hold(aiming_at({5.0f, 0.8f, 3.0f}, kPartnerAt), 0.7f);  // the move plays out
+    }
+    EXPECT_LT(shown_health(street, kPartner), 0.01f);
+    EXPECT_GT(shown_health(street, kPartner), 0.0f) << "an empty bar, not an unreported one";
+    EXPECT_EQ(street.shown_entity(kPartner)->animation_state, "Down");
+    const float before = shown_health(street, kPartner);
+    strike(street, kPartnerAt);
+    EXPECT_EQ(shown_health(street, kPartner), before) << "nobody hits the downed";
+    street.hold({}, devserver::kDownSeconds + 0.1f);
+    EXPECT_EQ(shown_health(street, kPartner), 1.0f);
+    EXPECT_NE(street.shown_entity(kPartner)->animation_state, "Down");
+    EXPECT_EQ(street.mission.heat, 0.0f) << "sparring is no crime";
+}
+
+TEST(StreetFights, ThePartnerHitsBackAndAGuardTakesMostOfIt) {
+    for (const bool guard : {false, true}) {
+        Street street(kFights, {5.0f, 0.8f, 3.0f});
+        strike(street, kPartnerAt);
+        protocol::ClientInput input = aiming_at({5.0f, 0.8f, 3.0f}, kPartnerAt);
+        input.block = guard;
+        street.hold(input, 1.0f);
+        const float expected = guard ? 0.98f : 0.92f;
+        EXPECT_NEAR(shown_health(street, kPlayer), expected, 1e-4f) << guard;
+    }
+}
+
+TEST(StreetFights, APlayerHitsToTheGroundAndRecovers) {
+    // Standing there after one punch, the partner's answers take the player down.
+    Street again(kFights, {5.0f, 0.8f, 3.0f});
+    strike(again, kPartnerAt);
+    float lowest = 1.0f;
+    bool downed = false;
+    for (float t = 0.0f; t < 20.0f && !downed; t += kTick) {
+        again.tick();
+        lowest = std::min(lowest, shown_health(again, kPlayer));
+        downed = again.shown_entity(kPlayer)->animation_state == "Down";
+    }
+    ASSERT_TRUE(downed);
+    EXPECT_TRUE(again.world.holds(kPlayer)) << "a downed player does not walk";
+    again.hold({}, devserver::kDownSeconds + 0.1f);
+    EXPECT_EQ(shown_health(again, kPlayer), 1.0f);
+    EXPECT_FALSE(again.world.holds(kPlayer));
+}
+
+TEST(StreetFights, ShotsCarryANewSerialEachAndHitAlongTheLineOfFire) {
+    Street street(kFights, {-3.5f, 0.8f, 3.0f});  // 10 m from the partner
+    strike(street, kPartnerAt, false, 2);
+    const auto first = street.shown_entity(kPlayer)->shot;
+    ASSERT_EQ(first.size(), 4u);
+    EXPECT_EQ(first[3], 1.0f);
+    EXPECT_NEAR(first[0], kPartnerAt.x, 1e-3f) << "the shot ends on the partner";
+    EXPECT_NEAR(shown_health(street, kPartner), 0.91f, 1e-4f);
+    EXPECT_EQ(street.shown_entity(kPlayer)->weapon, 2u);
+    street.hold(aiming_at({-3.5f, 0.8f, 3.0f}, kPartnerAt), 0.5f);
+    strike(street, {-3.5f, 0.8f, 20.0f}, false, 2);  // wide of the partner
+    const auto second = street.shown_entity(kPlayer)->shot;
+    EXPECT_EQ(second[3], 2.0f);
+    EXPECT_NEAR(second[2], 3.0f + 30.0f, 0.5f) << "a miss flies the pistol's reach";
+    EXPECT_NEAR(shown_health(street, kPartner), 0.91f, 1e-4f);
+}
+
+TEST(StreetFights, AttackingAPasserByBringsTheOfficerAndTheArrestBar) {
+    Street street(kFights, {0.0f, 0.8f, 0.0f});
+    const Point victim{1.2f, 0.8f, 0.0f};
+    street.passers = {{2, victim}};
+    strike(street, victim);
+    EXPECT_NEAR(street.mission.heat, 1.0f, 0.01f);
+    EXPECT_EQ(street.mission.officer, 0u);
+    for (int i = 0; i < 2; ++i) {
+        street.hold(aiming_at({0, 0.8f, 0}, victim), 0.6f);
+        strike(street, victim);
+    }
+    EXPECT_GE(street.mission.heat, devserver::kPoliceHeat);
+    street.tick();
+    EXPECT_EQ(street.mission.officer, devserver::kOfficerId);
+    const auto* officer = street.shown_entity(devserver::kOfficerId);
+    ASSERT_NE(officer, nullptr);
+    EXPECT_EQ(officer->role, "police");
+    // The officer walks up; standing still, the arrest bar fills and the player is caught.
+    float arrest = 0.0f;
+    for (float t = 0.0f; t < 12.0f && street.codes.empty(); t += kTick) {
+        street.tick();
+        arrest = std::max(arrest, street.shown_entity(kPlayer)->arrest);
+    }
+    EXPECT_GT(arrest, 0.9f);
+    EXPECT_EQ(street.codes, (std::vector<std::string>{"POLICE_CAUGHT"}));
+    EXPECT_EQ(street.charges, (std::vector<std::int64_t>{-devserver::kFine}));
+    street.tick();
+    EXPECT_EQ(street.mission.officer, 0u);
+    EXPECT_EQ(street.mission.heat, 0.0f);
+    EXPECT_GE(street.mission.hack_locked_seconds, 59u);
+    EXPECT_EQ(street.shown_entity(devserver::kOfficerId), nullptr) << "the officer has gone";
+}
+
+TEST(StreetFights, OnlyACriminalRobsTheDownedAndOnlyOnce) {
+    Street street(kFights, {5.0f, 0.8f, 3.0f});
+    while (shown_health(street, kPartner) > 0.01f) {
+        strike(street, kPartnerAt);
+        street.hold(aiming_at({5.0f, 0.8f, 3.0f}, kPartnerAt), 0.7f);
+    }
+    const auto press_v = [&] {
+        street.hold(street_test::pressing(true), kTick);
+        street.hold(street_test::pressing(false), kTick);
+    };
+    press_v();
+    EXPECT_EQ(street.codes, (std::vector<std::string>{"ROB_NOT_CRIMINAL"}));
+    street.world.set_criminal(kPlayer, true);
+    press_v();
+    EXPECT_EQ(street.charges, (std::vector<std::int64_t>{devserver::kRobbery}));
+    press_v();
+    EXPECT_EQ(street.codes.back(), "ROB_EMPTY");
+    EXPECT_EQ(street.charges.size(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,87 @@
+// The street inside a game session: inputs and air commands reach it, the session stops moving
+// a player the street holds, the street's mission records go out, and fares come off the wallet
+// the homes panel shows.
+
+#include <gtest/gtest.h>
+
+#include "game_session.hpp"
+#include "kovali/gameplay/homes.hpp"
+#include "street_fixture.hpp"
+#include "traffic.hpp"
+
+namespace {
+
+namespace homes = kovali_gameplay::homes;
+using devserver::GameSession;
+
+template <class Payload>
+std::vector<std::uint8_t> message(Payload payload) {
+    return protocol::ClientMessage{std::move(payload)}.encode_to_vec();
+}
+
+std::vector<protocol::MissionUpdate> missions(GameSession& session) {
+    std::vector<protocol::MissionUpdate> out;
+    for (const auto& frame : session.take_outgoing()) {
+        auto decoded = protocol::ServerMessage::decode(frame);
+        if (decoded && decoded->payload)
+            if (auto* m = std::get_if<protocol::MissionUpdate>(&*decoded->payload))
+                out.push_back(*m);
+    }
+    return out;
+}
+
+const protocol::EntityState* find(const protocol::WorldUpdate& update, std::uint32_t id) {
+    for (const auto& e : update.entities)
+        if (e.id == id)
+            return &e;
+    return nullptr;
+}
+
+std::int64_t balance(GameSession& session) {
+    const homes::HomeAction list{"b", homes::HomeActionKind::list, std::nullopt, 0};
+    session.receive(message(protocol::HomeRequest{"b", homes::write_action(list)}));
+    for (const auto& frame : session.take_outgoing()) {
+        auto decoded = protocol::ServerMessage::decode(frame);
+        if (decoded && decoded->payload)
+            if (auto* reply = std::get_if<protocol::HomeFeedback>(&*decoded->payload))
+                return homes::read_view(reply->data_json)->balance;
+    }
+    return -1;
+}
+
+TEST(StreetSession, ABoardedTaxiCarriesThePlayerAndTheFareLeavesTheWallet) {
+    GameSession session(1, "a.vrm", false, std::nullopt, false, true);
+    session.enable_street(street_test::with(false, true, false, false));
+    const std::int64_t before = balance(session);
+    (void)session.next_update(0.05f);
+    (void)missions(session);
+
+    protocol::ClientCommand board;
+    board.type = protocol::client_command::CommandType::Air;
+    board.payload = "board 3500000 2";
+    ASSERT_TRUE(session.receive(message(board)));
+    protocol::ClientInput walking;
+    walking.move_x = 1.0f;
+    ASSERT_TRUE(session.receive(message(walking)));
+    protocol::WorldUpdate update;
+    for (int i = 0; i < 60; ++i)
+        update = session.next_update(0.05f);
+    const auto sent = missions(session);
+    ASSERT_FALSE(sent.empty());
+    ASSERT_TRUE(sent.back().air);
+    EXPECT_TRUE(sent.back().air->aboard);
+    EXPECT_EQ(sent.back().air_pads.size(), 4u);
+    const auto* taxi = find(update, devserver::kTrafficTaxiId);
+    ASSERT_NE(taxi, nullptr);
+    EXPECT_EQ(taxi->vehicle->passengers, (std::vector<std::uint32_t>{1}));
+    int taxis = 0;
+    for (const auto& e : update.entities)
+        taxis += e.id == devserver::kTrafficTaxiId ? 1 : 0;
+    EXPECT_EQ(taxis, 1) << "the traffic's parked taxi is the one that flies";
+    const auto* player = find(update, 1);
+    EXPECT_NEAR(player->transform->x, taxi->transform->x, 1e-3f) << "aboard, not walking";
+    EXPECT_GT(player->transform->y, 20.0f);
+    EXPECT_EQ(balance(session), before - 18);
+}
+
+}  // namespace
