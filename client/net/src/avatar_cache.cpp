@@ -203,7 +203,8 @@ asio::awaitable<std::expected<fs::path, std::string>> avatar(AvatarFetch fetch) 
     if (!response) {
         co_return std::unexpected("Avatar service unavailable");
     }
-    if (response->status() >= 400) {
+    // Only a success status carries the avatar; a redirect is not followed.
+    if (response->status() < 200 || response->status() > 299) {
         co_return std::unexpected("Avatar unavailable");
     }
     // Only the bytes received count; a declared length is not consulted.

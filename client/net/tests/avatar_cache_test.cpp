@@ -119,6 +119,24 @@ TEST_F(AvatarCacheTest, MissingAvatarAndMalformedIdFail) {
     EXPECT_EQ(fetch(std::string(63, 'b') + "B").error(), "Invalid avatar ID");
 }
 
+TEST_F(AvatarCacheTest, OnlyASuccessStatusCarriesTheAvatar) {
+    write(served / (id + ".vrm"), avatar);
+    for (unsigned status : {203u, 300u, 302u, 307u}) {
+        devserver::Faults faults;
+        faults.avatar_status = status;
+        server->set_faults(faults);
+        const auto path = fetch(id);
+        if (status == 203u) {
+            ASSERT_TRUE(path) << path.error();
+            fs::remove(*path);
+        } else {
+            ASSERT_FALSE(path) << status;
+            EXPECT_EQ(path.error(), "Avatar unavailable") << status;
+            EXPECT_FALSE(fs::exists(folder / (id + ".vrm"))) << status;
+        }
+    }
+}
+
 TEST_F(AvatarCacheTest, ALeftoverTemporaryFileFailsTheWriteAndStays) {
     const fs::path target = folder / (id + ".vrm");
     const fs::path temporary = folder / fmt::format("{}.{}.tmp", id, ::getpid());
