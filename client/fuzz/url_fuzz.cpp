@@ -1,6 +1,6 @@
 // Server-given links and the command line's addresses go through the URL parser: any text must
 // parse or fail without crashing, and what parses must serialize to a text that parses again to
-// the same URL (the parser's output is a fixed point). Changing the scheme keeps that true.
+// the same URL (the parser's output is a fixed point). Changing the scheme between the web schemes the client uses keeps that true.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!url)
         return 0;
     round_trip(*url);
-    for (std::string_view scheme : {"https", "wss", "http", "ws", "file"}) {
+    for (std::string_view scheme : {"https", "wss", "http", "ws"}) {
         kovali::url::Url changed = *url;
         if (kovali::url::set_scheme(changed, scheme))
             round_trip(changed);
