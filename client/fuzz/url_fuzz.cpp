@@ -1,6 +1,7 @@
 // Server-given links and the command line's addresses go through the URL parser: any text must
 // parse or fail without crashing, and what parses must serialize to a text that parses again to
-// the same URL (the parser's output is a fixed point). Changing the scheme between the web schemes the client uses keeps that true.
+// the same URL (the parser's output is a fixed point). Changing the scheme between the web schemes
+// the client uses keeps that true.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
