@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "kovali/client/environment.hpp"
-#include "kovali/client/environment_model.hpp"
+#include "kovali/environment/environment.hpp"
+#include "kovali/environment/environment_model.hpp"
 #include "kovali/protocol/velthorium.hpp"
 
 namespace {

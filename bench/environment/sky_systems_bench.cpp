@@ -11,9 +11,9 @@
 #include <engine/time/time.hpp>
 #include <engine/transform/transform.hpp>
 
-#include "kovali/client/environment.hpp"
-#include "kovali/client/settings.hpp"
-#include "kovali/client/sky.hpp"
+#include "kovali/app/settings.hpp"
+#include "kovali/environment/environment.hpp"
+#include "kovali/environment/sky.hpp"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "support/probe_game.hpp"
 
@@ -97,6 +98,21 @@ TEST(SimSetup, BodiesStartAtTheirSpawnPoints) {
     }
     EXPECT_EQ(sim.playing(), 4u);
     EXPECT_EQ(sim.pawn(3).id, 3u);
+}
+
+TEST(SimSetup, AHostsOwnIdsArePlayedInTheirOrder) {
+    const std::vector<std::uint32_t> ids{7, 2, 40};
+    Sim sim(Kind::MeteorStorm, 5, ids, testing::probe_registry());
+    ASSERT_EQ(sim.bodies.size(), 3u);
+    const auto& pawns = sim.session.live->pawns;
+    ASSERT_EQ(pawns.size(), 3u);
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        EXPECT_EQ(sim.bodies[i].id, ids[i]);
+        EXPECT_EQ(pawns[i].id, ids[i]) << "enrolled in the order given";
+        const Vec3 p = *sim.session.spawn_point(ids[i]);
+        EXPECT_EQ(sim.body(ids[i]).pos, (Vec3{p.x - 100.0f, p.y - 60.0f - 0.85f, p.z + 40.0f}));
+    }
+    EXPECT_EQ(sim.playing(), 3u);
 }
 
 TEST(SimSetupDeath, BrokenSetupsStop) {

@@ -2,7 +2,7 @@
 // by FreeType, one glyph per character U+0021..U+007E (the rest is blank). A glyph is 8 row
 // bytes from the top; bit k of a row is the pixel in column k from the left.
 //
-//   font8x8 FONT.ttf > client/src/crash_font.cpp  (see CMakeLists.txt)
+//   font8x8 FONT.ttf > client/app/src/crash_font.cpp  (see CMakeLists.txt)
 #include <ft2build.h>
 #include FT_FREETYPE_H
 

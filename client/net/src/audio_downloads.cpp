@@ -1,8 +1,8 @@
 #include "audio_downloads.hpp"
 
 #include "bootstrap.hpp"
-#include "kovali/dialogue/audio_url.hpp"
-#include "kovali/dialogue/valid_wav.hpp"
+#include "kovali/companion/audio_url.hpp"
+#include "kovali/companion/valid_wav.hpp"
 #include "mailbox_send.hpp"
 
 namespace kovali::network {

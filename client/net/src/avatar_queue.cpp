@@ -7,7 +7,7 @@
 #include <fmt/core.h>
 
 #include "avatar_cache.hpp"
-#include "kovali/muse/profile.hpp"
+#include "kovali/companion/profile.hpp"
 #include "kovali/portal/digest.hpp"
 
 namespace kovali::network {

@@ -12,7 +12,7 @@
 #include <variant>
 #include <vector>
 
-#include "kovali/muse/face_spec.hpp"
+#include "kovali/companion/face_spec.hpp"
 #include "kovali/network/bridge.hpp"
 #include "kovali/network/custom_avatar.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "kovali/client/url.hpp"
+#include "kovali/network/url.hpp"
 
 namespace portal_client {
 namespace {

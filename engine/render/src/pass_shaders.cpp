@@ -340,6 +340,9 @@ void main() {
     c += texture(u_source, v_uv + u_texel * vec2(1.0, 1.0)).rgb;
     c = c * 0.125 + texture(u_source, v_uv).rgb * 0.5;
     if (u_first != 0) {
+        // Any pass may have left a colour that is infinite or no number; blurred, it would
+        // cover most of the picture.
+        c = any(isnan(c)) ? vec3(0.0) : min(c, vec3(60000.0));
         if (u_threshold.x > 0.0) {
             float brightness = max(max(c.r, c.g), c.b);
             float knee = u_threshold.x * u_threshold.y;

@@ -207,6 +207,22 @@ void feed_ui_pointer(ecs::Query<const window::Window&, ecs::With<window::Primary
         **pointer = next;
 }
 
+// A resized window is followed before the frame's systems run: the window image takes the
+// drawable's size, and the UI is laid out in it, in the same frame.
+void follow_window_size(ecs::World& world) {
+    auto* target = world.get_resource_mut<WindowRenderer>();
+    if (target == nullptr || window::primary_sdl_window(world) == nullptr)
+        return;
+    Renderer& renderer = target->renderer;
+    if (!renderer.follow_window_size())
+        return;
+    const glm::vec2 size{static_cast<float>(renderer.window_width()),
+                         static_cast<float>(renderer.window_height())};
+    if (const auto* viewport = world.get_resource<ui::UiViewport>();
+        viewport != nullptr && viewport->size != size)
+        world.resource_mut<ui::UiViewport>().size = size;
+}
+
 void render_frame(ecs::World& world) {
     auto* target = world.get_resource_mut<WindowRenderer>();
     if (target == nullptr || window::primary_sdl_window(world) == nullptr)
@@ -333,6 +349,8 @@ void RenderPlugin::build(app::App& app) {
     app.add_systems(
         app::PreUpdate,
         ecs::system<&feed_ui_pointer>().after<input::InputSystem>().before<ui::UiInteractionSet>());
+    app.add_systems(app::PreUpdate, ecs::system("render::follow_window_size", follow_window_size)
+                                        .before<ui::UiInteractionSet>());
     app.add_systems(app::Last, ecs::system("render::render_frame", render_frame));
 }
 

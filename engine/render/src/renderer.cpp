@@ -1207,6 +1207,32 @@ std::uint32_t Renderer::window_height() const {
     return impl_->window_target.height;
 }
 
+bool Renderer::follow_window_size() {
+    Impl& r = *impl_;
+    int w = 0;
+    int h = 0;
+    SDL_GL_GetDrawableSize(r.window, &w, &h);
+    if (w <= 0 || h <= 0 ||
+        (static_cast<std::uint32_t>(w) == r.window_target.width &&
+         static_cast<std::uint32_t>(h) == r.window_target.height)) {
+        return true;
+    }
+    SDL_GL_MakeCurrent(r.window, r.context);
+    ColorTarget resized;
+    if (auto made = r.make_color_target(resized, static_cast<std::uint32_t>(w),
+                                        static_cast<std::uint32_t>(h));
+        !made) {
+        glDeleteFramebuffers(1, &resized.framebuffer);
+        glDeleteTextures(1, &resized.texture);
+        r.report(RenderErrorKind::Internal, made.error());
+        return false;
+    }
+    glDeleteFramebuffers(1, &r.window_target.framebuffer);
+    glDeleteTextures(1, &r.window_target.texture);
+    r.window_target = resized;
+    return true;
+}
+
 void Renderer::render(const Frame& frame) {
     Impl& r = *impl_;
     SDL_GL_MakeCurrent(r.window, r.context);

@@ -553,6 +553,10 @@ void main() {
         }
         result.rgb = mix(result.rgb, fog, f);
     }
+    // The half-float target turns what it cannot hold into infinity, and the blur passes would
+    // spread one such pixel (or one that is no number) over most of the picture: such a
+    // colour is held at the largest safe value, or dropped.
+    result.rgb = any(isnan(result.rgb)) ? vec3(0.0) : min(result.rgb, vec3(60000.0));
     o_color = result;
     o_normal = vec4(n, roughness);
 }
@@ -636,6 +640,8 @@ void main() {
         discard;
     }
     vec3 c = coverage > 0.0 ? hdr.rgb / coverage * u_exposure_scale : vec3(0.0);
+    // Infinity would come out of the curve as no number, and that shows black.
+    c = any(isnan(c)) ? vec3(0.0) : min(c, vec3(60000.0));
     if (u_grading != 0) {
         c = grade(c);
     }

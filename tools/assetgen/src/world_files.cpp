@@ -12,6 +12,7 @@
 #include "kovali/assetgen/detail_models.hpp"
 #include "kovali/assetgen/foliage_models.hpp"
 #include "kovali/assetgen/glow_models.hpp"
+#include "kovali/assetgen/mission_sites.hpp"
 #include "kovali/world/sha256.hpp"
 
 namespace kovali::assetgen {
@@ -61,7 +62,7 @@ struct Module {
     const char* kind;
 };
 
-constexpr std::array<Module, 8> modules{{
+constexpr std::array<Module, 10> modules{{
     {"road", "roads/road.glb", {4.0f, 0.2f, 12.0f}, {0.22f, 0.22f, 0.24f}, "road"},
     {"tower", "buildings/tower.glb", {8.0f, 32.0f, 8.0f}, {0.62f, 0.66f, 0.72f}, "building"},
     {"block", "buildings/block.glb", {8.0f, 12.0f, 8.0f}, {0.78f, 0.64f, 0.52f}, "building"},
@@ -70,6 +71,12 @@ constexpr std::array<Module, 8> modules{{
     {"tree", "trees/tree.glb", {4.8f, 8.0f, 4.8f}, {0.16f, 0.38f, 0.14f}, "tree"},
     {"panel", "props/trim_panel.glb", {4.0f, 3.0f, 0.24f}, {0.70f, 0.72f, 0.74f}, "furniture"},
     {"bush", "props/bush.glb", {1.6f, 1.4f, 1.6f}, {0.22f, 0.5f, 0.16f}, "foliage"},
+    {site_door_module, "props/site_door.glb", site_door_size, {0.10f, 0.55f, 0.62f}, "sign"},
+    {site_terminal_module,
+     "props/site_terminal.glb",
+     site_terminal_size,
+     {0.20f, 0.85f, 0.95f},
+     "sign"},
 }};
 
 // The far boxes of a module: a two-tone tower with a darker crown, the other modules one box
@@ -256,6 +263,11 @@ std::vector<Placed> demo_placements() {
         placed.push_back({"bush", -5.0f, z, 0});
     for (int i = -3; i <= 3; ++i)
         placed.push_back({"tower", 40.0f * static_cast<float>(i), -420.0f, 0});
+    // The mission sites: a door on the building's street face, the terminal's pad before it.
+    for (const DemoSite& site : demo_sites) {
+        placed.push_back({site_door_module, site.door.x, site.door.z, 1});
+        placed.push_back({site_terminal_module, site.terminal.x, site.terminal.z, 1});
+    }
     return placed;
 }
 
@@ -281,9 +293,22 @@ std::vector<Placed> tour_placements() {
     return placed;
 }
 
-// The overview picture of a city of half size `ground`: 500 x 500 pixels, north (+Z) up, the
-// ground dark and every placed module's footprint in its model's colour.
-Bytes overview_png(const std::vector<Placed>& placed, float ground) {
+// The ground rectangle an overview picture spans: x from `min_x` to `max_x`, z from `min_z` to
+// `max_z`. The city map puts a whole city's ground half size, or an atlas's bounds, on its edges.
+struct MapFrame {
+    float min_x;
+    float min_z;
+    float max_x;
+    float max_z;
+};
+
+MapFrame city_frame(float ground) {
+    return {-ground, -ground, ground, ground};
+}
+
+// The overview picture of the ground in `frame`: 500 x 500 pixels, north (+Z) up, the ground
+// dark and every placed module's footprint in its model's colour.
+Bytes overview_png(const std::vector<Placed>& placed, MapFrame frame) {
     constexpr int side = 500;
     std::vector<std::uint8_t> pixels(side * side * 3);
     for (std::size_t i = 0; i < pixels.size(); i += 3) {
@@ -291,21 +316,22 @@ Bytes overview_png(const std::vector<Placed>& placed, float ground) {
         pixels[i + 1] = 30;
         pixels[i + 2] = 42;
     }
-    const float scale = side / (2.0f * ground);
+    const float scale_x = side / (frame.max_x - frame.min_x);
+    const float scale_z = side / (frame.max_z - frame.min_z);
     for (const Placed& p : placed) {
         const Module& module = module_of(p.asset);
         const bool turned = p.quarters % 2 != 0;
         // At least a pixel across, so that small modules still show.
-        const float hx = std::max((turned ? module.size.z : module.size.x) * 0.5f, 0.5f / scale);
-        const float hz = std::max((turned ? module.size.x : module.size.z) * 0.5f, 0.5f / scale);
+        const float hx = std::max((turned ? module.size.z : module.size.x) * 0.5f, 0.5f / scale_x);
+        const float hz = std::max((turned ? module.size.x : module.size.z) * 0.5f, 0.5f / scale_z);
         const int x0 =
-            std::clamp(static_cast<int>(std::floor((p.x - hx + ground) * scale)), 0, side);
+            std::clamp(static_cast<int>(std::floor((p.x - hx - frame.min_x) * scale_x)), 0, side);
         const int x1 =
-            std::clamp(static_cast<int>(std::ceil((p.x + hx + ground) * scale)), 0, side);
+            std::clamp(static_cast<int>(std::ceil((p.x + hx - frame.min_x) * scale_x)), 0, side);
         const int y0 =
-            std::clamp(static_cast<int>(std::floor((ground - p.z - hz) * scale)), 0, side);
+            std::clamp(static_cast<int>(std::floor((frame.max_z - p.z - hz) * scale_z)), 0, side);
         const int y1 =
-            std::clamp(static_cast<int>(std::ceil((ground - p.z + hz) * scale)), 0, side);
+            std::clamp(static_cast<int>(std::ceil((frame.max_z - p.z + hz) * scale_z)), 0, side);
         for (int y = y0; y < y1; ++y) {
             for (int x = x0; x < x1; ++x) {
                 for (int c = 0; c < 3; ++c)
@@ -323,6 +349,38 @@ Bytes overview_png(const std::vector<Placed>& placed, float ground) {
         },
         &png, side, side, 3, pixels.data(), side * 3);
     return png;
+}
+
+// The demo region: a row of 16 chunks of 256 m along +x, Westside up to the border street.
+constexpr int region_cells = 16;
+constexpr float region_cell_m = 256.0f;
+constexpr float region_border = 2048.0f;
+constexpr MapFrame region_frame{0.0f, 0.0f, region_cell_m* region_cells, region_cell_m};
+
+// One region cell's placements: a street along x through the middle of the cell, road pieces
+// turned a quarter, towers and blocks on both sides every 32 m (the spawn stands between two
+// pairs, which the camera sees at the start), lamps at the kerb; all well inside the cell.
+std::vector<Placed> region_cell_placements(int cell) {
+    const float west = region_cell_m * static_cast<float>(cell);
+    std::vector<Placed> placed;
+    for (int i = 0; i < 16; ++i)
+        placed.push_back({"road", west + 8.0f + 16.0f * static_cast<float>(i), 128.0f, 1});
+    for (int i = 0; i < 8; ++i) {
+        const float px = west + 16.0f + 32.0f * static_cast<float>(i);
+        placed.push_back({i % 2 == 0 ? "tower" : "block", px, 114.0f, 0});
+        placed.push_back({i % 2 == 0 ? "block" : "tower", px, 142.0f, 2});
+    }
+    for (int i = 0; i < 4; ++i)
+        placed.push_back({"lamp", west + 48.0f + 64.0f * static_cast<float>(i), 124.0f, 0});
+    return placed;
+}
+
+std::vector<Placed> region_placements() {
+    std::vector<Placed> placed;
+    for (int cell = 0; cell < region_cells; ++cell)
+        for (const Placed& p : region_cell_placements(cell))
+            placed.push_back(p);
+    return placed;
 }
 
 struct CityText {
@@ -444,12 +502,17 @@ CityText tour_text() {
 }  // namespace
 
 std::vector<File> overview_images() {
-    return {{"city/overview/demo.png", overview_png(demo_placements(), demo_ground_half_size)},
-            {"city/overview/tour.png", overview_png(tour_placements(), tour_ground_half_size)}};
+    return {{"city/overview/demo.png",
+             overview_png(demo_placements(), city_frame(demo_ground_half_size))},
+            {"city/overview/tour.png",
+             overview_png(tour_placements(), city_frame(tour_ground_half_size))},
+            {"city/overview/demo-region.png", overview_png(region_placements(), region_frame)}};
 }
 
 std::vector<File> demo_city_documents() {
-    return city_documents("", demo_text(), demo_placements());
+    std::vector<File> files = city_documents("", demo_text(), demo_placements());
+    files.push_back(demo_missions_document());
+    return files;
 }
 
 std::vector<File> tour_city_documents() {
@@ -457,32 +520,19 @@ std::vector<File> tour_city_documents() {
 }
 
 std::vector<File> demo_region_documents() {
-    constexpr int cells = 16;  // along +x, one row at z 0..256
-    constexpr float border = 2048.0f;
     constexpr const char* world_id = "demo-region";
     constexpr const char* revision = "r1";
     std::vector<File> files;
     Json chunks = Json::array();
     std::uint32_t id = 4000000;  // clear of the ids the world rules reserve
-    for (int x = 0; x < cells; ++x) {
-        const float west = 256.0f * static_cast<float>(x);
-        // A street along x through the middle of the cell: road pieces turned a quarter,
-        // towers and blocks on both sides, lamps at the kerb; all well inside the cell.
+    for (int x = 0; x < region_cells; ++x) {
+        const float west = region_cell_m * static_cast<float>(x);
         Json placements = Json::array();
-        const auto place = [&](const char* asset, float px, float pz, int quarters) {
+        for (const Placed& p : region_cell_placements(x))
             placements.push_back({{"id", id++},
-                                  {"asset_id", asset},
-                                  {"translation", vec({px, 0.0f, pz})},
-                                  {"yaw_quarters", quarters}});
-        };
-        for (int i = 0; i < 8; ++i)
-            place("road", west + 16.0f + 32.0f * static_cast<float>(i), 128.0f, 1);
-        for (int i = 0; i < 4; ++i) {
-            const float px = west + 32.0f + 64.0f * static_cast<float>(i);
-            place(i % 2 == 0 ? "tower" : "block", px, 114.0f, 0);
-            place(i % 2 == 0 ? "block" : "tower", px, 142.0f, 2);
-            place("lamp", px + 16.0f, 124.0f, 0);
-        }
+                                  {"asset_id", p.asset},
+                                  {"translation", vec({p.x, 0.0f, p.z})},
+                                  {"yaw_quarters", p.quarters}});
         const std::string chunk_id = "c_" + std::to_string(x) + "_0";
         const Json chunk = {{"schema_version", 1},         {"world_id", world_id},
                             {"revision", revision},        {"id", chunk_id},
@@ -500,7 +550,8 @@ std::vector<File> demo_region_documents() {
         // The devserver serves "/api/mvp/chunks/ID" from "chunk_ID.json".
         files.push_back({"chunk_" + chunk_id + ".json", Bytes(body.begin(), body.end())});
     }
-    const float east = 256.0f * cells;
+    const float east = region_frame.max_x;
+    constexpr float border = region_border;
     const Json atlas = {{"schema_version", 1},
                         {"world_id", world_id},
                         {"revision", revision},

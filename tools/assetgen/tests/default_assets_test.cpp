@@ -146,7 +146,8 @@ TEST(DefaultAssets, TourCityHasThreeFarDestinationsAndOverviews) {
     EXPECT_EQ(far, 3u);
     EXPECT_EQ(tour->presentation.destinations.size(), 4u);
     const auto images = assetgen::overview_images();
-    for (const std::string name : {"overview/demo.png", "overview/tour.png"})
+    for (const std::string name :
+         {"overview/demo.png", "overview/tour.png", "overview/demo-region.png"})
         EXPECT_EQ(png_size(find(images, "city/" + name)),
                   (std::pair<std::uint32_t, std::uint32_t>{500, 500}))
             << name;
@@ -165,12 +166,13 @@ TEST(DefaultAssets, DemoCityIsValidAndNamesGeneratedModels) {
     const auto models = assetgen::city_models();
     for (const auto& asset : catalog->assets)
         EXPECT_FALSE(find(models, "city/" + asset.glb).empty()) << asset.glb;
-    // Buildings, ground modules and props, a lit lamp, and towers far enough for boxes.
+    // Buildings, ground modules and props (the mission sites' doors and terminals are signs), a
+    // lit lamp, and towers far enough for boxes.
     std::set<std::string> kinds;
     for (const auto& visual : presentation->assets)
         kinds.insert(visual.kind);
     EXPECT_EQ(kinds, (std::set<std::string>{"building", "foliage", "furniture", "lamp", "plaza",
-                                            "road", "tree"}));
+                                            "road", "sign", "tree"}));
     const auto* lamp = presentation->asset("lamp");
     ASSERT_NE(lamp, nullptr);
     EXPECT_TRUE(lamp->light.has_value());

@@ -14,11 +14,13 @@ constexpr float kTraction = 10.0f;
 // A player's position is its body's centre, where the avatar's hips are: 0.8 m above the street
 // its feet stand on (the client hangs the avatar model that far below the position).
 constexpr float kStandingHeight = 0.8f;
+// The rules library takes a player's position as the point 0.85 m above the feet.
+constexpr float kReportedHeight = 0.85f;
 
-protocol::entity_state::Transform placed(float x, float z, float yaw) {
+protocol::entity_state::Transform placed(float x, float z, float yaw, float ground = 0.0f) {
     // A turn by `yaw` about +Y, as x, y, z, w.
-    return protocol::entity_state::Transform{x, kStandingHeight,   z, 0, std::sin(yaw / 2),
-                                             0, std::cos(yaw / 2), 1, 1, 1};
+    return protocol::entity_state::Transform{x, ground + kStandingHeight, z, 0, std::sin(yaw / 2),
+                                             0, std::cos(yaw / 2),        1, 1, 1};
 }
 
 }  // namespace
@@ -47,9 +49,24 @@ bool GameSession::receive(std::span<const std::uint8_t> frame) {
     if (message->payload) {
         if (auto* input = std::get_if<protocol::ClientInput>(&*message->payload)) {
             input_ = *input;
-            input_tick_ = tick_;
+            // An input without a stamp (the client's zeroed stale input) acknowledges nothing:
+            // the acknowledgement stays with the newest stamped input and keeps counting ticks.
+            if (input->client_time_ms != 0) {
+                ack_ms_ = input->client_time_ms;
+                input_tick_ = tick_;
+            }
+            in_world_ = true;
         } else if (auto* command = std::get_if<protocol::ClientCommand>(&*message->payload)) {
             travel(*command);
+            mission_command(*command);
+        } else if (auto* action = std::get_if<protocol::ArcadeAction>(&*message->payload);
+                   action && games_) {
+            const protocol::ArcadeFeedback reply = games_->answer(*action, homes_);
+            // One line per answer, so a run against the games panel can be followed.
+            std::printf("GAMES_REPLY request=%s accepted=%s code=%s\n", reply.request_id.c_str(),
+                        reply.accepted ? "true" : "false", reply.code.c_str());
+            std::fflush(stdout);
+            outgoing_.push_back(protocol::ServerMessage{reply}.encode_to_vec());
         } else if (auto* home = std::get_if<protocol::HomeRequest>(&*message->payload)) {
             const protocol::HomeFeedback reply = homes_.answer(player_id_, *home);
             // One line per answer, so a run against the panel can be followed from outside.
@@ -84,7 +101,12 @@ protocol::EntityState GameSession::local_player(const WorldScript& script) const
     protocol::EntityState player;
     player.id = player_id_;
     player.name = "Player";
-    player.transform = placed(x_, z_, 0);
+    player.transform = placed(x_, z_, 0, ground_);
+    if (stage_feet_) {
+        player.transform->x = stage_feet_->x;
+        player.transform->y = stage_feet_->y + kStandingHeight;
+        player.transform->z = stage_feet_->z;
+    }
     player.render = protocol::entity_state::Render{script.player_render.value_or(render_)};
     player.animation_state = !moving ? "Idle" : input_.run ? "Run" : "Walk";
     player.shot = script.player_shot;
@@ -94,8 +116,8 @@ protocol::EntityState GameSession::local_player(const WorldScript& script) const
 protocol::EntityState GameSession::walker(float step_seconds) {
     walker_angle_ =
         std::fmod(walker_angle_ + kWalkerSpeed / kWalkerRadius * step_seconds, 6.2831853f);
-    const float x = kWalkerRadius * std::sin(walker_angle_);
-    const float z = kWalkerCentreZ - kWalkerRadius * std::cos(walker_angle_);
+    const float x = spawn_.first + kWalkerRadius * std::sin(walker_angle_);
+    const float z = spawn_.second + kWalkerCentreZ - kWalkerRadius * std::cos(walker_angle_);
     protocol::EntityState walker;
     walker.id = kWalkerId;
     walker.name = "Walker";
@@ -109,7 +131,7 @@ protocol::EntityState GameSession::walker(float step_seconds) {
 protocol::PlayerMotion GameSession::motion() const {
     protocol::PlayerMotion motion;
     motion.player_id = player_id_;
-    motion.ack_ms = input_.client_time_ms;
+    motion.ack_ms = ack_ms_;
     motion.ack_ticks = static_cast<std::uint32_t>(tick_ - input_tick_);
     motion.walk_speed = kWalkSpeed;
     motion.run_speed = kRunSpeed;
@@ -152,6 +174,35 @@ void GameSession::add_environment(protocol::WorldUpdate& update) const {
     update.weather_policy = std::move(policy);
 }
 
+void GameSession::add_games(protocol::WorldUpdate& update, float step_seconds) {
+    const auto dt = static_cast<std::uint64_t>(std::lround(step_seconds * 1000.0f));
+    GamesFrame frame = games_->step(dt, {x_, kReportedHeight, z_}, input_, homes_);
+    for (protocol::ServerMessage& message : frame.messages) {
+        if (const auto* event = std::get_if<protocol::RoundEvent>(&*message.payload)) {
+            // One line per phase, so a run against the client can be timed from outside.
+            std::printf("GAMES_PHASE round=%s phase=%d game=%s\n", event->round_id.c_str(),
+                        event->phase, frame.round ? frame.round->game_id.c_str() : "");
+            std::fflush(stdout);
+        }
+        outgoing_.push_back(message.encode_to_vec());
+    }
+    if (frame.move_player) {
+        x_ = frame.move_player->x;
+        z_ = frame.move_player->z;
+    }
+    stage_feet_ = frame.player_feet;
+    update.entities = bot_entities(frame, player_id_);
+    update.round_state = std::move(frame.round);
+    update.arcade = std::move(frame.venue);
+    update.game_state_json = std::move(frame.view_json);
+}
+
+void GameSession::start_at(std::pair<float, float> spawn) {
+    spawn_ = spawn;
+    x_ = spawn.first;
+    z_ = spawn.second;
+}
+
 void GameSession::walk(std::vector<GroundPath> path, float speed, float wait_seconds) {
     path_ = std::move(path);
     path_speed_ = speed;
@@ -190,9 +241,15 @@ protocol::WorldUpdate GameSession::next_update(float step_seconds, const WorldSc
         }
     }
 
+    std::vector<protocol::EntityState> mission_entities = step_missions(step_seconds);
+
     protocol::WorldUpdate update;
-    update.entities.push_back(local_player(script));
-    if (walker_) {
+    if (games_ && in_world_)
+        add_games(update, step_seconds);
+    update.entities.insert(update.entities.begin(), local_player(script));
+    const bool walker_replaced = std::ranges::any_of(
+        update.entities, [](const protocol::EntityState& e) { return e.id == kWalkerId; });
+    if (walker_ && !walker_replaced) {
         update.entities.push_back(walker(step_seconds));
     }
     if (traffic_) {
@@ -200,6 +257,8 @@ protocol::WorldUpdate GameSession::next_update(float step_seconds, const WorldSc
             update.entities.push_back(std::move(vehicle));
     }
     update.entities.insert(update.entities.end(), script.entities.begin(), script.entities.end());
+    for (protocol::EntityState& entity : mission_entities)
+        update.entities.push_back(std::move(entity));
     update.motion.push_back(motion());
     update.server_tick = tick_;
     update.server_time_ms = tick_ * 1000 / 60;

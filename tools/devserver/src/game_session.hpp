@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "chat_replies.hpp"
+#include "city_games.hpp"
 #include "devserver/server.hpp"
 #include "home_ledger.hpp"
 #include "kovali/protocol/velthorium.hpp"
+#include "mission_host.hpp"
 #include "traffic.hpp"
 
 namespace devserver {
@@ -51,6 +53,13 @@ class GameSession {
         destinations_ = std::move(places);
     }
 
+    // From now on the session runs the city games for its player.
+    void enable_games(GamesOptions options) { games_.emplace(std::move(options), player_id_); }
+    const CityGames* games() const { return games_ ? &*games_ : nullptr; }
+    // From now on the session runs missions, the shop, the crew and jobs for the player.
+    void host_missions(MissionSetup setup) { missions_.emplace(player_id_, std::move(setup)); }
+    const MissionHost* missions() const { return missions_ ? &*missions_ : nullptr; }
+
     // The first frame of a session: the ConnectionAck naming the player's entity.
     std::vector<std::uint8_t> welcome() const;
     // Takes one binary frame from the client; false when it is no valid ClientMessage. Chat
@@ -64,6 +73,8 @@ class GameSession {
     // The same snapshot as a message.
     protocol::WorldUpdate next_update(float step_seconds, const WorldScript& script = {});
 
+    // The player and the walker's loop start around this ground point instead of the origin.
+    void start_at(std::pair<float, float> spawn);
     // From now on the player follows the path instead of its input (see `Options::walk`).
     void walk(std::vector<GroundPath> path, float speed, float wait_seconds);
 
@@ -78,15 +89,23 @@ class GameSession {
     protocol::EntityState walker(float step_seconds);
     protocol::PlayerMotion motion() const;
     void add_environment(protocol::WorldUpdate& update) const;
+    void add_games(protocol::WorldUpdate& update, float step_seconds);
+    // The missions host's part of one update (game_session_missions.cpp).
+    std::vector<MissionHost::Other> others() const;
+    void mission_command(const protocol::ClientCommand& command);
+    std::vector<protocol::EntityState> step_missions(float step_seconds);
 
     std::uint32_t player_id_;
     std::string render_;  // the player's render asset
     bool walker_;
     std::optional<Environment> environment_;
     protocol::ClientInput input_;
-    std::uint64_t input_tick_ = 0;  // the tick at which the newest input arrived
+    std::uint32_t ack_ms_ = 0;      // the client_time_ms of the newest stamped input
+    std::uint64_t input_tick_ = 0;  // the tick at which that input arrived
     float x_ = 0.0f;
     float z_ = 0.0f;
+    float ground_ = 0.0f;  // the height the player's feet stand at
+    std::pair<float, float> spawn_{0.0f, 0.0f};
     // Radians along the loop; it starts beside the spawn, not in line with it.
     float walker_angle_ = 1.5707963f;
     std::uint64_t tick_ = 0;
@@ -99,6 +118,10 @@ class GameSession {
     bool walking_ = false;  // along the path, not yet at its end
     std::vector<std::vector<std::uint8_t>> outgoing_;
     std::unordered_map<std::string, std::pair<float, float>> destinations_;
+    std::optional<CityGames> games_;  // runs from the player's first input on
+    bool in_world_ = false;
+    std::optional<kovali_gameplay::Vec3> stage_feet_;  // the player's body in a running game
+    std::optional<MissionHost> missions_;
 };
 
 }  // namespace devserver

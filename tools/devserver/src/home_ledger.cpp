@@ -122,4 +122,17 @@ protocol::HomeFeedback HomeLedger::answer(std::uint32_t player,
     return reply;
 }
 
+HomeLedger::Credit HomeLedger::credit(const std::string& transaction_id, std::int64_t amount) {
+    if (const auto paid = credits_.find(transaction_id); paid != credits_.end()) {
+        Credit again = paid->second;
+        again.replayed = true;
+        return again;
+    }
+    balance_ += amount;
+    ++wallet_revision_;
+    const Credit paid{amount, balance_, wallet_revision_, false};
+    credits_.emplace(transaction_id, paid);
+    return paid;
+}
+
 }  // namespace devserver

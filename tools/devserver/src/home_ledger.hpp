@@ -19,6 +19,18 @@ class HomeLedger {
     // The reply to one home request of `player`.
     protocol::HomeFeedback answer(std::uint32_t player, const protocol::HomeRequest& request);
 
+    // A payment into the wallet under a transaction id; the same id again pays nothing and
+    // gives the first payment's figures, marked replayed.
+    struct Credit {
+        std::int64_t amount = 0;
+        std::int64_t balance = 0;  // after the payment
+        std::uint64_t wallet_revision = 0;
+        bool replayed = false;
+    };
+    Credit credit(const std::string& transaction_id, std::int64_t amount);
+    std::int64_t balance() const { return balance_; }
+    std::uint64_t wallet_revision() const { return wallet_revision_; }
+
     struct Parcel {
         std::string id;
         std::string label;
@@ -42,6 +54,7 @@ class HomeLedger {
     std::vector<Parcel> owned_;
     std::string primary_;
     std::map<std::string, Receipt> receipts_;  // by purchase request id
+    std::map<std::string, Credit> credits_;    // by transaction id
 };
 
 }  // namespace devserver

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "devserver/server.hpp"
+#include "kovali/gameplay/kind.hpp"
+#include "kovali/gameplay/rules_voice.hpp"
 
 namespace {
 
@@ -63,7 +65,42 @@ int main(int argc, char** argv) {
                    "Serve this chunk once with a wrong digest (for example c_2_0)");
     app.add_flag("--log-chunks", options.log_chunks,
                  "Print a CHUNK line for every chunk document served");
+    bool games = false;
+    std::optional<std::string> game;
+    devserver::GamesOptions game_options;
+    app.add_flag("--games", games, "Run the city games on the demo schedule");
+    app.add_option("--game", game,
+                   "Start a round of this city game (a catalogue id) as soon as the player is in "
+                   "the world, the player enrolled; later rounds on a short schedule");
+    app.add_flag("--game-announced", game_options.announce_game,
+                 "Announce the --game round for the player to join instead of enrolling it");
+    app.add_option("--game-seed", game_options.seed, "The seed of the --game round");
+    app.add_option("--game-places", game_options.places, "Players and bots in a round")
+        ->check(CLI::Range(1, 16));
+    std::string game_rules;
+    app.add_option(
+        "--game-rules", game_rules,
+        "The clients' spoken rules manifest: each countdown lasts the game's clip + 7 s");
+    app.add_option("--mission", options.mission,
+                   "As a test server, agree to start this mission away from its terminal");
     CLI11_PARSE(app, argc, argv);
+    if (!game_rules.empty()) {
+        auto manifest = kovali_gameplay::RulesManifest::parse(read_file(game_rules));
+        if (!manifest) {
+            std::fprintf(stderr, "devserver: --game-rules %s: %s\n", game_rules.c_str(),
+                         manifest.error().c_str());
+            return 2;
+        }
+        game_options.rules = std::move(*manifest);
+    }
+    if (game && !kovali_gameplay::Kind::from_id(*game)) {
+        std::fprintf(stderr, "devserver: --game %s is no city game\n", game->c_str());
+        return 2;
+    }
+    if (games || game) {
+        game_options.game = game;
+        options.games = game_options;
+    }
     if (walk.size() % 2 != 0) {
         std::fprintf(stderr, "devserver: --walk takes pairs of X Z\n");
         return 2;

@@ -20,9 +20,11 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "content_spawn.hpp"
 #include "game_session.hpp"
 
 #include "server_impl.hpp"
+#include "world_clock.hpp"
 
 namespace devserver {
 namespace {
@@ -182,9 +184,15 @@ std::unordered_map<std::string, std::pair<float, float>> destinations(
 template <class Ws>
 asio::awaitable<void> game(Server::Impl& server, Ws& ws) {
     GameSession game(1, server.options.player_render, server.options.walker,
-                     server.options.environment, server.options.spoken_chat,
-                     server.options.traffic);
+                     environment_after(server.options.environment,
+                                       std::chrono::steady_clock::now() - server.started),
+                     server.options.spoken_chat, server.options.traffic);
     game.set_destinations(destinations(server.options.content));
+    game.start_at(content_spawn(server.options.content));
+    if (server.options.games)
+        game.enable_games(*server.options.games);
+    if (auto missions = mission_setup(server.options.content, server.options.mission))
+        game.host_missions(std::move(*missions));
     game.walk(server.options.walk, server.options.walk_speed,
               std::chrono::duration<float>(server.options.walk_wait).count());
     Faults faults = server.current_faults();

@@ -7,7 +7,7 @@
 
 #include "chat_replies.hpp"
 #include "game_session.hpp"
-#include "kovali/muse/profile.hpp"
+#include "kovali/companion/profile.hpp"
 
 namespace {
 

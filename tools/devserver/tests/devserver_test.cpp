@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "devserver/server.hpp"
 #include "http_client.hpp"
@@ -167,6 +168,40 @@ TEST_F(Devserver, GameSessionAcknowledgesThenStreamsSnapshotsFromInput) {
     EXPECT_EQ(seen[0], protocol::ClientMessage{input}.encode_to_vec());
 }
 
+// The hour of the first world update of a session opened now.
+float session_hour(const devserver::Server& server) {
+    const std::string url = "ws" + server.origin().substr(4) + "/ws?world=mvp-city";
+    for (const protocol::ServerMessage& message :
+         run_async(session_messages(url, 4, std::nullopt))) {
+        const auto* update =
+            message.payload ? std::get_if<protocol::WorldUpdate>(&*message.payload) : nullptr;
+        if (update != nullptr && update->environment_presentation)
+            return update->environment_presentation->time_of_day_hours;
+    }
+    ADD_FAILURE() << "no world update with the environment";
+    return -1.0f;
+}
+
+// A reconnecting player finds the world's hour, not the server's starting hour again.
+TEST(DevserverDay, EverySessionFindsTheHourTheServersDayHasReached) {
+    devserver::Options options;
+    options.content = content_folder();
+    options.snapshot_period = std::chrono::milliseconds(10);
+    devserver::Environment environment;
+    environment.hour = 23.5f;
+    environment.day_length_seconds = 24.0f;  // an hour a second
+    options.environment = environment;
+    auto server = devserver::Server::start(std::move(options));
+    ASSERT_TRUE(server.has_value()) << server.error();
+    const float first = session_hour(**server);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const float second = session_hour(**server);
+    // Past midnight: from about 23.5 to about 1.0.
+    EXPECT_NEAR(first, 23.5f, 0.5f);
+    EXPECT_GT(second, 0.7f);
+    EXPECT_LT(second, 2.5f);
+}
+
 TEST_F(Devserver, MalformedFrameFault) {
     server_->set_faults(devserver::Faults{.ws_malformed_frame = true});
     auto frames = run_async([this]() -> asio::awaitable<std::vector<Bytes>> {
@@ -250,6 +285,33 @@ TEST(DevserverPortal, JoinAdmitsIssuedAccessTokensAndPlaysScriptedReplies) {
     ASSERT_EQ(requests.size(), 5u);
     EXPECT_EQ(requests[0].path, "/api/game/join");
     EXPECT_EQ(requests[0].authorization, "Bearer " + access);
+}
+
+// A test server naming a mission hosts missions in a city that lists none: the session's
+// mission feed carries a site for that mission; without it no feed is sent at all.
+TEST(DevserverMissions, ATestMissionGetsASiteInTheFeed) {
+    for (const bool named : {true, false}) {
+        devserver::Options options;
+        options.content = content_folder();
+        options.snapshot_period = std::chrono::milliseconds(10);
+        options.mission = named ? "ghost_grid" : "";
+        auto server = devserver::Server::start(std::move(options));
+        ASSERT_TRUE(server.has_value()) << server.error();
+        const std::string url = "ws" + (*server)->origin().substr(4) + "/ws?world=mvp-city";
+        std::vector<protocol::MissionUpdate> feed;
+        for (const protocol::ServerMessage& m : run_async(session_messages(url, 12, {})))
+            if (const auto* u =
+                    m.payload ? std::get_if<protocol::MissionUpdate>(&*m.payload) : nullptr)
+                feed.push_back(*u);
+        if (!named) {
+            EXPECT_TRUE(feed.empty());
+            continue;
+        }
+        ASSERT_FALSE(feed.empty());
+        ASSERT_EQ(feed[0].sites.size(), 1u);
+        EXPECT_EQ(feed[0].sites[0].mission_id, "ghost_grid");
+        EXPECT_EQ(feed[0].sites[0].title, "Ghost Grid");
+    }
 }
 
 }  // namespace

@@ -118,6 +118,22 @@ TEST(GameSession, TheLocalPlayerCarriesMotionAndAnimationNames) {
     EXPECT_EQ(find(session.next_update(0.05f), 7)->animation_state, "Run");
 }
 
+TEST(GameSession, AnUnstampedInputKeepsTheLastAcknowledgement) {
+    GameSession session(7, "vrms/default_female.vrm");
+    protocol::ClientInput input;
+    input.move_z = -1;
+    input.client_time_ms = 5000;
+    ASSERT_TRUE(session.receive(protocol::ClientMessage{input}.encode_to_vec()));
+    (void)session.next_update(0.05f);
+    // The client's stale input goes out zeroed, its stamp too: the player stops, and the
+    // acknowledgement still names the stamped input, ticks counted from it.
+    ASSERT_TRUE(session.receive(protocol::ClientMessage{protocol::ClientInput{}}.encode_to_vec()));
+    const protocol::WorldUpdate update = session.next_update(0.05f);
+    EXPECT_EQ(find(update, 7)->animation_state, "Idle");
+    EXPECT_EQ(update.motion[0].ack_ms, 5000u);
+    EXPECT_EQ(update.motion[0].ack_ticks, 6u);
+}
+
 TEST(GameSession, TravelMovesThePlayerToAKnownDestination) {
     GameSession session(7, "vrms/default_female.vrm");
     session.set_destinations({{"east_gate", {1100.0f, 6.0f}}});

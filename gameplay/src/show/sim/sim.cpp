@@ -41,9 +41,20 @@ std::vector<Prop> solid_props(const Live& live, std::uint64_t t, Vec3 origin) {
     return out;
 }
 
+std::vector<std::uint32_t> numbered(std::uint32_t count) {
+    std::vector<std::uint32_t> ids(count);
+    for (std::uint32_t i = 0; i < count; ++i)
+        ids[i] = i + 1;
+    return ids;
+}
+
 }  // namespace
 
 Sim::Sim(Kind kind, std::uint64_t seed, std::uint32_t count, const games::Registry& registry)
+    : Sim(kind, seed, numbered(count), registry) {}
+
+Sim::Sim(Kind kind, std::uint64_t seed, std::span<const std::uint32_t> ids,
+         const games::Registry& registry)
     : session(kind, "sim", kind.is_arena() ? kArenaOrigin : kOrigin, seed, registry),
       origin(session.origin) {
     if (session.live)
@@ -55,11 +66,11 @@ Sim::Sim(Kind kind, std::uint64_t seed, std::uint32_t count, const games::Regist
         sites.push_back({origin.x + std::cos(a) * r, 1.0f, origin.z + std::sin(a) * r});
     }
     session.set_sites(sites);
-    for (std::uint32_t id = 1; id <= count; ++id) {
+    for (const std::uint32_t id : ids) {
         if (!session.enrol(id))
             fatal("assertion failed: session.enrol(id)");
     }
-    for (std::uint32_t id = 1; id <= count; ++id) {
+    for (const std::uint32_t id : ids) {
         if (!session.live && !arena())
             fatal("show game");
         const Vec3 p = arena() ? arena::start_spot(session, id) : *session.spawn_point(id);

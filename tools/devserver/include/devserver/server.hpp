@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "devserver/games.hpp"
 #include "devserver/portal.hpp"
 #include "kovali/protocol/velthorium.hpp"
 
@@ -98,7 +99,7 @@ struct WorldScript {
 
 // The day and weather the server sends in every world update.
 struct Environment {
-    float hour = 12.0f;  // at the session's start; runs on with the day cycle
+    float hour = 12.0f;  // at the server's start; runs on with the day cycle for every session
     float day_length_seconds = 1800.0f;
     bool atmospheric_lighting = true;
     bool day_night = true;
@@ -160,6 +161,11 @@ struct Options {
     // Prints "CHUNK id=... at=SECONDS intact=true|false" on standard output for every chunk
     // document served, SECONDS counted from the server's start.
     bool log_chunks = false;
+    // Runs the city games in every game session: a round schedule, or the round a test names.
+    std::optional<GamesOptions> games;
+    // As a test server: a start of this mission is agreed away from any terminal (the client's
+    // diagnostic mission start); empty agrees none.
+    std::string mission;
 };
 
 class Server {

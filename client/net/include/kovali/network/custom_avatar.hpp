@@ -3,7 +3,7 @@
 #include <string>
 
 #include "kovali/animation_data/animation_data.hpp"
-#include "kovali/muse/face_spec.hpp"
+#include "kovali/companion/face_spec.hpp"
 
 namespace kovali::network {
 

@@ -112,6 +112,9 @@ class Renderer {
 
     std::uint32_t window_width() const;
     std::uint32_t window_height() const;
+    // Gives the window image the window's drawable size when the window was resized; false
+    // when the new image cannot be made (the old one is kept).
+    bool follow_window_size();
 
   private:
     struct Impl;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <vector>
 
 #include "kovali/gameplay/kind.hpp"
@@ -60,6 +61,9 @@ class Sim {
     // arena game at their start spots. A broken setup (a kind that is neither, with players;
     // more than sixteen players) is a programming error and stops the program.
     Sim(Kind kind, std::uint64_t seed, std::uint32_t count,
+        const games::Registry& registry = games::registry());
+    // The same for the players with these ids, in this order (a host's own player ids).
+    Sim(Kind kind, std::uint64_t seed, std::span<const std::uint32_t> ids,
         const games::Registry& registry = games::registry());
 
     // Steps until no player is in play or the play time + 1 s has passed.

@@ -50,7 +50,9 @@ inline constexpr float lamp_head_emissive_strength = 4.0f;
 // The city module models under the asset root ("city/...").
 [[nodiscard]] std::vector<File> city_models();
 
-inline constexpr float demo_ground_half_size = 600.0f;
+// Just beyond the far skyline, so that the overview picture, which spans the ground, frames the
+// city rather than empty ground.
+inline constexpr float demo_ground_half_size = 432.0f;
 inline constexpr float tour_ground_half_size = 1200.0f;
 
 // The demo city the devserver serves: "catalog.json", "city.json" and "presentation.json";
@@ -62,8 +64,9 @@ inline constexpr float tour_ground_half_size = 1200.0f;
 // the crossing where the player starts and three more over 1,000 m away.
 [[nodiscard]] std::vector<File> tour_city_documents();
 
-// The 500 x 500 overview pictures of both cities, "city/overview/demo.png" and
-// "city/overview/tour.png" under the asset root.
+// The 500 x 500 overview pictures of both cities and of the demo region,
+// "city/overview/demo.png", "city/overview/tour.png" and "city/overview/demo-region.png" under
+// the asset root, each spanning the ground the city map puts on its edges.
 [[nodiscard]] std::vector<File> overview_images();
 
 // The demo regional world: "catalog.json", "atlas.json" (two regions, Westside and Eastport,

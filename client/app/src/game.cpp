@@ -1,0 +1,285 @@
+#include "kovali/app/game.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <fmt/format.h>
+
+#include <engine/asset/asset_plugin.hpp>
+#include <engine/defaults/default_plugins.hpp>
+#include <engine/render/render_plugin.hpp>
+#include <engine/transform/transform_plugin.hpp>
+#include <engine/vrm/vrm_plugin.hpp>
+#include <engine/window/window_plugin.hpp>
+
+#include "client_core/asset_root.hpp"
+#include "client_core/prediction.hpp"
+#include "kovali/app/crash_handling.hpp"
+#include "kovali/app/network_setup.hpp"
+#include "kovali/app/preload.hpp"
+#include "kovali/app/render_startup.hpp"
+#include "kovali/app/settings.hpp"
+#include "kovali/app/setup.hpp"
+#include "kovali/app/smoke_system.hpp"
+#include "kovali/avatars/avatar_animate.hpp"
+#include "kovali/avatars/avatar_lips.hpp"
+#include "kovali/avatars/avatar_prepare.hpp"
+#include "kovali/avatars/avatar_springs.hpp"
+#include "kovali/chat/audio_source.hpp"
+#include "kovali/chat/chat_plugin.hpp"
+#include "kovali/city/anime_look.hpp"
+#include "kovali/city/chunk_residency.hpp"
+#include "kovali/city/city_mips.hpp"
+#include "kovali/city/city_stream.hpp"
+#include "kovali/city/city_streaming.hpp"
+#include "kovali/city/city_visuals.hpp"
+#include "kovali/city/facade.hpp"
+#include "kovali/city/foliage_reshape.hpp"
+#include "kovali/city/surface_detail.hpp"
+#include "kovali/city/vegetation_visuals.hpp"
+#include "kovali/companion/face_spec.hpp"
+#include "kovali/companion/muse.hpp"
+#include "kovali/companion/muse_plugin.hpp"
+#include "kovali/companion/muse_widget.hpp"
+#include "kovali/companion/npc.hpp"
+#include "kovali/companion/npc_plugin.hpp"
+#include "kovali/controls/camera.hpp"
+#include "kovali/controls/controls.hpp"
+#include "kovali/controls/mouse_look.hpp"
+#include "kovali/environment/sky.hpp"
+#include "kovali/environment/weather_visuals.hpp"
+#include "kovali/games/arena_visuals.hpp"
+#include "kovali/games/city_games.hpp"
+#include "kovali/games/game_narration.hpp"
+#include "kovali/games/show_visuals.hpp"
+#include "kovali/games/street_fight_visuals.hpp"
+#include "kovali/homes/homes_panel.hpp"
+#include "kovali/hud/city_map.hpp"
+#include "kovali/hud/city_navigation.hpp"
+#include "kovali/hud/game_hud.hpp"
+#include "kovali/hud/hud_panels.hpp"
+#include "kovali/hud/hud_visibility.hpp"
+#include "kovali/hud/status_line.hpp"
+#include "kovali/missions/city_hack_visuals.hpp"
+#include "kovali/missions/jobs.hpp"
+#include "kovali/missions/mission_visuals.hpp"
+#include "kovali/missions/traversal_visuals.hpp"
+#include "kovali/platform/executable_path.hpp"
+#include "kovali/portal/origin_folders.hpp"
+#include "kovali/radio/audio_source.hpp"
+#include "kovali/radio/radio.hpp"
+#include "kovali/text/utf8.hpp"
+#include "kovali/vehicles/air_taxi.hpp"
+#include "kovali/vehicles/vehicle_audio.hpp"
+#include "kovali/vehicles/vehicles.hpp"
+#include "kovali/vehicles/vehicles_systems.hpp"
+#include "kovali/weapons/vitals_hud.hpp"
+#include "kovali/weapons/weapons.hpp"
+#include "kovali/world/portable_mesh_buffers.hpp"
+#include "kovali/world/world_environment.hpp"
+#include "kovali/world/world_interpolate.hpp"
+#include "kovali/world/world_receive.hpp"
+#include "kovali/world/world_state.hpp"
+#include "video_driver.hpp"
+
+namespace kovali::game {
+
+namespace ecs = engine::ecs;
+namespace app = engine::app;
+
+namespace {
+
+// A path as text for the engine: unrepresentable bytes become U+FFFD.
+std::string path_text(const std::filesystem::path& path) {
+    return text::decode_lossy(path.string());
+}
+
+// The network thread, started on a full copy of the configuration.
+network::Bridge start_network(const Config& config) {
+    auto setup = network_setup(config);
+    if (!setup)
+        crash_handling::fatal("Invalid server address: " + setup.error());
+    auto bridge = network::Bridge::start(std::move(*setup));
+    if (!bridge)
+        crash_handling::fatal(bridge.error());
+    return std::move(*bridge);
+}
+
+// The error with its category and number, for a report that must say what the system refused.
+std::string debug_text(const std::error_code& error) {
+    return fmt::format("{} ({} error {})", error.message(), error.category().name(), error.value());
+}
+
+}  // namespace
+
+std::filesystem::path prepare_avatar_cache(std::string_view origin) {
+    auto folder = portal_client::cache_root_for_origin(origin);
+    const std::expected<void, std::error_code> made =
+        folder ? portal_client::prepare_cache(*folder) : std::unexpected(folder.error());
+    if (!made)
+        crash_handling::fatal("Cannot create private avatar cache: " + debug_text(made.error()));
+    return std::move(*folder);
+}
+
+void register_asset_sources(app::App& app, const std::filesystem::path& avatar_cache) {
+    engine::asset::register_asset_source(app, "user-avatar", path_text(avatar_cache));
+}
+
+void insert_resources(app::App& app, Config config, std::optional<network::Bridge> bridge,
+                      avatar::Library library, muse::Faces faces,
+                      std::optional<RadioConnection> radio) {
+    app.insert_resource(crash_handling::render_error_handler());
+    app.insert_resource(Settings(std::move(config)));
+    if (radio)
+        app.insert_resource(std::move(*radio));
+    if (bridge)
+        app.insert_resource(std::move(*bridge));
+    app.insert_resource(std::move(library));
+    app.insert_resource(std::move(faces));
+    app.init_resource<Muse>();
+    app.insert_resource(WorldState{});
+    app.insert_resource(EnvironmentModelState{});
+    app.init_resource<EnvironmentState>();
+    app.insert_resource(city_stream::CityStream{});
+    app.insert_resource(world_chunks::WorldChunks{});
+    app.init_resource<city_stream::CityAssets>();
+    app.insert_resource(Navigation{});
+    app.insert_resource(NpcUi{});
+    app.add_message<NpcEvent>();
+    app.init_resource<prediction::LocalPrediction>();
+    app.init_resource<Smoke>();
+    app.init_resource<PanelFocus>();
+    app.init_resource<MouseLook>();
+    app.insert_resource(Orbit{});
+    app.init_resource<Aim>();
+    app.init_resource<CameraRig>();
+    app.init_resource<Vehicles>();
+    app.insert_resource(engine::render::ClearColor{{0.43F, 0.62F, 0.78F, 1.0F}});
+}
+
+void add_default_plugins(app::App& app, const std::filesystem::path& asset_root) {
+    engine::window::WindowPlugin window;
+    window.primary_window->title = window_title;
+    window.primary_window->resolution = {window_width, window_height, 1.0f, std::nullopt};
+    engine::asset::AssetPlugin assets;
+    assets.file_path = path_text(asset_root);
+    app.add_plugins(engine::DefaultPlugins{}.set(std::move(window)).set(std::move(assets)));
+    app.add_plugins(engine::render::RenderPlugin{});
+}
+
+// The feature plugins in their fixed order; the rest join here as their features land.
+void add_feature_plugins(app::App& app) {
+    app.add_plugins(WorldReceivePlugin{});
+    app.add_plugins(engine::vrm::VrmPlugin{});
+    app.add_plugins(PortableMeshBuffers{});
+    app.add_plugins(city_textures::CityTextureMipPlugin{});
+    app.add_plugins(city_visuals::CityVisualsPlugin{});
+    app.add_plugins(sky::EnvironmentPlugin{});
+    app.add_plugins(weather_visuals::WeatherVisualsPlugin{});
+    app.add_plugins(vegetation_visuals::VegetationVisualsPlugin{});
+    app.add_plugins(hud_visibility::HudVisibilityPlugin{});
+    app.add_plugins(NpcPlugin{});
+    app.add_plugins(MusePlugin{});
+    app.add_plugins(ChatPlugin{});
+    app.add_plugins(game_hud::GameHudPlugin{});
+    app.add_plugins(city_navigation::CityNavigationPlugin{});
+    // The rules narration joins before the radio.
+    app.add_plugins(GameNarrationPlugin{});
+    app.add_plugins(CityRadioPlugin{});
+    app.add_plugins(CityGamesPlugin{});
+    app.add_plugins(ArenaVisualsPlugin{});
+    app.add_plugins(ShowVisualsPlugin{});
+    app.add_plugins(HomesPlugin{});
+    app.add_plugins(TraversalVisualsPlugin{});
+    app.add_plugins(CityHackVisualsPlugin{});
+    app.add_plugins(StreetFightVisualsPlugin{});
+    app.add_plugins(weapons::WeaponsPlugin{});
+    app.add_plugins(vitals_hud::VitalsHudPlugin{});
+    app.add_plugins(JobsPlugin{});
+    app.add_plugins(MissionVisualsPlugin{});
+    app.add_plugins(facade::FacadePlugin{});
+    app.add_plugins(anime_look::AnimeLookPlugin{});
+    app.add_plugins(foliage::FoliagePlugin{});
+    app.add_plugins(surface_detail::SurfaceDetailPlugin{});
+    app.add_plugins(AirTaxiPlugin{});
+}
+
+void register_audio_sources(app::App& app) {
+    pcm_stream::register_audio_source(app);
+    radio::register_audio_source(app);
+}
+
+void add_systems(app::App& app) {
+    app.add_systems(app::Startup, ecs::chain(ecs::system<&crash_handling::inject_renderer_error>(),
+                                             ecs::system<&configure_light_clustering>(),
+                                             ecs::system<&setup>(), ecs::system<&vehicles::setup>(),
+                                             ecs::system<&vehicle_audio::setup>()));
+    app.add_systems(
+        app::Update,
+        ecs::chain(ecs::system<&vehicles::sync>(), ecs::system<&vehicles::prepare>(),
+                   ecs::system<&vehicles::animate>(), ecs::system<&vehicle_audio::update>(),
+                   ecs::system<&vehicle_audio::air_update>(), ecs::system<&world::interpolate>(),
+                   ecs::system<&world::update_environment>(), ecs::system<&world_chunks::update>(),
+                   ecs::system<&city_stream::update>(), ecs::system<&avatar::prepare>(),
+                   ecs::system<&muse::render>(), ecs::system<&avatar::animate>(),
+                   ecs::system<&avatar::lips>(), ecs::system<&controls>(),
+                   ecs::system<&mouse_look_pointer>(), ecs::system<&camera>(), ecs::system<&hud>(),
+                   ecs::system<&smoke::smoke>()));
+    // The springs swing what propagation placed; the set is named here so that the order holds
+    // in any assembly, with or without the transform plugin.
+    app.configure_sets(app::PostUpdate, ecs::set<engine::transform::TransformPropagateSet>());
+    app.add_systems(
+        app::PostUpdate,
+        ecs::system<&avatar::springs>().after<engine::transform::TransformPropagateSet>());
+    // After every update system that may open a panel, before the frame is drawn.
+    app.add_systems(app::PostUpdate, ecs::system<&exclusive_panels>());
+}
+
+std::uint8_t run_with_assets(Config config, std::filesystem::path asset_root) {
+    std::printf("ASSET_ROOT %s\n", asset_root.string().c_str());
+    std::fflush(stdout);
+    avatar::Library library = preload::load_or_exit(asset_root);
+    // The network thread stores custom avatars there, so it exists before that thread starts.
+    std::filesystem::path avatar_cache = prepare_avatar_cache(config.origin());
+    // Aligned with the library: entry i describes avatar i.
+    muse::Faces faces{muse::load_faces(asset_root)};
+    network::Bridge bridge = start_network(config);
+    RadioConnection radio = RadioConnection::make(std::string(config.origin()), config.ca);
+
+    std::uint8_t code = 0;
+    {
+        app::App app;
+        register_asset_sources(app, avatar_cache);
+        insert_resources(app, std::move(config), std::move(bridge), std::move(library),
+                         std::move(faces), std::move(radio));
+        add_default_plugins(app, asset_root);
+        add_feature_plugins(app);
+        register_audio_sources(app);
+        add_systems(app);
+        code = app.run().code();
+        // A radio thread still inside a request or the decoder must not meet static teardown.
+        if (auto* radio_state = app.world().get_resource_mut<RadioUiState>();
+            radio_state != nullptr && !stop_radio(*radio_state)) {
+            std::fflush(nullptr);
+            std::_Exit(code);
+        }
+    }
+    return code;
+}
+
+std::uint8_t run_game(Config config) {
+    // Without a display SDL would play the game in an invisible window that never ends. An
+    // unattended smoke run, or a driver the user chose, may run without one.
+    if (!config.smoke_test_seconds && !video_driver::chosen_by_user()) {
+        if (auto display = video_driver::require_display(); !display)
+            crash_handling::fatal("Cannot open the game window: " + display.error() +
+                                  ". Set DISPLAY or WAYLAND_DISPLAY to a running display.");
+    }
+    const auto executable = platform::executable_path();
+    if (!executable)
+        crash_handling::fatal("executable path: " + executable.error().message());
+    std::filesystem::path root = client_core::asset_root(*executable, config.assets);
+    return run_with_assets(std::move(config), std::move(root));
+}
+
+}  // namespace kovali::game

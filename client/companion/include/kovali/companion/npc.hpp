@@ -1,0 +1,119 @@
+#pragma once
+// The talk panel's state, the network arrivals it reads, and the keyboard rules other features
+// follow while a conversation or the chat input types.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include <engine/asset/assets.hpp>
+#include <engine/asset/handle.hpp>
+
+#include "kovali/chat/pcm_stream.hpp"
+#include "kovali/chat/speech_queue.hpp"
+#include "kovali/companion/conversation.hpp"
+#include "kovali/companion/muse.hpp"
+#include "kovali/network/event.hpp"
+#include "kovali/protocol/velthorium.hpp"
+
+namespace kovali {
+
+// What the network brought for the conversation panel, the companion and the chat, written by
+// `world::receive` one message per event or payload, in the order it handled them.
+struct NpcEvent {
+    struct NpcSpeech {
+        protocol::NpcSpeechEvent event;
+    };
+    // One downloaded speech clip (or why it failed), with the identifiers of its command.
+    struct SpeechClip {
+        network::AudioResult result;
+        std::uint64_t generation = 0;
+        std::uint32_t speaker = 0;
+        std::uint32_t sequence = 0;  // the clip's number in its utterance
+    };
+    struct Disconnected {};
+    struct DialogueMode {
+        std::string mode;  // "llm" for AI-driven dialogue, "unavailable" when none was given
+    };
+    struct Chat {
+        protocol::ChatEvent event;
+    };
+    struct Social {
+        protocol::SocialEvent event;
+    };
+    // One downloaded voice chunk of the chat, with the identifiers of its command.
+    // Its generation is the chat utterance's serial.
+    struct VoiceAudio {
+        network::AudioResult result;
+        std::uint64_t generation = 0;
+        std::uint32_t speaker = 0;
+        std::uint32_t sequence = 0;
+    };
+
+    using Kind =
+        std::variant<NpcSpeech, SpeechClip, Disconnected, DialogueMode, Chat, Social, VoiceAudio>;
+    Kind kind;
+};
+
+// The conversation target that stands for the companion.
+inline constexpr std::uint32_t companion_target = 4294967295U;
+
+// Resource behind the talk panel; starts closed and empty.
+struct NpcUi {
+    dialogue::Conversation conversation{};
+    std::string dialogue_mode{};  // "llm" means AI dialogue
+    speech_queue::SpeechQueue clips{};
+    std::optional<engine::asset::Handle<pcm_stream::PcmStream>> voice_handle{};
+    std::uint64_t replies = 0;        // complete text replies received
+    std::uint64_t audio_started = 0;  // voices the audio output took
+    // The conversation generation that the speech state below belongs to.
+    std::uint64_t audio_generation = 0;
+    std::optional<pcm_stream::PcmStream> stream{};  // fed with the reply's speech clips
+    double stream_created = 0.0;
+    std::uint64_t first_clip_samples = 0;
+    pcm_stream::Stats last_stats{};
+    std::uint64_t request_counter = 0;
+    double request_sent_at = 0.0;
+    bool awaiting_speech = false;    // speech is expected for the current reply
+    bool speaking = false;           // the reply's voice is audibly playing this frame
+    bool audio_unavailable = false;  // no audio output took the voice: replies stay text only
+    bool submit_requested = false;   // one-shot: send the typed line as if Enter were pressed
+    bool chat_typing = false;        // mirrored every frame by the chat input: its line is open
+
+    // Stops the current reply's audio: the stream is cancelled and its asset removed.
+    void finish_audio(engine::asset::Assets<pcm_stream::PcmStream>* streams);
+    // Brings the speech state, empty, to the conversation's current generation.
+    void clear_audio(engine::asset::Assets<pcm_stream::PcmStream>* streams);
+};
+
+namespace npc {
+
+// The talk panel's text node.
+struct Panel {};
+
+// A voice entity playing the reply's speech.
+struct SpeechAudio {
+    std::uint64_t generation = 0;
+    double spawned_at = 0.0;
+    std::uint32_t speaker = 0;
+    bool started = false;
+};
+
+// The talk panel owns the keyboard: the companion chat is open and takes typed text.
+bool owns_keyboard(const NpcUi& ui, const Muse* muse);
+// Movement, look, city map and jobs keys wait while the panel or the chat input types.
+bool holds_movement_keys(const NpcUi& ui, const Muse* muse);
+// HUD, phone, homes, missions, games and air-taxi keys wait while any conversation is open or
+// the chat input types.
+bool holds_feature_keys(const NpcUi& ui);
+
+}  // namespace npc
+
+// The set of the talk panel's keyboard system; the chat's systems run after it, so the panel
+// sees each frame's keys first.
+struct NpcControlsSet {};
+// The Startup set of the talk panel's set-up; the companion's widget is built after it.
+struct NpcSetupSet {};
+
+}  // namespace kovali

@@ -1,0 +1,26 @@
+#include "kovali/companion/npc_plugin.hpp"
+
+#include <engine/ecs/schedule.hpp>
+
+#include "kovali/companion/muse_systems.hpp"
+
+namespace kovali {
+
+void NpcPlugin::build(engine::app::App& app) {
+    namespace ecs = engine::ecs;
+    if (!app.world().contains_resource<NpcUi>())
+        app.insert_resource(NpcUi{});
+    if (!app.world().contains_resource<Muse>())
+        app.insert_resource(Muse{});
+    app.configure_sets(engine::app::Startup, ecs::set<NpcSetupSet>());
+    app.add_systems(engine::app::Startup, ecs::system<&npc::setup>().in_set<NpcSetupSet>());
+    app.configure_sets(engine::app::Update, ecs::set<NpcControlsSet>());
+    app.add_systems(engine::app::Update,
+                    ecs::chain(ecs::system<&muse::receive>(), ecs::system<&npc::receive>(),
+                               ecs::system<&muse::controls>())
+                        .before<NpcControlsSet>());
+    app.add_systems(engine::app::Update, ecs::system<&npc::controls>().in_set<NpcControlsSet>());
+    app.add_systems(engine::app::Update, ecs::system<&npc::update_audio>().after<NpcControlsSet>());
+}
+
+}  // namespace kovali

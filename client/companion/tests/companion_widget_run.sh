@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# The companion's widget in the real game on a display against the devserver: a --smoke-muse
+# run greets the companion, counts its reply and ends with success only once the portrait is
+# ready; its screenshot shows the widget's border at its edge, the portrait drawn inside its
+# image with the portrait's clear colour around it. A second run hides the widget with F9: the
+# street shows where it stood. Copies are left as companion_widget*.png.
+set -u
+kovali="$1"
+devserver="$2"
+demo_city="$3"
+source "$(dirname "$0")/../../test_support/script_checks.sh"
+export LOCALAPPDATA="$scratch/local"
+export SDL_AUDIODRIVER=dummy
+title="Kovali | Multiplayer city"
+
+start_devserver "$devserver" --content "$demo_city" --port 0
+
+timeout 120 "$kovali" --internal-game-process --server "$origin" --login-dir "$scratch/logins" \
+    --smoke-muse --smoke-test-seconds 12 --screenshot "$scratch/open.png" \
+    >"$scratch/stdout" 2>"$scratch/stderr"
+code=$?
+[ "$code" -eq 0 ] || fail "the companion smoke run exited with $code: $(tail -5 "$scratch/stderr")"
+[ "$(grep -c '^MUSE_PORTRAIT_READY face=1$' "$scratch/stdout")" -eq 1 ] ||
+    fail "portrait: $(grep '^MUSE_PORTRAIT' "$scratch/stdout")"
+grep -q '^MUSE_TEXT request=' "$scratch/stdout" || fail "no companion reply counted"
+cp "$scratch/open.png" companion_widget.png 2>/dev/null
+
+# The same, hidden with F9 once the player is there.
+"$kovali" --internal-game-process --server "$origin" --login-dir "$scratch/logins" \
+    --smoke-test-seconds 14 --screenshot "$scratch/hidden.png" \
+    >"$scratch/stdout2" 2>"$scratch/stderr2" &
+game=$!
+pressed=false
+for _ in $(seq 1 400); do
+    if grep -q '^ANIMATION_STATE player=' "$scratch/stdout2"; then
+        window="$(xdotool search --name "^${title}\$" | head -n 1)"
+        xdotool windowfocus --sync "$window" && xdotool key F9 && pressed=true
+        break
+    fi
+    kill -0 "$game" 2>/dev/null || break
+    sleep 0.1
+done
+wait "$game"
+$pressed || fail "the player never appeared to press F9"
+cp "$scratch/hidden.png" companion_widget_hidden.png 2>/dev/null
+
+PYTHONPATH="$(dirname "$0")/../../test_support" python3 - "$scratch/open.png" "$scratch/hidden.png" <<'PY' ||
+import sys
+from png_pixels import pixel, read_rgb
+size, shown = read_rgb(sys.argv[1])
+assert size == (1280, 800), size
+_, hidden = read_rgb(sys.argv[2])
+# The open panel: 250 px wide, 18 px from the right and the bottom, with a 2 px border that
+# runs from violet to pink. Its portrait image, 224 x 280 px, sits 14 px inside its left edge.
+def bordered(rows, x, y):
+    r, g, b = pixel(rows, x, y)
+    return r > 120 and b > 150 and g < 140
+assert bordered(shown, 1261, 600), pixel(shown, 1261, 600)
+assert bordered(shown, 1013, 600), pixel(shown, 1013, 600)
+clear = (6, 11, 20)
+near = lambda c, d, t=4: all(abs(a - b) <= t for a, b in zip(c, d))
+# The image spans x 1026 to 1250 of the open panel, below the two title lines: the portrait's
+# clear colour down its right edge, the avatar's head in its middle.
+cleared = lambda rows: sum(near(pixel(rows, 1247, y), clear) for y in range(400, 660))
+assert cleared(shown) > 150, cleared(shown)
+middle = pixel(shown, 1138, 530)
+assert not near(middle, clear, 8), middle
+# Hidden: neither the border nor the portrait is left, the street shows.
+assert not bordered(hidden, 1261, 600), pixel(hidden, 1261, 600)
+assert cleared(hidden) < 10, cleared(hidden)
+PY
+    fail "screenshot check failed"
+[ "$failures" -eq 0 ] || cat "$scratch/stdout" "$scratch/stderr"
+exit "$failures"

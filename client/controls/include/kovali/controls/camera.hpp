@@ -1,0 +1,148 @@
+#pragma once
+// The third-person camera: `camera` places the main 3D camera behind the local player, the car
+// the player drives or the air taxi the player rides, keeps it clear of city buildings and of a
+// stage's solid props, smooths it, widens the view with speed and, on foot, turns the reticle
+// into the aim angles the input sample carries. The frame's work is two plain functions, the
+// system only gathers their inputs and writes their results.
+
+#include <cstdint>
+#include <optional>
+
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec3.hpp>
+
+#include <engine/ecs/local.hpp>
+#include <engine/ecs/query.hpp>
+#include <engine/ecs/resource.hpp>
+#include <engine/render/frame.hpp>
+#include <engine/time/time.hpp>
+#include <engine/transform/transform.hpp>
+
+#include "kovali/city/city_stream.hpp"
+#include "kovali/companion/muse.hpp"
+#include "kovali/games/show_stage.hpp"
+#include "kovali/vehicles/vehicles.hpp"
+#include "kovali/world/world_state.hpp"
+
+namespace kovali {
+
+// Resource: the orbit the player chose (mouse and wheel) and the camera's turns.
+struct Orbit {
+    float yaw = 0.0F;  // the camera stands at (sin yaw, cos yaw) from the followed point
+    float pitch = 0.1F;
+    float distance = 7.0F;
+};
+
+// Resource: the camera's smoothing state; cleared until the first frame with a local player.
+struct CameraRig {
+    std::optional<float> height{};
+    std::optional<glm::vec3> last_target{};
+    float distance = 0.0F;  // used last frame, after collision and smoothing
+    float speed = 0.0F;     // smoothed horizontal speed of the followed point
+};
+
+// Resource: where the reticle points, from the player's eye.
+struct Aim {
+    float yaw = 0.0F;
+    float pitch = 0.0F;
+    bool grapple_ready = false;  // the line of fire meets geometry from 3.5 m up to the reach
+};
+
+namespace camera_view {
+
+// A distance query along a unit direction up to a maximum; none without a hit. A view of a
+// callable that outlives it, taken implicitly like a function reference, so that a frame
+// allocates nothing.
+class Ray {
+  public:
+    template <class F>
+    Ray(const F& f)
+        : object_(&f), call_([](const void* o, glm::vec3 origin, glm::vec3 direction, float max) {
+              return (*static_cast<const F*>(o))(origin, direction, max);
+          }) {}
+    std::optional<float> operator()(glm::vec3 origin, glm::vec3 direction, float max) const {
+        return call_(object_, origin, direction, max);
+    }
+
+  private:
+    const void* object_;
+    std::optional<float> (*call_)(const void*, glm::vec3, glm::vec3, float);
+};
+
+// A position and rotation of a followed vehicle.
+struct Pose {
+    glm::vec3 position{0.0F};
+    glm::quat rotation{1.0F, 0.0F, 0.0F, 0.0F};
+};
+
+// A staged mission as the start turn needs it.
+struct MissionStart {
+    bool city = false;
+    std::uint64_t run = 0;
+    glm::vec3 origin{0.0F};
+    std::optional<glm::vec3> goal{};  // of the local player's pawn, relative to the origin
+};
+
+// What the system found this frame.
+struct Scene {
+    glm::vec3 player{0.0F};
+    std::optional<Pose> car{};   // the car the local player drives
+    std::optional<Pose> ride{};  // the air taxi carrying the local player
+    std::optional<MissionStart> mission{};
+    float grapple_range = 0.0F;
+    float dt = 0.0F;
+};
+
+// The camera's memory between frames.
+struct Memory {
+    std::uint64_t handled_run = 0;  // the mission run whose start turn was applied
+    std::optional<glm::vec3> ride_position{};
+};
+
+// What every camera of the frame shares.
+struct Shot {
+    glm::vec3 focus{0.0F};
+    glm::vec3 player{0.0F};
+    std::optional<glm::quat> vehicle{};  // the followed vehicle's rotation; none on foot
+    float min_distance = 0.0F;
+    float lift = 0.0F;
+    float reach = 0.0F;  // of the aim and the grapple
+    float dt = 0.0F;
+};
+
+// A camera's pose and vertical field of view.
+struct View {
+    glm::vec3 translation{0.0F};
+    glm::quat rotation{1.0F, 0.0F, 0.0F, 0.0F};
+    float fov = 0.0F;
+};
+
+// The nearer of two hits.
+[[nodiscard]] std::optional<float> nearer_hit(std::optional<float> a, std::optional<float> b);
+
+// The first part of a frame: the turns after an air-taxi ride and at a mission start, the
+// speed, the focus height and what the cameras share.
+[[nodiscard]] Shot frame(const Scene& scene, Orbit& orbit, CameraRig& rig, Memory& memory);
+
+// One camera's new view; updates the rig's distance and, on foot, the aim. `blocking` meets
+// city buildings and the stage, `solid` every city module and the stage.
+[[nodiscard]] View step(const Shot& shot, const Orbit& orbit, const View& current, CameraRig& rig,
+                        Aim& aim, Ray blocking, Ray solid);
+
+}  // namespace camera_view
+
+// Per-frame system after `controls`.
+void camera(engine::ecs::Res<WorldState> world, engine::ecs::Res<engine::time::Time> time,
+            std::optional<engine::ecs::Res<Vehicles>> vehicles,
+            std::optional<engine::ecs::Res<AirView>> air,
+            std::optional<engine::ecs::Res<city_stream::CityStream>> city,
+            std::optional<engine::ecs::Res<ShowStage>> stage, engine::ecs::ResMut<Orbit> orbit,
+            engine::ecs::ResMut<CameraRig> rig, engine::ecs::ResMut<Aim> aim,
+            engine::ecs::Query<const Player&, const engine::transform::Transform&> players,
+            engine::ecs::Query<const Car&, const engine::transform::Transform&> cars,
+            engine::ecs::Query<engine::render::Camera&, engine::transform::Transform&,
+                               engine::ecs::Without<PortraitCamera>>
+                cameras,
+            engine::ecs::Local<camera_view::Memory> memory);
+
+}  // namespace kovali

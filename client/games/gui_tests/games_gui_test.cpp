@@ -1,0 +1,207 @@
+// The city games screens in a real window: the open panel of a live code game with its code pad,
+// whose erase key draws a symbol from the fallback face, and the guidance card whose arrow turns
+// a quarter to the right when the venue lies there. The screenshots are left in the working
+// folder as games_panel.png and games_arrow.png.
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include <engine/app/app.hpp>
+#include <engine/asset/asset_plugin.hpp>
+#include <engine/ecs/query.hpp>
+#include <engine/input/input_plugin.hpp>
+#include <engine/mesh/mesh_plugin.hpp>
+#include <engine/render/frame.hpp>
+#include <engine/render/render_error.hpp>
+#include <engine/render/render_plugin.hpp>
+#include <engine/time/time_plugin.hpp>
+#include <engine/transform/transform.hpp>
+#include <engine/transform/transform_plugin.hpp>
+#include <engine/ui/embedded_fonts.hpp>
+#include <engine/ui/font.hpp>
+#include <engine/ui/layout.hpp>
+#include <engine/ui/ui_camera.hpp>
+#include <engine/ui/ui_plugin.hpp>
+#include <engine/window/window_plugin.hpp>
+
+#include "kovali/games/arcade_screens.hpp"
+#include "kovali/games/city_games.hpp"
+#include "kovali/world/world_state.hpp"
+#include "support/screen_capture.hpp"
+#include "support/screen_window.hpp"
+
+namespace {
+
+namespace render = engine::render;
+namespace ui = engine::ui;
+namespace ecs = engine::ecs;
+namespace arcade = kovali::arcade;
+
+using kovali::screen_capture::Rgb;
+
+constexpr std::uint32_t local_id = 42;
+
+class GamesOnScreen : public kovali::screen_window::OnScreen {
+  protected:
+    void SetUp() override {
+        if (!kovali::screen_window::display())
+            GTEST_SKIP() << kovali::screen_window::no_display;
+        kovali::screen_window::add_mesh_ui_plugins(app_);
+        ASSERT_TRUE(ui::insert_embedded_fonts(app_.world().resource_mut<ui::Fonts>()));
+        app_.insert_resource(city_stream::CityStream{});
+        kovali::WorldState world;
+        world.world_ready = true;
+        world.local_player = local_id;
+        app_.insert_resource(std::move(world));
+        app_.add_plugins(kovali::CityGamesPlugin{});
+        render::Camera camera;
+        camera.clear = render::ClearColorConfig::Custom;
+        camera.clear_color = {0.3F, 0.35F, 0.4F, 1.0F};
+        // Looking along -z from above the origin.
+        app_.world().spawn(camera, ui::IsDefaultUiCamera{},
+                           engine::transform::Transform::from_xyz(0, 1.7F, 0));
+        ASSERT_TRUE(app_.update().has_value());
+    }
+
+    double now() { return app_.world().resource<engine::time::RealTime>().elapsed_secs_f64(); }
+
+    // Round r1 of `game` in `phase`, its venue's start at (10, 20).
+    void round(const std::string& game, std::int32_t phase) {
+        protocol::RoundState state;
+        state.round_id = "r1";
+        state.game_id = game;
+        state.phase = phase;
+        state.revision = ++revision_;
+        state.phase_remaining_ms = 60000;
+        protocol::ArcadeVenue venue;
+        venue.enabled = true;
+        venue.game_id = game;
+        venue.title = "Plaza Code";
+        protocol::RoundZone zone;
+        zone.center_x = 10.0F;
+        zone.center_z = 20.0F;
+        zone.half_x = 3.0F;
+        zone.half_y = 2.0F;
+        zone.half_z = 3.0F;
+        venue.start = zone;
+        zone.center_z = 60.0F;
+        venue.finish = zone;
+        venue.capacity = 8;
+        app_.world().resource_mut<kovali::WorldState>().arcade.observe(&state, &venue, local_id,
+                                                                       now());
+    }
+
+    template <class Marker>
+    ui::ComputedNode node_of() {
+        for (const ui::ComputedNode& node :
+             ecs::Query<const ui::ComputedNode&, ecs::With<Marker>>(app_.world()))
+            return node;
+        return {};
+    }
+
+    ui::ComputedNode button(std::uint32_t kind) {
+        for (auto [node, control] :
+             ecs::Query<const ui::ComputedNode&, const arcade::Control&>(app_.world()))
+            if (control.kind == kind && node.visible && node.size.x > 0.0F)
+                return node;
+        ADD_FAILURE() << "no visible button of kind " << kind;
+        return {};
+    }
+
+    ecs::Entity player_;
+    std::uint64_t revision_ = 0;
+};
+
+TEST_F(GamesOnScreen, PanelOfALiveCodeGame) {
+    player_ = app_.world().spawn(kovali::Player{"Ana", {}, "Idle", local_id},
+                                 engine::transform::Transform::from_xyz(10, 0, 20));
+    round("code_breaker", protocol::RoundPhase::Active);
+    auto& state = app_.world().resource_mut<kovali::WorldState>();
+    state.arcade.joined = true;
+    state.arcade.joined_round = "r1";
+    auto& games = app_.world().resource_mut<kovali::GamesUi>();
+    games.was_joined = true;
+    games.open = true;
+    frames(3);
+    round("code_breaker", protocol::RoundPhase::Active);
+    const render::Image shot = capture("games_panel.png");
+    ASSERT_EQ(shot.width, 1280U);
+
+    // The backdrop darkens the clear colour (77, 89, 102) to about a quarter.
+    const Rgb backdrop = at(shot, 60.0F, 400.0F);
+    EXPECT_LT(backdrop.r, 32) << backdrop;
+    EXPECT_LT(backdrop.b, 40) << backdrop;
+    EXPECT_GT(backdrop.b, 10) << backdrop;
+
+    // The card is centred, 660 px wide, with its blue-grey border (31, 107, 140).
+    ui::ComputedNode card{};
+    for (auto [node, parent] :
+         ecs::Query<const ui::ComputedNode&, const ecs::Parent&, ecs::With<ui::ScrollPosition>>(
+             app_.world()))
+        card = node;
+    EXPECT_NEAR(card.size.x, 660.0F, 1.0F);
+    EXPECT_NEAR(card.position.x, 310.0F, 1.0F);
+    const Rgb border = at(shot, card.position.x + 0.5F, card.position.y + card.size.y / 2);
+    EXPECT_NEAR(border.r, 31, 12) << border;
+    EXPECT_NEAR(border.g, 107, 12) << border;
+    EXPECT_NEAR(border.b, 140, 12) << border;
+    // Its fill inside the padding: (5, 9, 17).
+    const Rgb fill = at(shot, card.position.x + 8.0F, card.position.y + card.size.y / 2);
+    EXPECT_NEAR(fill.r, 5, 4) << fill;
+    EXPECT_NEAR(fill.b, 17, 4) << fill;
+
+    // The header's glyphs are light blue (66, 212, 255).
+    int header = 0;
+    for (float y = card.position.y + 23.0F; y < card.position.y + 45.0F; y += 1.0F)
+        for (float x = card.position.x + 23.0F; x < card.position.x + 250.0F; x += 1.0F) {
+            const Rgb c = at(shot, x, y);
+            header += c.b > 200 && c.g > 150 && c.r < 140 ? 1 : 0;
+        }
+    EXPECT_GT(header, 40) << "no light blue header glyphs";
+
+    // The erase key's symbol comes from the fallback face: light pixels inside its button.
+    const ui::ComputedNode erase = button(arcade::control::erase);
+    int lit = 0;
+    for (float y = erase.position.y; y < erase.position.y + erase.size.y; y += 1.0F)
+        for (float x = erase.position.x; x < erase.position.x + erase.size.x; x += 1.0F) {
+            const Rgb c = at(shot, x, y);
+            lit += c.r > 150 && c.g > 150 && c.b > 150 ? 1 : 0;
+        }
+    EXPECT_GT(lit, 12) << "the erase symbol drew nothing";
+}
+
+TEST_F(GamesOnScreen, TheArrowPointsRightWhenTheVenueLiesThere) {
+    // Standing at (0, 20) and looking along -z, the start at (10, 20) is straight to the right.
+    player_ = app_.world().spawn(kovali::Player{"Ana", {}, "Idle", local_id},
+                                 engine::transform::Transform::from_xyz(0, 0, 20));
+    round("hazard_lanes", protocol::RoundPhase::Enrollment);
+    frames(1);
+    auto& games = app_.world().resource_mut<kovali::GamesUi>();
+    games.invitation.visible = false;
+    games.invitation.offered = true;
+    games.invitation.tracking = true;
+    frames(2);
+    round("hazard_lanes", protocol::RoundPhase::Enrollment);
+    const render::Image shot = capture("games_arrow.png");
+    ASSERT_EQ(shot.width, 1280U);
+
+    const ui::ComputedNode arrow = node_of<arcade::DirectionArrow>();
+    ASSERT_TRUE(arrow.visible);
+    EXPECT_NEAR(arrow.size.x, 36.0F, 0.5F);
+    const float cx = arrow.position.x + 18.0F;
+    const float cy = arrow.position.y + 18.0F;
+    const auto cyan = [](Rgb c) { return c.g > 150 && c.b > 140 && c.r < 140; };
+    // Turned a quarter clockwise, the tip lies right of the centre and the shaft's tail left.
+    EXPECT_TRUE(cyan(at(shot, cx + 12.0F, cy))) << at(shot, cx + 12.0F, cy);
+    EXPECT_TRUE(cyan(at(shot, cx - 10.0F, cy))) << at(shot, cx - 10.0F, cy);
+    // Above and below the centre, where the unturned shaft would be, the card's dark fill.
+    EXPECT_FALSE(cyan(at(shot, cx, cy - 6.0F))) << at(shot, cx, cy - 6.0F);
+    EXPECT_FALSE(cyan(at(shot, cx, cy + 6.0F))) << at(shot, cx, cy + 6.0F);
+    // The head's strokes run back from the tip, up-left and down-left.
+    EXPECT_TRUE(cyan(at(shot, cx + 6.0F, cy - 6.5F))) << at(shot, cx + 6.0F, cy - 6.5F);
+    EXPECT_TRUE(cyan(at(shot, cx + 6.0F, cy + 6.5F))) << at(shot, cx + 6.0F, cy + 6.5F);
+}
+
+}  // namespace

@@ -1,0 +1,22 @@
+#include "kovali/games/city_games.hpp"
+
+#include <engine/ecs/schedule.hpp>
+
+#include "kovali/games/arcade_controls.hpp"
+#include "kovali/games/arcade_screens.hpp"
+
+namespace kovali {
+
+void CityGamesPlugin::build(engine::app::App& app) {
+    namespace ecs = engine::ecs;
+    if (!app.world().contains_resource<GamesUi>())
+        app.insert_resource(GamesUi{});
+    app.add_systems(engine::app::Startup, ecs::system<&arcade::setup>());
+    // The input side first, so that the screens show the same frame's result; the markers last.
+    app.add_systems(engine::app::Update,
+                    ecs::chain(ecs::system<&arcade::controls>(), ecs::system<&arcade::update_ui>(),
+                               ecs::system<&arcade::update_reward_toast>(),
+                               ecs::system<&arcade::update_markers>()));
+}
+
+}  // namespace kovali

@@ -1,0 +1,367 @@
+// The city games' keys, buttons and requests in a headless app, one frame at a time, with a
+// recording network side and a clock the test moves.
+#include "kovali/games/arcade_controls.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <engine/app/app.hpp>
+#include <engine/ecs/query.hpp>
+
+#include "support/games_app.hpp"
+
+namespace {
+
+namespace ecs = engine::ecs;
+namespace ui = engine::ui;
+namespace arcade = kovali::arcade;
+using engine::input::KeyCode;
+using games_test::GamesApp;
+using games_test::local_id;
+using games_test::start_zone;
+using kovali::GamesUi;
+using kovali::WorldState;
+using kovali::network::BridgeDouble;
+using kovali::network::Command;
+
+std::vector<std::uint32_t> digits(std::initializer_list<std::uint32_t> list) {
+    return list;
+}
+
+TEST(ArcadeSend, TheRequestIdNamesPlayerMillisecondsAndCounter) {
+    GamesApp app;
+    app.frame(1.0);
+    WorldState& world = app.state();
+    GamesUi& games = app.games();
+    const auto& bridge = app.world().resource<kovali::network::Bridge>();
+    arcade::send(world, games, bridge, arcade::action::status, {}, 12.3456);
+    world.local_player.reset();
+    arcade::send(world, games, bridge, arcade::action::play, {1, 2}, 0.5);
+    const auto sent = app.sent();
+    ASSERT_EQ(sent.size(), 2U);
+    EXPECT_EQ(sent[0].request_id, "games-42-12345-1");
+    EXPECT_EQ(sent[0].action, 3);
+    EXPECT_EQ(sent[0].round_id, "");
+    EXPECT_EQ(sent[1].request_id, "games-0-500-2");
+    EXPECT_EQ(sent[1].input, digits({1, 2}));
+    ASSERT_TRUE(world.arcade.pending);
+    EXPECT_EQ(world.arcade.pending->request_id, "games-0-500-2");
+    EXPECT_EQ(world.arcade.pending->deadline, 4.5);
+}
+
+TEST(ArcadeSend, AFullQueueLeavesNoPendingRequest) {
+    GamesApp app;
+    app.frame(1.0);
+    app.net().refuse(true);
+    arcade::send(app.state(), app.games(), app.world().resource<kovali::network::Bridge>(),
+                 arcade::action::join, {}, 2.0);
+    EXPECT_FALSE(app.state().arcade.pending);
+    EXPECT_EQ(app.state().arcade.status, "Connection is busy. Try again shortly.");
+    EXPECT_EQ(app.games().request_counter, 1U);
+    EXPECT_TRUE(app.sent().empty());
+}
+
+TEST(ArcadeButtons, TheBundleIsAButtonWithItsControl) {
+    auto [node, button, radius, background, control, name] = arcade::button(8, 3, "Digit 3");
+    (void)button;
+    EXPECT_EQ(node.padding, ui::UiRect::px(12.0F, 12.0F, 9.0F, 9.0F));
+    EXPECT_EQ(radius.top_left, ui::Val::Px(7.0F));
+    EXPECT_EQ(radius.bottom_right, ui::Val::Px(7.0F));
+    EXPECT_EQ(background.color, ui::Color::srgb(0.08F, 0.18F, 0.27F, 1.0F));
+    EXPECT_EQ(control, (arcade::Control{8, 3}));
+    EXPECT_EQ(name, "Digit 3");
+}
+
+TEST(ArcadeControls, JByKeyAndButtonInOneFrameSendsOneJoin) {
+    GamesApp app;
+    app.frame(1.0);
+    app.round("meteor_storm", protocol::RoundPhase::Enrollment);
+    app.games().open = true;
+    const ecs::Entity join = app.button(arcade::control::join);
+    app.frame(1.1, {KeyCode::KeyJ}, {join});
+    const auto sent = app.sent();
+    ASSERT_EQ(sent.size(), 1U);
+    EXPECT_EQ(sent[0].action, 1);
+    EXPECT_EQ(sent[0].round_id, "r1");
+    EXPECT_EQ(sent[0].request_id, "games-42-1100-1");
+    EXPECT_EQ(app.state().arcade.status, "Joining\u2026");
+    EXPECT_TRUE(app.games().invitation.join_sent);
+
+    // No reply within 4 seconds: given up with a message, and J works again.
+    app.frame(5.099);
+    EXPECT_TRUE(app.state().arcade.pending);
+    app.frame(5.1);
+    EXPECT_FALSE(app.state().arcade.pending);
+    EXPECT_EQ(app.state().arcade.status, "The server did not reply. Refresh or try again.");
+    app.round("meteor_storm", protocol::RoundPhase::Enrollment);
+    app.frame(5.2, {KeyCode::KeyJ});
+    EXPECT_EQ(app.sent().size(), 1U);
+}
+
+TEST(ArcadeControls, AVenueGameIsJoinedOnlyOnFootAtTheStart) {
+    GamesApp app;
+    app.frame(1.0);
+    app.round("neon_signal", protocol::RoundPhase::Enrollment);
+    app.frame(1.1, {KeyCode::KeyJ});
+    EXPECT_TRUE(app.sent().empty()) << "away from the venue";
+
+    app.move_player({10.0F + 3.0F + 2.0F, 1.0F, 20.0F}, "Driving");
+    app.round("neon_signal", protocol::RoundPhase::Enrollment);
+    app.frame(1.2, {KeyCode::KeyJ});
+    EXPECT_TRUE(app.sent().empty()) << "driving";
+
+    app.move_player({10.0F + 3.0F + 2.0F, 1.0F, 20.0F});
+    app.round("neon_signal", protocol::RoundPhase::Enrollment);
+    app.frame(1.3, {KeyCode::KeyJ});
+    EXPECT_EQ(app.sent().size(), 1U) << "on foot at the edge of the widened zone";
+}
+
+TEST(ArcadeControls, AcceptingAShowJoinsAtOnce) {
+    GamesApp app;
+    app.frame(1.0);
+    app.round("meteor_storm", protocol::RoundPhase::Announced);
+    const ecs::Entity accept = app.button(arcade::control::accept);
+    app.frame(1.1);
+    ASSERT_TRUE(app.games().invitation.visible);
+    app.round("meteor_storm", protocol::RoundPhase::Announced);
+    app.frame(1.2, {}, {accept});
+    EXPECT_EQ(app.sent().size(), 1U);
+    const kovali::Invitation& invitation = app.games().invitation;
+    EXPECT_FALSE(invitation.visible);
+    EXPECT_TRUE(invitation.tracking);
+    EXPECT_TRUE(invitation.join_sent);
+}
+
+TEST(ArcadeControls, AcceptingAVenueGameJoinsOnArrival) {
+    GamesApp app;
+    app.frame(1.0);
+    app.round("neon_signal", protocol::RoundPhase::Enrollment);
+    const ecs::Entity accept = app.button(arcade::control::accept);
+    app.frame(1.1);
+    app.round("neon_signal", protocol::RoundPhase::Enrollment);
+    app.frame(1.2, {}, {accept});
+    EXPECT_TRUE(app.sent().empty());
+    EXPECT_TRUE(app.games().invitation.tracking);
+    EXPECT_FALSE(app.games().invitation.join_sent);
+
+    // Just outside the start zone widened by 2 m: nothing; inside: one join, once.
+    app.move_player({10.0F, 0.0F, 20.0F + 4.0F + 2.1F});
+    app.round("neon_signal", protocol::RoundPhase::Enrollment);
+    app.frame(1.3);
+    EXPECT_TRUE(app.sent().empty());
+    app.move_player({10.0F, 0.0F, 20.0F + 4.0F + 1.9F});
+    app.round("neon_signal", protocol::RoundPhase::Enrollment);
+    app.frame(1.4);
+    const auto sent = app.sent();
+    ASSERT_EQ(sent.size(), 1U);
+    EXPECT_EQ(sent[0].action, 1);
+    EXPECT_TRUE(app.games().invitation.join_sent);
+    app.state().arcade.pending.reset();
+    app.frame(1.5);
+    EXPECT_TRUE(app.sent().empty());
+}
+
+TEST(ArcadeControls, CodeDigitsAreTypedOnlyWithThePanelOpen) {
+    GamesApp app;
+    app.frame(1.0);
+    app.round("code_breaker", protocol::RoundPhase::Active);
+    app.joined();
+    app.frame(1.1, {KeyCode::Digit1});
+    EXPECT_TRUE(app.games().puzzle.digits.empty());
+
+    app.games().open = true;
+    app.frame(1.2, {KeyCode::Digit1, KeyCode::Numpad2});
+    app.frame(1.3, {KeyCode::Digit3});
+    EXPECT_EQ(app.games().puzzle.digits, digits({1, 2, 3}));
+    app.frame(1.4, {KeyCode::Enter});
+    EXPECT_TRUE(app.sent().empty()) << "three of four digits";
+
+    app.frame(1.5, {KeyCode::Digit4});
+    app.frame(1.6, {KeyCode::Enter});
+    const auto sent = app.sent();
+    ASSERT_EQ(sent.size(), 1U);
+    EXPECT_EQ(sent[0].action, 4);
+    EXPECT_EQ(sent[0].input, digits({1, 2, 3, 4}));
+    EXPECT_TRUE(app.games().puzzle.digits.empty());
+}
+
+TEST(ArcadeControls, EraseAndClearButtonsEditTheCode) {
+    GamesApp app;
+    app.frame(1.0);
+    app.round("memory_circuit", protocol::RoundPhase::Active);
+    app.joined();
+    app.games().open = true;
+    const ecs::Entity two = app.button(arcade::control::digit, 2);
+    const ecs::Entity erase = app.button(arcade::control::erase);
+    const ecs::Entity clear = app.button(arcade::control::clear);
+    app.frame(1.1, {KeyCode::Digit4}, {two});
+    EXPECT_EQ(app.games().puzzle.digits, digits({2, 4}));
+    app.frame(1.2, {}, {erase});
+    EXPECT_EQ(app.games().puzzle.digits, digits({2}));
+    app.frame(1.3, {KeyCode::Digit3, KeyCode::Digit3});
+    app.frame(1.4, {}, {clear});
+    EXPECT_TRUE(app.games().puzzle.digits.empty());
+    EXPECT_TRUE(app.sent().empty());
+}
+
+TEST(ArcadeControls, APressGameSendsOnlyTheOne) {
+    GamesApp app;
+    app.frame(1.0);
+    app.round("pulse_timing", protocol::RoundPhase::Active);
+    app.joined();
+    app.frame(1.1, {KeyCode::Digit2});
+    EXPECT_TRUE(app.sent().empty());
+    app.frame(1.2, {KeyCode::Digit1});
+    const auto sent = app.sent();
+    ASSERT_EQ(sent.size(), 1U);
+    EXPECT_EQ(sent[0].input, digits({1}));
+    EXPECT_EQ(app.state().arcade.status, "Sending your input\u2026");
+}
+
+TEST(ArcadeControls, EscapeClosesThePanelEvenWhileTheKeyboardIsElsewhere) {
+    GamesApp app;
+    kovali::NpcUi talking;
+    talking.conversation.target = kovali::companion_target;
+    app.world().insert_resource(std::move(talking));
+    app.frame(1.0, {KeyCode::KeyP});
+    EXPECT_FALSE(app.games().open) << "P needs the keyboard";
+    EXPECT_TRUE(app.games().blocked);
+    app.games().open = true;
+    app.frame(1.1, {KeyCode::Escape});
+    EXPECT_FALSE(app.games().open);
+
+    app.world().insert_resource(kovali::NpcUi{});
+    app.frame(1.2, {KeyCode::KeyP});
+    EXPECT_TRUE(app.games().open);
+    EXPECT_FALSE(app.games().blocked);
+    app.frame(1.3, {KeyCode::KeyP});
+    EXPECT_FALSE(app.games().open);
+}
+
+TEST(ArcadeControls, OpenPanelsOfOtherFeaturesTakeTheKeys) {
+    struct Case {
+        std::string name;
+        void (*claim)(ecs::World&);
+    };
+    const std::vector<Case> cases = {
+        {"companion",
+         [](ecs::World& w) {
+             kovali::Muse muse;
+             muse.open = true;
+             w.insert_resource(std::move(muse));
+         }},
+        {"city map",
+         [](ecs::World& w) { w.insert_resource(kovali::Navigation{.open = true, .status = {}}); }},
+        {"radio", [](ecs::World& w) { w.insert_resource(kovali::RadioUiState{.open = true}); }},
+        {"homes", [](ecs::World& w) { w.insert_resource(kovali::HomesUi{.open = true}); }},
+        {"chat line",
+         [](ecs::World& w) {
+             kovali::NpcUi npc;
+             npc.chat_typing = true;
+             w.insert_resource(std::move(npc));
+         }},
+    };
+    for (const Case& c : cases) {
+        GamesApp app;
+        c.claim(app.world());
+        app.frame(1.0, {KeyCode::KeyP});
+        EXPECT_FALSE(app.games().open) << c.name;
+        EXPECT_TRUE(app.games().blocked) << c.name;
+    }
+}
+
+TEST(ArcadeControls, WithoutWindowFocusOnlyEscapeWorks) {
+    GamesApp app;
+    app.frame(1.0);
+    app.round("meteor_storm", protocol::RoundPhase::Enrollment);
+    app.games().open = true;
+    const ecs::Entity refresh = app.button(arcade::control::refresh);
+    const ecs::Entity close = app.button(arcade::control::close);
+    app.set_focused(false);
+    app.frame(1.1, {KeyCode::KeyJ, KeyCode::KeyP}, {refresh, close});
+    EXPECT_TRUE(app.sent().empty());
+    EXPECT_TRUE(app.games().open);
+    app.frame(1.2, {KeyCode::Escape});
+    EXPECT_FALSE(app.games().open);
+
+    app.set_focused(true);
+    app.games().open = true;
+    app.frame(1.3, {}, {refresh});
+    EXPECT_EQ(app.sent().size(), 1U);
+}
+
+TEST(ArcadeControls, ButtonsCountOnlyWhereTheyAreShown) {
+    GamesApp app;
+    app.frame(1.0);
+    app.round("meteor_storm", protocol::RoundPhase::Enrollment);
+    const ecs::Entity refresh = app.button(arcade::control::refresh);
+    const ecs::Entity toggle = app.button(arcade::control::toggle);
+    app.frame(1.1, {}, {refresh});
+    EXPECT_TRUE(app.sent().empty()) << "the panel is closed";
+    app.frame(1.2, {}, {toggle});
+    EXPECT_TRUE(app.games().open);
+}
+
+TEST(ArcadeControls, ACityReinstallStartsTheGamesOver) {
+    GamesApp app;
+    app.frame(1.0);
+    app.round("neon_signal", protocol::RoundPhase::Enrollment);
+    app.state().arcade.seen_rewards.insert("tx-1");
+    app.frame(1.1);
+    ASSERT_TRUE(app.games().invitation.visible);
+    app.games().open = true;
+    app.games().invitation.tracking = true;
+
+    app.world().resource_mut<city_stream::CityStream>().generation += 1;
+    app.frame(1.2);
+    EXPECT_FALSE(app.games().open);
+    EXPECT_EQ(app.state().arcade.round, protocol::RoundState{});
+    EXPECT_FALSE(app.state().arcade.venue);
+    EXPECT_TRUE(app.state().arcade.seen_rewards.contains("tx-1"));
+    EXPECT_FALSE(app.games().invitation.tracking);
+    EXPECT_FALSE(app.games().invitation.offered);
+    EXPECT_EQ(app.games().city_generation, 1U);
+}
+
+TEST(ArcadeControls, TheAcceptedJoinClosesThePanelAndARoundChangeClearsTheCode) {
+    GamesApp app;
+    app.frame(1.0);
+    app.round("code_breaker", protocol::RoundPhase::Active);
+    app.games().open = true;
+    app.frame(1.1);
+    EXPECT_EQ(app.games().round_id, "r1");
+    app.games().puzzle.digits = {1, 2};
+    app.state().arcade.joined = true;
+    app.frame(1.2);
+    EXPECT_FALSE(app.games().open);
+    EXPECT_TRUE(app.games().puzzle.digits.empty());
+    EXPECT_TRUE(app.games().was_joined);
+
+    app.games().puzzle.digits = {3};
+    app.state().world_ready = false;
+    app.games().open = true;
+    app.frame(1.3);
+    EXPECT_TRUE(app.games().puzzle.digits.empty());
+    EXPECT_FALSE(app.games().open);
+}
+
+TEST(CityGamesPlugin, KeepsAGamesUiInsertedBeforeIt) {
+    engine::app::App app;
+    GamesUi given;
+    given.open = true;
+    given.request_counter = 9;
+    app.insert_resource(given);
+    app.add_plugins(kovali::CityGamesPlugin{});
+    EXPECT_TRUE(app.world().resource<GamesUi>().open);
+    EXPECT_EQ(app.world().resource<GamesUi>().request_counter, 9U);
+
+    engine::app::App plain;
+    plain.add_plugins(kovali::CityGamesPlugin{});
+    EXPECT_FALSE(plain.world().resource<GamesUi>().open);
+}
+
+}  // namespace

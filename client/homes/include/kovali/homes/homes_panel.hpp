@@ -1,0 +1,133 @@
+#pragma once
+// The homes panel: one card with the confirmed wallet, the homes for sale and the player's
+// deeds (four rows a page), the review of the home chosen for purchase, the request status and
+// the last receipt. Every text and button colour is derived each frame from the homes mirror;
+// the panel sends requests and nothing else.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <tuple>
+
+#include <engine/app/app.hpp>
+#include <engine/ecs/commands.hpp>
+#include <engine/ecs/name.hpp>
+#include <engine/ecs/query.hpp>
+#include <engine/ecs/resource.hpp>
+#include <engine/input/button_input.hpp>
+#include <engine/input/key_code.hpp>
+#include <engine/time/time.hpp>
+#include <engine/ui/interaction.hpp>
+#include <engine/ui/node.hpp>
+#include <engine/ui/text.hpp>
+#include <engine/ui/visuals.hpp>
+#include <engine/window/window.hpp>
+
+#include "kovali/city/city_stream.hpp"
+#include "kovali/companion/npc.hpp"
+#include "kovali/games/arcade.hpp"
+#include "kovali/homes/homes.hpp"
+#include "kovali/network/bridge.hpp"
+#include "kovali/world/world_state.hpp"
+
+namespace kovali {
+
+class HomesPlugin : public engine::app::Plugin {
+  public:
+    void build(engine::app::App& app) override;
+};
+
+// Milliseconds since the Unix epoch for request ids; replaced in tests. Without this resource
+// the system clock is read.
+struct HomesWallClock {
+    std::function<std::uint64_t()> now_ms;
+};
+
+namespace homes {
+
+namespace ecs = engine::ecs;
+
+inline constexpr std::size_t kRowsPerPage = 4;
+inline constexpr std::string_view kBusy = "Connection is busy. Retry this request shortly.";
+
+// Marker of the panel's full-screen root, and of the card that scrolls.
+struct Panel {};
+struct ScrollPanel {};
+
+struct Control {
+    enum Kind : std::uint8_t {
+        Toggle,
+        Close,
+        Refresh,
+        Retry,
+        Review,
+        ConfirmPurchase,
+        MakePrimary,
+        ReturnHome,
+        ReturnToPrimary,
+        AvailablePrevious,
+        AvailableNext,
+        DeedsPrevious,
+        DeedsNext,
+    };
+    Kind kind = Toggle;
+    std::uint8_t row = 0;  // for Review, MakePrimary and ReturnHome
+    friend bool operator==(const Control&, const Control&) = default;
+};
+
+struct Slot {
+    enum Kind : std::uint8_t {
+        Balance,
+        Status,
+        AvailableHeading,
+        DeedsHeading,
+        AvailableRow,
+        DeedRow,
+        Review,
+        Receipt,
+    };
+    Kind kind = Balance;
+    std::uint8_t row = 0;
+};
+
+using ButtonBundle = std::tuple<engine::ui::Node, engine::ui::Button, engine::ui::BorderRadius,
+                                engine::ui::BackgroundColor, Control, ecs::Name>;
+// One button; its visible text is spawned as a child after it.
+ButtonBundle button(Control::Kind kind, std::uint8_t row, std::string label);
+
+// The available home under review, if the view still lists it.
+const HomeProperty* selected(const WorldState& world, const HomesUi& ui);
+// Whether the button may be used now.
+bool enabled(Control::Kind kind, std::uint8_t row, const WorldState& world, const HomesUi& ui);
+// The text a slot shows now.
+std::string slot_text(Slot slot, const WorldState& world, const HomesUi& ui);
+
+// Builds a request with a fresh id ("home-<player>-<ms>-<seq>") and dispatches it.
+void send(WorldState& world, HomesUi& ui, const network::Bridge& bridge, HomeActionKind kind,
+          std::optional<std::string> parcel, double now, std::uint64_t wall_ms);
+// Begins the request in the homes mirror and queues it; a refused queue gives the busy status.
+void dispatch(WorldState& world, const network::Bridge& bridge, const HomeAction& action,
+              double now);
+
+void setup(ecs::Commands commands);
+
+using Clicks = ecs::Query<const engine::ui::Interaction&, const Control&,
+                          ecs::Changed<engine::ui::Interaction>>;
+void controls(ecs::Res<engine::input::ButtonInput<engine::input::KeyCode>> keyboard,
+              ecs::Query<const engine::window::Window&> windows, Clicks clicks,
+              std::optional<ecs::Res<network::Bridge>> bridge,
+              ecs::Res<engine::time::RealTime> clock, std::optional<ecs::Res<HomesWallClock>> wall,
+              ecs::Res<city_stream::CityStream> city, std::optional<ecs::Res<NpcUi>> npc,
+              std::optional<ecs::ResMut<GamesUi>> games, ecs::ResMut<WorldState> world,
+              ecs::ResMut<HomesUi> ui);
+
+void update_ui(ecs::Res<WorldState> world, ecs::Res<HomesUi> ui,
+               ecs::Query<engine::ui::UiVisibility&, ecs::With<Panel>> panels,
+               ecs::Query<const Slot&, engine::ui::Text&> slots,
+               ecs::Query<const Control&, ecs::Maybe<const engine::ui::Interaction&>,
+                          engine::ui::BackgroundColor&>
+                   buttons);
+
+}  // namespace homes
+}  // namespace kovali

@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# The homes panel in the real game against the devserver, used as a player would: F10 opens the
+# card and lists the homes, a click on the first REVIEW HOME picks the Canal Loft and a click on
+# CONFIRM HOME PURCHASE buys it. The devserver answers both requests; the wheel scrolls the card
+# down and the final screenshot shows the receipt line ("Purchase recorded | -900 NC | tx-1") in
+# its mint colour.
+set -u
+kovali="$1"
+devserver="$2"
+demo_city="$3"
+source "$(dirname "$0")/../../test_support/script_checks.sh"
+export LOCALAPPDATA="$scratch/local"
+export SDL_AUDIODRIVER=dummy
+title="Kovali | Multiplayer city"
+
+start_devserver "$devserver" --content "$demo_city" --port 0
+
+# Waits up to $2 tenths of a second for the devserver's n-th home answer.
+replies() { grep -c '^HOME_REPLY ' "$scratch/devserver"; }
+await_replies() {
+    for _ in $(seq 1 "$2"); do
+        [ "$(replies)" -ge "$1" ] && return 0
+        kill -0 "$game" 2>/dev/null || return 1
+        sleep 0.1
+    done
+    return 1
+}
+
+# A move, a pause for the game to see the pointer there, then a press and release.
+click_at() {
+    xdotool mousemove --window "$window" "$1" "$2"
+    sleep 0.3
+    xdotool mousedown 1
+    sleep 0.1
+    xdotool mouseup 1
+}
+
+"$kovali" --internal-game-process --server "$origin" --login-dir "$scratch/logins" \
+    --smoke-test-seconds 60 --screenshot "$scratch/homes.png" \
+    >"$scratch/stdout" 2>"$scratch/stderr" &
+game=$!
+window=""
+for _ in $(seq 1 600); do
+    if grep -q '^ANIMATION_STATE player=' "$scratch/stdout"; then
+        window="$(xdotool search --name "^${title}\$" | head -n 1)"
+        break
+    fi
+    kill -0 "$game" 2>/dev/null || break
+    sleep 0.1
+done
+if [ -z "$window" ]; then
+    fail "the player never appeared"
+else
+    xdotool windowfocus --sync "$window" && xdotool key F10
+    await_replies 1 200 || fail "F10 sent no list request"
+    # Where the buttons stand on the 1280 x 800 window with the devserver's five homes: the first
+    # REVIEW HOME, then CONFIRM HOME PURCHASE. A loaded machine may draw a frame a second, so the
+    # pair is tried again until the purchase is asked for.
+    for _ in 1 2 3 4; do
+        sleep 2
+        click_at 435 321
+        sleep 3
+        click_at 640 736
+        await_replies 2 80 && break
+    done
+    [ "$(replies)" -ge 2 ] || fail "the purchase was never requested"
+    # The receipt line stands below the card's fold: the wheel brings it up.
+    xdotool mousemove --window "$window" 640 400
+    sleep 0.5
+    xdotool click --repeat 5 --delay 200 5
+    sleep 3
+fi
+wait "$game"
+code=$?
+[ "$code" -eq 0 ] || fail "the game exited with $code: $(tail -5 "$scratch/stderr")"
+grep -q '^HOME_REPLY request=home-[0-9]*-[0-9]*-1 accepted=true' "$scratch/devserver" ||
+    fail "the list was not answered: $(grep '^HOME_REPLY' "$scratch/devserver")"
+grep -q '^HOME_REPLY request=home-[0-9]*-[0-9]*-2 accepted=true' "$scratch/devserver" ||
+    fail "the purchase was not recorded: $(grep '^HOME_REPLY' "$scratch/devserver")"
+[ -z "${KOVALI_KEEP_SHOT:-}" ] || cp "$scratch/homes.png" "$KOVALI_KEEP_SHOT"
+
+PYTHONPATH="$(dirname "$0")/../../test_support" python3 - "$scratch/homes.png" <<'PY' ||
+import sys
+from png_pixels import pixel, read_rgb
+size, rows = read_rgb(sys.argv[1])
+assert size == (1280, 800), size
+# The card's teal border at its left edge, x 215.
+r, g, b = pixel(rows, 215, 400)
+assert abs(r - 41) < 14 and abs(g - 122) < 14 and abs(b - 122) < 14, (r, g, b)
+# The receipt line's mint glyphs (110, 232, 194) at the foot of the scrolled card.
+mint = sum(
+    1
+    for y in range(600, 780)
+    for x in range(240, 640)
+    if (lambda c: c[1] > 180 and c[0] < 150 and c[2] > 140)(pixel(rows, x, y))
+)
+assert mint > 40, mint
+PY
+    fail "screenshot check failed"
+[ "$failures" -eq 0 ] || cat "$scratch/stdout" "$scratch/stderr" "$scratch/devserver"
+exit "$failures"

@@ -1,0 +1,65 @@
+#pragma once
+// What the player sees of the HUD and of the large panels: `visibility` shows or hides each HUD
+// region every frame; `exclusive_panels` keeps at most one of the city map, city games, homes
+// and radio panels open.
+
+#include <optional>
+
+#include <engine/ecs/query.hpp>
+#include <engine/ecs/resource.hpp>
+#include <engine/input/button_input.hpp>
+#include <engine/input/key_code.hpp>
+#include <engine/time/time.hpp>
+#include <engine/ui/node.hpp>
+#include <engine/ui/visuals.hpp>
+
+#include "kovali/games/arcade.hpp"
+#include "kovali/homes/homes.hpp"
+#include "kovali/hud/city_navigation.hpp"
+#include "kovali/hud/hud_markers.hpp"
+#include "kovali/hud/hud_state.hpp"
+#include "kovali/hud/hud_visibility.hpp"
+#include "kovali/radio/radio.hpp"
+#include "kovali/vehicles/vehicles.hpp"
+#include "kovali/world/world_state.hpp"
+
+namespace kovali {
+
+// Resource: the four panels' open flags as `exclusive_panels` last left them.
+struct PanelFocus {
+    bool map = false;
+    bool games = false;
+    bool homes = false;
+    bool radio = false;
+    friend bool operator==(const PanelFocus&, const PanelFocus&) = default;
+};
+
+// Per-frame system in PostUpdate, after every system that may open a panel. A panel opened by
+// its own key this frame wins, then one newly opened, then the first open one, in the order
+// map, games, homes, radio; a panel whose resource is absent stays closed.
+void exclusive_panels(engine::ecs::Res<engine::input::ButtonInput<engine::input::KeyCode>> keyboard,
+                      engine::ecs::ResMut<PanelFocus> focus,
+                      std::optional<engine::ecs::ResMut<Navigation>> map,
+                      std::optional<engine::ecs::ResMut<GamesUi>> games,
+                      std::optional<engine::ecs::ResMut<HomesUi>> homes,
+                      std::optional<engine::ecs::ResMut<RadioUiState>> radio);
+
+namespace game_hud {
+
+// Per-frame system, last of the HUD chain. Before the world is ready only the connecting card
+// shows; the fade follows the mission and LEAVE MISSION its presence, whatever else holds.
+void visibility(engine::ecs::Res<WorldState> world, engine::ecs::Res<HudState> hud,
+                std::optional<engine::ecs::Res<hud_visibility::Preference>> preference,
+                std::optional<engine::ecs::Res<Vehicles>> vehicles,
+                std::optional<engine::ecs::Res<Navigation>> map,
+                std::optional<engine::ecs::Res<GamesUi>> games,
+                std::optional<engine::ecs::Res<HomesUi>> homes,
+                std::optional<engine::ecs::Res<engine::time::RealTime>> clock,
+                engine::ecs::Query<const Part&, engine::ecs::Maybe<engine::ui::UiVisibility&>,
+                                   engine::ecs::Maybe<engine::ui::Node&>,
+                                   engine::ecs::Maybe<engine::ui::BackgroundColor&>>
+                    parts);
+
+}  // namespace game_hud
+
+}  // namespace kovali

@@ -1,0 +1,45 @@
+#pragma once
+// The prompt row: up to three chips that tell what a key does right now, gathered each frame
+// from the player's surroundings and the open panels.
+
+#include <optional>
+
+#include <engine/ecs/query.hpp>
+#include <engine/ecs/resource.hpp>
+#include <engine/time/time.hpp>
+#include <engine/ui/node.hpp>
+#include <engine/ui/text.hpp>
+
+#include "kovali/companion/npc.hpp"
+#include "kovali/controls/mouse_look.hpp"
+#include "kovali/games/arcade.hpp"
+#include "kovali/games/street_fight_visuals.hpp"
+#include "kovali/homes/homes.hpp"
+#include "kovali/hud/city_navigation.hpp"
+#include "kovali/hud/hud_markers.hpp"
+#include "kovali/hud/hud_readouts.hpp"
+#include "kovali/hud/hud_state.hpp"
+#include "kovali/missions/city_hack_visuals.hpp"
+#include "kovali/radio/radio.hpp"
+#include "kovali/vehicles/vehicles.hpp"
+#include "kovali/world/world_state.hpp"
+
+namespace kovali::game_hud {
+
+namespace ecs = engine::ecs;
+
+// Per-frame system of the HUD chain, after the reticle: `HudState::entered_at` and the chips.
+void prompts(std::optional<ecs::Res<engine::time::RealTime>> clock, ecs::Res<WorldState> world,
+             std::optional<ecs::Res<Vehicles>> vehicles, std::optional<ecs::Res<AirView>> air,
+             std::optional<ecs::Res<MouseLook>> mouse_look, std::optional<ecs::Res<HackOffer>> hack,
+             std::optional<ecs::Res<FightOffer>> fight, std::optional<ecs::Res<NpcUi>> npc,
+             std::optional<ecs::Res<Navigation>> map, std::optional<ecs::Res<GamesUi>> games,
+             std::optional<ecs::Res<HomesUi>> homes, std::optional<ecs::Res<RadioUiState>> radio,
+             ecs::ResMut<HudState> hud, PlayerPoses players,
+             ecs::Query<const Car&, const engine::transform::Transform&> cars,
+             ecs::Query<engine::ui::Node&, const PromptChip&> chips,
+             ecs::Query<engine::ui::Node&, const PromptKey&> caps,
+             ecs::Query<engine::ui::Text&, const PromptKeyText&> keys,
+             ecs::Query<engine::ui::Text&, const PromptLabel&> labels);
+
+}  // namespace kovali::game_hud

@@ -1,0 +1,93 @@
+#include "kovali/hud/hud_visibility.hpp"
+
+#include <algorithm>
+#include <span>
+
+#include <engine/ecs/schedule.hpp>
+#include <engine/log/log.hpp>
+
+#include "kovali/app/prefs.hpp"
+#include "kovali/text/json_document.hpp"
+
+namespace kovali::hud_visibility {
+
+namespace {
+
+namespace ecs = engine::ecs;
+namespace ui = engine::ui;
+
+constexpr const char* file_name = "hud-preferences.json";
+
+}  // namespace
+
+std::string file_text(bool shown) {
+    return shown ? R"({"schema_version":1,"shown":true})" : R"({"schema_version":1,"shown":false})";
+}
+
+std::optional<bool> parse_shown(std::string_view text) {
+    auto document = json::parse(text, {});
+    if (!document || !document->root().is_object())
+        return std::nullopt;
+    std::optional<bool> shown;
+    for (json::Value member : document->root()) {
+        if (member.key() != "shown")
+            continue;
+        // A repeated key is ambiguous: neither value is taken.
+        if (shown || member.kind() != json::Kind::boolean)
+            return std::nullopt;
+        shown = member.boolean();
+    }
+    return shown;
+}
+
+void Preference::toggle() {
+    shown = !shown;
+    if (!path)
+        return;
+    const std::string text = file_text(shown);
+    const auto bytes = std::as_bytes(std::span(text));
+    const std::span<const std::uint8_t> raw(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                            bytes.size());
+    if (!prefs::write_small(*path, raw))
+        engine::log::warn("hud_visibility", "HUD preference could not be saved");
+}
+
+void setup(std::optional<ecs::Res<RadioConnection>> radio, ecs::ResMut<Preference> preference) {
+    if (!radio || (*radio)->preference_path.empty()) {
+        preference->path.reset();
+        return;
+    }
+    preference->path = (*radio)->preference_path.parent_path() / file_name;
+    if (auto text = prefs::read_small(*preference->path, file_limit))
+        if (auto shown = parse_shown(*text))
+            preference->shown = *shown;
+}
+
+void controls(ecs::Res<engine::input::ButtonInput<engine::input::KeyCode>> keyboard,
+              ecs::Query<const engine::window::Window&> windows, std::optional<ecs::Res<NpcUi>> npc,
+              std::optional<ecs::Res<Navigation>> map, std::optional<ecs::Res<HudState>> hud,
+              ecs::ResMut<Preference> preference,
+              ecs::Query<ui::UiVisibility&, ecs::With<Hud>> status_text) {
+    const bool focused = std::ranges::any_of(
+        windows, [](const engine::window::Window& window) { return window.focused; });
+    const bool keyboard_free = !npc || !npc::holds_feature_keys(**npc);
+    const bool map_closed = !map || !(*map)->open;
+    if (focused && keyboard_free && map_closed &&
+        keyboard->just_pressed(engine::input::KeyCode::KeyH))
+        preference->toggle();
+
+    const bool line = !hud || (*hud)->status_line;
+    const ui::Visibility value =
+        line && preference.read().shown ? ui::Visibility::visible : ui::Visibility::hidden;
+    for (ecs::Mut<ui::UiVisibility> visibility : status_text)
+        if (visibility.read().value != value)
+            visibility->value = value;
+}
+
+void HudVisibilityPlugin::build(engine::app::App& app) {
+    app.init_resource<Preference>();
+    app.add_systems(engine::app::Startup, ecs::system<&setup>());
+    app.add_systems(engine::app::Update, ecs::system<&controls>());
+}
+
+}  // namespace kovali::hud_visibility

@@ -1,0 +1,27 @@
+#pragma once
+// The per-frame environment update: advances the environment model to the frame's clock and
+// publishes the shown hour and weather as `EnvironmentState`.
+
+#include <engine/ecs/ecs.hpp>
+#include <engine/time/time.hpp>
+#include <engine/transform/transform.hpp>
+
+#include "kovali/environment/environment.hpp"
+#include "kovali/world/world_state.hpp"
+
+namespace kovali::world {
+
+// Ticks the model with the real-time clock, lets the debug-hour file replace the shown hour,
+// and keeps the shelter exposure at the local player (1 without one).
+void update_environment(engine::ecs::Res<engine::time::RealTime> clock,
+                        engine::ecs::ResMut<EnvironmentModelState> model,
+                        engine::ecs::ResMut<EnvironmentState> state,
+                        engine::ecs::Res<WorldState> world,
+                        engine::ecs::Query<const engine::transform::Transform&> transforms);
+
+// The same with the debug hour given, for callers that read it themselves.
+void publish_environment(double clock, std::optional<float> debug_hour,
+                         EnvironmentModelState& model, EnvironmentState& state,
+                         std::optional<glm::vec3> local_player);
+
+}  // namespace kovali::world

@@ -1,0 +1,51 @@
+#pragma once
+// What one run of `world::receive` works with, shared by the event dispatch and the snapshot
+// application.
+
+#include <optional>
+
+#include <engine/asset/asset_server.hpp>
+#include <engine/ecs/commands.hpp>
+#include <engine/ecs/hierarchy.hpp>
+#include <engine/ecs/message.hpp>
+#include <engine/ecs/query.hpp>
+
+#include "client_core/prediction.hpp"
+#include "kovali/avatars/avatar.hpp"
+#include "kovali/avatars/avatar_library.hpp"
+#include "kovali/city/city_stream.hpp"
+#include "kovali/city/world_chunks.hpp"
+#include "kovali/companion/face_spec.hpp"
+#include "kovali/companion/npc.hpp"
+#include "kovali/network/bridge.hpp"
+#include "kovali/world/world_state.hpp"
+
+namespace kovali::world {
+
+using PlayerQuery = engine::ecs::Query<engine::ecs::Entity, Player&>;
+using AppearanceQuery = engine::ecs::Query<const Appearance&, const engine::ecs::Children&>;
+using AvatarModelQuery = engine::ecs::Query<engine::ecs::Entity, engine::ecs::With<avatar::Avatar>>;
+
+struct ReceiveFrame {
+    engine::ecs::Commands& commands;
+    engine::ecs::MessageWriter<NpcEvent>& npc;
+    network::Bridge* bridge;  // none without a network thread
+    WorldState& world;
+    double frame_now;
+    std::optional<engine::asset::AssetServer> assets;  // none in an app without assets
+    PlayerQuery& players;
+    city_stream::CityStream& city;
+    world_chunks::WorldChunks& chunks;
+    EnvironmentModelState& environment;
+    double real_now;
+    avatar::Library* library;
+    muse::Faces* faces;
+    AppearanceQuery& appearances;
+    AvatarModelQuery& avatar_models;
+    prediction::LocalPrediction* prediction;
+};
+
+// Applies one world snapshot to the mirror and the player entities.
+void apply_snapshot(ReceiveFrame& frame, const protocol::WorldUpdate& update);
+
+}  // namespace kovali::world

@@ -1,0 +1,40 @@
+#pragma once
+// How the devserver's city games run: the round schedule, the kind tests ask for, its seed.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "kovali/gameplay/rules_voice.hpp"
+
+namespace devserver {
+
+// The length of each phase of a round, in milliseconds of session time.
+struct GamesSchedule {
+    std::uint64_t idle_ms = 20000;  // between a round's end and the next announcement
+    std::uint64_t announced_ms = 15000;
+    std::uint64_t enrollment_ms = 30000;
+    std::uint64_t countdown_ms = 18000;
+    std::uint64_t resolution_ms = 1500;
+    std::uint64_t results_ms = 10000;
+    std::uint64_t reset_ms = 2000;
+
+    // The short schedule of the test runs.
+    static GamesSchedule fast() { return {3000, 4000, 15000, 8000, 1000, 6000, 1500}; }
+};
+
+struct GamesOptions {
+    // A catalogue id: its round starts as soon as the player is in the world (its first input
+    // has arrived), with the player
+    // enrolled and bots in the other places; the rounds after it follow the schedule.
+    std::optional<std::string> game;
+    // That round is announced on the short schedule instead, for the player to join.
+    bool announce_game = false;
+    std::uint64_t seed = 1;    // the seed of that round; later rounds count on from it
+    std::uint32_t places = 8;  // players and bots in a round, 1 to 16
+    // The spoken rules the clients play: the countdown then lasts each game's clip and 7 s more.
+    std::optional<kovali_gameplay::RulesManifest> rules;
+    GamesSchedule schedule;
+};
+
+}  // namespace devserver

@@ -1,0 +1,123 @@
+#pragma once
+// The devserver's missions and jobs host for one player. It holds the city's mission sites and
+// runs a story mission started at a site's terminal through the rules library's mission run:
+// the player's reported positions and actions go in, the mission view, the reply codes, the
+// result, the reward and the return to the city come out as the player's mission feed. Beside
+// the missions it keeps the shop offers of the first site, the crew and the job board.
+//
+// It prints the lines scripts wait for and nothing else:
+//   MISSION_HOST started id=<id> player=<n>
+//   MISSION_HOST ended id=<id> outcome=<complete|failed>
+//   MISSION_HOST job verb=<take|start|drop|quit> code=<reply code, - for none>
+//   MISSION_HOST task done pay=<credits>
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "job_board.hpp"
+#include "kovali/gameplay/mission/run.hpp"
+#include "kovali/protocol/velthorium.hpp"
+#include "mission_sites.hpp"
+#include "shop_counter.hpp"
+
+namespace devserver {
+
+struct MissionSetup {
+    MissionCity city;
+    // A start of this mission is agreed away from any terminal, as a test server allows.
+    std::string test_mission;
+    std::uint64_t seed = 1;
+};
+
+// The setup of a session in the city of `content`: its "missions.json", and `test_mission` as
+// the mission a start away from a terminal is agreed for. None when the city lists no missions
+// and no test mission is named; a file that does not read is reported on standard error.
+std::optional<MissionSetup> mission_setup(const std::filesystem::path& content,
+                                          const std::string& test_mission);
+
+// Room missions are played on a stage of their own, this far from the city.
+inline constexpr Vec3 kStageOrigin{0.0f, 0.0f, 2000.0f};
+// After a room mission ends, the player is sent back this much later.
+inline constexpr std::uint64_t kReturnMs = 5000;
+// The result stays in the feed this long once the player is back (or the city mission ended).
+inline constexpr std::uint64_t kResultMs = 6000;
+// A site's terminal takes no new start this long after its mission ended.
+inline constexpr std::uint64_t kCooldownMs = 10'000;
+// Another player joins the crew from within this distance.
+inline constexpr float kCrewReach = 5.0f;
+inline constexpr std::size_t kMaxCrew = 2;
+inline constexpr std::uint32_t kCourierId = 4'000'001;
+
+class MissionHost {
+  public:
+    MissionHost(std::uint32_t player, MissionSetup setup);
+
+    // Someone else in the world the crew verbs can reach.
+    struct Other {
+        std::uint32_t id = 0;
+        Vec3 feet;
+    };
+
+    // One MISSION, SHOP, CREW or JOB command of the player standing with its feet at `feet`;
+    // other command types are not the host's. The reply goes out with the next step's update.
+    void command(const protocol::ClientCommand& command, Vec3 feet,
+                 const std::vector<Other>& others);
+
+    struct Step {
+        std::optional<Vec3> place;  // where the player's feet must go now
+        std::vector<protocol::EntityState> entities;
+        std::optional<protocol::MissionUpdate> update;
+    };
+    // Advances everything by `dt` ms with the player's feet and latest input.
+    Step step(std::uint64_t dt, Vec3 feet, const protocol::ClientInput& input);
+
+    // The player's guide while its mission runs.
+    std::optional<kovali_gameplay::mission::RunHint> guide() const;
+    bool running() const { return mission_ && mission_->phase == Phase::active; }
+    const std::vector<SiteSpot>& sites() const { return setup_.city.sites; }
+
+  private:
+    enum class Phase : std::uint8_t { active, complete, failed };
+    struct Mission {
+        kovali_gameplay::mission::Run run;
+        std::optional<std::size_t> site;
+        Vec3 back;  // where the player stood before a room mission
+        Phase phase = Phase::active;
+        std::string reason;
+        std::int64_t score = 0;
+        std::int64_t credits = 0;
+        std::uint64_t returns_in = 0;  // ms until the player is sent back
+        std::uint64_t result_left = 0;
+        bool returned = false;
+        std::uint32_t serial = 0;  // of the player's attacks
+        std::uint8_t attack = 0;   // the attack held down last step
+    };
+
+    std::string start(std::string_view id, Vec3 feet);
+    std::string crew(std::string_view payload, Vec3 feet, const std::vector<Other>& others);
+    void play(std::uint64_t dt, Vec3 feet, const protocol::ClientInput& input, Step& out);
+    void end(Phase phase, std::string reason);
+    protocol::MissionUpdate update();
+
+    std::uint32_t player_;
+    MissionSetup setup_;
+    std::optional<Mission> mission_;
+    std::vector<std::uint64_t> ready_at_;  // per site: when its terminal takes a start again
+    std::uint64_t now_ = 0;
+    std::uint64_t last_update_ = 0;
+    bool first_ = true;
+    bool dirty_ = false;
+    std::optional<Vec3> place_;  // a placement decided by a command, for the next step
+    std::string code_;           // the reply to send with the next update
+    std::int64_t wallet_ = 600;
+    std::uint64_t visa_until_ = 0;  // feed seconds
+    std::vector<std::uint32_t> crew_;
+    ShopCounter shop_;
+    JobBoard jobs_;
+};
+
+}  // namespace devserver

@@ -1,0 +1,416 @@
+// The devserver's city games host without a transport: the round life-cycle and its answers,
+// rounds played by bots to their result and reward, and every show kind's stage as the client
+// rebuilds it from the view the host sends.
+
+#include "city_games.hpp"
+#include "game_session.hpp"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include "kovali/gameplay/game_view.hpp"
+#include "kovali/gameplay/rules_voice.hpp"
+#include "kovali/gameplay/show/replica.hpp"
+
+namespace {
+
+namespace gp = kovali_gameplay;
+using devserver::CityGames;
+using devserver::GameRound;
+using devserver::GamesFrame;
+using devserver::GamesOptions;
+using devserver::GamesSchedule;
+using devserver::HomeLedger;
+using protocol::RoundPhase;
+
+constexpr std::uint32_t kPlayer = 1;
+constexpr std::uint64_t kStep = 50;  // the snapshot period, ms
+
+// A schedule of whole seconds, easy to step through.
+GamesOptions short_rounds() {
+    GamesOptions options;
+    options.schedule = {1000, 2000, 3000, 2000, 1000, 3000, 1000};
+    options.places = 4;
+    return options;
+}
+
+struct Host {
+    explicit Host(GamesOptions options) : games(std::move(options), kPlayer) {}
+
+    GamesFrame run(std::uint64_t ms) {
+        GamesFrame last;
+        for (std::uint64_t t = 0; t < ms; t += kStep) {
+            GamesFrame frame = games.step(kStep, {0.0f, 0.85f, 0.0f}, input, wallet);
+            for (protocol::ServerMessage& m : frame.messages)
+                messages.push_back(std::move(m));
+            last = std::move(frame);
+        }
+        return last;
+    }
+    // Steps until the phase is reached (at most ten minutes of session time).
+    GamesFrame until(std::int32_t phase) {
+        GamesFrame frame;
+        for (int i = 0; i < 12000 && games.phase() != phase; ++i)
+            frame = run(kStep);
+        return frame;
+    }
+    protocol::ArcadeFeedback ask(std::int32_t action, std::string round,
+                                 std::vector<std::uint32_t> input = {}) {
+        protocol::ArcadeAction a;
+        a.action = action;
+        a.request_id = fmt::format("games-1-0-{}", ++requests);
+        a.round_id = std::move(round);
+        a.input = std::move(input);
+        return games.answer(a, wallet);
+    }
+    template <class T>
+    std::vector<T> sent() const {
+        std::vector<T> out;
+        for (const protocol::ServerMessage& m : messages)
+            if (m.payload)
+                if (const T* item = std::get_if<T>(&*m.payload))
+                    out.push_back(*item);
+        return out;
+    }
+
+    CityGames games;
+    HomeLedger wallet;
+    protocol::ClientInput input;
+    std::vector<protocol::ServerMessage> messages;
+    int requests = 0;
+};
+
+constexpr std::int32_t kJoin = protocol::ArcadeActionKind::ArcadeActionJoin;
+constexpr std::int32_t kLeave = protocol::ArcadeActionKind::ArcadeActionLeave;
+constexpr std::int32_t kStatus = protocol::ArcadeActionKind::ArcadeActionStatus;
+constexpr std::int32_t kPlay = protocol::ArcadeActionKind::ArcadeActionPlay;
+constexpr std::int32_t kTravel = protocol::ArcadeActionKind::ArcadeActionTravel;
+
+// One request of the life-cycle table: in which phase it is made, for which round, and the
+// answer it must get.
+struct Request {
+    std::int32_t phase;
+    std::int32_t action;
+    enum class Round { current, other, none } round;
+    bool accepted;
+    std::string code;
+    bool joined;  // the player's enrolment after the answer
+};
+
+TEST(CityGames, TheRoundLifeCycleAnswersEachRequestAsItsPhaseAllows) {
+    using R = Request::Round;
+    const std::vector<Request> table{
+        {RoundPhase::Idle, kStatus, R::none, true, "STATUS", false},
+        {RoundPhase::Idle, kJoin, R::none, false, "ROUND_NOT_FOUND", false},
+        {RoundPhase::Idle, kLeave, R::none, false, "ROUND_NOT_FOUND", false},
+        {RoundPhase::Announced, kJoin, R::other, false, "ROUND_NOT_FOUND", false},
+        {RoundPhase::Announced, kLeave, R::current, false, "NOT_ENROLLED", false},
+        {RoundPhase::Announced, kPlay, R::current, false, "NOT_ENROLLED", false},
+        {RoundPhase::Announced, kJoin, R::current, true, "ENROLLED", true},
+        {RoundPhase::Announced, kJoin, R::current, true, "ALREADY_ENROLLED", true},
+        {RoundPhase::Announced, 9, R::current, false, "INVALID_ACTION", true},
+        {RoundPhase::Enrollment, kLeave, R::current, true, "LEFT", false},
+        {RoundPhase::Enrollment, kJoin, R::current, true, "ENROLLED", true},
+        {RoundPhase::Enrollment, kPlay, R::current, false, "ROUND_NOT_ACTIVE", true},
+        {RoundPhase::Enrollment, kTravel, R::current, true, "TRAVELLING", true},
+        {RoundPhase::Countdown, kLeave, R::current, false, "LEAVING_CLOSED", true},
+        {RoundPhase::Active, kPlay, R::current, false, "MOVEMENT_GAME", true},
+        {RoundPhase::Active, kPlay, R::other, false, "ROUND_NOT_FOUND", true},
+        {RoundPhase::Active, kStatus, R::current, true, "STATUS", true},
+        {RoundPhase::Results, kJoin, R::current, true, "ALREADY_ENROLLED", true},
+    };
+    GamesOptions options = short_rounds();
+    Host host(options);
+    for (const Request& row : table) {
+        host.until(row.phase);
+        ASSERT_EQ(host.games.phase(), row.phase);
+        const std::string current = host.games.round_id();
+        const std::string round = row.round == R::current ? current
+                                  : row.round == R::other ? std::string("round-999")
+                                                          : std::string();
+        const std::int64_t balance = host.wallet.balance();
+        const protocol::ArcadeFeedback answer = host.ask(row.action, round);
+        SCOPED_TRACE(fmt::format("action {} in phase {}", row.action, row.phase));
+        EXPECT_EQ(answer.accepted, row.accepted);
+        EXPECT_EQ(answer.code, row.code);
+        EXPECT_EQ(answer.joined, row.joined);
+        EXPECT_EQ(host.games.joined(), row.joined);
+        EXPECT_EQ(answer.player_id, kPlayer);
+        EXPECT_EQ(answer.request_id, fmt::format("games-1-0-{}", host.requests));
+        EXPECT_FALSE(answer.message.empty());
+        EXPECT_TRUE(answer.wallet_available);
+        EXPECT_EQ(answer.balance, balance) << "no request moves the wallet";
+        EXPECT_EQ(answer.round_id, row.joined ? current : std::string());
+    }
+    // The first round of the schedule is a show, which takes no symbol input; the table's
+    // phases came in order, each change announced once.
+    const auto events = host.sent<protocol::RoundEvent>();
+    ASSERT_GE(events.size(), 6u);
+    for (std::size_t i = 1; i < events.size(); ++i) {
+        EXPECT_EQ(events[i].previous_phase, events[i - 1].phase);
+        EXPECT_GT(events[i].revision, events[i - 1].revision);
+    }
+}
+
+TEST(CityGames, TheRoundStateCountsDownEachPhase) {
+    Host host(short_rounds());
+    const GamesFrame idle = host.run(500);
+    EXPECT_FALSE(idle.round) << "no round before the first announcement";
+    ASSERT_TRUE(idle.venue);
+    EXPECT_FALSE(idle.venue->enabled);
+    EXPECT_TRUE(idle.venue->scheduled);
+    EXPECT_EQ(idle.venue->next_event_in_ms, 500u);
+
+    const GamesFrame announced = host.until(RoundPhase::Announced);
+    ASSERT_TRUE(announced.round && announced.venue);
+    EXPECT_EQ(announced.round->round_id, "round-1");
+    EXPECT_EQ(announced.round->phase_remaining_ms, 2000u);
+    EXPECT_TRUE(gp::Kind::from_id(announced.round->game_id));
+    EXPECT_EQ(announced.venue->game_id, announced.round->game_id);
+    EXPECT_TRUE(announced.venue->enabled);
+    EXPECT_EQ(announced.venue->capacity, 4u);
+    EXPECT_EQ(announced.venue->joined_players, 0u);
+    EXPECT_FALSE(announced.venue->announcement.empty());
+    ASSERT_TRUE(announced.venue->start && announced.venue->finish);
+    EXPECT_GT(announced.venue->start->half_x, 0.0f);
+    const GamesFrame later = host.run(500);
+    EXPECT_EQ(later.round->phase_remaining_ms, 1500u);
+    EXPECT_EQ(later.round->revision, announced.round->revision) << "nothing changed but time";
+    host.ask(kJoin, later.round->round_id);
+    const GamesFrame joined = host.run(kStep);
+    EXPECT_GT(joined.round->revision, later.round->revision);
+    EXPECT_EQ(joined.venue->joined_players, 1u);
+    ASSERT_EQ(joined.round->participants.size(), 1u);
+    EXPECT_EQ(joined.round->participants[0].player_id, kPlayer);
+}
+
+TEST(CityGames, TheCountdownLastsTheSpokenRulesAndSevenSecondsMore) {
+    GamesOptions options = short_rounds();
+    options.game = "meteor_storm";
+    gp::RulesManifest rules;
+    rules.schema_version = 1;
+    rules.model = "test";
+    rules.clips["meteor_storm"] = {gp::spoken_text(gp::Kind::MeteorStorm), 9500, "", 100};
+    options.rules = rules;
+    Host host(options);
+    const GamesFrame countdown = host.run(kStep);
+    ASSERT_EQ(host.games.phase(), RoundPhase::Countdown);
+    EXPECT_EQ(countdown.round->phase_remaining_ms, 16500u);
+}
+
+// Plays one round of the kind with the player enrolled and standing still, bots in the other
+// places, to its results; the player's reward is paid into the wallet once.
+void play_to_result(std::string_view game) {
+    GamesOptions options = short_rounds();
+    options.game = std::string(game);
+    options.places = 6;
+    Host host(options);
+    const std::int64_t before = host.wallet.balance();
+    const std::uint64_t revision = host.wallet.wallet_revision();
+    host.run(kStep);
+    ASSERT_TRUE(host.games.joined()) << "the round a test asks for enrols the player";
+    ASSERT_EQ(host.games.phase(), RoundPhase::Countdown);
+    const auto notices = host.sent<protocol::ArcadeFeedback>();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_TRUE(notices[0].request_id.empty()) << "sent unasked";
+    EXPECT_TRUE(notices[0].joined);
+
+    const GamesFrame live = host.until(RoundPhase::Active);
+    ASSERT_TRUE(live.round);
+    EXPECT_EQ(live.round->game_id, game);
+    EXPECT_EQ(live.round->participants.size(), 6u);
+    const auto view = gp::read_game_view(live.view_json);
+    ASSERT_TRUE(view) << view.error().text();
+    EXPECT_EQ(view->game_id, game);
+
+    const GamesFrame resolved = host.until(RoundPhase::Results);
+    ASSERT_EQ(host.games.phase(), RoundPhase::Results);
+    ASSERT_TRUE(resolved.round);
+    const std::vector<protocol::RoundResult>& results = resolved.round->results;
+    ASSERT_EQ(results.size(), 6u);
+    for (std::size_t i = 0; i < results.size(); ++i)
+        EXPECT_EQ(results[i].placement, i + 1);
+    EXPECT_TRUE(resolved.round->announcement == 1 || resolved.round->announcement == 2);
+    if (resolved.round->announcement == 1) {
+        EXPECT_EQ(results[0].outcome, protocol::RoundOutcome::Finished);
+        EXPECT_TRUE(resolved.round->announcement_text.starts_with("The winner is "));
+    }
+    const auto mine = std::ranges::find(results, kPlayer, &protocol::RoundResult::player_id);
+    ASSERT_NE(mine, results.end());
+    ASSERT_TRUE(mine->economy_reward);
+    const protocol::EconomyReward& paid = *mine->economy_reward;
+    EXPECT_GE(paid.net_amount, 1);
+    EXPECT_EQ(paid.balance, before + paid.net_amount);
+    EXPECT_EQ(paid.wallet_revision, revision + 1);
+    EXPECT_FALSE(paid.transaction_id.empty());
+    for (const protocol::RoundResult& other : results) {
+        if (other.player_id != kPlayer) {
+            EXPECT_FALSE(other.economy_reward) << "bots have no wallet";
+        }
+    }
+
+    // The results stay on show for the whole phase; the wallet is paid once.
+    host.until(RoundPhase::Idle);
+    EXPECT_EQ(host.wallet.balance(), before + paid.net_amount);
+    EXPECT_EQ(host.wallet.wallet_revision(), revision + 1);
+    const auto committed = host.sent<protocol::RoundResultEvent>();
+    ASSERT_EQ(committed.size(), 1u);
+    EXPECT_TRUE(committed[0].newly_committed);
+    EXPECT_EQ(committed[0].result, *mine);
+    // The next round is announced on the schedule, without the player.
+    const GamesFrame next = host.until(RoundPhase::Announced);
+    EXPECT_FALSE(host.games.joined());
+    EXPECT_NE(next.round->round_id, resolved.round->round_id);
+}
+
+TEST(CityGames, AClassicRoundIsPlayedToItsResult) {
+    play_to_result("checkpoint_sprint");
+}
+
+TEST(CityGames, AnArenaRoundIsPlayedToItsResult) {
+    play_to_result("neon_tag");
+}
+
+TEST(CityGames, AShowRoundIsPlayedToItsResult) {
+    play_to_result("meteor_storm");
+}
+
+TEST(CityGames, ClassicBotsRunTheCourseToTheFinish) {
+    GameRound round(gp::Kind::CheckpointSprint, "r", 5, {2, 3, 4}, std::nullopt);
+    while (!round.over())
+        round.tick(0, 0, {});
+    const auto standings = round.standings();
+    ASSERT_EQ(standings.size(), 3u);
+    EXPECT_TRUE(standings[0].finished) << "a bot reached the finish";
+    EXPECT_LT(standings[0].completion_ms, gp::Kind(gp::Kind::CheckpointSprint).spec().duration_ms);
+}
+
+TEST(CityGames, TheShowPlayerStandsOnTheStageAndReturnsToTheStreet) {
+    GamesOptions options = short_rounds();
+    options.game = "meteor_storm";
+    Host host(options);
+    const GamesFrame countdown = host.run(kStep);
+    ASSERT_TRUE(countdown.player_feet);
+    EXPECT_GT(countdown.player_feet->y, 30.0f) << "on the stage above the street";
+    EXPECT_EQ(devserver::bot_entities(countdown, kPlayer).size(), 3u);
+    GamesFrame frame;
+    std::optional<gp::Vec3> moved;
+    for (int i = 0; i < 12000 && !moved; ++i) {
+        frame = host.run(kStep);
+        moved = frame.move_player;
+    }
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved->y, 0.0f);
+    EXPECT_FALSE(frame.player_feet);
+}
+
+// Every show kind is played to its end with bots only; the client's stage rebuilt from the view
+// text agrees with the host's own show every two seconds of it.
+class EveryShow : public testing::TestWithParam<gp::Kind> {};
+
+TEST_P(EveryShow, IsPlayedToItsEndAndTheClientsStageMatchesTheHost) {
+    const gp::Kind kind = GetParam();
+    const std::vector<std::uint32_t> bots{2, 3, 4, 5, 6, 7, 8, 9};
+    GameRound round(kind, "r", 11, bots, std::nullopt);
+    const std::uint64_t limit = kind.spec().duration_ms + 1000;
+    for (std::uint64_t tick = 0; !round.over(); ++tick) {
+        ASSERT_LE(round.elapsed(), limit);
+        if (tick % 40 != 0) {
+            round.tick(0, 0, {});
+            continue;
+        }
+        SCOPED_TRACE(fmt::format("{} at {} ms", kind.name(), round.elapsed()));
+        const auto view = gp::read_game_view(round.view_json());
+        ASSERT_TRUE(view) << view.error().text();
+        ASSERT_TRUE(view->show);
+        const gp::show::Live& live = *round.session().live;
+        EXPECT_EQ(view->show->pawns.size(), live.pawns.size());
+        const auto replica = gp::show::Replica::create(kind, *view->show);
+        ASSERT_TRUE(replica) << "the client cannot read the state";
+        ASSERT_EQ(replica->mode().save().dump(), live.mode().save().dump());
+        ASSERT_TRUE(replica->scene(round.elapsed(), std::nullopt) ==
+                    live.scene(round.elapsed(), round.origin()))
+            << "the stage drawn differs";
+        round.tick(0, 0, {});
+    }
+    const std::vector<devserver::Standing> standings = round.standings();
+    ASSERT_EQ(standings.size(), bots.size());
+    for (std::size_t i = 0; i < standings.size(); ++i) {
+        EXPECT_EQ(standings[i].placement, i + 1);
+        EXPECT_NE(round.state_of(standings[i].player_id), 0) << "every pawn is out at the end";
+        if (i > 0 && standings[i].finished) {
+            EXPECT_TRUE(standings[i - 1].finished) << "finishers rank above the eliminated";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(CityGames, EveryShow,
+                         testing::ValuesIn(gp::show_kinds().begin(), gp::show_kinds().end()),
+                         [](const auto& info) { return std::string(info.param.name()); });
+
+}  // namespace
+
+namespace {
+
+// The games as the game session sends them: feedback frames, the round, venue and view in every
+// update, the bots as entities in place of the walker, the player on the stage.
+TEST(CityGamesSession, TheSessionCarriesTheGamesToTheClient) {
+    devserver::GameSession session(kPlayer, "a.vrm", true);
+    GamesOptions options = short_rounds();
+    options.game = "meteor_storm";
+    session.enable_games(options);
+    session.take_outgoing();
+    EXPECT_FALSE(session.next_update(0.05f).round_state) << "not before the player is in the world";
+    ASSERT_TRUE(session.receive(protocol::ClientMessage{protocol::ClientInput{}}.encode_to_vec()));
+    const protocol::WorldUpdate first = session.next_update(0.05f);
+    ASSERT_TRUE(first.round_state);
+    EXPECT_EQ(first.round_state->phase, RoundPhase::Countdown);
+    ASSERT_TRUE(first.arcade);
+    EXPECT_TRUE(first.arcade->enabled);
+    EXPECT_TRUE(gp::read_game_view(first.game_state_json));
+    ASSERT_FALSE(first.entities.empty());
+    EXPECT_EQ(first.entities[0].id, kPlayer);
+    EXPECT_GT(first.entities[0].transform->y, 30.0f) << "the player stands on the stage";
+    const auto walker =
+        std::ranges::count(first.entities, devserver::kWalkerId, &protocol::EntityState::id);
+    EXPECT_EQ(walker, 1) << "a bot takes the walker's id, never both";
+    EXPECT_EQ(first.entities.size(), 4u) << "the player and three bots";
+
+    // The unasked enrolment notice goes out before the next update.
+    bool enrolled = false;
+    for (const auto& frame : session.take_outgoing()) {
+        const auto message = protocol::ServerMessage::decode(frame);
+        ASSERT_TRUE(message && message->payload);
+        if (const auto* f = std::get_if<protocol::ArcadeFeedback>(&*message->payload))
+            enrolled = f->joined && f->round_id == first.round_state->round_id;
+    }
+    EXPECT_TRUE(enrolled);
+
+    // A request is answered at once, a malformed one as well.
+    protocol::ArcadeAction status;
+    status.action = kStatus;
+    status.request_id = "games-1-0-1";
+    ASSERT_TRUE(session.receive(protocol::ClientMessage{status}.encode_to_vec()));
+    protocol::ArcadeAction bogus;
+    bogus.action = 77;
+    bogus.request_id = "games-1-0-2";
+    bogus.round_id = "round-\x01";
+    ASSERT_TRUE(session.receive(protocol::ClientMessage{bogus}.encode_to_vec()));
+    std::vector<protocol::ArcadeFeedback> answers;
+    for (const auto& frame : session.take_outgoing())
+        if (auto m = protocol::ServerMessage::decode(frame); m && m->payload)
+            if (const auto* f = std::get_if<protocol::ArcadeFeedback>(&*m->payload))
+                answers.push_back(*f);
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_TRUE(answers[0].accepted);
+    EXPECT_EQ(answers[0].request_id, "games-1-0-1");
+    EXPECT_FALSE(answers[1].accepted);
+    EXPECT_EQ(answers[1].code, "INVALID_ACTION");
+    EXPECT_TRUE(session.next_update(0.05f).round_state) << "the host keeps running";
+}
+
+}  // namespace

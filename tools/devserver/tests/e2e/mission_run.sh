@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# A story mission in the real game against the devserver's missions host, played to its end.
+#   terminal: the devserver walks the player to the drone nest's terminal and V starts the
+#     mission there; the fade takes the player to the mission's own stage, the drones win, the
+#     result card shows and the player is sent back to the street.
+#   smoke: a test server (--mission hot_delivery) agrees to the game's diagnostic start at the
+#     spawn, away from any terminal; the devserver walks the player to the delivery door and the
+#     mission completes.
+# The screen is taken every two seconds: a shot must show the room mission's stage (terminal),
+# a later one the result card, and one from then on the street; copies of those are left in
+# the working folder as mission_<mode>_NNN.png.
+set -u
+kovali="$1"
+devserver="$2"
+demo_city="$3"
+support="$4"
+mode="$5"
+source "$support/script_checks.sh"
+source "$(dirname "$0")/screen_series.sh"
+export LOCALAPPDATA="$scratch/local"
+export SDL_AUDIODRIVER=dummy
+title="Kovali | Multiplayer city"
+
+case "$mode" in
+terminal)
+    id=drone_nest
+    outcome=failed
+    start_devserver "$devserver" --content "$demo_city" --port 0 --walk 0 0 5.2 8.5 --walk-wait 1
+    smoke=()
+    seconds=75
+    ;;
+smoke)
+    id=hot_delivery
+    outcome=complete
+    start_devserver "$devserver" --content "$demo_city" --port 0 --mission "$id" \
+        --walk 0 0 -2 -30 --walk-wait 14
+    smoke=(--smoke-mission "$id")
+    seconds=50
+    ;;
+*)
+    fail "unknown mode $mode"
+    exit "$failures"
+    ;;
+esac
+
+"$kovali" --internal-game-process --server "$origin" --login-dir "$scratch/logins" \
+    --smoke-test-seconds "$seconds" "${smoke[@]}" --screenshot "$scratch/end.png" \
+    >"$scratch/stdout" 2>"$scratch/stderr" &
+game=$!
+background_pids+=("$game")
+start_shots "$game"
+
+if [ "$mode" = terminal ]; then
+    await_game_window "$game"
+    [ -n "$window" ] || fail "the player never appeared"
+    # The walk takes under four seconds; V is pressed until the devserver has started the
+    # mission, as a loaded machine may not see the first presses.
+    sleep 5
+    for _ in $(seq 1 10); do
+        [ -n "$window" ] || break
+        xdotool windowfocus --sync "$window" && xdotool key v
+        await_line "$game" 30 "^MISSION_HOST started id=$id player=1\$" "$scratch/devserver" && break
+    done
+fi
+await_line "$game" 300 "^MISSION_HOST started id=$id player=1\$" "$scratch/devserver" ||
+    fail "the mission did not start: $(grep MISSION "$scratch/stdout" "$scratch/devserver")"
+await_line "$game" 600 "^MISSION_HOST ended id=$id outcome=$outcome\$" "$scratch/devserver" ||
+    fail "the mission did not end $outcome: $(grep MISSION_HOST "$scratch/devserver")"
+wait "$game"
+code=$?
+[ "$code" -eq 0 ] || fail "the game exited with $code: $(tail -5 "$scratch/stderr")"
+
+if [ "$mode" = terminal ]; then
+    grep -q "^MISSION_REQUEST start $id\$" "$scratch/stdout" || fail "V sent no start"
+else
+    grep -q "^MISSION_REQUEST start $id (smoke)\$" "$scratch/stdout" || fail "no diagnostic start"
+fi
+
+kept="$(PYTHONPATH="$support:$(dirname "$0")" python3 - "$scratch" "$mode" <<'PY'
+import sys
+from series_probes import first, result_card, series, sky, stage
+shots = series(sys.argv[1])
+assert shots, "no shots"
+start = -1
+if sys.argv[2] == "terminal":
+    start = first(shots, stage)
+    assert start is not None, "no shot of the mission's stage"
+# The card over the stage or the street (not over the black of a fade), then the street.
+card = first(shots, lambda rows: result_card(rows) and (sky(rows) > 300 or stage(rows)), start)
+assert card is not None, "no shot of the result card"
+street = first(shots, lambda rows: sky(rows) > 300 and not stage(rows), card - 1)
+assert street is not None, "no shot of the street after the mission"
+print(" ".join(shots[i][0] for i in (start, card, street) if i is not None and i >= 0))
+PY
+)" || {
+    fail "screenshot check failed"
+    keep_series "mission_$mode"
+}
+keep_shots "mission_$mode" $kept
+[ "$failures" -eq 0 ] || cat "$scratch/stdout" "$scratch/stderr" "$scratch/devserver"
+exit "$failures"

@@ -1,0 +1,45 @@
+# Sourced by the devserver's end-to-end scripts after script_checks.sh. `shots` takes the whole
+# screen as 8-bit RGB every two seconds while the process $1 runs, numbered in order under
+# $scratch/shot_NNN.png: a software-rendered frame can take seconds on a loaded machine, so what
+# the player saw is judged over the series rather than at fixed moments.
+shots() {
+    local i=0
+    while kill -0 "$1" 2>/dev/null; do
+        import -window root -depth 8 "PNG24:$scratch/shot_$(printf %03d "$i").png" 2>/dev/null
+        i=$((i + 1))
+        sleep 2
+    done
+}
+start_shots() {
+    shots "$1" &
+    background_pids+=("$!")
+}
+# Copies the named shots of the series to the working folder as PREFIX_NNN.png, for a person
+# to look at.
+keep_shots() {
+    local prefix="$1" name
+    shift
+    for name in "$@"; do
+        cp "$scratch/$name" "${prefix}_${name#shot_}" 2>/dev/null
+    done
+}
+# Copies the whole series, for a run whose pictures failed their checks.
+keep_series() {
+    local path
+    for path in "$scratch"/shot_*.png; do
+        [ -e "$path" ] && cp "$path" "${1}_${path##*/shot_}"
+    done
+}
+# Sets `window` to the game window ($title) once the game $1 shows the player (its first
+# ANIMATION_STATE line); it stays empty when the game ends or a minute passes first.
+await_game_window() {
+    window=""
+    for _ in $(seq 1 600); do
+        if grep -q '^ANIMATION_STATE player=' "$scratch/stdout"; then
+            window="$(xdotool search --name "^${title}\$" | head -n 1)"
+            return 0
+        fi
+        kill -0 "$1" 2>/dev/null || return 1
+        sleep 0.1
+    done
+}

@@ -1,0 +1,361 @@
+// The devserver's missions and jobs host: every verb as a table of requests and their reply
+// codes, and each of the nine missions played through a game session from its start to its end.
+
+#include "mission_host.hpp"
+
+#include <cmath>
+#include <cstdio>
+
+#include <gtest/gtest.h>
+
+#include "game_session.hpp"
+#include "kovali/gameplay/mission/brief.hpp"
+#include "kovali/gameplay/mission/view.hpp"
+
+namespace devserver {
+namespace {
+
+using Type = protocol::client_command::CommandType;
+using TypeCode = std::int32_t;
+
+constexpr Vec3 kTerminal{6.5f, 0.0f, 8.0f};
+constexpr Vec3 kCounter{6.5f, 0.0f, 13.0f};
+
+// A street with a drone nest site (its shop beside it) and a paper trail site.
+MissionSetup street(std::string test_mission = {}) {
+    MissionSetup setup;
+    setup.city.sites.push_back({"drone_nest", {8.0f, 0.0f, 8.0f}, kTerminal, kCounter, {}});
+    setup.city.sites.push_back(
+        {"rooftop_run", {-8.0f, 0.0f, -20.0f}, {-6.5f, 0.0f, -20.0f}, std::nullopt, {}});
+    setup.city.route = {{0.0f, 0.0f, -24.0f}, {0.0f, 0.0f, 24.0f}};
+    setup.test_mission = std::move(test_mission);
+    return setup;
+}
+
+protocol::ClientCommand command(TypeCode type, std::string payload) {
+    protocol::ClientCommand c;
+    c.type = type;
+    c.payload = std::move(payload);
+    return c;
+}
+
+// Sends one command from `feet` and gives the update of the next step.
+protocol::MissionUpdate ask(MissionHost& host, TypeCode type, std::string payload, Vec3 feet,
+                            const std::vector<MissionHost::Other>& others = {}) {
+    host.command(command(type, std::move(payload)), feet, others);
+    auto step = host.step(50, feet, {});
+    EXPECT_TRUE(step.update);
+    return step.update.value_or(protocol::MissionUpdate{});
+}
+
+struct Request {
+    const char* payload;
+    Vec3 feet;
+    const char* code;
+};
+
+void expect_codes(MissionHost& host, TypeCode type, std::initializer_list<Request> rows) {
+    for (const Request& row : rows)
+        EXPECT_EQ(ask(host, type, row.payload, row.feet).code, row.code) << row.payload;
+}
+
+TEST(MissionHost, SitesComeInTheFirstUpdateWithTheirBriefs) {
+    MissionHost host(1, street());
+    const auto first = host.step(50, {}, {});
+    ASSERT_TRUE(first.update);
+    ASSERT_EQ(first.update->sites.size(), 2u);
+    const protocol::MissionSite& site = first.update->sites[0];
+    EXPECT_EQ(site.mission_id, "drone_nest");
+    EXPECT_EQ(site.title, "Drone Nest");
+    EXPECT_EQ(site.shop, "camera");
+    EXPECT_EQ(site.duration_s, 180u);
+    EXPECT_EQ(site.ready_in_s, 0u);
+    EXPECT_EQ(first.update->phase, "");
+    EXPECT_EQ(first.update->job_offers.size(), 2u);
+    EXPECT_NE(first.update->visa_expires_at, 0u);
+    EXPECT_FALSE(host.step(50, {}, {}).update) << "quiet between changes";
+}
+
+TEST(MissionHost, MissionStartRefusals) {
+    {
+        MissionHost host(1, street());
+        expect_codes(host, Type::Mission,
+                     {
+                         {"start drone_nest", {6.5f, 0.0f, 11.1f}, "TOO_FAR"},
+                         {"start ghost_grid", kTerminal, "UNKNOWN"},  // no site for it here
+                         {"start Drone_nest", kTerminal, "UNKNOWN"},
+                         {"start gauntlet", kTerminal, "UNKNOWN"},  // a show game, no mission
+                         {"start ", kTerminal, "UNKNOWN"},
+                         {"start drone_nest", {6.5f, 0.0f, 11.0f}, ""},
+                         {"start drone_nest", kTerminal, "BUSY"},
+                         {"start rooftop_run", {-6.5f, 0.0f, -20.0f}, "BUSY"},
+                     });
+        EXPECT_TRUE(host.running());
+    }
+    {
+        // A test server agrees to its mission anywhere, and to that one only.
+        MissionHost host(1, street("ghost_grid"));
+        expect_codes(host, Type::Mission,
+                     {{"start drone_nest", {40.0f, 0.0f, 0.0f}, "TOO_FAR"},
+                      {"start ghost_grid", {40.0f, 0.0f, 0.0f}, ""}});
+        EXPECT_TRUE(host.running());
+        ASSERT_EQ(host.sites().size(), 3u) << "a site for the test mission";
+        EXPECT_EQ(host.sites()[2].mission_id, "ghost_grid");
+    }
+}
+
+TEST(MissionHost, ARoomMissionMovesThePlayerToItsStageAndBack) {
+    MissionHost host(1, street());
+    host.command(command(Type::Mission, "start drone_nest"), kTerminal, {});
+    auto step = host.step(50, kTerminal, {});
+    ASSERT_TRUE(step.place);
+    EXPECT_GT(step.place->z, 1900.0f) << "on the stage, away from the city";
+    ASSERT_TRUE(step.update);
+    EXPECT_EQ(step.update->phase, "active");
+    EXPECT_EQ(step.update->title, "Drone Nest");
+    const auto view = kovali_gameplay::read_mission_view(step.update->view_json);
+    ASSERT_TRUE(view);
+    EXPECT_FALSE(view->city);
+    EXPECT_EQ(view->duration_ms, 180000u);
+
+    // Standing still on the stage until the mission is over.
+    const Vec3 feet = *step.place;
+    std::optional<protocol::MissionUpdate> ended;
+    for (int i = 0; i < 4000 && !ended; ++i) {
+        step = host.step(50, feet, {});
+        if (step.update && step.update->phase != "active")
+            ended = step.update;
+    }
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(ended->phase, "failed");
+    EXPECT_FALSE(ended->reason.empty());
+    EXPECT_EQ(ended->returns_in_ms, kReturnMs);
+    EXPECT_FALSE(ended->view_json.empty()) << "still in the mission space";
+    EXPECT_EQ(ended->sites[0].ready_in_s, kCooldownMs / 1000);
+
+    MissionHost::Step returned;
+    for (int i = 0; i < 200 && !returned.place; ++i)
+        returned = host.step(50, feet, {});
+    ASSERT_TRUE(returned.place);
+    EXPECT_EQ(returned.place->z, kTerminal.z);
+    EXPECT_EQ(returned.place->x, kTerminal.x);
+    ASSERT_TRUE(returned.update) << "the return is news at once";
+    EXPECT_EQ(returned.update->phase, "failed") << "the result stays a while";
+    EXPECT_TRUE(returned.update->view_json.empty());
+    EXPECT_EQ(ask(host, Type::Mission, "start drone_nest", kTerminal).code, "COOLDOWN");
+}
+
+TEST(MissionHost, ShopSellsAtItsCounter) {
+    MissionHost host(1, street());
+    const auto first = host.step(50, {}, {});
+    ASSERT_EQ(first.update->offers.size(), 2u);
+    EXPECT_EQ(first.update->offers[0].item_id, "armour_plate");
+    EXPECT_EQ(first.update->offers[0].shop, "camera");
+    EXPECT_GT(first.update->offers[0].price, 0);
+    expect_codes(host, Type::Shop,
+                 {
+                     {"buy armour_plate", {6.5f, 0.0f, 17.7f}, "NOT_IN_SHOP"},
+                     {"buy armour_plate", {6.5f, 3.0f, 13.0f}, "NOT_IN_SHOP"},
+                     {"buy hat", kCounter, "NOT_IN_SHOP"},
+                     {"buy armour_plate", {6.5f, 0.0f, 17.5f}, "BOUGHT"},  // 600 - 150
+                     {"buy grapple_line", kCounter, "BOUGHT"},             // - 90
+                     {"buy armour_plate", kCounter, "BOUGHT"},             // - 150
+                     {"buy armour_plate", kCounter, "BOUGHT"},             // - 150
+                     {"buy armour_plate", kCounter, "NO_FUNDS"},           // 60 left
+                     {"sell armour_plate", kCounter, ""},
+                 });
+    const auto bought = host.step(1000, kCounter, {});
+    ASSERT_TRUE(bought.update);
+    ASSERT_EQ(bought.update->boosts.size(), 2u);
+    EXPECT_EQ(bought.update->boosts[0].title, "Armour Plate");
+    EXPECT_EQ(bought.update->grapple_range, kLongGrapple);
+
+    // The armour goes into the next mission.
+    host.command(command(Type::Mission, "start drone_nest"), kTerminal, {});
+    const auto started = host.step(50, kTerminal, {});
+    ASSERT_TRUE(started.update);
+    EXPECT_EQ(started.update->boosts.size(), 1u) << "the armour is used up";
+}
+
+TEST(MissionHost, CrewAsksAndPartsWithinReach) {
+    MissionHost host(1, street());
+    const std::vector<MissionHost::Other> walker{{2, {0.0f, 0.0f, 4.9f}}};
+    struct Row {
+        const char* payload;
+        Vec3 feet;
+        const char* code;
+        std::size_t crew;
+    };
+    for (const Row& row : {
+             Row{"ask 2", {0.0f, 0.0f, -0.1f}, "CREW_FAR", 0},  // 5.0 m away
+             Row{"ask 9", {0.0f, 0.0f, 4.0f}, "CREW_FAR", 0},   // nobody
+             Row{"ask 1", {0.0f, 0.0f, 4.0f}, "", 0},           // oneself
+             Row{"ask two", {0.0f, 0.0f, 4.0f}, "", 0},
+             Row{"ask 2", {0.0f, 0.0f, 0.01f}, "CREW_PASSED_ON", 1},
+             Row{"ask 2", {0.0f, 0.0f, 4.0f}, "", 1},
+             Row{"part 2", {0.0f, 0.0f, 40.0f}, "", 0},
+             Row{"part 2", {0.0f, 0.0f, 4.0f}, "", 0},
+         }) {
+        const auto update = ask(host, Type::Crew, row.payload, row.feet, walker);
+        EXPECT_EQ(update.code, row.code) << row.payload;
+        EXPECT_EQ(update.crew.size(), row.crew) << row.payload;
+    }
+}
+
+TEST(MissionHost, JobVerbsInAndOutOfOrder) {
+    MissionHost host(1, street());
+    expect_codes(host, Type::Job,
+                 {
+                     {"start", {}, "JOB_NONE"},
+                     {"drop", {}, "JOB_NONE"},
+                     {"quit", {}, "JOB_NONE"},
+                     {"take nothing", {}, "JOB_NO_WORK"},
+                     {"take courier", {}, "JOB_TAKEN"},
+                     {"take lamp_check", {}, "JOB_HAVE_ONE"},
+                     {"drop", {}, "JOB_NO_TASK"},
+                     {"start", {}, "JOB_STARTED"},
+                     {"start", {}, "JOB_BUSY"},
+                     {"dance", {}, ""},
+                     {"quit", {}, "JOB_QUIT"},
+                 });
+    const auto after = ask(host, Type::Job, "take courier", {});
+    EXPECT_EQ(after.code, "JOB_WAIT");
+    ASSERT_TRUE(after.job);
+    EXPECT_EQ(after.job->job, "") << "between jobs";
+    EXPECT_EQ(after.job->strikes, 1u) << "quitting with a task in hand";
+}
+
+TEST(MissionHost, AJobTaskIsDoneAtItsTarget) {
+    MissionHost host(1, street());
+    EXPECT_EQ(ask(host, Type::Job, "take courier", {}).code, "JOB_TAKEN");
+    const auto started = ask(host, Type::Job, "start", {});
+    EXPECT_EQ(started.code, "JOB_STARTED");
+    ASSERT_TRUE(started.job);
+    const protocol::JobStatus& task = *started.job;
+    EXPECT_EQ(task.job, "courier");
+    EXPECT_TRUE(task.has_task);
+    EXPECT_TRUE(task.has_target);
+    EXPECT_EQ(task.seconds_left, kTaskMs / 1000);
+    EXPECT_TRUE(started.visa_held);
+    const Vec3 target{task.x, task.y, task.z};
+
+    const auto away = host.step(50, {}, {});
+    ASSERT_EQ(away.entities.size(), 1u) << "the courier drone at the target";
+    EXPECT_EQ(away.entities[0].render->asset_id, "city/courier-drone");
+    EXPECT_EQ(away.entities[0].transform->x, target.x);
+    EXPECT_EQ(away.entities[0].transform->z, target.z);
+
+    const auto done = host.step(50, {target.x + 2.9f, 0.0f, target.z}, {});
+    ASSERT_TRUE(done.update);
+    ASSERT_TRUE(done.update->job);
+    EXPECT_EQ(done.update->job->tasks_done, 1u);
+    EXPECT_FALSE(done.update->job->has_task);
+    EXPECT_TRUE(done.entities.empty());
+    EXPECT_GT(done.update->visa_expires_at, started.visa_expires_at) << "the visa renewed";
+}
+
+TEST(MissionHost, ThreeStrikesEndTheJob) {
+    MissionHost host(1, street());
+    ask(host, Type::Job, "take courier", {});
+    for (int i = 0; i < 2; ++i) {
+        ask(host, Type::Job, "start", {});
+        ask(host, Type::Job, "drop", {});
+    }
+    ask(host, Type::Job, "start", {});
+    // The third task runs out of time.
+    std::optional<protocol::MissionUpdate> last;
+    for (std::uint64_t t = 0; t <= kTaskMs; t += 1000)
+        if (auto step = host.step(1000, {}, {}); step.update)
+            last = step.update;
+    ASSERT_TRUE(last && last->job);
+    EXPECT_EQ(last->job->job, "");
+    EXPECT_EQ(last->job->strikes, kMaxStrikes);
+    EXPECT_FALSE(last->visa_held);
+    EXPECT_EQ(ask(host, Type::Job, "take lamp_check", {}).code, "JOB_TAKEN") << "fired, not quit";
+}
+
+// Each mission through a game session: started by a test server away from any terminal, the
+// player walking after the mission's guide the way the rules' harness steers, until the
+// mission ends and the player is back.
+class EveryMission : public testing::TestWithParam<std::string_view> {};
+
+TEST_P(EveryMission, PlaysFromStartToEnd) {
+    const std::string id(GetParam());
+    GameSession session(1, "a.vrm");
+    session.host_missions(street(id));
+    auto decode = [&session]() {
+        std::vector<protocol::MissionUpdate> updates;
+        for (const auto& frame : session.take_outgoing()) {
+            auto message = protocol::ServerMessage::decode(frame);
+            if (message && message->payload)
+                if (auto* u = std::get_if<protocol::MissionUpdate>(&*message->payload))
+                    updates.push_back(std::move(*u));
+        }
+        return updates;
+    };
+    const protocol::WorldUpdate before = session.next_update(0.05f);
+    const protocol::ClientCommand start = command(Type::Mission, "start " + id);
+    ASSERT_TRUE(session.receive(protocol::ClientMessage{start}.encode_to_vec()));
+
+    std::optional<bool> city;
+    std::string outcome;
+    std::uint64_t steps = 0;
+    protocol::WorldUpdate world = before;
+    bool back = false;
+    for (; steps < 6000 && !back; ++steps) {
+        protocol::ClientInput input;
+        if (const auto guide = session.missions()->guide(); guide && guide->goal) {
+            const auto& at = *world.entities[0].transform;
+            const float dx = guide->goal->x - at.x;
+            const float dz = guide->goal->z - at.z;
+            const float length = std::hypot(dx, dz);
+            if (length > 0.3f) {
+                input.move_x = dx / length;
+                input.move_z = dz / length;
+            }
+        }
+        ASSERT_TRUE(session.receive(protocol::ClientMessage{input}.encode_to_vec()));
+        world = session.next_update(0.05f);
+        for (const protocol::MissionUpdate& u : decode()) {
+            // The client keeps no view longer than this.
+            ASSERT_LE(u.view_json.size(), 65'536u);
+            if (u.phase == "active" && !city) {
+                const auto view = kovali_gameplay::read_mission_view(u.view_json);
+                ASSERT_TRUE(view) << view.error().message;
+                city = view->city;
+            }
+            if (outcome.empty() && (u.phase == "complete" || u.phase == "failed")) {
+                outcome = u.phase;
+                EXPECT_EQ(u.credits, u.phase == "complete" ? u.score : 0);
+                EXPECT_EQ(u.paid, u.credits > 0);
+                EXPECT_EQ(u.reason.empty(), u.phase == "complete") << u.reason;
+            }
+            if (!outcome.empty() && u.phase.empty())
+                back = true;
+        }
+    }
+    ASSERT_TRUE(city) << "the mission started";
+    ASSERT_FALSE(outcome.empty()) << "the mission ended";
+    ASSERT_TRUE(back) << "the result was shown and cleared";
+    const auto& at = *world.entities[0].transform;
+    if (!*city) {
+        EXPECT_NEAR(at.x, before.entities[0].transform->x, 1e-3f) << "back in the city";
+        EXPECT_NEAR(at.z, before.entities[0].transform->z, 1e-3f);
+        EXPECT_NEAR(at.y, before.entities[0].transform->y, 1e-3f);
+    }
+    std::printf("%s: %s after %.1f s\n", id.c_str(), outcome.c_str(),
+                static_cast<double>(steps) * 0.05);
+}
+
+std::vector<std::string_view> mission_ids() {
+    std::vector<std::string_view> ids;
+    for (const auto& brief : kovali_gameplay::mission::briefs())
+        ids.push_back(brief.id);
+    return ids;
+}
+
+INSTANTIATE_TEST_SUITE_P(Nine, EveryMission, testing::ValuesIn(mission_ids()),
+                         [](const auto& info) { return std::string(info.param); });
+
+}  // namespace
+}  // namespace devserver
