@@ -1,5 +1,5 @@
 // The material model drawn: normal maps, vertex colours, occlusion, clear coat, cull modes,
-// depth bias, additive alpha, unlit emission, exposure in EV100 and exponential fog.
+// depth bias, additive alpha, exposure in EV100 and exponential fog.
 #include <cmath>
 
 #include <engine/render/light_units.hpp>
@@ -187,26 +187,6 @@ TEST_F(MaterialModel, AnAdditiveQuadBrightensWhatLiesBehindIt) {
     EXPECT_NEAR(lit.g, behind.g, 1);
     EXPECT_NEAR(lit.b, behind.b, 1);
     EXPECT_GT(lit.r, behind.r + 80);
-}
-
-TEST_F(MaterialModel, AnUnlitMaterialAddsItsEmissiveColour) {
-    struct Case {
-        float weight;
-        float exposure;
-    };
-    for (const Case c : {Case{0.0F, 1.0F}, Case{1.0F, exposure_from_ev100(1.0F)}}) {
-        StandardMaterial m;
-        m.unlit = true;
-        m.base_color = {0.2F, 0.0F, 0.0F, 1};
-        m.emissive = {0.0F, 0.5F, 0.0F};
-        m.emissive_exposure_weight = c.weight;
-        Frame frame = facing_plane(renderer->add_material(m));
-        frame.camera.exposure = exposure_from_ev100(1.0F);
-        const Rgb seen = probe(frame, {0, 0, 0});
-        EXPECT_NEAR(linear(seen.r), 0.2F, 0.02F) << c.weight;
-        EXPECT_NEAR(linear(seen.g), 0.5F * c.exposure, 0.02F) << c.weight;
-        EXPECT_LE(seen.b, 1) << c.weight;
-    }
 }
 
 TEST_F(MaterialModel, ExposureOfEv100ZeroTakesInFourTimesTheLightOfTwo) {

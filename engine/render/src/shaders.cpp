@@ -453,7 +453,7 @@ void main() {
     }
     vec3 color;
     if (u_unlit != 0) {
-        color = base.rgb + emissive * mix(1.0, u_exposure, u_emissive_weight);
+        color = base.rgb;
     } else {
         vec3 v = normalize(u_camera_pos - v_world);
         float occlusion = 1.0;
