@@ -58,6 +58,23 @@ await_inputs() {
     done
     return 1
 }
+# The share of the pixels in the box x0 y0 x1 y1 of picture $1 that are dark (every channel
+# below 80), as the game's panels are.
+dark_share() {
+    python3 - "$helpers" "$scratch/$scenario-$1.png" "$2" "$3" "$4" "$5" <<'PY'
+import sys
+sys.path.insert(0, sys.argv[1])
+from png_pixels import read_rgb
+_, rows = read_rgb(sys.argv[2])
+x0, y0, x1, y1 = (int(v) for v in sys.argv[3:7])
+dark = total = 0
+for row in rows[y0:y1]:
+    for i in range(3 * x0, 3 * x1, 3):
+        total += 1
+        dark += max(row[i : i + 3]) < 80
+print(f"{dark / total:.4f}")
+PY
+}
 start_game() {
     "$kovali" --internal-game-process --server "$origin" --login-dir "$scratch/logins" "$@" \
         >"$scratch/stdout" 2>"$scratch/stderr" &
@@ -166,10 +183,19 @@ fight)
     hold_until q '^STREET_HIT by=1 on=4000001 health=92' 600 ||
         fail "the punch did not land: $(grep STREET_HIT "$scratch/devserver")"
     sleep 1
-    shot punched
+    # The game shows the hit when it draws its next frames: the partner's health bar at the
+    # top of the window.
+    shown=false
+    for step in $(seq 1 60); do
+        sleep 1
+        shot punched
+        dark="$(dark_share punched 540 20 810 75)"
+        python3 -c "import sys; sys.exit(0 if $dark > 0.4 else 1)" && { shown=true; break; }
+    done
+    $shown || fail "the partner's health bar never showed"
     sleep 2  # the release seen by the devserver before the next press
     hold_until q '^STREET_HIT by=1 on=4000001 health=8[0-9]' 600 || fail "the second punch missed"
-    sleep 1
+    sleep 3
     shot again
     read -r changed _ <<<"$(probe punched facing)"
     python3 -c "import sys; sys.exit(0 if $changed > 0.001 else 1)" ||
