@@ -96,10 +96,7 @@ std::string path_text(const std::filesystem::path& path) {
 
 // The network thread, started on a full copy of the configuration.
 network::Bridge start_network(const Config& config) {
-    auto setup = network_setup(config);
-    if (!setup)
-        crash_handling::fatal("Invalid server address: " + setup.error());
-    auto bridge = network::Bridge::start(std::move(*setup));
+    auto bridge = network::Bridge::start(network_setup(config));
     if (!bridge)
         crash_handling::fatal(bridge.error());
     return std::move(*bridge);

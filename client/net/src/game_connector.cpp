@@ -74,6 +74,10 @@ class GameConnector final : public Connector {
                 co_return std::unexpected(std::string(kMailboxClosed));
             }
         }
+        // A malformed origin fails every attempt, before any request is made on it.
+        if (!settings_.websocket_url) {
+            co_return std::unexpected(settings_.websocket_url.error());
+        }
         const std::string& origin = settings_.origin;
         const bool portal = settings_.portal;
         // Only its presence counts; read once per connection, and never in portal mode.
@@ -140,7 +144,7 @@ class GameConnector final : public Connector {
 
         std::shared_ptr<const tls::Trust> socket_trust = *trust;
         // The URL carries the token: it never goes into a text.
-        std::string url = settings_.websocket_url +
+        std::string url = *settings_.websocket_url +
                           "?world=mvp-city&session=" + form_encoded(entry.session_token);
         auto socket =
             co_await ws::Socket::connect(std::move(url), socket_trust, settings_.request_deadline);

@@ -263,6 +263,8 @@ void poll_worker(ecs::Commands commands, ecs::ResMut<RadioUiState> state,
                     continue;
                 s.status = std::move(failed->message);
                 s.pcm.reset();
+                // Nothing plays: the time line no longer shows the track before.
+                s.duration_seconds = 0.0;
             } else if (auto* started = std::get_if<radio::Playing>(&event)) {
                 if (started->generation != s.generation)
                     continue;

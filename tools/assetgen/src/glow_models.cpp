@@ -224,6 +224,8 @@ Bytes building_model(glm::vec3 size, glm::vec3 colour) {
     const float storey = 3.2f;
     const int storeys = std::max(1, static_cast<int>((size.y - first - 0.5f) / storey));
     const glm::vec3 glass(0.16f, 0.19f, 0.23f);
+    // A warm room light, and below it the signs: the city's night glow multiplies emissive
+    // many times, so these stay dim enough to keep their colour rather than burn white.
     const glm::vec3 lamp(1.0f, 0.78f, 0.5f);
     const float d = 0.04f;  // how far windows and signs stand off the wall
     // Face 0: -z, 1: +x, 2: +z, 3: -x; each gets a window band per storey.
@@ -250,13 +252,13 @@ Bytes building_model(glm::vec3 size, glm::vec3 colour) {
             // Some storeys stay dark, so a lit building is not one block of light.
             const bool lit = (s * 7 + face * 3) % 5 < 3;
             boxes.push_back({lit ? "window_lit" : "window_dark", lo, hi, glass,
-                             lit ? lamp * 0.8f : glm::vec3(0.0f)});
+                             lit ? lamp * 0.08f : glm::vec3(0.0f)});
         }
         if (shops) {
             const auto [lo, hi] = box(3.3f, 4.2f, 0.4f);
-            boxes.push_back({"shop_sign", lo, hi, {0.3f, 0.08f, 0.2f}, {1.0f, 0.3f, 0.75f}});
+            boxes.push_back({"shop_sign", lo, hi, {0.3f, 0.08f, 0.2f}, {0.25f, 0.075f, 0.19f}});
             const auto [glo, ghi] = box(0.4f, 2.9f, 0.6f);
-            boxes.push_back({"shop_window", glo, ghi, glass, lamp * 0.5f});
+            boxes.push_back({"shop_window", glo, ghi, glass, lamp * 0.06f});
         }
     }
     return grouped_boxes_model(boxes);

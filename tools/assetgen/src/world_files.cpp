@@ -63,13 +63,13 @@ struct Module {
 };
 
 constexpr std::array<Module, 10> modules{{
-    {"road", "roads/road.glb", {4.0f, 0.2f, 12.0f}, {0.22f, 0.22f, 0.24f}, "road"},
-    {"tower", "buildings/tower.glb", {8.0f, 32.0f, 8.0f}, {0.62f, 0.66f, 0.72f}, "building"},
-    {"block", "buildings/block.glb", {8.0f, 12.0f, 8.0f}, {0.78f, 0.64f, 0.52f}, "building"},
+    {"road", "roads/road.glb", {4.0f, 0.2f, 12.0f}, {0.05f, 0.05f, 0.055f}, "road"},
+    {"tower", "buildings/tower.glb", {8.0f, 32.0f, 8.0f}, {0.22f, 0.25f, 0.29f}, "building"},
+    {"block", "buildings/block.glb", {8.0f, 12.0f, 8.0f}, {0.32f, 0.22f, 0.15f}, "building"},
     {"lamp", "props/lamp.glb", {0.4f, 4.0f, 0.4f}, {0.3f, 0.3f, 0.32f}, "lamp"},
-    {"kiosk", "plazas/kiosk.glb", {8.0f, 4.0f, 8.0f}, {0.86f, 0.83f, 0.76f}, "plaza"},
+    {"kiosk", "plazas/kiosk.glb", {8.0f, 4.0f, 8.0f}, {0.3f, 0.28f, 0.24f}, "plaza"},
     {"tree", "trees/tree.glb", {4.8f, 8.0f, 4.8f}, {0.16f, 0.38f, 0.14f}, "tree"},
-    {"panel", "props/trim_panel.glb", {4.0f, 3.0f, 0.24f}, {0.70f, 0.72f, 0.74f}, "furniture"},
+    {"panel", "props/trim_panel.glb", {4.0f, 3.0f, 0.24f}, {0.2f, 0.21f, 0.22f}, "furniture"},
     {"bush", "props/bush.glb", {1.6f, 1.4f, 1.6f}, {0.22f, 0.5f, 0.16f}, "foliage"},
     {site_door_module, "props/site_door.glb", site_door_size, {0.10f, 0.55f, 0.62f}, "sign"},
     {site_terminal_module,
@@ -306,6 +306,13 @@ MapFrame city_frame(float ground) {
     return {-ground, -ground, ground, ground};
 }
 
+// A model colour (linear, as glTF keeps it) as the byte of an sRGB picture.
+std::uint8_t srgb_byte(float linear) {
+    const float c = std::clamp(linear, 0.0f, 1.0f);
+    const float encoded = c <= 0.0031308f ? 12.92f * c : 1.055f * std::pow(c, 1.0f / 2.4f) - 0.055f;
+    return static_cast<std::uint8_t>(std::lround(255.0f * encoded));
+}
+
 // The overview picture of the ground in `frame`: 500 x 500 pixels, north (+Z) up, the ground
 // dark and every placed module's footprint in its model's colour.
 Bytes overview_png(const std::vector<Placed>& placed, MapFrame frame) {
@@ -335,8 +342,7 @@ Bytes overview_png(const std::vector<Placed>& placed, MapFrame frame) {
         for (int y = y0; y < y1; ++y) {
             for (int x = x0; x < x1; ++x) {
                 for (int c = 0; c < 3; ++c)
-                    pixels[(y * side + x) * 3 + c] =
-                        static_cast<std::uint8_t>(std::lround(255.0f * module.colour[c]));
+                    pixels[(y * side + x) * 3 + c] = srgb_byte(module.colour[c]);
             }
         }
     }
