@@ -21,9 +21,23 @@ function(kovali_library name)
     kovali_warnings(${name})
 endfunction()
 
+# GUI tests and end-to-end runs each run on a virtual display of their own
+# (testing/own_display.sh), so they run side by side: no window, pointer or focus is shared.
+# Mesa's software rasteriser gets a bounded number of threads in each, and CTest counts those
+# threads as the test's processors, so `ctest -j N` keeps N cores busy without the runs starving
+# one another.
+set(KOVALI_GUI_TEST_THREADS 2 CACHE STRING
+    "Software rasteriser threads (LP_NUM_THREADS) of each GUI test; CTest counts them as its processors")
+set(KOVALI_OWN_DISPLAY ${CMAKE_SOURCE_DIR}/testing/own_display.sh)
+# kovali_gui_test_properties(out): the test properties of a GUI test run beside others.
+function(kovali_gui_test_properties out)
+    set(${out} PROCESSORS ${KOVALI_GUI_TEST_THREADS}
+        ENVIRONMENT LP_NUM_THREADS=${KOVALI_GUI_TEST_THREADS} PARENT_SCOPE)
+endfunction()
+
 # kovali_test(name LABEL module SOURCES ... LIBS ... [GUI])
 # One GoogleTest program; each of its tests registers with CTest under the module's label.
-# GUI tests need a display: scripts/test runs CTest under Xvfb.
+# With GUI, each test also carries the label gui and runs on a display of its own.
 function(kovali_test name)
     if(KOVALI_PURE_ONLY)
         return()
@@ -41,9 +55,9 @@ function(kovali_test name)
     set(gui_properties)
     if(T_GUI)
         string(APPEND labels "\\\\\\\\\\\\\\\;gui")
-        # One X server serves every GUI test: focus and the pointer are shared, so these never
-        # run at the same time.
-        set(gui_properties RESOURCE_LOCK x_display)
+        # The launcher CTest puts before each discovered test's command line.
+        set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${KOVALI_OWN_DISPLAY})
+        kovali_gui_test_properties(gui_properties)
     endif()
     gtest_discover_tests(${name}
         PROPERTIES LABELS "${labels}" TIMEOUT 300 ${gui_properties}
@@ -51,14 +65,29 @@ function(kovali_test name)
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()
 
-# kovali_script_test(name LABEL module COMMAND ...): a test that runs a program or script.
+# kovali_script_test(name LABEL module COMMAND ... [GUI [SERIAL]]): a test that runs a program
+# or script. With GUI it also carries the label gui and runs on a display of its own. SERIAL is
+# for a run that must draw a number of frames within a fixed time on the software rasteriser: it
+# runs alone, its rasteriser free to use every core.
 function(kovali_script_test name)
     if(KOVALI_PURE_ONLY)
         return()
     endif()
-    cmake_parse_arguments(T "" "LABEL" "COMMAND" ${ARGN})
-    add_test(NAME ${name} COMMAND ${T_COMMAND} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-    set_tests_properties(${name} PROPERTIES LABELS "${T_LABEL}" TIMEOUT 300)
+    cmake_parse_arguments(T "GUI;SERIAL" "LABEL" "COMMAND" ${ARGN})
+    set(command ${T_COMMAND})
+    set(labels ${T_LABEL})
+    set(gui_properties)
+    if(T_GUI)
+        set(command ${KOVALI_OWN_DISPLAY} ${T_COMMAND})
+        list(APPEND labels gui)
+        if(T_SERIAL)
+            set(gui_properties RUN_SERIAL TRUE ENVIRONMENT_MODIFICATION LP_NUM_THREADS=unset:)
+        else()
+            kovali_gui_test_properties(gui_properties)
+        endif()
+    endif()
+    add_test(NAME ${name} COMMAND ${command} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${name} PROPERTIES LABELS "${labels}" TIMEOUT 300 ${gui_properties})
 endfunction()
 
 # kovali_fuzz(name SOURCES ... LIBS ... [SEEDS dir])

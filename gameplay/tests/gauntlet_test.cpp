@@ -447,6 +447,17 @@ TEST(GauntletGuide, BladesKeepTheSideThatMovesWithTheRunner) {
     }
 }
 
+TEST(GauntletGuide, BladeSideBySignOfTheSpeed) {
+    struct Case {
+        float speed;
+        float side;
+    };
+    // A blade that does not turn is not one that turns with positive speed.
+    for (const Case& c : {Case{1.25f, -1.9f}, Case{-1.25f, 1.9f}, Case{0.0f, 1.9f},
+                          Case{-0.0f, 1.9f}, Case{1e-30f, -1.9f}})
+        EXPECT_EQ(blade_side(c.speed), c.side) << c.speed;
+}
+
 TEST(GauntletGuide, CrushersWaitOrGo) {
     const State s = State::make(9);
     const float c = kCrushers[1];

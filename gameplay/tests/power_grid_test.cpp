@@ -471,5 +471,41 @@ TEST(PowerGridState, RefusesStatesThatBreakTheTables) {
     EXPECT_NE(games::registry().restore(Kind::PowerGrid, std::string_view(text)), nullptr);
 }
 
+TEST(PowerGridState, ArrayFormLengths) {
+    struct Case {
+        std::string_view what;
+        std::string text;
+        std::string_view at;  // where the refused array starts
+        std::size_t length;
+        std::string_view expected;
+    };
+    const std::string relay = R"({"cap":0,"owner":-1})";
+    const std::string relays = "[" + relay + "," + relay + "," + relay + "]";
+    const std::string tail = ",[100,100],[],{}";
+    const Case cases[] = {
+        {"state of six", "[3,0," + relays + tail + "]", "[3", 6, "struct State with 7 elements"},
+        {"state of eight", "[3,0," + relays + tail + ",null,1]", "[3", 8,
+         "fewer elements in array"},
+        {"relay of one", "[3,0,[[0]," + relay + "," + relay + "]" + tail + ",null]", "[0]", 1,
+         "struct Relay with 2 elements"},
+        {"relay of three", "[3,0,[[0,-1,0]," + relay + "," + relay + "]" + tail + ",null]",
+         "[0,-1,0]", 3, "fewer elements in array"},
+        {"drone of five", "[3,0," + relays + ",[100,100],[[0,1,[1,2],[0,0],0]],{},null]", "[0,1,",
+         5, "struct Drone with 6 elements"},
+        {"drone of seven", "[3,0," + relays + ",[100,100],[[0,1,[1,2],[0,0],0,0,9]],{},null]",
+         "[0,1,", 7, "fewer elements in array"},
+    };
+    for (const Case& c : cases) {
+        const auto read = kovali::json::read<State>(c.text);
+        ASSERT_FALSE(read) << c.what;
+        EXPECT_EQ(read.error().text(),
+                  fmt::format("invalid length {}, expected {} at line 1 column {}", c.length,
+                              c.expected, c.text.find(c.at) + 1))
+            << c.what;
+    }
+    const auto whole = kovali::json::read<State>("[3,0," + relays + tail + ",null]");
+    EXPECT_TRUE(whole) << whole.error().text();
+}
+
 }  // namespace
 }  // namespace kovali_gameplay::show::power_grid

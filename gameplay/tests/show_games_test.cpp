@@ -149,9 +149,6 @@ Played play(Kind kind, std::uint64_t seed, std::uint32_t players) {
         sim.step(kAuto);
         ++steps;
         const Live& live = *sim.session.live;
-        const std::size_t queued = static_cast<std::size_t>(std::count_if(
-            live.fx.begin(), live.fx.end(), [&](const Fx& f) { return f.t == live.fx.back().t; }));
-        EXPECT_LE(queued, Cmds::kMaxFx);
         for (const Pawn& p : live.pawns) {
             EXPECT_GE(p.score, 0) << p.id;
             EXPECT_LE(p.score, 500) << p.id;

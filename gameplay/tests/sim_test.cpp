@@ -12,7 +12,8 @@ namespace {
 
 // A test course: a wide floor with its top at 0, a ledge east of the start whose height in
 // centimetres is the seed's low byte, and a wall west of it. Its guide asks for a jump when the
-// seed's bit 8 is set, and it freezes player 1 for a second when bit 9 is set.
+// seed's bit 8 is set, and it freezes player 1 for a second when bit 9 is set. With bit 10 set
+// every tick asks for 100 effects, more than one tick may queue.
 struct Course {
     std::uint64_t seed;
 
@@ -25,7 +26,12 @@ struct Course {
         if (seed & 0x200)
             w.freeze(1, 1000);
     }
-    void tick(World&) {}
+    void tick(World& w) {
+        if (seed & 0x400) {
+            for (std::uint32_t i = 0; i < 100; ++i)
+                w.fx(FxKind::zap, {}, 1.0f, i);
+        }
+    }
     void scene(std::uint64_t, std::optional<std::uint32_t>, Scene& props) const {
         props.platform(1, {0.0f, 0.0f, 0.0f}, 20.0f, 20.0f, 1.0f);
         props.platform(2, {5.0f, ledge(), 0.0f}, 1.0f, 1.0f, ledge());
@@ -255,6 +261,18 @@ TEST(SimRun, TimesOutWhenNobodyLeaves) {
     EXPECT_EQ(sim.playing(), 0u) << "time expired for both";
     ASSERT_EQ(sim.events.size(), 2u);
     EXPECT_EQ(std::get<Eliminated>(sim.events[0]).reason, "TIME_EXPIRED");
+}
+
+TEST(SimRun, ATickQueuesAtMostSixtyFourEffects) {
+    Sim sim(Kind::Vertigo, 0x400, 1, course_registry());
+    sim.step(kHold);
+    // Of the 100 asked for, the tick queues the first 64; the runner keeps the newest 48 of them.
+    const std::vector<Fx>& fx = sim.session.live->fx;
+    ASSERT_EQ(fx.size(), Live::kMaxFx);
+    EXPECT_EQ(fx.front().color, Cmds::kMaxFx - Live::kMaxFx);
+    EXPECT_EQ(fx.back().color, Cmds::kMaxFx - 1);
+    for (const Fx& f : fx)
+        EXPECT_EQ(f.t, sim.t);
 }
 
 }  // namespace

@@ -36,14 +36,16 @@ std::expected<void, std::error_code> write_atomically(const std::filesystem::pat
 
 std::expected<void, std::error_code> write_atomically(const std::filesystem::path& target,
                                                       const std::filesystem::path& temporary,
-                                                      std::span<const std::uint8_t> bytes) {
+                                                      std::span<const std::uint8_t> bytes,
+                                                      Leftover leftover) {
     if (target.has_parent_path()) {
         // A failure here shows up as the open's error below.
         std::error_code ignored;
         std::filesystem::create_directories(target.parent_path(), ignored);
     }
 
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const int kept = leftover == Leftover::refuse ? O_EXCL : O_TRUNC;
+    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | kept | O_CLOEXEC, 0666);
     if (fd < 0)
         return std::unexpected(last_error());
     if (!write_all(fd, bytes) || fsync(fd) != 0) {

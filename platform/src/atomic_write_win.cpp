@@ -32,7 +32,8 @@ std::expected<void, std::error_code> write_atomically(const std::filesystem::pat
 
 std::expected<void, std::error_code> write_atomically(const std::filesystem::path& target,
                                                       const std::filesystem::path& temporary,
-                                                      std::span<const std::uint8_t> bytes) {
+                                                      std::span<const std::uint8_t> bytes,
+                                                      Leftover leftover) {
     if (target.has_parent_path()) {
         // A failure here shows up as the create's error below.
         std::error_code ignored;
@@ -41,7 +42,8 @@ std::expected<void, std::error_code> write_atomically(const std::filesystem::pat
 
     HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+                              leftover == Leftover::refuse ? CREATE_NEW : CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return std::unexpected(last_error());
     if (!write_all(file, bytes) || !FlushFileBuffers(file)) {

@@ -80,6 +80,25 @@ TEST_F(WriteAtomically, FailedWriteKeepsTheOldContent) {
     EXPECT_EQ(content_of(target), "old");
 }
 
+TEST_F(WriteAtomically, ALeftoverTemporaryIsReusedOrRefused) {
+    const auto target = folder_ / "avatar.vrm";
+    const auto temporary = folder_ / "avatar.77.tmp";
+    ASSERT_TRUE(write_atomically(target, bytes_of("old")).has_value());
+    std::ofstream(temporary) << "leftover";
+    const auto refused = write_atomically(target, temporary, bytes_of("new"), Leftover::refuse);
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error(), std::errc::file_exists);
+    EXPECT_EQ(content_of(target), "old");
+    EXPECT_EQ(content_of(temporary), "leftover");
+    ASSERT_TRUE(write_atomically(target, temporary, bytes_of("new")).has_value());
+    EXPECT_EQ(content_of(target), "new");
+    EXPECT_FALSE(std::filesystem::exists(temporary));
+    // Without a leftover the refusing write goes through.
+    ASSERT_TRUE(
+        write_atomically(target, temporary, bytes_of("newer"), Leftover::refuse).has_value());
+    EXPECT_EQ(content_of(target), "newer");
+}
+
 TEST_F(WriteAtomically, ParentThatIsAFileIsAnError) {
     std::ofstream(folder_ / "file") << "x";
     const auto result = write_atomically(folder_ / "file" / "prefs.json", bytes_of("new"));

@@ -96,10 +96,7 @@ std::string path_text(const std::filesystem::path& path) {
 
 // The network thread, started on a full copy of the configuration.
 network::Bridge start_network(const Config& config) {
-    auto setup = network_setup(config);
-    if (!setup)
-        crash_handling::fatal("Invalid server address: " + setup.error());
-    auto bridge = network::Bridge::start(std::move(*setup));
+    auto bridge = network::Bridge::start(network_setup(config));
     if (!bridge)
         crash_handling::fatal(bridge.error());
     return std::move(*bridge);
@@ -214,17 +211,37 @@ void add_systems(app::App& app) {
                                              ecs::system<&configure_light_clustering>(),
                                              ecs::system<&setup>(), ecs::system<&vehicles::setup>(),
                                              ecs::system<&vehicle_audio::setup>()));
+    // The Update frame: the conversation's and the map's intake, the motion of players and
+    // vehicles, the environment and the city, the map's drawing, avatars, controls, camera and
+    // HUD, the tour, and the smoke run last. The plugins' systems hold their places by their sets.
+    app.configure_sets(app::Update, ecs::set<ConversationSet>());
+    app.configure_sets(app::Update, ecs::set<city_navigation::NavigationControlsSet>()
+                                        .after<ConversationSet>()
+                                        .before<ConversationAudioSet>());
+    app.configure_sets(
+        app::Update,
+        ecs::set<ConversationAudioSet>().before<city_navigation::NavigationRenderSet>());
+    app.configure_sets(app::Update, ecs::set<city_navigation::NavigationRenderSet>());
+    app.configure_sets(app::Update, ecs::set<city_navigation::CityTourSet>());
     app.add_systems(
         app::Update,
-        ecs::chain(ecs::system<&vehicles::sync>(), ecs::system<&vehicles::prepare>(),
-                   ecs::system<&vehicles::animate>(), ecs::system<&vehicle_audio::update>(),
-                   ecs::system<&vehicle_audio::air_update>(), ecs::system<&world::interpolate>(),
+        ecs::chain(ecs::system<&world::interpolate>(), ecs::system<&vehicles::sync>(),
+                   ecs::system<&vehicles::prepare>(), ecs::system<&vehicles::animate>(),
+                   ecs::system<&vehicle_audio::update>(), ecs::system<&vehicle_audio::air_update>(),
                    ecs::system<&world::update_environment>(), ecs::system<&world_chunks::update>(),
-                   ecs::system<&city_stream::update>(), ecs::system<&avatar::prepare>(),
-                   ecs::system<&muse::render>(), ecs::system<&avatar::animate>(),
-                   ecs::system<&avatar::lips>(), ecs::system<&controls>(),
-                   ecs::system<&mouse_look_pointer>(), ecs::system<&camera>(), ecs::system<&hud>(),
-                   ecs::system<&smoke::smoke>()));
+                   ecs::system<&city_stream::update>())
+            .after<ConversationAudioSet>()
+            .before<city_navigation::NavigationRenderSet>());
+    app.add_systems(
+        app::Update,
+        ecs::chain(ecs::system<&avatar::prepare>(), ecs::system<&muse::render>(),
+                   ecs::system<&avatar::animate>(), ecs::system<&avatar::lips>(),
+                   ecs::system<&controls>(), ecs::system<&mouse_look_pointer>(),
+                   ecs::system<&camera>(), ecs::system<&smoke::smoke_panels>(), ecs::system<&hud>())
+            .after<city_navigation::NavigationRenderSet>()
+            .before<city_navigation::CityTourSet>());
+    app.add_systems(app::Update,
+                    ecs::system<&smoke::smoke>().after<city_navigation::CityTourSet>());
     // The springs swing what propagation placed; the set is named here so that the order holds
     // in any assembly, with or without the transform plugin.
     app.configure_sets(app::PostUpdate, ecs::set<engine::transform::TransformPropagateSet>());

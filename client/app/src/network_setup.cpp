@@ -7,14 +7,10 @@
 
 namespace kovali {
 
-std::expected<network::ThreadSetup, std::string> network_setup(const Config& config) {
-    auto websocket_url = config.websocket_url();
-    if (!websocket_url)
-        return std::unexpected(websocket_url.error());
-
+network::ThreadSetup network_setup(const Config& config) {
     network::GameConnection connection;
     connection.origin = std::string(config.origin());
-    connection.websocket_url = std::move(*websocket_url);
+    connection.websocket_url = config.websocket_url();
     connection.ca = config.ca;
     connection.name = config.name;
     connection.avatar_path = config.avatar_path();

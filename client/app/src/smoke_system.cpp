@@ -7,13 +7,11 @@
 #include <engine/log/log.hpp>
 
 #include "kovali/app/screenshot_file.hpp"
+#include "kovali/homes/homes.hpp"
 #include "kovali/radio/radio.hpp"
 
 namespace kovali::smoke {
 
-namespace {
-
-// The screenshot observer: writes the captured window image and records the outcome.
 void save_capture(const std::filesystem::path& path,
                   const std::expected<engine::render::Image, std::string>& captured, Smoke& state) {
     std::expected<void, std::string> saved =
@@ -23,9 +21,11 @@ void save_capture(const std::filesystem::path& path,
     if (saved)
         engine::log::info("kovali::smoke", "Screenshot saved to {}", path.string());
     else
-        engine::log::warn("kovali::smoke", "Cannot save smoke screenshot {}: {}", path.string(),
-                          saved.error());
+        engine::log::error("kovali::smoke", "Cannot save smoke screenshot {}: {}", path.string(),
+                           saved.error());
 }
+
+namespace {
 
 // The local player's position: its newest received pose, else its transform.
 std::optional<glm::vec3> local_position(
@@ -94,30 +94,44 @@ void add_conversation(Summary& summary, const NpcUi* npc, const Muse* muse) {
     }
 }
 
+void smoke_panels(engine::ecs::Res<Settings> settings, engine::ecs::Res<WorldState> world,
+                  engine::ecs::Local<bool> opened,
+                  std::optional<engine::ecs::ResMut<GamesUi>> games,
+                  std::optional<engine::ecs::ResMut<HomesUi>> homes,
+                  std::optional<engine::ecs::ResMut<RadioUiState>> radio) {
+    const std::optional<SmokePanel> panel = settings->config.smoke_panel;
+    if (*opened || !panel || !world->world_ready)
+        return;
+    *opened = true;
+    switch (*panel) {
+        case SmokePanel::games:
+            if (games)
+                (*games)->open = true;
+            break;
+        case SmokePanel::homes:
+            if (homes)
+                (*homes)->open = true;
+            break;
+        case SmokePanel::radio:
+            if (radio)
+                (*radio)->open = true;
+            break;
+    }
+}
+
 void smoke(engine::ecs::Res<Settings> settings, engine::ecs::Res<engine::time::RealTime> clock,
            engine::ecs::ResMut<Smoke> state, engine::ecs::Res<WorldState> world,
            engine::ecs::Res<city_stream::CityStream> city,
            std::optional<engine::ecs::Res<EnvironmentState>> environment,
            std::optional<engine::ecs::ResMut<engine::render::Screenshots>> screenshots,
            engine::ecs::MessageWriter<engine::app::AppExit> exit,
-           std::optional<engine::ecs::ResMut<RadioUiState>> radio,
            std::optional<engine::ecs::Res<Chat>> chat, PlayerRigs rigs,
-           std::optional<engine::ecs::ResMut<GamesUi>> games,
            std::optional<engine::ecs::Res<NpcUi>> npc, std::optional<engine::ecs::Res<Muse>> muse,
            std::optional<engine::ecs::Res<city_navigation::CityTour>> tour,
            std::optional<engine::ecs::Res<world_chunks::WorldChunks>> chunks,
            std::optional<engine::ecs::Res<city_visuals::CityVisualsStats>> visuals,
            engine::ecs::Query<const Player&, const engine::transform::Transform&> players) {
     const Config& config = settings->config;
-    // The radio panel for a screenshot, once the world is there.
-    if (config.smoke_panel == SmokePanel::radio && world->world_ready && radio && !(*radio)->open)
-        (*radio)->open = true;
-    // The games panel once, so that the one-panel rule and the player can close it.
-    if (config.smoke_panel == SmokePanel::games && world->world_ready && games &&
-        !state->games_panel_opened) {
-        (*games)->open = true;
-        state->games_panel_opened = true;
-    }
     const double t = clock->elapsed_secs_f64();
     const bool has_path = config.screenshot.has_value();
     const Frame frame = decide(*state, t, config.smoke_test_seconds, has_path);

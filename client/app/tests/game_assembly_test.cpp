@@ -372,7 +372,48 @@ TEST(GameAssembly, ThePointerSystemRunsAfterTheControlsAndTheHudAfterTheCamera) 
     EXPECT_LT(at("kovali::hud"), at("kovali::smoke::smoke"));
 }
 
-TEST(GameAssembly, TheVehicleSystemsOpenTheMainChainAndTheAirTaxiJoinsLast) {
+// The assembly's Update chain, with the conversation's and the map's systems in their places.
+TEST(GameAssembly, TheUpdateChainRunsInItsFixedOrder) {
+    app::App app;
+    assemble(app, smoke_config(20));
+    ASSERT_TRUE(app.build());
+    const std::vector<std::string_view> chain{"kovali::muse::receive",
+                                              "kovali::npc::receive",
+                                              "kovali::muse::controls",
+                                              "kovali::npc::controls",
+                                              "kovali::city_navigation::controls",
+                                              "kovali::city_navigation::travel_status",
+                                              "kovali::npc::update_audio",
+                                              "kovali::world::interpolate",
+                                              "kovali::vehicles::sync",
+                                              "kovali::vehicles::prepare",
+                                              "kovali::vehicles::animate",
+                                              "kovali::vehicle_audio::update",
+                                              "kovali::vehicle_audio::air_update",
+                                              "kovali::world::update_environment",
+                                              "world_chunks::update",
+                                              "city_stream::update",
+                                              "kovali::city_navigation::render",
+                                              "kovali::avatar::prepare",
+                                              "kovali::muse::render",
+                                              "kovali::avatar::animate",
+                                              "kovali::avatar::lips",
+                                              "kovali::controls",
+                                              "kovali::mouse_look_pointer",
+                                              "kovali::camera",
+                                              "kovali::smoke::smoke_panels",
+                                              "kovali::hud",
+                                              "kovali::city_navigation::smoke_tour",
+                                              "kovali::smoke::smoke"};
+    std::vector<std::string_view> seen;
+    for (std::string_view name : app.schedule(app::Update).order()) {
+        if (std::ranges::find(chain, name) != chain.end())
+            seen.push_back(name);
+    }
+    EXPECT_EQ(seen, chain);
+}
+
+TEST(GameAssembly, TheVehicleSystemsFollowTheMotionAndTheAirTaxiJoinsLast) {
     app::App app;
     assemble(app, smoke_config(20));
     ASSERT_TRUE(app.build());
@@ -382,12 +423,11 @@ TEST(GameAssembly, TheVehicleSystemsOpenTheMainChainAndTheAirTaxiJoinsLast) {
     const auto at = [&order](std::string_view name) {
         return std::ranges::find(order, name) - order.begin();
     };
-    const std::ptrdiff_t chain[] = {at("kovali::vehicles::sync"),
-                                    at("kovali::vehicles::prepare"),
-                                    at("kovali::vehicles::animate"),
-                                    at("kovali::vehicle_audio::update"),
-                                    at("kovali::vehicle_audio::air_update"),
-                                    at("kovali::world::interpolate")};
+    // The vehicles follow the players' motion, so that hidden drivers use this frame's poses.
+    const std::ptrdiff_t chain[] = {
+        at("kovali::world::interpolate"),    at("kovali::vehicles::sync"),
+        at("kovali::vehicles::prepare"),     at("kovali::vehicles::animate"),
+        at("kovali::vehicle_audio::update"), at("kovali::vehicle_audio::air_update")};
     ASSERT_LT(chain[5], static_cast<std::ptrdiff_t>(order.size()));
     EXPECT_TRUE(std::ranges::is_sorted(chain));
     EXPECT_EQ(chain[5] - chain[0], 5);

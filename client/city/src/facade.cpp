@@ -47,7 +47,12 @@ mesh::StandardMaterial facade_material(glm::vec3 srgb_color, const Facade& facad
 }
 
 bool is_facade_material(const mesh::StandardMaterial& material) {
-    return material.extension_glsl == shaders::facade_glsl();
+    // Known by the shader's length and its opening line, whatever the shader grows to: the
+    // follower asks this of every material whenever the hour's look changes.
+    const std::string_view facade = shaders::facade_glsl();
+    const std::string_view own = material.extension_glsl;
+    const std::string_view opening = facade.substr(0, facade.find('\n'));
+    return own.size() == facade.size() && own.starts_with(opening);
 }
 
 void follow_the_hour(engine::ecs::Res<EnvironmentState> environment,

@@ -22,7 +22,7 @@ timeout 240 "$kovali" --internal-game-process --server "$origin" --login-dir "$s
     >"$scratch/stdout" 2>"$scratch/stderr"
 code=$?
 [ "$code" -eq 0 ] || fail "regional smoke run exited with $code"
-grep -q '^WORLD_ATLAS_BOOTSTRAP revision=r1 chunks=16 modules=8$' "$scratch/stdout" ||
+grep -q '^WORLD_ATLAS_BOOTSTRAP revision=r1 chunks=16 modules=10$' "$scratch/stdout" ||
     fail "no atlas bootstrap line"
 # Each region once, in walking order; the positions in the shared debug form.
 regions="$(grep '^WORLD_REGION ' "$scratch/stdout")"

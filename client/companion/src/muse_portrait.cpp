@@ -186,7 +186,10 @@ void expressions(ecs::Res<engine::time::RealTime> clock, ecs::Res<NpcUi> npc,
             const std::uint64_t in_use = material.read().material.id().index;
             if (!copies->copies.contains(in_use)) {
                 const mesh::StandardMaterial* source = store->get(material.read().material.id());
-                if (source == nullptr || !source->toon_light)
+                // Plain materials too (the default avatars have no toon ones): with the studio
+                // light of their own they are shielded from the city's sun, which would
+                // otherwise wash the portrait out by day.
+                if (source == nullptr)
                     continue;
                 auto known = copies->by_source.find(in_use);
                 if (known == copies->by_source.end()) {

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 #include <glm/gtc/quaternion.hpp>
 
+#include <engine/render/light_units.hpp>
 #include <engine/render/visibility.hpp>
 #include <engine/transform/transform.hpp>
 #include <engine/ui/interaction.hpp>
@@ -69,7 +70,8 @@ ecs::Entity spawn_camera(ecs::Commands& commands, float height) {
     camera.render_layers = kPortraitLayers;
     return commands
         .spawn(PortraitCamera{}, camera, render::CameraTexture{kPortraitWidth, kPortraitHeight},
-               render::RenderLayers{kPortraitLayers}, Transform::from_xyz(0.0F, height, 0.5F))
+               render::Exposure{kPortraitEv100}, render::RenderLayers{kPortraitLayers},
+               Transform::from_xyz(0.0F, height, 0.5F))
         .id();
 }
 

@@ -15,12 +15,16 @@ void NpcPlugin::build(engine::app::App& app) {
     app.configure_sets(engine::app::Startup, ecs::set<NpcSetupSet>());
     app.add_systems(engine::app::Startup, ecs::system<&npc::setup>().in_set<NpcSetupSet>());
     app.configure_sets(engine::app::Update, ecs::set<NpcControlsSet>());
+    app.configure_sets(engine::app::Update, ecs::set<ConversationSet>());
+    app.configure_sets(engine::app::Update,
+                       ecs::set<ConversationAudioSet>().after<ConversationSet>());
     app.add_systems(engine::app::Update,
                     ecs::chain(ecs::system<&muse::receive>(), ecs::system<&npc::receive>(),
-                               ecs::system<&muse::controls>())
-                        .before<NpcControlsSet>());
-    app.add_systems(engine::app::Update, ecs::system<&npc::controls>().in_set<NpcControlsSet>());
-    app.add_systems(engine::app::Update, ecs::system<&npc::update_audio>().after<NpcControlsSet>());
+                               ecs::system<&muse::controls>(),
+                               ecs::system<&npc::controls>().in_set<NpcControlsSet>())
+                        .in_set<ConversationSet>());
+    app.add_systems(engine::app::Update,
+                    ecs::system<&npc::update_audio>().in_set<ConversationAudioSet>());
 }
 
 }  // namespace kovali

@@ -218,12 +218,13 @@ TEST_F(Portrait, AFaceWithoutItsDescriptionIsNeverReady) {
     EXPECT_FALSE(muse().portrait_ready);
 }
 
-TEST_F(Portrait, PortraitToonMaterialsAreCopiesInTheStudioLight) {
+TEST_F(Portrait, PortraitMaterialsAreCopiesInTheStudioLight) {
     mesh::StandardMaterial toon;
     toon.toon_light = mesh::ToonLight{};
     const auto shared = materials().add(toon);
     const auto plain = materials().add(mesh::StandardMaterial{});
-    // A city avatar and the portrait share the toon material; two portrait meshes use it.
+    // A city avatar and the portrait share the toon material; two portrait meshes use it. A plain
+    // material (the default avatars have no toon ones) is copied into the studio light too.
     const ecs::Entity city = world().spawn(mesh::MeshMaterial3d{shared});
     const ecs::Entity first = child(face_root(), "Skin");
     const ecs::Entity second = child(face_root(), "Hair");
@@ -238,7 +239,10 @@ TEST_F(Portrait, PortraitToonMaterialsAreCopiesInTheStudioLight) {
     const auto copy = world().get<mesh::MeshMaterial3d>(first)->material;
     EXPECT_NE(copy.id(), shared.id());
     EXPECT_EQ(world().get<mesh::MeshMaterial3d>(second)->material.id(), copy.id());
-    EXPECT_EQ(world().get<mesh::MeshMaterial3d>(other)->material.id(), plain.id());
+    const auto plain_copy = world().get<mesh::MeshMaterial3d>(other)->material;
+    EXPECT_NE(plain_copy.id(), plain.id());
+    EXPECT_NE(plain_copy.id(), copy.id());
+    EXPECT_FALSE(materials().get(plain.id())->toon_light);
     EXPECT_EQ(world().get<mesh::MeshMaterial3d>(city)->material.id(), shared.id());
 
     const auto light_of = [&](const auto& handle) {
@@ -247,13 +251,14 @@ TEST_F(Portrait, PortraitToonMaterialsAreCopiesInTheStudioLight) {
     EXPECT_FALSE(light_of(copy).from_sun);
     EXPECT_EQ(light_of(copy).towards, kovali::muse::kStudioTowards);
     EXPECT_NEAR(light_of(copy).color.r, kovali::muse::kStudioIlluminance, 1e-3F);
+    EXPECT_EQ(light_of(plain_copy), light_of(copy));
     EXPECT_TRUE(light_of(shared).from_sun);
     EXPECT_EQ(light_of(shared).color, glm::vec3(5.0F));
     // One copy per source material, however many frames and meshes.
     std::size_t toons = 0;
     materials().for_each(
         [&](auto, const mesh::StandardMaterial& m) { toons += m.toon_light ? 1 : 0; });
-    EXPECT_EQ(toons, 2U);
+    EXPECT_EQ(toons, 3U);
 }
 
 }  // namespace

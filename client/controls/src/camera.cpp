@@ -1,5 +1,7 @@
 #include "kovali/controls/camera.hpp"
 
+#include <engine/render/view_effects.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -42,6 +44,8 @@ constexpr float aim_slack = 4.0F;
 constexpr float grapple_min = 3.5F;
 constexpr float muzzle = 0.5F;
 constexpr float fov_epsilon = 0.0001F;
+// A camera that moves farther than this in one frame starts its anti-aliasing history anew (m).
+constexpr float history_jump = 30.0F;
 // The vehicle camera blends linearly only when the rotations are this close.
 constexpr float pose_parallel_dot = 0.9999999F;
 constexpr float base_fov = std::numbers::pi_v<float> / 4.0F;
@@ -190,6 +194,7 @@ View step(const Shot& shot, const Orbit& orbit, const View& current, CameraRig& 
     }
 
     View next = current;
+    next.history_reset = glm::distance(current.translation, c) > history_jump;
     if (vehicle) {
         next.translation = current.translation + (c - current.translation) * k_pose;
         next.rotation = interpolation::slerp(current.rotation, q, k_pose, pose_parallel_dot);
@@ -236,6 +241,7 @@ void camera(engine::ecs::Res<WorldState> world, engine::ecs::Res<engine::time::T
             engine::ecs::Query<const Player&, const engine::transform::Transform&> players,
             engine::ecs::Query<const Car&, const engine::transform::Transform&> cars,
             engine::ecs::Query<engine::render::Camera&, engine::transform::Transform&,
+                               engine::ecs::Maybe<engine::render::TemporalAntiAliasing&>,
                                engine::ecs::Without<PortraitCamera>>
                 cameras,
             engine::ecs::Local<camera_view::Memory> memory) {
@@ -284,7 +290,7 @@ void camera(engine::ecs::Res<WorldState> world, engine::ecs::Res<engine::time::T
     };
     const auto blocking = cast(true);
     const auto solid = cast(false);
-    for (auto [lens, transform] : cameras) {
+    for (auto [lens, transform, antialiasing] : cameras) {
         const camera_view::View current{transform.read().translation, transform.read().rotation,
                                         lens.read().fov_y};
         const camera_view::View next =
@@ -298,6 +304,8 @@ void camera(engine::ecs::Res<WorldState> world, engine::ecs::Res<engine::time::T
         }
         if (next.fov != current.fov)
             lens->fov_y = next.fov;
+        if (antialiasing && next.history_reset)
+            antialiasing->reset = true;
     }
 }
 

@@ -84,6 +84,14 @@ struct CameraTest : ::testing::Test {
     }
 };
 
+TEST_F(CameraTest, AJumpOfMoreThanThirtyMetresResetsTheAntiAliasingHistory) {
+    current.translation = vec3(0, 2, 7);
+    EXPECT_FALSE(run(on_foot()).history_reset);
+    EXPECT_FALSE(run(on_foot(vec3(0, 0, -25))).history_reset) << "25 m";
+    EXPECT_TRUE(run(on_foot(vec3(200, 0, 0))).history_reset) << "a travel";
+    EXPECT_FALSE(run(on_foot(vec3(200, 0, 0))).history_reset) << "settled";
+}
+
 TEST_F(CameraTest, AWallBehindThePlayerPullsTheCameraInAtOnceAndLetsItOutSlowly) {
     blocking.boxes = {wall_at(3.0F)};
     view::View v = run(on_foot());

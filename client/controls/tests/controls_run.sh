@@ -2,8 +2,8 @@
 # The player's controls in the real game on a display, against the devserver: without keyboard
 # focus movement pauses with its INPUT_STATE line and the pointer shows; with focus back, mouse
 # look holds the pointer hidden at the window's centre, W held down arrives at the devserver as
-# a move of -1 along z (the camera looks along -z at the start), Esc frees the pointer with its
-# POINTER line and a click in the game takes it back.
+# a move of -1 along z (the camera looks along -z at the start) and the local player walks while
+# it is held, Esc frees the pointer with its POINTER line and a click in the game takes it back.
 set -u
 kovali="$1"
 devserver="$2"
@@ -60,6 +60,19 @@ $held || fail "pointer not hidden at the centre ($centre): $(cursor)"
 xdotool keydown w
 wait_for '^INPUT move_x=0.00 move_z=-1.00 run=false jump=false$' "$scratch/devserver" ||
     fail "W did not arrive as move_z -1: $(grep '^INPUT' "$scratch/devserver" | tail -n 5)"
+# While W stays down the local player walks, however far apart this machine's frames come
+# (frames more than 250 ms apart send the server zeroed input between them).
+held_from="$(wc -l <"$scratch/stdout")"
+walked=false
+for _ in $(seq 1 600); do
+    tail -n "+$((held_from + 1))" "$scratch/stdout" | grep -q '^ANIMATION_STATE player=1 state=Walk ' &&
+        { walked=true; break; }
+    sleep 0.1
+done
+$walked || fail "no walking while W is held: $(grep '^ANIMATION_STATE player=1 ' "$scratch/stdout")"
+sleep 3
+walking="$(grep '^ANIMATION_STATE player=1 ' "$scratch/stdout" | tail -n 1)"
+[[ "$walking" == *" state=Walk "* ]] || fail "the walk stopped while W is held: $walking"
 xdotool keyup w
 wait_for '^INPUT move_x=0.00 move_z=0.00 run=false jump=false$' "$scratch/devserver" ||
     fail "releasing W did not stop: $(grep '^INPUT' "$scratch/devserver" | tail -n 5)"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <fmt/format.h>
+#include <engine/ecs/name.hpp>
 #include <engine/ecs/schedule.hpp>
 #include <engine/ui/font.hpp>
 #include <engine/ui/visuals.hpp>
@@ -324,8 +325,9 @@ void setup(ecs::Commands commands) {
     root.flex_direction = ui::FlexDirection::column;
     root.align_items = ui::AlignItems::center;
     root.justify_content = ui::JustifyContent::space_between;
-    ecs::EntityCommands hud = commands.spawn(root, Slot::Root, ui::GlobalZIndex{18},
-                                             ui::UiVisibility{ui::Visibility::hidden});
+    ecs::EntityCommands hud =
+        commands.spawn(root, Slot::Root, ui::GlobalZIndex{18},
+                       ui::UiVisibility{ui::Visibility::hidden}, ecs::Name("Show game HUD"));
 
     ui::Node top;
     top.flex_direction = ui::FlexDirection::column;

@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <fmt/format.h>
 #include <engine/audio/playback.hpp>
+#include <engine/ecs/name.hpp>
 #include <engine/ecs/query.hpp>
 
 #include "kovali/gameplay/kind.hpp"
@@ -492,6 +494,12 @@ TEST(ShowHudApp, BuildsFourteenSlotsAndWritesThem) {
     auto nodes = app.nodes();
     ASSERT_EQ(nodes.size(), hud::slot_count);
     EXPECT_EQ(nodes[Slot::Root].first, engine::ui::Visibility::hidden);
+    std::vector<std::string> roots;
+    for (auto [slot, name] : engine::ecs::Query<const Slot&, const engine::ecs::Name&>(app.world()))
+        roots.push_back(fmt::format("{} {}", static_cast<int>(slot), name));
+    EXPECT_EQ(
+        roots,
+        (std::vector<std::string>{fmt::format("{} Show game HUD", static_cast<int>(Slot::Root))}));
 
     kovali::WorldState& world = app.state();
     show_test::show_round(world, view_with({pawn(1, 7)}), 3);

@@ -125,7 +125,7 @@ void setup(ecs::Commands commands) {
         root.spawn_child(layout::modal_card(850.0F, 94.0F, 95.0F), ui::BorderRadius::px(14.0F),
                          ui::BackgroundColor{Color::srgb(0.018F, 0.035F, 0.055F, 1.0F)},
                          ui::BorderColor{Color::srgb(0.16F, 0.48F, 0.48F, 1.0F)},
-                         ui::ScrollPosition{}, ScrollPanel{});
+                         ui::ScrollPosition{}, ui::OwnWheel{}, ScrollPanel{});
 
     ecs::EntityCommands top = card.spawn_child(fixed(layout::header_row()));
     top.spawn_child(ui::Node{}, text("KOVALI  /  MAKE A PLACE YOURS", 14.0F,
@@ -173,7 +173,8 @@ void HomesPlugin::build(engine::app::App& app) {
         app.insert_resource(HomesUi{});
     app.add_systems(engine::app::Startup, ecs::system<&homes::setup>());
     app.add_systems(engine::app::Update,
-                    ecs::chain(ecs::system<&homes::controls>(), ecs::system<&homes::update_ui>()));
+                    ecs::chain(ecs::system<&homes::controls>(), ecs::system<&homes::scroll_panel>(),
+                               ecs::system<&homes::update_ui>()));
 }
 
 }  // namespace kovali

@@ -138,6 +138,23 @@ std::string slot_text(Slot slot, const WorldState& world, const HomesUi& ui) {
     return "";
 }
 
+void scroll_panel(ecs::Res<HomesUi> ui,
+                  std::optional<ecs::Res<engine::input::AccumulatedMouseScroll>> wheel,
+                  std::optional<ecs::Res<ui::UiScale>> scale,
+                  ecs::Query<ui::ScrollPosition&, ecs::With<ScrollPanel>> cards) {
+    // Each wheel unit, line or pixel alike, moves the card this far (logical pixels).
+    constexpr float step = 24.0F;
+    if (!ui->open || !wheel || (*wheel)->delta.y == 0.0F)
+        return;
+    const float factor = scale ? (*scale)->value : 1.0F;
+    for (auto scroll : cards) {
+        const glm::vec2 next =
+            ui::wheel_scrolled(scroll.read(), {0.0F, (*wheel)->delta.y}, step, factor);
+        if (next.y != scroll.read().offset.y)
+            scroll->offset.y = next.y;
+    }
+}
+
 void update_ui(
     ecs::Res<WorldState> world_res, ecs::Res<HomesUi> ui_res,
     ecs::Query<ui::UiVisibility&, ecs::With<Panel>> panels,

@@ -329,9 +329,15 @@ void CityNavigationPlugin::build(engine::app::App& app) {
     app.init_resource<Navigation>();
     app.init_resource<MapState>();
     app.init_resource<CityTour>();
+    app.configure_sets(engine::app::Update, ecs::set<NavigationControlsSet>());
+    app.configure_sets(engine::app::Update,
+                       ecs::set<NavigationRenderSet>().after<NavigationControlsSet>());
+    app.configure_sets(engine::app::Update, ecs::set<CityTourSet>().after<NavigationRenderSet>());
     app.add_systems(engine::app::Update,
-                    ecs::chain(ecs::system<&controls>(), ecs::system<&render>(),
-                               ecs::system<&travel_status>(), ecs::system<&smoke_tour>()));
+                    ecs::chain(ecs::system<&controls>(), ecs::system<&travel_status>())
+                        .in_set<NavigationControlsSet>());
+    app.add_systems(engine::app::Update, ecs::system<&render>().in_set<NavigationRenderSet>());
+    app.add_systems(engine::app::Update, ecs::system<&smoke_tour>().in_set<CityTourSet>());
 }
 
 }  // namespace kovali::city_navigation

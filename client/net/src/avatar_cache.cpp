@@ -42,7 +42,8 @@ std::expected<void, std::string> prune(const fs::path& folder,
     std::size_t count = 0;
     for (; it != fs::directory_iterator(); it.increment(ec)) {
         if (ec) {
-            break;
+            ec.clear();  // an entry that cannot be read is skipped
+            continue;
         }
         const fs::path& path = it->path();
         if (path.extension() != ".vrm") {
@@ -111,8 +112,9 @@ std::expected<http::Bytes, std::error_code> read_cached_avatar(const fs::path& f
     if (size > kAvatarLimit) {
         return std::unexpected(oversized);
     }
-    // One byte more than the limit is asked for, so a file that grew meanwhile is noticed.
-    http::Bytes bytes(kAvatarLimit + 1);
+    // One byte more than the file holds (the limit at most) is asked for, so a file that grew
+    // meanwhile is noticed: past the limit it is refused.
+    http::Bytes bytes(static_cast<std::size_t>(size) + 1);
     in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     if (in.bad()) {
         return std::unexpected(std::make_error_code(std::errc::io_error));
@@ -120,6 +122,21 @@ std::expected<http::Bytes, std::error_code> read_cached_avatar(const fs::path& f
     const auto got = static_cast<std::size_t>(in.gcount());
     if (got > kAvatarLimit) {
         return std::unexpected(oversized);
+    }
+    if (got == bytes.size()) {
+        // Grown since its size was taken but still within the limit: read the rest.
+        bytes.resize(kAvatarLimit + 1);
+        in.read(reinterpret_cast<char*>(bytes.data() + got),
+                static_cast<std::streamsize>(bytes.size() - got));
+        if (in.bad()) {
+            return std::unexpected(std::make_error_code(std::errc::io_error));
+        }
+        const std::size_t total = got + static_cast<std::size_t>(in.gcount());
+        if (total > kAvatarLimit) {
+            return std::unexpected(oversized);
+        }
+        bytes.resize(total);
+        return bytes;
     }
     bytes.resize(got);
     return bytes;
@@ -141,7 +158,9 @@ std::expected<void, std::string> store_avatar(const std::string& id,
     }
     fs::path temporary = target;
     temporary.replace_extension(std::to_string(::getpid()) + ".tmp");
-    if (!kovali::platform::write_atomically(target, temporary, bytes)) {
+    // A leftover temporary file of this process is not overwritten: the write fails.
+    if (!kovali::platform::write_atomically(target, temporary, bytes,
+                                            kovali::platform::Leftover::refuse)) {
         return std::unexpected(kWriteFailed);
     }
     return {};
@@ -184,7 +203,8 @@ asio::awaitable<std::expected<fs::path, std::string>> avatar(AvatarFetch fetch) 
     if (!response) {
         co_return std::unexpected("Avatar service unavailable");
     }
-    if (response->status() >= 400) {
+    // Only a success status carries the avatar; a redirect is not followed.
+    if (response->status() < 200 || response->status() > 299) {
         co_return std::unexpected("Avatar unavailable");
     }
     // Only the bytes received count; a declared length is not consulted.

@@ -18,6 +18,7 @@ struct BridgeDouble::State {
     std::vector<Command> recorded;
     std::size_t fillers = 0;  // places taken to make the queue refuse
     bool refusing = false;
+    std::vector<Event> while_draining;  // handed over once the game takes its next event
 
     // Called with the mutex held: moves the game's sends out of the queue into `recorded`.
     void collect() {
@@ -39,6 +40,21 @@ std::pair<Bridge, BridgeDouble> BridgeDouble::make() {
         InputSample{std::chrono::steady_clock::now(), 0, protocol::ClientInput{}});
     state->events.emplace(std::move(sender));
     Bridge bridge(state->io, state->commands, state->input, std::move(receiver));
+    bridge.taken_ = [weak = std::weak_ptr<State>(state)] {
+        const auto held = weak.lock();
+        if (!held) {
+            return;
+        }
+        std::vector<Event> arriving;
+        {
+            std::lock_guard lock(held->mutex);
+            arriving = std::exchange(held->while_draining, {});
+        }
+        const BridgeDouble net(held);
+        for (Event& event : arriving) {
+            net.deliver(std::move(event));
+        }
+    };
     return {std::move(bridge), BridgeDouble(std::move(state))};
 }
 
@@ -82,6 +98,11 @@ bool BridgeDouble::deliver(Event event) const {
         return false;
     }
     return sender.publish_reliable(std::move(*place), std::move(*prepared.item)).has_value();
+}
+
+void BridgeDouble::deliver_while_draining(Event event) const {
+    std::lock_guard lock(state_->mutex);
+    state_->while_draining.push_back(std::move(event));
 }
 
 void BridgeDouble::reconnect() const {

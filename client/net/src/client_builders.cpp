@@ -16,21 +16,13 @@ std::expected<Header, net::Error> bearer_header(std::string_view token) {
     return Header{"Authorization", std::move(value)};
 }
 
-std::expected<Client, net::Error> public_client() {
-    auto trust = tls::client_trust(std::nullopt);
-    if (!trust) {
-        return std::unexpected(trust.error());
-    }
-    return Client(ClientSettings{std::chrono::seconds(15), std::nullopt, std::move(*trust)});
-}
-
 }  // namespace http
 
 namespace portal_client {
 
 std::expected<http::Client, net::Error> http(
     const std::optional<std::filesystem::path>& extra_anchors,
-    const std::optional<std::string>& bearer) {
+    const std::optional<std::string>& bearer, std::chrono::milliseconds deadline) {
     std::optional<::http::Header> header;
     if (bearer) {
         auto made = ::http::bearer_header(*bearer);
@@ -43,8 +35,7 @@ std::expected<http::Client, net::Error> http(
     if (!trust) {
         return std::unexpected(trust.error());
     }
-    return ::http::Client(
-        ::http::ClientSettings{std::chrono::seconds(20), std::move(header), std::move(*trust)});
+    return ::http::Client(::http::ClientSettings{deadline, std::move(header), std::move(*trust)});
 }
 
 std::expected<std::shared_ptr<const tls::Trust>, net::Error> ws_tls(

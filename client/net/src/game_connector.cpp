@@ -74,16 +74,21 @@ class GameConnector final : public Connector {
                 co_return std::unexpected(std::string(kMailboxClosed));
             }
         }
+        // A malformed origin fails every attempt, before any request is made on it.
+        if (!settings_.websocket_url) {
+            co_return std::unexpected(settings_.websocket_url.error());
+        }
         const std::string& origin = settings_.origin;
         const bool portal = settings_.portal;
         // Only its presence counts; read once per connection, and never in portal mode.
         const bool test_avatars = !portal && std::getenv("KOVALI_TEST_AVATARS") != nullptr;
 
-        auto trust = tls::client_trust(settings_.ca);
-        if (!trust) {
-            co_return std::unexpected(trust.error().text);
+        auto unauthenticated =
+            portal_client::http(settings_.ca, std::nullopt, settings_.request_deadline);
+        if (!unauthenticated) {
+            co_return std::unexpected(unauthenticated.error().text);
         }
-        http::Client plain(http::ClientSettings{settings_.request_deadline, std::nullopt, *trust});
+        const http::Client plain = std::move(*unauthenticated);
         if (portal && !portal_client::validate_origin(origin)) {
             co_return std::unexpected(std::string("Invalid HTTPS account portal"));
         }
@@ -109,16 +114,12 @@ class GameConnector final : public Connector {
         Entry entry = std::move(*entered);
 
         // The game server's downloads carry the game access token; the test login gives none.
-        std::optional<http::Header> bearer;
-        if (entry.game_access) {
-            auto header = http::bearer_header(*entry.game_access);
-            if (!header) {
-                co_return std::unexpected(header.error().text);
-            }
-            bearer = std::move(*header);
+        auto with_access =
+            portal_client::http(settings_.ca, entry.game_access, settings_.request_deadline);
+        if (!with_access) {
+            co_return std::unexpected(with_access.error().text);
         }
-        http::Client account(
-            http::ClientSettings{settings_.request_deadline, std::move(bearer), *trust});
+        http::Client account = std::move(*with_access);
 
         auto catalog = std::make_shared<const world::AssetCatalog>(std::move(documents->catalog));
         std::shared_ptr<const world::presentation::CityPresentation> presentation;
@@ -138,9 +139,13 @@ class GameConnector final : public Connector {
             }
         }
 
-        std::shared_ptr<const tls::Trust> socket_trust = *trust;
+        auto secure_socket = portal_client::ws_tls(settings_.ca);
+        if (!secure_socket) {
+            co_return std::unexpected(secure_socket.error().text);
+        }
+        std::shared_ptr<const tls::Trust> socket_trust = std::move(*secure_socket);
         // The URL carries the token: it never goes into a text.
-        std::string url = settings_.websocket_url +
+        std::string url = *settings_.websocket_url +
                           "?world=mvp-city&session=" + form_encoded(entry.session_token);
         auto socket =
             co_await ws::Socket::connect(std::move(url), socket_trust, settings_.request_deadline);

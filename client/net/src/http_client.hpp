@@ -83,9 +83,6 @@ boost::asio::awaitable<std::expected<Bytes, net::Error>> read_budgeted(Response 
 boost::asio::awaitable<std::expected<Bytes, net::Error>> read_limited(Response response,
                                                                       std::size_t limit);
 
-// The HTTP client for files that need no credentials: 15 s per request, built-in roots only.
-std::expected<Client, net::Error> public_client();
-
 // "Bearer " + token, refused unless every byte is visible ASCII or a tab.
 std::expected<Header, net::Error> bearer_header(std::string_view token);
 
@@ -93,11 +90,13 @@ std::expected<Header, net::Error> bearer_header(std::string_view token);
 
 namespace portal_client {
 
-// The client for the portal and the game gateway: 20 s per request, the built-in roots plus
-// the certificates of `extra_anchors`, and the bearer token as a default header when given.
+// The client for the portal and the game gateway: 20 s per request (`deadline`, which tests
+// shorten), the built-in roots plus the certificates of `extra_anchors`, and the bearer token as
+// a default header when given.
 std::expected<http::Client, net::Error> http(
     const std::optional<std::filesystem::path>& extra_anchors,
-    const std::optional<std::string>& bearer);
+    const std::optional<std::string>& bearer,
+    std::chrono::milliseconds deadline = std::chrono::seconds(20));
 
 // The TLS configuration of the secure WebSocket session, from the same trust rules.
 std::expected<std::shared_ptr<const tls::Trust>, net::Error> ws_tls(

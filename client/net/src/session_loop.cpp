@@ -1,5 +1,7 @@
 #include "session_loop.hpp"
 
+#include "voice_table.hpp"
+
 #include <boost/asio/experimental/channel.hpp>
 
 #include <boost/asio/detached.hpp>
@@ -298,52 +300,41 @@ class Loop {
     }
 
     struct VoiceStream {
-        std::uint64_t generation = 0;
         std::unique_ptr<AudioDownloads> downloads;
         AudioBudget budget;
     };
-    static constexpr std::size_t kVoiceStreams = 8;
 
     asio::awaitable<void> start_voice(Command::VoiceChunk voice) {
         if (voice.chunk >= kAudioStartsPerSet) {
             co_return;
         }
-        auto it = voices_.find(voice.stream);
-        if (it != voices_.end() && voice.generation < it->second.generation) {
+        const VoiceTable::Admission admission = voice_table_.admit(voice.stream, voice.generation);
+        if (!admission.taken) {
             co_return;
         }
-        if (it == voices_.end() || voice.generation > it->second.generation) {
-            if (it != voices_.end()) {
-                co_await it->second.downloads->cancel();
-                voices_.erase(it);
-            }
-            while (voices_.size() >= kVoiceStreams) {
-                // Ordered by stream id, so a tie keeps the lowest id.
-                auto oldest = voices_.begin();
-                for (auto v = voices_.begin(); v != voices_.end(); ++v) {
-                    if (v->second.generation < oldest->second.generation) {
-                        oldest = v;
-                    }
-                }
-                co_await oldest->second.downloads->cancel();
-                voices_.erase(oldest);
-            }
-            VoiceStream fresh{voice.generation, std::make_unique<AudioDownloads>(s_.executor),
-                              AudioBudget()};
-            it = voices_.emplace(voice.stream, std::move(fresh)).first;
+        for (std::uint32_t stream : admission.cancelled) {
+            co_await end_voice(stream);
         }
-        it->second.downloads->start(voice_chunk(audio_, it->second.budget, std::move(voice.url),
-                                                voice.generation, voice.stream, voice.chunk));
+        if (admission.fresh) {
+            voices_.insert_or_assign(
+                voice.stream,
+                VoiceStream{std::make_unique<AudioDownloads>(s_.executor), AudioBudget()});
+        }
+        VoiceStream& stream = voices_.at(voice.stream);
+        stream.downloads->start(voice_chunk(audio_, stream.budget, std::move(voice.url),
+                                            voice.generation, voice.stream, voice.chunk));
     }
 
     asio::awaitable<void> stop_voices(std::optional<std::uint32_t> stream) {
-        for (auto it = voices_.begin(); it != voices_.end();) {
-            if (stream && it->first != *stream) {
-                ++it;
-                continue;
-            }
+        for (std::uint32_t stopped : voice_table_.stop(stream)) {
+            co_await end_voice(stopped);
+        }
+    }
+
+    asio::awaitable<void> end_voice(std::uint32_t stream) {
+        if (auto it = voices_.find(stream); it != voices_.end()) {
             co_await it->second.downloads->cancel();
-            it = voices_.erase(it);
+            voices_.erase(stream);
         }
     }
 
@@ -357,6 +348,7 @@ class Loop {
     AudioBudget speech_budget_;
     std::optional<std::uint64_t> utterance_;
     std::set<std::uint32_t> clips_;
+    VoiceTable voice_table_;
     std::map<std::uint32_t, VoiceStream> voices_;
     ChunkDownloads chunks_;
     std::unique_ptr<AvatarQueue> avatars_;  // only when avatars are looked for

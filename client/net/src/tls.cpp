@@ -4,6 +4,7 @@
 #include <openssl/x509v3.h>
 
 #include <boost/asio/ip/address.hpp>
+#include <cstdio>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -51,11 +52,20 @@ std::expected<std::vector<X509Ptr>, net::Error> parse_certificates(std::string_v
     return parsed;
 }
 
-// The built-in set is parsed once per process.
+std::string roots_failure_line(const net::Error& error) {
+    return "TLS_ROOTS_UNREADABLE The built-in trust roots cannot be read (" + error.text +
+           "); every secure connection will fail its certificate check";
+}
+
+// The built-in set is parsed once per process; a set that does not parse is said once.
 const std::vector<X509Ptr>& builtin_roots() {
     static const std::vector<X509Ptr> roots = [] {
         auto parsed = parse_certificates(builtin_roots_pem());
-        return parsed ? std::move(*parsed) : std::vector<X509Ptr>{};
+        if (!parsed) {
+            std::fprintf(stderr, "%s\n", roots_failure_line(parsed.error()).c_str());
+            return std::vector<X509Ptr>{};
+        }
+        return std::move(*parsed);
     }();
     return roots;
 }
@@ -163,6 +173,14 @@ net::Error handshake_error(SSL* ssl, const std::string& library_text) {
                                                    X509_verify_cert_error_string(result)};
     }
     return net::Error{net::ErrorKind::tls, "TLS handshake failed: " + library_text};
+}
+
+std::optional<std::string> builtin_roots_failure(std::string_view pem) {
+    auto parsed = parse_certificates(pem);
+    if (parsed) {
+        return std::nullopt;
+    }
+    return roots_failure_line(parsed.error());
 }
 
 }  // namespace tls

@@ -5,6 +5,8 @@
 
 #include <boost/asio/this_coro.hpp>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <limits>
@@ -115,6 +117,52 @@ TEST_F(AvatarCacheTest, DownloadThatFailsItsDigestIsNotStored) {
 TEST_F(AvatarCacheTest, MissingAvatarAndMalformedIdFail) {
     EXPECT_EQ(fetch(std::string(64, 'b')).error(), "Avatar unavailable");
     EXPECT_EQ(fetch(std::string(63, 'b') + "B").error(), "Invalid avatar ID");
+}
+
+TEST_F(AvatarCacheTest, OnlyASuccessStatusCarriesTheAvatar) {
+    write(served / (id + ".vrm"), avatar);
+    for (unsigned status : {203u, 300u, 302u, 307u}) {
+        devserver::Faults faults;
+        faults.avatar_status = status;
+        server->set_faults(faults);
+        const auto path = fetch(id);
+        if (status == 203u) {
+            ASSERT_TRUE(path) << path.error();
+            fs::remove(*path);
+        } else {
+            ASSERT_FALSE(path) << status;
+            EXPECT_EQ(path.error(), "Avatar unavailable") << status;
+            EXPECT_FALSE(fs::exists(folder / (id + ".vrm"))) << status;
+        }
+    }
+}
+
+TEST_F(AvatarCacheTest, ALeftoverTemporaryFileFailsTheWriteAndStays) {
+    const fs::path target = folder / (id + ".vrm");
+    const fs::path temporary = folder / fmt::format("{}.{}.tmp", id, ::getpid());
+    write(temporary, Bytes{1, 2, 3});
+    const auto stored = portal_client::store_avatar(id, avatar, target, {});
+    ASSERT_FALSE(stored);
+    EXPECT_EQ(stored.error(), "Avatar cache write failed");
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_EQ(read(temporary), (Bytes{1, 2, 3}));
+}
+
+TEST_F(AvatarCacheTest, ACachedReadHoldsWhatTheFileHolds) {
+    const fs::path small = folder / "small.vrm";
+    write(small, avatar);
+    const auto bytes = portal_client::read_cached_avatar(small);
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(*bytes, avatar);
+    // Read by the file's size: no buffer of the whole limit for a small file.
+    EXPECT_LE(bytes->capacity(), avatar.size() + 1);
+    const fs::path limit = folder / "limit.vrm";
+    write(limit, Bytes(portal_client::kAvatarLimit, 0x20));
+    const auto whole = portal_client::read_cached_avatar(limit);
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->size(), portal_client::kAvatarLimit);
+    write(limit, Bytes(portal_client::kAvatarLimit + 1, 0x20));
+    EXPECT_FALSE(portal_client::read_cached_avatar(limit));
 }
 
 // 20 cached files, the oldest of which the session still uses: pruning leaves 15 files

@@ -90,6 +90,14 @@ TEST(BridgeDouble, DeliversEventsAndEndsTheConnection) {
     EXPECT_EQ(net.take_sent<Command::Reconnect>().size(), 1u);
 }
 
+TEST(BridgeDouble, EventsArrivingWhileTheGameDrainsJoinTheSameDrain) {
+    auto [bridge, net] = BridgeDouble::make();
+    EXPECT_TRUE(net.deliver(Event{Event::Status{"first"}}));
+    net.deliver_while_draining(Event{Event::Status{"during"}});
+    EXPECT_EQ(drained_statuses(bridge), (std::vector<std::string>{"first", "during"}));
+    EXPECT_TRUE(drained_statuses(bridge).empty());
+}
+
 TEST(BridgeDouble, ShowsThePublishedInput) {
     auto [bridge, net] = BridgeDouble::make();
     protocol::ClientInput input;

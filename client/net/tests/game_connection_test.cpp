@@ -3,6 +3,7 @@
 // attempt fails, each ending in an F5 retry line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -432,6 +433,26 @@ INSTANTIATE_TEST_SUITE_P(
                                 with([](devserver::Faults& f) { f.ws_silent = true; }),
                                 "server snapshot timeout"}),
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+TEST_F(GameConnectionTest, AMalformedAddressFailsEveryAttemptBeforeAnyRequest) {
+    start_server();
+    auto s = settings();
+    s.websocket_url = std::unexpected(std::string("Invalid server scheme"));
+    auto bridge = start_bridge(s);
+    ASSERT_TRUE(bridge);
+    Seen seen;
+    const auto failures = [](const Seen& s) {
+        return std::count(s.lines.begin(), s.lines.end(),
+                          "Connection error: Invalid server scheme - F5 retries");
+    };
+    ASSERT_TRUE(wait_for(*bridge, seen, [&](const Seen& s) { return failures(s) >= 1; }))
+        << testing::PrintToString(seen.lines);
+    ASSERT_TRUE(bridge->send(Command::Reconnect{}));
+    ASSERT_TRUE(wait_for(*bridge, seen, [&](const Seen& s) { return failures(s) >= 2; }))
+        << "F5 tries again, and fails the same way: " << testing::PrintToString(seen.lines);
+    EXPECT_EQ(seen.updates, 0u);
+    EXPECT_TRUE(server->observations().login_bodies.empty()) << "no request went out";
+}
 
 TEST_F(GameConnectionTest, PresentationMissingIsNoPresentation) {
     demo.city();

@@ -209,6 +209,17 @@ TEST(PemLoader, SkipsKeysAndTakesEveryCertificate) {
             .has_value());
 }
 
+TEST(PemLoader, UnreadableBuiltInRootsAreSaidPlainly) {
+    const auto& pki = net_test::pki();
+    EXPECT_EQ(tls::builtin_roots_failure(pki.ca_pem), std::nullopt);
+    const auto said = tls::builtin_roots_failure("-----BEGIN CERTIFICATE-----\n!!!!\n");
+    ASSERT_TRUE(said);
+    EXPECT_TRUE(said->starts_with("TLS_ROOTS_UNREADABLE The built-in trust roots cannot be read ("))
+        << *said;
+    EXPECT_TRUE(said->ends_with("); every secure connection will fail its certificate check"))
+        << *said;
+}
+
 TEST(PemLoader, MissingCaFileFailsTheBuild) {
     auto client = portal_client::http(std::filesystem::path("/nonexistent/ca.pem"), std::nullopt);
     ASSERT_FALSE(client.has_value());

@@ -15,7 +15,9 @@
 #include <engine/ecs/schedule.hpp>
 #include <engine/input/button_input.hpp>
 #include <engine/input/key_code.hpp>
+#include <engine/input/mouse.hpp>
 #include <engine/ui/interaction.hpp>
+#include <engine/ui/layout.hpp>
 #include <engine/ui/node.hpp>
 #include <engine/ui/text.hpp>
 #include <engine/ui/visuals.hpp>
@@ -146,7 +148,8 @@ void setup(ecs::Commands commands, ecs::ResMut<RadioUiState> state,
     panel.row_gap = Val::Px(4.0f);
     panel.overflow_y = ui::Overflow::scroll;
     ecs::EntityCommands root = commands.spawn(
-        panel, Panel{}, ui::ScrollPosition{}, ui::UiVisibility{ui::Visibility::hidden},
+        panel, Panel{}, ui::ScrollPosition{}, ui::OwnWheel{},
+        ui::UiVisibility{ui::Visibility::hidden},
         ui::BorderColor{ui::Color::srgb(0.12f, 0.42f, 0.55f, 1.0f)}, ui::BorderRadius::px(12.0f),
         ui::BackgroundColor{ui::Color::srgb(0.025f, 0.04f, 0.075f, 0.98f)}, ui::GlobalZIndex{40});
     root.spawn_child(ui::Node{},
@@ -263,6 +266,8 @@ void poll_worker(ecs::Commands commands, ecs::ResMut<RadioUiState> state,
                     continue;
                 s.status = std::move(failed->message);
                 s.pcm.reset();
+                // Nothing plays: the time line no longer shows the track before.
+                s.duration_seconds = 0.0;
             } else if (auto* started = std::get_if<radio::Playing>(&event)) {
                 if (started->generation != s.generation)
                     continue;
@@ -287,6 +292,23 @@ void poll_worker(ecs::Commands commands, ecs::ResMut<RadioUiState> state,
         ++s.track_index;
         s.start_seconds = 0.0;
         s.request();
+    }
+}
+
+void scroll_panel(ecs::Res<RadioUiState> state,
+                  std::optional<ecs::Res<engine::input::AccumulatedMouseScroll>> wheel,
+                  std::optional<ecs::Res<ui::UiScale>> scale,
+                  ecs::Query<ui::ScrollPosition&, ecs::With<Panel>> panels) {
+    // Each wheel unit, line or pixel alike, moves the panel this far (logical pixels).
+    constexpr float step = 24.0f;
+    if (!state->open || !wheel || (*wheel)->delta.y == 0.0f)
+        return;
+    const float factor = scale ? (*scale)->value : 1.0f;
+    for (auto scroll : panels) {
+        const glm::vec2 next =
+            ui::wheel_scrolled(scroll.read(), {0.0f, (*wheel)->delta.y}, step, factor);
+        if (next.y != scroll.read().offset.y)
+            scroll->offset.y = next.y;
     }
 }
 
@@ -321,6 +343,7 @@ void CityRadioPlugin::build(engine::app::App& app) {
         app.insert_resource(RadioUiState{});
     app.add_systems(engine::app::Startup, ecs::system<&radio_panel::setup>());
     app.add_systems(engine::app::Update, ecs::chain(ecs::system<&radio_panel::controls>(),
+                                                    ecs::system<&radio_panel::scroll_panel>(),
                                                     ecs::system<&radio_panel::poll_worker>(),
                                                     ecs::system<&radio_panel::update_ui>()));
 }

@@ -61,6 +61,10 @@ std::optional<float> RadioPcmReader::next() {
     if (finished)
         silence_ = 0;
     if (silence_ == 0 && at_ >= current_.size()) {
+        // The audio thread never waits for the decoder: when the queue's lock is busy it plays a
+        // short run of silence (about 5 ms) and looks again. Waiting instead could stall every
+        // sound of the mixer, speech and effects included, behind a decoder that holds the lock;
+        // a rare 5 ms gap in the music is the smaller fault.
         std::unique_lock guard(s.lock, std::try_to_lock);
         if (guard.owns_lock() && !s.blocks.empty()) {
             // Moved, never copied: the old block is released here.

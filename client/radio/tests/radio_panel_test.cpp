@@ -205,7 +205,7 @@ TEST_F(RadioApp, StationPressesStartFromTheFirstTrackAndNextAdvances) {
     // The current request's failure shows and stays.
     worker.events->send(radio::Failed{"Radio catalog unavailable", third->generation});
     frame();
-    EXPECT_TRUE(status().starts_with("Radio catalog unavailable\n")) << status();
+    EXPECT_TRUE(status().starts_with("Radio catalog unavailable\n00:00 / 00:00 ")) << status();
     EXPECT_FALSE(state().pcm);
     frame(KeyCode::F6);
     EXPECT_FALSE(state().open);

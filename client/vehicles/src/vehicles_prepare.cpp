@@ -134,6 +134,9 @@ engine::render::PointLight tail_lamp() {
     light.intensity = 0.0F;
     light.range = 3.0F;
     light.shadows = false;
+    light.shadow_depth_bias = 0.08F;
+    light.shadow_normal_bias = 0.6F;
+    light.shadow_near = 0.1F;
     return light;
 }
 

@@ -219,6 +219,9 @@ TEST_F(Model, FourDarkLampsStandAtTheCorners) {
         EXPECT_FLOAT_EQ(light.intensity, 0.0F);
         EXPECT_FLOAT_EQ(light.range, 3.0F);
         EXPECT_FALSE(light.shadows);
+        EXPECT_FLOAT_EQ(light.shadow_depth_bias, 0.08F);
+        EXPECT_FLOAT_EQ(light.shadow_normal_bias, 0.6F);
+        EXPECT_FLOAT_EQ(light.shadow_near, 0.1F);
     }
 }
 

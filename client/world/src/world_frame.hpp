@@ -2,7 +2,9 @@
 // What one run of `world::receive` works with, shared by the event dispatch and the snapshot
 // application.
 
+#include <cstddef>
 #include <optional>
+#include <unordered_map>
 
 #include <engine/asset/asset_server.hpp>
 #include <engine/ecs/commands.hpp>
@@ -43,6 +45,13 @@ struct ReceiveFrame {
     AppearanceQuery& appearances;
     AvatarModelQuery& avatar_models;
     prediction::LocalPrediction* prediction;
+    // The avatar given to a player entity during this drain, whose commands apply only after
+    // it: a later snapshot of the same player compares with it, not with the stale component.
+    struct GivenAvatar {
+        std::size_t index;
+        engine::ecs::Entity child;
+    };
+    std::unordered_map<engine::ecs::Entity, GivenAvatar> given_avatars{};
 };
 
 // Applies one world snapshot to the mirror and the player entities.

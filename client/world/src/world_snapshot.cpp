@@ -85,8 +85,8 @@ engine::asset::Handle<engine::vrm::Vrm> load_model(ReceiveFrame& frame, const st
 }
 
 // The avatar model entity below a player: half a turn about +Y, 0.8 m down, at its scale.
-void spawn_avatar_child(ReceiveFrame& frame, ecs::Entity player, const AvatarChoice& choice,
-                        engine::asset::Handle<engine::vrm::Vrm> model) {
+ecs::Entity spawn_avatar_child(ReceiveFrame& frame, ecs::Entity player, const AvatarChoice& choice,
+                               engine::asset::Handle<engine::vrm::Vrm> model) {
     Transform local =
         Transform::from_xyz(0.0F, -0.8F, 0.0F)
             .with_rotation(glm::angleAxis(std::numbers::pi_v<float>, glm::vec3(0.0F, 1.0F, 0.0F)))
@@ -97,6 +97,8 @@ void spawn_avatar_child(ReceiveFrame& frame, ecs::Entity player, const AvatarCho
                    engine::render::Visibility::Inherited, engine::render::InheritedVisibility{})
             .id();
     frame.commands.entity(player).add_child(child);
+    frame.given_avatars[player] = {choice.index, child};
+    return child;
 }
 
 void police_drone_seen(WorldState& world, const protocol::EntityState& entity) {
@@ -137,7 +139,15 @@ void update_known_player(ReceiveFrame& frame, ecs::Entity entity,
                          const protocol::EntityState& state, const AvatarChoice& choice,
                          const interpolation::Pose& pose) {
     WorldState& world = frame.world;
-    if (auto shown = frame.appearances.get(entity)) {
+    if (const auto given = frame.given_avatars.find(entity); given != frame.given_avatars.end()) {
+        // Given earlier in this drain: its child exists only in the commands so far.
+        if (given->second.index != choice.index) {
+            frame.commands.entity(given->second.child).despawn_recursive();
+            auto model = load_model(frame, choice.path);
+            frame.commands.entity(entity).insert(Appearance{choice.index});
+            spawn_avatar_child(frame, entity, choice, std::move(model));
+        }
+    } else if (auto shown = frame.appearances.get(entity)) {
         const auto& [appearance, children] = *shown;
         if (appearance.index != choice.index) {
             for (ecs::Entity child : children) {

@@ -247,6 +247,35 @@ TEST(WorldReceive, SixtyFourShotsWaitAndALostShotStaysSeen) {
     EXPECT_TRUE(app.state().shots.empty()) << "the lost shot's serial counts as seen";
 }
 
+// Snapshots that the network thread adds while the frame drains meet an avatar change that is
+// still in the frame's commands: the player keeps exactly one avatar child, the last one chosen.
+TEST(WorldReceive, SnapshotsWithinOneDrainLeaveOneAvatarChild) {
+    MirrorApp app({.assets = true});
+    app.frame({snapshot({player(4)})});
+    const auto first = app.avatar_children(app.entity(4));
+    ASSERT_EQ(first.size(), 1u);
+    app.net().deliver_while_draining(snapshot({player(4, 0, 0, "vrms/default_female1.vrm")}, 3));
+    app.frame({snapshot({player(4, 0, 0, "vrms/default_female1.vrm")}, 2)});
+    auto children = app.avatar_children(app.entity(4));
+    ASSERT_EQ(children.size(), 1u);
+    EXPECT_NE(children[0], first[0]);
+    EXPECT_EQ(app.get<kovali::avatar::Avatar>(children[0])->variant, 1u);
+    EXPECT_EQ(app.get<kovali::Appearance>(app.entity(4))->index, 1u);
+    // A change and a change back within one drain: one child, of the last model.
+    app.net().deliver_while_draining(snapshot({player(4, 0, 0, "vrms/default_female1.vrm")}, 5));
+    app.frame({snapshot({player(4, 0, 0, "vrms/default_female.vrm")}, 4)});
+    children = app.avatar_children(app.entity(4));
+    ASSERT_EQ(children.size(), 1u);
+    EXPECT_EQ(app.get<kovali::avatar::Avatar>(children[0])->variant, 1u);
+    EXPECT_EQ(app.get<kovali::Appearance>(app.entity(4))->index, 1u);
+    // A player who appears and changes within one drain.
+    app.net().deliver_while_draining(
+        snapshot({player(4), player(6, 0, 0, "vrms/default_female1.vrm")}, 7));
+    app.frame({snapshot({player(4), player(6)}, 6)});
+    EXPECT_EQ(app.avatar_children(app.entity(6)).size(), 1u);
+    EXPECT_EQ(app.get<kovali::Appearance>(app.entity(6))->index, 1u);
+}
+
 // Toggling a player's avatar keeps one handle per model and one avatar child.
 TEST(WorldReceive, TogglingAvatarsKeepsOneHandlePerModel) {
     MirrorApp app({.assets = true});

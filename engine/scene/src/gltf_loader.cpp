@@ -123,12 +123,36 @@ std::set<std::string> external_buffers(std::span<const std::uint8_t> bytes) {
     return out;
 }
 
+// The images that hold data rather than colour: those that the materials sample only as normal,
+// metallic-roughness or occlusion maps. A colour slot (base colour, emissive) keeps an image sRGB.
+std::set<int> linear_images(const tinygltf::Model& model) {
+    const auto image_of = [&model](int texture) {
+        if (texture < 0 || static_cast<std::size_t>(texture) >= model.textures.size())
+            return -1;
+        return model.textures[static_cast<std::size_t>(texture)].source;
+    };
+    std::set<int> data;
+    std::set<int> colour;
+    for (const tinygltf::Material& m : model.materials) {
+        colour.insert(image_of(m.pbrMetallicRoughness.baseColorTexture.index));
+        colour.insert(image_of(m.emissiveTexture.index));
+        data.insert(image_of(m.pbrMetallicRoughness.metallicRoughnessTexture.index));
+        data.insert(image_of(m.normalTexture.index));
+        data.insert(image_of(m.occlusionTexture.index));
+    }
+    std::erase_if(data, [&colour](int image) { return image < 0 || colour.contains(image); });
+    return data;
+}
+
 std::expected<void, std::string> import_images(const tinygltf::Model& model, Access& access,
                                                asset::LoadContext& context, Gltf& out) {
+    const std::set<int> linear = linear_images(model);
     for (std::size_t i = 0; i < model.images.size(); ++i) {
         const tinygltf::Image& image = model.images[i];
         auto decoded = access.images.find(static_cast<int>(i));
         if (decoded != access.images.end()) {
+            if (linear.contains(static_cast<int>(i)))
+                decoded->second.format = mesh::PixelFormat::Rgba8Unorm;
             out.images.push_back(
                 context.add_labeled_asset(fmt::format("Image{}", i), std::move(decoded->second)));
         } else if (!image.uri.empty() && !image.uri.starts_with("data:")) {

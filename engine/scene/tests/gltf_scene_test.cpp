@@ -458,4 +458,33 @@ TEST_F(Scenes, ExternalImagesAreDependenciesWhoseFailureShows) {
 }
 
 }  // namespace
+// Four embedded images: 0 is the base colour, 1 the normal map, 2 the metallic-roughness and the
+// occlusion map, and 3 both the emissive map of one material and the normal map of another.
+TEST_F(Scenes, ImagesAreLinearOrSrgbByTheSlotsThatSampleThem) {
+    GlbBuilder b = triangle();
+    const auto png = png_2x1();
+    for (int i = 1; i < 4; ++i) {
+        b.add("images",
+              {{"bufferView", b.view(png.data(), png.size())}, {"mimeType", "image/png"}});
+        b.add("textures", {{"source", i}, {"sampler", 0}});
+    }
+    b.json["materials"][0]["normalTexture"] = {{"index", 1}};
+    b.json["materials"][0]["pbrMetallicRoughness"]["metallicRoughnessTexture"] = {{"index", 2}};
+    b.json["materials"][0]["occlusionTexture"] = {{"index", 2}};
+    b.json["materials"][0]["emissiveTexture"] = {{"index", 3}};
+    b.add("materials", {{"name", "bumps"}, {"normalTexture", {{"index", 3}}}});
+    write("assets/slots.glb", b.glb());
+    auto gltf = server().load<Gltf>("slots.glb");
+    settle();
+    ASSERT_EQ(server().load_state(gltf.untyped_id()), LoadState::Loaded)
+        << server().load_error(gltf.untyped_id()).value_or("");
+    const Gltf& doc = get(gltf);
+    ASSERT_EQ(doc.images.size(), 4u);
+    const mesh::PixelFormat expected[] = {
+        mesh::PixelFormat::Rgba8Srgb, mesh::PixelFormat::Rgba8Unorm, mesh::PixelFormat::Rgba8Unorm,
+        mesh::PixelFormat::Rgba8Srgb};
+    for (std::size_t i = 0; i < doc.images.size(); ++i)
+        EXPECT_EQ(get(doc.images[i]).format, expected[i]) << "image " << i;
+}
+
 }  // namespace engine::scene

@@ -25,14 +25,12 @@ bool listed(const std::vector<ecs::Entity>& list, ecs::Entity e) {
 // frame places the content by the new offset and keeps it within the overflow.
 void scroll_under(ecs::World& world, const std::vector<Candidate>& candidates, glm::vec2 wheel) {
     const float scale = world.contains_resource<UiScale>() ? world.resource<UiScale>().value : 1.0f;
-    const glm::vec2 delta = -wheel * wheel_step * scale;
     for (const Candidate& c : candidates) {
         const ScrollPosition* scroll = world.get<ScrollPosition>(c.entity);
-        if (scroll == nullptr) {
+        if (scroll == nullptr || world.get<OwnWheel>(c.entity) != nullptr) {
             continue;
         }
-        const glm::vec2 next =
-            glm::clamp(scroll->offset + delta, glm::vec2(0.0f), scroll->max_offset);
+        const glm::vec2 next = wheel_scrolled(*scroll, wheel, wheel_step, scale);
         if (next != scroll->offset) {
             world.get_mut<ScrollPosition>(c.entity)->offset = next;
             return;
@@ -41,6 +39,10 @@ void scroll_under(ecs::World& world, const std::vector<Candidate>& candidates, g
 }
 
 }  // namespace
+
+glm::vec2 wheel_scrolled(const ScrollPosition& scroll, glm::vec2 wheel, float step, float scale) {
+    return glm::clamp(scroll.offset - wheel * step * scale, glm::vec2(0.0f), scroll.max_offset);
+}
 
 void update_interactions(ecs::World& world) {
     const UiPointer pointer =

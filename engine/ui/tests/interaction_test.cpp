@@ -174,6 +174,17 @@ struct ScrollApp : UiApp {
     float offset() { return world.get<ui::ScrollPosition>(panel)->offset.y; }
 };
 
+TEST_F(ScrollApp, ANodeThatOwnsItsWheelIsLeftAlone) {
+    world.insert(panel, ui::OwnWheel{});
+    pointer(50, 50, false);
+    wheel(-1.0f);
+    EXPECT_EQ(offset(), 0.0f);
+    const ui::ScrollPosition scroll{{0.0f, 30.0f}, {0.0f, 200.0f}};
+    EXPECT_EQ(ui::wheel_scrolled(scroll, {0.0f, -1.0f}, 24.0f, 1.0f), glm::vec2(0.0f, 54.0f));
+    EXPECT_EQ(ui::wheel_scrolled(scroll, {0.0f, 1.0f}, 24.0f, 2.0f), glm::vec2(0.0f, 0.0f));
+    EXPECT_EQ(ui::wheel_scrolled(scroll, {0.0f, -9.0f}, 24.0f, 1.0f), glm::vec2(0.0f, 200.0f));
+}
+
 TEST_F(ScrollApp, TheWheelScrollsTheOverflowWithinItsExtent) {
     pointer(50, 50, false);
     EXPECT_EQ(world.get<ui::ScrollPosition>(panel)->max_offset, glm::vec2(0.0f, 200.0f));

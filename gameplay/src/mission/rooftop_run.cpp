@@ -48,7 +48,8 @@ void State::tick(World& world) {
             }
         }
         world.progress(id, next, n);
-        world.goal(id, next < n ? std::optional<Vec3>(route[next]) : std::nullopt);
+        const bool guided = next < n && route[next].finite();
+        world.goal(id, guided ? std::optional<Vec3>(route[next]) : std::nullopt);
         world.hint(id, std::string(kHint));
         world.set_score(id, 40 + static_cast<std::int64_t>(std::uint64_t{next} * 200 /
                                                            std::max<std::uint32_t>(n, 1)));

@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "kovali/gameplay/mission/hot_delivery.hpp"
 #include "kovali/gameplay/mission/rooftop_run.hpp"
 #include "kovali/gameplay/mission/run.hpp"
 #include "kovali/gameplay/mission/sim.hpp"
 #include "kovali/gameplay/mission/street_race.hpp"
+#include "support/stand.hpp"
 
 namespace kovali_gameplay::mission {
 namespace {
@@ -145,6 +147,26 @@ TEST(RooftopRun, EmptyRouteRunsOutTheClock) {
     EXPECT_EQ(sim.mission.view().show.banner, "ROOFTOP BEACONS · 0/0");
     EXPECT_EQ(sim.events, (std::vector<Event>{Eliminated{1, "TIME_EXPIRED"}}));
     EXPECT_FALSE(sim.pawn(1).goal);
+}
+
+TEST(RooftopRun, NoGuidePointAtABeaconThatIsNotFinite) {
+    constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    for (const Vec3 bad :
+         {Vec3{kNan, 0.0f, 0.0f}, Vec3{0.0f, kInf, 0.0f}, Vec3{0.0f, 0.0f, -kInf}}) {
+        rooftop_run::State s = rooftop_run::State::make(0);
+        s.route = {bad, {50.0f, 0.0f, 0.0f}};
+        testing::Stand stand;
+        Pawn& pawn = stand.add({200.0f, 0.0f, 0.0f});
+        pawn.goal = Vec3{};
+        World world = stand.at(1000, 50, 150000);
+        s.tick(world);
+        EXPECT_FALSE(pawn.goal) << bad.x << " " << bad.y << " " << bad.z;
+        EXPECT_EQ(pawn.step, 0u);
+        s.next = 1;
+        s.tick(world);
+        EXPECT_EQ(pawn.goal, (Vec3{50.0f, 0.0f, 0.0f}));
+    }
 }
 
 // A lap of four gates around a 200 m square: 800 m.

@@ -117,7 +117,7 @@ Answer audio_answer(Server::Impl& server, const std::string& name,
 
 // A custom avatar file of the avatars folder.
 Answer avatar_answer(Server::Impl& server, const std::string& name,
-                     const bhttp::request<bhttp::string_body>& request) {
+                     const bhttp::request<bhttp::string_body>& request, unsigned status) {
     server.observe([&](Observations& seen) {
         ++seen.avatar_requests;
         seen.avatar_authorizations.emplace_back(request[bhttp::field::authorization]);
@@ -129,7 +129,7 @@ Answer avatar_answer(Server::Impl& server, const std::string& name,
     }
     std::ostringstream body;
     body << in.rdbuf();
-    Answer a = text(200, body.str());
+    Answer a = text(status == 0 ? 200 : status, body.str());
     a.content_type = "model/gltf-binary";
     return a;
 }
@@ -212,7 +212,7 @@ Answer route(Server::Impl& server, const bhttp::request<bhttp::string_body>& req
 
     constexpr std::string_view avatars = "/api/avatars/content/";
     if (path.starts_with(avatars) && request.method() == bhttp::verb::get) {
-        return avatar_answer(server, path.substr(avatars.size()), request);
+        return avatar_answer(server, path.substr(avatars.size()), request, faults.avatar_status);
     }
     constexpr std::string_view audio = "/public/audio/";
     if (path.starts_with(audio) && request.method() == bhttp::verb::get) {

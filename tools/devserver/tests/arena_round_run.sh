@@ -54,5 +54,5 @@ if failures:
 PY
         fail "screenshot check failed"
 fi
-[ "$failures" -eq 0 ] || tail -20 "$scratch/stdout" "$scratch/stderr" "$scratch/devserver"
+[ "$failures" -eq 0 ] || tail -n 20 "$scratch/stdout" "$scratch/stderr" "$scratch/devserver"
 exit "$failures"

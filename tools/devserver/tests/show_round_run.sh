@@ -109,5 +109,5 @@ PY
 fi
 grep -q "^ANNOUNCER_SAYS attention / " "$scratch/stdout" || fail "no attention call"
 grep '^GAME_RULES_QUEUED\|^ANNOUNCER_SAYS' "$scratch/stdout"
-[ "$failures" -eq 0 ] || tail -20 "$scratch/stdout" "$scratch/stderr" "$scratch/devserver"
+[ "$failures" -eq 0 ] || tail -n 20 "$scratch/stdout" "$scratch/stderr" "$scratch/devserver"
 exit "$failures"

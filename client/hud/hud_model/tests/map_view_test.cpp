@@ -1,6 +1,6 @@
-// The minimap's view model: markers and bearings on the Part's tables, the picture's disc, rim,
-// paint order, orientation and inclusive edges, its refusals of non-finite input, and the
-// stage-box rule at its exact bounds.
+// The minimap's view model: markers and bearings over tables of known cases, the picture's
+// disc, rim, paint order, orientation and inclusive edges, its refusals of non-finite input,
+// and the stage-box rule at its exact bounds.
 #include "kovali/hud/map_view.hpp"
 
 #include <array>

@@ -23,6 +23,10 @@ class Trust;
 std::expected<std::shared_ptr<const Trust>, net::Error> client_trust(
     const std::optional<std::filesystem::path>& extra_anchors);
 
+// The line said once on standard error when the built-in root set's PEM text does not parse
+// (no peer can then be trusted); none when it parses.
+std::optional<std::string> builtin_roots_failure(std::string_view pem);
+
 // The DER bytes of every CERTIFICATE block of a PEM text, in order. Blocks of other kinds are
 // skipped; a malformed block or a text without any certificate fails.
 std::expected<std::vector<std::string>, net::Error> pem_certificates(std::string_view pem);

@@ -125,6 +125,10 @@ Vec3 checkpoint(std::uint64_t r) {
     return {r % 2 == 1 ? 22.0f : -22.0f, floor_of(i) + 0.1f, centre_z(i)};
 }
 
+float blade_side(float speed) {
+    return speed > 0.0f ? -1.9f : 1.9f;
+}
+
 State State::make(std::uint64_t seed) {
     State s{};
     s.seed = seed;
@@ -384,7 +388,7 @@ Guide State::hint(std::uint64_t t, const Pawn& pawn, std::span<const Pawn>) cons
         if (k == kHubs.size())
             return aim(0, 47.0f, 0.0f, fl);
         const float hub = kHubs[k];
-        const float side = blade_speed(k) < 0.0f ? 1.9f : -1.9f;
+        const float side = blade_side(blade_speed(k));
         const Guide go = aim(0, hub + 4.8f, side, fl);
         const Guide wait = aim(0, hub - 4.4f, side, fl);
         if (l > hub - 3.9f)

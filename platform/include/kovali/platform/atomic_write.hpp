@@ -21,10 +21,17 @@ std::filesystem::path temporary_sibling(const std::filesystem::path& target,
 std::expected<void, std::error_code> write_atomically(const std::filesystem::path& target,
                                                       std::span<const std::uint8_t> bytes);
 
+// What a write does with a temporary file that is already there.
+enum class Leftover : std::uint8_t {
+    truncate,  // reuse it
+    refuse,    // fail (with the "file exists" error) and leave it as it is
+};
+
 // The same through a temporary file of the caller's naming, which must be in the target's
 // folder.
 std::expected<void, std::error_code> write_atomically(const std::filesystem::path& target,
                                                       const std::filesystem::path& temporary,
-                                                      std::span<const std::uint8_t> bytes);
+                                                      std::span<const std::uint8_t> bytes,
+                                                      Leftover leftover = Leftover::truncate);
 
 }  // namespace kovali::platform

@@ -52,6 +52,8 @@ struct Faults {
     bool ws_refuse = false;              // "/ws" answers the upgrade with 403
     bool ws_silent = false;              // "/ws" acknowledges, then sends no WorldUpdate
     bool ws_deaf = false;                // "/ws" acknowledges, then reads nothing
+    unsigned avatar_status = 0;          // "/api/avatars/content/..." answers its file with this
+                                         // status (0: 200)
     MusicFaults music{};                 // "/music/..." misbehaviours
 };
 

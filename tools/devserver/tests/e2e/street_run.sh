@@ -44,6 +44,37 @@ for ra, rb in zip(a[::2], b[::2]):  # every other row and column
 print(f"{changed / total:.4f} {green / total:.4f}")
 PY
 }
+server_line() { await_line "$game" "$1" "$2" "$scratch/devserver"; }
+game_line() { await_line "$game" "$1" "$2" "$scratch/stdout"; }
+# The devserver's INPUT lines (with --log-input): one each time the movement part of the input
+# changes.
+inputs() { grep -c '^INPUT ' "$scratch/devserver"; }
+# Waits up to $1 tenths of a second for more than $2 INPUT lines.
+await_inputs() {
+    for _ in $(seq 1 "$1"); do
+        [ "$(inputs)" -gt "$2" ] && return 0
+        kill -0 "$game" 2>/dev/null || return 1
+        sleep 0.1
+    done
+    return 1
+}
+# The share of the pixels in the box x0 y0 x1 y1 of picture $1 that are dark (every channel
+# below 80), as the game's panels are.
+dark_share() {
+    python3 - "$helpers" "$scratch/$scenario-$1.png" "$2" "$3" "$4" "$5" <<'PY'
+import sys
+sys.path.insert(0, sys.argv[1])
+from png_pixels import read_rgb
+_, rows = read_rgb(sys.argv[2])
+x0, y0, x1, y1 = (int(v) for v in sys.argv[3:7])
+dark = total = 0
+for row in rows[y0:y1]:
+    for i in range(3 * x0, 3 * x1, 3):
+        total += 1
+        dark += max(row[i : i + 3]) < 80
+print(f"{dark / total:.4f}")
+PY
+}
 start_game() {
     "$kovali" --internal-game-process --server "$origin" --login-dir "$scratch/logins" "$@" \
         >"$scratch/stdout" 2>"$scratch/stderr" &
@@ -55,22 +86,28 @@ start_game() {
 focus_game() {
     window="$(xdotool search --name "^${title}\$" | head -n 1)"
     [ -n "$window" ] || { fail "no game window"; exit "$failures"; }
-    # As a window manager does when the player clicks into the game: focus moves to it.
+    # Without a window manager the new window already has the focus, and the game reports its
+    # controls only when that changes. So the focus goes away first and the game says it paused,
+    # then it comes back as a click into the game gives it: a drop and a return before the game
+    # draws its next frame would reach it as no change at all.
     "$cursor_probe" --drop-focus >/dev/null
+    game_line 1800 '^INPUT_STATE reason=Click the game window to restore focus ' ||
+        { fail "no pause without focus: $(grep INPUT_STATE "$scratch/stdout")"; exit "$failures"; }
     xdotool windowfocus --sync "$window"
-    await_line "$game" 900 '^INPUT_STATE reason=city controls ready ' "$scratch/stdout" ||
-        fail "controls not ready: $(grep INPUT_STATE "$scratch/stdout" | tail -n 2)"
+    game_line 1800 '^INPUT_STATE reason=city controls ready ' ||
+        { fail "controls not ready: $(grep INPUT_STATE "$scratch/stdout" | tail -n 2)"; exit "$failures"; }
     sleep 2  # the avatars and the street in view
 }
-# A key held down for a second: a loaded machine may draw a frame a second, and a press released
-# within one frame is never seen held.
-tap() {
+# Holds key $1 down until the devserver prints a line matching $2, waiting up to $3 tenths of a
+# second: a loaded machine may draw a frame every few seconds, and a press released within one
+# frame is never seen held.
+hold_until() {
     xdotool keydown "$1"
-    sleep 1
+    server_line "$3" "$2"
+    local found=$?
     xdotool keyup "$1"
+    return "$found"
 }
-server_line() { await_line "$game" "$1" "$2" "$scratch/devserver"; }
-game_line() { await_line "$game" "$1" "$2" "$scratch/stdout"; }
 
 case "$scenario" in
 air)
@@ -103,27 +140,30 @@ air)
 car)
     # The sedan's driver door is at (5.2, -2.3); the walk puts the player there.
     start_devserver "$devserver" --content "$demo_city" --port 0 --hour 14 --cars \
-        --walk 5.2 -2.3
+        --log-input --walk 5.2 -2.3
     start_game
     focus_game
     shot beside
-    tap v
-    server_line 100 '^CAR id=3100000 driver=1 phase=Entering' || fail "V did not open the car"
-    game_line 100 '^ANIMATION_STATE player=1 state=EnterCar ' || fail "no EnterCar state"
+    hold_until v '^CAR id=3100000 driver=1 phase=Entering' 600 || fail "V did not open the car"
+    game_line 600 '^ANIMATION_STATE player=1 state=EnterCar ' || fail "no EnterCar state"
     sleep 1
     shot entering
-    server_line 200 '^CAR id=3100000 driver=1 phase=Driving' || fail "the entry never finished"
+    server_line 600 '^CAR id=3100000 driver=1 phase=Driving' || fail "the entry never finished"
+    # W held: its input reaching the devserver starts the three seconds of driving.
+    before="$(inputs)"
     xdotool keydown w
+    await_inputs 600 "$before" || fail "W never reached the devserver"
     sleep 3
     shot driving
     xdotool keyup w
+    before="$(inputs)"
     xdotool keydown space
+    await_inputs 600 "$before" || fail "the brake never reached the devserver"
     sleep 3
     xdotool keyup space
-    tap v
-    server_line 100 '^CAR id=3100000 driver=1 phase=Exiting' || fail "V did not leave the car"
-    game_line 100 '^ANIMATION_STATE player=1 state=ExitCar ' || fail "no ExitCar state"
-    server_line 200 '^CAR id=3100000 driver=1 phase=Parked' || fail "the exit never finished"
+    hold_until v '^CAR id=3100000 driver=1 phase=Exiting' 600 || fail "V did not leave the car"
+    game_line 600 '^ANIMATION_STATE player=1 state=ExitCar ' || fail "no ExitCar state"
+    server_line 600 '^CAR id=3100000 driver=1 phase=Parked' || fail "the exit never finished"
     sleep 1
     shot left
     z="$(sed -n 's/^CAR id=3100000 driver=1 phase=Parked x=[-0-9.]* z=//p' "$scratch/devserver")"
@@ -140,15 +180,22 @@ fight)
     start_game
     focus_game
     shot facing
-    tap q
-    server_line 100 '^STREET_HIT by=1 on=4000001 health=92' ||
+    hold_until q '^STREET_HIT by=1 on=4000001 health=92' 600 ||
         fail "the punch did not land: $(grep STREET_HIT "$scratch/devserver")"
-    sleep 0.3
-    shot punched
     sleep 1
-    tap q
-    server_line 100 '^STREET_HIT by=1 on=4000001 health=8[0-9]' || fail "the second punch missed"
-    sleep 0.3
+    # The game shows the hit when it draws its next frames: the partner's health bar at the
+    # top of the window.
+    shown=false
+    for step in $(seq 1 60); do
+        sleep 1
+        shot punched
+        dark="$(dark_share punched 540 20 810 75)"
+        python3 -c "import sys; sys.exit(0 if $dark > 0.4 else 1)" && { shown=true; break; }
+    done
+    $shown || fail "the partner's health bar never showed"
+    sleep 2  # the release seen by the devserver before the next press
+    hold_until q '^STREET_HIT by=1 on=4000001 health=8[0-9]' 600 || fail "the second punch missed"
+    sleep 3
     shot again
     read -r changed _ <<<"$(probe punched facing)"
     python3 -c "import sys; sys.exit(0 if $changed > 0.001 else 1)" ||
@@ -160,13 +207,27 @@ hack)
     start_game
     focus_game
     shot aiming
+    # The link shows while X is held and the hack runs: a picture each second until the
+    # devserver completes it; the greenest one is the picture of the link.
     xdotool keydown x
-    sleep 0.7
-    shot linked
-    server_line 100 '^HACK_DONE player=1 target=3600000$' ||
+    for step in $(seq 1 60); do
+        sleep 1
+        shot "link$step"
+        grep -q '^HACK_DONE player=1 target=3600000$' "$scratch/devserver" && break
+    done
+    server_line 300 '^HACK_DONE player=1 target=3600000$' ||
         fail "the hack on the courier never completed: $(tail -n 3 "$scratch/devserver")"
     xdotool keyup x
-    sleep 0.5
+    best=0
+    for picture in "$scratch"/hack-link*.png; do
+        name="$(basename "$picture" .png)"
+        read -r _ green <<<"$(probe "${name#hack-}" aiming)"
+        python3 -c "import sys; sys.exit(0 if $green > $best else 1)" &&
+            { best="$green"; cp "$picture" "$scratch/hack-linked.png"; }
+    done
+    [ -n "${KOVALI_TEST_SCREENSHOTS:-}" ] && [ -f "$scratch/hack-linked.png" ] &&
+        cp "$scratch/hack-linked.png" "$KOVALI_TEST_SCREENSHOTS/"
+    sleep 1
     shot done
     read -r _ green <<<"$(probe linked aiming)"
     python3 -c "import sys; sys.exit(0 if $green > 0.0002 else 1)" ||

@@ -20,8 +20,6 @@ struct Smoke {
     ScreenshotOutcome screenshot_outcome = ScreenshotOutcome::Pending;
     // The claim on the requested image (the renderer's screenshot ticket); 0 when none waits.
     std::uint64_t screenshot_ticket = 0;
-    // The games panel was opened for the panel option; the player may close it again.
-    bool games_panel_opened = false;
 };
 
 namespace smoke {

@@ -3,7 +3,10 @@
 // application's exit.
 
 #include <engine/app/app_exit.hpp>
+#include <expected>
+#include <filesystem>
 #include <optional>
+#include <string>
 
 #include <engine/ecs/ecs.hpp>
 #include <engine/render/render_plugin.hpp>
@@ -22,11 +25,25 @@
 #include "kovali/companion/npc.hpp"
 #include "kovali/environment/environment.hpp"
 #include "kovali/games/arcade.hpp"
+#include "kovali/homes/homes.hpp"
 #include "kovali/hud/city_map.hpp"
 #include "kovali/radio/radio.hpp"
 #include "kovali/world/world_state.hpp"
 
 namespace kovali::smoke {
+
+// Opens the panel of the panel option once, in the first frame in the world; the player and
+// the one-panel rule may close it again.
+void smoke_panels(engine::ecs::Res<Settings> settings, engine::ecs::Res<WorldState> world,
+                  engine::ecs::Local<bool> opened,
+                  std::optional<engine::ecs::ResMut<GamesUi>> games,
+                  std::optional<engine::ecs::ResMut<HomesUi>> homes,
+                  std::optional<engine::ecs::ResMut<RadioUiState>> radio);
+
+// The screenshot observer: writes the captured window image to `path`, records the outcome and
+// logs it (a failure at error level).
+void save_capture(const std::filesystem::path& path,
+                  const std::expected<engine::render::Image, std::string>& captured, Smoke& state);
 
 // The rigs the summary counts: every prepared avatar but the companion's portrait.
 using PlayerRigs = engine::ecs::Query<const avatar::Rig&, engine::ecs::Without<Face>>;
@@ -37,9 +54,7 @@ void smoke(engine::ecs::Res<Settings> settings, engine::ecs::Res<engine::time::R
            std::optional<engine::ecs::Res<EnvironmentState>> environment,
            std::optional<engine::ecs::ResMut<engine::render::Screenshots>> screenshots,
            engine::ecs::MessageWriter<engine::app::AppExit> exit,
-           std::optional<engine::ecs::ResMut<RadioUiState>> radio,
            std::optional<engine::ecs::Res<Chat>> chat, PlayerRigs rigs,
-           std::optional<engine::ecs::ResMut<GamesUi>> games,
            std::optional<engine::ecs::Res<NpcUi>> npc, std::optional<engine::ecs::Res<Muse>> muse,
            std::optional<engine::ecs::Res<city_navigation::CityTour>> tour,
            std::optional<engine::ecs::Res<world_chunks::WorldChunks>> chunks,

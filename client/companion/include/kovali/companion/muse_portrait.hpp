@@ -2,7 +2,7 @@
 // The companion's live portrait: `prepare_faces` keeps the portrait avatar the one the profile
 // asks for, puts its nodes on the portrait's render layer, finds its head and aims the portrait
 // camera at it; `expressions` sways the head, blinks, smiles, opens the mouth with the
-// companion's voice and holds its toon materials, copies of their own, in a studio light.
+// companion's voice and holds its materials, copies of their own, in a studio light.
 
 #include <cstdint>
 #include <optional>
@@ -30,11 +30,12 @@
 
 namespace kovali::muse {
 
-// The studio light of the portrait's toon materials: warm white from the camera's side.
+// The studio light of the portrait's materials: warm white from the camera's side.
 inline constexpr glm::vec3 kStudioColor{1.0F, 0.94F, 0.88F};  // sRGB
 inline constexpr glm::vec3 kStudioTowards{0.408248F, -0.408248F, 0.816497F};
-// Its strength in lux: at the portrait camera's plain exposure, a fully lit face.
-inline constexpr float kStudioIlluminance = 3.0F;
+// The studio light's strength in lux: at the portrait camera's exposure (kPortraitEv100), a
+// face turned to it fully lit.
+inline constexpr float kStudioIlluminance = 200.0F;
 // The weight every smile bind holds.
 inline constexpr float kSmile = 0.12F;
 
@@ -68,7 +69,7 @@ void prepare_faces(engine::ecs::Commands commands, engine::ecs::ResMut<Muse> mus
                    FaceRoots roots, ChildLists children, FaceNodes nodes,
                    PortraitCameraPlaces cameras);
 
-// The portrait's own copies of shared toon materials, by the source's asset index.
+// The portrait's own copies of shared materials, by the source's asset index.
 struct MaterialCopies {
     std::unordered_map<std::uint64_t, engine::asset::Handle<engine::mesh::StandardMaterial>>
         by_source;

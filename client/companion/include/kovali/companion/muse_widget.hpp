@@ -26,6 +26,9 @@ namespace kovali::muse {
 // The portrait texture's size in pixels.
 inline constexpr std::uint32_t kPortraitWidth = 256;
 inline constexpr std::uint32_t kPortraitHeight = 320;
+// The portrait camera's own exposure (EV100), fixed like its studio light: the portrait's ambient
+// light (brightness 20) fills the face's shadows at about a quarter of its colour.
+inline constexpr float kPortraitEv100 = 6.0F;
 // The portrait world's render layer (bit 1) and how far below the city it stands.
 inline constexpr std::uint32_t kPortraitLayers = 1u << 1;
 inline constexpr float kPortraitDepth = 100.0F;

@@ -113,6 +113,10 @@ bool holds_feature_keys(const NpcUi& ui);
 // The set of the talk panel's keyboard system; the chat's systems run after it, so the panel
 // sees each frame's keys first.
 struct NpcControlsSet {};
+// The Update sets of the conversation systems, so that the assembly can place them in the
+// frame: the companion's and the talk panel's event intake and keys, then their speech audio.
+struct ConversationSet {};
+struct ConversationAudioSet {};
 // The Startup set of the talk panel's set-up; the companion's widget is built after it.
 struct NpcSetupSet {};
 

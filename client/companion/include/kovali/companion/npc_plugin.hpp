@@ -66,8 +66,8 @@ void update_audio(engine::ecs::ResMut<NpcUi> ui, engine::ecs::Res<WorldState> wo
 }  // namespace npc
 
 // Inserts NpcUi and Muse unless present, adds `npc::setup` to Startup and to Update the chain
-// muse::receive -> npc::receive -> muse::controls -> npc::controls (in NpcControlsSet) ->
-// npc::update_audio.
+// muse::receive -> npc::receive -> muse::controls -> npc::controls (in NpcControlsSet), all in
+// ConversationSet, and after it npc::update_audio in ConversationAudioSet.
 class NpcPlugin : public engine::app::Plugin {
   public:
     void build(engine::app::App& app) override;

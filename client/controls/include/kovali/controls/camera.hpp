@@ -15,6 +15,7 @@
 #include <engine/ecs/query.hpp>
 #include <engine/ecs/resource.hpp>
 #include <engine/render/frame.hpp>
+#include <engine/render/view_effects.hpp>
 #include <engine/time/time.hpp>
 #include <engine/transform/transform.hpp>
 
@@ -115,6 +116,9 @@ struct View {
     glm::vec3 translation{0.0F};
     glm::quat rotation{1.0F, 0.0F, 0.0F, 0.0F};
     float fov = 0.0F;
+    // Set by `step` when the camera's point lies more than 30 m from where the camera was: the
+    // picture of the last frame shows another place, so temporal anti-aliasing drops it.
+    bool history_reset = false;
 };
 
 // The nearer of two hits.
@@ -141,6 +145,7 @@ void camera(engine::ecs::Res<WorldState> world, engine::ecs::Res<engine::time::T
             engine::ecs::Query<const Player&, const engine::transform::Transform&> players,
             engine::ecs::Query<const Car&, const engine::transform::Transform&> cars,
             engine::ecs::Query<engine::render::Camera&, engine::transform::Transform&,
+                               engine::ecs::Maybe<engine::render::TemporalAntiAliasing&>,
                                engine::ecs::Without<PortraitCamera>>
                 cameras,
             engine::ecs::Local<camera_view::Memory> memory);

@@ -17,8 +17,10 @@
 #include <engine/ecs/resource.hpp>
 #include <engine/input/button_input.hpp>
 #include <engine/input/key_code.hpp>
+#include <engine/input/mouse.hpp>
 #include <engine/time/time.hpp>
 #include <engine/ui/interaction.hpp>
+#include <engine/ui/layout.hpp>
 #include <engine/ui/node.hpp>
 #include <engine/ui/text.hpp>
 #include <engine/ui/visuals.hpp>
@@ -121,6 +123,13 @@ void controls(ecs::Res<engine::input::ButtonInput<engine::input::KeyCode>> keybo
               ecs::Res<city_stream::CityStream> city, std::optional<ecs::Res<NpcUi>> npc,
               std::optional<ecs::ResMut<GamesUi>> games, ecs::ResMut<WorldState> world,
               ecs::ResMut<HomesUi> ui);
+
+// While the panel is open, the frame's wheel scrolls the card 24 px a unit, wherever the pointer
+// is (the card owns its wheel: the pointer's scrolling leaves it alone).
+void scroll_panel(ecs::Res<HomesUi> ui,
+                  std::optional<ecs::Res<engine::input::AccumulatedMouseScroll>> wheel,
+                  std::optional<ecs::Res<engine::ui::UiScale>> scale,
+                  ecs::Query<engine::ui::ScrollPosition&, ecs::With<ScrollPanel>> cards);
 
 void update_ui(ecs::Res<WorldState> world, ecs::Res<HomesUi> ui,
                ecs::Query<engine::ui::UiVisibility&, ecs::With<Panel>> panels,

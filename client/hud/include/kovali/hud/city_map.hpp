@@ -195,8 +195,15 @@ void smoke_tour(engine::ecs::Res<Settings> settings, engine::ecs::Res<WorldState
                 std::optional<engine::ecs::Res<world_chunks::WorldChunks>> chunks,
                 engine::ecs::ResMut<CityTour> tour);
 
-// Inserts Navigation, MapState and CityTour unless present and runs `controls`, `render`,
-// `travel_status` and `smoke_tour` each frame in that order.
+// The Update sets of the navigation systems, in their frame order: the map's keys and the
+// travel status line, the map's drawing, the unattended tour.
+struct NavigationControlsSet {};
+struct NavigationRenderSet {};
+struct CityTourSet {};
+
+// Inserts Navigation, MapState and CityTour unless present and runs `controls` and
+// `travel_status` (NavigationControlsSet), `render` (NavigationRenderSet) and `smoke_tour`
+// (CityTourSet) each frame in that order.
 class CityNavigationPlugin : public engine::app::Plugin {
   public:
     void build(engine::app::App& app) override;

@@ -61,6 +61,9 @@ class Bridge {
             if (!event) {
                 return event.error() != snapshot_mailbox::RecvError::disconnected;
             }
+            if (taken_) {
+                taken_();
+            }
             handle(std::move(*event));
         }
         return true;
@@ -78,6 +81,9 @@ class Bridge {
     std::unique_ptr<std::mutex> events_lock_;
     std::unique_ptr<EventReceiver> events_;
     std::uint64_t input_epoch_ = 0;
+    // Run after each event a drain takes; only the double sets it, to add events as the
+    // network thread may while the game drains.
+    std::function<void()> taken_;
 };
 
 }  // namespace kovali::network

@@ -50,6 +50,11 @@ class BridgeDouble {
     // events the game has not drained.
     bool deliver(Event event) const;
 
+    // Queues an event that arrives while the game drains: it enters the mailbox right after the
+    // game has taken the next event, so that the same drain may meet it (a snapshot that comes
+    // after the one being applied, for example).
+    void deliver_while_draining(Event event) const;
+
     // A new connection after `Event::Disconnected`: snapshots delivered from now on belong to
     // the next mailbox generation (those of the ended one are dropped, as the mailbox does).
     void reconnect() const;

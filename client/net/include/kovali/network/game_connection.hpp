@@ -5,6 +5,7 @@
 // and the session loop.
 
 #include <chrono>
+#include <expected>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -28,8 +29,9 @@ namespace kovali::network {
 class Connector;
 
 struct GameConnection {
-    std::string origin;         // the portal origin, else the server origin; no trailing "/"
-    std::string websocket_url;  // origin + "/ws" with the ws or wss scheme
+    std::string origin;  // the portal origin, else the server origin; no trailing "/"
+    // origin + "/ws" with the ws or wss scheme, or why the origin gives no such address
+    std::expected<std::string, std::string> websocket_url;
     std::optional<std::filesystem::path> ca;
     std::string name;         // --name
     std::string avatar_path;  // the configured avatar

@@ -10,6 +10,11 @@
 
 #include <engine/app/app.hpp>
 #include <engine/app/plugin.hpp>
+#include <engine/ecs/query.hpp>
+#include <engine/ecs/resource.hpp>
+#include <engine/input/mouse.hpp>
+#include <engine/ui/layout.hpp>
+#include <engine/ui/node.hpp>
 
 #include "kovali/radio/preferences.hpp"
 #include "kovali/radio/radio_pcm.hpp"
@@ -63,6 +68,13 @@ inline constexpr float kDuck = 0.22f;
 
 // The status text: the status line, then position / duration and the volume.
 std::string status_text(const RadioUiState& state);
+
+// While the panel is open, the frame's wheel scrolls it 24 px a unit, wherever the pointer is
+// (the panel owns its wheel: the pointer's scrolling leaves it alone).
+void scroll_panel(engine::ecs::Res<RadioUiState> state,
+                  std::optional<engine::ecs::Res<engine::input::AccumulatedMouseScroll>> wheel,
+                  std::optional<engine::ecs::Res<engine::ui::UiScale>> scale,
+                  engine::ecs::Query<engine::ui::ScrollPosition&, engine::ecs::With<Panel>> panels);
 
 }  // namespace radio_panel
 

@@ -6,14 +6,15 @@
 // (the default) stops the hit test at the node; pass lets the nodes below see the pointer too.
 // Pressing a Focusable node focuses it, pressing anywhere else clears the focus; a node that is
 // despawned or stops being visible loses it. The wheel scrolls the topmost node under the
-// pointer that has a ScrollPosition and can still move that way, by wheel_step logical pixels a
-// line (a wheel turned up moves the content down).
+// pointer that has a ScrollPosition (and no OwnWheel) and can still move that way, by wheel_step
+// logical pixels a line (a wheel turned up moves the content down).
 
 #include <optional>
 
 #include <glm/vec2.hpp>
 
 #include <engine/ecs/entity.hpp>
+#include <engine/ui/node.hpp>
 
 namespace engine::ui {
 
@@ -41,6 +42,14 @@ struct UiPointer {
 };
 
 inline constexpr float wheel_step = 40.0f;
+
+// Component of a scrolling node that the wheel under the pointer leaves alone: its own system
+// scrolls it (for example whenever its panel is open, wherever the pointer is).
+struct OwnWheel {};
+
+// The offset a wheel turn of `wheel` lines gives, `step` logical pixels a line at UI scale
+// `scale`, kept within 0 and the node's extent (a wheel turned up moves the content down).
+glm::vec2 wheel_scrolled(const ScrollPosition& scroll, glm::vec2 wheel, float step, float scale);
 
 struct UiFocus {
     std::optional<ecs::Entity> focused;

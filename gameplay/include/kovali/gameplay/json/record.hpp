@@ -14,6 +14,9 @@
 //         // Optional: the one form the record takes, read and written (default: an object when
 //         // written, an object or an array when read).
 //         static constexpr kovali::json::Forms forms = kovali::json::Forms::array;
+//         // Optional: what an array longer than the fields is refused as expecting (default:
+//         // the record's name and field count, as for a short array).
+//         static constexpr std::string_view long_array = "fewer elements in array";
 //     };
 //
 // Reading: a record is a JSON object (keys matched byte for byte in any order, unknown keys
@@ -96,6 +99,11 @@ concept HasCheck = requires(const T& t) {
 template <class T>
 concept HasAdjust = requires(T& t) {
     { Record<T>::adjust(t) } -> std::same_as<void>;
+};
+
+template <class T>
+concept HasLongArray = requires {
+    { Record<T>::long_array } -> std::convertible_to<std::string_view>;
 };
 
 // The forms a record is read in: its own when it names one.
@@ -328,6 +336,12 @@ template <kovali_gameplay::json::HasRecord T>
 struct Binder<T> {
     static Status read(Value value, T& out) {
         static constexpr auto rec = kovali_gameplay::json::detail::text_record<T>();
+        if constexpr (kovali_gameplay::json::HasLongArray<T>) {
+            if (value.is_array() && rec.form != Forms::object &&
+                value.size() > kovali_gameplay::json::detail::field_count<T>())
+                return std::unexpected(
+                    detail::invalid_length(value, kovali_gameplay::json::Record<T>::long_array));
+        }
         if (Status s = read_record(value, rec, out); !s)
             return s;
         if constexpr (kovali_gameplay::json::HasAdjust<T>)

@@ -59,6 +59,10 @@ Vec3 lane_point(std::uint64_t s, float l, float dz, float y);
 // Where a runner with r checkpoints goes back to: the start, or L 47 of section r - 1.
 Vec3 checkpoint(std::uint64_t r);
 
+// The lateral offset the guide keeps at a blade turning at `speed` (rad/s): the side where the
+// blade moves along with the runner, -1.9 for a positive speed and +1.9 otherwise.
+float blade_side(float speed);
+
 struct State {
     std::uint64_t seed;
     // Not saved: per runner, checkpoints reached (0..4), best course fraction, hazard immunity.

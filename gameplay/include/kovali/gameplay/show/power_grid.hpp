@@ -103,6 +103,7 @@ template <>
 struct kovali_gameplay::json::Record<kovali_gameplay::show::power_grid::Relay> {
     using Relay = kovali_gameplay::show::power_grid::Relay;
     static constexpr std::string_view name = "Relay";
+    static constexpr std::string_view long_array = "fewer elements in array";
     static constexpr auto fields =
         std::make_tuple(field("cap", &Relay::cap), field("owner", &Relay::owner));
 };
@@ -111,6 +112,7 @@ template <>
 struct kovali_gameplay::json::Record<kovali_gameplay::show::power_grid::Drone> {
     using Drone = kovali_gameplay::show::power_grid::Drone;
     static constexpr std::string_view name = "Drone";
+    static constexpr std::string_view long_array = "fewer elements in array";
     static constexpr auto fields = std::make_tuple(
         field("n", &Drone::n), field("team", &Drone::team), field("pos", &Drone::pos),
         field("vel", &Drone::vel), field("at", &Drone::at), field("stun", &Drone::stun));
@@ -120,6 +122,7 @@ template <>
 struct kovali_gameplay::json::Record<kovali_gameplay::show::power_grid::State> {
     using State = kovali_gameplay::show::power_grid::State;
     static constexpr std::string_view name = "State";
+    static constexpr std::string_view long_array = "fewer elements in array";
     static constexpr auto fields = std::make_tuple(
         field("seed", &State::seed), field("phase", &State::phase), field("relays", &State::relays),
         field("power", &State::power), field("drones", &State::drones),
