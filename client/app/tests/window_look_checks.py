@@ -51,11 +51,28 @@ def view(paths):
     return worst < 0.2
 
 
+def luma(p):
+    return 0.2126 * p[0] + 0.7152 * p[1] + 0.0722 * p[2]
+
+
 def portrait(path):
-    # The companion's portrait image in the bottom-right widget.
-    lit = share(read(path), (1160, 652, 1248, 762), white, step=1)
-    print(f"portrait: white share {lit:.3f}")
-    return lit < 0.5
+    # The companion's portrait image in the bottom-right widget: not blank, and a face rather
+    # than one flat shape. A face has several colours of its own (skin, hair, eyes, mouth) that
+    # each cover a part of the picture, and dark features (pupils, brows) well below its skin.
+    box = (1160, 652, 1248, 762)
+    picture = read(path)
+    lit = share(picture, box, white, step=1)
+    found = list(pixels(picture, *box, step=1))
+    counts = {}
+    for p in found:
+        key = (p[0] // 24, p[1] // 24, p[2] // 24)
+        counts[key] = counts.get(key, 0) + 1
+    colours = sum(1 for n in counts.values() if n >= 0.01 * len(found))
+    levels = sorted(luma(p) for p in found)
+    median = levels[len(levels) // 2]
+    dark = sum(1 for v in levels if v < 0.45 * median) / len(levels)
+    print(f"portrait: white share {lit:.3f}, colours {colours}, dark share {dark:.3f}")
+    return lit < 0.5 and colours >= 5 and 0.005 <= dark <= 0.4
 
 
 def resized(path):

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # What a player sees of the game's window, taken from the X server itself (ImageMagick's import)
 # on a display of this script's own: a series of pictures in the city and in the regional world
-# with no black 3D view, the companion's portrait, and the picture and the HUD corners after the
-# window is made 960 x 600 without a window manager. Copies are left as window_look_*.png.
+# with no black 3D view, the companion's portrait showing a face, and the picture and the HUD
+# corners after the window is made 960 x 600 without a window manager. Copies are left as
+# window_look_*.png.
 set -u
 kovali="$1"
 devserver="$2"
@@ -57,7 +58,7 @@ for _ in $(seq 1 600); do
 done
 [ -n "$window" ] || { fail "the game window never opened: $(tail -3 "$scratch/city.stderr")"; exit "$failures"; }
 series city
-python3 "$checks" portrait "$scratch/city_12.png" || fail "the portrait is blank"
+python3 "$checks" portrait "$scratch/city_12.png" || fail "the portrait shows no face"
 
 # Without a window manager the X server resizes the window at once; the game follows in the
 # frame in which it hears of it (a frame takes seconds on the software renderer here).

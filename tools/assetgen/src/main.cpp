@@ -48,10 +48,13 @@ std::vector<File> asset_files() {
         files.push_back(
             {"animations/" + std::string(entry.name) + ".glb", clip_builder(entry.name).glb()});
     }
-    files.push_back({"vrms/default_female.vrm",
-                     avatar_builder({"Default 1", 1.0f, {0.82f, 0.52f, 0.62f}}).glb()});
-    files.push_back({"vrms/default_female1.vrm",
-                     avatar_builder({"Default 2", 0.96f, {0.45f, 0.62f, 0.85f}}).glb()});
+    // Body, skin and hair colours (sRGB).
+    const AvatarLook first{
+        "Default 1", 1.0f, {0.82f, 0.52f, 0.62f}, {0.95f, 0.8f, 0.7f}, {0.3f, 0.13f, 0.24f}};
+    const AvatarLook second{
+        "Default 2", 0.96f, {0.45f, 0.62f, 0.85f}, {0.87f, 0.69f, 0.57f}, {0.1f, 0.13f, 0.27f}};
+    files.push_back({"vrms/default_female.vrm", avatar_builder(first).glb()});
+    files.push_back({"vrms/default_female1.vrm", avatar_builder(second).glb()});
     for (File& file : vehicle_files())
         files.push_back(std::move(file));
     for (File& file : city_models())

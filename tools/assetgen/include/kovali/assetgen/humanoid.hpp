@@ -47,12 +47,14 @@ inline constexpr std::array<Bone, 22> skeleton{{
 
 struct AvatarLook {
     std::string_view title;
-    float scale = 1.0f;                  // uniform size of the whole figure
-    glm::vec3 colour{0.8f, 0.5f, 0.6f};  // base colour of the body
+    float scale = 1.0f;                   // uniform size of the whole figure
+    glm::vec3 colour{0.8f, 0.5f, 0.6f};   // base colour of the body (sRGB, as all three)
+    glm::vec3 skin{0.93f, 0.77f, 0.66f};  // face, neck and hands
+    glm::vec3 hair{0.2f, 0.12f, 0.16f};   // hair and brows
 };
 
 // The avatar document: nodes (one per skeleton bone, then three hair joints under the head,
-// then the body mesh node), one skinned body mesh with three morph targets, the VRM 0.x
+// then the body mesh node), one skinned body mesh with a face and three morph targets, the VRM 0.x
 // humanoid, blend-shape groups and one hair spring chain with a head collider.
 [[nodiscard]] GlbBuilder avatar_builder(const AvatarLook& look);
 
