@@ -161,7 +161,9 @@ TEST_F(ViewPassesTest, AFarBoxIsNearerTheSkyColourThanANearOne) {
     };
     const int near = difference(50.0F);
     const int far = difference(5000.0F);
-    EXPECT_LT(far, near - 60) << near << " " << far;
+    // Sums of channel differences in the shown picture, where the tone curve packs the bright
+    // sky and the boxes close together: a margin of a few levels a channel.
+    EXPECT_LT(far, near - 40) << near << " " << far;
     EXPECT_TRUE(errors.empty()) << errors.front().message;
 }
 

@@ -597,7 +597,10 @@ uniform vec2 u_midtones;
 uniform vec4 u_sections[3];
 uniform float u_lifts[3];
 
+// The fitted ACES curve, per channel. The fit was made to scene values scaled by 0.6 (the
+// reference rendering's own exposure); without that scale midtones come out twice as bright.
 vec3 aces(vec3 x) {
+    x *= 0.6;
     return clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0);
 }
 vec3 encode_srgb(vec3 c) {
