@@ -18,6 +18,7 @@
 
 #include "kovali/app/settings.hpp"
 #include "kovali/assetgen/glow_models.hpp"
+#include "kovali/assetgen/world_files.hpp"
 #include "kovali/city/city_fx.hpp"
 #include "kovali/city/facade.hpp"
 #include "kovali/city/glow_rules.hpp"
@@ -105,6 +106,12 @@ class DressedCity : public render::WorldDrawTest {
 };
 
 TEST_F(DressedCity, ABuildingModuleLightsItsWindowsAtNight) {
+    // The demo city's block in the light the devserver gives it: with atmospheric lighting the
+    // glow rules lift the room lights far above the modest emissive the model carries, and its
+    // dark wall stays dark.
+    write("city/buildings/block.glb",
+          kovali::assetgen::building_model({8, 12, 8}, kovali::assetgen::demo_block_colour));
+    app.world().resource_mut<kovali::EnvironmentState>().atmospheric_lighting = true;
     spawn_camera({0, 7, 22}, {0, 6, 0});
     piece("city/buildings/block.glb", {0, 0, 0});
     run(4);
@@ -120,11 +127,12 @@ TEST_F(DressedCity, ABuildingModuleLightsItsWindowsAtNight) {
         << window(night).median << " over " << wall(night).median;
     auto& state = app.world().resource_mut<kovali::EnvironmentState>();
     state.hour = 12.0F;
+    // Noon light many times the rooms' daytime glow, as the noon exposure shows the city.
     render::DirectionalLight sun;
     sun.direction = glm::normalize(glm::vec3(-0.3F, -1.0F, -0.6F));
-    sun.illuminance = 2.0F;
+    sun.illuminance = 4.0F;
     app.world().spawn(sun, Transform{});
-    app.world().resource_mut<render::AmbientLight>().brightness = 0.5F;
+    app.world().resource_mut<render::AmbientLight>().brightness = 1.0F;
     run(4);
     const render::Image day = capture();
     EXPECT_LT(window(day).median, wall(day).median)

@@ -223,9 +223,10 @@ Bytes building_model(glm::vec3 size, glm::vec3 colour) {
     const float first = shops ? 4.6f : 1.0f;
     const float storey = 3.2f;
     const int storeys = std::max(1, static_cast<int>((size.y - first - 0.5f) / storey));
-    const glm::vec3 glass(0.16f, 0.19f, 0.23f);
-    // A warm room light, and below it the signs: the city's night glow multiplies emissive
-    // many times, so these stay dim enough to keep their colour rather than burn white.
+    // Dark glass, a warm room light, and below it the signs and the shopfronts: the city's night
+    // glow multiplies emissive many times, so these stay dim enough to keep their colour rather
+    // than burn white, and the wide shopfronts glow less than the rooms above.
+    const glm::vec3 glass(0.08f, 0.09f, 0.11f);
     const glm::vec3 lamp(1.0f, 0.78f, 0.5f);
     const float d = 0.04f;  // how far windows and signs stand off the wall
     // Face 0: -z, 1: +x, 2: +z, 3: -x; each gets a window band per storey.
@@ -258,7 +259,7 @@ Bytes building_model(glm::vec3 size, glm::vec3 colour) {
             const auto [lo, hi] = box(3.3f, 4.2f, 0.4f);
             boxes.push_back({"shop_sign", lo, hi, {0.3f, 0.08f, 0.2f}, {0.25f, 0.075f, 0.19f}});
             const auto [glo, ghi] = box(0.4f, 2.9f, 0.6f);
-            boxes.push_back({"shop_window", glo, ghi, glass, lamp * 0.06f});
+            boxes.push_back({"shop_window", glo, ghi, glass, lamp * 0.03f});
         }
     }
     return grouped_boxes_model(boxes);

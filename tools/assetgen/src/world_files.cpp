@@ -64,8 +64,8 @@ struct Module {
 
 constexpr std::array<Module, 10> modules{{
     {"road", "roads/road.glb", {4.0f, 0.2f, 12.0f}, {0.05f, 0.05f, 0.055f}, "road"},
-    {"tower", "buildings/tower.glb", {8.0f, 32.0f, 8.0f}, {0.22f, 0.25f, 0.29f}, "building"},
-    {"block", "buildings/block.glb", {8.0f, 12.0f, 8.0f}, {0.32f, 0.22f, 0.15f}, "building"},
+    {"tower", "buildings/tower.glb", {8.0f, 32.0f, 8.0f}, {0.1f, 0.115f, 0.14f}, "building"},
+    {"block", "buildings/block.glb", {8.0f, 12.0f, 8.0f}, demo_block_colour, "building"},
     {"lamp", "props/lamp.glb", {0.4f, 4.0f, 0.4f}, {0.3f, 0.3f, 0.32f}, "lamp"},
     {"kiosk", "plazas/kiosk.glb", {8.0f, 4.0f, 8.0f}, {0.3f, 0.28f, 0.24f}, "plaza"},
     {"tree", "trees/tree.glb", {4.8f, 8.0f, 4.8f}, {0.16f, 0.38f, 0.14f}, "tree"},
@@ -91,9 +91,9 @@ Json lod_boxes(const Module& module) {
         const float crown = 4.0f;
         const float body = module.size.y - crown;
         return Json::array(
-            {box({0.0f, body / 2, 0.0f}, {half.x, body / 2, half.z}, {0.46f, 0.55f, 0.68f}),
+            {box({0.0f, body / 2, 0.0f}, {half.x, body / 2, half.z}, {0.3f, 0.36f, 0.45f}),
              box({0.0f, body + crown / 2, 0.0f}, {half.x - 0.5f, crown / 2, half.z - 0.5f},
-                 {0.30f, 0.34f, 0.42f})});
+                 {0.2f, 0.23f, 0.28f})});
     }
     return Json::array({box({0.0f, half.y, 0.0f}, half, module.colour)});
 }

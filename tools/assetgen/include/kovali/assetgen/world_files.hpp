@@ -23,9 +23,16 @@ struct File {
 // A box model standing on the origin: size (x, y, z) in metres, one colour.
 [[nodiscard]] Bytes box_model(glm::vec3 size, glm::vec3 colour);
 
-// The demo street lamp: the light's luminous power and reach, and its glowing head. The head's
-// glow is not scaled by the camera's exposure, so the lamp is seen lit at any hour.
-inline constexpr float street_lamp_lumens = 3000.0f;
+// The demo city's low building block: a dark brick colour (linear). The night's exposure and
+// ambient light show a wall at about its own colour, brighter than a shaded wall by day, so
+// only dark walls let the city read as night.
+inline constexpr glm::vec3 demo_block_colour{0.15f, 0.1f, 0.075f};
+
+// The demo street lamp: the light's luminous power and reach, and its glowing head. The night's
+// exposure is set for a few lux, so a modest lamp already lays a bright pool round its foot
+// without flooding the street. The head's glow is not scaled by the camera's exposure, so the
+// lamp is seen lit at any hour.
+inline constexpr float street_lamp_lumens = 900.0f;
 inline constexpr float street_lamp_range_m = 12.0f;
 inline constexpr float lamp_head_height = 0.25f;
 inline constexpr float lamp_head_emissive_strength = 4.0f;
