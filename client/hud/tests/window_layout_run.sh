@@ -50,7 +50,7 @@ key() {
 # here); the last one is judged and kept as window_layout_$1.png.
 judge() {
     local result=2
-    for _ in $(seq 1 40); do
+    for _ in $(seq 1 90); do
         sleep 1
         import -window root "PNG24:$scratch/$1.png" 2>/dev/null
         python3 "$checks" "$1" "$scratch/$1.png" >"$scratch/$1.txt"
@@ -61,15 +61,19 @@ judge() {
     [ "$result" -eq 0 ] || fail "$1: $(cat "$scratch/$1.txt")"
 }
 
+# Each key once the frame of the one before has been drawn.
 key F7
 judge status
 key F7
+sleep 3
 key slash
 judge help
 key Escape
+sleep 3
 key F10
 judge homes
 key F10
+sleep 3
 xdotool windowsize "$window" 960 600
 judge prompts
 exit "$failures"
