@@ -251,10 +251,6 @@ void prompt_row(ecs::Commands& commands) {
     row.bottom = Val::Px(66.0F);
     row.justify_content = ui::JustifyContent::center;
     row.column_gap = Val::Px(18.0F);
-    // In a narrow window the chips go onto a second line (upwards, the row being held by its
-    // bottom edge) rather than squeeze their keys and labels.
-    row.flex_wrap = ui::FlexWrap::wrap;
-    row.row_gap = Val::Px(8.0F);
     Commands root =
         commands.spawn(row, ui::FocusPolicy::pass, ui::ZIndex{12}, Part::PromptRow, hidden());
     for (std::size_t i = 0; i < 3; ++i) {
