@@ -13,27 +13,12 @@ export LOCALAPPDATA="$scratch/local"
 export SDL_AUDIODRIVER=dummy
 export DBUS_SESSION_BUS_ADDRESS=disabled:
 export LP_NUM_THREADS="${LP_NUM_THREADS:-2}"
-title="Kovali | Multiplayer city"
 checks="$(dirname "$0")/window_layout_checks.py"
 
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$scratch/display" >/dev/null 2>&1 &
-background_pids+=("$!")
-for _ in $(seq 1 100); do [ -s "$scratch/display" ] && break; sleep 0.1; done
-[ -s "$scratch/display" ] || { fail "no display"; exit "$failures"; }
-export DISPLAY=":$(cat "$scratch/display")"
+own_display
 
 start_devserver "$devserver" --content "$demo_city" --port 0 --hour 12 --day-length 100000
-"$kovali" --internal-game-process --server "$origin" --login-dir "$scratch/logins" \
-    --smoke-test-seconds 500 >"$scratch/stdout" 2>"$scratch/stderr" &
-game=$!
-background_pids+=("$game")
-window=""
-for _ in $(seq 1 600); do
-    window="$(xdotool search --name "^${title}\$" 2>/dev/null | head -n 1)"
-    [ -n "$window" ] && break
-    sleep 0.05
-done
-[ -n "$window" ] || { fail "the game window never opened: $(tail -3 "$scratch/stderr")"; exit "$failures"; }
+start_game_window "$kovali" 500
 await_line "$game" 1200 '^ANIMATION_STATE player=1 ' "$scratch/stdout" ||
     { fail "the player never appeared: $(tail -3 "$scratch/stderr")"; exit "$failures"; }
 sleep 3
