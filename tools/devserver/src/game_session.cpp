@@ -249,7 +249,9 @@ protocol::WorldUpdate GameSession::next_update(float step_seconds, const WorldSc
     // Server ticks run at 60 per second of the session, whatever the snapshot period.
     tick_ += std::max<std::uint64_t>(1, static_cast<std::uint64_t>(std::lround(step_seconds * 60)));
     if (street_ && street_->holds(player_id_)) {
-        // In a car or a taxi: the street moves the player.
+        // In a car or a taxi: the street moves the player, and a scripted walk is over.
+        path_.clear();
+        walking_ = false;
     } else if (path_.empty()) {
         float speed = input_.run ? kRunSpeed : kWalkSpeed;
         x_ += input_.move_x * speed * step_seconds;

@@ -46,18 +46,6 @@ PY
 }
 server_line() { await_line "$game" "$1" "$2" "$scratch/devserver"; }
 game_line() { await_line "$game" "$1" "$2" "$scratch/stdout"; }
-# The devserver's INPUT lines (with --log-input): one each time the movement part of the input
-# changes.
-inputs() { grep -c '^INPUT ' "$scratch/devserver"; }
-# Waits up to $1 tenths of a second for more than $2 INPUT lines.
-await_inputs() {
-    for _ in $(seq 1 "$1"); do
-        [ "$(inputs)" -gt "$2" ] && return 0
-        kill -0 "$game" 2>/dev/null || return 1
-        sleep 0.1
-    done
-    return 1
-}
 # The share of the pixels in the box x0 y0 x1 y1 of picture $1 that are dark (every channel
 # below 80), as the game's panels are.
 dark_share() {
@@ -75,8 +63,11 @@ for row in rows[y0:y1]:
 print(f"{dark / total:.4f}")
 PY
 }
+# The game at low render quality draws its frames sooner on a software renderer: a held key
+# reaches the devserver only for 250 ms after each frame the game draws.
 start_game() {
-    "$kovali" --internal-game-process --server "$origin" --login-dir "$scratch/logins" "$@" \
+    "$kovali" --internal-game-process --server "$origin" --login-dir "$scratch/logins" \
+        --render-quality low "$@" \
         >"$scratch/stdout" 2>"$scratch/stderr" &
     game=$!
     background_pids+=("$game")
@@ -139,8 +130,7 @@ air)
     ;;
 car)
     # The sedan's driver door is at (5.2, -2.3); the walk puts the player there.
-    start_devserver "$devserver" --content "$demo_city" --port 0 --hour 14 --cars \
-        --log-input --walk 5.2 -2.3
+    start_devserver "$devserver" --content "$demo_city" --port 0 --hour 14 --cars --walk 5.2 -2.3
     start_game
     focus_game
     shot beside
@@ -149,19 +139,20 @@ car)
     sleep 1
     shot entering
     server_line 600 '^CAR id=3100000 driver=1 phase=Driving' || fail "the entry never finished"
-    # W held: its input reaching the devserver starts the three seconds of driving.
-    before="$(inputs)"
+    # W held until the car has gone 10 m, the picture taken while it still drives.
     xdotool keydown w
-    await_inputs 600 "$before" || fail "W never reached the devserver"
-    sleep 3
+    server_line 1200 '^CAR_DRIVEN id=3100000 driver=1 metres=10$' || fail "W did not drive 10 m"
     shot driving
     xdotool keyup w
-    before="$(inputs)"
+    # Space held brakes; V is tapped as a player would until the stopped car lets them out.
     xdotool keydown space
-    await_inputs 600 "$before" || fail "the brake never reached the devserver"
-    sleep 3
+    left=false
+    for _ in $(seq 1 60); do
+        hold_until v '^CAR id=3100000 driver=1 phase=Exiting' 10 && { left=true; break; }
+        sleep 1
+    done
     xdotool keyup space
-    hold_until v '^CAR id=3100000 driver=1 phase=Exiting' 600 || fail "V did not leave the car"
+    $left || fail "V did not leave the car"
     game_line 600 '^ANIMATION_STATE player=1 state=ExitCar ' || fail "no ExitCar state"
     server_line 600 '^CAR id=3100000 driver=1 phase=Parked' || fail "the exit never finished"
     sleep 1
@@ -208,7 +199,9 @@ hack)
     focus_game
     shot aiming
     # The link shows while X is held and the hack runs: a picture each second until the
-    # devserver completes it; the greenest one is the picture of the link.
+    # devserver completes it; the greenest one is the picture of the link. The hack starts over
+    # whenever X is not held, so it needs the game to draw more than four frames a second for
+    # its 1.4 s: a held key reaches the devserver only for 250 ms after each frame.
     xdotool keydown x
     for step in $(seq 1 60); do
         sleep 1
