@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "street_wallet.hpp"
+
 namespace devserver {
 namespace {
 
@@ -59,7 +61,10 @@ bool GameSession::receive(std::span<const std::uint8_t> frame) {
             if (street_)
                 street_->input(player_id_, *input);
         } else if (auto* command = std::get_if<protocol::ClientCommand>(&*message->payload)) {
-            if (!street_ || !street_->command(player_id_, *command, wallet())) {
+            const std::uint64_t revision = homes_.wallet_revision();
+            if (street_ && street_->command(player_id_, *command, wallet())) {
+                show_street_wallet(revision);
+            } else {
                 travel(*command);
                 mission_command(*command);
             }
@@ -221,8 +226,19 @@ Wallet GameSession::wallet() {
     return [this](std::uint32_t, std::int64_t delta) { return homes_.add_credits(delta); };
 }
 
+// The purse shows the street's wallet from the start, and again after each fare, payout or fine.
+void GameSession::show_street_wallet(std::uint64_t revision_before) {
+    if (street_wallet_shown_ && homes_.wallet_revision() == revision_before)
+        return;
+    street_wallet_shown_ = true;
+    outgoing_.push_back(
+        protocol::ServerMessage{wallet_notice(player_id_, homes_, games())}.encode_to_vec());
+}
+
 void GameSession::step_street(float step_seconds, protocol::WorldUpdate& update) {
+    const std::uint64_t revision = homes_.wallet_revision();
     street_->step(step_seconds, update.entities, wallet());
+    show_street_wallet(revision);
     if (const auto at = street_->position(player_id_)) {
         x_ = at->x;
         z_ = at->z;

@@ -1,6 +1,6 @@
 // The street inside a game session: inputs and air commands reach it, the session stops moving
 // a player the street holds, the street's mission records go out, and fares come off the wallet
-// the homes panel shows.
+// the homes panel shows and the purse is told.
 
 #include <gtest/gtest.h>
 
@@ -82,6 +82,47 @@ TEST(StreetSession, ABoardedTaxiCarriesThePlayerAndTheFareLeavesTheWallet) {
     EXPECT_NEAR(player->transform->x, taxi->transform->x, 1e-3f) << "aboard, not walking";
     EXPECT_GT(player->transform->y, 20.0f);
     EXPECT_EQ(balance(session), before - 18);
+}
+
+std::vector<protocol::ArcadeFeedback> feedback(GameSession& session) {
+    std::vector<protocol::ArcadeFeedback> out;
+    for (const auto& frame : session.take_outgoing()) {
+        auto decoded = protocol::ServerMessage::decode(frame);
+        if (decoded && decoded->payload)
+            if (auto* f = std::get_if<protocol::ArcadeFeedback>(&*decoded->payload))
+                out.push_back(*f);
+    }
+    return out;
+}
+
+TEST(StreetSession, ThePurseIsToldTheWalletAtFirstAndAfterAFare) {
+    GameSession session(1, "a.vrm", false, std::nullopt, false, true);
+    session.enable_street(street_test::with(false, true, false, false));
+    const std::int64_t before = balance(session);
+    (void)session.next_update(0.05f);
+    const auto first = feedback(session);
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0].player_id, 1u);
+    EXPECT_TRUE(first[0].request_id.empty()) << "sent unasked";
+    EXPECT_TRUE(first[0].wallet_available);
+    EXPECT_EQ(first[0].balance, before);
+    EXPECT_FALSE(first[0].joined);
+    (void)session.next_update(0.05f);
+    EXPECT_TRUE(feedback(session).empty()) << "an unchanged wallet is not sent again";
+
+    protocol::ClientCommand board;
+    board.type = protocol::client_command::CommandType::Air;
+    board.payload = "board 3500000 2";
+    ASSERT_TRUE(session.receive(message(board)));
+    std::vector<protocol::ArcadeFeedback> sent;
+    for (int i = 0; i < 60; ++i) {
+        (void)session.next_update(0.05f);
+        for (auto& f : feedback(session))
+            sent.push_back(std::move(f));
+    }
+    ASSERT_EQ(sent.size(), 1u) << "one fare, one notice";
+    EXPECT_EQ(sent[0].balance, before - 18);
+    EXPECT_GT(sent[0].wallet_revision, first[0].wallet_revision);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The devserver's street played by a real game on a display, one scenario per run:
 #   air    the unattended air-taxi run calls the taxi and boards it for the Airfield pad; the
-#          game says it is aboard and the devserver lands the ride at that pad;
+#          game says it is aboard, the devserver lands the ride at that pad and the purse
+#          shows the balance the fare came off;
 #   car    V at the sedan's driver door gets in, W drives it more than 10 m, Space stops it and
 #          V gets out, with the player's EnterCar and ExitCar states shown;
 #   fight  Q punches the sparring partner standing in front, and its health falls;
@@ -61,6 +62,22 @@ for row in rows[y0:y1]:
         total += 1
         dark += max(row[i : i + 3]) < 80
 print(f"{dark / total:.4f}")
+PY
+}
+# The number of gold pixels (as the purse's figure is) in the box x0 y0 x1 y1 of picture $1.
+gold_pixels() {
+    python3 - "$helpers" "$scratch/$scenario-$1.png" "$2" "$3" "$4" "$5" <<'PY'
+import sys
+sys.path.insert(0, sys.argv[1])
+from png_pixels import read_rgb
+_, rows = read_rgb(sys.argv[2])
+x0, y0, x1, y1 = (int(v) for v in sys.argv[3:7])
+gold = 0
+for row in rows[y0:y1]:
+    for i in range(3 * x0, 3 * x1, 3):
+        r, g, b = row[i : i + 3]
+        gold += r > 180 and g > 140 and b < 110
+print(gold)
 PY
 }
 # The game at low render quality draws its frames sooner on a software renderer: a held key
@@ -124,6 +141,10 @@ air)
     grep -q '^AIR_FARE player=1 pad=4 charged=1$' "$scratch/devserver" ||
         fail "the fare was not charged once: $(grep AIR_FARE "$scratch/devserver")"
     [ "$(grep -c '^AIR_FARE' "$scratch/devserver")" -eq 1 ] || fail "charged more than once"
+    # The purse at the top left shows the balance the fare came off: a figure of several digits,
+    # where an unknown wallet shows a short "---".
+    gold="$(gold_pixels landed 250 84 312 110)"
+    [ "$gold" -gt 150 ] || fail "the purse shows no balance ($gold gold pixels)"
     read -r changed _ <<<"$(probe landed aboard)"
     python3 -c "import sys; sys.exit(0 if $changed > 0.2 else 1)" ||
         fail "the view did not move with the flight ($changed of the pixels changed)"
