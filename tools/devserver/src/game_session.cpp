@@ -226,9 +226,11 @@ Wallet GameSession::wallet() {
     return [this](std::uint32_t, std::int64_t delta) { return homes_.add_credits(delta); };
 }
 
-// The purse shows the street's wallet from the start, and again after each fare, payout or fine.
+// The purse shows the street's wallet from the player's first stamped input on (the game stamps
+// its input once it has the world, and takes such feedback only once it knows its player), and
+// again after each fare, payout or fine.
 void GameSession::show_street_wallet(std::uint64_t revision_before) {
-    if (street_wallet_shown_ && homes_.wallet_revision() == revision_before)
+    if (ack_ms_ == 0 || (street_wallet_shown_ && homes_.wallet_revision() == revision_before))
         return;
     street_wallet_shown_ = true;
     outgoing_.push_back(

@@ -95,10 +95,17 @@ std::vector<protocol::ArcadeFeedback> feedback(GameSession& session) {
     return out;
 }
 
-TEST(StreetSession, ThePurseIsToldTheWalletAtFirstAndAfterAFare) {
+TEST(StreetSession, ThePurseIsToldTheWalletOnceInTheWorldAndAfterAFare) {
     GameSession session(1, "a.vrm", false, std::nullopt, false, true);
     session.enable_street(street_test::with(false, true, false, false));
     const std::int64_t before = balance(session);
+    (void)session.next_update(0.05f);
+    ASSERT_TRUE(session.receive(message(protocol::ClientInput{})));
+    (void)session.next_update(0.05f);
+    EXPECT_TRUE(feedback(session).empty()) << "a game without the world sends unstamped input";
+    protocol::ClientInput stamped;
+    stamped.client_time_ms = 1;
+    ASSERT_TRUE(session.receive(message(stamped)));
     (void)session.next_update(0.05f);
     const auto first = feedback(session);
     ASSERT_EQ(first.size(), 1u);
