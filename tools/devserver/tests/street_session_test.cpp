@@ -2,6 +2,8 @@
 // a player the street holds, the street's mission records go out, and fares come off the wallet
 // the homes panel shows and the purse is told.
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "game_session.hpp"
@@ -19,15 +21,25 @@ std::vector<std::uint8_t> message(Payload payload) {
     return protocol::ClientMessage{std::move(payload)}.encode_to_vec();
 }
 
-std::vector<protocol::MissionUpdate> missions(GameSession& session) {
-    std::vector<protocol::MissionUpdate> out;
+// The messages of one kind the session has sent since it was last asked.
+template <class Payload>
+std::vector<Payload> outgoing(GameSession& session) {
+    std::vector<Payload> out;
     for (const auto& frame : session.take_outgoing()) {
         auto decoded = protocol::ServerMessage::decode(frame);
         if (decoded && decoded->payload)
-            if (auto* m = std::get_if<protocol::MissionUpdate>(&*decoded->payload))
+            if (auto* m = std::get_if<Payload>(&*decoded->payload))
                 out.push_back(*m);
     }
     return out;
+}
+
+std::vector<protocol::MissionUpdate> missions(GameSession& session) {
+    return outgoing<protocol::MissionUpdate>(session);
+}
+
+std::vector<protocol::ArcadeFeedback> feedback(GameSession& session) {
+    return outgoing<protocol::ArcadeFeedback>(session);
 }
 
 const protocol::EntityState* find(const protocol::WorldUpdate& update, std::uint32_t id) {
@@ -84,17 +96,6 @@ TEST(StreetSession, ABoardedTaxiCarriesThePlayerAndTheFareLeavesTheWallet) {
     EXPECT_EQ(balance(session), before - 18);
 }
 
-std::vector<protocol::ArcadeFeedback> feedback(GameSession& session) {
-    std::vector<protocol::ArcadeFeedback> out;
-    for (const auto& frame : session.take_outgoing()) {
-        auto decoded = protocol::ServerMessage::decode(frame);
-        if (decoded && decoded->payload)
-            if (auto* f = std::get_if<protocol::ArcadeFeedback>(&*decoded->payload))
-                out.push_back(*f);
-    }
-    return out;
-}
-
 TEST(StreetSession, ThePurseIsToldTheWalletOnceInTheWorldAndAfterAFare) {
     GameSession session(1, "a.vrm", false, std::nullopt, false, true);
     session.enable_street(street_test::with(false, true, false, false));
@@ -130,6 +131,37 @@ TEST(StreetSession, ThePurseIsToldTheWalletOnceInTheWorldAndAfterAFare) {
     ASSERT_EQ(sent.size(), 1u) << "one fare, one notice";
     EXPECT_EQ(sent[0].balance, before - 18);
     EXPECT_GT(sent[0].wallet_revision, first[0].wallet_revision);
+}
+
+TEST(StreetSession, APlayerWalkedToACarLeavesItWhereItWasDriven) {
+    GameSession session(1, "a.vrm");
+    session.walk({{5.2f, -2.3f}}, 1.0f, 0.0f);  // the sedan's driver door
+    session.enable_street(street_test::with(true, false, false, false));
+    const auto drive = [&](protocol::ClientInput input, int ticks) {
+        ASSERT_TRUE(session.receive(message(input)));
+        for (int i = 0; i < ticks; ++i)
+            (void)session.next_update(1.0f / 60.0f);
+    };
+    protocol::ClientInput press;
+    press.vehicle_interact = true;
+    drive(press, 4 * 60);  // in, past the entry
+    protocol::ClientInput throttle;
+    throttle.vehicle_throttle = 1.0f;
+    drive(throttle, 2 * 60);
+    protocol::ClientInput brake;
+    brake.vehicle_brake = true;
+    drive(brake, 3 * 60);
+    drive(press, 4 * 60);  // out, past the exit
+    const protocol::WorldUpdate update = session.next_update(1.0f / 60.0f);
+    const auto* car = find(update, devserver::kFirstStreetCarId);
+    ASSERT_NE(car, nullptr);
+    EXPECT_EQ(car->vehicle->phase, "Parked");
+    EXPECT_LT(car->transform->z, -10.0f) << "driven off";
+    const auto* player = find(update, 1);
+    EXPECT_LT(std::hypot(player->transform->x - car->transform->x,
+                         player->transform->z - car->transform->z),
+              3.0f)
+        << "beside the car, not back where the walk ended";
 }
 
 }  // namespace
