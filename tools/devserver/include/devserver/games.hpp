@@ -2,6 +2,8 @@
 // How the devserver's city games run: the round schedule, the kind tests ask for, its seed.
 
 #include <cstdint>
+#include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -35,6 +37,10 @@ struct GamesOptions {
     // The spoken rules the clients play: the countdown then lasts each game's clip and 7 s more.
     std::optional<kovali_gameplay::RulesManifest> rules;
     GamesSchedule schedule;
+    // The server's spoken winner announcements: the folder served under "/public/audio/", and
+    // the file there that says each announcement text.
+    std::optional<std::filesystem::path> voices;
+    std::map<std::string, std::string> spoken_winners;
 };
 
 }  // namespace devserver
