@@ -29,7 +29,8 @@ start_devserver "$devserver" --content "$demo_city" --port 0 --game "$game_id" -
 game=$!
 background_pids+=("$game")
 
-shot() { import -window root "$shots/$1.png" || fail "no screenshot $1"; }
+# At eight bits in RGB whatever the picture holds, as the probes read it.
+shot() { import -window root -depth 8 "png24:$shots/$1.png" || fail "no screenshot $1"; }
 server_line() { await_line "$game" "$1" "$2" "$scratch/devserver"; }
 game_line() { await_line "$game" "$1" "$2" "$scratch/stdout"; }
 count() { grep -c -- "$1" "$2"; }
@@ -97,7 +98,7 @@ shoot_until() {
     fail "$1: $verdict"
 }
 # The probes of a picture: "panel" the dark games panel in the middle; "toast" the reward card
-# (dark, on the right) over the street.
+# on the right, dark with the credits in gold.
 probe() {
     PYTHONPATH="$support" python3 - "$shots/$2.png" "$1" <<'PY'
 import sys
@@ -112,10 +113,14 @@ dark = lambda p: max(p) < 40
 if sys.argv[2] == "panel":
     found = share((340, 200, 940, 600), dark)
     ok = found > 0.6
+    found = f"{found:.2f}"
 else:
-    found = share((930, 100, 1250, 290), dark)
-    ok = found > 0.3
-print(f"{sys.argv[2]}: dark share {found:.2f}")
+    # The card's dark ground with the amount in large gold figures.
+    found = share((930, 100, 1250, 280), dark)
+    gold = share((930, 100, 1250, 280), lambda p: p[0] > 220 and 160 < p[1] < 235 and p[2] < 140, 2)
+    ok = found > 0.5 and gold > 0.005
+    found = f"{found:.2f}, gold {gold:.3f}"
+print(f"{sys.argv[2]}: dark share {found}")
 sys.exit(0 if ok else 1)
 PY
 }

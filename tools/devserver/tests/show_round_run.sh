@@ -25,12 +25,14 @@ start_devserver "$devserver" --content "$demo_city" --port 0 --game "$game_id" -
 game=$!
 background_pids+=("$game")
 
-shot() { import -window root "$shots/$1.png" || fail "no screenshot $1"; }
+# At eight bits in RGB whatever the picture holds, as the probes read it.
+shot() { import -window root -depth 8 "png24:$shots/$1.png" || fail "no screenshot $1"; }
 server_line() { await_line "$game" "$1" "$2" "$scratch/devserver"; }
 game_line() { await_line "$game" "$1" "$2" "$scratch/stdout"; }
-# Whether the picture $1 shows what a player sees there: "stage" the player on the deck high
-# above the street, its cyan grid all over the lower half and the sky above; "standings" the
-# large white "ROUND OVER", the credits card on the right and the stage still under it.
+# Whether the picture $1 shows what a player sees there: "panel" the dark games panel in the
+# middle; "stage" the player on the deck high above the street, its cyan grid all over the lower
+# half and the sky above; "standings" the large white "ROUND OVER", the credits card on the
+# right and the stage still under it.
 looks_right() {
     PYTHONPATH="$support" python3 - "$shots/$1.png" "$1" <<'PY'
 import sys
@@ -42,13 +44,16 @@ def count(box, test, step=5):
     return sum(1 for y in range(y0, y1, step) for x in range(x0, x1, step) if test(pixel(rows, x, y)))
 deck = lambda p: p[2] > 180 and p[1] > 150 and p[0] < 80  # the deck's glowing cyan grid
 failures = []
-if count((0, 400, 1280, 800), deck) < 300:
+if sys.argv[2] == "panel":
+    if count((340, 200, 940, 600), lambda p: max(p) < 40, 4) < 0.6 * 150 * 100:
+        failures.append("no games panel")
+elif count((0, 400, 1280, 800), deck) < 300:
     failures.append("no deck under the player")
 if sys.argv[2] == "stage":
     sky = pixel(rows, 640, 250)
     if not (sky[2] > sky[0] + 40):
         failures.append(f"no sky above the deck {sky}")
-else:
+elif sys.argv[2] == "standings":
     if count((360, 210, 900, 290), lambda p: min(p) > 235, 2) < 600:
         failures.append("no ROUND OVER")
     if count((930, 100, 1250, 290), lambda p: max(p) < 40, 4) < 1500:
@@ -85,8 +90,7 @@ if [ "$failures" -eq 0 ]; then
         game_line 300 '^INPUT_STATE reason=Games panel open' && break
     done
     grep -q '^INPUT_STATE reason=Games panel open' "$scratch/stdout" || fail "P opened no panel"
-    sleep 1.5
-    shot panel
+    shoot_until_right panel 30
     # J asks to join; a loaded machine may lose the key in a slow frame, so it is pressed again
     # until the server has enrolled the player.
     for _ in 1 2 3 4 5; do
