@@ -29,29 +29,6 @@ start_devserver "$devserver" --content "$demo_city" --port 0 --game "$game_id" -
 game=$!
 background_pids+=("$game")
 
-# At eight bits in RGB whatever the picture holds, as the probes read it.
-shot() { import -window root -depth 8 "png24:$shots/$1.png" || fail "no screenshot $1"; }
-server_line() { await_line "$game" "$1" "$2" "$scratch/devserver"; }
-game_line() { await_line "$game" "$1" "$2" "$scratch/stdout"; }
-count() { grep -c -- "$1" "$2"; }
-# Presses P until the game reports the games panel open once more than $1 times. Sets frame_s,
-# the seconds the game took to show it: the keys below are held about that long.
-frame_s=0.5
-open_panel() {
-    local start
-    for _ in 1 2 3 4 5 6; do
-        start="$(date +%s.%N)"
-        xdotool windowfocus --sync "$window" && xdotool key p
-        for _ in $(seq 1 300); do
-            if [ "$(count '^INPUT_STATE reason=Games panel open' "$scratch/stdout")" -gt "$1" ]; then
-                frame_s="$(python3 -c "print(min(max($(date +%s.%N) - $start, 0.4), 3.0))")"
-                return 0
-            fi
-            sleep 0.1
-        done
-    done
-    return 1
-}
 answered() { count '^GAMES_REPLY request=games-.* code=INPUT_ACCEPTED' "$scratch/devserver"; }
 # Presses each key given after the first argument, each held and then released for that many
 # seconds: the game reads the keys once a frame, so two presses within one frame count once,
@@ -86,21 +63,10 @@ guess() {
     done
     return 1
 }
-# Takes pictures $1 until the probe $2 passes on one, for up to $3 tries two seconds apart: the
-# game may draw a frame only every few seconds on a loaded machine.
-shoot_until() {
-    local verdict=""
-    for _ in $(seq 1 "$3"); do
-        shot "$1"
-        verdict="$(probe "$2" "$1")" && return 0
-        sleep 2
-    done
-    fail "$1: $verdict"
-}
-# The probes of a picture: "panel" the dark games panel in the middle; "toast" the reward card
-# on the right, dark with the credits in gold.
-probe() {
-    PYTHONPATH="$support" python3 - "$shots/$2.png" "$1" <<'PY'
+# Whether the picture $1 shows what a player sees there: "panel" and "guess" the dark games
+# panel in the middle; "results" the reward card on the right, dark with the credits in gold.
+looks_right() {
+    PYTHONPATH="$support" python3 - "$shots/$1.png" "$1" <<'PY'
 import sys
 from png_pixels import pixel, read_rgb
 size, rows = read_rgb(sys.argv[1])
@@ -110,7 +76,7 @@ def share(box, test, step=4):
     points = [pixel(rows, x, y) for y in range(y0, y1, step) for x in range(x0, x1, step)]
     return sum(1 for p in points if test(p)) / len(points)
 dark = lambda p: max(p) < 40
-if sys.argv[2] == "panel":
+if sys.argv[2] in ("panel", "guess"):
     found = share((340, 200, 940, 600), dark)
     ok = found > 0.6
     found = f"{found:.2f}"
@@ -120,7 +86,7 @@ else:
     gold = share((930, 100, 1250, 280), lambda p: p[0] > 220 and 160 < p[1] < 235 and p[2] < 140, 2)
     ok = found > 0.5 and gold > 0.005
     found = f"{found:.2f}, gold {gold:.3f}"
-print(f"{sys.argv[2]}: dark share {found}")
+print(f"dark share {found}")
 sys.exit(0 if ok else 1)
 PY
 }
@@ -132,29 +98,25 @@ if [ "$failures" -eq 0 ]; then
     server_line 300 "^GAMES_PHASE round=round-1 phase=1 game=$game_id" ||
         fail "the round was never announced"
     open_panel 0 || fail "P opened no panel"
-    shoot_until panel panel 30
-    # J asks to join; the join counts at the venue, where the player stands.
-    for _ in 1 2 3 4 5; do
-        xdotool windowfocus --sync "$window" && xdotool key j
-        server_line 300 '^GAMES_REPLY request=games-.* accepted=true code=ENROLLED' && break
-    done
-    grep -q '^GAMES_REPLY request=games-.* accepted=true code=ENROLLED' "$scratch/devserver" ||
-        fail "the join was not accepted: $(grep GAMES_REPLY "$scratch/devserver")"
+    shoot_until panel 10
+    # J asks to join; the join counts at the venue, where the player stands, and closes the
+    # panel.
+    join_round
 fi
 if [ "$failures" -eq 0 ]; then
     game_line 600 "^GAME_RULES_QUEUED game=$game_id round=round-1\$" || fail "the rules were not spoken"
     server_line 1800 "^GAMES_PHASE round=round-1 phase=4" || fail "the round did not start"
-    # Joining closed the panel; the guesses are typed into it.
-    open_panel "$(count '^INPUT_STATE reason=Games panel open' "$scratch/stdout")" ||
+    # The guesses are typed into the panel.
+    panel_open || open_panel "$(count '^INPUT_STATE reason=Games panel open' "$scratch/stdout")" ||
         fail "P did not open the panel for the guess"
     # The code, typed again until it ends the round: keys a slow frame reordered make a wrong
     # guess, which counts as one of the eight.
     guess 0 over "${code[@]}" || fail "the code did not end the round"
-    shoot_until guess panel 30
+    shoot_until guess 30
     server_line 600 "^GAMES_PHASE round=round-1 phase=6" || fail "the round did not reach its results"
     game_line 600 '^ANNOUNCER_SAYS winner_named / The winner is Player.$' ||
         fail "no spoken winner: $(grep 'ANNOUNCER_SAYS .*winner' "$scratch/stdout")"
-    shoot_until results toast 30
+    shoot_until results 30
 fi
 kill "$game" 2>/dev/null
 wait "$game" 2>/dev/null
@@ -162,7 +124,7 @@ wait "$game" 2>/dev/null
 [ "$(answered)" -ge 1 ] || fail "no guess counted: $(grep GAMES_REPLY "$scratch/devserver")"
 grep -q '^GAMES_REWARD round=round-1 player=1 amount=300 balance=[0-9]* replayed=false$' \
     "$scratch/devserver" || fail "no winner's reward: $(grep GAMES_REWARD "$scratch/devserver")"
-[ "$(count '^GAMES_REWARD' "$scratch/devserver")" -eq 1 ] || fail "the reward was sent more than once"
+[ "$(count '^GAMES_REWARD' "$scratch/devserver")" -eq 1 ] || fail "the reward was not sent once"
 grep '^GAME_RULES_QUEUED\|^ANNOUNCER_SAYS' "$scratch/stdout"
 [ "$failures" -eq 0 ] || tail -n 20 "$scratch/stdout" "$scratch/stderr" "$scratch/devserver"
 exit "$failures"

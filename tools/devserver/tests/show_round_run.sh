@@ -25,10 +25,6 @@ start_devserver "$devserver" --content "$demo_city" --port 0 --game "$game_id" -
 game=$!
 background_pids+=("$game")
 
-# At eight bits in RGB whatever the picture holds, as the probes read it.
-shot() { import -window root -depth 8 "png24:$shots/$1.png" || fail "no screenshot $1"; }
-server_line() { await_line "$game" "$1" "$2" "$scratch/devserver"; }
-game_line() { await_line "$game" "$1" "$2" "$scratch/stdout"; }
 # Whether the picture $1 shows what a player sees there: "panel" the dark games panel in the
 # middle; "stage" the player on the deck high above the street, its cyan grid all over the lower
 # half and the sky above; "standings" the large white "ROUND OVER", the credits card on the
@@ -62,18 +58,6 @@ print("; ".join(failures))
 sys.exit(1 if failures else 0)
 PY
 }
-# Takes pictures $1 until one looks right, for up to $2 tries two seconds apart: the game may
-# draw a frame only every few seconds on a loaded machine.
-shoot_until_right() {
-    local verdict=""
-    for _ in $(seq 1 "$2"); do
-        shot "$1"
-        verdict="$(looks_right "$1")" && return 0
-        sleep 2
-    done
-    fail "$1: $verdict"
-}
-
 await_line "$game" 1800 '^ANIMATION_STATE player=' "$scratch/stdout" || fail "the player never appeared"
 grep -q '^ANNOUNCER_READY rules=82 lines=12$' "$scratch/stdout" ||
     fail "the spoken rules were not loaded: $(grep ANNOUNCER_READY "$scratch/stdout")"
@@ -83,35 +67,23 @@ round=round-1
 if [ "$failures" -eq 0 ]; then
     server_line 600 "^GAMES_PHASE round=$round phase=1 game=$game_id" ||
         fail "the round was never announced"
-    # P opens the games panel; on a loaded machine the first frames are slow, so it is pressed
-    # again until the game reports the panel open.
-    for _ in 1 2 3 4 5; do
-        xdotool windowfocus --sync "$window" && xdotool key p
-        game_line 300 '^INPUT_STATE reason=Games panel open' && break
-    done
-    grep -q '^INPUT_STATE reason=Games panel open' "$scratch/stdout" || fail "P opened no panel"
-    shoot_until_right panel 30
-    # J asks to join; a loaded machine may lose the key in a slow frame, so it is pressed again
-    # until the server has enrolled the player.
-    for _ in 1 2 3 4 5; do
-        xdotool windowfocus --sync "$window" && xdotool key j
-        server_line 300 '^GAMES_REPLY request=games-.* accepted=true code=ENROLLED' && break
-    done
-    grep -q '^GAMES_REPLY request=games-.* accepted=true code=ENROLLED' "$scratch/devserver" ||
-        fail "the join was not accepted: $(grep GAMES_REPLY "$scratch/devserver")"
+    open_panel 0 || fail "P opened no panel"
+    shoot_until panel 10
+    # J asks to join; the join closes the panel.
+    join_round
 fi
 if [ "$failures" -eq 0 ]; then
     # Each step waits for the game to show it, however long its frames take: the rules during
     # the countdown, the count and "begin" once it has seen the round start.
     game_line 1800 "^GAME_RULES_QUEUED game=$game_id round=$round\$" || fail "the rules were not spoken"
     game_line 3000 '^ANNOUNCER_SAYS begin / Begin.$' || fail "the announcer did not say begin"
-    # The count is said in the countdown's last five seconds; the game had frames then, since it
-    # saw the countdown turn into play.
+    # The count is said in the countdown's last five seconds, which the game has drawn by the
+    # time it says begin.
     grep -q '^ANNOUNCER_SAYS count_[1-5] / ' "$scratch/stdout" || fail "the announcer did not count down"
-    shoot_until_right stage 30
+    shoot_until stage 30
     game_line 3000 '^ANNOUNCER_SAYS ended / The game has ended.$' ||
         fail "the announcer did not end the game"
-    shoot_until_right standings 30
+    shoot_until standings 30
     # The winner is announced in the server's own recording, not the game's generic line.
     game_line 600 '^ANNOUNCER_SAYS winner_named / The winner is ' ||
         fail "no spoken winner: $(grep 'ANNOUNCER_SAYS .*winner' "$scratch/stdout")"

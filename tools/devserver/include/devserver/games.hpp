@@ -21,8 +21,9 @@ struct GamesSchedule {
     std::uint64_t results_ms = 10000;
     std::uint64_t reset_ms = 2000;
 
-    // The short schedule of the test runs.
-    static GamesSchedule fast() { return {3000, 4000, 15000, 8000, 1000, 6000, 1500}; }
+    // The short schedule of the test runs; joining stays open long enough for a game that draws
+    // a frame every few seconds to show its panel and send the join.
+    static GamesSchedule fast() { return {3000, 4000, 40000, 8000, 1000, 6000, 1500}; }
 };
 
 struct GamesOptions {
