@@ -426,6 +426,7 @@ asio::awaitable<void> accept_loop(Server::Impl& server) {
         if (ec) {
             co_return;
         }
+        server.observe([](Observations& seen) { ++seen.connections; });
         asio::co_spawn(server.io, serve_socket(server, std::move(socket)), asio::detached);
     }
 }
