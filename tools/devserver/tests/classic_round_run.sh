@@ -14,14 +14,17 @@ demo_city="$3"
 assets="$4"
 voices="$5"
 game_id=code_breaker
-# The code of the first round's first player with seed 1.
-code=(3 2 1 3)
+# The code of the first round's first player with seed 390. Its symbols ascend, so keys that a
+# slow frame takes together still count in the order typed (the game reads the digit keys of a
+# frame in their own order).
+seed=390
+code=(1 2 3 4)
 source "$(dirname "$0")/games_run_support.sh"
 title="Kovali | Multiplayer city"
 
 # The player alone (no bot to wait for), put down inside the venue's start zone.
 start_devserver "$devserver" --content "$demo_city" --port 0 --game "$game_id" --game-announced \
-    --game-places 1 --game-seed 1 --walk 0 22 \
+    --game-places 1 --game-seed "$seed" --walk 0 22 \
     --game-rules "$assets/audio/game-rules/manifest.json" --game-voices "$voices"
 
 "$kovali" --internal-game-process --server "$origin" --login-dir "$scratch/logins" \
@@ -109,8 +112,8 @@ if [ "$failures" -eq 0 ]; then
     # The guesses are typed into the panel.
     panel_open || open_panel "$(count '^INPUT_STATE reason=Games panel open' "$scratch/stdout")" ||
         fail "P did not open the panel for the guess"
-    # The code, typed again until it ends the round: keys a slow frame reordered make a wrong
-    # guess, which counts as one of the eight.
+    # The code, typed again until it ends the round: a try whose keys a slow frame lost sends
+    # nothing, or a wrong guess, which counts as one of the eight.
     guess 0 over "${code[@]}" || fail "the code did not end the round"
     shoot_until guess 30
     server_line 600 "^GAMES_PHASE round=round-1 phase=6" || fail "the round did not reach its results"
