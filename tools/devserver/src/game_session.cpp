@@ -192,6 +192,15 @@ void GameSession::add_games(protocol::WorldUpdate& update, float step_seconds) {
             std::printf("GAMES_PHASE round=%s phase=%d game=%s\n", event->round_id.c_str(),
                         event->phase, frame.round ? frame.round->game_id.c_str() : "");
             std::fflush(stdout);
+        } else if (const auto* result = std::get_if<protocol::RoundResultEvent>(&*message.payload);
+                   result && result->result && result->result->economy_reward) {
+            // One line per reward sent, so a run can tell it was paid once.
+            const protocol::EconomyReward& reward = *result->result->economy_reward;
+            std::printf("GAMES_REWARD round=%s player=%u amount=%lld balance=%lld replayed=%s\n",
+                        result->result->round_id.c_str(), result->result->player_id,
+                        static_cast<long long>(reward.net_amount),
+                        static_cast<long long>(reward.balance), reward.replayed ? "true" : "false");
+            std::fflush(stdout);
         }
         outgoing_.push_back(message.encode_to_vec());
     }
