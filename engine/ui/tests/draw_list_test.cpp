@@ -4,6 +4,8 @@
 
 #include <numbers>
 
+#include <glm/common.hpp>
+
 #include <engine/ui/font.hpp>
 #include <engine/ui/glyph_atlas.hpp>
 #include <engine/ui/image.hpp>
@@ -168,6 +170,24 @@ TEST(DrawList, TextShadowsAreDrawnUnderTheirGlyphs) {
     EXPECT_EQ(list.quads[0].fill.from, shade);
     EXPECT_EQ(list.quads[0].position, list.quads[2].position + glm::vec2(3, 4));
     EXPECT_EQ(list.quads[2].fill.from, ui::white);
+}
+
+TEST(DrawList, GlyphsOfATextBetweenPixelsLandOnWholePixels) {
+    ecs::World world;
+    ui::Fonts fonts;
+    ASSERT_TRUE(ui::insert_embedded_fonts(fonts));
+    world.insert_resource(std::move(fonts));
+    world.insert_resource(ui::GlyphAtlas{});
+    ui::Node between;
+    between.margin = ui::UiRect::px(10.5f, 0, 3.25f, 0);
+    world.spawn(between, ui::Text::of("Hi"), ui::TextShadow{{1.5f, 1.5f}});
+    ui::layout_ui(world);
+    ui::UiDrawList list = ui::build_draw_list(world);
+    ASSERT_EQ(list.quads.size(), 4u);  // two shadow glyphs, two glyphs
+    for (const UiQuad& q : list.quads) {
+        EXPECT_EQ(q.position, glm::round(q.position));
+    }
+    EXPECT_GT(list.quads[2].position.x, 10.0f);
 }
 
 }  // namespace
