@@ -29,6 +29,8 @@ endfunction()
 set(KOVALI_GUI_TEST_THREADS 2 CACHE STRING
     "Software rasteriser threads (LP_NUM_THREADS) of each GUI test; CTest counts them as its processors")
 set(KOVALI_OWN_DISPLAY ${CMAKE_SOURCE_DIR}/testing/own_display.sh)
+set(KOVALI_RUN_THREADS 4 CACHE STRING
+    "Rasteriser threads (and CTest processors) of each end-to-end run that must draw in time")
 # kovali_gui_test_properties(out): the test properties of a GUI test run beside others.
 function(kovali_gui_test_properties out)
     set(${out} PROCESSORS ${KOVALI_GUI_TEST_THREADS}
@@ -81,7 +83,8 @@ function(kovali_script_test name)
         set(command ${KOVALI_OWN_DISPLAY} ${T_COMMAND})
         list(APPEND labels gui)
         if(T_SERIAL)
-            set(gui_properties RUN_SERIAL TRUE ENVIRONMENT_MODIFICATION LP_NUM_THREADS=unset:)
+            set(gui_properties PROCESSORS ${KOVALI_RUN_THREADS}
+                ENVIRONMENT LP_NUM_THREADS=${KOVALI_RUN_THREADS})
         else()
             kovali_gui_test_properties(gui_properties)
         endif()
