@@ -55,3 +55,32 @@ await_line() {
     done
     return 1
 }
+# Starts an X server of the script's own (1280 x 800, 24-bit) and points DISPLAY at it; one that
+# does not come up fails the script at once.
+own_display() {
+    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$scratch/display" >/dev/null 2>&1 &
+    background_pids+=("$!")
+    for _ in $(seq 1 100); do [ -s "$scratch/display" ] && break; sleep 0.1; done
+    [ -s "$scratch/display" ] || { fail "no display"; exit "$failures"; }
+    export DISPLAY=":$(cat "$scratch/display")"
+}
+# Starts the game (its path first) against the devserver at $origin as a smoke run of $2
+# seconds, its output in $scratch/stdout and $scratch/stderr; sets game to its pid and window to
+# its window's id once that exists (within two minutes while the game runs, as a loaded machine
+# starts it slowly; else the script fails at once).
+start_game_window() {
+    "$1" --internal-game-process --server "$origin" --login-dir "$scratch/logins" \
+        --smoke-test-seconds "$2" >"$scratch/stdout" 2>"$scratch/stderr" &
+    game=$!
+    background_pids+=("$game")
+    window=""
+    local until=$((SECONDS + 120))
+    while [ "$SECONDS" -lt "$until" ]; do
+        window="$(xdotool search --name '^Kovali | Multiplayer city$' 2>/dev/null | head -n 1)"
+        [ -n "$window" ] && return 0
+        kill -0 "$game" 2>/dev/null || break
+        sleep 0.02
+    done
+    fail "the game window never opened: $(tail -3 "$scratch/stderr")"
+    exit "$failures"
+}

@@ -15,6 +15,7 @@
 #include "client_core/asset_root.hpp"
 #include "client_core/prediction.hpp"
 #include "kovali/app/crash_handling.hpp"
+#include "kovali/app/first_picture.hpp"
 #include "kovali/app/network_setup.hpp"
 #include "kovali/app/preload.hpp"
 #include "kovali/app/render_startup.hpp"
@@ -211,6 +212,8 @@ void add_systems(app::App& app) {
                                              ecs::system<&configure_light_clustering>(),
                                              ecs::system<&setup>(), ecs::system<&vehicles::setup>(),
                                              ecs::system<&vehicle_audio::setup>()));
+    // Declared last, so it runs last in start-up, once every feature has spawned its nodes.
+    app.add_systems(app::Startup, ecs::system<&show_first_picture>());
     // The Update frame: the conversation's and the map's intake, the motion of players and
     // vehicles, the environment and the city, the map's drawing, avatars, controls, camera and
     // HUD, the tour, and the smoke run last. The plugins' systems hold their places by their sets.

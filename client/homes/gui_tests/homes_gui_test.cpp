@@ -192,7 +192,8 @@ TEST_F(HomesOnScreen, TheWheelScrollsTheOpenCardWithinItsContent) {
     const float extent = scroll().max_offset.y;
     ASSERT_GT(extent, 0.0F) << "the card's content fits: nothing to scroll";
     turn_wheel(-1);
-    EXPECT_EQ(scroll().offset.y, std::min(extent, ui::wheel_step));
+    // The card moves 24 px per wheel unit, its own step (not the engine's).
+    EXPECT_EQ(scroll().offset.y, std::min(extent, 24.0F));
     turn_wheel(-100);
     EXPECT_EQ(scroll().offset.y, extent);
     turn_wheel(100);

@@ -12,6 +12,7 @@
 #include "kovali/hud/hud_readouts.hpp"
 #include "kovali/hud/hud_reticle.hpp"
 #include "kovali/hud/hud_state.hpp"
+#include "kovali/hud/status_line_place.hpp"
 
 namespace kovali::game_hud {
 
@@ -29,6 +30,7 @@ void GameHudPlugin::build(engine::app::App& app) {
     app.add_systems(engine::app::Startup, ecs::group(ecs::system<&fonts>(), ecs::system<&setup>(),
                                                      ecs::system<&help_setup>()));
     app.add_systems(engine::app::Update, ecs::system<&breathe>());
+    app.add_systems(engine::app::Update, ecs::system<&place_status_line>());
     // One chain, in frame order: the prompts read the reticle's grapple flag of this frame, and
     // `visibility` stays last so it sees every flag of the frame.
     app.add_systems(

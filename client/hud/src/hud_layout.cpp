@@ -267,7 +267,9 @@ void prompt_row(ecs::Commands& commands) {
         add_neon(node, palette::cyan, palette::pink, 0.28F);
         ui::Node cap;
         cap.padding = ui::UiRect::px(8.0F, 8.0F, 2.0F, 2.0F);
-        // A key name never breaks across lines, however narrow the row makes the chip.
+        // However narrow the row makes the chip, the cap keeps its key name whole: it never
+        // shrinks (the label wraps instead) and the name never breaks across lines.
+        cap.flex_shrink = 0.0F;
         ui::Text key = heading("", 13.0F, palette::ink);
         key.line_break = ui::LineBreak::no_wrap;
         node.spawn_child(cap, ui::BorderRadius::px(6.0F), ui::BackgroundColor{palette::cyan},

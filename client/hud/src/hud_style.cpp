@@ -28,6 +28,8 @@ ui::Text heading(std::string_view text, float size, ui::Color color) {
 void key_cap(engine::ecs::EntityCommands& parent, std::string_view name) {
     ui::Node cap;
     cap.padding = ui::UiRect::px(8.0F, 8.0F, 2.0F, 2.0F);
+    // A narrow parent wraps the texts beside the cap, never the key name.
+    cap.flex_shrink = 0.0F;
     parent
         .spawn_child(cap, ui::BorderRadius::px(6.0F), ui::BackgroundColor{palette::cyan},
                      ui::FocusPolicy::pass)

@@ -7,7 +7,6 @@
 #include <engine/log/log.hpp>
 
 #include "kovali/app/prefs.hpp"
-#include "kovali/text/json_document.hpp"
 
 namespace kovali::hud_visibility {
 
@@ -19,26 +18,6 @@ namespace ui = engine::ui;
 constexpr const char* file_name = "hud-preferences.json";
 
 }  // namespace
-
-std::string file_text(bool shown) {
-    return shown ? R"({"schema_version":1,"shown":true})" : R"({"schema_version":1,"shown":false})";
-}
-
-std::optional<bool> parse_shown(std::string_view text) {
-    auto document = json::parse(text, {});
-    if (!document || !document->root().is_object())
-        return std::nullopt;
-    std::optional<bool> shown;
-    for (json::Value member : document->root()) {
-        if (member.key() != "shown")
-            continue;
-        // A repeated key is ambiguous: neither value is taken.
-        if (shown || member.kind() != json::Kind::boolean)
-            return std::nullopt;
-        shown = member.boolean();
-    }
-    return shown;
-}
 
 void Preference::toggle() {
     shown = !shown;

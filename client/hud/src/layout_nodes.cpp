@@ -38,6 +38,7 @@ ui::Node backdrop() {
     ui::Node node = fill_screen();
     node.justify_content = ui::JustifyContent::center;
     node.align_items = ui::AlignItems::center;
+    node.padding.bottom = Val::Px(hint_band);
     return node;
 }
 

@@ -7,8 +7,11 @@
 
 namespace kovali::network {
 
+// The event loop outlives each request, so that the connection it kept can serve the next.
 struct BlockingHttp::Impl {
-    http::Client client;
+    explicit Impl(http::Client client) : connection(std::move(client)) {}
+    boost::asio::io_context io{1};
+    http::Connection connection;
 };
 
 std::expected<BlockingHttp, BlockingSetupError> BlockingHttp::make(
@@ -18,15 +21,15 @@ std::expected<BlockingHttp, BlockingSetupError> BlockingHttp::make(
         return std::unexpected(anchors ? BlockingSetupError::certificate
                                        : BlockingSetupError::configuration);
     }
-    return BlockingHttp(std::make_shared<const Impl>(
-        Impl{http::Client(http::ClientSettings{timeout, std::nullopt, std::move(*trust)})}));
+    return BlockingHttp(std::make_shared<Impl>(
+        http::Client(http::ClientSettings{timeout, std::nullopt, std::move(*trust)})));
 }
 
 namespace {
 
 boost::asio::awaitable<std::expected<BlockingResponse, net::Error>> fetch(
-    const http::Client& client, http::Request request, std::size_t body_limit) {
-    auto response = co_await client.send(std::move(request));
+    http::Connection& connection, http::Request request, std::size_t body_limit) {
+    auto response = co_await connection.send(std::move(request));
     if (!response) {
         co_return std::unexpected(std::move(response.error()));
     }
@@ -47,10 +50,11 @@ std::expected<BlockingResponse, net::Error> BlockingHttp::get(std::string_view u
     if (range) {
         request.headers.push_back(http::Header{"Range", std::string(*range)});
     }
-    boost::asio::io_context io(1);
+    boost::asio::io_context& io = impl_->io;
+    io.restart();
     std::expected<BlockingResponse, net::Error> result =
         std::unexpected(net::Error{net::ErrorKind::transfer, "Request did not finish"});
-    boost::asio::co_spawn(io, fetch(impl_->client, std::move(request), body_limit),
+    boost::asio::co_spawn(io, fetch(impl_->connection, std::move(request), body_limit),
                           [&result](std::exception_ptr failed, auto done) {
                               if (!failed) {
                                   result = std::move(done);

@@ -1,5 +1,7 @@
 #include "kovali/network/command_message.hpp"
 
+#include "kovali/city/travel_request.hpp"
+
 namespace kovali::network {
 namespace {
 
@@ -46,10 +48,7 @@ struct ToMessage {
         return command(Type::Shop, "buy " + c.item, c.request_id);
     }
     std::expected<Message, std::string> operator()(const Command::Travel& c) const {
-        if (!valid_destination(c.destination)) {
-            return Message{};
-        }
-        return command(Type::Spawn, "/travel " + c.destination);
+        return city_scheduler::travel_request(c.destination);
     }
     std::expected<Message, std::string> operator()(const Command::NpcSay& c) const {
         return command(Type::ChatNpc, c.line, c.request_id, c.target_id);
@@ -88,20 +87,6 @@ struct ToMessage {
 std::expected<std::optional<protocol::ClientMessage>, std::string> client_message(
     const Command& command) {
     return std::visit(ToMessage{}, command.kind);
-}
-
-bool valid_destination(const std::string& destination) {
-    if (destination.empty() || destination.size() > 96) {
-        return false;
-    }
-    for (char c : destination) {
-        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                  c == '-' || c == '_';
-        if (!ok) {
-            return false;
-        }
-    }
-    return true;
 }
 
 }  // namespace kovali::network

@@ -45,26 +45,39 @@ net::Error transfer_error(const boost::system::error_code& ec) {
 
 }  // namespace
 
-struct Response::Impl {
+// One open connection to an origin. It serves another request only after a response on it was
+// read to its end and the server said it stays open.
+struct Link {
     std::shared_ptr<const tls::Trust> trust;  // outlives the stream that uses its context
     std::variant<beast::tcp_stream, beast::ssl_stream<beast::tcp_stream>> stream;
     beast::flat_buffer buffer;
-    bhttp::response_parser<bhttp::buffer_body> parser;
-    Clock::time_point deadline;
+    std::string origin;  // scheme and authority
+    bool reusable = false;
 
-    Impl(asio::any_io_executor ex, std::shared_ptr<const tls::Trust> t, bool secure)
+    Link(asio::any_io_executor ex, std::shared_ptr<const tls::Trust> t, bool secure)
         : trust(std::move(t)), stream(std::in_place_index<0>, ex) {
         if (secure) {
             stream.emplace<1>(ex, trust->context());
         }
-        // Limits are the readers' business; Beast's 8 MiB default must not apply.
-        parser.body_limit(std::numeric_limits<std::uint64_t>::max());
     }
 
     beast::tcp_stream& lowest() {
         return std::visit([](auto& s) -> beast::tcp_stream& { return beast::get_lowest_layer(s); },
                           stream);
     }
+};
+
+struct Response::Impl {
+    std::shared_ptr<Link> link;
+    bhttp::response_parser<bhttp::buffer_body> parser;
+    Clock::time_point deadline;
+
+    explicit Impl(std::shared_ptr<Link> l) : link(std::move(l)) {
+        // Limits are the readers' business; Beast's 8 MiB default must not apply.
+        parser.body_limit(std::numeric_limits<std::uint64_t>::max());
+    }
+
+    beast::tcp_stream& lowest() { return link->lowest(); }
 };
 
 namespace {
@@ -78,13 +91,14 @@ asio::awaitable<boost::system::error_code> write_request(
 
 template <class Stream>
 asio::awaitable<boost::system::error_code> read_header(Stream& stream, Response::Impl& impl) {
-    auto [ec, n] = co_await bhttp::async_read_header(stream, impl.buffer, impl.parser, use_tuple);
+    auto [ec, n] =
+        co_await bhttp::async_read_header(stream, impl.link->buffer, impl.parser, use_tuple);
     co_return ec;
 }
 
 template <class Stream>
 asio::awaitable<boost::system::error_code> read_some_body(Stream& stream, Response::Impl& impl) {
-    auto [ec, n] = co_await bhttp::async_read(stream, impl.buffer, impl.parser, use_tuple);
+    auto [ec, n] = co_await bhttp::async_read(stream, impl.link->buffer, impl.parser, use_tuple);
     co_return ec;
 }
 
@@ -138,35 +152,33 @@ std::optional<std::uint64_t> Response::content_length() const {
 Client::Client(ClientSettings settings)
     : settings_(std::make_shared<const ClientSettings>(std::move(settings))) {}
 
-asio::awaitable<std::expected<Response, net::Error>> Client::send(Request request) const {
-    auto settings = settings_;
-    auto target = net::parse_target(request.url, false);
-    if (!target) {
-        co_return std::unexpected(target.error());
-    }
-    if (target->secure && !settings->trust) {
-        co_return std::unexpected(net::Error{net::ErrorKind::tls, "No TLS configuration"});
-    }
-    const auto deadline = Clock::now() + settings->timeout;
-    auto ex = co_await asio::this_coro::executor;
+namespace {
 
-    auto endpoints = co_await resolve(*target, deadline);
+std::string origin_of(const net::UrlTarget& target) {
+    return (target.secure ? "https://" : "http://") + target.authority;
+}
+
+// Resolves, connects and, for https, completes the TLS handshake.
+asio::awaitable<std::expected<std::shared_ptr<Link>, net::Error>> open_link(
+    const ClientSettings& settings, const net::UrlTarget& target, Clock::time_point deadline) {
+    auto ex = co_await asio::this_coro::executor;
+    auto endpoints = co_await resolve(target, deadline);
     if (!endpoints) {
         co_return std::unexpected(endpoints.error());
     }
-    auto impl = std::make_unique<Response::Impl>(ex, settings->trust, target->secure);
-    impl->deadline = deadline;
-    impl->lowest().expires_at(deadline);
-    if (auto [ec, ep] = co_await impl->lowest().async_connect(*endpoints, use_tuple); ec) {
+    auto link = std::make_shared<Link>(ex, settings.trust, target.secure);
+    link->origin = origin_of(target);
+    link->lowest().expires_at(deadline);
+    if (auto [ec, ep] = co_await link->lowest().async_connect(*endpoints, use_tuple); ec) {
         co_return std::unexpected(transfer_error(ec));
     }
-    if (target->secure) {
-        auto& tls_stream = std::get<1>(impl->stream);
-        if (auto prepared = tls::prepare_client(tls_stream.native_handle(), target->host);
+    if (target.secure) {
+        auto& tls_stream = std::get<1>(link->stream);
+        if (auto prepared = tls::prepare_client(tls_stream.native_handle(), target.host);
             !prepared) {
             co_return std::unexpected(prepared.error());
         }
-        impl->lowest().expires_at(deadline);
+        link->lowest().expires_at(deadline);
         auto [ec] = co_await tls_stream.async_handshake(asio::ssl::stream_base::client, use_tuple);
         if (ec) {
             if (ec == beast::error::timeout) {
@@ -176,35 +188,105 @@ asio::awaitable<std::expected<Response, net::Error>> Client::send(Request reques
                 tls::handshake_error(tls_stream.native_handle(), ec.message()));
         }
     }
+    co_return link;
+}
 
+// Writes the request on the link and reads the response's status line and headers.
+asio::awaitable<std::expected<Response, net::Error>> exchange(const ClientSettings& settings,
+                                                              std::shared_ptr<Link> link,
+                                                              const net::UrlTarget& target,
+                                                              const Request& request,
+                                                              Clock::time_point deadline) {
+    link->reusable = false;
     bhttp::request<bhttp::string_body> message;
     message.method_string(request.method);
-    message.target(target->target);
+    message.target(target.target);
     message.version(11);
-    message.set(bhttp::field::host, target->authority);
-    if (settings->default_header) {
-        message.set(settings->default_header->name, settings->default_header->value);
+    message.set(bhttp::field::host, target.authority);
+    if (settings.default_header) {
+        message.set(settings.default_header->name, settings.default_header->value);
     }
     for (const auto& header : request.headers) {
         message.set(header.name, header.value);
     }
     if (!request.body.empty() || request.method == "POST" || request.method == "PUT") {
-        message.body() = std::move(request.body);
+        message.body() = request.body;
         message.prepare_payload();
     }
+    auto impl = std::make_unique<Response::Impl>(std::move(link));
+    impl->deadline = deadline;
     impl->lowest().expires_at(deadline);
     auto written = co_await std::visit([&](auto& stream) { return write_request(stream, message); },
-                                       impl->stream);
+                                       impl->link->stream);
     if (written) {
         co_return std::unexpected(transfer_error(written));
     }
     impl->lowest().expires_at(deadline);
-    auto header =
-        co_await std::visit([&](auto& stream) { return read_header(stream, *impl); }, impl->stream);
+    auto header = co_await std::visit([&](auto& stream) { return read_header(stream, *impl); },
+                                      impl->link->stream);
     if (header) {
         co_return std::unexpected(transfer_error(header));
     }
     co_return Response(std::move(impl));
+}
+
+asio::awaitable<std::expected<net::UrlTarget, net::Error>> checked_target(
+    const ClientSettings& settings, const Request& request) {
+    auto target = net::parse_target(request.url, false);
+    if (!target) {
+        co_return std::unexpected(target.error());
+    }
+    if (target->secure && !settings.trust) {
+        co_return std::unexpected(net::Error{net::ErrorKind::tls, "No TLS configuration"});
+    }
+    co_return std::move(*target);
+}
+
+}  // namespace
+
+asio::awaitable<std::expected<Response, net::Error>> Client::send(Request request) const {
+    auto settings = settings_;
+    auto target = co_await checked_target(*settings, request);
+    if (!target) {
+        co_return std::unexpected(target.error());
+    }
+    const auto deadline = Clock::now() + settings->timeout;
+    auto link = co_await open_link(*settings, *target, deadline);
+    if (!link) {
+        co_return std::unexpected(link.error());
+    }
+    co_return co_await exchange(*settings, std::move(*link), *target, request, deadline);
+}
+
+struct Connection::State {
+    std::shared_ptr<Link> link;
+};
+
+Connection::Connection(Client client)
+    : client_(std::move(client)), state_(std::make_shared<State>()) {}
+
+asio::awaitable<std::expected<Response, net::Error>> Connection::send(Request request) {
+    const ClientSettings& settings = client_.settings();
+    auto target = co_await checked_target(settings, request);
+    if (!target) {
+        co_return std::unexpected(target.error());
+    }
+    const auto deadline = Clock::now() + settings.timeout;
+    std::shared_ptr<Link> kept = std::exchange(state_->link, nullptr);
+    if (kept && kept->reusable && kept->origin == origin_of(*target)) {
+        auto response = co_await exchange(settings, kept, *target, request, deadline);
+        if (response) {
+            state_->link = std::move(kept);
+            co_return response;
+        }
+        // The server may close a kept connection at any time: the request goes on a new one.
+    }
+    auto link = co_await open_link(settings, *target, deadline);
+    if (!link) {
+        co_return std::unexpected(link.error());
+    }
+    state_->link = *link;
+    co_return co_await exchange(settings, std::move(*link), *target, request, deadline);
 }
 
 asio::awaitable<std::expected<Bytes, net::Error>> read_budgeted(Response response,
@@ -221,7 +303,7 @@ asio::awaitable<std::expected<Bytes, net::Error>> read_budgeted(Response respons
         impl.parser.get().body().size = chunk.size();
         impl.lowest().expires_at(impl.deadline);
         auto ec = co_await std::visit([&](auto& stream) { return read_some_body(stream, impl); },
-                                      impl.stream);
+                                      impl.link->stream);
         if (ec == bhttp::error::need_buffer) {
             ec = {};
         }
@@ -238,6 +320,7 @@ asio::awaitable<std::expected<Bytes, net::Error>> read_budgeted(Response respons
         }
         body.insert(body.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(n));
     }
+    impl.link->reusable = impl.parser.keep_alive();
     co_return body;
 }
 

@@ -74,6 +74,24 @@ class Client {
     std::shared_ptr<const ClientSettings> settings_;
 };
 
+// One kept connection for a series of requests from one thread (the radio's catalogue and the
+// ranges of its tracks): a request goes on the connection of the one before when that response
+// was read to its end, the server keeps the connection open and the origin is the same;
+// otherwise, or when the kept connection turns out closed, on a new one. The client gives the
+// settings; each request has its own deadline. The kept connection is bound to the event loop of
+// the request that opened it: use a Connection on one event loop only.
+class Connection {
+  public:
+    explicit Connection(Client client);
+
+    boost::asio::awaitable<std::expected<Response, net::Error>> send(Request request);
+
+  private:
+    struct State;
+    Client client_;
+    std::shared_ptr<State> state_;
+};
+
 // Asked with each arriving chunk's length; true means the bytes have been accounted for.
 using Admission = std::function<bool(std::size_t)>;
 

@@ -132,6 +132,55 @@ TEST_F(HttpsClient, RedirectIsReturnedNotFollowed) {
     EXPECT_EQ(server_->observations().requests, before + 1);
 }
 
+// One request on the kept connection: its body read to the end unless `read_body` is false.
+asio::awaitable<std::expected<std::size_t, net::Error>> send_on(http::Connection& connection,
+                                                                std::string url, bool read_body) {
+    http::Request request{"GET", std::move(url), {}, {}};
+    auto response = co_await connection.send(std::move(request));
+    if (!response) {
+        co_return std::unexpected(response.error());
+    }
+    if (!read_body) {
+        co_return 0;
+    }
+    auto body = co_await http::read_limited(std::move(*response), kMiB);
+    if (!body) {
+        co_return std::unexpected(body.error());
+    }
+    co_return body->size();
+}
+
+TEST_F(HttpsClient, AKeptConnectionServesRequestsAfterBodiesReadToTheirEnd) {
+    struct Step {
+        const char* path;
+        bool read_body;
+        std::size_t new_connections;  // opened for this request
+    };
+    // A body left unread or ended by closing the connection leaves nothing to reuse.
+    static constexpr Step steps[] = {
+        {"/test/bytes?n=10", true, 1},  {"/test/bytes?n=70000", true, 0},
+        {"/test/bytes?n=10", false, 0}, {"/test/bytes?n=10", true, 1},
+        {"/test/stream?n=5", true, 0},  {"/test/bytes?n=10", true, 1},
+    };
+    // The connection belongs to one event loop: every step runs on the same one.
+    auto opened = run_async([]() -> asio::awaitable<std::vector<std::size_t>> {
+        http::Connection connection(trusting_client());
+        std::vector<std::size_t> out;
+        for (const Step& step : steps) {
+            const std::size_t before = server_->observations().connections;
+            auto got = co_await send_on(connection, url(step.path), step.read_body);
+            EXPECT_TRUE(got.has_value()) << step.path << ": " << got.error().text;
+            out.push_back(server_->observations().connections - before);
+        }
+        co_return out;
+    }());
+    ASSERT_EQ(opened.size(), std::size(steps));
+    for (std::size_t i = 0; i < opened.size(); ++i) {
+        EXPECT_EQ(opened[i], steps[i].new_connections)
+            << steps[i].path << (steps[i].read_body ? "" : " (body unread)");
+    }
+}
+
 TEST_F(HttpsClient, SilentServerHitsTheDeadline) {
     auto trust = tls::client_trust(net_test::ca_file());
     ASSERT_TRUE(trust.has_value());

@@ -239,6 +239,11 @@ TEST_F(RadioWorker, StartsAtTheAskedSecond) {
     ASSERT_GT(all.size(), from);
     EXPECT_EQ(samples, std::vector<std::int16_t>(all.begin() + static_cast<std::ptrdiff_t>(from),
                                                  all.end()));
+    // The catalogue and every range of the track, those the seek read through included, went
+    // over one connection: one TLS handshake, not one per range.
+    const auto seen = server_->observations();
+    EXPECT_GT(seen.music_ranges.size(), 10u);
+    EXPECT_EQ(seen.connections, 1u);
 }
 
 TEST_F(RadioWorker, FailuresAreReportedWithTheirText) {

@@ -1,5 +1,5 @@
 // The material model drawn: normal maps, vertex colours, occlusion, clear coat, cull modes,
-// depth bias, additive alpha, exposure in EV100 and exponential fog.
+// depth bias, cut-outs, additive alpha, exposure in EV100 and exponential fog.
 #include <cmath>
 
 #include <engine/render/light_units.hpp>
@@ -164,6 +164,54 @@ TEST_F(MaterialModel, DepthBiasWinsOverACoplanarSurface) {
                        {mesh(plane(2)), renderer->add_material(decal), upright});
     EXPECT_TRUE(near(probe(frame, {0, 0, 0}), {0, 255, 0}));
     EXPECT_TRUE(near(probe(frame, {1.5F, 1.5F, 0}), {255, 0, 0}));
+}
+
+TEST_F(MaterialModel, WhereACutOutDropsItsSurfaceTheOneBehindShows) {
+    // The left half of a green plane in front of a red wall is dropped, by the alpha cut-off or
+    // by the extension itself: the wall shows there, with multisampling and without.
+    struct Case {
+        const char* name;
+        AlphaMode mode;
+        const char* glsl;
+    };
+    StandardMaterial wall;
+    wall.unlit = true;
+    wall.base_color = {1, 0, 0, 1};
+    const MaterialHandle wall_material = renderer->add_material(wall);
+    for (const Case& c : {Case{"alpha cut-off", AlphaMode::Mask, R"(
+void extend_surface(inout Surface s) {
+    s.base_color.a = s.world_position.x < 0.0 ? 0.0 : 1.0;
+})"},
+                          Case{"extension", AlphaMode::Opaque, R"(
+void extend_surface(inout Surface s) {
+    if (s.world_position.x < 0.0) {
+        discard;
+    }
+})"}}) {
+        StandardMaterial cut;
+        cut.unlit = true;
+        cut.base_color = {0, 1, 0, 1};
+        cut.alpha_mode = c.mode;
+        cut.alpha_cutoff = 0.5F;
+        cut.extension_glsl = c.glsl;
+        const MaterialHandle cut_material = renderer->add_material(cut);
+        for (const bool multisampled : {false, true}) {
+            Frame frame = facing_plane(wall_material);
+            frame.items.push_back({mesh(plane(2)), cut_material,
+                                   glm::translate(glm::mat4(1), {0, 0, 0.5F}) * upright});
+            if (multisampled) {
+                frame.camera.effects.msaa = Msaa{};
+            }
+            const Image image = draw(frame);
+            auto at = [&](glm::vec3 p) {
+                const glm::uvec2 px = project(frame.camera, p);
+                return pixel_at(image, px.x, px.y);
+            };
+            EXPECT_TRUE(near(at({-0.5F, 0, 0.5F}), {255, 0, 0})) << c.name << " " << multisampled;
+            EXPECT_TRUE(near(at({0.5F, 0, 0.5F}), {0, 255, 0})) << c.name << " " << multisampled;
+        }
+    }
+    EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(MaterialModel, AnAdditiveQuadBrightensWhatLiesBehindIt) {

@@ -294,6 +294,23 @@ void render_frame(ecs::World& world) {
 
 }  // namespace
 
+void present_interface(ecs::World& world) {
+    auto* target = world.get_resource_mut<WindowRenderer>();
+    if (target == nullptr || !target->ui || window::primary_sdl_window(world) == nullptr)
+        return;
+    Renderer& renderer = target->renderer;
+    if (world.contains_resource<ui::UiViewport>()) {
+        world.resource_mut<ui::UiViewport>().size = {static_cast<float>(renderer.window_width()),
+                                                     static_cast<float>(renderer.window_height())};
+        ui::layout_ui(world);
+    }
+    Frame empty;
+    empty.camera.clear_color = world.resource<ClearColor>().srgb;
+    renderer.render(empty);
+    renderer.draw_over_window([&] { target->ui->draw_world(world); });
+    renderer.present();
+}
+
 ScreenshotTicket Screenshots::request() {
     waiting_.push_back(next_);
     return ScreenshotTicket{next_++};

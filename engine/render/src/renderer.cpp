@@ -217,6 +217,24 @@ std::uint8_t blends(const StandardMaterial& material) {
     return material.alpha_mode == AlphaMode::Blend ? 1 : 0;
 }
 
+// Whether a material's depth may be laid before it is shaded: not where its shader can drop
+// fragments or move them (cut-outs, depth bias, extensions that discard or write depth).
+bool lays_depth_first(const StandardMaterial& material) {
+    return material.alpha_mode == AlphaMode::Opaque && material.depth_bias == 0.0F &&
+           material.extension_glsl.find("discard") == std::string::npos &&
+           material.extension_glsl.find("gl_FragDepth") == std::string::npos;
+}
+
+// The faces a material draws.
+void set_faces(const StandardMaterial& material) {
+    if (material.double_sided || material.cull_mode == CullMode::None) {
+        glDisable(GL_CULL_FACE);
+    } else {
+        glEnable(GL_CULL_FACE);
+        glCullFace(material.cull_mode == CullMode::Front ? GL_FRONT : GL_BACK);
+    }
+}
+
 BoundingSphere bounds_of(const MeshData& mesh) {
     if (mesh.positions.empty()) {
         return {};
@@ -381,6 +399,9 @@ struct Renderer::Impl {
     // Draws the cube depth map (faces 6 * index ...) of a point light.
     void point_shadow_pass(const PointLight& light, int index, const Frame& frame,
                            glm::vec3 camera_position);
+    // The depth of the opaque draws whose materials allow it (lays_depth_first) into the bound
+    // target, its colour untouched.
+    void lay_opaque_depth(const Frame& frame, const glm::mat4& view_proj, const glm::mat4& view);
     // The shadow map holds at least this many cascade layers (grown, never shrunk).
     void ensure_shadow_layers(int layers);
     int shadow_layers = 0;
@@ -629,6 +650,26 @@ void Renderer::Impl::draw_batch(const Frame& frame, std::span<const std::uint32_
     glBindVertexArray(mesh.vao);
     glDrawElementsInstanced(GL_TRIANGLES, mesh.index_count, GL_UNSIGNED_INT, index_offset(mesh),
                             static_cast<GLsizei>(run.size()));
+}
+
+void Renderer::Impl::lay_opaque_depth(const Frame& frame, const glm::mat4& view_proj,
+                                      const glm::mat4& view) {
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glUseProgram(depth_program);
+    glUniformMatrix4fv(depth_view_proj, 1, GL_FALSE, glm::value_ptr(view_proj));
+    glUniformMatrix4fv(depth_view, 1, GL_FALSE, glm::value_ptr(view));
+    for (const Batch& batch : draws.opaque_batches) {
+        const DrawItem& item = frame.items[draws.opaque[batch.first]];
+        const StandardMaterial& m =
+            materials[item.material.id < materials.size() ? item.material.id : 0];
+        if (!lays_depth_first(m)) {
+            continue;
+        }
+        set_faces(m);
+        draw_batch(frame, std::span(draws.opaque).subspan(batch.first, batch.count), depth_model,
+                   depth_skinned, depth_instanced);
+    }
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 
 void Renderer::Impl::ensure_shadow_layers(int layers) {
@@ -1559,6 +1600,8 @@ void Renderer::render(const Frame& frame) {
     };
     // True while glass draws over a copy of what lies behind it.
     bool behind_shown = false;
+    // True while the opaque draws shade over their own depth, laid before.
+    bool depth_laid = false;
     glActiveTexture(GL_TEXTURE2);
     glBindTexture(GL_TEXTURE_2D_ARRAY, r.shadow_map);
     glActiveTexture(GL_TEXTURE7);
@@ -1632,12 +1675,7 @@ void Renderer::render(const Frame& frame) {
                     glBufferData(GL_UNIFORM_BUFFER, sizeof values, values.data(), GL_STREAM_DRAW);
                     glBindBufferBase(GL_UNIFORM_BUFFER, 6, r.extension_buffer);
                 }
-                if (m.double_sided || m.cull_mode == CullMode::None) {
-                    glDisable(GL_CULL_FACE);
-                } else {
-                    glEnable(GL_CULL_FACE);
-                    glCullFace(m.cull_mode == CullMode::Front ? GL_FRONT : GL_BACK);
-                }
+                set_faces(m);
                 if (m.depth_bias != 0.0F) {
                     glEnable(GL_POLYGON_OFFSET_FILL);
                     glPolygonOffset(0.0F, -m.depth_bias);
@@ -1653,14 +1691,26 @@ void Renderer::render(const Frame& frame) {
                 }
                 bound_material = mid;
             }
+            glDepthFunc(depth_laid && lays_depth_first(m) ? GL_LEQUAL : GL_LESS);
             glUniform1i(p.receive_shadows, item.receives_shadows ? 1 : 0);
             r.draw_batch(frame, std::span(list).subspan(batch.first, batch.count), p.model,
                          p.skinned, p.instanced);
         }
     };
     glDisable(GL_BLEND);
+    if (!r.passes->multisampled()) {
+        // Without multisampling the software rasteriser drops hidden fragments before shading
+        // them: with the depth laid first the lit shader runs about once per pixel instead of
+        // once per surface drawn there (three times in a city street). Multisampled, laying
+        // the depth costs the software rasteriser about as much as it saves.
+        r.timer->begin("opaque depth");
+        r.lay_opaque_depth(frame, view_proj, camera.view);
+        depth_laid = true;
+    }
     r.timer->begin("opaque");
     draw_list(r.draws.opaque, r.draws.opaque_batches);
+    depth_laid = false;
+    glDepthFunc(GL_LESS);
     // Only surfaces leave their normals.
     glColorMaski(1, GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     r.timer->begin("sky");

@@ -36,6 +36,8 @@ out vec4 v_custom;
 out vec4 v_color;
 out vec4 v_tangent;
 flat out mat4 v_model;
+// Depth-only passes and the lit pass place every fragment at the same depth.
+invariant gl_Position;
 void main() {
     mat4 model = u_instanced != 0 ? models[gl_InstanceID] : u_model;
     if (u_skinned != 0) {

@@ -2,7 +2,9 @@
 // espeak-ng, several clips at a time, and writes their two manifests. A clip whose text is
 // unchanged and whose file still matches its manifest entry is kept as it is.
 //
-//   voicegen ASSETS_DIR ESPEAK_NG [JOBS]
+//   voicegen ASSETS_DIR ESPEAK_NG [JOBS [WINNERS_DIR]]
+//
+// With WINNERS_DIR it also records there the devserver's spoken winner announcements.
 
 #include <cstdio>
 #include <cstdlib>
@@ -56,16 +58,78 @@ bool still_good(const fs::path& root, const VoiceClip& clip,
     return facts && facts->sha256 == entry->second.sha256 && facts->bytes == entry->second.bytes;
 }
 
+// One recording: the file espeak-ng writes and the text it says.
+struct Take {
+    fs::path file;
+    std::string text;
+};
+
 struct Running {
-    const VoiceClip* clip;
+    const Take* take;
     platform::ChildProcess process;
 };
 
 bool finish(Running& run) {
     const auto code = run.process.wait();
     if (!code || *code != 0) {
-        std::fprintf(stderr, "voicegen: espeak-ng failed on %s\n", run.clip->key.c_str());
+        std::fprintf(stderr, "voicegen: espeak-ng failed on %s\n", run.take->file.c_str());
         return false;
+    }
+    return true;
+}
+
+// Records every take, `jobs` at a time. The text goes as one argument, no shell. False when
+// espeak-ng cannot be started or fails on a take.
+bool record(const fs::path& espeak, std::size_t jobs, const std::vector<Take>& takes) {
+    std::deque<const Take*> todo;
+    for (const Take& take : takes)
+        todo.push_back(&take);
+    std::vector<Running> running;
+    bool failed = false;
+    while (!todo.empty() || !running.empty()) {
+        while (!todo.empty() && running.size() < jobs) {
+            const Take* take = todo.front();
+            todo.pop_front();
+            fs::create_directories(take->file.parent_path());
+            platform::ChildCommand command;
+            command.program = espeak;
+            command.arguments = {"-v", "en-us", "-s", "175", "-w", take->file.native(), take->text};
+            auto process = platform::ChildProcess::spawn(command);
+            if (!process) {
+                std::fprintf(stderr, "voicegen: cannot start %s: %s\n", espeak.c_str(),
+                             process.error().message().c_str());
+                return false;
+            }
+            running.push_back({take, std::move(*process)});
+        }
+        failed = !finish(running.front()) || failed;
+        running.erase(running.begin());
+    }
+    return !failed;
+}
+
+// The devserver's spoken winners in `dir`: each recorded once (its name follows its text), then
+// turned into the speech form a game downloads.
+bool record_winners(const fs::path& espeak, std::size_t jobs, const fs::path& dir) {
+    std::vector<Take> takes;
+    for (const kovali::assetgen::WinnerClip& clip : kovali::assetgen::winner_clips())
+        if (!fs::exists(dir / clip.file))
+            takes.push_back({dir / (clip.file + ".take"), clip.text});
+    std::printf("voicegen: %zu spoken winners to record\n", takes.size());
+    if (!record(espeak, jobs, takes))
+        return false;
+    for (const Take& take : takes) {
+        const auto bytes = read_all(take.file);
+        auto speech =
+            bytes ? kovali::assetgen::speech_wav(*bytes) : std::unexpected(std::string("missing"));
+        fs::remove(take.file);
+        fs::path file = take.file;
+        file.replace_extension();
+        if (!speech || !write_text(file, *speech)) {
+            std::fprintf(stderr, "voicegen: %s: %s\n", file.c_str(),
+                         speech ? "cannot write" : speech.error().c_str());
+            return false;
+        }
     }
     return true;
 }
@@ -74,7 +138,7 @@ bool finish(Running& run) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: voicegen ASSETS_DIR ESPEAK_NG [JOBS]\n");
+        std::fprintf(stderr, "usage: voicegen ASSETS_DIR ESPEAK_NG [JOBS [WINNERS_DIR]]\n");
         return 2;
     }
     const fs::path root = argv[1];
@@ -88,35 +152,15 @@ int main(int argc, char** argv) {
             old.emplace(clip.folder,
                         kovali::assetgen::read_manifest(root / clip.folder / "manifest.json"));
 
-    // Record what changed, `jobs` clips at a time. The text goes as one argument, no shell.
-    std::deque<const VoiceClip*> todo;
+    // Record what changed.
+    std::vector<Take> takes;
     for (const VoiceClip& clip : clips)
         if (!still_good(root, clip, old[clip.folder]))
-            todo.push_back(&clip);
-    std::printf("voicegen: %zu of %zu clips to record\n", todo.size(), clips.size());
-    std::vector<Running> running;
-    bool failed = false;
-    while (!todo.empty() || !running.empty()) {
-        while (!todo.empty() && running.size() < jobs) {
-            const VoiceClip* clip = todo.front();
-            todo.pop_front();
-            fs::create_directories(root / clip->folder);
-            platform::ChildCommand command;
-            command.program = espeak;
-            command.arguments = {
-                "-v", "en-us", "-s", "175", "-w", (root / clip->file()).native(), clip->text};
-            auto process = platform::ChildProcess::spawn(command);
-            if (!process) {
-                std::fprintf(stderr, "voicegen: cannot start %s: %s\n", espeak.c_str(),
-                             process.error().message().c_str());
-                return 1;
-            }
-            running.push_back({clip, std::move(*process)});
-        }
-        failed = !finish(running.front()) || failed;
-        running.erase(running.begin());
-    }
-    if (failed)
+            takes.push_back({root / clip.file(), clip.text});
+    std::printf("voicegen: %zu of %zu clips to record\n", takes.size(), clips.size());
+    if (!record(espeak, jobs, takes))
+        return 1;
+    if (argc > 4 && !record_winners(espeak, jobs, argv[4]))
         return 1;
 
     std::map<std::string, std::map<std::string, ClipFacts>> manifests;

@@ -2,6 +2,7 @@
 // from a recorded WAV, and manifests the rules library accepts.
 #include "kovali/assetgen/voice_clips.hpp"
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -136,3 +137,89 @@ TEST(VoiceClips, TheManifestsWrittenAreTheOnesTheLibraryAccepts) {
 }
 
 }  // namespace
+
+TEST(VoiceClips, EveryWinnersNameHasItsOwnSpokenFileNamedForItsText) {
+    const std::vector<kovali::assetgen::WinnerClip> clips = kovali::assetgen::winner_clips();
+    ASSERT_EQ(clips.size(), 17u) << "the player and bots 2 to 17";
+    EXPECT_EQ(clips.front().text, gp::winner_text("Player"));
+    EXPECT_EQ(clips.back().text, gp::winner_text("Bot 17"));
+    std::set<std::string> files;
+    for (const kovali::assetgen::WinnerClip& clip : clips) {
+        EXPECT_TRUE(files.insert(clip.file).second) << clip.file;
+        EXPECT_EQ(clip.file, kovali::assetgen::winner_file(clip.text));
+        // The form a game fetches speech by: 36 hex digits and hyphens, then ".wav".
+        ASSERT_EQ(clip.file.size(), 40u) << clip.file;
+        EXPECT_TRUE(clip.file.ends_with(".wav"));
+        for (const char c : clip.file.substr(0, 36))
+            EXPECT_TRUE(std::isxdigit(static_cast<unsigned char>(c)) || c == '-') << clip.file;
+    }
+}
+
+// A PCM WAV of the given samples, channels and bits per sample.
+std::string pcm(std::uint32_t rate, const std::vector<std::int16_t>& samples,
+                std::uint16_t channels = 1, std::uint16_t bits = 16) {
+    std::string file = "RIFF";
+    put_u32(file, static_cast<std::uint32_t>(36 + 2 * samples.size()));
+    file += "WAVEfmt ";
+    put_u32(file, 16);
+    put_u16(file, 1);
+    put_u16(file, channels);
+    put_u32(file, rate);
+    put_u32(file, rate * channels * bits / 8);
+    put_u16(file, static_cast<std::uint16_t>(channels * bits / 8));
+    put_u16(file, bits);
+    file += "data";
+    put_u32(file, static_cast<std::uint32_t>(2 * samples.size()));
+    for (const std::int16_t s : samples)
+        put_u16(file, static_cast<std::uint16_t>(s));
+    return file;
+}
+
+std::uint32_t at_u32(const std::string& b, std::size_t at) {
+    std::uint32_t v = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+        v |= static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + i])) << (8 * i);
+    return v;
+}
+
+std::int16_t sample_at(const std::string& b, std::size_t i) {
+    return static_cast<std::int16_t>(static_cast<unsigned char>(b[44 + 2 * i]) |
+                                     static_cast<unsigned char>(b[45 + 2 * i]) << 8);
+}
+
+TEST(VoiceClips, SpeechIsResampledToTheFormAGameDownloads) {
+    // A ramp recorded at espeak-ng's 22,050 Hz: 2,205 samples, a tenth of a second.
+    std::vector<std::int16_t> ramp;
+    for (int i = 0; i < 2205; ++i)
+        ramp.push_back(static_cast<std::int16_t>(i * 10 - 11000));
+    const auto speech = kovali::assetgen::speech_wav(pcm(22050, ramp));
+    ASSERT_TRUE(speech) << speech.error();
+    ASSERT_EQ(speech->size(), 44u + 2 * 2400);
+    EXPECT_EQ(speech->substr(0, 4), "RIFF");
+    EXPECT_EQ(at_u32(*speech, 4), speech->size() - 8);
+    EXPECT_EQ(speech->substr(8, 8), "WAVEfmt ");
+    EXPECT_EQ(at_u32(*speech, 16), 16u);
+    EXPECT_EQ(at_u32(*speech, 20), 1u | 1u << 16) << "PCM, mono";
+    EXPECT_EQ(at_u32(*speech, 24), 24000u);
+    EXPECT_EQ(at_u32(*speech, 28), 48000u);
+    EXPECT_EQ(at_u32(*speech, 32), 2u | 16u << 16);
+    EXPECT_EQ(speech->substr(36, 4), "data");
+    EXPECT_EQ(at_u32(*speech, 40), 4800u);
+    EXPECT_EQ(sample_at(*speech, 0), -11000);
+    // Sample 1200 of the output lies at 1102.5 of the input: halfway between its neighbours.
+    EXPECT_EQ(sample_at(*speech, 1200), 11025 - 11000);
+    // At 24,000 Hz already, the samples stay as they are.
+    const auto same = kovali::assetgen::speech_wav(pcm(24000, ramp));
+    ASSERT_TRUE(same);
+    EXPECT_EQ(*same, pcm(24000, ramp));
+
+    struct Refused {
+        std::string name;
+        std::string bytes;
+    };
+    for (const Refused& c : std::vector<Refused>{{"stereo", pcm(22050, ramp, 2)},
+                                                 {"8-bit", pcm(22050, ramp, 1, 8)},
+                                                 {"no samples", pcm(22050, {})},
+                                                 {"not a WAV", "RIFX" + pcm(22050, ramp)}})
+        EXPECT_FALSE(kovali::assetgen::speech_wav(c.bytes)) << c.name;
+}

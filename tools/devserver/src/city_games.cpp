@@ -16,6 +16,8 @@ namespace gp = kovali_gameplay;
 using protocol::ArcadeActionKind;
 using protocol::RoundPhase;
 
+constexpr std::uint64_t kNoticeDelayMs = 1000;
+
 // The credits of a place: the winner most, every finisher something, the rest a little.
 std::int64_t reward_for(const Standing& standing) {
     if (!standing.finished)
@@ -116,6 +118,7 @@ void CityGames::announce(gp::Kind kind, std::uint64_t seed) {
     results_.clear();
     announcement_ = 0;
     announcement_text_.clear();
+    announcement_audio_url_.clear();
 }
 
 std::uint64_t CityGames::phase_length() const {
@@ -202,9 +205,13 @@ void CityGames::resolve(HomeLedger& wallet, GamesFrame& frame) {
     const bool won = !standings.empty() && standings.front().finished;
     announcement_ = won ? 1 : 2;
     announcement_text_.clear();
+    announcement_audio_url_.clear();
     if (won)
         announcement_text_ =
             gp::winner_text(display_name(standings.front().player_id, player_)).value_or("");
+    if (const auto spoken = options_.spoken_winners.find(announcement_text_);
+        won && spoken != options_.spoken_winners.end())
+        announcement_audio_url_ = "/public/audio/" + spoken->second;
 }
 
 GamesFrame CityGames::step(std::uint64_t dt_ms, gp::Vec3 reported,
@@ -221,22 +228,28 @@ GamesFrame CityGames::step(std::uint64_t dt_ms, gp::Vec3 reported,
             joined_ = true;
             start_game();
             enter(RoundPhase::Countdown, frame);
-            protocol::ArcadeFeedback notice;
-            notice.player_id = player_;
-            notice.accepted = true;
-            notice.joined = true;
-            notice.round_id = round_id_;
-            notice.code = "ENROLLED";
-            notice.message = fmt::format("You are enrolled in {}.", title());
-            notice.wallet_available = true;
-            notice.balance = wallet.balance();
-            notice.wallet_revision = wallet.wallet_revision();
-            frame.messages.emplace_back(std::move(notice));
+            notice_due_ = true;
         }
         dt_ms = 0;
     }
     frame.move_player = std::exchange(travel_, std::nullopt);
     phase_elapsed_ += dt_ms;
+    // The enrolment of that round is told once the game has had a second of updates: it takes
+    // feedback only for the player its updates name.
+    if (notice_due_ && phase_elapsed_ >= kNoticeDelayMs) {
+        notice_due_ = false;
+        protocol::ArcadeFeedback notice;
+        notice.player_id = player_;
+        notice.accepted = true;
+        notice.joined = joined_;
+        notice.round_id = round_id_;
+        notice.code = "ENROLLED";
+        notice.message = fmt::format("You are enrolled in {}.", title());
+        notice.wallet_available = true;
+        notice.balance = wallet.balance();
+        notice.wallet_revision = wallet.wallet_revision();
+        frame.messages.emplace_back(std::move(notice));
+    }
     if (phase_ == RoundPhase::Active && game_) {
         since_tick_ += dt_ms;
         while (since_tick_ >= GameRound::kTickMs && !game_->over()) {
@@ -334,6 +347,7 @@ protocol::RoundState CityGames::round_state() const {
     r.results = results_;
     r.announcement = announcement_;
     r.announcement_text = announcement_text_;
+    r.announcement_audio_url = announcement_audio_url_;
     return r;
 }
 

@@ -81,11 +81,13 @@ class CityGames {
     std::string round_id_;
     Venue venue_;
     bool joined_ = false;
-    bool forced_pending_;  // the --game round is still to start
+    bool forced_pending_;      // the --game round is still to start
+    bool notice_due_ = false;  // its enrolment is still to be told
     std::optional<GameRound> game_;
     std::vector<protocol::RoundResult> results_;
     std::uint32_t announcement_ = 0;  // 1 a winner, 2 none
     std::string announcement_text_;
+    std::string announcement_audio_url_;           // the spoken announcement, when there is one
     std::optional<kovali_gameplay::Vec3> travel_;  // asked for, not yet made
 };
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "street_wallet.hpp"
+
 namespace devserver {
 namespace {
 
@@ -59,7 +61,10 @@ bool GameSession::receive(std::span<const std::uint8_t> frame) {
             if (street_)
                 street_->input(player_id_, *input);
         } else if (auto* command = std::get_if<protocol::ClientCommand>(&*message->payload)) {
-            if (!street_ || !street_->command(player_id_, *command, wallet())) {
+            const std::uint64_t revision = homes_.wallet_revision();
+            if (street_ && street_->command(player_id_, *command, wallet())) {
+                show_street_wallet(revision);
+            } else {
                 travel(*command);
                 mission_command(*command);
             }
@@ -187,6 +192,15 @@ void GameSession::add_games(protocol::WorldUpdate& update, float step_seconds) {
             std::printf("GAMES_PHASE round=%s phase=%d game=%s\n", event->round_id.c_str(),
                         event->phase, frame.round ? frame.round->game_id.c_str() : "");
             std::fflush(stdout);
+        } else if (const auto* result = std::get_if<protocol::RoundResultEvent>(&*message.payload);
+                   result && result->result && result->result->economy_reward) {
+            // One line per reward sent, so a run can tell it was paid once.
+            const protocol::EconomyReward& reward = *result->result->economy_reward;
+            std::printf("GAMES_REWARD round=%s player=%u amount=%lld balance=%lld replayed=%s\n",
+                        result->result->round_id.c_str(), result->result->player_id,
+                        static_cast<long long>(reward.net_amount),
+                        static_cast<long long>(reward.balance), reward.replayed ? "true" : "false");
+            std::fflush(stdout);
         }
         outgoing_.push_back(message.encode_to_vec());
     }
@@ -221,8 +235,21 @@ Wallet GameSession::wallet() {
     return [this](std::uint32_t, std::int64_t delta) { return homes_.add_credits(delta); };
 }
 
+// The purse shows the street's wallet from the player's first stamped input on (the game stamps
+// its input once it has the world, and takes such feedback only once it knows its player), and
+// again after each fare, payout or fine.
+void GameSession::show_street_wallet(std::uint64_t revision_before) {
+    if (ack_ms_ == 0 || (street_wallet_shown_ && homes_.wallet_revision() == revision_before))
+        return;
+    street_wallet_shown_ = true;
+    outgoing_.push_back(
+        protocol::ServerMessage{wallet_notice(player_id_, homes_, games())}.encode_to_vec());
+}
+
 void GameSession::step_street(float step_seconds, protocol::WorldUpdate& update) {
+    const std::uint64_t revision = homes_.wallet_revision();
     street_->step(step_seconds, update.entities, wallet());
+    show_street_wallet(revision);
     if (const auto at = street_->position(player_id_)) {
         x_ = at->x;
         z_ = at->z;
@@ -249,7 +276,9 @@ protocol::WorldUpdate GameSession::next_update(float step_seconds, const WorldSc
     // Server ticks run at 60 per second of the session, whatever the snapshot period.
     tick_ += std::max<std::uint64_t>(1, static_cast<std::uint64_t>(std::lround(step_seconds * 60)));
     if (street_ && street_->holds(player_id_)) {
-        // In a car or a taxi: the street moves the player.
+        // In a car or a taxi: the street moves the player, and a scripted walk is over.
+        path_.clear();
+        walking_ = false;
     } else if (path_.empty()) {
         float speed = input_.run ? kRunSpeed : kWalkSpeed;
         x_ += input_.move_x * speed * step_seconds;

@@ -99,6 +99,7 @@ class GameSession {
     void mission_command(const protocol::ClientCommand& command);
     std::vector<protocol::EntityState> step_missions(float step_seconds);
     void step_street(float step_seconds, protocol::WorldUpdate& update);
+    void show_street_wallet(std::uint64_t revision_before);
     // The street's wallet: the home ledger's.
     Wallet wallet();
 
@@ -120,6 +121,7 @@ class GameSession {
     HomeLedger homes_;
     std::optional<Traffic> traffic_;
     std::optional<StreetWorld> street_;
+    bool street_wallet_shown_ = false;  // the purse has had the street's wallet once
     std::vector<GroundPath> path_;
     float path_speed_ = 0.0f;
     float path_wait_ = 0.0f;

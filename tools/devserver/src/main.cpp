@@ -2,6 +2,7 @@
 #include <CLI/CLI.hpp>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "devserver/server.hpp"
+#include "kovali/assetgen/voice_clips.hpp"
 #include "kovali/gameplay/kind.hpp"
 #include "kovali/gameplay/rules_voice.hpp"
 
@@ -93,6 +95,10 @@ int main(int argc, char** argv) {
     app.add_option(
         "--game-rules", game_rules,
         "The clients' spoken rules manifest: each countdown lasts the game's clip + 7 s");
+    std::string game_voices;
+    app.add_option("--game-voices", game_voices,
+                   "A folder of spoken winner announcements (voicegen's): a round's winner is "
+                   "announced with the one for its name");
     app.add_option("--mission", options.mission,
                    "As a test server, agree to start this mission away from its terminal");
     CLI11_PARSE(app, argc, argv);
@@ -104,6 +110,12 @@ int main(int argc, char** argv) {
             return 2;
         }
         game_options.rules = std::move(*manifest);
+    }
+    if (!game_voices.empty()) {
+        game_options.voices = game_voices;
+        for (const kovali::assetgen::WinnerClip& clip : kovali::assetgen::winner_clips())
+            if (std::filesystem::exists(*game_options.voices / clip.file))
+                game_options.spoken_winners.emplace(clip.text, clip.file);
     }
     if (game && !kovali_gameplay::Kind::from_id(*game)) {
         std::fprintf(stderr, "devserver: --game %s is no city game\n", game->c_str());

@@ -103,8 +103,15 @@ Answer audio_answer(Server::Impl& server, const std::string& name,
         return a;
     }
     std::string stem = name.substr(0, name.rfind('.'));
+    if (!plain_name(stem) || !name.ends_with(".wav")) {
+        return text(404, R"({"error":"not found"})");
+    }
+    // The content's own audio, else the city games' spoken winners.
     std::ifstream in(server.options.content / "audio" / name, std::ios::binary);
-    if (!plain_name(stem) || !name.ends_with(".wav") || !in) {
+    if (!in && server.options.games && server.options.games->voices) {
+        in.open(*server.options.games->voices / name, std::ios::binary);
+    }
+    if (!in) {
         return text(404, R"({"error":"not found"})");
     }
     std::ostringstream body;
@@ -419,6 +426,7 @@ asio::awaitable<void> accept_loop(Server::Impl& server) {
         if (ec) {
             co_return;
         }
+        server.observe([](Observations& seen) { ++seen.connections; });
         asio::co_spawn(server.io, serve_socket(server, std::move(socket)), asio::detached);
     }
 }

@@ -35,6 +35,17 @@ void say(const StreetCar& car, std::uint32_t driver) {
     std::fflush(stdout);
 }
 
+// One line each time a driven car has covered another kDrivenLineMetres since its driver got in.
+constexpr float kDrivenLineMetres = 5.0f;
+void say_driven(const StreetCar& car, float before) {
+    const auto metres = [](float d) { return static_cast<int>(d / kDrivenLineMetres); };
+    if (metres(car.distance) == metres(before))
+        return;
+    std::printf("CAR_DRIVEN id=%u driver=%u metres=%d\n", car.id, car.driver,
+                metres(car.distance) * static_cast<int>(kDrivenLineMetres));
+    std::fflush(stdout);
+}
+
 float approach(float value, float target, float step) {
     return value < target ? std::min(value + step, target) : std::max(value - step, target);
 }
@@ -110,6 +121,7 @@ void StreetCars::interact(Person& person) {
     chosen->driver = person.id;
     chosen->phase = "Entering";
     chosen->progress = 0.0f;
+    chosen->distance = 0.0f;
     say(*chosen, person.id);
     person.act("EnterCar", kEnterSeconds);
 }
@@ -134,6 +146,9 @@ void StreetCars::drive(StreetCar& car, const protocol::ClientInput& input, float
     car.yaw = std::remainder(car.yaw, 2.0f * std::numbers::pi_v<float>);
     car.x -= std::sin(car.yaw) * car.speed * dt;
     car.z -= std::cos(car.yaw) * car.speed * dt;
+    const float before = car.distance;
+    car.distance += std::abs(car.speed) * dt;
+    say_driven(car, before);
 }
 
 std::vector<std::uint32_t> StreetCars::step(float dt, std::vector<Person*>& people) {

@@ -38,6 +38,7 @@ struct StreetCar {
     float progress = 0.0f;         // of the entry or exit, 0..1
     float wheels = 0.0f;           // wheel angle, radians
     float stopped = 0.0f;          // seconds a hack still holds it
+    float distance = 0.0f;         // metres covered since its driver got in
 };
 
 // The two cars parked by the spawn of the demo city: a sedan and a delivery van.

@@ -214,6 +214,9 @@ void play_to_result(std::string_view game) {
     host.run(kStep);
     ASSERT_TRUE(host.games.joined()) << "the round a test asks for enrols the player";
     ASSERT_EQ(host.games.phase(), RoundPhase::Countdown);
+    EXPECT_TRUE(host.sent<protocol::ArcadeFeedback>().empty())
+        << "told only once the game has seen its player in the round";
+    host.run(1000);
     const auto notices = host.sent<protocol::ArcadeFeedback>();
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_TRUE(notices[0].request_id.empty()) << "sent unasked";
@@ -380,13 +383,25 @@ TEST(CityGamesSession, TheSessionCarriesTheGamesToTheClient) {
     EXPECT_EQ(walker, 1) << "a bot takes the walker's id, never both";
     EXPECT_EQ(first.entities.size(), 4u) << "the player and three bots";
 
-    // The unasked enrolment notice goes out before the next update.
+    // The unasked enrolment notice follows once the game has had its updates for a second
+    // (it takes feedback only for the player they name), before the next update.
+    const auto enrolment = [&] {
+        bool enrolled = false;
+        for (const auto& frame : session.take_outgoing()) {
+            const auto message = protocol::ServerMessage::decode(frame);
+            EXPECT_TRUE(message && message->payload);
+            if (!message || !message->payload)
+                continue;
+            if (const auto* f = std::get_if<protocol::ArcadeFeedback>(&*message->payload))
+                enrolled = f->joined && f->round_id == first.round_state->round_id;
+        }
+        return enrolled;
+    };
+    EXPECT_FALSE(enrolment());
     bool enrolled = false;
-    for (const auto& frame : session.take_outgoing()) {
-        const auto message = protocol::ServerMessage::decode(frame);
-        ASSERT_TRUE(message && message->payload);
-        if (const auto* f = std::get_if<protocol::ArcadeFeedback>(&*message->payload))
-            enrolled = f->joined && f->round_id == first.round_state->round_id;
+    for (int i = 0; i < 20 && !enrolled; ++i) {
+        session.next_update(0.05f);
+        enrolled = enrolment();
     }
     EXPECT_TRUE(enrolled);
 

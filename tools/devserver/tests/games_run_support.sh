@@ -8,3 +8,52 @@ export LOCALAPPDATA="$scratch/local"
 export SDL_AUDIODRIVER=dummy
 shots="${KOVALI_KEEP_SHOTS:-$scratch}"
 mkdir -p "$shots"
+
+# The helpers below follow the game started as $game, its window $window and the logs in
+# $scratch. A picture of the window, at eight bits in RGB whatever it holds, as the probes read.
+shot() { import -window root -depth 8 "png24:$shots/$1.png" || fail "no screenshot $1"; }
+server_line() { await_line "$game" "$1" "$2" "$scratch/devserver"; }
+game_line() { await_line "$game" "$1" "$2" "$scratch/stdout"; }
+count() { grep -c -- "$1" "$2"; }
+# Presses P until the game reports the games panel open once more than $1 times: a loaded
+# machine may lose a key in a slow frame. Sets frame_s, the seconds the game took to show it.
+frame_s=0.5
+open_panel() {
+    local start
+    for _ in 1 2 3 4 5 6; do
+        start="$(date +%s.%N)"
+        xdotool windowfocus --sync "$window" && xdotool key p
+        for _ in $(seq 1 300); do
+            if [ "$(count '^INPUT_STATE reason=Games panel open' "$scratch/stdout")" -gt "$1" ]; then
+                frame_s="$(python3 -c "print(min(max($(date +%s.%N) - $start, 0.4), 3.0))")"
+                return 0
+            fi
+            sleep 0.1
+        done
+    done
+    return 1
+}
+# Whether the game last reported the games panel open.
+panel_open() {
+    grep '^INPUT_STATE reason=' "$scratch/stdout" | tail -n 1 | grep -q '^INPUT_STATE reason=Games panel open'
+}
+# Presses J until the devserver has enrolled the player.
+join_round() {
+    for _ in 1 2 3 4 5; do
+        xdotool windowfocus --sync "$window" && xdotool key j
+        server_line 300 '^GAMES_REPLY request=games-.* accepted=true code=ENROLLED' && return 0
+    done
+    fail "the join was not accepted: $(grep GAMES_REPLY "$scratch/devserver")"
+    return 1
+}
+# Takes the picture $1 until the run's own probe `looks_right $1` passes on it, for up to $2
+# tries two seconds apart: the game may draw a frame only every few seconds on a loaded machine.
+shoot_until() {
+    local verdict=""
+    for _ in $(seq 1 "$2"); do
+        shot "$1"
+        verdict="$(looks_right "$1")" && return 0
+        sleep 2
+    done
+    fail "$1: $verdict"
+}

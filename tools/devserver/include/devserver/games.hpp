@@ -2,6 +2,8 @@
 // How the devserver's city games run: the round schedule, the kind tests ask for, its seed.
 
 #include <cstdint>
+#include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -19,8 +21,9 @@ struct GamesSchedule {
     std::uint64_t results_ms = 10000;
     std::uint64_t reset_ms = 2000;
 
-    // The short schedule of the test runs.
-    static GamesSchedule fast() { return {3000, 4000, 15000, 8000, 1000, 6000, 1500}; }
+    // The short schedule of the test runs; joining stays open long enough for a game that draws
+    // a frame every few seconds to show its panel and send the join.
+    static GamesSchedule fast() { return {3000, 4000, 40000, 8000, 1000, 6000, 1500}; }
 };
 
 struct GamesOptions {
@@ -35,6 +38,10 @@ struct GamesOptions {
     // The spoken rules the clients play: the countdown then lasts each game's clip and 7 s more.
     std::optional<kovali_gameplay::RulesManifest> rules;
     GamesSchedule schedule;
+    // The server's spoken winner announcements: the folder served under "/public/audio/", and
+    // the file there that says each announcement text.
+    std::optional<std::filesystem::path> voices;
+    std::map<std::string, std::string> spoken_winners;
 };
 
 }  // namespace devserver

@@ -73,6 +73,7 @@ struct Observations {
     std::vector<std::string> pongs;                    // payloads of pongs received
     std::vector<std::vector<std::uint8_t>> ws_frames;  // binary frames received
     std::size_t requests = 0;                          // HTTP requests answered or stalled
+    std::size_t connections = 0;                       // TCP connections accepted
     std::size_t document_hits = 0;                     // "/api/mvp/..." requests
     std::vector<std::string> login_bodies;             // bodies of "/api/auth/test" requests
     std::vector<std::string> ws_targets;               // request targets of "/ws" upgrades

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The devserver's street played by a real game on a display, one scenario per run:
 #   air    the unattended air-taxi run calls the taxi and boards it for the Airfield pad; the
-#          game says it is aboard and the devserver lands the ride at that pad;
+#          game says it is aboard, the devserver lands the ride at that pad and the purse
+#          shows the balance the fare came off;
 #   car    V at the sedan's driver door gets in, W drives it more than 10 m, Space stops it and
 #          V gets out, with the player's EnterCar and ExitCar states shown;
 #   fight  Q punches the sparring partner standing in front, and its health falls;
@@ -46,18 +47,6 @@ PY
 }
 server_line() { await_line "$game" "$1" "$2" "$scratch/devserver"; }
 game_line() { await_line "$game" "$1" "$2" "$scratch/stdout"; }
-# The devserver's INPUT lines (with --log-input): one each time the movement part of the input
-# changes.
-inputs() { grep -c '^INPUT ' "$scratch/devserver"; }
-# Waits up to $1 tenths of a second for more than $2 INPUT lines.
-await_inputs() {
-    for _ in $(seq 1 "$1"); do
-        [ "$(inputs)" -gt "$2" ] && return 0
-        kill -0 "$game" 2>/dev/null || return 1
-        sleep 0.1
-    done
-    return 1
-}
 # The share of the pixels in the box x0 y0 x1 y1 of picture $1 that are dark (every channel
 # below 80), as the game's panels are.
 dark_share() {
@@ -75,8 +64,27 @@ for row in rows[y0:y1]:
 print(f"{dark / total:.4f}")
 PY
 }
+# The number of gold pixels (as the purse's figure is) in the box x0 y0 x1 y1 of picture $1.
+gold_pixels() {
+    python3 - "$helpers" "$scratch/$scenario-$1.png" "$2" "$3" "$4" "$5" <<'PY'
+import sys
+sys.path.insert(0, sys.argv[1])
+from png_pixels import read_rgb
+_, rows = read_rgb(sys.argv[2])
+x0, y0, x1, y1 = (int(v) for v in sys.argv[3:7])
+gold = 0
+for row in rows[y0:y1]:
+    for i in range(3 * x0, 3 * x1, 3):
+        r, g, b = row[i : i + 3]
+        gold += r > 180 and g > 140 and b < 110
+print(gold)
+PY
+}
+# The game at low render quality draws its frames sooner on a software renderer: a held key
+# reaches the devserver only for 250 ms after each frame the game draws.
 start_game() {
-    "$kovali" --internal-game-process --server "$origin" --login-dir "$scratch/logins" "$@" \
+    "$kovali" --internal-game-process --server "$origin" --login-dir "$scratch/logins" \
+        --render-quality low "$@" \
         >"$scratch/stdout" 2>"$scratch/stderr" &
     game=$!
     background_pids+=("$game")
@@ -133,14 +141,17 @@ air)
     grep -q '^AIR_FARE player=1 pad=4 charged=1$' "$scratch/devserver" ||
         fail "the fare was not charged once: $(grep AIR_FARE "$scratch/devserver")"
     [ "$(grep -c '^AIR_FARE' "$scratch/devserver")" -eq 1 ] || fail "charged more than once"
+    # The purse at the top left shows the balance the fare came off: a figure of several digits,
+    # where an unknown wallet shows a short "---".
+    gold="$(gold_pixels landed 250 84 312 110)"
+    [ "$gold" -gt 150 ] || fail "the purse shows no balance ($gold gold pixels)"
     read -r changed _ <<<"$(probe landed aboard)"
     python3 -c "import sys; sys.exit(0 if $changed > 0.2 else 1)" ||
         fail "the view did not move with the flight ($changed of the pixels changed)"
     ;;
 car)
     # The sedan's driver door is at (5.2, -2.3); the walk puts the player there.
-    start_devserver "$devserver" --content "$demo_city" --port 0 --hour 14 --cars \
-        --log-input --walk 5.2 -2.3
+    start_devserver "$devserver" --content "$demo_city" --port 0 --hour 14 --cars --walk 5.2 -2.3
     start_game
     focus_game
     shot beside
@@ -149,19 +160,20 @@ car)
     sleep 1
     shot entering
     server_line 600 '^CAR id=3100000 driver=1 phase=Driving' || fail "the entry never finished"
-    # W held: its input reaching the devserver starts the three seconds of driving.
-    before="$(inputs)"
+    # W held until the car has gone 10 m, the picture taken while it still drives.
     xdotool keydown w
-    await_inputs 600 "$before" || fail "W never reached the devserver"
-    sleep 3
+    server_line 1200 '^CAR_DRIVEN id=3100000 driver=1 metres=10$' || fail "W did not drive 10 m"
     shot driving
     xdotool keyup w
-    before="$(inputs)"
+    # Space held brakes; V is tapped as a player would until the stopped car lets them out.
     xdotool keydown space
-    await_inputs 600 "$before" || fail "the brake never reached the devserver"
-    sleep 3
+    left=false
+    for _ in $(seq 1 60); do
+        hold_until v '^CAR id=3100000 driver=1 phase=Exiting' 10 && { left=true; break; }
+        sleep 1
+    done
     xdotool keyup space
-    hold_until v '^CAR id=3100000 driver=1 phase=Exiting' 600 || fail "V did not leave the car"
+    $left || fail "V did not leave the car"
     game_line 600 '^ANIMATION_STATE player=1 state=ExitCar ' || fail "no ExitCar state"
     server_line 600 '^CAR id=3100000 driver=1 phase=Parked' || fail "the exit never finished"
     sleep 1
@@ -208,7 +220,9 @@ hack)
     focus_game
     shot aiming
     # The link shows while X is held and the hack runs: a picture each second until the
-    # devserver completes it; the greenest one is the picture of the link.
+    # devserver completes it; the greenest one is the picture of the link. The hack starts over
+    # whenever X is not held, so it needs the game to draw more than four frames a second for
+    # its 1.4 s: a held key reaches the devserver only for 250 ms after each frame.
     xdotool keydown x
     for step in $(seq 1 60); do
         sleep 1

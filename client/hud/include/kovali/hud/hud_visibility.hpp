@@ -18,11 +18,10 @@
 #include "kovali/companion/npc.hpp"
 #include "kovali/hud/city_navigation.hpp"
 #include "kovali/hud/hud_state.hpp"
+#include "kovali/hud/preference_file.hpp"
 #include "kovali/radio/radio.hpp"
 
 namespace kovali::hud_visibility {
-
-inline constexpr std::size_t file_limit = 1024;
 
 // Resource.
 struct Preference {
@@ -32,11 +31,6 @@ struct Preference {
     // Flips `shown` and saves it; a failed save is logged and the new value kept.
     void toggle();
 };
-
-// The file's content for `shown`: {"schema_version":1,"shown":...}, compact.
-std::string file_text(bool shown);
-// The `shown` a file's text holds, or none when it holds no boolean "shown".
-std::optional<bool> parse_shown(std::string_view text);
 
 // Start-up system: the path beside the radio's preference file, then the saved choice.
 void setup(std::optional<engine::ecs::Res<RadioConnection>> radio,

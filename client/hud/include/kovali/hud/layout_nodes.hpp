@@ -18,7 +18,12 @@ engine::ui::Node row(float column_gap, float row_gap = 0.0F);
 // An absolutely placed node over the whole screen.
 engine::ui::Node fill_screen();
 
-// The dimmed backdrop of a modal panel: the whole screen, its card centred on it.
+// The band along the bottom of the window that the movement-pause hint holds while a panel is
+// open (its line of 15 px text 18 px above the edge, with room to spare).
+inline constexpr float hint_band = 44.0F;
+
+// The dimmed backdrop of a modal panel: the whole screen, its card centred on the screen above
+// the hint's band, so that the hint drawn over it never covers the card's last lines.
 engine::ui::Node backdrop();
 
 // A modal panel's card: a scrolling column, `width` wide within the given shares of the screen.

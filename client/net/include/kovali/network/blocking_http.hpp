@@ -2,7 +2,9 @@
 // HTTP(S) for one background thread that may wait: each call runs a request to its end on a
 // private event loop. One total deadline per request (connect, TLS, request and body), redirects
 // never followed, peers verified against the built-in roots plus an optional PEM file of extra
-// anchors. Callers never see Asio or Beast.
+// anchors. A connection whose response was read to its end is kept for the next request to the
+// same origin, so a series of ranges costs one connection and one TLS handshake. The client and
+// its copies share that connection: use them from one thread. Callers never see Asio or Beast.
 
 #include <chrono>
 #include <cstddef>
@@ -46,8 +48,8 @@ class BlockingHttp {
     struct Impl;
 
   private:
-    explicit BlockingHttp(std::shared_ptr<const Impl> impl) : impl_(std::move(impl)) {}
-    std::shared_ptr<const Impl> impl_;
+    explicit BlockingHttp(std::shared_ptr<Impl> impl) : impl_(std::move(impl)) {}
+    std::shared_ptr<Impl> impl_;
 };
 
 }  // namespace kovali::network

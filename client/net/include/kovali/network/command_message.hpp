@@ -16,7 +16,4 @@ namespace kovali::network {
 std::expected<std::optional<protocol::ClientMessage>, std::string> client_message(
     const Command& command);
 
-// A travel destination: 1 to 96 ASCII letters, digits, "-" and "_".
-bool valid_destination(const std::string& destination);
-
 }  // namespace kovali::network

@@ -74,6 +74,11 @@ struct RenderStats {
     friend bool operator==(const RenderStats&, const RenderStats&) = default;
 };
 
+// Lays the UI nodes out for the window, draws them over its clear colour without any camera and
+// shows the picture at once: a first picture for an app whose first full frame takes long to
+// prepare. Does nothing without a window.
+void present_interface(ecs::World& world);
+
 class RenderPlugin : public app::Plugin {
   public:
     void build(app::App& app) override;

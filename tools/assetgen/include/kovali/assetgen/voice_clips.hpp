@@ -38,6 +38,20 @@ struct ClipFacts {
 // The facts of a PCM WAV file's bytes; an error text when they are no PCM WAV.
 std::expected<ClipFacts, std::string> wav_facts(std::string_view bytes, std::string text);
 
+// The spoken winner announcements the devserver offers, one for each name its rounds give a
+// winner ("Player", and "Bot 2" to "Bot 17"): the announcement's text, and a file name of 36 hex
+// digits and hyphens + ".wav" taken from that text.
+struct WinnerClip {
+    std::string text;
+    std::string file;
+};
+std::vector<WinnerClip> winner_clips();
+std::string winner_file(std::string_view text);
+
+// A mono 16-bit PCM WAV at any rate, as a speech download must be: 24,000 Hz mono 16-bit with
+// the 44-byte header, resampled linearly. An error text when `bytes` are no such WAV.
+std::expected<std::string, std::string> speech_wav(std::string_view bytes);
+
 // The clips of a manifest file by key, as far as it reads; empty when it is missing or broken.
 std::map<std::string, ClipFacts> read_manifest(const std::filesystem::path& file);
 

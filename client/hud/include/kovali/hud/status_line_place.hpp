@@ -1,0 +1,24 @@
+#pragma once
+// Where the developer status line sits: 292 px from the top of the window, or lower while the
+// place card reaches further down, so that the two never cover each other.
+
+#include <optional>
+
+#include <engine/ecs/query.hpp>
+#include <engine/ui/node.hpp>
+
+#include "kovali/app/setup.hpp"
+#include "kovali/hud/hud_markers.hpp"
+
+namespace kovali::game_hud {
+
+// The status line's top edge in logical pixels below a place card whose bottom edge lies at
+// `card_bottom` (none while the card is not drawn).
+float status_line_top(std::optional<float> card_bottom);
+
+// Per-frame system: moves the node marked `Hud` to `status_line_top` of the place card's last
+// layout.
+void place_status_line(engine::ecs::Query<const engine::ui::ComputedNode&, const Part&> parts,
+                       engine::ecs::Query<engine::ui::Node&, engine::ecs::With<Hud>> status);
+
+}  // namespace kovali::game_hud

@@ -1,0 +1,33 @@
+#include "kovali/hud/status_line_place.hpp"
+
+#include <algorithm>
+
+namespace kovali::game_hud {
+
+namespace {
+
+constexpr float usual_top = 292.0F;
+// Between the card's bottom edge and the status line.
+constexpr float gap = 6.0F;
+
+}  // namespace
+
+float status_line_top(std::optional<float> card_bottom) {
+    return card_bottom ? std::max(usual_top, *card_bottom + gap) : usual_top;
+}
+
+void place_status_line(engine::ecs::Query<const engine::ui::ComputedNode&, const Part&> parts,
+                       engine::ecs::Query<engine::ui::Node&, engine::ecs::With<Hud>> status) {
+    std::optional<float> card_bottom;
+    for (auto [computed, part] : parts) {
+        if (part == Part::PlaceCard && computed.visible && computed.size.y > 0.0F)
+            card_bottom = (computed.position.y + computed.size.y) / computed.scale;
+    }
+    const engine::ui::Val top = engine::ui::Val::Px(status_line_top(card_bottom));
+    for (auto node : status) {
+        if (node.read().top != top)
+            node->top = top;
+    }
+}
+
+}  // namespace kovali::game_hud

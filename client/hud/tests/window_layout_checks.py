@@ -1,0 +1,149 @@
+"""Pixel checks of X server pictures of the game's window (at the screen's top-left corner):
+what lies over what where the HUD's regions meet.
+
+Usage: window_layout_checks.py CHECK PICTURE; CHECK is one of the names in CHECKS. Prints what
+it measured and exits 0 when the check holds, 1 when it does not and 2 when the region it needs
+is not on the picture (yet).
+"""
+import subprocess
+import sys
+
+
+def read(path):
+    """The picture as (width, height, bytes of RGB rows), through ImageMagick."""
+    size = subprocess.run(["identify", "-format", "%w %h", path], check=True,
+                          capture_output=True, text=True).stdout.split()
+    raw = subprocess.run(["convert", path, "-depth", "8", "rgb:-"], check=True,
+                         capture_output=True).stdout
+    return int(size[0]), int(size[1]), raw
+
+
+def at(picture, x, y):
+    width, _, raw = picture
+    i = (y * width + x) * 3
+    return raw[i], raw[i + 1], raw[i + 2]
+
+
+def cyan(p):
+    """The HUD's cyan (0.24, 0.94, 1.0): the place card's left edge and the key caps."""
+    return p[0] < 110 and p[1] > 190 and p[2] > 215
+
+
+def dark(p):
+    return max(p) < 60
+
+
+def card_edge(p):
+    """The homes card's border colour, sRGB (0.16, 0.48, 0.48)."""
+    return abs(p[0] - 41) < 14 and abs(p[1] - 122) < 16 and abs(p[2] - 122) < 16
+
+
+def status_line(picture):
+    """The status line's place card edge and the status line's top: the lowest row of the
+    card's cyan left edge at x 19, and the first row from 250 down whose band right of the card
+    (x 150..450) is the status line's dark background. None when either is missing."""
+    card_bottom = None
+    for y in range(206, 460):
+        if cyan(at(picture, 19, y)):
+            card_bottom = y
+    top = None
+    for y in range(250, 460):
+        row = [at(picture, x, y) for x in range(150, 450, 3)]
+        if sum(dark(p) for p in row) > 0.95 * len(row):
+            top = y
+            break
+    return card_bottom, top
+
+
+def status_below_card(path):
+    card_bottom, top = status_line(read(path))
+    print(f"status line: place card down to {card_bottom}, status line from {top}")
+    if card_bottom is None or top is None:
+        return 2
+    return 0 if top > card_bottom else 1
+
+
+def help_over_widget(path):
+    # Where the help page's bottom-right corner covers the companion widget's portrait: the
+    # page's dark violet, not the portrait's picture.
+    picture = read(path)
+    title = [at(picture, x, 62) for x in range(62, 300, 2)]
+    if sum(min(p) > 200 for p in title) < 5:
+        print("help page: no title")
+        return 2
+    box = [at(picture, x, y) for x in range(1165, 1230, 2) for y in range(652, 668)]
+    page = sum(max(p) < 50 and p[2] >= p[0] for p in box) / len(box)
+    print(f"help page over the portrait: page colour share {page:.3f}")
+    return 0 if page > 0.9 else 1
+
+
+def homes_card_clear_of_hint(path):
+    # The homes card's bottom border stays above the movement-pause hint's band (its amber line
+    # 18 px above the window's bottom edge).
+    picture = read(path)
+    _, height, _ = picture
+    edges = [y for y in range(height // 2, height) if card_edge(at(picture, 640, y))]
+    hint = [at(picture, x, y) for x in range(22, 200) for y in range(height - 38, height - 18)]
+    amber = sum(p[0] > 200 and 150 < p[1] < 230 and p[2] < 150 for p in hint)
+    print(f"homes: card border rows {edges[-3:] if edges else []}, amber hint pixels {amber}, "
+          f"hint band from {height - 44}")
+    if not edges or amber < 20:
+        return 2
+    return 0 if edges[-1] < height - 44 else 1
+
+
+def blobs(picture, box, test):
+    """Bounding boxes and pixel counts of 4-connected regions of pixels passing `test`."""
+    left, top, right, bottom = box
+    seen = set()
+    found = []
+    for y in range(top, bottom):
+        for x in range(left, right):
+            if (x, y) in seen or not test(at(picture, x, y)):
+                continue
+            stack, count = [(x, y)], 0
+            seen.add((x, y))
+            x0 = x1 = x
+            y0 = y1 = y
+            while stack:
+                cx, cy = stack.pop()
+                count += 1
+                x0, x1, y0, y1 = min(x0, cx), max(x1, cx), min(y0, cy), max(y1, cy)
+                for nx, ny in ((cx + 1, cy), (cx - 1, cy), (cx, cy + 1), (cx, cy - 1)):
+                    if (left <= nx < right and top <= ny < bottom and (nx, ny) not in seen
+                            and test(at(picture, nx, ny))):
+                        seen.add((nx, ny))
+                        stack.append((nx, ny))
+            found.append(((x0, y0, x1 + 1, y1 + 1), count))
+    return found
+
+
+def prompt_keys_whole(path):
+    # In the 960 x 600 window every key cap of the prompt row (a filled cyan box) still shows
+    # its key name in ink.
+    picture = read(path)
+    outside = [at(picture, x, y) for x in range(980, 1270, 8) for y in range(100, 780, 8)]
+    if sum(max(p) < 6 for p in outside) < 0.95 * len(outside):
+        print("prompt caps: the window is not 960 x 600 yet")
+        return 2
+    caps = []
+    for (x0, y0, x1, y1), count in blobs(picture, (400, 380, 830, 560), cyan):
+        area = (x1 - x0) * (y1 - y0)
+        if area >= 120 and y1 - y0 >= 12 and count > 0.45 * area:
+            ink = sum(max(at(picture, x, y)) < 110 for x in range(x0, x1) for y in range(y0, y1))
+            caps.append(((x0, y0, x1, y1), ink))
+    print(f"prompt caps: {caps}")
+    if not caps:
+        return 2
+    return 0 if all(ink >= 6 for _, ink in caps) else 1
+
+
+CHECKS = {
+    "status": status_below_card,
+    "help": help_over_widget,
+    "homes": homes_card_clear_of_hint,
+    "prompts": prompt_keys_whole,
+}
+
+if __name__ == "__main__":
+    sys.exit(CHECKS[sys.argv[1]](sys.argv[2]))
