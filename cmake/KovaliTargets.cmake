@@ -70,7 +70,7 @@ endfunction()
 # kovali_script_test(name LABEL module COMMAND ... [GUI [SERIAL]]): a test that runs a program
 # or script. With GUI it also carries the label gui and runs on a display of its own. SERIAL is
 # for a run that must draw a number of frames within a fixed time on the software rasteriser: it
-# runs alone, its rasteriser free to use every core.
+# runs beside others with KOVALI_RUN_THREADS rasteriser threads, counted as its processors.
 function(kovali_script_test name)
     if(KOVALI_PURE_ONLY)
         return()
