@@ -271,4 +271,23 @@ TEST_F(GamesOnScreen, TheOpenPanelCoversTheShowsJoinCard) {
     EXPECT_GT(card.stack_index, join_card.stack_index);
 }
 
+TEST_F(GamesOnScreen, TheOpenPanelsCloseControlIsDrawnOverTheCreditsCard) {
+    const render::Image shot = panel_over_show_and_credits();
+    ASSERT_EQ(shot.width, 1280U);
+    const ui::ComputedNode toast = node_of<arcade::RewardToast>();
+    const ui::ComputedNode close = button(arcade::control::close);
+    ASSERT_TRUE(toast.visible);
+    // At 1280 x 800 the credits card reaches over the close control's corner of the card.
+    ASSERT_GT(close.position.x + close.size.x, toast.position.x);
+    ASSERT_LT(close.position.y, toast.position.y + toast.size.y);
+    EXPECT_GT(close.stack_index, toast.stack_index);
+    // In its padding the button's own fill (0.065, 0.15, 0.23), not the credits card's
+    // (0.025, 0.045, 0.085).
+    const Rgb fill =
+        at(shot, close.position.x + close.size.x - 4.0F, close.position.y + close.size.y / 2);
+    EXPECT_NEAR(fill.r, 17, 8) << fill;
+    EXPECT_NEAR(fill.g, 38, 8) << fill;
+    EXPECT_NEAR(fill.b, 59, 8) << fill;
+}
+
 }  // namespace
