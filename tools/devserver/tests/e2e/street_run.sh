@@ -112,6 +112,17 @@ PY
 }
 # Whether the number $1 is above $2.
 above() { python3 -c "import sys; sys.exit(0 if $1 > $2 else 1)"; }
+# Takes picture $1 every $2 seconds, 120 times at most, until the command that follows passes.
+picture_until() {
+    local name="$1" pause="$2"
+    shift 2
+    for _ in $(seq 1 120); do
+        sleep "$pause"
+        shot "$name"
+        "$@" && return 0
+    done
+    return 1
+}
 # The game at low render quality draws its frames sooner on a software renderer: a held key
 # reaches the devserver only for 250 ms after each frame the game draws.
 start_game() {
@@ -261,16 +272,13 @@ downed)
     game_line 900 '^ANIMATION_STATE player=1 state=Down ' || fail "the game never showed Down"
     # Downed, the health panel shows 0 beside an empty bar and a red heart, and the edges of the
     # screen glow red: a picture each second until it does.
-    shown=false
-    for step in $(seq 1 60); do
-        sleep 1
-        shot down
+    health_out() {
         above "$(colour_share down 228 32 254 56 red)" 0.3 &&
             ! above "$(colour_share down 262 37 436 50 green)" 0.02 &&
             ! above "$(colour_share down 262 37 436 50 red)" 0.02 &&
-            above "$(colour_share down 0 250 12 550 red)" 0.5 && { shown=true; break; }
-    done
-    $shown || fail "the game never showed the player's health run out"
+            above "$(colour_share down 0 250 12 550 red)" 0.5
+    }
+    picture_until down 1 health_out || fail "the game never showed the player's health run out"
     server_line 900 '^STREET_UP id=1 health=100$' || fail "the player never got up"
     # Up again: the game leaves the Down state, and the bar and the heart are green and full.
     up=false
@@ -280,15 +288,12 @@ downed)
         sleep 0.1
     done
     $up || fail "the game never left the Down state"
-    shown=false
-    for step in $(seq 1 60); do
-        sleep 1
-        shot up
+    health_back() {
         above "$(colour_share up 228 32 254 56 green)" 0.2 &&
             above "$(colour_share up 262 37 436 50 green)" 0.9 &&
-            ! above "$(colour_share up 0 250 12 550 red)" 0.1 && { shown=true; break; }
-    done
-    $shown || fail "the game never showed the player's health back"
+            ! above "$(colour_share up 0 250 12 550 red)" 0.1
+    }
+    picture_until up 1 health_back || fail "the game never showed the player's health back"
     ;;
 police)
     # The player stands inside the walker's loop, 1.2 m from where it passes on its way along +x,
@@ -304,34 +309,23 @@ police)
     grep -q '^STREET_HIT by=1 on=2 ' "$scratch/devserver" || fail "the walker was never hit"
     # The chase: lit stars in red and blue and the police label beside them in pink ("OFFICER
     # COMING", then the arrest's).
-    shown=false
-    for step in $(seq 1 60); do
-        sleep 1
-        shot coming
+    chase_shown() {
         above "$(colour_share coming 228 62 328 78 bright)" 0.1 &&
-            above "$(colour_share coming 330 62 430 78 bright)" 0.05 && { shown=true; break; }
-    done
-    $shown || fail "the game never showed the officer coming"
+            above "$(colour_share coming 330 62 430 78 bright)" 0.05
+    }
+    picture_until coming 1 chase_shown || fail "the game never showed the officer coming"
     server_line 900 '^STREET_ARREST for=1$' || fail "the officer never reached the player"
     # The arrest bar under the stars fills while the officer holds the player: the devserver
     # completes the arrest in 4 s, which the game may show a few seconds later.
-    shown=false
-    for step in $(seq 1 60); do
-        shot arrest
-        above "$(colour_share arrest 232 84 480 92 bright)" 0.04 && { shown=true; break; }
-        sleep 0.5
-    done
-    $shown || fail "the game never showed the arrest bar"
+    bar_shown() { above "$(colour_share arrest 232 84 480 92 bright)" 0.04; }
+    picture_until arrest 0.5 bar_shown || fail "the game never showed the arrest bar"
     server_line 900 '^STREET_CAUGHT player=1$' || fail "the arrest never completed"
     # Caught: the heat is gone (no lit star) and the panel says hacking is locked, in gold.
-    shown=false
-    for step in $(seq 1 60); do
-        sleep 1
-        shot caught
+    locked_shown() {
         ! above "$(colour_share caught 228 62 328 78 bright)" 0.02 &&
-            [ "$(gold_pixels caught 330 62 470 78)" -gt 40 ] && { shown=true; break; }
-    done
-    $shown || fail "the game never showed the arrest's end"
+            [ "$(gold_pixels caught 330 62 470 78)" -gt 40 ]
+    }
+    picture_until caught 1 locked_shown || fail "the game never showed the arrest's end"
     ;;
 hack)
     start_devserver "$devserver" --content "$demo_city" --port 0 --hour 14 --drones \
