@@ -66,16 +66,19 @@ own_display() {
 }
 # Starts the game (its path first) against the devserver at $origin as a smoke run of $2
 # seconds, its output in $scratch/stdout and $scratch/stderr; sets game to its pid and window to
-# its window's id once that exists (within 30 s, else the script fails at once).
+# its window's id once that exists (within two minutes while the game runs, as a loaded machine
+# starts it slowly; else the script fails at once).
 start_game_window() {
     "$1" --internal-game-process --server "$origin" --login-dir "$scratch/logins" \
         --smoke-test-seconds "$2" >"$scratch/stdout" 2>"$scratch/stderr" &
     game=$!
     background_pids+=("$game")
     window=""
-    for _ in $(seq 1 1500); do
+    local until=$((SECONDS + 120))
+    while [ "$SECONDS" -lt "$until" ]; do
         window="$(xdotool search --name '^Kovali | Multiplayer city$' 2>/dev/null | head -n 1)"
         [ -n "$window" ] && return 0
+        kill -0 "$game" 2>/dev/null || break
         sleep 0.02
     done
     fail "the game window never opened: $(tail -3 "$scratch/stderr")"

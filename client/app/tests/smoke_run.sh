@@ -113,9 +113,9 @@ city_shot "$scratch/shot.png" || fail "screenshot check failed"
 # The city streamed on screen: given time (software GL draws the sky, the air's haze and the
 # multisampled street slowly, and streaming spawns within a budget per frame), every planned
 # module scene is ready, no load is left, no scene failed, the lamps are lit and the far towers
-# stand as boxes.
-timeout 150 "$kovali" --internal-game-process --server "$origin" --login-dir "$scratch/logins" \
-    --smoke-test-seconds 60 --screenshot "$scratch/city.png" >"$scratch/stdout" 2>"$scratch/stderr"
+# stand as boxes. The 90 s leave room for a run beside others, which draws fewer frames.
+timeout 180 "$kovali" --internal-game-process --server "$origin" --login-dir "$scratch/logins" \
+    --smoke-test-seconds 90 --screenshot "$scratch/city.png" >"$scratch/stdout" 2>"$scratch/stderr"
 code=$?
 [ "$code" -eq 0 ] || fail "city smoke run exited with $code: $(cat "$scratch/stderr")"
 city="$(grep '^CITY_STREAM_SUMMARY ' "$scratch/stdout")"

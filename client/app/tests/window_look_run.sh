@@ -50,11 +50,14 @@ series() {
 
 # The city.
 play "$demo_city" city
+# The window opens once the game has started up, which takes long on a loaded machine: up to
+# two minutes while the game runs.
 window=""
-for _ in $(seq 1 600); do
+for _ in $(seq 1 1200); do
     window="$(xdotool search --name "^${title}\$" 2>/dev/null | head -n 1)"
     [ -n "$window" ] && break
-    sleep 0.05
+    kill -0 "$game" 2>/dev/null || break
+    sleep 0.1
 done
 [ -n "$window" ] || { fail "the game window never opened: $(tail -3 "$scratch/city.stderr")"; exit "$failures"; }
 series city

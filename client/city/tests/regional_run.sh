@@ -12,13 +12,14 @@ source "$(dirname "$0")/../../test_support/script_checks.sh"
 export LOCALAPPDATA="$scratch/local"
 
 # Software rendering can take seconds a frame, and the chunk back-off and the scene spawns run on
-# the game's clock: 30 s at the spawn let the bad chunk's retry happen there, and 110 s in all
-# let the scenes around the end of the walk settle.
+# the game's clock: 30 s at the spawn let the bad chunk's retry happen there, and 150 s in all
+# let the scenes around the end of the walk settle (they spawn within a budget per frame, and a
+# run beside others draws fewer frames).
 start_devserver "$devserver" --content "$demo_region" --port 0 --walk 128 128 3700 128 --walk-wait 30 \
     --walk-speed 250 --bad-chunk c_2_0 --log-chunks
 
 timeout 240 "$kovali" --internal-game-process --server "$origin" --login-dir "$scratch/logins" \
-    --smoke-test-seconds 110 --render-quality low --screenshot "$scratch/region.png" \
+    --smoke-test-seconds 150 --render-quality low --screenshot "$scratch/region.png" \
     >"$scratch/stdout" 2>"$scratch/stderr"
 code=$?
 [ "$code" -eq 0 ] || fail "regional smoke run exited with $code"

@@ -1,7 +1,8 @@
 // The city games screens in a real window: the open panel of a live code game with its code pad,
-// whose erase key draws a symbol from the fallback face, and the guidance card whose arrow turns
-// a quarter to the right when the venue lies there. The screenshots are left in the working
-// folder as games_panel.png and games_arrow.png.
+// whose erase key draws a symbol from the fallback face, the guidance card whose arrow turns
+// a quarter to the right when the venue lies there, and the open panel drawn over a show's join
+// card and the credits card. The screenshots are left in the working folder as games_panel.png,
+// games_arrow.png and games_panel_on_top.png.
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -28,6 +29,8 @@
 
 #include "kovali/games/arcade_screens.hpp"
 #include "kovali/games/city_games.hpp"
+#include "kovali/games/show_hud.hpp"
+#include "kovali/games/show_stage.hpp"
 #include "kovali/world/world_state.hpp"
 #include "support/screen_capture.hpp"
 #include "support/screen_window.hpp"
@@ -55,7 +58,8 @@ class GamesOnScreen : public kovali::screen_window::OnScreen {
         world.world_ready = true;
         world.local_player = local_id;
         app_.insert_resource(std::move(world));
-        app_.add_plugins(kovali::CityGamesPlugin{});
+        app_.insert_resource(kovali::ShowStage{});
+        app_.add_plugins(kovali::CityGamesPlugin{}, kovali::ShowHudPlugin{});
         render::Camera camera;
         camera.clear = render::ClearColorConfig::Custom;
         camera.clear_color = {0.3F, 0.35F, 0.4F, 1.0F};
@@ -109,6 +113,18 @@ class GamesOnScreen : public kovali::screen_window::OnScreen {
         ADD_FAILURE() << "no visible button of kind " << kind;
         return {};
     }
+
+    // The panel's card: the scrolling child of its backdrop.
+    ui::ComputedNode panel_card() {
+        ui::ComputedNode card{};
+        for (auto [node, parent] :
+             ecs::Query<const ui::ComputedNode&, const ecs::Parent&, ecs::With<ui::ScrollPosition>>(
+                 app_.world()))
+            card = node;
+        return card;
+    }
+
+    render::Image panel_over_show_and_credits();
 
     ecs::Entity player_;
     std::uint64_t revision_ = 0;
@@ -202,6 +218,76 @@ TEST_F(GamesOnScreen, TheArrowPointsRightWhenTheVenueLiesThere) {
     // The head's strokes run back from the tip, up-left and down-left.
     EXPECT_TRUE(cyan(at(shot, cx + 6.0F, cy - 6.5F))) << at(shot, cx + 6.0F, cy - 6.5F);
     EXPECT_TRUE(cyan(at(shot, cx + 6.0F, cy + 6.5F))) << at(shot, cx + 6.0F, cy + 6.5F);
+}
+
+// A show open for joining that the player has not joined, so its join card is up, the credits
+// of the round before on their card, and the games panel opened over both; the picture is saved
+// as games_panel_on_top.png.
+render::Image GamesOnScreen::panel_over_show_and_credits() {
+    player_ = app_.world().spawn(kovali::Player{"Ana", {}, "Idle", local_id},
+                                 engine::transform::Transform::from_xyz(0, 0, 0));
+    round("meteor_storm", protocol::RoundPhase::Enrollment);
+    auto& state = app_.world().resource_mut<kovali::WorldState>();
+    auto notice = kovali::RewardNotification::create(25, 125, 3, "Sky Rings", true);
+    EXPECT_TRUE(notice);
+    if (notice)
+        state.arcade.reward = *notice;
+    state.arcade.offer_wallet(125, 3);
+    state.connected = true;
+    app_.world().resource_mut<kovali::GamesUi>().open = true;
+    frames(3);
+    round("meteor_storm", protocol::RoundPhase::Enrollment);
+    return capture("games_panel_on_top.png");
+}
+
+TEST_F(GamesOnScreen, TheOpenPanelCoversTheShowsJoinCard) {
+    const render::Image shot = panel_over_show_and_credits();
+    ASSERT_EQ(shot.width, 1280U);
+    const ui::ComputedNode card = panel_card();
+    ui::ComputedNode join_card{};
+    for (auto [node, slot] :
+         ecs::Query<const ui::ComputedNode&, const kovali::show_hud::Slot&>(app_.world()))
+        if (slot == kovali::show_hud::Slot::JoinCard)
+            join_card = node;
+    ASSERT_TRUE(join_card.visible);
+    ASSERT_TRUE(card.visible);
+
+    // Where the join card and the panel's card meet, the panel is drawn: along the join card's
+    // top edge inside the card no pixel of the join card's cyan border shows.
+    const float top = join_card.position.y + 0.5F;
+    const float from = std::max(card.position.x, join_card.position.x) + 24.0F;
+    const float to =
+        std::min(card.position.x + card.size.x, join_card.position.x + join_card.size.x) - 24.0F;
+    ASSERT_GT(to - from, 100.0F) << "the join card does not reach under the panel's card";
+    ASSERT_LT(top, card.position.y + card.size.y);
+    const auto cyan_edge = [](Rgb c) {
+        return c.g > 90 && c.b > 110 && c.r < 80 && c.b > c.r + 60;
+    };
+    int border = 0;
+    int probed = 0;
+    for (float x = from; x < to; x += 2.0F, ++probed)
+        border += cyan_edge(at(shot, x, top)) ? 1 : 0;
+    EXPECT_LT(border, probed / 10) << "the join card's border shows over the panel at y " << top;
+    EXPECT_GT(card.stack_index, join_card.stack_index);
+}
+
+TEST_F(GamesOnScreen, TheOpenPanelsCloseControlIsDrawnOverTheCreditsCard) {
+    const render::Image shot = panel_over_show_and_credits();
+    ASSERT_EQ(shot.width, 1280U);
+    const ui::ComputedNode toast = node_of<arcade::RewardToast>();
+    const ui::ComputedNode close = button(arcade::control::close);
+    ASSERT_TRUE(toast.visible);
+    // At 1280 x 800 the credits card reaches over the close control's corner of the card.
+    ASSERT_GT(close.position.x + close.size.x, toast.position.x);
+    ASSERT_LT(close.position.y, toast.position.y + toast.size.y);
+    EXPECT_GT(close.stack_index, toast.stack_index);
+    // In its padding the button's own fill (0.065, 0.15, 0.23), not the credits card's
+    // (0.025, 0.045, 0.085).
+    const Rgb fill =
+        at(shot, close.position.x + close.size.x - 4.0F, close.position.y + close.size.y / 2);
+    EXPECT_NEAR(fill.r, 17, 8) << fill;
+    EXPECT_NEAR(fill.g, 38, 8) << fill;
+    EXPECT_NEAR(fill.b, 59, 8) << fill;
 }
 
 }  // namespace

@@ -37,6 +37,7 @@
 #include "kovali/gameplay/rules_voice.hpp"
 #include "kovali/games/game_narration.hpp"
 #include "kovali/games/show_hud.hpp"
+#include "kovali/hud/layout_nodes.hpp"
 #include "support/screen_capture.hpp"
 #include "support/screen_window.hpp"
 
@@ -298,6 +299,26 @@ TEST_F(ShowHudOnScreen, CountdownActiveStandingsReplayAndMuteClicks) {
     const std::string text{std::istreambuf_iterator<char>(saved), {}};
     EXPECT_EQ(text, R"({"muted":true,"schema_version":1})");
     (void)capture("show_hud_muted.png");
+}
+
+TEST_F(ShowHudOnScreen, TheNarrationPanelKeepsClearOfThePauseHintsBand) {
+    // The countdown of a game with spoken rules: the panel shows with its two buttons.
+    frames(2);
+    const render::Image shot = capture("show_hud_narration.png");
+    ui::ComputedNode panel{};
+    for (const ui::ComputedNode& node :
+         ecs::Query<const ui::ComputedNode&, ecs::With<gn::Panel>>(app_.world()))
+        panel = node;
+    ASSERT_TRUE(panel.visible);
+    ASSERT_GT(panel.size.y, 20.0F);
+    const float band = 800.0F - kovali::layout::hint_band;
+    EXPECT_LE(panel.position.y + panel.size.y, band + 0.5F);
+    // Under the panel, in the hint's band, the clear colour (77, 87, 102) and not the panel's
+    // dark fill.
+    for (float y = band + 4.0F; y < 800.0F; y += 6.0F) {
+        const Rgb c = at(shot, panel.position.x + panel.size.x / 2, y);
+        EXPECT_GT(c.b, 70) << "row " << y << ": " << c;
+    }
 }
 
 }  // namespace

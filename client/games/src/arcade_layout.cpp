@@ -1,4 +1,5 @@
 // The city games' screen nodes and marker assets, built once at start-up.
+#include <cstdint>
 #include <numbers>
 #include <string>
 #include <tuple>
@@ -61,16 +62,20 @@ void add_join_button(ecs::EntityCommands& parent, float size) {
     button.spawn_child(ui::Node{}, text("JOIN / RETRY \u00b7 J", size, white), Slot{6});
 }
 
+// The toast stacks under the games panel (60): at its corner of the screen it would otherwise
+// cover the panel's close control, and the open panel's wallet line carries the same reward.
+constexpr std::int32_t toast_z = 55;
+
 void spawn_toast(ecs::Commands& commands) {
     ui::Node node = card(350.0F, 20.0F, 7.0F);
     node.right = Val::Px(20.0F);
     node.top = Val::Px(88.0F);
     node.border = ui::UiRect::all(Val::Px(1.0F));
-    ecs::EntityCommands root =
-        commands.spawn(node, ui::BorderRadius::px(16.0F),
-                       ui::BackgroundColor{Color::srgb(0.025F, 0.045F, 0.085F, 0.98F)},
-                       ui::BorderColor{Color::srgb(0.35F, 0.77F, 0.67F)}, ui::ZIndex{90}, hidden(),
-                       ui::FocusPolicy::pass, RewardToast{}, ecs::Name("Game credits received"));
+    ecs::EntityCommands root = commands.spawn(
+        node, ui::BorderRadius::px(16.0F),
+        ui::BackgroundColor{Color::srgb(0.025F, 0.045F, 0.085F, 0.98F)},
+        ui::BorderColor{Color::srgb(0.35F, 0.77F, 0.67F)}, ui::ZIndex{toast_z}, hidden(),
+        ui::FocusPolicy::pass, RewardToast{}, ecs::Name("Game credits received"));
     root.spawn_child(ui::Node{},
                      text("CITY GAMES  /  CREDITS RECEIVED", 11.0F, Color::srgb(0.4F, 0.9F, 0.76F)),
                      ui::FocusPolicy::pass);

@@ -19,6 +19,7 @@
 #include "kovali/app/core.hpp"
 #include "kovali/app/prefs.hpp"
 #include "kovali/gameplay/kind.hpp"
+#include "kovali/hud/layout_nodes.hpp"
 #include "kovali/missions/mission_visuals.hpp"
 #include "kovali/text/utf8.hpp"
 
@@ -149,7 +150,8 @@ void setup(ecs::Commands commands, std::optional<ecs::Res<Settings>> settings,
     ui::Node root;
     root.position_type = ui::PositionType::absolute;
     root.left = Val::Percent(24.0F);
-    root.bottom = Val::Px(8.0F);
+    // Above the band of the movement-pause hint, which the caption would otherwise cover.
+    root.bottom = Val::Px(8.0F + layout::hint_band);
     root.max_width = Val::Percent(52.0F);
     root.padding = ui::UiRect::px(10.0F, 10.0F, 6.0F, 6.0F);
     root.border = ui::UiRect::all(Val::Px(1.0F));

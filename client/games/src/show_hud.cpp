@@ -325,9 +325,11 @@ void setup(ecs::Commands commands) {
     root.flex_direction = ui::FlexDirection::column;
     root.align_items = ui::AlignItems::center;
     root.justify_content = ui::JustifyContent::space_between;
+    // Both top-level nodes stack at 18 among the other top-level nodes, so the panels above
+    // them (the games panel, the phone, the help page, the fade) still cover them.
     ecs::EntityCommands hud =
-        commands.spawn(root, Slot::Root, ui::GlobalZIndex{18},
-                       ui::UiVisibility{ui::Visibility::hidden}, ecs::Name("Show game HUD"));
+        commands.spawn(root, Slot::Root, ui::ZIndex{18}, ui::UiVisibility{ui::Visibility::hidden},
+                       ecs::Name("Show game HUD"));
 
     ui::Node top;
     top.flex_direction = ui::FlexDirection::column;
@@ -395,7 +397,7 @@ void setup(ecs::Commands commands) {
     // Names and scores are padded into columns: only a fixed-width face keeps them aligned.
     ui::Text text = ui::Text::of("", ui::TextFont::face(ui::fallback_font_id(), 14.0F), grey_blue);
     commands.spawn(panel, Slot::Standings, std::move(text), ui::BorderRadius::px(4.0F),
-                   ui::BackgroundColor{panel_fill}, ui::GlobalZIndex{18},
+                   ui::BackgroundColor{panel_fill}, ui::ZIndex{18},
                    ui::UiVisibility{ui::Visibility::hidden});
 }
 

@@ -35,10 +35,14 @@ click_at() {
     xdotool mouseup 1
 }
 
+# The run's length leaves a loaded machine, which may draw a frame a second, time to show the
+# card, take the clicks and scroll before the screenshot 2 s before the end.
+seconds=100
 "$kovali" --internal-game-process --server "$origin" --login-dir "$scratch/logins" \
-    --smoke-test-seconds 60 --screenshot "$scratch/homes.png" \
+    --smoke-test-seconds "$seconds" --screenshot "$scratch/homes.png" \
     >"$scratch/stdout" 2>"$scratch/stderr" &
 game=$!
+started=$SECONDS
 window=""
 for _ in $(seq 1 600); do
     if grep -q '^ANIMATION_STATE player=' "$scratch/stdout"; then
@@ -55,8 +59,9 @@ else
     await_replies 1 200 || fail "F10 sent no list request"
     # Where the buttons stand on the 1280 x 800 window with the devserver's five homes: the first
     # REVIEW HOME, then CONFIRM HOME PURCHASE. A loaded machine may draw a frame a second, so the
-    # pair is tried again until the purchase is asked for.
-    for _ in 1 2 3 4; do
+    # pair is tried again until the purchase is asked for, while 20 s of the run are left for
+    # the scroll and the screenshot.
+    while [ $((SECONDS - started)) -lt $((seconds - 20)) ]; do
         sleep 2
         click_at 435 321
         sleep 3

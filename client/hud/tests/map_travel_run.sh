@@ -42,28 +42,11 @@ wait_pixel() {
     return 1
 }
 
-wait_for '^ANIMATION_STATE player=1 ' "$scratch/stdout" ||
-    { fail "the local player never appeared: $(tail -5 "$scratch/stdout")"; exit "$failures"; }
-window="$(xdotool search --name "^${title}\$" | head -n 1)"
-[ -n "$window" ] || { fail "no game window"; exit "$failures"; }
-xdotool windowmove --sync "$window" 0 0
-xdotool windowfocus --sync "$window"
-sleep 2
-xdotool key --window "$window" Tab
-# The panel's fill, sRGB (0.05, 0.08, 0.11) at alpha 0.97, inside its padding.
-panel="13, 20, 28"
-wait_pixel "$scratch/map.png" shown 140 135 "$panel" || fail "the map did not open"
-xdotool key --window "$window" 2
-wait_for '^DEVSERVER_TRAVEL destination=north_end$' "$scratch/devserver" ||
-    fail "no travel to north_end reached the server: $(cat "$scratch/devserver")"
-wait_pixel "$scratch/closed.png" gone 140 135 "$panel" || fail "the map stayed open"
-# The HUD back with the arrival line once the server's pose is there.
-sleep 8
-shot "$scratch/arrived.png"
-
-# The open map: the panel's dark fill at its padding, the overview picture with the street and
-# the red player dot at the spawn, in the middle of the 600 m city's picture.
-PYTHONPATH="$support" python3 - "$scratch/map.png" <<'PY' || fail "map probes"
+# Whether the picture $1 shows the open map: the panel's dark fill at its padding, the overview
+# picture with the street and the red player dot at the spawn, in the middle of the 600 m city's
+# picture.
+map_probes() {
+    PYTHONPATH="$support" python3 - "$1" <<'PY'
 import sys
 from png_pixels import pixel, read_rgb
 
@@ -87,6 +70,36 @@ if failures:
     print("\n".join(failures))
     sys.exit(1)
 PY
+}
+
+wait_for '^ANIMATION_STATE player=1 ' "$scratch/stdout" ||
+    { fail "the local player never appeared: $(tail -5 "$scratch/stdout")"; exit "$failures"; }
+window="$(xdotool search --name "^${title}\$" | head -n 1)"
+[ -n "$window" ] || { fail "no game window"; exit "$failures"; }
+xdotool windowmove --sync "$window" 0 0
+xdotool windowfocus --sync "$window"
+sleep 2
+xdotool key --window "$window" Tab
+# The panel's fill, sRGB (0.05, 0.08, 0.11) at alpha 0.97, inside its padding.
+panel="13, 20, 28"
+wait_pixel "$scratch/map.png" shown 140 135 "$panel" || fail "the map did not open"
+# A slow frame can show the panel's fill before the whole map: screenshots until the open map
+# shows it all, for up to two minutes.
+mapped=false
+for _ in $(seq 1 120); do
+    map_probes "$scratch/map.png" >"$scratch/map_probes.txt" && mapped=true && break
+    sleep 1
+    shot "$scratch/map.png"
+done
+$mapped || fail "map probes: $(cat "$scratch/map_probes.txt")"
+xdotool key --window "$window" 2
+wait_for '^DEVSERVER_TRAVEL destination=north_end$' "$scratch/devserver" ||
+    fail "no travel to north_end reached the server: $(cat "$scratch/devserver")"
+wait_pixel "$scratch/closed.png" gone 140 135 "$panel" || fail "the map stayed open"
+# The HUD back with the arrival line once the server's pose is there.
+sleep 8
+shot "$scratch/arrived.png"
+
 if [ -n "${KOVALI_TEST_SCREENSHOTS:-}" ]; then
     cp "$scratch/map.png" "$scratch/arrived.png" "$KOVALI_TEST_SCREENSHOTS/"
 fi

@@ -69,6 +69,12 @@ void make_mp3(const std::string& hash, const std::string& rate, const std::strin
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
 }
 
+// The 100 s track takes most of the fixtures' encoding time; only the tests that play it make it.
+void make_long_track() {
+    if (!std::filesystem::exists(fixture_folder() / kLong))
+        make_mp3(kLong, "44100", "2", "100");
+}
+
 std::vector<std::uint8_t> slurp(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
@@ -78,7 +84,6 @@ class Fixtures : public ::testing::Environment {
   public:
     void SetUp() override {
         make_mp3(kStereo, "44100", "2", "4");
-        make_mp3(kLong, "44100", "2", "100");
         make_mp3(k48k, "48000", "2", "4");
         make_mp3(kMono, "44100", "1", "4");
         // A frame in the middle loses its sync word.
@@ -223,6 +228,7 @@ TEST_F(RadioWorker, PlaysTheStationsFirstPlayableTrackToTheEnd) {
 }
 
 TEST_F(RadioWorker, StartsAtTheAskedSecond) {
+    ASSERT_NO_FATAL_FAILURE(make_long_track());
     worker();
     Job late = job("trap", 2, 95.5);
     put(late);
@@ -308,6 +314,7 @@ TEST_F(RadioWorker, UntrustedServerIsNoConnection) {
 }
 
 TEST_F(RadioWorker, CancelWhileWaitingForRoomEndsQuietly) {
+    ASSERT_NO_FATAL_FAILURE(make_long_track());
     worker();
     Job long_track = job("trap", 5);
     put(long_track);
@@ -330,6 +337,7 @@ TEST_F(RadioWorker, CancelWhileWaitingForRoomEndsQuietly) {
 }
 
 TEST_F(RadioWorker, StopsWhileWaitingForRoomButNotInsideARequest) {
+    ASSERT_NO_FATAL_FAILURE(make_long_track());
     worker();
     Job long_track = job("trap", 5);
     put(long_track);

@@ -204,11 +204,14 @@ UiDrawList build_draw_list(const ecs::World& world) {
         if (const TextLayoutInfo* text = world.get<TextLayoutInfo>(e)) {
             const glm::vec2 origin = c.content_position();
             auto glyphs = [&](glm::vec2 offset, const Color* color) {
+                // Glyph bitmaps are sampled texel for pixel: a quad between pixels would drop
+                // or repeat rows and columns of them.
+                const glm::vec2 pen = glm::round(origin + offset);
                 for (const PositionedGlyph& g : text->glyphs) {
                     UiQuad q = base;
                     q.kind = UiQuad::Kind::glyph;
                     q.radius = glm::vec4(0.0f);
-                    q.position = origin + g.position + offset;
+                    q.position = pen + g.position;
                     q.size = g.size;
                     q.fill = Paint::solid(color != nullptr ? *color : g.color);
                     q.uv = {g.atlas_rect.x, g.atlas_rect.y, g.atlas_rect.x + g.atlas_rect.z,

@@ -260,6 +260,7 @@ class Layouter {
             entry.fonts_generation = fonts_->generation();
             entry.shaped.clear();
             entry.shaped_width.reset();
+            entry.min_content_width.reset();
         }
         return entry;
     }
@@ -288,6 +289,52 @@ class Layouter {
         // When shaping refilled the atlas the result is stale at once and is shaped again.
         entry.shaped.push_back({max_width, atlas_generation(), std::move(info)});
         return entry.shaped.back().info;
+    }
+
+    // The narrowest border-box width the node's content takes without breaking a word: its
+    // text's widest word; the items of a row side by side, or each on its own line when the row
+    // wraps; the widest item of a column.
+    float min_content_width(Entity e, const Node& n, const Sizing& s) {
+        float content = 0.0f;
+        if (const Text* text = world_.get<Text>(e)) {
+            if (fonts_ != nullptr) {
+                UiTextCache::Entry& entry = text_entry(e, *text);
+                if (!entry.min_content_width) {
+                    entry.min_content_width = ui::min_content_width(*fonts_, *text, scale_);
+                }
+                content = *entry.min_content_width;
+            }
+        } else if (world_.get<ImageNode>(e) == nullptr) {
+            const bool side_by_side = is_row(n.flex_direction) && n.flex_wrap == FlexWrap::no_wrap;
+            const float gap = n.column_gap.resolve(std::nullopt, scale_).value_or(0.0f);
+            bool first = true;
+            for (Entity child : node_children(e)) {
+                const Node& cn = *world_.get<Node>(child);
+                if (cn.display == Display::none || cn.position_type == PositionType::absolute) {
+                    continue;
+                }
+                const Sizing cs = resolve_sizing(cn, std::nullopt, std::nullopt, scale_);
+                const float w =
+                    (cs.width ? *cs.width : cs.clamp_w(min_content_width(child, cn, cs))) +
+                    cs.margin.horizontal();
+                content = side_by_side ? content + w + (first ? 0.0f : gap) : std::max(content, w);
+                first = false;
+            }
+        }
+        return content + s.frame_w();
+    }
+
+    // A row item may shrink to its min-content width, no further, unless it has a minimum
+    // width of its own or clips its overflow; never beyond its own width or maximum.
+    float automatic_min_width(Entity e, const Node& n, const Sizing& s) {
+        if (!n.min_width.is_auto() || n.overflow_x != Overflow::visible) {
+            return 0.0f;
+        }
+        float automatic = min_content_width(e, n, s);
+        if (s.width) {
+            automatic = std::min(automatic, *s.width);
+        }
+        return std::min(automatic, s.max_w);
     }
 
     glm::vec2 text_size(Entity e, const Text& text, opt max_width) {
@@ -340,7 +387,7 @@ class Layouter {
             it.margin_cross = row ? s.margin.vertical() : s.margin.horizontal();
             it.margin_main_start = row ? s.margin.left : s.margin.top;
             it.margin_cross_start = row ? s.margin.top : s.margin.left;
-            it.min_main = row ? s.min_w : s.min_h;
+            it.min_main = row ? std::max(s.min_w, automatic_min_width(child, cn, s)) : s.min_h;
             it.max_main = row ? s.max_w : s.max_h;
             AlignItems align = align_of(n, cn);
             it.stretch = align == AlignItems::stretch && !style_cross;

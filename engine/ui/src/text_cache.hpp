@@ -28,7 +28,8 @@ struct UiTextCache {
             TextLayoutInfo info;
         };
         std::vector<Shaped> shaped;
-        std::optional<float> shaped_width;  // width the TextLayoutInfo was shaped for
+        std::optional<float> min_content_width;  // the widest word, once measured
+        std::optional<float> shaped_width;       // width the TextLayoutInfo was shaped for
         std::uint64_t atlas_generation = 0;
     };
     struct EntityHash {

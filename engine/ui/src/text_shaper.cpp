@@ -85,8 +85,12 @@ std::u32string decode_utf8(std::string_view text) {
     return out;
 }
 
-TextLayoutInfo shape_text(Fonts& fonts, const Text& text, std::optional<float> max_width,
-                          float scale, GlyphAtlas* atlas) {
+namespace {
+
+// Shapes the text; a word wider than `max_width` is broken between its characters when
+// `break_words` is set and left whole, running past the width, otherwise.
+TextLayoutInfo shape(Fonts& fonts, const Text& text, std::optional<float> max_width, float scale,
+                     GlyphAtlas* atlas, bool break_words) {
     TextLayoutInfo info;
     std::vector<ShapedGlyph> glyphs;
     std::vector<ShapedLine> lines;
@@ -176,12 +180,11 @@ TextLayoutInfo shape_text(Fonts& fonts, const Text& text, std::optional<float> m
             float advance = face->advance(index, st.pixel_size);
             ShapedGlyph g{face, index, st.pixel_size, cp, pen + kern, advance, s};
             // A small tolerance keeps a text from wrapping inside the width it measured to.
+            const bool any_character = text.line_break == LineBreak::any_character;
+            const bool after_space = last_break != SIZE_MAX && last_break > line_begin;
             if (wrap && !is_space(cp) && g.x + advance > *max_width + 0.01f &&
-                glyphs.size() > line_begin) {
-                std::size_t split = text.line_break == LineBreak::any_character ||
-                                            last_break == SIZE_MAX || last_break <= line_begin
-                                        ? glyphs.size()
-                                        : last_break;
+                glyphs.size() > line_begin && (any_character || after_space || break_words)) {
+                std::size_t split = any_character || !after_space ? glyphs.size() : last_break;
                 finish_line(split);
                 float shift = split < glyphs.size() ? glyphs[split].x : g.x;
                 for (std::size_t i = split; i < glyphs.size(); ++i) {
@@ -258,6 +261,18 @@ TextLayoutInfo shape_text(Fonts& fonts, const Text& text, std::optional<float> m
     }
     info.size = {std::ceil(width), std::ceil(y)};
     return info;
+}
+
+}  // namespace
+
+TextLayoutInfo shape_text(Fonts& fonts, const Text& text, std::optional<float> max_width,
+                          float scale, GlyphAtlas* atlas) {
+    return shape(fonts, text, max_width, scale, atlas, true);
+}
+
+float min_content_width(Fonts& fonts, const Text& text, float scale) {
+    // At no width at all every break the text allows is taken, and only those.
+    return shape(fonts, text, 0.0f, scale, nullptr, false).size.x;
 }
 
 }  // namespace engine::ui

@@ -4,6 +4,8 @@
 
 #include <numbers>
 
+#include <glm/common.hpp>
+
 #include <engine/ui/font.hpp>
 #include <engine/ui/glyph_atlas.hpp>
 #include <engine/ui/image.hpp>
@@ -154,20 +156,41 @@ TEST(DrawList, ChildrenTurnWithTheirParent) {
     EXPECT_NEAR(back.y, 0.0f, 1e-4f);
 }
 
-TEST(DrawList, TextShadowsAreDrawnUnderTheirGlyphs) {
+// A world with the embedded fonts and a glyph atlas, for the draw list of text nodes.
+struct TextDrawList : testing::Test {
     ecs::World world;
-    ui::Fonts fonts;
-    ASSERT_TRUE(ui::insert_embedded_fonts(fonts));
-    world.insert_resource(std::move(fonts));
-    world.insert_resource(ui::GlyphAtlas{});
+    void SetUp() override {
+        ui::Fonts fonts;
+        ASSERT_TRUE(ui::insert_embedded_fonts(fonts));
+        world.insert_resource(std::move(fonts));
+        world.insert_resource(ui::GlyphAtlas{});
+    }
+    ui::UiDrawList laid_out() {
+        ui::layout_ui(world);
+        return ui::build_draw_list(world);
+    }
+};
+
+TEST_F(TextDrawList, TextShadowsAreDrawnUnderTheirGlyphs) {
     const ui::Color shade = ui::Color::srgb(0, 0, 0, 0.5f);
     world.spawn(ui::Node{}, ui::Text::of("Hi"), ui::TextShadow{{3, 4}, shade});
-    ui::layout_ui(world);
-    ui::UiDrawList list = ui::build_draw_list(world);
+    ui::UiDrawList list = laid_out();
     ASSERT_EQ(list.quads.size(), 4u);
     EXPECT_EQ(list.quads[0].fill.from, shade);
     EXPECT_EQ(list.quads[0].position, list.quads[2].position + glm::vec2(3, 4));
     EXPECT_EQ(list.quads[2].fill.from, ui::white);
+}
+
+TEST_F(TextDrawList, GlyphsOfATextBetweenPixelsLandOnWholePixels) {
+    ui::Node between;
+    between.margin = ui::UiRect::px(10.5f, 0, 3.25f, 0);
+    world.spawn(between, ui::Text::of("Hi"), ui::TextShadow{{1.5f, 1.5f}});
+    ui::UiDrawList list = laid_out();
+    ASSERT_EQ(list.quads.size(), 4u);  // two shadow glyphs, two glyphs
+    for (const UiQuad& q : list.quads) {
+        EXPECT_EQ(q.position, glm::round(q.position));
+    }
+    EXPECT_GT(list.quads[2].position.x, 10.0f);
 }
 
 }  // namespace

@@ -414,9 +414,10 @@ protocol::ArcadeFeedback CityGames::answer(const protocol::ArcadeAction& action,
                              "Joining is closed for this round.");
             joined_ = true;
             ++revision_;
-            return reply(
-                action, wallet, true, "ENROLLED",
-                fmt::format("You are enrolled in {}. It starts after the countdown.", title()));
+            // The client keeps this line until the round changes, so it must stay true through
+            // the countdown, the play and the results.
+            return reply(action, wallet, true, "ENROLLED",
+                         fmt::format("You are enrolled in {}.", title()));
         case ArcadeActionKind::ArcadeActionLeave:
             if (!joined_)
                 return reply(action, wallet, false, "NOT_ENROLLED",

@@ -246,12 +246,18 @@ void StreetFights::police(float dt, std::vector<Person>& people, std::size_t cap
         officer->yaw = std::atan2(suspect->at.x - officer->at.x, suspect->at.z - officer->at.z);
         officer->act("Run", 0.1f);
     }
-    if (d <= kArrestReach)
+    if (d <= kArrestReach) {
+        if (v.arrest == 0.0f) {
+            std::printf("STREET_ARREST for=%u\n", suspect->id);
+            std::fflush(stdout);
+        }
         v.arrest = std::min(1.0f, v.arrest + dt / kArrestSeconds);
-    else if (d > kArrestEscape)
+    } else if (d > kArrestEscape)
         v.arrest = std::max(0.0f, v.arrest - dt / 2.0f);
     if (v.arrest >= 1.0f) {
         reply(suspect->id, "POLICE_CAUGHT");
+        std::printf("STREET_CAUGHT player=%u\n", suspect->id);
+        std::fflush(stdout);
         if (wallet)
             wallet(suspect->id, -kFine);  // an empty wallet is fined nothing
         v.arrest = 0.0f;
@@ -280,6 +286,8 @@ void StreetFights::step(float dt, std::vector<Person>& people, std::size_t cap,
         if (person.action == "Down") {
             v.points = kFullHealth;  // the down is over: up again at full health
             person.action.clear();
+            std::printf("STREET_UP id=%u health=%.0f\n", person.id, v.points);
+            std::fflush(stdout);
         } else {
             person.act("Down", kDownSeconds);  // hurt to nothing by something else
         }

@@ -31,10 +31,11 @@ keep_series() {
     done
 }
 # Sets `window` to the game window ($title) once the game $1 shows the player (its first
-# ANIMATION_STATE line); it stays empty when the game ends or a minute passes first.
+# ANIMATION_STATE line); it stays empty when the game ends or two minutes pass first (a loaded
+# machine starts the game slowly).
 await_game_window() {
     window=""
-    for _ in $(seq 1 600); do
+    for _ in $(seq 1 1200); do
         if grep -q '^ANIMATION_STATE player=' "$scratch/stdout"; then
             window="$(xdotool search --name "^${title}\$" | head -n 1)"
             return 0

@@ -6,6 +6,10 @@
 #   car    V at the sedan's driver door gets in, W drives it more than 10 m, Space stops it and
 #          V gets out, with the player's EnterCar and ExitCar states shown;
 #   fight  Q punches the sparring partner standing in front, and its health falls;
+#   downed Q starts a fight with the sparring partner, whose answers down the player, who gets
+#          up again 6 s later, with the empty and the full health bar shown;
+#   police Q held at the walker heats the player up, an officer comes and arrests the player,
+#          with the chase and the arrest bar shown;
 #   hack   X held at a courier drone hovering in front links the player to it until the hack
 #          completes.
 # A picture of the window is taken at each step ($KOVALI_TEST_SCREENSHOTS keeps them).
@@ -79,6 +83,45 @@ for row in rows[y0:y1]:
         gold += r > 180 and g > 140 and b < 110
 print(gold)
 PY
+}
+# The share of the pixels in the box x0 y0 x1 y1 of picture $1 that are of the kind $6: "red"
+# (as a heart at low health and the edges of a hurt player's screen are), "green" (as a healthy
+# bar and heart are) or "bright" (strongly coloured with some blue in them, as the arrest bar's
+# red-to-blue fill and lit chase stars are, but not the gold of the purse's figures).
+colour_share() {
+    python3 - "$helpers" "$scratch/$scenario-$1.png" "$2" "$3" "$4" "$5" "$6" <<'PY'
+import sys
+sys.path.insert(0, sys.argv[1])
+from png_pixels import read_rgb
+_, rows = read_rgb(sys.argv[2])
+x0, y0, x1, y1 = (int(v) for v in sys.argv[3:7])
+kind = sys.argv[7]
+found = total = 0
+for row in rows[y0:y1]:
+    for i in range(3 * x0, 3 * x1, 3):
+        r, g, b = row[i : i + 3]
+        total += 1
+        if kind == "red":
+            found += r > g + 80 and r > b + 40
+        elif kind == "green":
+            found += g > r + 50 and g > b + 10
+        else:
+            found += max(r, g, b) - min(r, g, b) > 100 and b > 90
+print(f"{found / total:.4f}")
+PY
+}
+# Whether the number $1 is above $2.
+above() { python3 -c "import sys; sys.exit(0 if $1 > $2 else 1)"; }
+# Takes picture $1 every $2 seconds, 120 times at most, until the command that follows passes.
+picture_until() {
+    local name="$1" pause="$2"
+    shift 2
+    for _ in $(seq 1 120); do
+        sleep "$pause"
+        shot "$name"
+        "$@" && return 0
+    done
+    return 1
 }
 # The game at low render quality draws its frames sooner on a software renderer: a held key
 # reaches the devserver only for 250 ms after each frame the game draws.
@@ -212,6 +255,77 @@ fight)
     read -r changed _ <<<"$(probe punched facing)"
     python3 -c "import sys; sys.exit(0 if $changed > 0.001 else 1)" ||
         fail "nothing changed on screen after the punch"
+    ;;
+downed)
+    # The player stands 1.5 m behind the first sparring partner (at 6.5, 3), within its reach.
+    # One punch starts the fight; the partner answers every 1.4 s until the player's health runs
+    # out, the player lies down for 6 s and gets up at full health.
+    start_devserver "$devserver" --content "$demo_city" --port 0 --hour 14 --fights \
+        --walk 6.5 4.5
+    start_game
+    focus_game
+    shot standing
+    hold_until q '^STREET_HIT by=1 on=4000001 ' 600 ||
+        fail "the punch did not land: $(grep STREET_HIT "$scratch/devserver")"
+    server_line 1800 '^STREET_HIT by=4000001 on=1 health=0 down$' ||
+        fail "the partner never downed the player: $(grep 'on=1 ' "$scratch/devserver" | tail -n 3)"
+    game_line 900 '^ANIMATION_STATE player=1 state=Down ' || fail "the game never showed Down"
+    # Downed, the health panel shows 0 beside an empty bar and a red heart, and the edges of the
+    # screen glow red: a picture each second until it does.
+    health_out() {
+        above "$(colour_share down 228 32 254 56 red)" 0.3 &&
+            ! above "$(colour_share down 262 37 436 50 green)" 0.02 &&
+            ! above "$(colour_share down 262 37 436 50 red)" 0.02 &&
+            above "$(colour_share down 0 250 12 550 red)" 0.5
+    }
+    picture_until down 1 health_out || fail "the game never showed the player's health run out"
+    server_line 900 '^STREET_UP id=1 health=100$' || fail "the player never got up"
+    # Up again: the game leaves the Down state, and the bar and the heart are green and full.
+    up=false
+    for _ in $(seq 1 900); do
+        sed -n '/^ANIMATION_STATE player=1 state=Down /,$p' "$scratch/stdout" |
+            grep -q '^ANIMATION_STATE player=1 state=[^D]' && { up=true; break; }
+        sleep 0.1
+    done
+    $up || fail "the game never left the Down state"
+    health_back() {
+        above "$(colour_share up 228 32 254 56 green)" 0.2 &&
+            above "$(colour_share up 262 37 436 50 green)" 0.9 &&
+            ! above "$(colour_share up 0 250 12 550 red)" 0.1
+    }
+    picture_until up 1 health_back || fail "the game never showed the player's health back"
+    ;;
+police)
+    # The player stands inside the walker's loop, 1.2 m from where it passes on its way along +x,
+    # facing that point. Q held punches at each frame the game draws; blows on the passer-by heat
+    # the player up until an officer comes running and arrests the player, who stands still.
+    start_devserver "$devserver" --content "$demo_city" --port 0 --hour 14 --fights \
+        --walk 0 3.2
+    start_game
+    focus_game
+    shot calm
+    hold_until q '^STREET_OFFICER for=1$' 1800 ||
+        fail "no officer came: $(grep STREET_ "$scratch/devserver")"
+    grep -q '^STREET_HIT by=1 on=2 ' "$scratch/devserver" || fail "the walker was never hit"
+    # The chase: lit stars in red and blue and the police label beside them in pink ("OFFICER
+    # COMING", then the arrest's).
+    chase_shown() {
+        above "$(colour_share coming 228 62 328 78 bright)" 0.1 &&
+            above "$(colour_share coming 330 62 430 78 bright)" 0.05
+    }
+    picture_until coming 1 chase_shown || fail "the game never showed the officer coming"
+    server_line 900 '^STREET_ARREST for=1$' || fail "the officer never reached the player"
+    # The arrest bar under the stars fills while the officer holds the player: the devserver
+    # completes the arrest in 4 s, which the game may show a few seconds later.
+    bar_shown() { above "$(colour_share arrest 232 84 480 92 bright)" 0.04; }
+    picture_until arrest 0.5 bar_shown || fail "the game never showed the arrest bar"
+    server_line 900 '^STREET_CAUGHT player=1$' || fail "the arrest never completed"
+    # Caught: the heat is gone (no lit star) and the panel says hacking is locked, in gold.
+    locked_shown() {
+        ! above "$(colour_share caught 228 62 328 78 bright)" 0.02 &&
+            [ "$(gold_pixels caught 330 62 470 78)" -gt 40 ]
+    }
+    picture_until caught 1 locked_shown || fail "the game never showed the arrest's end"
     ;;
 hack)
     start_devserver "$devserver" --content "$demo_city" --port 0 --hour 14 --drones \

@@ -15,6 +15,11 @@ namespace engine::ui {
 TextLayoutInfo shape_text(Fonts& fonts, const Text& text, std::optional<float> max_width,
                           float scale, GlyphAtlas* atlas = nullptr);
 
+// The narrowest width the text can be shaped at without breaking inside a word (the widest
+// word, for word wrapping; the widest character when any character may end a line; the whole
+// text's width when it does not wrap), in physical pixels.
+float min_content_width(Fonts& fonts, const Text& text, float scale);
+
 // Decodes UTF-8; invalid or truncated sequences give U+FFFD and resume at the next byte.
 std::u32string decode_utf8(std::string_view text);
 
