@@ -116,6 +116,9 @@ if [ "$failures" -eq 0 ]; then
     # nothing, or a wrong guess, which counts as one of the eight.
     guess 0 over "${code[@]}" || fail "the code did not end the round"
     shoot_until guess 30
+    # The open panel covers the reward card (it shows the wallet itself), so it is closed before
+    # the results.
+    close_panel || fail "Esc did not close the panel"
     server_line 600 "^GAMES_PHASE round=round-1 phase=6" || fail "the round did not reach its results"
     game_line 600 '^ANNOUNCER_SAYS winner_named / The winner is Player.$' ||
         fail "no spoken winner: $(grep 'ANNOUNCER_SAYS .*winner' "$scratch/stdout")"

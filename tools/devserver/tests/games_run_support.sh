@@ -37,6 +37,18 @@ open_panel() {
 panel_open() {
     grep '^INPUT_STATE reason=' "$scratch/stdout" | tail -n 1 | grep -q '^INPUT_STATE reason=Games panel open'
 }
+# Presses Esc until the game no longer reports the games panel open.
+close_panel() {
+    for _ in 1 2 3 4 5 6; do
+        panel_open || return 0
+        xdotool windowfocus --sync "$window" && xdotool key Escape
+        for _ in $(seq 1 300); do
+            panel_open || return 0
+            sleep 0.1
+        done
+    done
+    return 1
+}
 # Presses J until the devserver has enrolled the player.
 join_round() {
     for _ in 1 2 3 4 5; do
