@@ -93,7 +93,10 @@ ViewPasses::ViewPasses(Reporter report, PassTimer& timer)
 }
 
 ViewPasses::~ViewPasses() {
-    release_targets();
+    release(t_);
+    for (Targets& t : kept_) {
+        release(t);
+    }
     for (auto& [name, p] : programs_) {
         glDeleteProgram(p.name);
     }
@@ -108,118 +111,134 @@ ViewPasses::~ViewPasses() {
     glDeleteVertexArrays(1, &vao_);
 }
 
-void ViewPasses::release_targets() {
-    glDeleteTextures(2, pair_);
-    glDeleteFramebuffers(2, pair_framebuffer_);
-    const GLuint textures[] = {depth_, normals_, ms_color_, ms_normals_, ms_depth_};
+void ViewPasses::release(Targets& t) {
+    glDeleteTextures(2, t.pair);
+    glDeleteFramebuffers(2, t.pair_framebuffer);
+    const GLuint textures[] = {t.depth, t.normals, t.ms_color, t.ms_normals, t.ms_depth};
     glDeleteTextures(5, textures);
-    glDeleteFramebuffers(1, &lit_);
-    glDeleteFramebuffers(1, &ms_framebuffer_);
-    glDeleteTextures(static_cast<GLsizei>(bloom_textures_.size()), bloom_textures_.data());
-    glDeleteFramebuffers(static_cast<GLsizei>(bloom_framebuffers_.size()),
-                         bloom_framebuffers_.data());
-    bloom_textures_.clear();
-    bloom_framebuffers_.clear();
-    bloom_sizes_.clear();
-    glDeleteTextures(1, &prepass_depth_);
-    glDeleteFramebuffers(1, &prepass_framebuffer_);
-    glDeleteTextures(2, ao_);
-    glDeleteFramebuffers(2, ao_framebuffer_);
-    glDeleteTextures(1, &fog_);
-    glDeleteFramebuffers(1, &fog_framebuffer_);
-    fog_ = fog_framebuffer_ = 0;
-    fog_size_ = glm::uvec2(0);
-    prepass_depth_ = prepass_framebuffer_ = ao_[0] = ao_[1] = 0;
-    ao_framebuffer_[0] = ao_framebuffer_[1] = 0;
-    pair_[0] = pair_[1] = pair_framebuffer_[0] = pair_framebuffer_[1] = 0;
-    depth_ = normals_ = ms_color_ = ms_normals_ = ms_depth_ = lit_ = ms_framebuffer_ = 0;
+    glDeleteFramebuffers(1, &t.lit);
+    glDeleteFramebuffers(1, &t.ms_framebuffer);
+    glDeleteTextures(static_cast<GLsizei>(t.bloom_textures.size()), t.bloom_textures.data());
+    glDeleteFramebuffers(static_cast<GLsizei>(t.bloom_framebuffers.size()),
+                         t.bloom_framebuffers.data());
+    glDeleteTextures(1, &t.prepass_depth);
+    glDeleteFramebuffers(1, &t.prepass_framebuffer);
+    glDeleteTextures(2, t.ao);
+    glDeleteFramebuffers(2, t.ao_framebuffer);
+    glDeleteTextures(1, &t.fog);
+    glDeleteFramebuffers(1, &t.fog_framebuffer);
+    t = Targets{};
 }
 
 void ViewPasses::prepare(const FramePlan& plan, glm::uvec2 size) {
     const std::uint32_t samples = plan.samples;
     ao_ok_ = false;
-    if (size == size_ && samples == samples_ && plan.normals == normals_on_ &&
-        plan.depth_prepass == prepass_on_) {
+    ++prepared_;
+    const auto fits = [&](const Targets& t) {
+        return t.size == size && t.samples == samples && t.normals_on == plan.normals &&
+               t.prepass_on == plan.depth_prepass;
+    };
+    if (t_.lit != 0 && fits(t_)) {
+        t_.used = prepared_;
         return;
     }
-    release_targets();
-    size_ = size;
-    samples_ = samples;
-    normals_on_ = plan.normals;
-    prepass_on_ = plan.depth_prepass;
+    // Another view's size or plan: these targets wait for their view's next frame.
+    if (t_.lit != 0) {
+        kept_.push_back(std::move(t_));
+        t_ = Targets{};
+    }
+    // Those of a view not drawn lately (a size the window left, a portrait put away) go.
+    std::erase_if(kept_, [this](Targets& t) {
+        if (prepared_ - t.used <= max_views_per_frame) {
+            return false;
+        }
+        release(t);
+        return true;
+    });
+    if (const auto found = std::ranges::find_if(kept_, fits); found != kept_.end()) {
+        t_ = std::move(*found);
+        kept_.erase(found);
+        t_.used = prepared_;
+        return;
+    }
+    t_.size = size;
+    t_.samples = samples;
+    t_.normals_on = plan.normals;
+    t_.prepass_on = plan.depth_prepass;
+    t_.used = prepared_;
     if (plan.depth_prepass) {
-        prepass_depth_ = make_texture(GL_DEPTH_COMPONENT32F, size, GL_NEAREST);
-        glGenFramebuffers(1, &prepass_framebuffer_);
-        glBindFramebuffer(GL_FRAMEBUFFER, prepass_framebuffer_);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, prepass_depth_,
+        t_.prepass_depth = make_texture(GL_DEPTH_COMPONENT32F, size, GL_NEAREST);
+        glGenFramebuffers(1, &t_.prepass_framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, t_.prepass_framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, t_.prepass_depth,
                                0);
         glDrawBuffer(GL_NONE);
         for (int i = 0; i < 2; ++i) {
-            ao_[i] = make_texture(GL_R16F, size, GL_LINEAR);
-            ao_framebuffer_[i] = make_framebuffer(ao_[i]);
+            t_.ao[i] = make_texture(GL_R16F, size, GL_LINEAR);
+            t_.ao_framebuffer[i] = make_framebuffer(t_.ao[i]);
         }
     }
     for (int i = 0; i < 2; ++i) {
-        pair_[i] = make_texture(GL_RGBA16F, size, GL_LINEAR);
-        pair_framebuffer_[i] = make_framebuffer(pair_[i]);
+        t_.pair[i] = make_texture(GL_RGBA16F, size, GL_LINEAR);
+        t_.pair_framebuffer[i] = make_framebuffer(t_.pair[i]);
     }
-    depth_ = make_texture(GL_DEPTH_COMPONENT32F, size, GL_NEAREST);
-    normals_ = make_texture(GL_RGBA16F, size, GL_NEAREST);
+    t_.depth = make_texture(GL_DEPTH_COMPONENT32F, size, GL_NEAREST);
+    t_.normals = make_texture(GL_RGBA16F, size, GL_NEAREST);
     const GLenum both[] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
-    lit_ = make_framebuffer(pair_[0]);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, normals_, 0);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depth_, 0);
+    t_.lit = make_framebuffer(t_.pair[0]);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, t_.normals, 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, t_.depth, 0);
     glDrawBuffers(plan.normals ? 2 : 1, both);
     if (samples > 1) {
         const auto w = static_cast<GLsizei>(size.x);
         const auto h = static_cast<GLsizei>(size.y);
         const auto n = static_cast<GLsizei>(samples);
-        GLuint* made[] = {&ms_color_, &ms_normals_, &ms_depth_};
+        GLuint* made[] = {&t_.ms_color, &t_.ms_normals, &t_.ms_depth};
         const GLenum formats[] = {GL_RGBA16F, GL_RGBA16F, GL_DEPTH_COMPONENT32F};
         for (int i = 0; i < 3; ++i) {
             glGenTextures(1, made[i]);
             glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, *made[i]);
             glTexStorage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, n, formats[i], w, h, GL_TRUE);
         }
-        glGenFramebuffers(1, &ms_framebuffer_);
-        glBindFramebuffer(GL_FRAMEBUFFER, ms_framebuffer_);
+        glGenFramebuffers(1, &t_.ms_framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, t_.ms_framebuffer);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D_MULTISAMPLE,
-                               ms_color_, 0);
+                               t_.ms_color, 0);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D_MULTISAMPLE,
-                               ms_normals_, 0);
+                               t_.ms_normals, 0);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D_MULTISAMPLE,
-                               ms_depth_, 0);
+                               t_.ms_depth, 0);
         glDrawBuffers(plan.normals ? 2 : 1, both);
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
             report_(
                 RenderErrorKind::Validation,
                 fmt::format("{} samples per pixel are not available; drawing with one", samples));
-            glDeleteFramebuffers(1, &ms_framebuffer_);
-            ms_framebuffer_ = 0;
+            glDeleteFramebuffers(1, &t_.ms_framebuffer);
+            t_.ms_framebuffer = 0;
         }
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 std::uint32_t ViewPasses::lit_framebuffer() const {
-    return ms_framebuffer_ != 0 ? ms_framebuffer_ : lit_;
+    return t_.ms_framebuffer != 0 ? t_.ms_framebuffer : t_.lit;
 }
 
 void ViewPasses::resolve() {
-    if (ms_framebuffer_ == 0) {
+    if (t_.ms_framebuffer == 0) {
         return;
     }
-    const auto w = static_cast<GLint>(size_.x);
-    const auto h = static_cast<GLint>(size_.y);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, ms_framebuffer_);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, lit_);
+    const auto w = static_cast<GLint>(t_.size.x);
+    const auto h = static_cast<GLint>(t_.size.y);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, t_.ms_framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, t_.lit);
     const GLenum first = GL_COLOR_ATTACHMENT0;
     const GLenum second[] = {GL_NONE, GL_COLOR_ATTACHMENT1};
     glReadBuffer(GL_COLOR_ATTACHMENT0);
     glDrawBuffers(1, &first);
     glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT,
                       GL_NEAREST);
-    if (normals_on_) {
+    if (t_.normals_on) {
         glReadBuffer(GL_COLOR_ATTACHMENT1);
         glDrawBuffers(2, second);
         glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
@@ -263,9 +282,9 @@ void ViewPasses::draw_offscreen(GLuint p) const {
 
 void ViewPasses::begin_pair_pass(GLuint p, int read, int write,
                                  std::initializer_list<PassInput> inputs) {
-    glBindFramebuffer(GL_FRAMEBUFFER, pair_framebuffer_[write]);
+    glBindFramebuffer(GL_FRAMEBUFFER, t_.pair_framebuffer[write]);
     glUseProgram(p);
-    bind(0, GL_TEXTURE_2D, pair_[read]);
+    bind(0, GL_TEXTURE_2D, t_.pair[read]);
     glUniform1i(at(p, "u_source"), 0);
     GLint unit = 1;
     for (const PassInput& input : inputs) {
@@ -449,7 +468,7 @@ void ViewPasses::aerial(const Frame& frame, int read, int write, const PassView&
         return;
     }
     begin_pair_pass(p, read, write,
-                    {{"u_depth", GL_TEXTURE_2D, depth_}, {"u_aerial", GL_TEXTURE_3D, aerial_}});
+                    {{"u_depth", GL_TEXTURE_2D, t_.depth}, {"u_aerial", GL_TEXTURE_3D, aerial_}});
     const glm::mat4 inverse = glm::inverse(view.view_projection);
     glUniformMatrix4fv(at(p, "u_inverse_view_proj"), 1, GL_FALSE, glm::value_ptr(inverse));
     glUniformMatrix4fv(at(p, "u_aerial_directions"), 1, GL_FALSE,
@@ -474,8 +493,8 @@ void ViewPasses::bloom(const Bloom& s, int read, int write) {
     // The first level fits the largest side into max_mip_dimension and is at most half the
     // picture; then halves down to 4.
     const float fit = std::min(0.5F, static_cast<float>(std::max(s.max_mip_dimension, 4U)) /
-                                         static_cast<float>(std::max(size_.x, size_.y)));
-    glm::uvec2 first = glm::max(glm::uvec2(glm::vec2(size_) * fit), glm::uvec2(1));
+                                         static_cast<float>(std::max(t_.size.x, t_.size.y)));
+    glm::uvec2 first = glm::max(glm::uvec2(glm::vec2(t_.size) * fit), glm::uvec2(1));
     std::vector<glm::uvec2> sizes;
     for (glm::uvec2 level = first; sizes.size() < 8 && std::min(level.x, level.y) >= 4;
          level /= 2U) {
@@ -484,17 +503,17 @@ void ViewPasses::bloom(const Bloom& s, int read, int write) {
     if (sizes.empty()) {
         sizes.push_back(first);
     }
-    if (sizes != bloom_sizes_) {
-        glDeleteTextures(static_cast<GLsizei>(bloom_textures_.size()), bloom_textures_.data());
-        glDeleteFramebuffers(static_cast<GLsizei>(bloom_framebuffers_.size()),
-                             bloom_framebuffers_.data());
-        bloom_textures_.clear();
-        bloom_framebuffers_.clear();
+    if (sizes != t_.bloom_sizes) {
+        glDeleteTextures(static_cast<GLsizei>(t_.bloom_textures.size()), t_.bloom_textures.data());
+        glDeleteFramebuffers(static_cast<GLsizei>(t_.bloom_framebuffers.size()),
+                             t_.bloom_framebuffers.data());
+        t_.bloom_textures.clear();
+        t_.bloom_framebuffers.clear();
         for (glm::uvec2 level : sizes) {
-            bloom_textures_.push_back(make_texture(GL_RGBA16F, level, GL_LINEAR));
-            bloom_framebuffers_.push_back(make_framebuffer(bloom_textures_.back()));
+            t_.bloom_textures.push_back(make_texture(GL_RGBA16F, level, GL_LINEAR));
+            t_.bloom_framebuffers.push_back(make_framebuffer(t_.bloom_textures.back()));
         }
-        bloom_sizes_ = sizes;
+        t_.bloom_sizes = sizes;
     }
     const std::size_t n = sizes.size();
     // Weight of each level: the intensity, raised for the wide levels, cut above the high
@@ -513,9 +532,9 @@ void ViewPasses::bloom(const Bloom& s, int read, int write) {
     glUniform1i(at(down, "u_flip"), 0);
     glUniform2f(at(down, "u_threshold"), s.prefilter_threshold, s.prefilter_threshold_softness);
     for (std::size_t i = 0; i < n; ++i) {
-        const GLuint source = i == 0 ? pair_[read] : bloom_textures_[i - 1];
-        const glm::uvec2 source_size = i == 0 ? size_ : sizes[i - 1];
-        glBindFramebuffer(GL_FRAMEBUFFER, bloom_framebuffers_[i]);
+        const GLuint source = i == 0 ? t_.pair[read] : t_.bloom_textures[i - 1];
+        const glm::uvec2 source_size = i == 0 ? t_.size : sizes[i - 1];
+        glBindFramebuffer(GL_FRAMEBUFFER, t_.bloom_framebuffers[i]);
         glViewport(0, 0, static_cast<GLsizei>(sizes[i].x), static_cast<GLsizei>(sizes[i].y));
         bind(0, GL_TEXTURE_2D, source);
         glUniform2fv(at(down, "u_texel"), 1, glm::value_ptr(1.0F / glm::vec2(source_size)));
@@ -532,16 +551,16 @@ void ViewPasses::bloom(const Bloom& s, int read, int write) {
     for (std::size_t i = n - 1; i > 0; --i) {
         const float w = weight(i);
         glBlendColor(w, w, w, w);
-        glBindFramebuffer(GL_FRAMEBUFFER, bloom_framebuffers_[i - 1]);
+        glBindFramebuffer(GL_FRAMEBUFFER, t_.bloom_framebuffers[i - 1]);
         glViewport(0, 0, static_cast<GLsizei>(sizes[i - 1].x),
                    static_cast<GLsizei>(sizes[i - 1].y));
-        bind(0, GL_TEXTURE_2D, bloom_textures_[i]);
+        bind(0, GL_TEXTURE_2D, t_.bloom_textures[i]);
         glUniform2fv(at(up, "u_texel"), 1, glm::value_ptr(1.0F / glm::vec2(sizes[i])));
         draw_fullscreen();
     }
     glDisable(GL_BLEND);
-    glViewport(0, 0, static_cast<GLsizei>(size_.x), static_cast<GLsizei>(size_.y));
-    begin_pair_pass(mix, read, write, {{"u_bloom", GL_TEXTURE_2D, bloom_textures_[0]}});
+    glViewport(0, 0, static_cast<GLsizei>(t_.size.x), static_cast<GLsizei>(t_.size.y));
+    begin_pair_pass(mix, read, write, {{"u_bloom", GL_TEXTURE_2D, t_.bloom_textures[0]}});
     glUniform1f(at(mix, "u_weight"), weight(0));
     glUniform1i(at(mix, "u_energy_conserving"), conserving ? 1 : 0);
     draw_offscreen(mix);
@@ -572,15 +591,15 @@ void ViewPasses::custom(const Frame& frame, const CustomPass& pass, int read, in
         return;
     }
     begin_pair_pass(p, read, write,
-                    {{"u_depth_texture", GL_TEXTURE_2D, depth_},
-                     {"u_normal_texture", GL_TEXTURE_2D, normals_}});
+                    {{"u_depth_texture", GL_TEXTURE_2D, t_.depth},
+                     {"u_normal_texture", GL_TEXTURE_2D, t_.normals}});
     std::array<glm::vec4, max_custom_pass_values> values{};
     std::copy_n(pass.values.begin(), std::min(pass.values.size(), values.size()), values.begin());
     glUniform4fv(at(p, "u_values"), static_cast<GLsizei>(values.size()), glm::value_ptr(values[0]));
     glUniform1f(at(p, "u_near"), view.near_plane);
     glUniform1f(at(p, "u_far"), view.far_plane);
     glUniformMatrix4fv(at(p, "u_projection"), 1, GL_FALSE, glm::value_ptr(view.projection));
-    glUniform2fv(at(p, "u_texel"), 1, glm::value_ptr(1.0F / glm::vec2(size_)));
+    glUniform2fv(at(p, "u_texel"), 1, glm::value_ptr(1.0F / glm::vec2(t_.size)));
     glUniform1f(at(p, "u_time"), frame.time_seconds);
     draw_offscreen(p);
 }
@@ -589,10 +608,10 @@ void ViewPasses::run_steps(const Frame& frame, const FramePlan& plan, const Pass
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
-    glViewport(0, 0, static_cast<GLsizei>(size_.x), static_cast<GLsizei>(size_.y));
+    glViewport(0, 0, static_cast<GLsizei>(t_.size.x), static_cast<GLsizei>(t_.size.y));
     const ViewEffects& effects = frame.camera.effects;
     for (const PassStep& step : plan.steps) {
-        glViewport(0, 0, static_cast<GLsizei>(size_.x), static_cast<GLsizei>(size_.y));
+        glViewport(0, 0, static_cast<GLsizei>(t_.size.x), static_cast<GLsizei>(t_.size.y));
         timer_.begin(pass_name(step.kind));
         switch (step.kind) {
             case PassKind::AerialPerspective:
@@ -648,11 +667,11 @@ float ViewPasses::auto_exposure_scale(const Frame& frame, const FramePlan& plan,
     glBufferSubData(GL_SHADER_STORAGE_BUFFER, 0, sizeof zero, zero.data());
     glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 8, histogram_buffer_);
     glUseProgram(p);
-    bind(0, GL_TEXTURE_2D, pair_[plan.final_texture]);
+    bind(0, GL_TEXTURE_2D, t_.pair[plan.final_texture]);
     glUniform1i(at(p, "u_color"), 0);
     glUniform1f(at(p, "u_min_ev"), s.min_ev);
     glUniform1f(at(p, "u_max_ev"), s.max_ev);
-    glDispatchCompute((size_.x / 2 + 15) / 16, (size_.y / 2 + 15) / 16, 1);
+    glDispatchCompute((t_.size.x / 2 + 15) / 16, (t_.size.y / 2 + 15) / 16, 1);
     glMemoryBarrier(GL_BUFFER_UPDATE_BARRIER_BIT);
     std::array<std::uint32_t, exposure_histogram_bins> bins{};
     glGetBufferSubData(GL_SHADER_STORAGE_BUFFER, 0, sizeof bins, bins.data());
@@ -666,16 +685,16 @@ void ViewPasses::draw_ambient_occlusion(const ScreenSpaceAmbientOcclusion& s,
                                         const PassView& view) {
     const GLuint p = program("ambient occlusion", shaders::ssao_fragment);
     const GLuint blur = program("ambient occlusion blur", shaders::ssao_blur_fragment);
-    if (p == 0 || blur == 0 || prepass_depth_ == 0) {
+    if (p == 0 || blur == 0 || t_.prepass_depth == 0) {
         return;
     }
     static constexpr int samples_by_quality[] = {4, 8, 16, 32};
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
-    glViewport(0, 0, static_cast<GLsizei>(size_.x), static_cast<GLsizei>(size_.y));
-    glBindFramebuffer(GL_FRAMEBUFFER, ao_framebuffer_[0]);
+    glViewport(0, 0, static_cast<GLsizei>(t_.size.x), static_cast<GLsizei>(t_.size.y));
+    glBindFramebuffer(GL_FRAMEBUFFER, t_.ao_framebuffer[0]);
     glUseProgram(p);
-    bind(0, GL_TEXTURE_2D, prepass_depth_);
+    bind(0, GL_TEXTURE_2D, t_.prepass_depth);
     glUniform1i(at(p, "u_depth"), 0);
     const glm::mat4 inverse = glm::inverse(view.projection);
     glUniformMatrix4fv(at(p, "u_projection"), 1, GL_FALSE, glm::value_ptr(view.projection));
@@ -683,18 +702,18 @@ void ViewPasses::draw_ambient_occlusion(const ScreenSpaceAmbientOcclusion& s,
     glUniform1i(at(p, "u_samples"), samples_by_quality[static_cast<int>(s.quality) & 3]);
     glUniform1f(at(p, "u_radius"), 0.5F);
     glUniform1f(at(p, "u_thickness"), s.constant_object_thickness);
-    glUniform2fv(at(p, "u_texel"), 1, glm::value_ptr(1.0F / glm::vec2(size_)));
+    glUniform2fv(at(p, "u_texel"), 1, glm::value_ptr(1.0F / glm::vec2(t_.size)));
     draw_offscreen(p);
-    glBindFramebuffer(GL_FRAMEBUFFER, ao_framebuffer_[1]);
+    glBindFramebuffer(GL_FRAMEBUFFER, t_.ao_framebuffer[1]);
     glUseProgram(blur);
-    bind(0, GL_TEXTURE_2D, ao_[0]);
+    bind(0, GL_TEXTURE_2D, t_.ao[0]);
     glUniform1i(at(blur, "u_source"), 0);
-    glUniform2fv(at(blur, "u_texel"), 1, glm::value_ptr(1.0F / glm::vec2(size_)));
+    glUniform2fv(at(blur, "u_texel"), 1, glm::value_ptr(1.0F / glm::vec2(t_.size)));
     draw_offscreen(blur);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     // The lit pass reads the blurred one.
-    std::swap(ao_[0], ao_[1]);
-    std::swap(ao_framebuffer_[0], ao_framebuffer_[1]);
+    std::swap(t_.ao[0], t_.ao[1]);
+    std::swap(t_.ao_framebuffer[0], t_.ao_framebuffer[1]);
     ao_ok_ = true;
 }
 
@@ -759,8 +778,9 @@ void ViewPasses::reflections(const ScreenSpaceReflections& s, int read, int writ
         copy(read, write);
         return;
     }
-    begin_pair_pass(p, read, write,
-                    {{"u_depth", GL_TEXTURE_2D, depth_}, {"u_normals", GL_TEXTURE_2D, normals_}});
+    begin_pair_pass(
+        p, read, write,
+        {{"u_depth", GL_TEXTURE_2D, t_.depth}, {"u_normals", GL_TEXTURE_2D, t_.normals}});
     const glm::mat4 inverse = glm::inverse(view.projection);
     glUniformMatrix4fv(at(p, "u_projection"), 1, GL_FALSE, glm::value_ptr(view.projection));
     glUniformMatrix4fv(at(p, "u_inverse_projection"), 1, GL_FALSE, glm::value_ptr(inverse));
@@ -785,19 +805,19 @@ void ViewPasses::volumetric(const Frame& frame, int read, int write, const PassV
         copy(read, write);
         return;
     }
-    const glm::uvec2 half = glm::max((size_ + 1U) / 2U, glm::uvec2(1));
-    if (fog_ == 0 || fog_size_ != half) {
-        glDeleteTextures(1, &fog_);
-        glDeleteFramebuffers(1, &fog_framebuffer_);
-        fog_ = make_texture(GL_RGBA16F, half, GL_NEAREST);
-        fog_framebuffer_ = make_framebuffer(fog_);
-        fog_size_ = half;
+    const glm::uvec2 half = glm::max((t_.size + 1U) / 2U, glm::uvec2(1));
+    if (t_.fog == 0 || t_.fog_size != half) {
+        glDeleteTextures(1, &t_.fog);
+        glDeleteFramebuffers(1, &t_.fog_framebuffer);
+        t_.fog = make_texture(GL_RGBA16F, half, GL_NEAREST);
+        t_.fog_framebuffer = make_framebuffer(t_.fog);
+        t_.fog_size = half;
     }
     const VolumetricFog& s = *frame.camera.effects.volumetric_fog;
-    glBindFramebuffer(GL_FRAMEBUFFER, fog_framebuffer_);
+    glBindFramebuffer(GL_FRAMEBUFFER, t_.fog_framebuffer);
     glViewport(0, 0, static_cast<GLsizei>(half.x), static_cast<GLsizei>(half.y));
     glUseProgram(p);
-    bind(0, GL_TEXTURE_2D, depth_);
+    bind(0, GL_TEXTURE_2D, t_.depth);
     glUniform1i(at(p, "u_depth"), 0);
     const glm::mat4 inverse = glm::inverse(view.view_projection);
     glUniformMatrix4fv(at(p, "u_inverse_view_proj"), 1, GL_FALSE, glm::value_ptr(inverse));
@@ -831,9 +851,9 @@ void ViewPasses::volumetric(const Frame& frame, int read, int write, const PassV
     set_lights(p,
                air_lights(frame, [](const DirectionalLight& light) { return light.volumetric; }));
     draw_offscreen(p);
-    glViewport(0, 0, static_cast<GLsizei>(size_.x), static_cast<GLsizei>(size_.y));
+    glViewport(0, 0, static_cast<GLsizei>(t_.size.x), static_cast<GLsizei>(t_.size.y));
     begin_pair_pass(mix, read, write,
-                    {{"u_depth", GL_TEXTURE_2D, depth_}, {"u_fog", GL_TEXTURE_2D, fog_}});
+                    {{"u_depth", GL_TEXTURE_2D, t_.depth}, {"u_fog", GL_TEXTURE_2D, t_.fog}});
     glUniform1f(at(mix, "u_near"), view.near_plane);
     glUniform1f(at(mix, "u_far"), view.far_plane);
     draw_offscreen(mix);
@@ -847,32 +867,32 @@ void ViewPasses::temporal(const Frame& frame, int read, int write, const PassVie
         return;
     }
     ViewState& state = views_[view.key];
-    if (state.history_texture == 0 || state.history.size != size_) {
+    if (state.history_texture == 0 || state.history.size != t_.size) {
         glDeleteTextures(1, &state.history_texture);
         glDeleteFramebuffers(1, &state.history_framebuffer);
-        state.history_texture = make_texture(GL_RGBA16F, size_, GL_LINEAR);
+        state.history_texture = make_texture(GL_RGBA16F, t_.size, GL_LINEAR);
         state.history_framebuffer = make_framebuffer(state.history_texture);
         state.history.valid = false;
     }
     const bool usable =
-        taa_history_usable(state.history, size_, frame.camera.effects.taa->reset, view.frame);
-    begin_pair_pass(
-        p, read, write,
-        {{"u_history", GL_TEXTURE_2D, state.history_texture}, {"u_depth", GL_TEXTURE_2D, depth_}});
+        taa_history_usable(state.history, t_.size, frame.camera.effects.taa->reset, view.frame);
+    begin_pair_pass(p, read, write,
+                    {{"u_history", GL_TEXTURE_2D, state.history_texture},
+                     {"u_depth", GL_TEXTURE_2D, t_.depth}});
     const glm::mat4 inverse = glm::inverse(view.view_projection);
     glUniformMatrix4fv(at(p, "u_inverse_view_proj"), 1, GL_FALSE, glm::value_ptr(inverse));
     glUniformMatrix4fv(at(p, "u_previous_view_proj"), 1, GL_FALSE,
                        glm::value_ptr(state.history.view_projection));
     glUniform1i(at(p, "u_use_history"), usable ? 1 : 0);
-    glUniform2fv(at(p, "u_texel"), 1, glm::value_ptr(1.0F / glm::vec2(size_)));
+    glUniform2fv(at(p, "u_texel"), 1, glm::value_ptr(1.0F / glm::vec2(t_.size)));
     draw_offscreen(p);
     // What this frame shows is the next one's history.
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, pair_framebuffer_[write]);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, t_.pair_framebuffer[write]);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, state.history_framebuffer);
-    const auto w = static_cast<GLint>(size_.x);
-    const auto h = static_cast<GLint>(size_.y);
+    const auto w = static_cast<GLint>(t_.size.x);
+    const auto h = static_cast<GLint>(t_.size.y);
     glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    state.history = {true, size_, view.view_projection, view.frame};
+    state.history = {true, t_.size, view.view_projection, view.frame};
 }
 
 glm::vec2 ViewPasses::jitter(const Camera& camera, const PassView& view) const {

@@ -54,17 +54,17 @@ class ViewPasses {
     std::uint32_t lit_framebuffer() const;
     // Multisampled colour, normals and depth into the single-sampled ones.
     void resolve();
-    std::uint32_t color(int index) const { return pair_[index]; }
-    std::uint32_t color_framebuffer(int index) const { return pair_framebuffer_[index]; }
-    std::uint32_t depth() const { return depth_; }
-    std::uint32_t normals() const { return normals_; }
+    std::uint32_t color(int index) const { return t_.pair[index]; }
+    std::uint32_t color_framebuffer(int index) const { return t_.pair_framebuffer[index]; }
+    std::uint32_t depth() const { return t_.depth; }
+    std::uint32_t normals() const { return t_.normals; }
     std::uint32_t empty_vao() const { return vao_; }
     // The depth drawn before the lit pass (when the plan asks for it), sampleable.
-    std::uint32_t prepass_framebuffer() const { return prepass_framebuffer_; }
-    std::uint32_t prepass_depth() const { return prepass_depth_; }
+    std::uint32_t prepass_framebuffer() const { return t_.prepass_framebuffer; }
+    std::uint32_t prepass_depth() const { return t_.prepass_depth; }
     // Ambient occlusion from the prepass depth into `ambient_occlusion`; 0 when it cannot run.
     void draw_ambient_occlusion(const ScreenSpaceAmbientOcclusion& settings, const PassView& view);
-    std::uint32_t ambient_occlusion() const { return ao_ok_ ? ao_[0] : 0; }
+    std::uint32_t ambient_occlusion() const { return ao_ok_ ? t_.ao[0] : 0; }
     // The sky from the atmosphere tables into a cube map of `size` with its mip chain, for the
     // lit pass's environment light (after update_atmosphere).
     // Drawn again only when the sky-view table was.
@@ -91,6 +91,39 @@ class ViewPasses {
     struct Program {
         std::uint32_t name = 0;
         bool failed = false;
+    };
+    // The targets of one size and plan. Views of different sizes drawn in turn (the game's
+    // view and a portrait) each keep theirs: made again every frame, they cost more than the
+    // frame's drawing on the software rasteriser.
+    struct Targets {
+        glm::uvec2 size{0};
+        std::uint32_t samples = 0;
+        // The `prepared_` count when last used.
+        std::uint64_t used = 0;
+        bool normals_on = false;
+        bool prepass_on = false;
+        std::uint32_t pair[2] = {0, 0};
+        std::uint32_t pair_framebuffer[2] = {0, 0};
+        std::uint32_t depth = 0;
+        std::uint32_t normals = 0;
+        // The single-sampled lit target: pair 0, normals, depth.
+        std::uint32_t lit = 0;
+        std::uint32_t ms_framebuffer = 0;
+        std::uint32_t ms_color = 0;
+        std::uint32_t ms_normals = 0;
+        std::uint32_t ms_depth = 0;
+        std::uint32_t prepass_depth = 0;
+        std::uint32_t prepass_framebuffer = 0;
+        // Raw and blurred occlusion.
+        std::uint32_t ao[2] = {0, 0};
+        std::uint32_t ao_framebuffer[2] = {0, 0};
+        // Volumetric fog at half resolution: scattered light and what comes through.
+        std::uint32_t fog = 0;
+        std::uint32_t fog_framebuffer = 0;
+        glm::uvec2 fog_size{0};
+        std::vector<std::uint32_t> bloom_textures;
+        std::vector<std::uint32_t> bloom_framebuffers;
+        std::vector<glm::uvec2> bloom_sizes;
     };
     struct ViewState {
         float correction = 0.0F;
@@ -124,46 +157,26 @@ class ViewPasses {
                      const PassView& view);
     void volumetric(const Frame& frame, int read, int write, const PassView& view);
     void temporal(const Frame& frame, int read, int write, const PassView& view);
-    void release_targets();
+    static void release(Targets& targets);
 
     Reporter report_;
     PassTimer& timer_;
     std::unordered_map<std::string, Program> programs_;
     std::vector<PassKind> disabled_;
     std::unordered_map<std::uint64_t, ViewState> views_;
-    glm::uvec2 size_{0};
-    std::uint32_t samples_ = 0;
-    bool normals_on_ = false;
+    // The current view's targets, and those of the other sizes drawn lately; targets unused
+    // over more preparations than a frame draws views are let go.
+    static constexpr std::uint64_t max_views_per_frame = 8;
+    Targets t_;
+    std::vector<Targets> kept_;
+    std::uint64_t prepared_ = 0;
     std::uint32_t vao_ = 0;
-    std::uint32_t pair_[2] = {0, 0};
-    std::uint32_t pair_framebuffer_[2] = {0, 0};
-    std::uint32_t depth_ = 0;
-    std::uint32_t normals_ = 0;
-    // The single-sampled lit target: pair 0, normals, depth.
-    std::uint32_t lit_ = 0;
-    std::uint32_t ms_framebuffer_ = 0;
-    std::uint32_t ms_color_ = 0;
-    std::uint32_t ms_normals_ = 0;
-    std::uint32_t ms_depth_ = 0;
-    std::uint32_t prepass_depth_ = 0;
-    std::uint32_t prepass_framebuffer_ = 0;
-    // Raw and blurred occlusion.
-    std::uint32_t ao_[2] = {0, 0};
-    std::uint32_t ao_framebuffer_[2] = {0, 0};
     bool ao_ok_ = false;
-    bool prepass_on_ = false;
-    // Volumetric fog at half resolution: scattered light and what comes through.
-    std::uint32_t fog_ = 0;
-    std::uint32_t fog_framebuffer_ = 0;
-    glm::uvec2 fog_size_{0};
     std::uint32_t probe_ = 0;
     std::uint32_t probe_size_ = 0;
     std::uint32_t probe_levels_ = 0;
     // The drawing of the sky-view table the probe shows.
     std::uint64_t probe_version_ = 0;
-    std::vector<std::uint32_t> bloom_textures_;
-    std::vector<std::uint32_t> bloom_framebuffers_;
-    std::vector<glm::uvec2> bloom_sizes_;
     std::uint32_t histogram_buffer_ = 0;
     // Atmosphere tables; the first two change only with the planet or the settings.
     std::uint32_t transmittance_ = 0;
