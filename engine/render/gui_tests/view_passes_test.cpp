@@ -195,6 +195,43 @@ TEST_F(ViewPassesTest, TheAirDimsAndReddensALowSunOnAWallAndThePlanetHidesASetSu
     EXPECT_TRUE(errors.empty()) << errors.front().message;
 }
 
+TEST_F(ViewPassesTest, TheAirDimsAndReddensALowSunInTheHazeAndThePlanetHidesASetSun) {
+    // Haze around a camera looking at a dark wall 15 m away, against a sun just behind the wall.
+    const glm::vec3 eye{0, 2, 0};
+    const glm::vec3 wall{15, 2, 0};
+    // What the haze adds to the wall's pixel, with the planet's air or without it.
+    auto haze = [&](glm::vec3 to_sun, bool air) {
+        Frame frame = sky_frame(eye, wall, to_sun, 130000.0F);
+        frame.camera.exposure = exposure_from_ev100(14.5F);
+        frame.camera.tonemapping = Tonemapping::None;
+        frame.ambient.brightness = 0.0F;
+        frame.directional_lights[0].volumetric = true;
+        if (!air) {
+            frame.camera.effects.atmosphere.reset();
+            frame.atmosphere.reset();
+        }
+        frame.items.push_back({mesh(cuboid({0.2F, 8.0F, 8.0F})), solid({0, 0, 0, 1}),
+                               glm::translate(glm::mat4(1), wall)});
+        frame.fog_volumes.push_back(
+            {FogVolume{},
+             glm::inverse(glm::scale(glm::translate(glm::mat4(1), eye), glm::vec3(40.0F)))});
+        const Rgb clear = probe(frame, wall - glm::vec3(0.1F, 0, 0));
+        frame.camera.effects.volumetric_fog = VolumetricFog{.ambient_intensity = 0.0F};
+        const Rgb foggy = probe(frame, wall - glm::vec3(0.1F, 0, 0));
+        return Rgb{foggy.r - clear.r, foggy.g - clear.g, foggy.b - clear.b};
+    };
+    const glm::vec3 low = glm::normalize(glm::vec3(1, 0.03F, 0));
+    const Rgb bare = haze(low, false);
+    const Rgb through = haze(low, true);
+    EXPECT_GT(sum(bare), 150) << ::testing::PrintToString(bare);
+    EXPECT_GT(sum(bare), sum(through) * 3)
+        << ::testing::PrintToString(bare) << ::testing::PrintToString(through);
+    EXPECT_GT(through.r, through.b + 10) << ::testing::PrintToString(through);
+    const Rgb set = haze(glm::normalize(glm::vec3(1, -0.05F, 0)), true);
+    EXPECT_LE(sum(set), 3) << ::testing::PrintToString(set);
+    EXPECT_TRUE(errors.empty()) << errors.front().message;
+}
+
 // Which of the atmosphere's tables and the sky probe a presented frame drew: each is timed only
 // when drawn.
 struct SkyDrawn {
