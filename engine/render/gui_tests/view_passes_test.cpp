@@ -15,6 +15,22 @@ int sum(Rgb c) {
     return c.r + c.g + c.b;
 }
 
+// Through the air a sun just above the horizon is dimmed and reddened, and one just below it
+// gives nothing: `shown(to_sun, air)` is what a pixel shows of the sun's light, with the
+// planet's air or without it.
+void expect_the_air_dims_a_low_sun(const std::function<Rgb(glm::vec3, bool)>& shown,
+                                   int reddening) {
+    const glm::vec3 low = glm::normalize(glm::vec3(1, 0.03F, 0));
+    const Rgb bare = shown(low, false);
+    const Rgb through = shown(low, true);
+    EXPECT_GT(sum(bare), 150) << ::testing::PrintToString(bare);
+    EXPECT_GT(sum(bare), sum(through) * 3)
+        << ::testing::PrintToString(bare) << ::testing::PrintToString(through);
+    EXPECT_GT(through.r, through.b + reddening) << ::testing::PrintToString(through);
+    const Rgb set = shown(glm::normalize(glm::vec3(1, -0.05F, 0)), true);
+    EXPECT_LE(sum(set), 3) << ::testing::PrintToString(set);
+}
+
 class ViewPassesTest : public RenderTest {
   protected:
     const glm::mat4 upright = glm::rotate(glm::mat4(1), glm::radians(90.0F), {1, 0, 0});
@@ -184,14 +200,7 @@ TEST_F(ViewPassesTest, TheAirDimsAndReddensALowSunOnAWallAndThePlanetHidesASetSu
                                glm::translate(glm::mat4(1), wall)});
         return probe(frame, wall + glm::vec3(0.1F, 0, 0));
     };
-    const glm::vec3 low = glm::normalize(glm::vec3(1, 0.03F, 0));
-    const Rgb bare = lit(low, false);
-    const Rgb through = lit(low, true);
-    EXPECT_GT(sum(bare), sum(through) * 3)
-        << ::testing::PrintToString(bare) << ::testing::PrintToString(through);
-    EXPECT_GT(through.r, through.b + 20) << ::testing::PrintToString(through);
-    const Rgb set = lit(glm::normalize(glm::vec3(1, -0.05F, 0)), true);
-    EXPECT_LE(sum(set), 3) << ::testing::PrintToString(set);
+    expect_the_air_dims_a_low_sun(lit, 20);
     EXPECT_TRUE(errors.empty()) << errors.front().message;
 }
 
@@ -220,15 +229,7 @@ TEST_F(ViewPassesTest, TheAirDimsAndReddensALowSunInTheHazeAndThePlanetHidesASet
         const Rgb foggy = probe(frame, wall - glm::vec3(0.1F, 0, 0));
         return Rgb{foggy.r - clear.r, foggy.g - clear.g, foggy.b - clear.b};
     };
-    const glm::vec3 low = glm::normalize(glm::vec3(1, 0.03F, 0));
-    const Rgb bare = haze(low, false);
-    const Rgb through = haze(low, true);
-    EXPECT_GT(sum(bare), 150) << ::testing::PrintToString(bare);
-    EXPECT_GT(sum(bare), sum(through) * 3)
-        << ::testing::PrintToString(bare) << ::testing::PrintToString(through);
-    EXPECT_GT(through.r, through.b + 10) << ::testing::PrintToString(through);
-    const Rgb set = haze(glm::normalize(glm::vec3(1, -0.05F, 0)), true);
-    EXPECT_LE(sum(set), 3) << ::testing::PrintToString(set);
+    expect_the_air_dims_a_low_sun(haze, 10);
     EXPECT_TRUE(errors.empty()) << errors.front().message;
 }
 
