@@ -110,6 +110,18 @@ for row in rows[y0:y1]:
 print(f"{found / total:.4f}")
 PY
 }
+# The mean of red less green over the rectangle x0 y0 x1 y1 ($2-$5) of picture $1.
+redness() {
+    python3 - "$helpers" "$scratch/$scenario-$1.png" "$2" "$3" "$4" "$5" <<'PY'
+import sys
+sys.path.insert(0, sys.argv[1])
+from png_pixels import read_rgb
+_, rows = read_rgb(sys.argv[2])
+x0, y0, x1, y1 = (int(v) for v in sys.argv[3:7])
+values = [row[i] - row[i + 1] for row in rows[y0:y1] for i in range(3 * x0, 3 * x1, 3)]
+print(f"{sum(values) / len(values):.1f}")
+PY
+}
 # Whether the number $1 is above $2.
 above() { python3 -c "import sys; sys.exit(0 if $1 > $2 else 1)"; }
 # Takes picture $1 every $2 seconds, 120 times at most, until the command that follows passes.
@@ -270,13 +282,12 @@ downed)
     server_line 1800 '^STREET_HIT by=4000001 on=1 health=0 down$' ||
         fail "the partner never downed the player: $(grep 'on=1 ' "$scratch/devserver" | tail -n 3)"
     game_line 900 '^ANIMATION_STATE player=1 state=Down ' || fail "the game never showed Down"
-    # Downed, the health panel shows 0 beside an empty bar and a red heart, and the edges of the
-    # screen glow red: a picture each second until it does.
+    # Downed, the health panel shows 0 beside an empty bar and a red heart: a picture each second
+    # until it does.
     health_out() {
         above "$(colour_share down 228 32 254 56 red)" 0.3 &&
             ! above "$(colour_share down 262 37 436 50 green)" 0.02 &&
-            ! above "$(colour_share down 262 37 436 50 red)" 0.02 &&
-            above "$(colour_share down 0 250 12 550 red)" 0.5
+            ! above "$(colour_share down 262 37 436 50 red)" 0.02
     }
     picture_until down 1 health_out || fail "the game never showed the player's health run out"
     server_line 900 '^STREET_UP id=1 health=100$' || fail "the player never got up"
@@ -294,6 +305,11 @@ downed)
             ! above "$(colour_share up 0 250 12 550 red)" 0.1
     }
     picture_until up 1 health_back || fail "the game never showed the player's health back"
+    # The edges of the screen glowed red while the player was down: the glow pulses, so the
+    # left edge is compared with itself once up, on the same view, not with a fixed red.
+    read -r down_red up_red <<<"$(redness down 0 250 12 550) $(redness up 0 250 12 550)"
+    above "$down_red" "$up_red + 15" ||
+        fail "the screen's edges did not glow red while down: red over green $down_red, up $up_red"
     ;;
 police)
     # The player stands inside the walker's loop, 1.2 m from where it passes on its way along +x,
