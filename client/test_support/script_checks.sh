@@ -85,3 +85,11 @@ start_game_window() {
     fail "the game window never opened: $(tail -3 "$scratch/stderr")"
     exit "$failures"
 }
+# Types the key $1 into the game's window ($window), held long enough for a frame of the
+# software renderer to see it.
+key() {
+    xdotool windowfocus --sync "$window" 2>/dev/null
+    xdotool keydown "$1"
+    sleep 0.4
+    xdotool keyup "$1"
+}

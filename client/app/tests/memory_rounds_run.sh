@@ -12,26 +12,22 @@ source "$(dirname "$0")/../../test_support/script_checks.sh"
 export LOCALAPPDATA="$scratch/local"
 export SDL_AUDIODRIVER=dummy
 export DBUS_SESSION_BUS_ADDRESS=disabled:
-# Measured by hand (software renderer, low and medium quality, ten and twenty rounds): the
-# settled readings lie between 430 and 510 MB with no trend, moving in steps of 16 MB as the
-# allocator and the rasteriser take and return memory, so two rounds can lie 48 MB apart. Twice
-# that is the bound: noise stays below it, and anything a round keeps (a city's assets, a
-# cache without a limit) fails it from about 11 MB a round on.
-bound_kb=$((96 * 1024))
+# Measured by hand (software renderer, low and medium quality, ten and twenty rounds), the
+# rounds' readings lay within 5 MB of each other with no trend. The bound leaves six times that
+# for noise, and fails anything that a round keeps (a city's assets, a cache without a limit)
+# from about 3.5 MB a round on.
+bound_kb=$((32 * 1024))
 destinations=(spawn north_end south_end skyline)
 
 start_devserver "$devserver" --content "$demo_city" --port 0
-start_game_window "$kovali" 290 --render-quality low
+# The game's allocator hands freed blocks of 64 kB and more back to the system at once, so that
+# the readings count what the game holds: left to itself it keeps some of the rasteriser's
+# freed frame memory, and readings then wander by up to 130 MB with no trend.
+GLIBC_TUNABLES=glibc.malloc.mmap_threshold=65536:glibc.malloc.trim_threshold=1048576 \
+    start_game_window "$kovali" 290 --render-quality low
 await_line "$game" 1200 '^ANIMATION_STATE player=1 ' "$scratch/stdout" ||
     { fail "the player never appeared: $(tail -3 "$scratch/stderr")"; exit "$failures"; }
 
-# A key held long enough for a frame of the software renderer to see it.
-key() {
-    xdotool windowfocus --sync "$window" 2>/dev/null
-    xdotool keydown "$1"
-    sleep 0.4
-    xdotool keyup "$1"
-}
 # Waits up to 60 s until the file $2 holds $3 lines matching the pattern $1.
 await_count() {
     for _ in $(seq 1 600); do
@@ -42,21 +38,18 @@ await_count() {
     return 1
 }
 rss_kb() { sed -n 's/^VmRSS:[[:space:]]*\([0-9]*\) kB$/\1/p' "/proc/$game/status"; }
-# The game's resident memory in kB once three readings a second apart lie within 4 MB, or the
-# last reading after 20 s.
+# The game's resident memory in kB once a round has settled: from two seconds on, twelve
+# readings half a second apart, of which the fourth highest. A reading taken between two frames
+# lacks the software rasteriser's frame memory (about 100 MB in 64 kB blocks, given back once
+# the frame is drawn), and a reading may catch a passing peak; neither moves that one.
 settled_rss() {
-    local readings=() n
-    for _ in $(seq 1 20); do
-        sleep 1
+    local readings=()
+    sleep 2
+    for _ in $(seq 1 12); do
         readings+=("$(rss_kb)")
-        n=${#readings[@]}
-        [ "$n" -ge 3 ] || continue
-        local low high
-        low=$(printf '%s\n' "${readings[@]:n-3}" | sort -n | head -n 1)
-        high=$(printf '%s\n' "${readings[@]:n-3}" | sort -n | tail -n 1)
-        [ $((high - low)) -le 4096 ] && break
+        sleep 0.5
     done
-    echo "${readings[-1]}"
+    printf '%s\n' "${readings[@]}" | sort -n | sed -n 9p
 }
 
 sleep 3

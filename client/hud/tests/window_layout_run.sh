@@ -24,14 +24,6 @@ await_line "$game" 1200 '^ANIMATION_STATE player=1 ' "$scratch/stdout" ||
     { fail "the player never appeared: $(tail -3 "$scratch/stderr")"; exit "$failures"; }
 sleep 3
 
-# A key held long enough for a frame of the software renderer to see it.
-key() {
-    xdotool windowfocus --sync "$window" 2>/dev/null
-    xdotool keydown "$1"
-    sleep 0.4
-    xdotool keyup "$1"
-}
-
 # Pictures a second apart until the check named $1 finds its region (a frame takes seconds
 # here); the last one is judged and kept as window_layout_$1.png.
 judge() {
