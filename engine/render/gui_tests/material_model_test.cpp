@@ -1,5 +1,5 @@
-// The material model drawn: normal maps, vertex colours, occlusion, clear coat, cull modes,
-// depth bias, cut-outs, additive alpha, exposure in EV100 and exponential fog.
+// The material model drawn: normal maps, vertex colours, occlusion, emissive textures, clear
+// coat, cull modes, depth bias, cut-outs, additive alpha, exposure in EV100 and exponential fog.
 #include <cmath>
 
 #include <engine/render/light_units.hpp>
@@ -91,6 +91,24 @@ TEST_F(MaterialModel, OcclusionDarkensTheAmbientLightByItsStrength) {
     const int half = ambient_lit(0.5F);
     EXPECT_GT(half, 60);
     EXPECT_LT(half, ambient_lit(0.0F));
+}
+
+TEST_F(MaterialModel, AnEmissiveTextureScalesTheEmissiveColour) {
+    // Unlit by anything else: only the emission shows, masked per channel by the texture.
+    auto glow = [&](TextureHandle texture) {
+        StandardMaterial m;
+        m.base_color = {0, 0, 0, 1};
+        m.emissive = {1, 1, 1};
+        m.emissive_texture = texture;
+        return probe(facing_plane(renderer->add_material(m)), {0, 0, 0});
+    };
+    const Rgb plain = glow(TextureHandle{});
+    EXPECT_GT(plain.r, 150);
+    EXPECT_GT(plain.g, 150);
+    const Rgb red = glow(texel({255, 0, 0, 255}));
+    EXPECT_GT(red.r, 150);
+    EXPECT_LT(red.g, 5);
+    EXPECT_LT(red.b, 5);
 }
 
 TEST_F(MaterialModel, MetallicRoughnessTextureScalesTheFactors) {

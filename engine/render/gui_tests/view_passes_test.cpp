@@ -15,6 +15,22 @@ int sum(Rgb c) {
     return c.r + c.g + c.b;
 }
 
+// Through the air a sun just above the horizon is dimmed and reddened, and one just below it
+// gives nothing: `shown(to_sun, air)` is what a pixel shows of the sun's light, with the
+// planet's air or without it.
+void expect_the_air_dims_a_low_sun(const std::function<Rgb(glm::vec3, bool)>& shown,
+                                   int reddening) {
+    const glm::vec3 low = glm::normalize(glm::vec3(1, 0.03F, 0));
+    const Rgb bare = shown(low, false);
+    const Rgb through = shown(low, true);
+    EXPECT_GT(sum(bare), 150) << ::testing::PrintToString(bare);
+    EXPECT_GT(sum(bare), sum(through) * 3)
+        << ::testing::PrintToString(bare) << ::testing::PrintToString(through);
+    EXPECT_GT(through.r, through.b + reddening) << ::testing::PrintToString(through);
+    const Rgb set = shown(glm::normalize(glm::vec3(1, -0.05F, 0)), true);
+    EXPECT_LE(sum(set), 3) << ::testing::PrintToString(set);
+}
+
 class ViewPassesTest : public RenderTest {
   protected:
     const glm::mat4 upright = glm::rotate(glm::mat4(1), glm::radians(90.0F), {1, 0, 0});
@@ -184,14 +200,36 @@ TEST_F(ViewPassesTest, TheAirDimsAndReddensALowSunOnAWallAndThePlanetHidesASetSu
                                glm::translate(glm::mat4(1), wall)});
         return probe(frame, wall + glm::vec3(0.1F, 0, 0));
     };
-    const glm::vec3 low = glm::normalize(glm::vec3(1, 0.03F, 0));
-    const Rgb bare = lit(low, false);
-    const Rgb through = lit(low, true);
-    EXPECT_GT(sum(bare), sum(through) * 3)
-        << ::testing::PrintToString(bare) << ::testing::PrintToString(through);
-    EXPECT_GT(through.r, through.b + 20) << ::testing::PrintToString(through);
-    const Rgb set = lit(glm::normalize(glm::vec3(1, -0.05F, 0)), true);
-    EXPECT_LE(sum(set), 3) << ::testing::PrintToString(set);
+    expect_the_air_dims_a_low_sun(lit, 20);
+    EXPECT_TRUE(errors.empty()) << errors.front().message;
+}
+
+TEST_F(ViewPassesTest, TheAirDimsAndReddensALowSunInTheHazeAndThePlanetHidesASetSun) {
+    // Haze around a camera looking at a dark wall 15 m away, against a sun just behind the wall.
+    const glm::vec3 eye{0, 2, 0};
+    const glm::vec3 wall{15, 2, 0};
+    // What the haze adds to the wall's pixel, with the planet's air or without it.
+    auto haze = [&](glm::vec3 to_sun, bool air) {
+        Frame frame = sky_frame(eye, wall, to_sun, 130000.0F);
+        frame.camera.exposure = exposure_from_ev100(14.5F);
+        frame.camera.tonemapping = Tonemapping::None;
+        frame.ambient.brightness = 0.0F;
+        frame.directional_lights[0].volumetric = true;
+        if (!air) {
+            frame.camera.effects.atmosphere.reset();
+            frame.atmosphere.reset();
+        }
+        frame.items.push_back({mesh(cuboid({0.2F, 8.0F, 8.0F})), solid({0, 0, 0, 1}),
+                               glm::translate(glm::mat4(1), wall)});
+        frame.fog_volumes.push_back(
+            {FogVolume{},
+             glm::inverse(glm::scale(glm::translate(glm::mat4(1), eye), glm::vec3(40.0F)))});
+        const Rgb clear = probe(frame, wall - glm::vec3(0.1F, 0, 0));
+        frame.camera.effects.volumetric_fog = VolumetricFog{.ambient_intensity = 0.0F};
+        const Rgb foggy = probe(frame, wall - glm::vec3(0.1F, 0, 0));
+        return Rgb{foggy.r - clear.r, foggy.g - clear.g, foggy.b - clear.b};
+    };
+    expect_the_air_dims_a_low_sun(haze, 10);
     EXPECT_TRUE(errors.empty()) << errors.front().message;
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <deque>
 #include <unordered_map>
 #include <utility>
 
@@ -24,6 +25,7 @@
 #include "gl_program.hpp"
 #include "gl_slabs.hpp"
 #include "light_lists.hpp"
+#include "lit_variant.hpp"
 #include "pass_timer.hpp"
 #include "shaders.hpp"
 #include "transmission_copy.hpp"
@@ -321,8 +323,14 @@ struct Renderer::Impl {
     std::vector<std::uint8_t> material_blends{0};
     std::vector<GpuTexture> textures{1};
     std::vector<ColorTarget> targets{1};
-    // Programs by extension source; "" is the plain material.
-    std::vector<std::pair<std::string, Program>> programs;
+    // Lit programs by extension source ("" is the plain material) and variant.
+    struct LitProgram {
+        std::string extension;
+        LitVariant variant;
+        Program program;
+    };
+    // A deque: draws keep pointers to programs while later variants are added.
+    std::deque<LitProgram> programs;
     GLuint depth_program = 0;
     GLuint point_depth_program = 0;
     GLint point_depth_model = -1, point_depth_view_proj = -1, point_depth_skinned = -1,
@@ -365,11 +373,14 @@ struct Renderer::Impl {
         errors.report(kind, std::move(message));
     }
     void check_errors();
-    // The lit program with the extension, compiled on first use; a failed one stays failed.
-    std::expected<const Program*, std::string> program_for(const std::string& extension);
+    // The lit program with the extension in the variant, compiled on first use; an extension
+    // that failed in one variant stays failed in all.
+    std::expected<const Program*, std::string> program_for(const std::string& extension,
+                                                           LitVariant variant);
     bool failed_extension(const std::string& extension) const {
-        return std::ranges::any_of(
-            programs, [&](const auto& p) { return p.first == extension && p.second.name == 0; });
+        return std::ranges::any_of(programs, [&](const LitProgram& p) {
+            return p.extension == extension && p.program.name == 0;
+        });
     }
     std::expected<void, std::string> make_color_target(ColorTarget& target, std::uint32_t w,
                                                        std::uint32_t h);
@@ -428,8 +439,8 @@ Renderer::Impl::~Impl() {
         glDeleteFramebuffers(1, &t.framebuffer);
         glDeleteTextures(1, &t.texture);
     }
-    for (auto& p : programs) {
-        glDeleteProgram(p.second.name);
+    for (const LitProgram& p : programs) {
+        glDeleteProgram(p.program.name);
     }
     glDeleteProgram(depth_program);
     glDeleteProgram(point_depth_program);
@@ -473,17 +484,18 @@ void Renderer::Impl::check_errors() {
     }
 }
 
-std::expected<const Program*, std::string> Renderer::Impl::program_for(
-    const std::string& extension) {
-    for (const auto& p : programs) {
-        if (p.first == extension) {
-            if (p.second.name == 0) {
-                return std::unexpected(std::string("its extension shader failed before"));
-            }
-            return &p.second;
+std::expected<const Program*, std::string> Renderer::Impl::program_for(const std::string& extension,
+                                                                       LitVariant variant) {
+    if (failed_extension(extension)) {
+        return std::unexpected(std::string("its extension shader failed before"));
+    }
+    for (const LitProgram& p : programs) {
+        if (p.variant == variant && p.extension == extension) {
+            return &p.program;
         }
     }
     std::string fragment(shaders::lit_fragment);
+    fragment.insert(fragment.find('\n') + 1, lit_defines(variant));
     if (!extension.empty()) {
         // The hooks the extension defines.
         std::string defines;
@@ -499,11 +511,11 @@ std::expected<const Program*, std::string> Renderer::Impl::program_for(
     auto linked = link_program(shaders::mesh_vertex, fragment);
     if (!linked) {
         // Kept as failed: compiled once, reported once.
-        programs.emplace_back(extension, Program{});
+        programs.push_back({extension, variant, Program{}});
         return std::unexpected(linked.error());
     }
-    programs.emplace_back(extension, locate(*linked));
-    return &programs.back().second;
+    programs.push_back({extension, variant, locate(*linked)});
+    return &programs.back().program;
 }
 
 std::expected<void, std::string> Renderer::Impl::make_color_target(ColorTarget& target,
@@ -860,7 +872,7 @@ std::expected<Renderer, std::string> Renderer::create(SDL_Window* window,
     glDebugMessageControl(GL_DEBUG_SOURCE_SHADER_COMPILER, GL_DONT_CARE, GL_DONT_CARE, 0, nullptr,
                           GL_FALSE);
 
-    auto plain = impl->program_for("");
+    auto plain = impl->program_for("", LitVariant{});
     if (!plain) {
         return std::unexpected(plain.error());
     }
@@ -1615,11 +1627,26 @@ void Renderer::render(const Frame& frame) {
     // What meshes without vertex colours read: white.
     glVertexAttrib4f(5, 1.0F, 1.0F, 1.0F, 1.0F);
 
+    const auto has_texture = [&r](TextureHandle t) {
+        return t.id != 0 && t.id < r.textures.size() && r.textures[t.id].name != 0;
+    };
     auto bind_texture = [&](GLenum unit, TextureHandle t) {
         glActiveTexture(unit);
-        const bool has = t.id != 0 && t.id < r.textures.size() && r.textures[t.id].name != 0;
+        const bool has = has_texture(t);
         glBindTexture(GL_TEXTURE_2D, has ? r.textures[t.id].name : 0);
         return has ? 1 : 0;
+    };
+    const LitView lit_view{
+        .environment = environment,
+        .probes = probe_count > 0,
+        .shadow_lights =
+            static_cast<int>(std::ranges::count_if(shadows.lights, [](int l) { return l >= 0; })),
+        .contact_shadows = std::ranges::any_of(contact_lights, [](int c) { return c != 0; }),
+        .point_or_spot_lights = !r.gpu_lights.empty(),
+        .point_shadows = point_shadows > 0,
+        .spot_lights = !frame.spot_lights.empty(),
+        .ambient_occlusion = ambient_occlusion != 0,
+        .fog = camera.fog.enabled,
     };
     auto draw_list = [&](const std::vector<std::uint32_t>& list, std::span<const Batch> batches) {
         for (const Batch& batch : batches) {
@@ -1627,7 +1654,16 @@ void Renderer::render(const Frame& frame) {
             const std::uint32_t mid = item.material.id < r.materials.size() ? item.material.id : 0;
             const StandardMaterial& m = r.materials[mid];
             const bool failed_before = r.failed_extension(m.extension_glsl);
-            auto program = r.program_for(m.extension_glsl);
+            const LitMaterial bound_textures{
+                .base_texture = has_texture(m.base_color_texture),
+                .emissive_texture = has_texture(m.emissive_texture),
+                .metallic_roughness_texture = has_texture(m.metallic_roughness_texture),
+                .normal_texture = has_texture(m.normal_map_texture),
+                .occlusion_texture = has_texture(m.occlusion_texture),
+                .behind_shown = behind_shown,
+            };
+            auto program =
+                r.program_for(m.extension_glsl, lit_variant(lit_view, m, bound_textures));
             if (!program) {
                 if (!failed_before) {
                     r.report(RenderErrorKind::Validation,
@@ -1698,15 +1734,12 @@ void Renderer::render(const Frame& frame) {
         }
     };
     glDisable(GL_BLEND);
-    if (!r.passes->multisampled()) {
-        // Without multisampling the software rasteriser drops hidden fragments before shading
-        // them: with the depth laid first the lit shader runs about once per pixel instead of
-        // once per surface drawn there (three times in a city street). Multisampled, laying
-        // the depth costs the software rasteriser about as much as it saves.
-        r.timer->begin("opaque depth");
-        r.lay_opaque_depth(frame, view_proj, camera.view);
-        depth_laid = true;
-    }
+    // The software rasteriser drops hidden fragments before shading them: with the depth laid
+    // first the lit shader runs about once per pixel instead of once per surface drawn there
+    // (three times in a city street), multisampled or not.
+    r.timer->begin("opaque depth");
+    r.lay_opaque_depth(frame, view_proj, camera.view);
+    depth_laid = true;
     r.timer->begin("opaque");
     draw_list(r.draws.opaque, r.draws.opaque_batches);
     depth_laid = false;

@@ -80,7 +80,8 @@ void main() {
 
 namespace {
 
-// The lit pass around the light records it shares with the cluster grid.
+// The lit pass around the light records it shares with the cluster grid. Its optional paths
+// stand between "#ifdef LIT_..." lines: each program holds the paths its variant uses.
 constexpr std::string_view lit_head = R"(#version 430 core
 in vec3 v_world;
 in vec3 v_normal;
@@ -257,6 +258,9 @@ vec3 base_brdf(vec3 n, vec3 v, vec3 l, vec3 diffuse, vec3 f0, float a);
 // The base layer under its clear coat, and the coat's own highlight (4 % reflectance).
 vec3 brdf(vec3 n, vec3 v, vec3 l, vec3 diffuse, vec3 f0, float a) {
     vec3 under = base_brdf(n, v, l, diffuse, f0, a);
+#ifndef LIT_CLEARCOAT
+    return under;
+#else
     if (u_clearcoat <= 0.0) {
         return under;
     }
@@ -267,6 +271,7 @@ vec3 brdf(vec3 n, vec3 v, vec3 l, vec3 diffuse, vec3 f0, float a) {
     float fc = 0.04 + 0.96 * pow(1.0 - max(dot(l, h), 0.0), 5.0);
     float coat = u_clearcoat * specular_lobe(nl, nv, nh, coat_a) * fc * nl;
     return under * (1.0 - coat_share) + vec3(coat);
+#endif
 }
 
 vec3 base_brdf(vec3 n, vec3 v, vec3 l, vec3 diffuse, vec3 f0, float a) {
@@ -352,6 +357,7 @@ vec3 shade_light(int i, vec3 n, vec3 v, vec3 diffuse, vec3 f0, float a) {
     }
     vec3 l = to_light / max(dist, 1e-4);
     float k = range_falloff(dist, light.position_range.w);
+#ifdef LIT_POINT_SHADOWS
     if (light.cos_outer.y >= 0.0 && u_receive_shadows != 0) {
         // The light's normal bias counts texels of the cube face at this distance (a 90 degree
         // face spans twice the distance); its depth bias is a share of the range.
@@ -363,10 +369,13 @@ vec3 shade_light(int i, vec3 n, vec3 v, vec3 diffuse, vec3 f0, float a) {
         k *= texture(u_point_shadow_map, vec4(from_light, light.cos_outer.y),
                      depth - light.cos_outer.z);
     }
+#endif
+#ifdef LIT_SPOT_LIGHTS
     if (i >= u_point_count) {
         float cd = dot(-l, light.direction_cos_inner.xyz);
         k *= smoothstep(light.cos_outer.x, light.direction_cos_inner.w, cd);
     }
+#endif
     return brdf(n, v, l, diffuse, f0, a) * light.color.rgb * k;
 }
 
@@ -407,19 +416,24 @@ vec3 transmitted(vec3 n, vec3 v, float rough) {
 void main() {
     vec2 uv = (u_uv_transform * vec3(v_uv, 1.0)).xy;
     vec4 base = u_base_color * v_color;
+#ifdef LIT_BASE_TEXTURE
     if (u_has_base_tex != 0) {
         base *= texture(u_base_tex, uv);
     }
+#endif
     vec3 emissive = u_emissive;
+#ifdef LIT_EMISSIVE_TEXTURE
     if (u_has_emissive_tex != 0) {
         emissive *= texture(u_emissive_tex, uv).rgb;
     }
+#endif
     vec3 n = normalize(v_normal);
     float facing = 1.0;
     if (u_double_sided != 0 && !gl_FrontFacing) {
         n = -n;
         facing = -1.0;
     }
+#ifdef LIT_NORMAL_TEXTURE
     vec3 tangent = v_tangent.xyz - n * dot(n, v_tangent.xyz);
     if (u_has_normal_tex != 0 && dot(tangent, tangent) > 1e-12) {
         vec3 t = normalize(tangent);
@@ -428,14 +442,17 @@ void main() {
         m.xy *= u_normal_scale;
         n = normalize(mat3(t, b, n) * m);
     }
+#endif
     float roughness = u_roughness;
     float metallic = u_metallic;
     float reflectance = u_reflectance;
+#ifdef LIT_METALLIC_ROUGHNESS_TEXTURE
     if (u_has_mr_tex != 0) {
         vec4 mr = texture(u_mr_tex, uv);
         roughness *= mr.g;
         metallic *= mr.b;
     }
+#endif
 #ifdef EXTENSION_BEFORE_LIGHTING
     Surface surface =
         Surface(base, n, emissive, metallic, roughness, v_world, uv, v_model, reflectance);
@@ -447,21 +464,26 @@ void main() {
     roughness = surface.roughness;
     reflectance = surface.reflectance;
 #endif
+#ifdef LIT_ALPHA_CUTOFF
     if (u_alpha_mode == 1 && base.a < u_alpha_cutoff) {
         discard;
     }
+#endif
     if (u_alpha_mode != 2 && u_alpha_mode != 3) {
         base.a = 1.0;
     }
     vec3 color;
-    if (u_unlit != 0) {
-        color = base.rgb;
-    } else {
+#ifdef LIT_UNLIT
+    color = base.rgb;
+#else
+    {
         vec3 v = normalize(u_camera_pos - v_world);
         float occlusion = 1.0;
+#ifdef LIT_OCCLUSION_TEXTURE
         if (u_has_occlusion_tex != 0) {
             occlusion = 1.0 + u_occlusion_strength * (texture(u_occlusion_tex, uv).r - 1.0);
         }
+#endif
         float rough = clamp(roughness, 0.089, 1.0);
         float a = rough * rough;
         float coat_rough = clamp(u_clearcoat_roughness, 0.089, 1.0);
@@ -471,19 +493,25 @@ void main() {
         // What passes through is taken from the diffuse light.
         float through = u_transmission * (1.0 - metallic);
         vec3 diffuse = base.rgb * (1.0 - metallic) * (1.0 - through);
+#ifdef LIT_AMBIENT_OCCLUSION
         if (u_has_ao != 0) {
             occlusion *= texelFetch(u_ao, ivec2(gl_FragCoord.xy), 0).r;
         }
+#endif
         vec3 lit = u_ambient * (diffuse + f0) * occlusion;
+#if defined(LIT_ENVIRONMENT) || defined(LIT_PROBES)
         if (u_has_environment != 0 || u_probe_count > 0) {
             vec3 fe = f0 + (max(vec3(1.0 - rough), f0) - f0) * pow(1.0 - max(dot(n, v), 0.0), 5.0);
             vec3 env = vec3(0.0);
+#ifdef LIT_ENVIRONMENT
             if (u_has_environment != 0) {
                 float top = u_environment_levels - 1.0;
                 vec3 around = textureLod(u_environment, n, top).rgb * diffuse;
                 vec3 mirrored = textureLod(u_environment, reflect(-v, n), rough * top).rgb * fe;
                 env = (around + mirrored) * u_environment_intensity;
             }
+#endif
+#ifdef LIT_PROBES
             // Inside a probe's box its captures take over from the sky by the probe's weight.
             // Constant indices: each probe's samplers are picked without dynamic indexing.
             vec3 r = reflect(-v, n);
@@ -493,26 +521,46 @@ void main() {
             if (u_probe_count > 3) env = local_probe(env, 3, u_probe_specular[3], u_probe_diffuse[3], n, r, rough, diffuse, fe);
             if (u_probe_count > 4) env = local_probe(env, 4, u_probe_specular[4], u_probe_diffuse[4], n, r, rough, diffuse, fe);
             if (u_probe_count > 5) env = local_probe(env, 5, u_probe_specular[5], u_probe_diffuse[5], n, r, rough, diffuse, fe);
+#endif
             lit += env * occlusion;
         }
+#endif
         int directional = u_own_light != 0 ? max(u_dir_count, 1) : u_dir_count;
+#ifdef LIT_SHADOW_LIGHTS
+        // Each shadow map is read once, before the loop over the lights: inside it, its taps
+        // would run for every light.
+        float shadow_of[2] = float[2](1.0, 1.0);
+        if (u_receive_shadows != 0) {
+            for (int s = 0; s < LIT_SHADOW_LIGHTS; ++s) {
+                int i = u_shadow_light[s];
+                if (i >= 0 && i < directional) {
+                    bool own = i == 0 && u_own_light != 0;
+                    vec3 l = own ? normalize(u_own_light_towards) : -normalize(u_dir_direction[i]);
+                    shadow_of[s] = shadow_factor(s, n, l);
+                }
+            }
+        }
+#endif
         for (int i = 0; i < directional; ++i) {
             bool own = i == 0 && u_own_light != 0;
             vec3 l = own ? normalize(u_own_light_towards) : -normalize(u_dir_direction[i]);
             vec3 light_color = own ? u_own_light_color : u_dir_color[i];
             float shadow = 1.0;
-            if (u_receive_shadows != 0) {
-                for (int s = 0; s < 2; ++s) {
-                    if (u_shadow_light[s] == i) {
-                        shadow = shadow_factor(s, n, l);
-                    }
+#ifdef LIT_SHADOW_LIGHTS
+            for (int s = 0; s < LIT_SHADOW_LIGHTS; ++s) {
+                if (u_shadow_light[s] == i) {
+                    shadow = shadow_of[s];
                 }
             }
+#endif
+#ifdef LIT_CONTACT_SHADOWS
             if (u_dir_contact[i] != 0 && shadow > 0.0) {
                 shadow *= contact_shadow(l);
             }
+#endif
             lit += brdf(n, v, l, diffuse, f0, a) * light_color * shadow;
         }
+#ifdef LIT_LIGHTS
         if (u_tiled != 0) {
             ivec2 t = ivec2(gl_FragCoord.xy) / u_tile_size;
             uint tile = uint(t.y * u_tiles_x + t.x);
@@ -531,15 +579,20 @@ void main() {
                 lit += shade_light(i, n, v, diffuse, f0, a);
             }
         }
+#endif
         color = lit * u_exposure + emissive * mix(1.0, u_exposure, u_emissive_weight);
+#ifdef LIT_TRANSMISSION
         if (through > 0.0) {
             color += through * base.rgb * transmitted(n, v, rough);
         }
+#endif
     }
+#endif
     vec4 result = vec4(color, base.a);
 #ifdef EXTENSION_AFTER_LIGHTING
     result = extend_material(result, v_world, uv);
 #endif
+#ifdef LIT_FOG
     if (u_fog_on != 0 && u_fog_enabled != 0) {
         float d = length(u_camera_pos - v_world);
         float f = clamp((d - u_fog_range.x) / max(u_fog_range.y - u_fog_range.x, 1e-4), 0.0, 1.0);
@@ -555,6 +608,7 @@ void main() {
         }
         result.rgb = mix(result.rgb, fog, f);
     }
+#endif
     // The half-float target turns what it cannot hold into infinity, and the blur passes would
     // spread one such pixel (or one that is no number) over most of the picture: such a
     // colour is held at the largest safe value, or dropped.

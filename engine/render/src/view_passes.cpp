@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 #include <glm/gtc/type_ptr.hpp>
 
+#include <engine/render/atmosphere.hpp>
 #include <engine/render/auto_exposure_math.hpp>
 #include <engine/render/sky_inputs.hpp>
 
@@ -72,6 +73,22 @@ AirLights air_lights(const Frame& frame, bool (*keep)(const DirectionalLight&)) 
         ++out.count;
     }
     return out;
+}
+
+// With a planet's air a light's illuminance is that above the air, as the atmosphere's tables
+// take it: what reaches the haze around the view has crossed the air towards the light, as the
+// light on the view's surfaces has, dimmed and reddened near the horizon and gone once the
+// planet hides the light.
+AirLights through_air(AirLights lights, const Frame& frame, float height) {
+    if (!frame.atmosphere || !frame.camera.effects.atmosphere) {
+        return lights;
+    }
+    for (std::size_t i = 0; i < static_cast<std::size_t>(lights.count); ++i) {
+        lights.color[i] *=
+            atmosphere_transmittance(*frame.atmosphere, height, lights.direction[i].y,
+                                     frame.camera.effects.atmosphere->transmittance_samples);
+    }
+    return lights;
 }
 
 void set_lights(GLuint p, const AirLights& lights) {
@@ -828,8 +845,10 @@ void ViewPasses::volumetric(const Frame& frame, int read, int write, const PassV
     glUniform4fv(at(p, "u_medium"), 4, glm::value_ptr(media[0]));
     glUniform3fv(at(p, "u_fog_color"), 4, glm::value_ptr(colors[0]));
     glUniform3fv(at(p, "u_light_tint"), 4, glm::value_ptr(tints[0]));
-    set_lights(p,
-               air_lights(frame, [](const DirectionalLight& light) { return light.volumetric; }));
+    set_lights(
+        p, through_air(
+               air_lights(frame, [](const DirectionalLight& light) { return light.volumetric; }),
+               frame, view.camera_position.y));
     draw_offscreen(p);
     glViewport(0, 0, static_cast<GLsizei>(size_.x), static_cast<GLsizei>(size_.y));
     begin_pair_pass(mix, read, write,

@@ -52,8 +52,6 @@ class ViewPasses {
     // Targets of this size for the plan; the lit pass draws into `lit_framebuffer`.
     void prepare(const FramePlan& plan, glm::uvec2 size);
     std::uint32_t lit_framebuffer() const;
-    // Whether the lit pass draws into multisampled targets.
-    bool multisampled() const { return ms_framebuffer_ != 0; }
     // Multisampled colour, normals and depth into the single-sampled ones.
     void resolve();
     std::uint32_t color(int index) const { return pair_[index]; }
