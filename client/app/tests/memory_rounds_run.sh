@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The game's memory over ten rounds of play in a real window against the devserver's demo city:
-# each round travels with the city map (Tab, then a destination's number key, the four in turn)
-# and then reconnects with F5. Each travel must reach the server and each reconnect must bring
+# after a first visit to each of the four destinations, each round travels with the city map
+# (Tab, then a destination's number key, the four in turn) and then reconnects with F5. Each travel must reach the server and each reconnect must bring
 # the world back, so an idle game cannot pass. The game's resident memory (VmRSS), read once it
 # has settled after each round, may not grow past a bound from the first round to the tenth.
 set -u
@@ -52,22 +52,33 @@ settled_rss() {
     printf '%s\n' "${readings[@]}" | sort -n | sed -n 9p
 }
 
-sleep 3
-series=()
-for round in $(seq 1 10); do
-    index=$(((round - 1) % 4))
+# The travel numbered $1 (from 1): the map opened with Tab and the next destination in turn
+# chosen with its number key, until the server has moved the player there and the map is shut.
+travel() {
+    local index=$((($1 - 1) % 4))
     key Tab
-    await_count '^INPUT_STATE reason=Map open ' "$scratch/stdout" "$round" ||
-        { fail "round $round: the map did not open"; break; }
+    await_count '^INPUT_STATE reason=Map open ' "$scratch/stdout" "$1" ||
+        { fail "travel $1: the map did not open"; return 1; }
     key $((index + 1))
-    await_count '^DEVSERVER_TRAVEL ' "$scratch/devserver" "$round" ||
-        { fail "round $round: no travel reached the server"; break; }
+    await_count '^DEVSERVER_TRAVEL ' "$scratch/devserver" "$1" ||
+        { fail "travel $1: it did not reach the server"; return 1; }
+    local last
     last="$(grep '^DEVSERVER_TRAVEL ' "$scratch/devserver" | tail -n 1)"
     [ "$last" = "DEVSERVER_TRAVEL destination=${destinations[index]}" ] ||
-        fail "round $round: travelled as '$last', not to ${destinations[index]}"
-    # The map closes on the travel; the city's controls are back before the reconnect.
-    await_count '^INPUT_STATE reason=city controls ready ' "$scratch/stdout" "$round" ||
-        { fail "round $round: the map stayed open after the travel"; break; }
+        fail "travel $1: '$last', not to ${destinations[index]}"
+    # The map closes on the travel; the city's controls are back.
+    await_count '^INPUT_STATE reason=city controls ready ' "$scratch/stdout" "$1" ||
+        { fail "travel $1: the map stayed open"; return 1; }
+}
+
+sleep 3
+# A first visit to each destination before the rounds, so that what a first visit sets up for
+# good is in the first round's reading: the first trip to the skyline, 400 m out, once added
+# 13 MB that stayed through every later round.
+for warm in 1 2 3 4; do travel "$warm" || exit "$failures"; done
+series=()
+for round in $(seq 1 10); do
+    travel $((round + 4)) || break
     sleep 2
     key F5
     # The world comes back: the server's join names the local player again.
