@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The game's memory over ten rounds of play in a real window against the devserver's demo city:
 # after a first visit to each of the four destinations, each round travels with the city map
-# (Tab, then a destination's number key, the four in turn) and then reconnects with F5. Each travel must reach the server and each reconnect must bring
-# the world back, so an idle game cannot pass. The game's resident memory (VmRSS), read once it
-# has settled after each round, may not grow past a bound from the first round to the tenth.
+# (Tab, then a destination's number key, the four in turn) and then reconnects with F5. Each
+# travel must reach the server and each reconnect must bring the world back, so an idle game
+# cannot pass. The game's resident memory (VmRSS), read once it has settled after each round,
+# may not grow past a bound from the first round to the tenth.
 set -u
 kovali="$1"
 devserver="$2"
