@@ -65,12 +65,13 @@ own_display() {
     export DISPLAY=":$(cat "$scratch/display")"
 }
 # Starts the game (its path first) against the devserver at $origin as a smoke run of $2
-# seconds, its output in $scratch/stdout and $scratch/stderr; sets game to its pid and window to
+# seconds, with any further arguments passed on to it, its output in $scratch/stdout and
+# $scratch/stderr; sets game to its pid and window to
 # its window's id once that exists (within two minutes while the game runs, as a loaded machine
 # starts it slowly; else the script fails at once).
 start_game_window() {
     "$1" --internal-game-process --server "$origin" --login-dir "$scratch/logins" \
-        --smoke-test-seconds "$2" >"$scratch/stdout" 2>"$scratch/stderr" &
+        --smoke-test-seconds "$2" "${@:3}" >"$scratch/stdout" 2>"$scratch/stderr" &
     game=$!
     background_pids+=("$game")
     window=""
@@ -83,4 +84,12 @@ start_game_window() {
     done
     fail "the game window never opened: $(tail -3 "$scratch/stderr")"
     exit "$failures"
+}
+# Types the key $1 into the game's window ($window), held long enough for a frame of the
+# software renderer to see it.
+key() {
+    xdotool windowfocus --sync "$window" 2>/dev/null
+    xdotool keydown "$1"
+    sleep 0.4
+    xdotool keyup "$1"
 }

@@ -97,8 +97,11 @@ void spawn_shell(ecs::Commands& commands, ecs::Entity camera) {
     glow.color = kViolet.with_alpha(0.35F);
     glow.spread = Val::Px(1.0F);
     glow.blur_radius = Val::Px(14.0F);
+    // Above the HUD's cards (z-index 12): in a short window the open panel reaches up beside
+    // the objective tracker, whose corner would otherwise cover the panel's title. The phone,
+    // the help page and the other panels stay above it.
     ecs::EntityCommands root =
-        commands.spawn(Shell{}, shell, ui::UiVisibility{}, corners,
+        commands.spawn(Shell{}, shell, ui::UiVisibility{}, ui::ZIndex{13}, corners,
                        ui::BackgroundColor{ui::Color::srgb(0.075F, 0.05F, 0.17F, 0.95F)},
                        ui::BorderColor{kViolet}, ui::BorderGradient{{edge}}, ui::BoxShadow{{glow}});
     root.spawn_child(Label{}, ui::Node{},

@@ -118,13 +118,29 @@ def blobs(picture, box, test):
     return found
 
 
+def shell_fill(p):
+    """The companion widget's fill, sRGB (0.075, 0.05, 0.17) at alpha 0.95."""
+    return abs(p[0] - 26) <= 8 and abs(p[1] - 20) <= 8 and abs(p[2] - 51) <= 8
+
+
+def small_layout(picture):
+    """Whether the picture shows a frame laid out for the 960 x 600 window: black outside it,
+    and the companion widget (18 px from the right and the bottom) by its new corner, its
+    fill down the right padding, open or closed. A frame drawn for 1280 x 800 before the game heard
+    of the resize, which the X server shows clipped to the window, has neither."""
+    outside = [at(picture, x, y) for x in range(980, 1270, 8) for y in range(100, 780, 8)]
+    if sum(max(p) < 6 for p in outside) < 0.95 * len(outside):
+        return False
+    padding = [at(picture, 935, y) for y in range(470, 575, 5)]
+    return all(shell_fill(p) for p in padding)
+
+
 def prompt_keys_whole(path):
     # In the 960 x 600 window every key cap of the prompt row (a filled cyan box) still shows
     # its key name in ink.
     picture = read(path)
-    outside = [at(picture, x, y) for x in range(980, 1270, 8) for y in range(100, 780, 8)]
-    if sum(max(p) < 6 for p in outside) < 0.95 * len(outside):
-        print("prompt caps: the window is not 960 x 600 yet")
+    if not small_layout(picture):
+        print("prompt caps: no frame laid out for 960 x 600 yet")
         return 2
     caps = []
     for (x0, y0, x1, y1), count in blobs(picture, (400, 380, 830, 560), cyan):
@@ -138,11 +154,31 @@ def prompt_keys_whole(path):
     return 0 if all(ink >= 6 for _, ink in caps) else 1
 
 
+def companion_title_whole(path):
+    # In the 960 x 600 window the open companion panel reaches up beside the objective tracker:
+    # its title line, cyan ink 14 to 30 px below the panel's top edge, shows whole over the
+    # tracker's corner.
+    picture = read(path)
+    if not small_layout(picture):
+        print("companion title: no frame laid out for 960 x 600 yet")
+        return 2
+    # The panel's top: the first row of its fill in the column right of the tracker (x 828).
+    top = next((y for y in range(60, 500) if all(shell_fill(at(picture, 920, y + d))
+                                                 for d in range(0, 12))), None)
+    if top is None or top > 300:
+        print(f"companion title: the panel is not open (top {top})")
+        return 2
+    ink = sum(cyan(at(picture, x, y)) for x in range(700, 828) for y in range(top + 8, top + 28))
+    print(f"companion title: panel from row {top}, title ink left of x 828: {ink} pixels")
+    return 0 if ink >= 150 else 1
+
+
 CHECKS = {
     "status": status_below_card,
     "help": help_over_widget,
     "homes": homes_card_clear_of_hint,
     "prompts": prompt_keys_whole,
+    "companion": companion_title_whole,
 }
 
 if __name__ == "__main__":

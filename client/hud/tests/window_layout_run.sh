@@ -2,7 +2,8 @@
 # Where the HUD's regions meet in the game's window, taken from the X server itself (ImageMagick's
 # import) on a display of this script's own, the keys typed with xdotool: the developer status
 # line (F7) below the place card, the help page over the companion widget, the homes card (F10)
-# clear of the movement-pause hint, and the prompt row's key caps whole in a 960 x 600 window.
+# clear of the movement-pause hint, and in a 960 x 600 window the prompt row's key caps whole and
+# the open companion panel's title clear of the objective tracker.
 # Copies are left as window_layout_*.png.
 set -u
 kovali="$1"
@@ -22,14 +23,6 @@ start_game_window "$kovali" 500
 await_line "$game" 1200 '^ANIMATION_STATE player=1 ' "$scratch/stdout" ||
     { fail "the player never appeared: $(tail -3 "$scratch/stderr")"; exit "$failures"; }
 sleep 3
-
-# A key held long enough for a frame of the software renderer to see it.
-key() {
-    xdotool windowfocus --sync "$window" 2>/dev/null
-    xdotool keydown "$1"
-    sleep 0.4
-    xdotool keyup "$1"
-}
 
 # Pictures a second apart until the check named $1 finds its region (a frame takes seconds
 # here); the last one is judged and kept as window_layout_$1.png.
@@ -59,6 +52,12 @@ key F10
 judge homes
 key F10
 sleep 3
-xdotool windowsize "$window" 960 600
+xdotool windowsize --sync "$window" 960 600
+geometry="$(xdotool getwindowgeometry "$window" | sed -n 's/^ *Geometry: //p')"
+[ "$geometry" = 960x600 ] || fail "the window is $geometry, not 960x600"
+# The checks wait for a picture laid out for the new size: the frame that was being drawn when
+# the window changed still shows the old layout, clipped.
 judge prompts
+key b
+judge companion
 exit "$failures"
