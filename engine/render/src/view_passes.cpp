@@ -148,23 +148,9 @@ void ViewPasses::release(Targets& t) {
 }
 
 void ViewPasses::prepare(const FramePlan& plan, glm::uvec2 size) {
-    const std::uint32_t samples = plan.samples;
     ao_ok_ = false;
     ++prepared_;
-    const auto fits = [&](const Targets& t) {
-        return t.size == size && t.samples == samples && t.normals_on == plan.normals &&
-               t.prepass_on == plan.depth_prepass;
-    };
-    if (t_.lit != 0 && fits(t_)) {
-        t_.used = prepared_;
-        return;
-    }
-    // Another view's size or plan: these targets wait for their view's next frame.
-    if (t_.lit != 0) {
-        kept_.push_back(std::move(t_));
-        t_ = Targets{};
-    }
-    // Those of a view not drawn lately (a size the window left, a portrait put away) go.
+    // Targets of a view not drawn lately (a size the window left, a portrait put away) go.
     std::erase_if(kept_, [this](Targets& t) {
         if (prepared_ - t.used <= max_views_per_frame) {
             return false;
@@ -172,17 +158,32 @@ void ViewPasses::prepare(const FramePlan& plan, glm::uvec2 size) {
         release(t);
         return true;
     });
-    if (const auto found = std::ranges::find_if(kept_, fits); found != kept_.end()) {
-        t_ = std::move(*found);
-        kept_.erase(found);
-        t_.used = prepared_;
-        return;
+    const auto fits = [&](const Targets& t) {
+        return t.lit != 0 && t.size == size && t.samples == plan.samples &&
+               t.normals_on == plan.normals && t.prepass_on == plan.depth_prepass;
+    };
+    if (!fits(t_)) {
+        // Another view's size or plan: these targets wait for their view's next frame.
+        if (t_.lit != 0) {
+            kept_.push_back(std::move(t_));
+            t_ = Targets{};
+        }
+        if (const auto found = std::ranges::find_if(kept_, fits); found != kept_.end()) {
+            t_ = std::move(*found);
+            kept_.erase(found);
+        } else {
+            make_targets(plan, size);
+        }
     }
+    t_.used = prepared_;
+}
+
+void ViewPasses::make_targets(const FramePlan& plan, glm::uvec2 size) {
+    const std::uint32_t samples = plan.samples;
     t_.size = size;
     t_.samples = samples;
     t_.normals_on = plan.normals;
     t_.prepass_on = plan.depth_prepass;
-    t_.used = prepared_;
     if (plan.depth_prepass) {
         t_.prepass_depth = make_texture(GL_DEPTH_COMPONENT32F, size, GL_NEAREST);
         glGenFramebuffers(1, &t_.prepass_framebuffer);

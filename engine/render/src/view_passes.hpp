@@ -157,6 +157,8 @@ class ViewPasses {
                      const PassView& view);
     void volumetric(const Frame& frame, int read, int write, const PassView& view);
     void temporal(const Frame& frame, int read, int write, const PassView& view);
+    // New targets of the size for the plan into `t_`.
+    void make_targets(const FramePlan& plan, glm::uvec2 size);
     static void release(Targets& targets);
 
     Reporter report_;
