@@ -43,3 +43,9 @@ def read_rgb(path):
 
 def pixel(rows, x, y):
     return tuple(rows[y][x * 3:x * 3 + 3])
+
+
+def box_pixels(rows, box, step=1):
+    """The pixels of the box (x0, y0, x1, y1; x1 and y1 outside it), every step-th each way."""
+    x0, y0, x1, y1 = box
+    return [pixel(rows, x, y) for y in range(y0, y1, step) for x in range(x0, x1, step)]

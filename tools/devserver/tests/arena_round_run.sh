@@ -32,13 +32,12 @@ grep -q "^GAMES_PHASE round=round-1 phase=3 game=$game_id" "$scratch/devserver" 
 if [ "$failures" -eq 0 ]; then
     PYTHONPATH="$support" python3 - "$shots/course.png" <<'PY' ||
 import sys
-from png_pixels import pixel, read_rgb
+from png_pixels import box_pixels, read_rgb
 size, rows = read_rgb(sys.argv[1])
 assert size == (1280, 800), size
 failures = []
 def count(box, test, step=2):
-    x0, y0, x1, y1 = box
-    return sum(1 for y in range(y0, y1, step) for x in range(x0, x1, step) if test(pixel(rows, x, y)))
+    return sum(1 for p in box_pixels(rows, box, step) if test(p))
 # The objective line at the top in light blue ("Player 1 is IT · touch to tag").
 if count((360, 50, 920, 85), lambda p: p[2] > 200 and p[1] > 150 and p[0] < 150) < 80:
     failures.append("no objective line")

@@ -71,12 +71,11 @@ guess() {
 looks_right() {
     PYTHONPATH="$support" python3 - "$shots/$1.png" "$1" <<'PY'
 import sys
-from png_pixels import pixel, read_rgb
+from png_pixels import box_pixels, read_rgb
 size, rows = read_rgb(sys.argv[1])
 assert size == (1280, 800), size
 def share(box, test, step=4):
-    x0, y0, x1, y1 = box
-    points = [pixel(rows, x, y) for y in range(y0, y1, step) for x in range(x0, x1, step)]
+    points = box_pixels(rows, box, step)
     return sum(1 for p in points if test(p)) / len(points)
 dark = lambda p: max(p) < 40
 if sys.argv[2] in ("panel", "guess"):

@@ -32,12 +32,11 @@ background_pids+=("$game")
 looks_right() {
     PYTHONPATH="$support" python3 - "$shots/$1.png" "$1" <<'PY'
 import sys
-from png_pixels import pixel, read_rgb
+from png_pixels import box_pixels, pixel, read_rgb
 size, rows = read_rgb(sys.argv[1])
 assert size == (1280, 800), size
 def count(box, test, step=5):
-    x0, y0, x1, y1 = box
-    return sum(1 for y in range(y0, y1, step) for x in range(x0, x1, step) if test(pixel(rows, x, y)))
+    return sum(1 for p in box_pixels(rows, box, step) if test(p))
 deck = lambda p: p[2] > 180 and p[1] > 150 and p[0] < 80  # the deck's glowing cyan grid
 failures = []
 if sys.argv[2] == "panel":
