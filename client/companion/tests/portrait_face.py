@@ -7,7 +7,7 @@ picture without one and 2 for a portrait that holds nothing but its clear colour
 """
 import sys
 
-from png_pixels import pixel, read_rgb
+from png_pixels import box_pixels, pixel, read_rgb
 
 CLEAR = (6, 11, 20)
 
@@ -43,10 +43,10 @@ def judge(rows, box):
     upper = range(top, top + height * 6 // 10)
     if not card(pixel(rows, left - 4, top + height // 2)):
         return 2, f"no companion widget left of the portrait: {pixel(rows, left - 4, top + height // 2)}"
-    picture = [pixel(rows, x, y) for y in range(top, bottom) for x in range(left, right)]
+    picture = box_pixels(rows, box)
     if sum(cleared(p) for p in picture) > 0.97 * len(picture):
         return 2, "only the clear colour"
-    head = [pixel(rows, x, y) for y in upper for x in range(left, right)]
+    head = box_pixels(rows, (left, top, right, upper.stop))
     skin_share = sum(skin(p) for p in head) / len(head)
     shirt_share = sum(shirt(p) for p in head) / len(head)
     # An eye pixel counts with skin on both sides of it on its row, within an eighth of the
