@@ -130,7 +130,10 @@ void prepare_faces(ecs::Commands commands, ecs::ResMut<Muse> muse_res,
             auto [name, place, layered] = *found;
             if (layered)
                 continue;
-            commands.entity(node).insert(render::RenderLayers{kPortraitLayers}, Layered{});
+            // The studio light is the portrait's own: no shadow of the world's sun falls on it
+            // (the city's ground, 100 m above, would cover it all day).
+            commands.entity(node).insert(render::RenderLayers{kPortraitLayers},
+                                         render::NotShadowReceiver{}, Layered{});
             if (name != nullptr && place != nullptr && !spec.head.empty() && *name == spec.head) {
                 commands.entity(node).insert(Head{place->rotation});
                 muse_res->portrait_ready = true;

@@ -14,7 +14,8 @@ export LOCALAPPDATA="$scratch/local"
 export SDL_AUDIODRIVER=dummy
 title="Kovali | Multiplayer city"
 
-start_devserver "$devserver" --content "$demo_city" --port 0
+# Noon, the sun up with its shadows: the portrait's studio light is its own all the same.
+start_devserver "$devserver" --content "$demo_city" --port 0 --hour 12 --day-length 100000
 
 timeout 120 "$kovali" --internal-game-process --server "$origin" --login-dir "$scratch/logins" \
     --smoke-muse --smoke-test-seconds 12 --screenshot "$scratch/open.png" \
@@ -27,7 +28,9 @@ grep -q '^MUSE_TEXT request=' "$scratch/stdout" || fail "no companion reply coun
 cp "$scratch/open.png" companion_widget.png 2>/dev/null
 
 # Another start: the collapsed card as the display shows it once the portrait is ready, until
-# a picture holds more than the portrait's clear colour; then hidden with F9.
+# a picture holds more than the portrait's clear colour, with the face in the studio light
+# whatever the hour (its skin as bright at noon as at night, red about 180; under the sun's
+# shadow it read 100); then hidden with F9.
 faces="$(dirname "$0")/portrait_face.py"
 "$kovali" --internal-game-process --server "$origin" --login-dir "$scratch/logins" \
     --smoke-test-seconds 24 --screenshot "$scratch/hidden.png" \
@@ -41,7 +44,7 @@ if await_line "$game" 1200 '^MUSE_PORTRAIT_READY face=1$' "$scratch/stdout2" &&
     for _ in $(seq 1 60); do
         import -window root "PNG24:$scratch/card.png" 2>/dev/null
         PYTHONPATH="$(dirname "$0")/../../test_support" \
-            python3 "$faces" "$scratch/card.png" 1156 648 1252 768 >"$scratch/card.txt"
+            python3 "$faces" "$scratch/card.png" 1156 648 1252 768 150 >"$scratch/card.txt"
         verdict=$?
         [ "$verdict" -ne 2 ] && break
         sleep 0.5

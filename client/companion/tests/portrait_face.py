@@ -2,8 +2,9 @@
 portrait's upper part with dark eyes in it, and no shirt up there. A portrait aimed too low shows
 the neck and the shirt where the face belongs; one not drawn yet shows only its clear colour.
 
-Usage as a program: portrait_face.py PICTURE LEFT TOP RIGHT BOTTOM; exits 0 for a face, 1 for a
-picture without one and 2 for a portrait that holds nothing but its clear colour yet.
+Usage as a program: portrait_face.py PICTURE LEFT TOP RIGHT BOTTOM [LEAST_RED]; exits 0 for a
+face, 1 for a picture without one (or, with LEAST_RED, a face whose skin's mean red is below it:
+a face in shade) and 2 for a portrait that holds nothing but its clear colour yet.
 """
 import sys
 
@@ -66,8 +67,22 @@ def judge(rows, box):
     return (0 if face else 1), measures
 
 
+def skin_red(rows, box):
+    """The mean red of the skin in the portrait's upper part: how much of the studio light
+    reaches the face."""
+    left, top, right, bottom = box
+    head = [p for p in box_pixels(rows, (left, top, right, top + (bottom - top) * 6 // 10))
+            if skin(p)]
+    return sum(p[0] for p in head) / max(len(head), 1)
+
+
 if __name__ == "__main__":
     _, shown = read_rgb(sys.argv[1])
-    verdict, measures = judge(shown, tuple(int(v) for v in sys.argv[2:6]))
+    box = tuple(int(v) for v in sys.argv[2:6])
+    verdict, measures = judge(shown, box)
+    if verdict == 0 and len(sys.argv) > 6:
+        red = skin_red(shown, box)
+        measures += f", skin red {red:.0f} (at least {sys.argv[6]})"
+        verdict = 0 if red >= float(sys.argv[6]) else 1
     print(measures)
     sys.exit(verdict)
