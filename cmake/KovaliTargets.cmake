@@ -29,6 +29,8 @@ endfunction()
 set(KOVALI_GUI_TEST_THREADS 2 CACHE STRING
     "Software rasteriser threads (LP_NUM_THREADS) of each GUI test; CTest counts them as its processors")
 set(KOVALI_OWN_DISPLAY ${CMAKE_SOURCE_DIR}/testing/own_display.sh)
+set(KOVALI_RUN_THREADS 4 CACHE STRING
+    "Rasteriser threads (and CTest processors) of each end-to-end run that must draw in time")
 # kovali_gui_test_properties(out): the test properties of a GUI test run beside others.
 function(kovali_gui_test_properties out)
     set(${out} PROCESSORS ${KOVALI_GUI_TEST_THREADS}
@@ -65,16 +67,18 @@ function(kovali_test name)
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()
 
-# kovali_script_test(name LABEL module COMMAND ... [GUI [ALONE]]): a test that runs a program or
-# script. With GUI it also carries the label gui and runs on a display of its own, beside other
-# GUI tests with the same bounded rasteriser. ALONE is for a run whose checks hold only at a frame
-# rate that a shared machine does not give: it runs after the others, its rasteriser free to use
-# every core.
+# kovali_script_test(name LABEL module COMMAND ... [GUI [TIMED | ALONE]]): a test that runs a
+# program or script. With GUI it also carries the label gui and runs on a display of its own,
+# beside other GUI tests with the same bounded rasteriser. TIMED is for a run whose checks must
+# catch what the game draws within a few seconds of the devserver's clock: it runs beside others
+# with KOVALI_RUN_THREADS rasteriser threads, counted as its processors. ALONE is for a run whose
+# checks hold only at a frame rate that a shared machine does not give: it runs after the others,
+# its rasteriser free to use every core.
 function(kovali_script_test name)
     if(KOVALI_PURE_ONLY)
         return()
     endif()
-    cmake_parse_arguments(T "GUI;ALONE" "LABEL" "COMMAND" ${ARGN})
+    cmake_parse_arguments(T "GUI;TIMED;ALONE" "LABEL" "COMMAND" ${ARGN})
     set(command ${T_COMMAND})
     set(labels ${T_LABEL})
     set(gui_properties)
@@ -83,6 +87,9 @@ function(kovali_script_test name)
         list(APPEND labels gui)
         if(T_ALONE)
             set(gui_properties RUN_SERIAL TRUE ENVIRONMENT_MODIFICATION LP_NUM_THREADS=unset:)
+        elseif(T_TIMED)
+            set(gui_properties PROCESSORS ${KOVALI_RUN_THREADS}
+                ENVIRONMENT LP_NUM_THREADS=${KOVALI_RUN_THREADS})
         else()
             kovali_gui_test_properties(gui_properties)
         endif()
