@@ -180,7 +180,8 @@ void GpuClusterGrid::assign(const ClusterGrid& grid, const glm::mat4& view,
                 2.0F * tile / static_cast<float>(grid.height), grid.near_plane, grid.far_plane);
     glUniform1ui(at(program_, "u_light_count"), light_count);
     glDispatchCompute((grid.clusters() + 63) / 64, 1, 1);
-    glMemoryBarrier(GL_SHADER_STORAGE_BARRIER_BIT);
+    // The lit pass reads the lists as a buffer texture.
+    glMemoryBarrier(GL_SHADER_STORAGE_BARRIER_BIT | GL_TEXTURE_FETCH_BARRIER_BIT);
 }
 
 std::vector<std::uint32_t> GpuClusterGrid::read_back() const {

@@ -7,8 +7,19 @@
 
 namespace engine::render {
 
+void LightLists::bind_textures() const {
+    glActiveTexture(GL_TEXTURE0 + light_records_unit);
+    glBindTexture(GL_TEXTURE_BUFFER, records_texture);
+    glActiveTexture(GL_TEXTURE0 + light_lists_unit);
+    glBindTexture(GL_TEXTURE_BUFFER, lists_texture);
+}
+
 void LightLists::set_uniforms(std::uint32_t program, std::int32_t kind_at,
                               std::int32_t tile_size_at, std::int32_t tiles_x_at) const {
+    glUniform1i(glGetUniformLocation(program, "u_light_records"),
+                static_cast<GLint>(light_records_unit));
+    glUniform1i(glGetUniformLocation(program, "u_light_lists"),
+                static_cast<GLint>(light_lists_unit));
     glUniform1i(kind_at, static_cast<GLint>(kind));
     glUniform1i(tile_size_at, static_cast<GLint>(tile_size));
     glUniform1i(tiles_x_at, static_cast<GLint>(tiles_x));
@@ -45,7 +56,7 @@ LightLists LightListBuilder::build(const LightClustering& settings, const Frame&
         lists.tile_size = lists.grid.tile_size;
         lists.tiles_x = lists.grid.tiles_x;
         grid_->assign(lists.grid, camera.view, projection, light_buffer, light_count);
-        return lists;
+        return with_textures(lists, light_buffer, grid_->buffer());
     }
     if (tile_buffer_ == 0) {
         glGenBuffers(1, &tile_buffer_);
@@ -63,12 +74,34 @@ LightLists LightListBuilder::build(const LightClustering& settings, const Frame&
     glBufferData(GL_SHADER_STORAGE_BUFFER,
                  static_cast<GLsizeiptr>(tiles_.data.size() * sizeof(std::uint32_t)),
                  tiles_.data.data(), GL_STREAM_DRAW);
-    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 2, tile_buffer_);
+    return with_textures(lists, light_buffer, tile_buffer_);
+}
+
+LightLists LightListBuilder::with_textures(LightLists lists, std::uint32_t light_buffer,
+                                           std::uint32_t lists_buffer) {
+    if (records_texture_ == 0) {
+        glGenTextures(1, &records_texture_);
+        glGenTextures(1, &lists_texture_);
+    }
+    // Attached again every frame: the buffers' storage is made anew when they grow.
+    glBindTexture(GL_TEXTURE_BUFFER, records_texture_);
+    glTexBuffer(GL_TEXTURE_BUFFER, GL_RGBA32F, light_buffer);
+    glBindTexture(GL_TEXTURE_BUFFER, lists_texture_);
+    glTexBuffer(GL_TEXTURE_BUFFER, GL_R32UI, lists_buffer);
+    glBindTexture(GL_TEXTURE_BUFFER, 0);
+    lists.records_texture = records_texture_;
+    lists.lists_texture = lists_texture_;
     return lists;
 }
 
 void LightListBuilder::release() {
     grid_.reset();
+    if (records_texture_ != 0) {
+        glDeleteTextures(1, &records_texture_);
+        glDeleteTextures(1, &lists_texture_);
+        records_texture_ = 0;
+        lists_texture_ = 0;
+    }
     if (tile_buffer_ != 0) {
         glDeleteBuffers(1, &tile_buffer_);
         tile_buffer_ = 0;

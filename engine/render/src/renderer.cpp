@@ -1624,6 +1624,7 @@ void Renderer::render(const Frame& frame) {
     glBindTexture(GL_TEXTURE_2D, contact ? r.passes->prepass_depth() : 0);
     glActiveTexture(GL_TEXTURE14);
     glBindTexture(GL_TEXTURE_CUBE_MAP, environment ? r.passes->sky_probe() : 0);
+    light_lists.bind_textures();
     // What meshes without vertex colours read: white.
     glVertexAttrib4f(5, 1.0F, 1.0F, 1.0F, 1.0F);
 

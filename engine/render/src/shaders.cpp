@@ -210,9 +210,8 @@ uniform vec3 u_fog_light_direction;
 )";
 
 constexpr std::string_view lit_body =
-    R"(// Light lists per screen tile (the CPU's) or per cluster (the GPU's grid): per list its first
-// index and count, then the lists.
-layout(std430, binding = 2) readonly buffer Tiles { uint tiles[]; };
+    R"(// Light lists per screen tile (the CPU's) or per cluster (the GPU's grid), in u_light_lists:
+// per list its first index and count, then the lists.
 // 0: every light, 1: screen tiles, 2: the cluster grid.
 uniform int u_tiled;
 uniform int u_tile_size;
@@ -349,7 +348,7 @@ float range_falloff(float dist, float range) {
 }
 
 vec3 shade_light(int i, vec3 n, vec3 v, vec3 diffuse, vec3 f0, float a) {
-    GpuLight light = lights[i];
+    GpuLight light = light_record(i);
     vec3 to_light = light.position_range.xyz - v_world;
     float dist = length(to_light);
     if (dist >= light.position_range.w) {
@@ -569,10 +568,10 @@ void main() {
                 float slice = floor(log(d) * u_cluster_depth.y);
                 tile += uint(min(slice, u_cluster_depth.z - 1.0)) * uint(u_tiles_x * u_tiles_y);
             }
-            uint first = tiles[tile * 2u];
-            uint count = tiles[tile * 2u + 1u];
+            uint first = light_list_word(tile * 2u);
+            uint count = light_list_word(tile * 2u + 1u);
             for (uint k = 0u; k < count; ++k) {
-                lit += shade_light(int(tiles[first + k]), n, v, diffuse, f0, a);
+                lit += shade_light(int(light_list_word(first + k)), n, v, diffuse, f0, a);
             }
         } else {
             for (int i = 0; i < u_point_count + u_spot_count; ++i) {
@@ -620,7 +619,7 @@ void main() {
 
 }  // namespace
 
-const std::string_view lit_fragment = glsl_join<lit_head, gpu_lights, lit_body>;
+const std::string_view lit_fragment = glsl_join<lit_head, gpu_light_texels, lit_body>;
 
 const std::string_view fullscreen_vertex = R"(#version 430 core
 uniform int u_flip;
