@@ -88,8 +88,11 @@ function(kovali_script_test name)
         if(T_ALONE)
             set(gui_properties RUN_SERIAL TRUE ENVIRONMENT_MODIFICATION LP_NUM_THREADS=unset:)
         elseif(T_TIMED)
+            # CTest starts the costliest tests first and fills the processors left with smaller
+            # ones, so a run that claims more processors than the others would find enough of
+            # them free only at the end: the high cost starts it first.
             set(gui_properties PROCESSORS ${KOVALI_RUN_THREADS}
-                ENVIRONMENT LP_NUM_THREADS=${KOVALI_RUN_THREADS})
+                ENVIRONMENT LP_NUM_THREADS=${KOVALI_RUN_THREADS} COST 100000)
         else()
             kovali_gui_test_properties(gui_properties)
         endif()

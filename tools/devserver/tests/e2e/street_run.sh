@@ -303,12 +303,14 @@ downed)
     }
     shown=false
     for picture in $(seq 1 "$taken"); do
-        health_out "down$picture" &&
-            { cp "$scratch/$scenario-down$picture.png" "$scratch/$scenario-down.png"; shown=true; break; }
+        health_out "down$picture" || continue
+        cp "$scratch/$scenario-down$picture.png" "$scratch/$scenario-down.png"
+        shown=true
+        break
     done
-    echo "pictures while down: $taken"
     $shown || fail "the game never showed the player's health run out ($taken pictures)"
-    [ -n "${KOVALI_TEST_SCREENSHOTS:-}" ] && $shown && cp "$scratch/$scenario-down.png" "$KOVALI_TEST_SCREENSHOTS/"
+    [ -n "${KOVALI_TEST_SCREENSHOTS:-}" ] && $shown &&
+        cp "$scratch/$scenario-down.png" "$KOVALI_TEST_SCREENSHOTS/"
     server_line 900 '^STREET_UP id=1 health=100$' || fail "the player never got up"
     # Up again: the game leaves the Down state, and the bar and the heart are green and full.
     up=false
