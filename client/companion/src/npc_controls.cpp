@@ -7,6 +7,7 @@
 
 #include "kovali/companion/action.hpp"
 #include "kovali/companion/npc_plugin.hpp"
+#include "kovali/hud/layout_nodes.hpp"
 #include "kovali/text/chars.hpp"
 #include "kovali/text/utf8.hpp"
 
@@ -61,7 +62,9 @@ void setup(ecs::Commands commands) {
     ui::Node node;
     node.position_type = ui::PositionType::absolute;
     node.left = Val::Px(18.0f);
-    node.bottom = Val::Px(20.0f);
+    // Above the movement-pause hint's band: the hint, drawn over every panel, shows exactly
+    // while this panel owns the keyboard and would otherwise cover its last line.
+    node.bottom = Val::Px(layout::hint_band);
     node.width = Val::Px(680.0f);
     node.max_width = Val::Percent(95.0f);
     node.padding = ui::UiRect::all(Val::Px(16.0f));

@@ -53,15 +53,15 @@ import sys
 from png_pixels import pixel, read_rgb
 size, rows = read_rgb(sys.argv[1])
 assert size == (1280, 800), size
-# The talk panel, 280 px from the right edge and 620 px wide, on its near-black fill (the
-# amber movement-pause hint runs over its lower left corner).
+# The talk panel, 280 px from the right edge and 620 px wide, on its near-black fill, its bottom
+# edge 44 px above the window's, clear of the amber movement-pause hint's band.
 dark = lambda x, y: sum(pixel(rows, x, y)) < 75
-assert all(dark(x, 775) for x in (500, 690, 996)), "no panel fill along its bottom"
+assert all(dark(x, 752) for x in (500, 690, 996)), "no panel fill along its bottom"
 assert not dark(370, 700) and not dark(1010, 700), "the panel is wider than 620 px"
-top = next(y for y in range(775, 300, -1) if not dark(990, y)) + 1
+top = next(y for y in range(752, 300, -1) if not dark(990, y)) + 1
 # Title, the player's line, the reply, the input line, the status and the key hint.
 bands, inside = 0, False
-for y in range(top, 780):
+for y in range(top, 756):
     lit = any(min(pixel(rows, x, y)) > 180 for x in range(396, 860))
     bands += lit and not inside
     inside = lit

@@ -2,8 +2,9 @@
 # The companion's widget in the real game on a display against the devserver: a --smoke-muse
 # run greets the companion, counts its reply and ends with success only once the portrait is
 # ready; its screenshot shows the widget's border at its edge, the portrait drawn inside its
-# image with the portrait's clear colour around it. A second run hides the widget with F9: the
-# street shows where it stood. Copies are left as companion_widget*.png.
+# image with the portrait's clear colour around it, and in it the companion's face. A second
+# start shows the collapsed card's portrait on the display itself, a face again, and then hides
+# the widget with F9: the street shows where it stood. Copies are left as companion_widget*.png.
 set -u
 kovali="$1"
 devserver="$2"
@@ -25,28 +26,39 @@ code=$?
 grep -q '^MUSE_TEXT request=' "$scratch/stdout" || fail "no companion reply counted"
 cp "$scratch/open.png" companion_widget.png 2>/dev/null
 
-# The same, hidden with F9 once the player is there.
+# Another start: the collapsed card as the display shows it once the portrait is ready, until
+# a picture holds more than the portrait's clear colour; then hidden with F9.
+faces="$(dirname "$0")/portrait_face.py"
 "$kovali" --internal-game-process --server "$origin" --login-dir "$scratch/logins" \
-    --smoke-test-seconds 14 --screenshot "$scratch/hidden.png" \
+    --smoke-test-seconds 24 --screenshot "$scratch/hidden.png" \
     >"$scratch/stdout2" 2>"$scratch/stderr2" &
 game=$!
+background_pids+=("$game")
 pressed=false
-for _ in $(seq 1 400); do
-    if grep -q '^ANIMATION_STATE player=' "$scratch/stdout2"; then
-        window="$(xdotool search --name "^${title}\$" | head -n 1)"
-        xdotool windowfocus --sync "$window" && xdotool key F9 && pressed=true
-        break
-    fi
-    kill -0 "$game" 2>/dev/null || break
-    sleep 0.1
-done
+if await_line "$game" 1200 '^MUSE_PORTRAIT_READY face=1$' "$scratch/stdout2" &&
+    await_line "$game" 600 '^ANIMATION_STATE player=' "$scratch/stdout2"; then
+    verdict=2
+    for _ in $(seq 1 60); do
+        import -window root "PNG24:$scratch/card.png" 2>/dev/null
+        PYTHONPATH="$(dirname "$0")/../../test_support" \
+            python3 "$faces" "$scratch/card.png" 1156 648 1252 768 >"$scratch/card.txt"
+        verdict=$?
+        [ "$verdict" -ne 2 ] && break
+        sleep 0.5
+    done
+    cp "$scratch/card.png" companion_widget_card.png 2>/dev/null
+    [ "$verdict" -eq 0 ] || fail "collapsed portrait: $(cat "$scratch/card.txt")"
+    window="$(xdotool search --name "^${title}\$" | head -n 1)"
+    xdotool windowfocus --sync "$window" && xdotool key F9 && pressed=true
+fi
 wait "$game"
-$pressed || fail "the player never appeared to press F9"
+$pressed || fail "the portrait or the player never appeared to press F9"
 cp "$scratch/hidden.png" companion_widget_hidden.png 2>/dev/null
 
-PYTHONPATH="$(dirname "$0")/../../test_support" python3 - "$scratch/open.png" "$scratch/hidden.png" <<'PY' ||
+PYTHONPATH="$(dirname "$0")/../../test_support:$(dirname "$0")" python3 - "$scratch/open.png" "$scratch/hidden.png" <<'PY' ||
 import sys
 from png_pixels import pixel, read_rgb
+from portrait_face import card, judge
 size, shown = read_rgb(sys.argv[1])
 assert size == (1280, 800), size
 _, hidden = read_rgb(sys.argv[2])
@@ -65,6 +77,12 @@ cleared = lambda rows: sum(near(pixel(rows, 1247, y), clear) for y in range(400,
 assert cleared(shown) > 150, cleared(shown)
 middle = pixel(shown, 1138, 530)
 assert not near(middle, clear, 8), middle
+# The image's top: the first row down its right edge, below the title lines, that is not the
+# panel's fill; the face fills its upper part, with the eyes in it.
+fill = next(y for y in range(300, 500) if card(pixel(shown, 1248, y)))
+top = next(y for y in range(fill, 500) if not card(pixel(shown, 1248, y)))
+verdict, measures = judge(shown, (1026, top, 1250, top + 280))
+assert verdict == 0, ("open portrait", top, measures)
 # Hidden: neither the border nor the portrait is left, the street shows.
 assert not bordered(hidden, 1261, 600), pixel(hidden, 1261, 600)
 assert cleared(hidden) < 10, cleared(hidden)

@@ -173,12 +173,58 @@ def companion_title_whole(path):
     return 0 if ink >= 150 else 1
 
 
+def talk_fill(p):
+    """The talk panel's fill, sRGB (0.025, 0.04, 0.065) at alpha 0.95, over any street."""
+    return 4 <= p[0] <= 20 and 8 <= p[1] <= 24 and 14 <= p[2] <= 31 and p[2] > p[0] + 6
+
+
+def amber(p):
+    """The movement-pause hint's ink, sRGB (1.0, 0.83, 0.45)."""
+    return p[0] > 200 and 150 < p[1] < 230 and p[2] < 150
+
+
+def talk_clear_of_hint(picture, width, height):
+    # While the companion's talk panel is open the movement-pause hint shows along the window's
+    # bottom edge, drawn over every panel: the panel's bottom edge stays above the hint's top
+    # row. The panel (280 px from the right, 620 px wide) is measured in a column right of the
+    # hint's text, from a row well inside it down to its last row of fill.
+    x = width - 300
+    inside = height - 80
+    if not all(talk_fill(at(picture, x, inside + d)) for d in range(0, 10)):
+        print(f"talk panel: not open (x {x}, row {inside}: {at(picture, x, inside)})")
+        return 2
+    bottom = inside
+    while bottom + 1 < height and talk_fill(at(picture, x, bottom + 1)):
+        bottom += 1
+    ink = [y for y in range(height - 80, height) for col in range(22, width // 2)
+           if amber(at(picture, col, y))]
+    if len(ink) < 20:
+        print(f"talk panel: no movement-pause hint ({len(ink)} amber pixels)")
+        return 2
+    print(f"talk panel down to row {bottom}, movement-pause hint from row {min(ink)}")
+    return 0 if bottom < min(ink) else 1
+
+
+def talk_large(path):
+    return talk_clear_of_hint(read(path), 1280, 800)
+
+
+def talk_small(path):
+    picture = read(path)
+    if not small_layout(picture):
+        print("talk panel: no frame laid out for 960 x 600 yet")
+        return 2
+    return talk_clear_of_hint(picture, 960, 600)
+
+
 CHECKS = {
     "status": status_below_card,
     "help": help_over_widget,
     "homes": homes_card_clear_of_hint,
     "prompts": prompt_keys_whole,
     "companion": companion_title_whole,
+    "talk": talk_large,
+    "talk_small": talk_small,
 }
 
 if __name__ == "__main__":

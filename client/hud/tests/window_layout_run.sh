@@ -2,8 +2,9 @@
 # Where the HUD's regions meet in the game's window, taken from the X server itself (ImageMagick's
 # import) on a display of this script's own, the keys typed with xdotool: the developer status
 # line (F7) below the place card, the help page over the companion widget, the homes card (F10)
-# clear of the movement-pause hint, and in a 960 x 600 window the prompt row's key caps whole and
-# the open companion panel's title clear of the objective tracker.
+# and the companion's talk panel (B) clear of the movement-pause hint, and in a 960 x 600 window
+# the prompt row's key caps whole, the open companion panel's title clear of the objective
+# tracker and the talk panel still clear of the hint.
 # Copies are left as window_layout_*.png.
 set -u
 kovali="$1"
@@ -52,6 +53,10 @@ key F10
 judge homes
 key F10
 sleep 3
+key b
+judge talk
+key Escape
+sleep 3
 xdotool windowsize --sync "$window" 960 600
 geometry="$(xdotool getwindowgeometry "$window" | sed -n 's/^ *Geometry: //p')"
 [ "$geometry" = 960x600 ] || fail "the window is $geometry, not 960x600"
@@ -60,4 +65,5 @@ geometry="$(xdotool getwindowgeometry "$window" | sed -n 's/^ *Geometry: //p')"
 judge prompts
 key b
 judge companion
+judge talk_small
 exit "$failures"
