@@ -68,11 +68,12 @@ function(kovali_test name)
 endfunction()
 
 # kovali_script_test(name LABEL module COMMAND ... [GUI [TIMED | ALONE]]): a test that runs a
-# program or script. With GUI it also carries the label gui and runs on a display of its own.
-# TIMED is for a run that must draw a number of frames within a fixed time on the software
-# rasteriser: it runs beside others with KOVALI_RUN_THREADS rasteriser threads, counted as its
-# processors. ALONE is for a run whose checks hold only with the whole machine to itself: it runs
-# after the others, its rasteriser free to use every core.
+# program or script. With GUI it also carries the label gui and runs on a display of its own,
+# beside other GUI tests with the same bounded rasteriser. TIMED is for a run whose checks must
+# catch what the game draws within a few seconds of the devserver's clock: it runs beside others
+# with KOVALI_RUN_THREADS rasteriser threads, counted as its processors. ALONE is for a run whose
+# checks hold only at a frame rate that a shared machine does not give: it runs after the others,
+# its rasteriser free to use every core.
 function(kovali_script_test name)
     if(KOVALI_PURE_ONLY)
         return()
@@ -87,8 +88,11 @@ function(kovali_script_test name)
         if(T_ALONE)
             set(gui_properties RUN_SERIAL TRUE ENVIRONMENT_MODIFICATION LP_NUM_THREADS=unset:)
         elseif(T_TIMED)
+            # CTest starts the costliest tests first and fills the processors left with smaller
+            # ones, so a run that claims more processors than the others would find enough of
+            # them free only at the end: the high cost starts it first.
             set(gui_properties PROCESSORS ${KOVALI_RUN_THREADS}
-                ENVIRONMENT LP_NUM_THREADS=${KOVALI_RUN_THREADS})
+                ENVIRONMENT LP_NUM_THREADS=${KOVALI_RUN_THREADS} COST 100000)
         else()
             kovali_gui_test_properties(gui_properties)
         endif()

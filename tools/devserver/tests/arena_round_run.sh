@@ -21,16 +21,11 @@ game=$!
 background_pids+=("$game")
 
 await_line "$game" 900 '^ANIMATION_STATE player=' "$scratch/stdout" || fail "the player never appeared"
-await_line "$game" 600 "^GAMES_PHASE round=round-1 phase=4 game=$game_id" "$scratch/devserver" ||
-    fail "the round did not start"
-sleep 8
-import -window root "$shots/course.png" || fail "no screenshot"
-kill "$game" 2>/dev/null
-wait "$game" 2>/dev/null
-grep -q "^GAMES_PHASE round=round-1 phase=3 game=$game_id" "$scratch/devserver" ||
-    fail "no countdown"
-if [ "$failures" -eq 0 ]; then
-    PYTHONPATH="$support" python3 - "$shots/course.png" <<'PY' ||
+# Whether the picture $1 shows the course: the objective line at the top in light blue ("Player 1
+# is IT · touch to tag"), the magenta IT badge over the tagged runner (the player, who starts as
+# IT) and the course's cyan orbs over the street.
+looks_right() {
+    PYTHONPATH="$support" python3 - "$shots/$1.png" <<'PY'
 import sys
 from png_pixels import box_pixels, read_rgb
 size, rows = read_rgb(sys.argv[1])
@@ -38,20 +33,23 @@ assert size == (1280, 800), size
 failures = []
 def count(box, test, step=2):
     return sum(1 for p in box_pixels(rows, box, step) if test(p))
-# The objective line at the top in light blue ("Player 1 is IT · touch to tag").
 if count((360, 50, 920, 85), lambda p: p[2] > 200 and p[1] > 150 and p[0] < 150) < 80:
     failures.append("no objective line")
-# The tagged runner (the player, who starts as IT) wears the magenta IT badge over its head.
 if count((560, 120, 720, 270), lambda p: p[0] > 200 and p[2] > 200 and p[1] < 160) < 200:
     failures.append("no IT badge over the player")
-# The course's cyan orbs float over the street.
 if count((0, 280, 1280, 520), lambda p: p[0] < 60 and p[1] > 200 and p[2] > 200, 4) < 60:
     failures.append("no course in the street")
-if failures:
-    print("\n".join(failures))
-    sys.exit(1)
+print("; ".join(failures))
+sys.exit(1 if failures else 0)
 PY
-        fail "screenshot check failed"
-fi
+}
+await_line "$game" 600 "^GAMES_PHASE round=round-1 phase=4 game=$game_id" "$scratch/devserver" ||
+    fail "the round did not start"
+# Pictures until the course shows, however long the game's frames take.
+[ "$failures" -eq 0 ] && shoot_until course 30
+kill "$game" 2>/dev/null
+wait "$game" 2>/dev/null
+grep -q "^GAMES_PHASE round=round-1 phase=3 game=$game_id" "$scratch/devserver" ||
+    fail "no countdown"
 [ "$failures" -eq 0 ] || tail -n 20 "$scratch/stdout" "$scratch/stderr" "$scratch/devserver"
 exit "$failures"

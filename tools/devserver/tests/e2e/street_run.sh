@@ -282,20 +282,40 @@ downed)
     server_line 1800 '^STREET_HIT by=4000001 on=1 health=0 down$' ||
         fail "the partner never downed the player: $(grep 'on=1 ' "$scratch/devserver" | tail -n 3)"
     game_line 900 '^ANIMATION_STATE player=1 state=Down ' || fail "the game never showed Down"
-    # Downed, the health panel shows 0 beside an empty bar and a red heart: a picture each second
-    # until it does.
-    health_out() {
-        above "$(colour_share down 228 32 254 56 red)" 0.3 &&
-            ! above "$(colour_share down 262 37 436 50 green)" 0.02 &&
-            ! above "$(colour_share down 262 37 436 50 red)" 0.02
+    # Downed, the health panel shows 0 beside an empty bar and a red heart. The down lasts 6 s
+    # on the devserver's clock, which a loaded machine's judging of each picture could outlast:
+    # pictures are taken as fast as they come until the game has left the Down state, and then
+    # the first that shows it becomes the down picture.
+    left_down() {
+        sed -n '/^ANIMATION_STATE player=1 state=Down /,$p' "$scratch/stdout" |
+            grep -q '^ANIMATION_STATE player=1 state=[^D]'
     }
-    picture_until down 1 health_out || fail "the game never showed the player's health run out"
+    taken=0
+    while [ "$taken" -lt 300 ] && kill -0 "$game" 2>/dev/null && ! left_down; do
+        taken=$((taken + 1))
+        import -window root -depth 8 "png24:$scratch/$scenario-down$taken.png" ||
+            fail "no picture $taken while down"
+    done
+    health_out() {
+        above "$(colour_share "$1" 228 32 254 56 red)" 0.3 &&
+            ! above "$(colour_share "$1" 262 37 436 50 green)" 0.02 &&
+            ! above "$(colour_share "$1" 262 37 436 50 red)" 0.02
+    }
+    shown=false
+    for picture in $(seq 1 "$taken"); do
+        health_out "down$picture" || continue
+        cp "$scratch/$scenario-down$picture.png" "$scratch/$scenario-down.png"
+        shown=true
+        break
+    done
+    $shown || fail "the game never showed the player's health run out ($taken pictures)"
+    [ -n "${KOVALI_TEST_SCREENSHOTS:-}" ] && $shown &&
+        cp "$scratch/$scenario-down.png" "$KOVALI_TEST_SCREENSHOTS/"
     server_line 900 '^STREET_UP id=1 health=100$' || fail "the player never got up"
     # Up again: the game leaves the Down state, and the bar and the heart are green and full.
     up=false
     for _ in $(seq 1 900); do
-        sed -n '/^ANIMATION_STATE player=1 state=Down /,$p' "$scratch/stdout" |
-            grep -q '^ANIMATION_STATE player=1 state=[^D]' && { up=true; break; }
+        left_down && { up=true; break; }
         sleep 0.1
     done
     $up || fail "the game never left the Down state"
