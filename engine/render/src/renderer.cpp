@@ -1379,15 +1379,23 @@ void Renderer::render(const Frame& frame) {
 
     const int dir_count =
         std::min(static_cast<int>(frame.directional_lights.size()), max_directional_lights);
+    // Shadow maps are drawn only for a view that shows something to receive them: the
+    // companion's portrait, lit by a light of its own, shows nothing that does.
+    const bool receivers = std::ranges::any_of(frame.items, [&camera](const DrawItem& item) {
+        return item.visible && item.receives_shadows &&
+               (item.render_layers & camera.render_layers) != 0;
+    });
     r.timer->begin("shadows");
-    const DirectionalShadows shadows = r.directional_shadows(frame, aspect, camera_pos, dir_count);
+    const DirectionalShadows shadows =
+        receivers ? r.directional_shadows(frame, aspect, camera_pos, dir_count)
+                  : DirectionalShadows{};
 
     r.timer->begin("light lists");
     r.gpu_lights.clear();
     int point_shadows = 0;
     for (const PointLight& p : frame.point_lights) {
         float shadow_index = -1.0F;
-        if (p.shadows && point_shadows < max_point_shadows) {
+        if (p.shadows && receivers && point_shadows < max_point_shadows) {
             r.timer->begin("point shadows");
             r.point_shadow_pass(p, point_shadows, frame, camera_pos);
             r.timer->begin("light lists");
