@@ -111,6 +111,36 @@ TEST_F(ViewPassesTest, FourSamplesGiveIntermediateValuesOnADiagonalEdge) {
     EXPECT_TRUE(errors.empty()) << errors.front().message;
 }
 
+// Multisampled, the lit pass leaves unshaded what lies behind the laid depth at every sample of
+// a pixel: along a near surface's edge the farther one still shows in the samples it covers.
+TEST_F(ViewPassesTest, FourSamplesBlendANearEdgeWithWhatIsBehindItOnly) {
+    Frame frame = facing();
+    const glm::mat4 turned = glm::rotate(glm::mat4(1), glm::radians(30.0F), {0, 0, 1}) * upright;
+    frame.items.push_back({mesh(plane(2.0F)), unlit({1, 1, 1, 1}), turned});
+    // Leaning away, so that its depth changes across each pixel.
+    const glm::mat4 leaning = glm::rotate(glm::mat4(1), glm::radians(40.0F), {1, 0, 0}) * upright;
+    frame.items.push_back({mesh(plane(40.0F)), unlit({1, 0, 0, 1}),
+                           glm::translate(glm::mat4(1), {0, 0, -0.5F}) * leaning});
+    // Hidden everywhere behind the red.
+    frame.items.push_back({mesh(plane(40.0F)), unlit({0, 0, 1, 1}),
+                           glm::translate(glm::mat4(1), {0, 0, -1.5F}) * leaning});
+    frame.camera.effects.msaa = Msaa{.samples = 4};
+    const Image image = draw(frame);
+    int blends = 0;
+    int off = 0;
+    for (std::uint32_t y = 0; y < image.height; ++y) {
+        for (std::uint32_t x = 0; x < image.width; ++x) {
+            const auto p = pixel_at(image, x, y);
+            // White over red: full red, green and blue equal and rising with the white share.
+            off += p.r < 230 || std::abs(p.g - p.b) > 12 ? 1 : 0;
+            blends += p.g > 40 && p.g < 215 ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(off, 0);
+    EXPECT_GT(blends, 40);
+    EXPECT_TRUE(errors.empty()) << errors.front().message;
+}
+
 TEST_F(ViewPassesTest, AutomaticExposureBrightensADarkSceneOverFrames) {
     Frame frame = facing();
     frame.camera.tonemapping = Tonemapping::AcesFitted;

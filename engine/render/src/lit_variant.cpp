@@ -29,12 +29,14 @@ enum Bit : std::uint32_t {
     transmission = 1U << 16,
     unlit = 1U << 17,
     alpha_cutoff = 1U << 18,
+    skips_hidden = 1U << 19,
 };
 
 // What an unlit surface still reads.
-constexpr std::uint32_t unlit_keeps = fog | base_texture | emissive_texture | unlit | alpha_cutoff;
+constexpr std::uint32_t unlit_keeps =
+    fog | base_texture | emissive_texture | unlit | alpha_cutoff | skips_hidden;
 
-constexpr std::array<std::pair<Bit, std::string_view>, 19> names{{
+constexpr std::array<std::pair<Bit, std::string_view>, 20> names{{
     {environment, "LIT_ENVIRONMENT"},
     {probes, "LIT_PROBES"},
     {one_shadow_light, "LIT_SHADOW_LIGHTS 1"},
@@ -54,6 +56,7 @@ constexpr std::array<std::pair<Bit, std::string_view>, 19> names{{
     {transmission, "LIT_TRANSMISSION"},
     {unlit, "LIT_UNLIT"},
     {alpha_cutoff, "LIT_ALPHA_CUTOFF"},
+    {skips_hidden, "LIT_SKIPS_HIDDEN"},
 }};
 
 }  // namespace
@@ -76,6 +79,7 @@ LitVariant lit_variant(const LitView& view, const StandardMaterial& material,
     set(view.point_or_spot_lights && view.spot_lights, spot_lights);
     set(view.ambient_occlusion, ambient_occlusion);
     set(view.fog, fog);
+    set(view.skips_hidden, skips_hidden);
     set(bound.base_texture, base_texture);
     set(bound.emissive_texture, emissive_texture);
     set(bound.metallic_roughness_texture, metallic_roughness_texture);

@@ -23,6 +23,8 @@ struct LitView {
     bool spot_lights = false;
     bool ambient_occlusion = false;
     bool fog = false;
+    // The farthest laid depth of each pixel is there to leave hidden fragments unshaded.
+    bool skips_hidden = false;
 };
 
 // Which textures the material has bound, and whether glass shows what lies behind it now.

@@ -419,6 +419,21 @@ void main() {
 }
 )";
 
+// The farthest of a pixel's samples of a multisampled depth.
+const std::string farthest_depth_fragment = R"(#version 430 core
+out float o_depth;
+uniform sampler2DMS u_depth;
+uniform int u_samples;
+void main() {
+    ivec2 at = ivec2(gl_FragCoord.xy);
+    float farthest = 0.0;
+    for (int s = 0; s < u_samples; ++s) {
+        farthest = max(farthest, texelFetch(u_depth, at, s).r);
+    }
+    o_depth = farthest;
+}
+)";
+
 const std::string copy_fragment = R"(#version 430 core
 in vec2 v_uv;
 out vec4 o_color;

@@ -42,6 +42,8 @@ constexpr int max_cascades = 4;
 // Point lights with cube shadow maps of this side.
 constexpr int max_point_shadows = 2;
 constexpr GLsizei point_shadow_size = 512;
+// The texture unit of the farthest laid depth (multisampled views).
+constexpr std::uint32_t laid_far_unit = 30;
 
 // One vertex attribute inside a mesh's vertex block.
 struct AttributeSpan {
@@ -1605,6 +1607,7 @@ void Renderer::render(const Frame& frame) {
                      static_cast<GLsizei>(max_reflection_probes),
                      probe_units + max_reflection_probes);
         glUniform1i(glGetUniformLocation(p.name, "u_environment"), 14);
+        glUniform1i(glGetUniformLocation(p.name, "u_laid_far"), static_cast<GLint>(laid_far_unit));
         glUniform1i(glGetUniformLocation(p.name, "u_has_environment"), environment ? 1 : 0);
         if (environment) {
             glUniform1f(glGetUniformLocation(p.name, "u_environment_intensity"),
@@ -1645,7 +1648,7 @@ void Renderer::render(const Frame& frame) {
         glBindTexture(GL_TEXTURE_2D, has ? r.textures[t.id].name : 0);
         return has ? 1 : 0;
     };
-    const LitView lit_view{
+    LitView lit_view{
         .environment = environment,
         .probes = probe_count > 0,
         .shadow_lights =
@@ -1743,12 +1746,19 @@ void Renderer::render(const Frame& frame) {
         }
     };
     glDisable(GL_BLEND);
-    // The software rasteriser drops hidden fragments before shading them: with the depth laid
-    // first the lit shader runs about once per pixel instead of once per surface drawn there
-    // (three times in a city street), multisampled or not.
+    // Single-sampled, the software rasteriser drops hidden fragments before shading them: with
+    // the depth laid first the lit shader runs about once per pixel instead of once per surface
+    // drawn there (three times in a city street). Multisampled, it shades first and tests
+    // after, so the lit shader itself leaves unshaded what lies behind the laid depth at every
+    // sample of its pixel.
     r.timer->begin("opaque depth");
     r.lay_opaque_depth(frame, view_proj, camera.view);
     depth_laid = true;
+    if (const std::uint32_t laid_far = r.passes->keep_farthest_laid_depth(); laid_far != 0) {
+        glActiveTexture(GL_TEXTURE0 + laid_far_unit);
+        glBindTexture(GL_TEXTURE_2D, laid_far);
+        lit_view.skips_hidden = true;
+    }
     r.timer->begin("opaque");
     draw_list(r.draws.opaque, r.draws.opaque_batches);
     depth_laid = false;

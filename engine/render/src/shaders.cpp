@@ -412,7 +412,27 @@ vec3 transmitted(vec3 n, vec3 v, float rough) {
     return sum / float(taps);
 }
 
+#ifdef LIT_SKIPS_HIDDEN
+// The farthest depth laid at each pixel's samples.
+uniform sampler2D u_laid_far;
+#endif
+
 void main() {
+#ifdef LIT_SKIPS_HIDDEN
+    {
+        // Multisampled, the software rasteriser tests depth only after shading: a fragment
+        // behind the laid depth at every sample of its pixel is left unshaded, as the depth
+        // test drops it. Its surface is flat across the pixel: its nearest point there lies
+        // within half a pixel's change of depth either way of the centre.
+        float z = gl_FragCoord.z;
+        float reach = 0.5 * (abs(dFdx(z)) + abs(dFdy(z)));
+        if (z - reach - 1e-6 > texelFetch(u_laid_far, ivec2(gl_FragCoord.xy), 0).r) {
+            o_color = vec4(0.0);
+            o_normal = vec4(0.0);
+            return;
+        }
+    }
+#endif
     vec2 uv = (u_uv_transform * vec3(v_uv, 1.0)).xy;
     vec4 base = u_base_color * v_color;
 #ifdef LIT_BASE_TEXTURE

@@ -144,6 +144,8 @@ void ViewPasses::release(Targets& t) {
     glDeleteFramebuffers(2, t.ao_framebuffer);
     glDeleteTextures(1, &t.fog);
     glDeleteFramebuffers(1, &t.fog_framebuffer);
+    glDeleteTextures(1, &t.laid_far);
+    glDeleteFramebuffers(1, &t.laid_far_framebuffer);
     t = Targets{};
 }
 
@@ -234,6 +236,8 @@ void ViewPasses::make_targets(const FramePlan& plan, glm::uvec2 size) {
             glDeleteFramebuffers(1, &t_.ms_framebuffer);
             t_.ms_framebuffer = 0;
         }
+        t_.laid_far = make_texture(GL_R32F, size, GL_NEAREST);
+        t_.laid_far_framebuffer = make_framebuffer(t_.laid_far);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
@@ -265,6 +269,29 @@ void ViewPasses::resolve() {
     }
     glReadBuffer(GL_COLOR_ATTACHMENT0);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+std::uint32_t ViewPasses::keep_farthest_laid_depth() {
+    if (t_.ms_framebuffer == 0) {
+        return 0;
+    }
+    const GLuint p = program("farthest laid depth", shaders::farthest_depth_fragment);
+    if (p == 0) {
+        return 0;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, t_.laid_far_framebuffer);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glUseProgram(p);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, t_.ms_depth);
+    glUniform1i(at(p, "u_depth"), 0);
+    glUniform1i(at(p, "u_samples"), static_cast<GLint>(t_.samples));
+    draw_offscreen(p);
+    glBindVertexArray(0);
+    glEnable(GL_DEPTH_TEST);
+    glBindFramebuffer(GL_FRAMEBUFFER, t_.ms_framebuffer);
+    return t_.laid_far;
 }
 
 std::uint32_t ViewPasses::program(const std::string& name, std::string_view fragment,

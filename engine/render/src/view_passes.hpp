@@ -54,6 +54,11 @@ class ViewPasses {
     std::uint32_t lit_framebuffer() const;
     // Multisampled colour, normals and depth into the single-sampled ones.
     void resolve();
+    // Multisampled: the farthest depth laid at each pixel's samples into a single-sampled target,
+    // which the lit pass reads to leave unshaded what lies behind it at every sample (the
+    // software rasteriser tests depth only after shading when multisampling). Returns that
+    // texture, 0 when single-sampled; leaves the lit framebuffer bound.
+    std::uint32_t keep_farthest_laid_depth();
     std::uint32_t color(int index) const { return t_.pair[index]; }
     std::uint32_t color_framebuffer(int index) const { return t_.pair_framebuffer[index]; }
     std::uint32_t depth() const { return t_.depth; }
@@ -112,6 +117,8 @@ class ViewPasses {
         std::uint32_t ms_color = 0;
         std::uint32_t ms_normals = 0;
         std::uint32_t ms_depth = 0;
+        std::uint32_t laid_far = 0;
+        std::uint32_t laid_far_framebuffer = 0;
         std::uint32_t prepass_depth = 0;
         std::uint32_t prepass_framebuffer = 0;
         // Raw and blurred occlusion.
