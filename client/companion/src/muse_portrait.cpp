@@ -131,7 +131,7 @@ void prepare_faces(ecs::Commands commands, ecs::ResMut<Muse> muse_res,
             if (layered)
                 continue;
             // The studio light is the portrait's own: no shadow of the world's sun falls on it
-            // (the city's ground, 100 m above, would cover it all day).
+            // (with the sun up, the face stood in shade all day).
             commands.entity(node).insert(render::RenderLayers{kPortraitLayers},
                                          render::NotShadowReceiver{}, Layered{});
             if (name != nullptr && place != nullptr && !spec.head.empty() && *name == spec.head) {

@@ -235,9 +235,10 @@ void ViewPasses::make_targets(const FramePlan& plan, glm::uvec2 size) {
                 fmt::format("{} samples per pixel are not available; drawing with one", samples));
             glDeleteFramebuffers(1, &t_.ms_framebuffer);
             t_.ms_framebuffer = 0;
+        } else {
+            t_.laid_far = make_texture(GL_R32F, size, GL_NEAREST);
+            t_.laid_far_framebuffer = make_framebuffer(t_.laid_far);
         }
-        t_.laid_far = make_texture(GL_R32F, size, GL_NEAREST);
-        t_.laid_far_framebuffer = make_framebuffer(t_.laid_far);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
@@ -283,8 +284,7 @@ std::uint32_t ViewPasses::keep_farthest_laid_depth() {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glUseProgram(p);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, t_.ms_depth);
+    bind(0, GL_TEXTURE_2D_MULTISAMPLE, t_.ms_depth);
     glUniform1i(at(p, "u_depth"), 0);
     glUniform1i(at(p, "u_samples"), static_cast<GLint>(t_.samples));
     draw_offscreen(p);

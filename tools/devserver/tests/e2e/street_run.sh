@@ -115,10 +115,9 @@ redness() {
     python3 - "$helpers" "$scratch/$scenario-$1.png" "$2" "$3" "$4" "$5" <<'PY'
 import sys
 sys.path.insert(0, sys.argv[1])
-from png_pixels import read_rgb
+from png_pixels import box_pixels, read_rgb
 _, rows = read_rgb(sys.argv[2])
-x0, y0, x1, y1 = (int(v) for v in sys.argv[3:7])
-values = [row[i] - row[i + 1] for row in rows[y0:y1] for i in range(3 * x0, 3 * x1, 3)]
+values = [p[0] - p[1] for p in box_pixels(rows, tuple(int(v) for v in sys.argv[3:7]))]
 print(f"{sum(values) / len(values):.1f}")
 PY
 }
