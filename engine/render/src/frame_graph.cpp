@@ -34,6 +34,7 @@ FramePlan plan_frame(const ViewEffects& effects, bool atmosphere,
     plan.normals = effects.normal_prepass || reflections ||
                    std::ranges::any_of(effects.custom_passes, &CustomPass::reads_normals);
     plan.sky_from_atmosphere = atmosphere && effects.atmosphere.has_value();
+    plan.aerial_perspective = plan.sky_from_atmosphere && on(PassKind::AerialPerspective);
     std::uint8_t current = 0;
     auto add = [&](PassKind kind, std::uint32_t custom = 0) {
         if (!on(kind) && kind != PassKind::Custom) {
@@ -45,9 +46,6 @@ FramePlan plan_frame(const ViewEffects& effects, bool atmosphere,
     };
     if (reflections) {
         add(PassKind::Reflections);
-    }
-    if (plan.sky_from_atmosphere) {
-        add(PassKind::AerialPerspective);
     }
     if (effects.volumetric_fog) {
         add(PassKind::VolumetricFog);

@@ -30,13 +30,14 @@ enum Bit : std::uint32_t {
     unlit = 1U << 17,
     alpha_cutoff = 1U << 18,
     skips_hidden = 1U << 19,
+    aerial_perspective = 1U << 20,
 };
 
 // What an unlit surface still reads.
-constexpr std::uint32_t unlit_keeps =
-    fog | base_texture | emissive_texture | unlit | alpha_cutoff | skips_hidden;
+constexpr std::uint32_t unlit_keeps = fog | base_texture | emissive_texture | unlit | alpha_cutoff |
+                                      skips_hidden | aerial_perspective;
 
-constexpr std::array<std::pair<Bit, std::string_view>, 20> names{{
+constexpr std::array<std::pair<Bit, std::string_view>, 21> names{{
     {environment, "LIT_ENVIRONMENT"},
     {probes, "LIT_PROBES"},
     {one_shadow_light, "LIT_SHADOW_LIGHTS 1"},
@@ -57,6 +58,7 @@ constexpr std::array<std::pair<Bit, std::string_view>, 20> names{{
     {unlit, "LIT_UNLIT"},
     {alpha_cutoff, "LIT_ALPHA_CUTOFF"},
     {skips_hidden, "LIT_SKIPS_HIDDEN"},
+    {aerial_perspective, "LIT_AERIAL"},
 }};
 
 }  // namespace
@@ -88,6 +90,11 @@ LitVariant lit_variant(const LitView& view, const StandardMaterial& material,
     set(material.clearcoat > 0.0F, clearcoat);
     set(bound.behind_shown && material.specular_transmission > 0.0F, transmission);
     set(material.alpha_mode == AlphaMode::Mask, alpha_cutoff);
+    // Blended surfaces take none of their own: what lies behind them has its air already, and
+    // clouds and rain over the sky stay as clear as the sky.
+    set(view.aerial_perspective &&
+            (material.alpha_mode == AlphaMode::Opaque || material.alpha_mode == AlphaMode::Mask),
+        aerial_perspective);
     if (material.unlit) {
         bits = (bits | unlit) & unlit_keeps;
     }

@@ -297,38 +297,6 @@ void main() {
 }
 )";
 
-const std::string aerial_perspective_fragment = R"(#version 430 core
-in vec2 v_uv;
-out vec4 o_color;
-uniform sampler2D u_source;
-uniform sampler2D u_depth;
-uniform sampler3D u_aerial;
-uniform mat4 u_inverse_view_proj;
-// From world directions to the volume's clip space, as the volume was drawn.
-uniform mat4 u_aerial_directions;
-uniform vec3 u_camera_pos;
-uniform float u_max_distance;
-uniform float u_slices;
-uniform float u_exposure;
-void main() {
-    vec4 c = texture(u_source, v_uv);
-    float z = texture(u_depth, v_uv).r;
-    if (z >= 1.0 || c.a <= 0.0) {
-        o_color = c;
-        return;
-    }
-    vec4 p = u_inverse_view_proj * vec4(v_uv * 2.0 - 1.0, z * 2.0 - 1.0, 1.0);
-    vec3 towards = p.xyz / p.w - u_camera_pos;
-    float w = length(towards) / u_max_distance;
-    vec4 at = u_aerial_directions * vec4(towards, 1.0);
-    vec4 air = texture(u_aerial, vec3(at.xy / at.w * 0.5 + 0.5, w));
-    // Before the first slice's centre the haze grows from nothing.
-    float near = clamp(w * u_slices * 2.0, 0.0, 1.0);
-    air = mix(vec4(0.0, 0.0, 0.0, 1.0), air, near);
-    o_color = vec4(c.rgb * air.a + air.rgb * u_exposure * c.a, c.a);
-}
-)";
-
 const std::string bloom_downsample_fragment = R"(#version 430 core
 in vec2 v_uv;
 out vec4 o_color;

@@ -13,7 +13,6 @@ extern const std::string multiscattering_fragment;
 extern const std::string sky_view_fragment;
 extern const std::string aerial_view_fragment;
 extern const std::string atmosphere_sky_fragment;
-extern const std::string aerial_perspective_fragment;
 extern const std::string bloom_downsample_fragment;
 extern const std::string bloom_upsample_fragment;
 extern const std::string bloom_composite_fragment;

@@ -44,6 +44,8 @@ constexpr int max_point_shadows = 2;
 constexpr GLsizei point_shadow_size = 512;
 // The texture unit of the farthest laid depth (multisampled views).
 constexpr std::uint32_t laid_far_unit = 30;
+// The aerial-view volume the lit pass looks up.
+constexpr std::uint32_t aerial_unit = 15;
 
 // One vertex attribute inside a mesh's vertex block.
 struct AttributeSpan {
@@ -1484,6 +1486,7 @@ void Renderer::render(const Frame& frame) {
     const bool environment =
         plan.sky_from_atmosphere && effects.environment_map && r.passes->sky_probe() != 0;
     const bool contact = plan.contact_shadows && r.passes->prepass_depth() != 0;
+    const bool aerial = plan.aerial_perspective && r.passes->aerial_volume() != 0;
     int contact_lights[max_directional_lights] = {};
     for (int i = 0; i < dir_count; ++i) {
         contact_lights[i] =
@@ -1618,6 +1621,9 @@ void Renderer::render(const Frame& frame) {
         if (effects.transmission) {
             r.transmission->set_view(p.name, *effects.transmission);
         }
+        if (aerial) {
+            r.passes->set_aerial(p.name, frame, aerial_unit);
+        }
         bound = &p;
         bound_material = 0;
     };
@@ -1635,6 +1641,8 @@ void Renderer::render(const Frame& frame) {
     glBindTexture(GL_TEXTURE_2D, contact ? r.passes->prepass_depth() : 0);
     glActiveTexture(GL_TEXTURE14);
     glBindTexture(GL_TEXTURE_CUBE_MAP, environment ? r.passes->sky_probe() : 0);
+    glActiveTexture(GL_TEXTURE0 + aerial_unit);
+    glBindTexture(GL_TEXTURE_3D, aerial ? r.passes->aerial_volume() : 0);
     light_lists.bind_textures();
     // What meshes without vertex colours read: white.
     glVertexAttrib4f(5, 1.0F, 1.0F, 1.0F, 1.0F);
@@ -1659,6 +1667,7 @@ void Renderer::render(const Frame& frame) {
         .spot_lights = !frame.spot_lights.empty(),
         .ambient_occlusion = ambient_occlusion != 0,
         .fog = camera.fog.enabled,
+        .aerial_perspective = aerial,
     };
     auto draw_list = [&](const std::vector<std::uint32_t>& list, std::span<const Batch> batches) {
         for (const Batch& batch : batches) {

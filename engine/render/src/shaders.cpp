@@ -347,6 +347,26 @@ float range_falloff(float dist, float range) {
     return w * w / max(dist * dist, 1e-4);
 }
 
+#ifdef LIT_AERIAL
+// The air between the camera and the surface: the light it scatters towards the camera (before
+// exposure) and the share of the surface's light that comes through, from the aerial-view volume
+// by the direction of the surface and its distance.
+uniform sampler3D u_aerial;
+// From world directions to the volume's clip space, as the volume was drawn.
+uniform mat4 u_aerial_directions;
+uniform float u_aerial_max_distance;
+uniform float u_aerial_slices;
+vec3 through_air(vec3 color) {
+    vec3 towards = v_world - u_camera_pos;
+    float w = length(towards) / u_aerial_max_distance;
+    vec4 at = u_aerial_directions * vec4(towards, 1.0);
+    vec4 air = texture(u_aerial, vec3(at.xy / at.w * 0.5 + 0.5, w));
+    // Before the first slice's centre the haze grows from nothing.
+    air = mix(vec4(0.0, 0.0, 0.0, 1.0), air, clamp(w * u_aerial_slices * 2.0, 0.0, 1.0));
+    return color * air.a + air.rgb * u_exposure;
+}
+#endif
+
 vec3 shade_light(int i, vec3 n, vec3 v, vec3 diffuse, vec3 f0, float a) {
     GpuLight light = light_record(i);
     vec3 to_light = light.position_range.xyz - v_world;
@@ -627,6 +647,9 @@ void main() {
         }
         result.rgb = mix(result.rgb, fog, f);
     }
+#endif
+#ifdef LIT_AERIAL
+    result.rgb = through_air(result.rgb);
 #endif
     // The half-float target turns what it cannot hold into infinity, and the blur passes would
     // spread one such pixel (or one that is no number) over most of the picture: such a

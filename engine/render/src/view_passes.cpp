@@ -505,25 +505,13 @@ void ViewPasses::copy(int read, int write) {
     draw_offscreen(p);
 }
 
-void ViewPasses::aerial(const Frame& frame, int read, int write, const PassView& view) {
-    const GLuint p = program("aerial perspective", shaders::aerial_perspective_fragment,
-                             PassKind::AerialPerspective);
-    if (p == 0 || aerial_ == 0) {
-        copy(read, write);
-        return;
-    }
-    begin_pair_pass(p, read, write,
-                    {{"u_depth", GL_TEXTURE_2D, t_.depth}, {"u_aerial", GL_TEXTURE_3D, aerial_}});
-    const glm::mat4 inverse = glm::inverse(view.view_projection);
-    glUniformMatrix4fv(at(p, "u_inverse_view_proj"), 1, GL_FALSE, glm::value_ptr(inverse));
-    glUniformMatrix4fv(at(p, "u_aerial_directions"), 1, GL_FALSE,
+void ViewPasses::set_aerial(std::uint32_t program, const Frame& frame, std::uint32_t unit) const {
+    glUniform1i(at(program, "u_aerial"), static_cast<GLint>(unit));
+    glUniformMatrix4fv(at(program, "u_aerial_directions"), 1, GL_FALSE,
                        glm::value_ptr(aerial_directions_));
-    glUniform3fv(at(p, "u_camera_pos"), 1, glm::value_ptr(view.camera_position));
-    glUniform1f(at(p, "u_max_distance"),
+    glUniform1f(at(program, "u_aerial_max_distance"),
                 std::max(frame.camera.effects.atmosphere->aerial_view_max_distance, 1.0F));
-    glUniform1f(at(p, "u_slices"), static_cast<float>(aerial_size_.z));
-    glUniform1f(at(p, "u_exposure"), view.exposure);
-    draw_offscreen(p);
+    glUniform1f(at(program, "u_aerial_slices"), static_cast<float>(aerial_size_.z));
 }
 
 void ViewPasses::bloom(const Bloom& s, int read, int write) {
@@ -660,7 +648,7 @@ void ViewPasses::run_steps(const Frame& frame, const FramePlan& plan, const Pass
         timer_.begin(pass_name(step.kind));
         switch (step.kind) {
             case PassKind::AerialPerspective:
-                aerial(frame, step.read, step.write, view);
+                // Drawn in the lit pass, never a step.
                 break;
             case PassKind::Custom:
                 custom(frame, effects.custom_passes[step.custom], step.read, step.write, view);

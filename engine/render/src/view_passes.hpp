@@ -81,6 +81,10 @@ class ViewPasses {
     void update_atmosphere(const Frame& frame, const PassView& view);
     // The sky behind what the lit pass drew (depth test against the far plane).
     void draw_sky(const Frame& frame, const PassView& view);
+    // The aerial-view volume (0 when there is none) and, for a lit program that looks it up
+    // bound on `unit`, its uniforms.
+    std::uint32_t aerial_volume() const { return aerial_; }
+    void set_aerial(std::uint32_t program, const Frame& frame, std::uint32_t unit) const;
 
     // The post-process steps of the plan on the pair of textures.
     void run_steps(const Frame& frame, const FramePlan& plan, const PassView& view);
@@ -159,7 +163,6 @@ class ViewPasses {
     void bloom(const Bloom& settings, int read, int write);
     void custom(const Frame& frame, const CustomPass& pass, int read, int write,
                 const PassView& view);
-    void aerial(const Frame& frame, int read, int write, const PassView& view);
     void reflections(const ScreenSpaceReflections& settings, int read, int write,
                      const PassView& view);
     void volumetric(const Frame& frame, int read, int write, const PassView& view);

@@ -41,13 +41,12 @@ TEST(FramePlan, PassesRunInOrderAndPingPongBetweenThePair) {
          everything,
          true,
          {{PassKind::Reflections, 0, 0, 1},
-          {PassKind::AerialPerspective, 0, 1, 0},
-          {PassKind::VolumetricFog, 0, 0, 1},
-          {PassKind::Custom, 0, 1, 0},
-          {PassKind::Custom, 1, 0, 1},
-          {PassKind::TemporalAntiAliasing, 0, 1, 0},
-          {PassKind::Bloom, 0, 0, 1}},
-         1},
+          {PassKind::VolumetricFog, 0, 1, 0},
+          {PassKind::Custom, 0, 0, 1},
+          {PassKind::Custom, 1, 1, 0},
+          {PassKind::TemporalAntiAliasing, 0, 0, 1},
+          {PassKind::Bloom, 0, 1, 0}},
+         0},
     };
     for (const Case& c : cases) {
         const FramePlan plan = plan_frame(c.effects, c.atmosphere);
@@ -63,6 +62,7 @@ TEST(FramePlan, PrepassNormalsAndSamplesFollowTheEffects) {
     EXPECT_FALSE(plan.normals);
     EXPECT_EQ(plan.samples, 1U);
     EXPECT_FALSE(plan.sky_from_atmosphere);
+    EXPECT_FALSE(plan.aerial_perspective);
     EXPECT_FALSE(plan.auto_exposure);
 
     ViewEffects effects;
@@ -76,7 +76,13 @@ TEST(FramePlan, PrepassNormalsAndSamplesFollowTheEffects) {
     EXPECT_TRUE(plan.ambient_occlusion);
     EXPECT_FALSE(plan.normals);
     EXPECT_TRUE(plan.sky_from_atmosphere);
+    EXPECT_TRUE(plan.aerial_perspective);
     EXPECT_TRUE(plan.auto_exposure);
+    // Without the aerial-view volume (its program failed) the sky stays, the air on surfaces
+    // goes.
+    plan = plan_frame(effects, true, {PassKind::AerialPerspective});
+    EXPECT_TRUE(plan.sky_from_atmosphere);
+    EXPECT_FALSE(plan.aerial_perspective);
 
     ViewEffects contact;
     contact.contact_shadows = ContactShadows{};

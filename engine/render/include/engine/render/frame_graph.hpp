@@ -4,9 +4,9 @@
 // post-process passes in order, each reading one texture of a pair and writing the other. The
 // lit pass resolves into texture 0; tone mapping reads `final_texture`.
 //
-// Order: [depth prepass] [ambient occlusion] lit pass (sky) -> resolve -> reflections ->
-// aerial perspective -> volumetric fog -> custom passes -> temporal anti-aliasing -> bloom ->
-// (exposure histogram) -> tone mapping with colour grading -> UI.
+// Order: [depth prepass] [ambient occlusion] lit pass (with aerial perspective on the opaque
+// surfaces; sky) -> resolve -> reflections -> volumetric fog -> custom passes -> temporal
+// anti-aliasing -> bloom -> (exposure histogram) -> tone mapping with colour grading -> UI.
 
 #include <cstdint>
 #include <vector>
@@ -17,6 +17,7 @@ namespace engine::render {
 
 enum class PassKind : std::uint8_t {
     Reflections,
+    // Not a step of its own: the lit pass looks the air up for each opaque surface.
     AerialPerspective,
     VolumetricFog,
     Custom,
@@ -44,6 +45,8 @@ struct FramePlan {
     bool normals = false;
     std::uint32_t samples = 1;
     bool sky_from_atmosphere = false;
+    // The lit pass dims the opaque surfaces and adds the light of the air before them.
+    bool aerial_perspective = false;
     std::vector<PassStep> steps;
     std::uint8_t final_texture = 0;
     bool auto_exposure = false;
