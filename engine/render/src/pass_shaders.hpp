@@ -22,7 +22,9 @@ extern const std::string farthest_depth_fragment;
 extern const std::string ssao_fragment;
 extern const std::string ssao_blur_fragment;
 extern const std::string reflections_fragment;
-// Volumetric fog marched at half resolution, then laid over the picture at full resolution.
+// Volumetric fog marched at half resolution, through one box in closed form or through several
+// step by step, then laid over the picture at full resolution.
+extern const std::string volumetric_fog_one_box_fragment;
 extern const std::string volumetric_fog_march_fragment;
 extern const std::string volumetric_fog_composite_fragment;
 extern const std::string taa_fragment;

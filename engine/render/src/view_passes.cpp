@@ -143,6 +143,7 @@ void ViewPasses::release(Targets& t) {
     glDeleteTextures(2, t.ao);
     glDeleteFramebuffers(2, t.ao_framebuffer);
     glDeleteTextures(1, &t.fog);
+    glDeleteTextures(1, &t.fog_depth);
     glDeleteFramebuffers(1, &t.fog_framebuffer);
     glDeleteTextures(1, &t.laid_far);
     glDeleteFramebuffers(1, &t.laid_far_framebuffer);
@@ -830,20 +831,31 @@ void ViewPasses::reflections(const ScreenSpaceReflections& s, int read, int writ
 }
 
 void ViewPasses::volumetric(const Frame& frame, int read, int write, const PassView& view) {
+    const int volumes = static_cast<int>(std::min<std::size_t>(frame.fog_volumes.size(), 4));
     const GLuint p =
-        program("volumetric fog", shaders::volumetric_fog_march_fragment, PassKind::VolumetricFog);
+        volumes == 1 ? program("volumetric fog through one box",
+                               shaders::volumetric_fog_one_box_fragment, PassKind::VolumetricFog)
+                     : program("volumetric fog", shaders::volumetric_fog_march_fragment,
+                               PassKind::VolumetricFog);
     const GLuint mix = program("volumetric fog composite",
                                shaders::volumetric_fog_composite_fragment, PassKind::VolumetricFog);
-    if (p == 0 || mix == 0) {
+    // Without a fog volume there is no fog to lay over the picture.
+    if (p == 0 || mix == 0 || volumes == 0) {
         copy(read, write);
         return;
     }
     const glm::uvec2 half = glm::max((t_.size + 1U) / 2U, glm::uvec2(1));
     if (t_.fog == 0 || t_.fog_size != half) {
         glDeleteTextures(1, &t_.fog);
+        glDeleteTextures(1, &t_.fog_depth);
         glDeleteFramebuffers(1, &t_.fog_framebuffer);
         t_.fog = make_texture(GL_RGBA16F, half, GL_NEAREST);
+        t_.fog_depth = make_texture(GL_R32F, half, GL_NEAREST);
         t_.fog_framebuffer = make_framebuffer(t_.fog);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, t_.fog_depth,
+                               0);
+        const GLenum outputs[] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
+        glDrawBuffers(2, outputs);
         t_.fog_size = half;
     }
     const VolumetricFog& s = *frame.camera.effects.volumetric_fog;
@@ -855,6 +867,7 @@ void ViewPasses::volumetric(const Frame& frame, int read, int write, const PassV
     const glm::mat4 inverse = glm::inverse(view.view_projection);
     glUniformMatrix4fv(at(p, "u_inverse_view_proj"), 1, GL_FALSE, glm::value_ptr(inverse));
     glUniform3fv(at(p, "u_camera_pos"), 1, glm::value_ptr(view.camera_position));
+    glUniform1f(at(p, "u_near"), view.near_plane);
     glUniform1f(at(p, "u_far"), view.far_plane);
     glUniform1i(at(p, "u_steps"), static_cast<GLint>(std::clamp(s.step_count, 1U, 256U)));
     // The march start moves by a share of a step each frame (golden-ratio sequence).
@@ -863,7 +876,6 @@ void ViewPasses::volumetric(const Frame& frame, int read, int write, const PassV
     const glm::vec3 ambient = s.ambient_color * s.ambient_intensity;
     glUniform3fv(at(p, "u_ambient"), 1, glm::value_ptr(ambient));
     glUniform1f(at(p, "u_exposure"), view.exposure);
-    const int volumes = static_cast<int>(std::min<std::size_t>(frame.fog_volumes.size(), 4));
     std::array<glm::mat4, 4> boxes{};
     std::array<glm::vec4, 4> media{};
     std::array<glm::vec3, 4> colors{};
@@ -888,7 +900,9 @@ void ViewPasses::volumetric(const Frame& frame, int read, int write, const PassV
     draw_offscreen(p);
     glViewport(0, 0, static_cast<GLsizei>(t_.size.x), static_cast<GLsizei>(t_.size.y));
     begin_pair_pass(mix, read, write,
-                    {{"u_depth", GL_TEXTURE_2D, t_.depth}, {"u_fog", GL_TEXTURE_2D, t_.fog}});
+                    {{"u_depth", GL_TEXTURE_2D, t_.depth},
+                     {"u_fog", GL_TEXTURE_2D, t_.fog},
+                     {"u_fog_depth", GL_TEXTURE_2D, t_.fog_depth}});
     glUniform1f(at(mix, "u_near"), view.near_plane);
     glUniform1f(at(mix, "u_far"), view.far_plane);
     draw_offscreen(mix);

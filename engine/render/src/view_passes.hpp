@@ -128,8 +128,10 @@ class ViewPasses {
         // Raw and blurred occlusion.
         std::uint32_t ao[2] = {0, 0};
         std::uint32_t ao_framebuffer[2] = {0, 0};
-        // Volumetric fog at half resolution: scattered light and what comes through.
+        // Volumetric fog at half resolution: scattered light and what comes through, and the
+        // view depth it was marched to.
         std::uint32_t fog = 0;
+        std::uint32_t fog_depth = 0;
         std::uint32_t fog_framebuffer = 0;
         glm::uvec2 fog_size{0};
         std::vector<std::uint32_t> bloom_textures;
