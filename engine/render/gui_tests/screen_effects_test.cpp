@@ -169,6 +169,38 @@ TEST_F(ScreenEffects, VolumetricFogScattersAVolumetricLightTowardsTheCamera) {
     EXPECT_TRUE(errors.empty()) << errors.front().message;
 }
 
+// The fog is marched at half resolution and laid over the picture at full resolution: along the
+// slanted edge of a near wall in front of a far one every pixel takes the fog of its own wall,
+// none a blend of the two.
+TEST_F(ScreenEffects, VolumetricFogKeepsToEachSideOfADepthEdge) {
+    Frame frame;
+    frame.camera = looking({0, 0, 0}, {0, 0, -1});
+    frame.camera.tonemapping = Tonemapping::None;
+    const MaterialHandle black = material({0, 0, 0, 1}, 1, {}, true);
+    frame.items.push_back(
+        {mesh(plane(200)), black, glm::translate(glm::mat4(1), {0, 0, -30}) * upright});
+    const glm::mat4 slanted = glm::rotate(glm::mat4(1), glm::radians(10.0F), {0, 0, 1});
+    frame.items.push_back({mesh(plane(4)), black,
+                           glm::translate(glm::mat4(1), {0, 0, -1}) * slanted *
+                               glm::translate(glm::mat4(1), {-2.0F, 0, 0}) * upright});
+    frame.fog_volumes.push_back(
+        {FogVolume{}, glm::inverse(glm::scale(glm::mat4(1), glm::vec3(100)))});
+    frame.camera.effects.volumetric_fog = VolumetricFog{.ambient_intensity = 15.0F};
+    const Image image = draw(frame);
+    const int near = sum(pixel_at(image, size / 8, size / 2));
+    const int far = sum(pixel_at(image, size * 7 / 8, size / 2));
+    ASSERT_GT(far, near + 150) << near << " " << far;
+    int blended = 0;
+    for (std::uint32_t y = 0; y < image.height; ++y) {
+        for (std::uint32_t x = 0; x < image.width; ++x) {
+            const int s = sum(pixel_at(image, x, y));
+            blended += s > near + (far - near) / 4 && s < far - (far - near) / 4 ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(blended, 0);
+    EXPECT_TRUE(errors.empty()) << errors.front().message;
+}
+
 TEST_F(ScreenEffects, TemporalShadowFilteringKeepsTheShadow) {
     Frame frame;
     frame.camera = looking({0, 4, 4}, {0, 0, 0});
