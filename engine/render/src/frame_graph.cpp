@@ -40,7 +40,9 @@ FramePlan plan_frame(const ViewEffects& effects, bool atmosphere,
         if (!on(kind) && kind != PassKind::Custom) {
             return;
         }
-        const auto next = static_cast<std::uint8_t>(1 - current);
+        // Bloom writes none of the pair: tone mapping lays its glow over the picture.
+        const auto next =
+            kind == PassKind::Bloom ? current : static_cast<std::uint8_t>(1 - current);
         plan.steps.push_back({kind, custom, current, next});
         current = next;
     };

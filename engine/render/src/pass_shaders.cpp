@@ -345,28 +345,17 @@ void main() {
 }
 )";
 
-const std::string bloom_composite_fragment = R"(#version 430 core
-in vec2 v_uv;
-out vec4 o_color;
-uniform sampler2D u_source;
-uniform sampler2D u_bloom;
-uniform float u_weight;
-uniform int u_energy_conserving;
-void main() {
-    vec4 c = texture(u_source, v_uv);
-    vec3 glow = texture(u_bloom, v_uv).rgb;
-    vec3 rgb = u_energy_conserving != 0 ? mix(c.rgb, glow, u_weight) : c.rgb + glow * u_weight;
-    o_color = vec4(rgb, c.a);
-}
-)";
-
-// Counts every other pixel of every other row into the luminance histogram.
+// Counts every other pixel of every other row into the luminance histogram, as tone mapping
+// shows them: with bloom's glow of the given weight (0 without bloom).
 const std::string histogram_compute = R"(#version 430 core
 layout(local_size_x = 16, local_size_y = 16) in;
 layout(std430, binding = 8) buffer Histogram { uint bins[64]; };
 uniform sampler2D u_color;
 uniform float u_min_ev;
 uniform float u_max_ev;
+uniform sampler2D u_glow;
+uniform float u_glow_weight;
+uniform int u_glow_conserving;
 void main() {
     ivec2 size = textureSize(u_color, 0);
     ivec2 p = ivec2(gl_GlobalInvocationID.xy) * 2;
@@ -374,6 +363,8 @@ void main() {
         return;
     }
     vec4 c = texelFetch(u_color, p, 0);
+    vec3 glow = textureLod(u_glow, (vec2(p) + 0.5) / vec2(size), 0.0).rgb;
+    c.rgb = u_glow_conserving != 0 ? mix(c.rgb, glow, u_glow_weight) : c.rgb + glow * u_glow_weight;
     if (c.a <= 0.0) {
         return;
     }

@@ -15,7 +15,6 @@ extern const std::string aerial_view_fragment;
 extern const std::string atmosphere_sky_fragment;
 extern const std::string bloom_downsample_fragment;
 extern const std::string bloom_upsample_fragment;
-extern const std::string bloom_composite_fragment;
 extern const std::string histogram_compute;
 extern const std::string copy_fragment;
 extern const std::string farthest_depth_fragment;

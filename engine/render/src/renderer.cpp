@@ -1856,12 +1856,14 @@ void Renderer::render(const Frame& frame) {
     glBindFramebuffer(GL_FRAMEBUFFER, out.framebuffer);
     glViewport(0, 0, static_cast<GLsizei>(out.width), static_cast<GLsizei>(out.height));
     glDisable(GL_DEPTH_TEST);
-    glUseProgram(r.tonemap_program);
+    // With bloom its glow is laid over the picture on the way.
+    const GLuint glow = r.passes->glow_tone_mapping(1);
+    const GLuint tp = glow != 0 ? glow : r.tonemap_program;
+    glUseProgram(tp);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, r.passes->color(plan.final_texture));
-    glUniform1i(glGetUniformLocation(r.tonemap_program, "u_color"), 0);
-    glUniform1f(glGetUniformLocation(r.tonemap_program, "u_exposure_scale"), exposure_scale);
-    const GLuint tp = r.tonemap_program;
+    glUniform1i(glGetUniformLocation(tp, "u_color"), 0);
+    glUniform1f(glGetUniformLocation(tp, "u_exposure_scale"), exposure_scale);
     glUniform1i(glGetUniformLocation(tp, "u_grading"), camera.effects.color_grading ? 1 : 0);
     if (const auto& grading = camera.effects.color_grading) {
         const ColorGradingGlobal& g = grading->global;
@@ -1881,12 +1883,10 @@ void Renderer::render(const Frame& frame) {
         glUniform4fv(glGetUniformLocation(tp, "u_sections"), 3, glm::value_ptr(packed[0]));
         glUniform1fv(glGetUniformLocation(tp, "u_lifts"), 3, lifts);
     }
-    glUniform1i(glGetUniformLocation(r.tonemap_program, "u_mode"),
-                static_cast<GLint>(camera.tonemapping));
-    glUniform1i(glGetUniformLocation(r.tonemap_program, "u_flip"), to_texture ? 1 : 0);
-    glUniform4fv(glGetUniformLocation(r.tonemap_program, "u_clear"), 1,
-                 glm::value_ptr(camera.clear_color));
-    glUniform1i(glGetUniformLocation(r.tonemap_program, "u_clears"),
+    glUniform1i(glGetUniformLocation(tp, "u_mode"), static_cast<GLint>(camera.tonemapping));
+    glUniform1i(glGetUniformLocation(tp, "u_flip"), to_texture ? 1 : 0);
+    glUniform4fv(glGetUniformLocation(tp, "u_clear"), 1, glm::value_ptr(camera.clear_color));
+    glUniform1i(glGetUniformLocation(tp, "u_clears"),
                 camera.clear == ClearColorConfig::None ? 0 : 1);
     glBindVertexArray(r.empty_vao);
     glDrawArrays(GL_TRIANGLES, 0, 3);

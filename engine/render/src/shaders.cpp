@@ -734,8 +734,20 @@ vec3 grade(vec3 c) {
     return grade_section(c, 0) * shadows + grade_section(c, 1) * midtones +
            grade_section(c, 2) * highlights;
 }
+#ifdef TONEMAP_GLOW
+// Bloom's glow, its weight and whether it takes its share from the picture (energy conserving)
+// or adds to it.
+uniform sampler2D u_glow;
+uniform float u_glow_weight;
+uniform int u_glow_conserving;
+#endif
 void main() {
     vec4 hdr = texture(u_color, v_uv);
+#ifdef TONEMAP_GLOW
+    vec3 glow = texture(u_glow, v_uv).rgb;
+    hdr.rgb = u_glow_conserving != 0 ? mix(hdr.rgb, glow, u_glow_weight)
+                                     : hdr.rgb + glow * u_glow_weight;
+#endif
     float coverage = clamp(hdr.a, 0.0, 1.0);
     if (u_clears == 0 && coverage == 0.0) {
         discard;
@@ -757,6 +769,12 @@ void main() {
     o_color = vec4(mix(u_clear.rgb, encode_srgb(c), coverage), mix(u_clear.a, 1.0, coverage));
 }
 )";
+
+const std::string tonemap_glow_fragment = [] {
+    std::string source(tonemap_fragment);
+    source.insert(source.find('\n') + 1, "#define TONEMAP_GLOW\n");
+    return source;
+}();
 
 // Drawn at the far plane after the opaque pass: it fills only what nothing else covers.
 const std::string_view sky_fragment = R"(#version 430 core

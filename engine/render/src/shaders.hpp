@@ -1,6 +1,7 @@
 #pragma once
 // GLSL of the renderer's passes.
 
+#include <string>
 #include <string_view>
 
 namespace engine::render::shaders {
@@ -12,6 +13,8 @@ extern const std::string_view depth_fragment;
 extern const std::string_view point_depth_fragment;
 extern const std::string_view fullscreen_vertex;
 extern const std::string_view tonemap_fragment;
+// Tone mapping that first lays bloom's glow over the picture.
+extern const std::string tonemap_glow_fragment;
 extern const std::string_view sky_fragment;
 
 }  // namespace engine::render::shaders

@@ -515,13 +515,12 @@ void ViewPasses::set_aerial(std::uint32_t program, const Frame& frame, std::uint
     glUniform1f(at(program, "u_aerial_slices"), static_cast<float>(aerial_size_.z));
 }
 
-void ViewPasses::bloom(const Bloom& s, int read, int write) {
+void ViewPasses::bloom(const Bloom& s, int read) {
     const GLuint down = program("bloom", shaders::bloom_downsample_fragment, PassKind::Bloom);
     const GLuint up = program("bloom upsample", shaders::bloom_upsample_fragment, PassKind::Bloom);
-    const GLuint mix =
-        program("bloom composite", shaders::bloom_composite_fragment, PassKind::Bloom);
-    if (down == 0 || up == 0 || mix == 0) {
-        copy(read, write);
+    const GLuint glow =
+        program("tone mapping with bloom", shaders::tonemap_glow_fragment, PassKind::Bloom);
+    if (down == 0 || up == 0 || glow == 0) {
         return;
     }
     // The first level fits the largest side into max_mip_dimension and is at most half the
@@ -594,10 +593,20 @@ void ViewPasses::bloom(const Bloom& s, int read, int write) {
     }
     glDisable(GL_BLEND);
     glViewport(0, 0, static_cast<GLsizei>(t_.size.x), static_cast<GLsizei>(t_.size.y));
-    begin_pair_pass(mix, read, write, {{"u_bloom", GL_TEXTURE_2D, t_.bloom_textures[0]}});
-    glUniform1f(at(mix, "u_weight"), weight(0));
-    glUniform1i(at(mix, "u_energy_conserving"), conserving ? 1 : 0);
-    draw_offscreen(mix);
+    // Tone mapping lays the first level over the picture.
+    glow_ = {glow, t_.bloom_textures[0], weight(0), conserving};
+}
+
+std::uint32_t ViewPasses::glow_tone_mapping(std::uint32_t unit) const {
+    if (glow_.program == 0) {
+        return 0;
+    }
+    bind(unit, GL_TEXTURE_2D, glow_.texture);
+    glProgramUniform1i(glow_.program, at(glow_.program, "u_glow"), static_cast<GLint>(unit));
+    glProgramUniform1f(glow_.program, at(glow_.program, "u_glow_weight"), glow_.weight);
+    glProgramUniform1i(glow_.program, at(glow_.program, "u_glow_conserving"),
+                       glow_.conserving ? 1 : 0);
+    return glow_.program;
 }
 
 void ViewPasses::custom(const Frame& frame, const CustomPass& pass, int read, int write,
@@ -639,6 +648,7 @@ void ViewPasses::custom(const Frame& frame, const CustomPass& pass, int read, in
 }
 
 void ViewPasses::run_steps(const Frame& frame, const FramePlan& plan, const PassView& view) {
+    glow_ = {};
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
@@ -655,7 +665,7 @@ void ViewPasses::run_steps(const Frame& frame, const FramePlan& plan, const Pass
                 custom(frame, effects.custom_passes[step.custom], step.read, step.write, view);
                 break;
             case PassKind::Bloom:
-                bloom(*effects.bloom, step.read, step.write);
+                bloom(*effects.bloom, step.read);
                 break;
             case PassKind::Reflections:
                 reflections(*effects.ssr, step.read, step.write, view);
@@ -703,6 +713,11 @@ float ViewPasses::auto_exposure_scale(const Frame& frame, const FramePlan& plan,
     glUseProgram(p);
     bind(0, GL_TEXTURE_2D, t_.pair[plan.final_texture]);
     glUniform1i(at(p, "u_color"), 0);
+    // The picture as tone mapping shows it, with bloom's glow.
+    bind(1, GL_TEXTURE_2D, glow_.texture);
+    glUniform1i(at(p, "u_glow"), 1);
+    glUniform1f(at(p, "u_glow_weight"), glow_.program != 0 ? glow_.weight : 0.0F);
+    glUniform1i(at(p, "u_glow_conserving"), glow_.conserving ? 1 : 0);
     glUniform1f(at(p, "u_min_ev"), s.min_ev);
     glUniform1f(at(p, "u_max_ev"), s.max_ev);
     glDispatchCompute((t_.size.x / 2 + 15) / 16, (t_.size.y / 2 + 15) / 16, 1);

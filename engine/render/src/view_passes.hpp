@@ -88,6 +88,9 @@ class ViewPasses {
 
     // The post-process steps of the plan on the pair of textures.
     void run_steps(const Frame& frame, const FramePlan& plan, const PassView& view);
+    // After the steps, with bloom: the tone mapping program that lays its glow over the final
+    // picture, its glow bound on `unit`; 0 without bloom this frame.
+    std::uint32_t glow_tone_mapping(std::uint32_t unit) const;
     // After the steps: measures the final picture and gives the multiplier of automatic
     // exposure for tone mapping (1 without it).
     float auto_exposure_scale(const Frame& frame, const FramePlan& plan, const PassView& view);
@@ -162,7 +165,8 @@ class ViewPasses {
     // Draws the full-screen triangle unflipped (offscreen targets) with `program`'s uniforms set.
     void draw_offscreen(std::uint32_t program) const;
     void copy(int read, int write);
-    void bloom(const Bloom& settings, int read, int write);
+    // Bloom's mip chain from the pair's `read` side, for tone mapping to lay over the picture.
+    void bloom(const Bloom& settings, int read);
     void custom(const Frame& frame, const CustomPass& pass, int read, int write,
                 const PassView& view);
     void reflections(const ScreenSpaceReflections& settings, int read, int write,
@@ -186,6 +190,14 @@ class ViewPasses {
     std::uint64_t prepared_ = 0;
     std::uint32_t vao_ = 0;
     bool ao_ok_ = false;
+    // This frame's glow of bloom and the tone mapping program that lays it over the picture.
+    struct Glow {
+        std::uint32_t program = 0;
+        std::uint32_t texture = 0;
+        float weight = 0.0F;
+        bool conserving = false;
+    };
+    Glow glow_;
     std::uint32_t probe_ = 0;
     std::uint32_t probe_size_ = 0;
     std::uint32_t probe_levels_ = 0;

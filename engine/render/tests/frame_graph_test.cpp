@@ -34,7 +34,7 @@ TEST(FramePlan, PassesRunInOrderAndPingPongBetweenThePair) {
     air_without_planet.atmosphere = AtmosphereSettings{};
     const std::vector<Case> cases = {
         {"nothing", {}, false, {}, 0},
-        {"bloom", bloom_only, false, {{PassKind::Bloom, 0, 0, 1}}, 1},
+        {"bloom", bloom_only, false, {{PassKind::Bloom, 0, 0, 0}}, 0},
         {"bloom of no intensity", no_glow, false, {}, 0},
         {"atmosphere settings without a planet", air_without_planet, false, {}, 0},
         {"everything",
@@ -45,8 +45,8 @@ TEST(FramePlan, PassesRunInOrderAndPingPongBetweenThePair) {
           {PassKind::Custom, 0, 0, 1},
           {PassKind::Custom, 1, 1, 0},
           {PassKind::TemporalAntiAliasing, 0, 0, 1},
-          {PassKind::Bloom, 0, 1, 0}},
-         0},
+          {PassKind::Bloom, 0, 1, 1}},
+         1},
     };
     for (const Case& c : cases) {
         const FramePlan plan = plan_frame(c.effects, c.atmosphere);
@@ -108,9 +108,9 @@ TEST(FramePlan, PassesTheDriverCannotDoAreLeftOut) {
     effects.custom_passes = {custom("a")};
     const FramePlan plan = plan_frame(effects, false, {PassKind::Reflections});
     const std::vector<PassStep> expected = {{PassKind::Custom, 0, 0, 1},
-                                            {PassKind::Bloom, 0, 1, 0}};
+                                            {PassKind::Bloom, 0, 1, 1}};
     EXPECT_EQ(plan.steps, expected);
-    EXPECT_EQ(plan.final_texture, 0);
+    EXPECT_EQ(plan.final_texture, 1);
     // Without reflections nothing else needs the normals except the custom pass.
     EXPECT_TRUE(plan.normals);
     effects.custom_passes[0].reads_normals = false;

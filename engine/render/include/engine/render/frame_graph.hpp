@@ -1,12 +1,14 @@
 #pragma once
 // What a camera's frame consists of, worked out before any GL call: whether depth is drawn
 // before the lit pass, how many samples the lit pass takes, whether it keeps normals, and the
-// post-process passes in order, each reading one texture of a pair and writing the other. The
-// lit pass resolves into texture 0; tone mapping reads `final_texture`.
+// post-process passes in order, each reading one texture of a pair and writing the other (bloom
+// writes neither: its glow goes to tone mapping). The lit pass resolves into texture 0; tone
+// mapping reads `final_texture`.
 //
 // Order: [depth prepass] [ambient occlusion] lit pass (with aerial perspective on the opaque
 // surfaces; sky) -> resolve -> reflections -> volumetric fog -> custom passes -> temporal
-// anti-aliasing -> bloom -> (exposure histogram) -> tone mapping with colour grading -> UI.
+// anti-aliasing -> bloom -> (exposure histogram) -> tone mapping with bloom's glow and colour
+// grading -> UI.
 
 #include <cstdint>
 #include <vector>
