@@ -88,6 +88,9 @@ TEST_F(ViewPassesTest, BloomSpreadsABrightSquareIntoItsNeighbours) {
     EXPECT_GT(sum(glowing_beside), sum(plain) + 30) << ::testing::PrintToString(plain);
     // The square itself stays bright.
     EXPECT_GT(sum(probe(frame, {0, 0, 0})), sum(centre_plain) - 10);
+    // Without bloom again, no glow of the frame before is left.
+    frame.camera.effects.bloom.reset();
+    EXPECT_TRUE(near(probe(frame, beside), plain, 2)) << ::testing::PrintToString(plain);
     EXPECT_TRUE(errors.empty()) << errors.front().message;
 }
 
