@@ -212,24 +212,31 @@ void main() {
 }
 )";
 
-// One slice of the aerial-view volume: light scattered in and the mean transmittance along the
-// camera's rays up to the slice's distance.
-const std::string aerial_view_fragment = std::string(R"(#version 430 core
-in vec2 v_uv;
-out vec4 o_color;
+// The aerial-view volume, one invocation a texel: light scattered in and the mean transmittance
+// along the camera's rays up to the distance of the texel's slice.
+const std::string aerial_view_compute = std::string(R"(#version 430 core
+layout(local_size_x = 8, local_size_y = 8) in;
+layout(rgba16f, binding = 0) uniform writeonly image3D u_volume;
 uniform int u_samples;
 uniform vec3 u_camera_pos;
 // From clip space to world directions: the view's turn and projection without its place.
 uniform mat4 u_inverse_directions;
-uniform float u_distance;
+uniform float u_max_distance;
 )") + atmosphere_common + R"(
 void main() {
-    vec4 far_point = u_inverse_directions * vec4(v_uv * 2.0 - 1.0, 1.0, 1.0);
+    ivec3 size = imageSize(u_volume);
+    ivec3 texel = ivec3(gl_GlobalInvocationID);
+    if (any(greaterThanEqual(texel, size))) {
+        return;
+    }
+    vec2 uv = (vec2(texel.xy) + 0.5) / vec2(size.xy);
+    float distance = (float(texel.z) + 0.5) / float(size.z) * u_max_distance;
+    vec4 far_point = u_inverse_directions * vec4(uv * 2.0 - 1.0, 1.0, 1.0);
     vec3 d = normalize(far_point.xyz / far_point.w);
     vec3 p0 = view_origin(u_camera_pos);
     vec3 T;
-    vec3 L = integrate_scattering(p0, d, min(u_distance, ray_length(p0, d)), u_samples, T);
-    o_color = vec4(L, dot(T, vec3(1.0 / 3.0)));
+    vec3 L = integrate_scattering(p0, d, min(distance, ray_length(p0, d)), u_samples, T);
+    imageStore(u_volume, texel, vec4(L, dot(T, vec3(1.0 / 3.0))));
 }
 )";
 
@@ -342,6 +349,95 @@ void main() {
     c += texture(u_source, v_uv + vec2(-t.x, -t.y)).rgb + texture(u_source, v_uv + vec2(t.x, -t.y)).rgb +
          texture(u_source, v_uv + vec2(-t.x, t.y)).rgb + texture(u_source, v_uv + vec2(t.x, t.y)).rgb;
     o_color = vec4(c / 16.0, 1.0);
+}
+)";
+
+// The smallest levels of bloom's chain in one workgroup, held in shared memory: each drawn as a
+// pass of its own, down and up again, they cost more in the passes' set-up than in their few
+// texels. Down from the last level drawn before (u_source) through each level, then up again,
+// each level's tent-filtered light laid over the one above it by that level's weight, as the
+// passes blend; the first of these levels is left in u_first_level for the passes to go on.
+// The filters are those of the passes, with bilinear taps read by hand.
+const std::string bloom_tail_compute = R"(#version 430 core
+layout(local_size_x = 64) in;
+uniform sampler2D u_source;
+layout(rgba16f, binding = 0) uniform writeonly image2D u_first_level;
+uniform int u_levels;
+uniform ivec2 u_size[4];
+uniform int u_offset[4];
+// The weight by which each level is laid over the one above it, and what is left of that one
+// (1 - weight when energy conserving, else 1).
+uniform float u_weight[4];
+uniform float u_keep[4];
+uniform vec2 u_scale;
+const int texels = 1536;
+shared vec4 level_texels[texels];
+vec3 texel_at(int level, ivec2 p) {
+    ivec2 size = u_size[level];
+    p = clamp(p, ivec2(0), size - 1);
+    return level_texels[u_offset[level] + p.y * size.x + p.x].rgb;
+}
+vec3 bilinear(int level, vec2 uv) {
+    vec2 at = uv * vec2(u_size[level]) - 0.5;
+    ivec2 i = ivec2(floor(at));
+    vec2 f = at - floor(at);
+    return mix(mix(texel_at(level, i), texel_at(level, i + ivec2(1, 0)), f.x),
+               mix(texel_at(level, i + ivec2(0, 1)), texel_at(level, i + ivec2(1, 1)), f.x), f.y);
+}
+ivec2 texel_of(int index, ivec2 size) {
+    return ivec2(index % size.x, index / size.x);
+}
+void main() {
+    int self = int(gl_LocalInvocationIndex);
+    {
+        ivec2 size = u_size[0];
+        vec2 texel = 1.0 / vec2(textureSize(u_source, 0));
+        for (int k = self; k < size.x * size.y; k += 64) {
+            vec2 uv = (vec2(texel_of(k, size)) + 0.5) / vec2(size);
+            vec3 c = textureLod(u_source, uv + texel * vec2(-1.0, -1.0), 0.0).rgb +
+                     textureLod(u_source, uv + texel * vec2(1.0, -1.0), 0.0).rgb +
+                     textureLod(u_source, uv + texel * vec2(-1.0, 1.0), 0.0).rgb +
+                     textureLod(u_source, uv + texel * vec2(1.0, 1.0), 0.0).rgb;
+            level_texels[u_offset[0] + k] =
+                vec4(c * 0.125 + textureLod(u_source, uv, 0.0).rgb * 0.5, 1.0);
+        }
+    }
+    barrier();
+    for (int level = 1; level < u_levels; ++level) {
+        ivec2 size = u_size[level];
+        vec2 texel = 1.0 / vec2(u_size[level - 1]);
+        for (int k = self; k < size.x * size.y; k += 64) {
+            vec2 uv = (vec2(texel_of(k, size)) + 0.5) / vec2(size);
+            vec3 c = bilinear(level - 1, uv + texel * vec2(-1.0, -1.0)) +
+                     bilinear(level - 1, uv + texel * vec2(1.0, -1.0)) +
+                     bilinear(level - 1, uv + texel * vec2(-1.0, 1.0)) +
+                     bilinear(level - 1, uv + texel * vec2(1.0, 1.0));
+            level_texels[u_offset[level] + k] =
+                vec4(c * 0.125 + bilinear(level - 1, uv) * 0.5, 1.0);
+        }
+        barrier();
+    }
+    for (int level = u_levels - 1; level > 0; --level) {
+        ivec2 size = u_size[level - 1];
+        vec2 t = u_scale / vec2(u_size[level]);
+        for (int k = self; k < size.x * size.y; k += 64) {
+            vec2 uv = (vec2(texel_of(k, size)) + 0.5) / vec2(size);
+            vec3 c = bilinear(level, uv) * 4.0;
+            c += (bilinear(level, uv + vec2(-t.x, 0.0)) + bilinear(level, uv + vec2(t.x, 0.0)) +
+                  bilinear(level, uv + vec2(0.0, -t.y)) + bilinear(level, uv + vec2(0.0, t.y))) *
+                 2.0;
+            c += bilinear(level, uv + vec2(-t.x, -t.y)) + bilinear(level, uv + vec2(t.x, -t.y)) +
+                 bilinear(level, uv + vec2(-t.x, t.y)) + bilinear(level, uv + vec2(t.x, t.y));
+            int at = u_offset[level - 1] + k;
+            level_texels[at].rgb =
+                c / 16.0 * u_weight[level] + level_texels[at].rgb * u_keep[level];
+        }
+        barrier();
+    }
+    ivec2 size = u_size[0];
+    for (int k = self; k < size.x * size.y; k += 64) {
+        imageStore(u_first_level, texel_of(k, size), level_texels[u_offset[0] + k]);
+    }
 }
 )";
 

@@ -5,6 +5,7 @@
 // across frames. A pass whose program the driver cannot build is reported once and skipped.
 
 #include <cstdint>
+#include <expected>
 #include <functional>
 #include <initializer_list>
 #include <optional>
@@ -150,6 +151,10 @@ class ViewPasses {
     // The program, built on first use; 0 when it cannot be (reported once).
     std::uint32_t program(const std::string& name, std::string_view fragment,
                           PassKind kind = PassKind::Custom);
+    std::uint32_t compute_program(const std::string& name, std::string_view source,
+                                  PassKind kind = PassKind::Custom);
+    std::uint32_t linked(const std::string& name, PassKind kind,
+                         const std::function<std::expected<std::uint32_t, std::string>()>& link);
     void set_atmosphere(std::uint32_t program, const Frame& frame) const;
     void draw_fullscreen() const;
     // A texture a post-process pass reads besides its source, on the next free unit.
