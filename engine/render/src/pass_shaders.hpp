@@ -15,11 +15,6 @@ extern const std::string aerial_view_compute;
 extern const std::string atmosphere_sky_fragment;
 extern const std::string bloom_downsample_fragment;
 extern const std::string bloom_upsample_fragment;
-// The smallest levels of bloom's chain, down and up again, in one workgroup.
-extern const std::string bloom_tail_compute;
-// Texels of those levels together at most, and levels at most.
-inline constexpr unsigned bloom_tail_texels = 1536;
-inline constexpr unsigned bloom_tail_levels = 4;
 extern const std::string histogram_compute;
 extern const std::string copy_fragment;
 extern const std::string farthest_depth_fragment;

@@ -565,26 +565,12 @@ void ViewPasses::bloom(const Bloom& s, int read) {
         const float pass = 1.0F - std::clamp((x - hp) / hp, 0.0F, 1.0F);
         return std::clamp((s.intensity + boost) * pass, 0.0F, 1.0F);
     };
-    const bool conserving = s.composite == BloomComposite::EnergyConserving;
-    // The smallest levels, from `tail` on, go down and up again in one workgroup.
-    std::size_t tail = n;
-    std::uint32_t tail_texels = 0;
-    while (tail > 1 && n - tail < shaders::bloom_tail_levels &&
-           tail_texels + sizes[tail - 1].x * sizes[tail - 1].y <= shaders::bloom_tail_texels) {
-        --tail;
-        tail_texels += sizes[tail].x * sizes[tail].y;
-    }
-    const GLuint small =
-        n - tail >= 2 ? compute_program("bloom's smallest levels", shaders::bloom_tail_compute) : 0;
-    if (small == 0) {
-        tail = n;
-    }
     glDisable(GL_BLEND);
     glUseProgram(down);
     glUniform1i(at(down, "u_source"), 0);
     glUniform1i(at(down, "u_flip"), 0);
     glUniform2f(at(down, "u_threshold"), s.prefilter_threshold, s.prefilter_threshold_softness);
-    for (std::size_t i = 0; i < tail; ++i) {
+    for (std::size_t i = 0; i < n; ++i) {
         const GLuint source = i == 0 ? t_.pair[read] : t_.bloom_textures[i - 1];
         const glm::uvec2 source_size = i == 0 ? t_.size : sizes[i - 1];
         glBindFramebuffer(GL_FRAMEBUFFER, t_.bloom_framebuffers[i]);
@@ -594,40 +580,14 @@ void ViewPasses::bloom(const Bloom& s, int read) {
         glUniform1i(at(down, "u_first"), i == 0 ? 1 : 0);
         draw_fullscreen();
     }
-    if (tail < n) {
-        glUseProgram(small);
-        const auto levels = static_cast<GLint>(n - tail);
-        std::array<glm::ivec2, shaders::bloom_tail_levels> level_sizes{};
-        std::array<GLint, shaders::bloom_tail_levels> offsets{};
-        std::array<float, shaders::bloom_tail_levels> weights{};
-        std::array<float, shaders::bloom_tail_levels> keeps{};
-        GLint offset = 0;
-        for (std::size_t k = 0; k < n - tail; ++k) {
-            level_sizes[k] = glm::ivec2(sizes[tail + k]);
-            offsets[k] = offset;
-            offset += level_sizes[k].x * level_sizes[k].y;
-            weights[k] = weight(tail + k);
-            keeps[k] = conserving ? 1.0F - weights[k] : 1.0F;
-        }
-        glUniform1i(at(small, "u_levels"), levels);
-        glUniform2iv(at(small, "u_size"), levels, glm::value_ptr(level_sizes[0]));
-        glUniform1iv(at(small, "u_offset"), levels, offsets.data());
-        glUniform1fv(at(small, "u_weight"), levels, weights.data());
-        glUniform1fv(at(small, "u_keep"), levels, keeps.data());
-        glUniform2fv(at(small, "u_scale"), 1, glm::value_ptr(s.scale));
-        bind(0, GL_TEXTURE_2D, t_.bloom_textures[tail - 1]);
-        glUniform1i(at(small, "u_source"), 0);
-        glBindImageTexture(0, t_.bloom_textures[tail], 0, GL_FALSE, 0, GL_WRITE_ONLY, GL_RGBA16F);
-        glDispatchCompute(1, 1, 1);
-        glMemoryBarrier(GL_TEXTURE_FETCH_BARRIER_BIT);
-    }
     glUseProgram(up);
     glUniform1i(at(up, "u_source"), 0);
     glUniform1i(at(up, "u_flip"), 0);
     glUniform2fv(at(up, "u_scale"), 1, glm::value_ptr(s.scale));
     glEnable(GL_BLEND);
+    const bool conserving = s.composite == BloomComposite::EnergyConserving;
     glBlendFunc(GL_CONSTANT_COLOR, conserving ? GL_ONE_MINUS_CONSTANT_COLOR : GL_ONE);
-    for (std::size_t i = std::min(tail, n - 1); i > 0; --i) {
+    for (std::size_t i = n - 1; i > 0; --i) {
         const float w = weight(i);
         glBlendColor(w, w, w, w);
         glBindFramebuffer(GL_FRAMEBUFFER, t_.bloom_framebuffers[i - 1]);
