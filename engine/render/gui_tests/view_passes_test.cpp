@@ -196,23 +196,29 @@ TEST_F(ViewPassesTest, TheHorizonTowardsALowSunIsWarmerThanAwayFromIt) {
     EXPECT_TRUE(errors.empty()) << errors.front().message;
 }
 
+// Also multisampled, where the lit pass leaves hidden fragments unshaded itself.
 TEST_F(ViewPassesTest, AFarBoxIsNearerTheSkyColourThanANearOne) {
     const glm::vec3 eye{0, 2, 0};
-    auto difference = [&](float distance) {
-        const glm::vec3 target{0, 2 + distance * 0.02F, -distance};
-        Frame frame = sky_frame(eye, target, {0.3F, 0.8F, 0.5F}, 100000.0F);
-        const Rgb sky = probe(frame, target);
-        frame.items.push_back({mesh(cuboid(glm::vec3(distance * 0.1F))),
-                               unlit({0.02F, 0.02F, 0.02F, 1}),
-                               glm::translate(glm::mat4(1), target)});
-        const Rgb box = probe(frame, target);
-        return std::abs(sky.r - box.r) + std::abs(sky.g - box.g) + std::abs(sky.b - box.b);
-    };
-    const int near = difference(50.0F);
-    const int far = difference(5000.0F);
-    // Sums of channel differences in the shown picture, where the tone curve packs the bright
-    // sky and the boxes close together: a margin of a few levels a channel.
-    EXPECT_LT(far, near - 40) << near << " " << far;
+    for (const std::uint32_t samples : {1U, 4U}) {
+        auto difference = [&](float distance) {
+            const glm::vec3 target{0, 2 + distance * 0.02F, -distance};
+            Frame frame = sky_frame(eye, target, {0.3F, 0.8F, 0.5F}, 100000.0F);
+            if (samples > 1) {
+                frame.camera.effects.msaa = Msaa{.samples = samples};
+            }
+            const Rgb sky = probe(frame, target);
+            frame.items.push_back({mesh(cuboid(glm::vec3(distance * 0.1F))),
+                                   unlit({0.02F, 0.02F, 0.02F, 1}),
+                                   glm::translate(glm::mat4(1), target)});
+            const Rgb box = probe(frame, target);
+            return std::abs(sky.r - box.r) + std::abs(sky.g - box.g) + std::abs(sky.b - box.b);
+        };
+        const int near = difference(50.0F);
+        const int far = difference(5000.0F);
+        // Sums of channel differences in the shown picture, where the tone curve packs the
+        // bright sky and the boxes close together: a margin of a few levels a channel.
+        EXPECT_LT(far, near - 40) << samples << " samples: " << near << " " << far;
+    }
     EXPECT_TRUE(errors.empty()) << errors.front().message;
 }
 
