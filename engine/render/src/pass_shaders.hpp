@@ -18,6 +18,7 @@ extern const std::string bloom_upsample_fragment;
 extern const std::string histogram_compute;
 extern const std::string copy_fragment;
 extern const std::string farthest_depth_fragment;
+extern const std::string spread_to_samples_fragment;
 extern const std::string ssao_fragment;
 extern const std::string ssao_blur_fragment;
 extern const std::string reflections_fragment;
