@@ -163,6 +163,14 @@ TEST_F(ScreenEffects, VolumetricFogScattersAVolumetricLightTowardsTheCamera) {
     frame.camera.effects.volumetric_fog = VolumetricFog{.ambient_intensity = 0.0F};
     const Rgb foggy = probe(frame, {0, 0, 0});
     EXPECT_GT(sum(foggy), sum(clear) + 60) << ::testing::PrintToString(foggy);
+    // The same box as two halves, front and back, marched step by step: the same fog.
+    const auto half = [](float z) {
+        return glm::inverse(glm::scale(glm::translate(glm::mat4(1), {0, 0, z}), {4, 4, 2}));
+    };
+    const auto one_box = frame.fog_volumes;
+    frame.fog_volumes = {{FogVolume{}, half(3)}, {FogVolume{}, half(1)}};
+    EXPECT_TRUE(near(probe(frame, {0, 0, 0}), foggy, 3)) << ::testing::PrintToString(foggy);
+    frame.fog_volumes = one_box;
     // A light not marked volumetric lights no fog.
     frame.directional_lights[0].volumetric = false;
     EXPECT_LT(sum(probe(frame, {0, 0, 0})), sum(clear) + 10);

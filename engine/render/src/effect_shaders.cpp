@@ -249,17 +249,21 @@ void box_step(int v, vec3 d, float dt, out vec3 added, out float through) {
     through = exp(-extinction * dt);
     added = (s - s * through) / max(extinction, 1e-6);
 }
-// The ray of this texel's pixel: its direction, its length to the surface (or the far plane)
-// and the pixel's window depth.
-void pixel_ray(out vec3 d, out float length_to, out float z) {
+// The ray of this texel's pixel: its direction, the length of each of its steps to the surface
+// (or the far plane) and the pixel's window depth.
+struct Ray {
+    vec3 d;
+    float dt;
+    float z;
+};
+Ray pixel_ray() {
     ivec2 full = textureSize(u_depth, 0);
     ivec2 pixel = min(ivec2(gl_FragCoord.xy) * 2, full - 1);
-    z = texelFetch(u_depth, pixel, 0).r;
+    float z = texelFetch(u_depth, pixel, 0).r;
     vec2 uv = (vec2(pixel) + 0.5) / vec2(full);
     vec4 far_point = u_inverse_view_proj * vec4(uv * 2.0 - 1.0, z * 2.0 - 1.0, 1.0);
-    d = far_point.xyz / far_point.w - u_camera_pos;
-    length_to = min(length(d), u_far);
-    d = normalize(d);
+    vec3 d = far_point.xyz / far_point.w - u_camera_pos;
+    return Ray(normalize(d), min(length(d), u_far) / float(max(u_steps, 1)), z);
 }
 void write_fog(vec3 light, float T, float z) {
     o_color = vec4(light * u_exposure, T);
@@ -275,16 +279,12 @@ void write_fog(vec3 light, float T, float z) {
 const std::string volumetric_fog_one_box_fragment = std::string(R"(#version 430 core
 )") + fog_march_head + R"(
 void main() {
-    vec3 d;
-    float length_to;
-    float z;
-    pixel_ray(d, length_to, z);
-    float dt = length_to / float(max(u_steps, 1));
+    Ray ray = pixel_ray();
     vec3 added;
     float through;
-    box_step(0, d, dt, added, through);
+    box_step(0, ray.d, ray.dt, added, through);
     vec3 o = (u_world_to_box[0] * vec4(u_camera_pos, 1.0)).xyz;
-    vec3 r = (u_world_to_box[0] * vec4(d, 0.0)).xyz;
+    vec3 r = (u_world_to_box[0] * vec4(ray.d, 0.0)).xyz;
     float enter = -1e30;
     float leave = 1e30;
     for (int a = 0; a < 3; ++a) {
@@ -297,12 +297,12 @@ void main() {
             leave = -1e30;
         }
     }
-    float first = max(ceil(enter / dt - 0.5 - u_jitter), 0.0);
-    float last = min(floor(leave / dt - 0.5 - u_jitter), float(u_steps - 1));
-    float n = dt > 0.0 ? max(last - first + 1.0, 0.0) : 0.0;
+    float first = max(ceil(enter / ray.dt - 0.5 - u_jitter), 0.0);
+    float last = min(floor(leave / ray.dt - 0.5 - u_jitter), float(u_steps - 1));
+    float n = ray.dt > 0.0 ? max(last - first + 1.0, 0.0) : 0.0;
     float T = pow(through, n);
     vec3 light = through < 1.0 ? added * (1.0 - T) / (1.0 - through) : added * n;
-    write_fog(light, T, z);
+    write_fog(light, T, ray.z);
 }
 )";
 
@@ -310,20 +310,16 @@ void main() {
 const std::string volumetric_fog_march_fragment = std::string(R"(#version 430 core
 )") + fog_march_head + R"(
 void main() {
-    vec3 d;
-    float length_to;
-    float z;
-    pixel_ray(d, length_to, z);
-    float dt = length_to / float(max(u_steps, 1));
+    Ray ray = pixel_ray();
     vec3 added[4];
     float through[4];
     for (int v = 0; v < u_volume_count; ++v) {
-        box_step(v, d, dt, added[v], through[v]);
+        box_step(v, ray.d, ray.dt, added[v], through[v]);
     }
     vec3 light = vec3(0.0);
     float T = 1.0;
     for (int i = 0; i < u_steps; ++i) {
-        vec3 p = u_camera_pos + d * ((float(i) + 0.5 + u_jitter) * dt);
+        vec3 p = u_camera_pos + ray.d * ((float(i) + 0.5 + u_jitter) * ray.dt);
         for (int v = 0; v < u_volume_count; ++v) {
             vec3 b = (u_world_to_box[v] * vec4(p, 1.0)).xyz;
             if (any(greaterThan(abs(b), vec3(0.5)))) {
@@ -333,7 +329,7 @@ void main() {
             T *= through[v];
         }
     }
-    write_fog(light, T, z);
+    write_fog(light, T, ray.z);
 }
 )";
 
