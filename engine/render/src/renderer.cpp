@@ -1782,6 +1782,47 @@ void Renderer::render(const Frame& frame) {
         }
     };
     glDisable(GL_BLEND);
+    // The sky behind what is laid (its depth test against the far plane).
+    const auto draw_sky = [&] {
+        r.timer->begin("sky");
+        if (plan.sky_from_atmosphere) {
+            bound = nullptr;
+            glDisable(GL_CULL_FACE);
+            glDepthFunc(GL_LEQUAL);
+            glDepthMask(GL_FALSE);
+            r.passes->draw_sky(frame, pass_view);
+            glDepthMask(GL_TRUE);
+            glDepthFunc(GL_LESS);
+        } else if (camera.sky) {
+            const Sky& sky = *camera.sky;
+            const GLuint p = r.sky_program;
+            glUseProgram(p);
+            bound = nullptr;
+            const glm::mat4 inverse = glm::inverse(view_proj);
+            glUniformMatrix4fv(glGetUniformLocation(p, "u_inverse_view_proj"), 1, GL_FALSE,
+                               glm::value_ptr(inverse));
+            glUniform3fv(glGetUniformLocation(p, "u_camera_pos"), 1, glm::value_ptr(camera_pos));
+            glUniform3fv(glGetUniformLocation(p, "u_zenith"), 1, glm::value_ptr(sky.zenith));
+            glUniform3fv(glGetUniformLocation(p, "u_horizon"), 1, glm::value_ptr(sky.horizon));
+            glUniform3fv(glGetUniformLocation(p, "u_ground"), 1, glm::value_ptr(sky.ground));
+            const glm::vec3 sun_direction =
+                dir_count > 0 ? glm::normalize(dir_direction[0]) : glm::vec3(0, -1, 0);
+            const glm::vec3 sun_color = dir_count > 0 ? dir_color[0] : glm::vec3(0);
+            glUniform3fv(glGetUniformLocation(p, "u_sun_direction"), 1,
+                         glm::value_ptr(sun_direction));
+            glUniform3fv(glGetUniformLocation(p, "u_sun_color"), 1, glm::value_ptr(sun_color));
+            glUniform1f(glGetUniformLocation(p, "u_sun_size"), sky.sun_size);
+            glUniform1f(glGetUniformLocation(p, "u_exposure"), camera.exposure);
+            glUniform1i(glGetUniformLocation(p, "u_flip"), 0);
+            glDisable(GL_CULL_FACE);
+            glDepthFunc(GL_LEQUAL);
+            glDepthMask(GL_FALSE);
+            glBindVertexArray(r.empty_vao);
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+            glDepthMask(GL_TRUE);
+            glDepthFunc(GL_LESS);
+        }
+    };
     // Single-sampled, the software rasteriser drops hidden fragments before shading them: with
     // the depth laid first the lit shader runs about once per pixel instead of once per surface
     // drawn there (three times in a city street). Multisampled, it shades first and tests
@@ -1801,6 +1842,8 @@ void Renderer::render(const Frame& frame) {
         depth_laid = true;
         r.timer->begin("opaque");
         draw_list(r.draws.opaque, r.draws.opaque_batches, true);
+        // Single-sampled, the sky is drawn only where nothing is laid.
+        draw_sky();
         r.timer->begin("spread to samples");
         r.passes->spread_pixels_to_samples();
         bound = nullptr;
@@ -1824,42 +1867,8 @@ void Renderer::render(const Frame& frame) {
     glDepthFunc(GL_LESS);
     // Only surfaces leave their normals.
     glColorMaski(1, GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-    r.timer->begin("sky");
-    if (plan.sky_from_atmosphere) {
-        bound = nullptr;
-        glDisable(GL_CULL_FACE);
-        glDepthFunc(GL_LEQUAL);
-        glDepthMask(GL_FALSE);
-        r.passes->draw_sky(frame, pass_view);
-        glDepthMask(GL_TRUE);
-        glDepthFunc(GL_LESS);
-    } else if (camera.sky) {
-        const Sky& sky = *camera.sky;
-        const GLuint p = r.sky_program;
-        glUseProgram(p);
-        bound = nullptr;
-        const glm::mat4 inverse = glm::inverse(view_proj);
-        glUniformMatrix4fv(glGetUniformLocation(p, "u_inverse_view_proj"), 1, GL_FALSE,
-                           glm::value_ptr(inverse));
-        glUniform3fv(glGetUniformLocation(p, "u_camera_pos"), 1, glm::value_ptr(camera_pos));
-        glUniform3fv(glGetUniformLocation(p, "u_zenith"), 1, glm::value_ptr(sky.zenith));
-        glUniform3fv(glGetUniformLocation(p, "u_horizon"), 1, glm::value_ptr(sky.horizon));
-        glUniform3fv(glGetUniformLocation(p, "u_ground"), 1, glm::value_ptr(sky.ground));
-        const glm::vec3 sun_direction =
-            dir_count > 0 ? glm::normalize(dir_direction[0]) : glm::vec3(0, -1, 0);
-        const glm::vec3 sun_color = dir_count > 0 ? dir_color[0] : glm::vec3(0);
-        glUniform3fv(glGetUniformLocation(p, "u_sun_direction"), 1, glm::value_ptr(sun_direction));
-        glUniform3fv(glGetUniformLocation(p, "u_sun_color"), 1, glm::value_ptr(sun_color));
-        glUniform1f(glGetUniformLocation(p, "u_sun_size"), sky.sun_size);
-        glUniform1f(glGetUniformLocation(p, "u_exposure"), camera.exposure);
-        glUniform1i(glGetUniformLocation(p, "u_flip"), 0);
-        glDisable(GL_CULL_FACE);
-        glDepthFunc(GL_LEQUAL);
-        glDepthMask(GL_FALSE);
-        glBindVertexArray(r.empty_vao);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
-        glDepthMask(GL_TRUE);
-        glDepthFunc(GL_LESS);
+    if (!once_per_pixel) {
+        draw_sky();
     }
     r.timer->begin("transparent");
     glEnable(GL_BLEND);

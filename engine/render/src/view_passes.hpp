@@ -72,8 +72,8 @@ class ViewPasses {
     void bind_pixels();
     // After the lit pass into the pixels: each sample of the multisampled colour takes the
     // colour of the pixel, of its own and the three towards its corner, that shows its surface
-    // (its triangle, else its item, at the nearest depth); a sample with nothing laid is left
-    // empty. Leaves the lit framebuffer bound.
+    // (its triangle, else its item, at the nearest depth; nothing laid shows what is drawn
+    // where nothing is laid, such as the sky). Leaves the lit framebuffer bound.
     void spread_pixels_to_samples();
     std::uint32_t color(int index) const { return t_.pair[index]; }
     std::uint32_t color_framebuffer(int index) const { return t_.pair_framebuffer[index]; }
