@@ -134,15 +134,13 @@ uniform vec3 u_dir_color[4];
 uniform int u_own_light;
 uniform vec3 u_own_light_color;
 uniform vec3 u_own_light_towards;
-// Ambient occlusion of the screen, contact shadows marched through the prepass depth
-// (steps, thickness, length) for the lights marked, the turn of the soft-shadow kernel and the
-// environment's cube map.
+// Ambient occlusion of the screen, contact shadows of the screen (one channel per directional
+// light) for the lights marked, the turn of the soft-shadow kernel and the environment's cube
+// map.
 uniform sampler2D u_ao;
 uniform int u_has_ao;
-uniform sampler2D u_prepass_depth;
+uniform sampler2D u_contact_shadows;
 uniform int u_dir_contact[4];
-uniform vec3 u_contact;
-uniform vec2 u_near_far;
 uniform mat4 u_view_proj;
 uniform mat4 u_view;
 uniform float u_shadow_rotation;
@@ -316,29 +314,9 @@ float shadow_factor(int s, vec3 n, vec3 l) {
     return sum / 9.0;
 }
 
-float linear_depth(float z) {
-    float n = u_near_far.x;
-    float f = u_near_far.y;
-    return 2.0 * n * f / (f + n - (z * 2.0 - 1.0) * (f - n));
-}
-
-// 0 where the prepass depth hides the way towards the light within the marched length.
-float contact_shadow(vec3 l) {
-    int steps = int(u_contact.x);
-    float step_length = u_contact.z / float(max(steps, 1));
-    for (int k = 1; k <= steps; ++k) {
-        vec3 p = v_world + l * (step_length * float(k));
-        vec4 clip = u_view_proj * vec4(p, 1.0);
-        vec2 uv = clip.xy / clip.w * 0.5 + 0.5;
-        if (any(lessThan(uv, vec2(0.0))) || any(greaterThan(uv, vec2(1.0)))) {
-            break;
-        }
-        float behind = -(u_view * vec4(p, 1.0)).z - linear_depth(texture(u_prepass_depth, uv).r);
-        if (behind > 0.01 && behind < u_contact.y) {
-            return 0.0;
-        }
-    }
-    return 1.0;
+// 0 where the laid depth hides the way towards directional light i within the marched length.
+float contact_shadow(int i) {
+    return texelFetch(u_contact_shadows, ivec2(gl_FragCoord.xy), 0)[i];
 }
 
 float range_falloff(float dist, float range) {
@@ -574,7 +552,7 @@ void main() {
 #endif
 #ifdef LIT_CONTACT_SHADOWS
             if (u_dir_contact[i] != 0 && shadow > 0.0) {
-                shadow *= contact_shadow(l);
+                shadow *= contact_shadow(i);
             }
 #endif
             lit += brdf(n, v, l, diffuse, f0, a) * light_color * shadow;
