@@ -59,6 +59,53 @@ TEST_F(ScreenEffects, AmbientOcclusionDarkensAConcaveCorner) {
     EXPECT_TRUE(errors.empty()) << errors.front().message;
 }
 
+TEST_F(ScreenEffects, AmbientOcclusionOfACreaseStaysOffAPostInFrontOfIt) {
+    // The occlusion is worked out at half resolution: brought back to full resolution it must
+    // not spread from the darkened crease behind onto the open face of a post in front, whose
+    // edge crosses the crease on the screen.
+    Frame frame;
+    frame.camera = looking({0, 1.5F, 2.5F}, {0, 0.2F, -0.8F});
+    frame.camera.tonemapping = Tonemapping::None;
+    frame.ambient.brightness = 0.6F;
+    const MaterialHandle grey = material({0.8F, 0.8F, 0.8F, 1});
+    frame.items.push_back({mesh(plane(4)), grey});
+    frame.items.push_back(
+        {mesh(plane(4)), grey, glm::translate(glm::mat4(1), {0, 1, -1}) * upright});
+    frame.items.push_back({mesh(cuboid({0.3F, 2.0F, 0.3F})), material({0.8F, 0.1F, 0.1F, 1}),
+                           glm::translate(glm::mat4(1), {0.13F, 1.0F, 1.0F})});
+    const Image plain = draw(frame);
+    frame.camera.effects.ssao = ScreenSpaceAmbientOcclusion{};
+    const Image occluded = draw(frame);
+    const std::uint32_t crease = project(frame.camera, {0, 0.02F, -0.95F}).y;
+    const auto on_post = [&plain](std::uint32_t x, std::uint32_t y) {
+        const Rgb c = pixel_at(plain, x, y);
+        return c.r > c.g + 40;
+    };
+    int post_pixels = 0;
+    int darkened_beside = 0;
+    for (std::uint32_t y = crease - 2; y <= crease + 2; ++y) {
+        for (std::uint32_t x = 4; x < size; ++x) {
+            const Rgb before = pixel_at(plain, x, y);
+            const Rgb after = pixel_at(occluded, x, y);
+            if (!on_post(x, y)) {
+                continue;
+            }
+            ++post_pixels;
+            EXPECT_NEAR(sum(after), sum(before), sum(before) / 40)
+                << "post at " << x << ", " << y << ::testing::PrintToString(before)
+                << ::testing::PrintToString(after);
+            // A few pixels off the post's edge the crease is darkened: what could spread.
+            if (!on_post(x - 1, y) &&
+                sum(pixel_at(occluded, x - 3, y)) < sum(pixel_at(plain, x - 3, y)) * 95 / 100) {
+                ++darkened_beside;
+            }
+        }
+    }
+    EXPECT_GT(post_pixels, 20);
+    EXPECT_GE(darkened_beside, 3);
+    EXPECT_TRUE(errors.empty()) << errors.front().message;
+}
+
 TEST_F(ScreenEffects, ReflectionsShowABrightBoxInASmoothFloor) {
     Frame frame;
     frame.camera = looking({0, 1, 3}, {0, 0.3F, -1});
@@ -75,6 +122,49 @@ TEST_F(ScreenEffects, ReflectionsShowABrightBoxInASmoothFloor) {
         << ::testing::PrintToString(plain) << ::testing::PrintToString(reflected);
     // Away from the mirror image the floor stays dark.
     EXPECT_LT(sum(probe(frame, {1.5F, 0, 1.0F})), sum(plain) + 30);
+    EXPECT_TRUE(errors.empty()) << errors.front().message;
+}
+
+TEST_F(ScreenEffects, ReflectionsInTheFloorStayOffABoardInFrontOfThem) {
+    // Reflections are traced at half resolution: brought back to full resolution the bright
+    // mirror image in the floor must not spread onto a smooth black board standing in front,
+    // whose edge crosses it on the screen (the board reflects only what lies behind the camera:
+    // nothing).
+    Frame frame;
+    frame.camera = looking({0, 1, 3}, {0, 0.3F, -1});
+    frame.camera.tonemapping = Tonemapping::None;
+    frame.ambient.brightness = 0.0F;
+    frame.items.push_back({mesh(plane(8)), material({0.05F, 0.05F, 0.05F, 1}, 0.05F)});
+    frame.items.push_back({mesh(cuboid(glm::vec3(0.5F))), material({0, 0, 0, 1}, 1, glm::vec3(20)),
+                           glm::translate(glm::mat4(1), {0, 0.5F, -1})});
+    const glm::mat4 board = glm::translate(glm::mat4(1), {-1.03F, 1.0F, 1.5F}) * upright;
+    // Where the board lies on the screen: drawn bright once.
+    frame.items.push_back({mesh(plane(2)), material({0, 1, 0, 1}, 1, {}, true), board});
+    const Image where = draw(frame);
+    frame.items.back().material = material({0, 0, 0, 1}, 0.05F);
+    frame.camera.effects.ssr = ScreenSpaceReflections{};
+    const Image reflected = draw(frame);
+    const auto on_board = [&where](std::uint32_t x, std::uint32_t y) {
+        const Rgb c = pixel_at(where, x, y);
+        return c.g > 200 && c.r < 100;
+    };
+    int board_pixels = 0;
+    int bright_beside = 0;
+    for (std::uint32_t y = 0; y < size; ++y) {
+        for (std::uint32_t x = 0; x + 1 < size; ++x) {
+            if (on_board(x, y)) {
+                ++board_pixels;
+                EXPECT_LT(sum(pixel_at(reflected, x, y)), 12)
+                    << "board at " << x << ", " << y
+                    << ::testing::PrintToString(pixel_at(reflected, x, y));
+            } else if (x > 0 && on_board(x - 1, y) && sum(pixel_at(reflected, x + 1, y)) > 150) {
+                ++bright_beside;
+            }
+        }
+    }
+    EXPECT_GT(board_pixels, 500);
+    // The mirror image reaches the board's edge.
+    EXPECT_GE(bright_beside, 3);
     EXPECT_TRUE(errors.empty()) << errors.front().message;
 }
 

@@ -310,8 +310,11 @@ void main() {
         if (q.w < 0.01 || any(lessThan(uv, vec2(0.0))) || any(greaterThan(uv, vec2(1.0)))) {
             break;
         }
+        // Behind the depth by no more than the surface's thickness and what the ray went in
+        // depth over the step: it may have passed into the surface anywhere along the step,
+        // and the refinement below finds where.
         float d = q.w - view_distance(texture(u_depth, uv).r);
-        if (d > 0.0 && d < u_thickness) {
+        if (d > 0.0 && d < u_thickness + abs(along.w) * (t - front)) {
             back = t;
             found = true;
             break;
@@ -334,6 +337,9 @@ void main() {
         float db = behind(back);
         hit = mix(front, back, clamp(da / min(da - db, -1e-5), 0.0, 1.0));
     }
+    // Where the ray passed behind the surface by more than its thickness, it went behind a thin
+    // object rather than into it.
+    found = found && abs(behind(hit)) < u_thickness;
     vec2 uv = screen_at(hit);
     vec4 seen = texture(u_source, uv);
     // Below the first range the reflection is a mirror; in it, it takes the picture around.
