@@ -1560,6 +1560,7 @@ void Renderer::render(const Frame& frame) {
         glUniform1i(glGetUniformLocation(p.name, "u_ao"), 9);
         glUniform1i(glGetUniformLocation(p.name, "u_has_ao"), ambient_occlusion != 0 ? 1 : 0);
         glUniform1i(glGetUniformLocation(p.name, "u_contact_shadows"), 13);
+        glUniform1i(glGetUniformLocation(p.name, "u_screen_distance"), 8);
         glUniform1iv(glGetUniformLocation(p.name, "u_dir_contact"), max_directional_lights,
                      contact_lights);
         glUniform1f(glGetUniformLocation(p.name, "u_shadow_rotation"), shadow_rotation);
@@ -1600,6 +1601,8 @@ void Renderer::render(const Frame& frame) {
     glBindTexture(GL_TEXTURE_2D_ARRAY, r.shadow_map);
     glActiveTexture(GL_TEXTURE7);
     glBindTexture(GL_TEXTURE_CUBE_MAP_ARRAY, r.point_shadow_map);
+    glActiveTexture(GL_TEXTURE8);
+    glBindTexture(GL_TEXTURE_2D, shading.distance);
     glActiveTexture(GL_TEXTURE9);
     glBindTexture(GL_TEXTURE_2D, ambient_occlusion);
     glActiveTexture(GL_TEXTURE13);

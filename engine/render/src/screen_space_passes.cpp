@@ -62,14 +62,6 @@ std::uint32_t ViewPasses::occlusion_program(SsaoQuality quality) {
                                                      count + "\n" + shaders::occlusion_fragment);
 }
 
-std::uint32_t ViewPasses::screen_shading_program(bool occlusion, bool contact_shadows) {
-    return program(std::string("screen shading") + (occlusion ? " with occlusion" : "") +
-                       (contact_shadows ? " with contact shadows" : ""),
-                   std::string("#version 430 core\n") + (occlusion ? "#define OCCLUSION\n" : "") +
-                       (contact_shadows ? "#define CONTACT_SHADOWS\n" : "") +
-                       shaders::screen_shading_fragment);
-}
-
 ViewPasses::ScreenShading ViewPasses::prepare_screen_shading(const FramePlan& plan,
                                                              const ViewEffects& effects) {
     shading_ = {};
@@ -79,13 +71,13 @@ ViewPasses::ScreenShading ViewPasses::prepare_screen_shading(const FramePlan& pl
     const bool contact = plan.contact_shadows && effects.contact_shadows &&
                          program("contact shadows", shaders::contact_shadows_fragment) != 0;
     if ((!occlusion && !contact) ||
-        program("screen distance", shaders::screen_distance_fragment) == 0 ||
-        screen_shading_program(occlusion, contact) == 0) {
+        program("screen distance", shaders::screen_distance_fragment) == 0) {
         return shading_;
     }
     make_screen_space_targets(t_.screen, t_.size);
-    shading_.occlusion = occlusion ? t_.screen.lit_occlusion : 0;
-    shading_.contact_shadows = contact ? t_.screen.lit_contact : 0;
+    shading_.distance = t_.screen.distance;
+    shading_.occlusion = occlusion ? t_.screen.occlusion : 0;
+    shading_.contact_shadows = contact ? t_.screen.contact : 0;
     return shading_;
 }
 
@@ -93,10 +85,10 @@ void ViewPasses::draw_screen_shading(const Frame& frame, const PassView& view,
                                      std::span<const int> contact_lights) {
     const ViewEffects& effects = frame.camera.effects;
     const ScreenSpaceTargets& s = t_.screen;
-    if (shading_.occlusion == 0 && shading_.contact_shadows == 0) {
+    if (shading_.distance == 0) {
         return;
     }
-    timer_.begin("screen shading");
+    timer_.begin("screen distance");
     if (t_.ms_framebuffer != 0) {
         // Multisampled, the laid depth is copied out first (one sample of each pixel).
         const auto w = static_cast<GLint>(t_.size.x);
@@ -115,19 +107,17 @@ void ViewPasses::draw_screen_shading(const Frame& frame, const PassView& view,
     glUniform1i(at(distance, "u_depth"), 0);
     set_lens(distance, view.projection);
     draw_offscreen(distance);
-
     if (shading_.occlusion != 0) {
         timer_.begin("ambient occlusion");
         const int samples = occlusion_samples(effects.ssao->quality);
         const GLuint p = occlusion_program(effects.ssao->quality);
         draw_into(s.framebuffers[1], s.half);
         glUseProgram(p);
-        bind(0, GL_TEXTURE_2D, s.distance);
-        bind(1, GL_TEXTURE_2D, t_.depth);
-        glUniform1i(at(p, "u_distance"), 0);
-        glUniform1i(at(p, "u_depth"), 1);
+        bind(0, GL_TEXTURE_2D, t_.depth);
+        bind(1, GL_TEXTURE_2D, s.distance);
+        glUniform1i(at(p, "u_depth"), 0);
+        glUniform1i(at(p, "u_distance"), 1);
         set_lens(p, view.projection);
-        glUniform2i(at(p, "u_full"), static_cast<GLint>(t_.size.x), static_cast<GLint>(t_.size.y));
         const std::vector<glm::vec4> kernel = occlusion_kernel(samples);
         glUniform4fv(at(p, "u_kernel"), samples, glm::value_ptr(kernel[0]));
         glUniform1f(at(p, "u_radius"), occlusion_radius);
@@ -135,13 +125,15 @@ void ViewPasses::draw_screen_shading(const Frame& frame, const PassView& view,
         draw_offscreen(p);
         const GLuint smooth =
             program("ambient occlusion smoothing", shaders::occlusion_smooth_fragment);
-        draw_into(s.framebuffers[2], s.half);
         glUseProgram(smooth);
-        bind(0, GL_TEXTURE_2D, s.raw_occlusion);
-        bind(1, GL_TEXTURE_2D, s.distance);
         glUniform1i(at(smooth, "u_source"), 0);
-        glUniform1i(at(smooth, "u_distance"), 1);
-        draw_offscreen(smooth);
+        const std::uint32_t from[] = {s.raw_occlusion, s.smoothed_along_x};
+        for (int axis = 0; axis < 2; ++axis) {
+            draw_into(s.framebuffers[axis + 2], s.half);
+            bind(0, GL_TEXTURE_2D, from[axis]);
+            glUniform2i(at(smooth, "u_axis"), 1 - axis, axis);
+            draw_offscreen(smooth);
+        }
     }
     if (shading_.contact_shadows != 0) {
         timer_.begin("contact shadows");
@@ -164,7 +156,7 @@ void ViewPasses::draw_screen_shading(const Frame& frame, const PassView& view,
             channel[static_cast<std::size_t>(lights)] = static_cast<GLint>(i);
             ++lights;
         }
-        draw_into(s.framebuffers[3], s.half);
+        draw_into(s.framebuffers[4], s.half);
         glUseProgram(p);
         bind(0, GL_TEXTURE_2D, t_.depth);
         bind(1, GL_TEXTURE_2D, s.distance);
@@ -180,23 +172,6 @@ void ViewPasses::draw_screen_shading(const Frame& frame, const PassView& view,
         glUniform1f(at(p, "u_thickness"), c.thickness);
         draw_offscreen(p);
     }
-
-    timer_.begin("screen shading");
-    const GLuint up =
-        screen_shading_program(shading_.occlusion != 0, shading_.contact_shadows != 0);
-    draw_into(s.lit_framebuffer, t_.size);
-    glUseProgram(up);
-    bind(0, GL_TEXTURE_2D, t_.depth);
-    bind(1, GL_TEXTURE_2D, s.distance);
-    bind(3, GL_TEXTURE_2D, s.occlusion);
-    bind(4, GL_TEXTURE_2D, s.contact);
-    glUniform1i(at(up, "u_depth"), 0);
-    glUniform1i(at(up, "u_distance"), 1);
-    glUniform1i(at(up, "u_occlusion"), 3);
-    glUniform1i(at(up, "u_contact"), 4);
-    set_lens(up, view.projection);
-    draw_offscreen(up);
-
     glBindFramebuffer(GL_FRAMEBUFFER, lit_framebuffer());
     glViewport(0, 0, static_cast<GLsizei>(t_.size.x), static_cast<GLsizei>(t_.size.y));
     glEnable(GL_DEPTH_TEST);
@@ -213,7 +188,7 @@ void ViewPasses::reflections(const ScreenSpaceReflections& settings, int read, i
     }
     make_screen_space_targets(t_.screen, t_.size);
     const ScreenSpaceTargets& s = t_.screen;
-    draw_into(s.framebuffers[4], s.half);
+    draw_into(s.framebuffers[5], s.half);
     glUseProgram(trace);
     bind(0, GL_TEXTURE_2D, t_.pair[read]);
     bind(1, GL_TEXTURE_2D, t_.depth);

@@ -24,6 +24,11 @@ vec3 view_point(vec2 uv, float d) {
 vec2 screen_of(vec3 p) {
     return (vec2(u_lens.x * p.x, u_lens.y * p.y) + u_lens.zw * p.z) / -p.z * 0.5 + 0.5;
 }
+// The view distance at a pixel of a depth texture, huge where nothing was drawn.
+float distance_at(sampler2D depth, ivec2 pixel) {
+    float z = texelFetch(depth, pixel, 0).r;
+    return z >= 1.0 ? 1e30 : view_distance(z);
+}
 // The full-resolution pixel that half-resolution texel k stands for.
 ivec2 pixel_of(ivec2 k, ivec2 full) {
     return min(k * 2, full - 1);
@@ -63,8 +68,7 @@ uniform sampler2D u_depth;
 )" + lens + R"(
 void main() {
     ivec2 full = textureSize(u_depth, 0);
-    float z = texelFetch(u_depth, pixel_of(ivec2(gl_FragCoord.xy), full), 0).r;
-    o_color = vec4(z >= 1.0 ? 1e30 : view_distance(z));
+    o_color = vec4(distance_at(u_depth, pixel_of(ivec2(gl_FragCoord.xy), full)));
 }
 )";
 
@@ -76,23 +80,24 @@ const std::string occlusion_fragment = R"(
 out vec4 o_color;
 uniform sampler2D u_depth;
 uniform sampler2D u_distance;
-uniform ivec2 u_full;
 uniform vec4 u_kernel[OCCLUSION_SAMPLES];
 uniform float u_radius;
 uniform float u_thickness;
 )" + lens + R"(
+ivec2 full;
 vec3 point_at(ivec2 k) {
-    return view_point(uv_of(pixel_of(k, u_full), u_full), texelFetch(u_distance, k, 0).r);
+    return view_point(uv_of(pixel_of(k, full), full), texelFetch(u_distance, k, 0).r);
 }
 void main() {
+    full = textureSize(u_depth, 0);
     ivec2 k = ivec2(gl_FragCoord.xy);
     ivec2 last = textureSize(u_distance, 0) - 1;
     float d = texelFetch(u_distance, k, 0).r;
     if (d >= nothing_drawn) {
-        o_color = vec4(1.0);
+        o_color = vec4(1.0, d, 0.0, 0.0);
         return;
     }
-    vec3 p = view_point(uv_of(pixel_of(k, u_full), u_full), d);
+    vec3 p = view_point(uv_of(pixel_of(k, full), full), d);
     // The neighbour on the side whose distance is closer gives the cleaner normal at edges; at
     // the picture's border the side within it.
     vec3 r = point_at(min(k + ivec2(1, 0), last)) - p;
@@ -124,38 +129,36 @@ void main() {
         float depth = -s.z - view_distance(texture(u_depth, uv).r);
         occluded += inside && depth > 0.02 * u_radius && depth < u_thickness + u_radius ? 1.0 : 0.0;
     }
-    o_color = vec4(1.0 - occluded / float(OCCLUSION_SAMPLES));
+    o_color = vec4(1.0 - occluded / float(OCCLUSION_SAMPLES), d, 0.0, 0.0);
 }
 )";
 
-// Over the 4 x 4 texels around, those on the plane of this one; beside it the distance, for the
-// way back to full resolution.
+// Along one axis over 4 texels, those on the plane of this one; occlusion and distance in, and
+// out. Along x, then along y.
 const std::string occlusion_smooth_fragment = R"(#version 430 core
 out vec4 o_color;
 uniform sampler2D u_source;
-uniform sampler2D u_distance;
+uniform ivec2 u_axis;
 )" + lens + R"(
 void main() {
     ivec2 k = ivec2(gl_FragCoord.xy);
-    ivec2 last = textureSize(u_distance, 0) - 1;
-    float inverse[16];
-    float occlusion[16];
-    for (int i = 0; i < 16; ++i) {
-        ivec2 at = clamp(k + ivec2(i % 4 - 2, i / 4 - 2), ivec2(0), last);
-        inverse[i] = 1.0 / texelFetch(u_distance, at, 0).r;
-        occlusion[i] = texelFetch(u_source, at, 0).r;
+    ivec2 last = textureSize(u_source, 0) - 1;
+    vec2 taken[4];
+    float inverse[4];
+    for (int i = 0; i < 4; ++i) {
+        taken[i] = texelFetch(u_source, clamp(k + u_axis * (i - 2), ivec2(0), last), 0).rg;
+        inverse[i] = 1.0 / taken[i].y;
     }
-    // Offset (0, 0) is entry 10; (-1, 0) 9, (1, 0) 11, (0, -1) 6 and (0, 1) 14.
-    float here = inverse[10];
-    vec2 steps = inverse_steps(here, inverse[9], inverse[11], inverse[6], inverse[14]);
+    float here = inverse[2];
+    float step = inverse_steps(here, inverse[1], inverse[3], here, here).x;
     float sum = 0.0;
     float weights = 0.0;
-    for (int i = 0; i < 16; ++i) {
-        float w = plane_weight(here, steps, vec2(i % 4 - 2, i / 4 - 2), inverse[i]);
-        sum += occlusion[i] * w;
+    for (int i = 0; i < 4; ++i) {
+        float w = plane_weight(here, vec2(step, 0.0), vec2(float(i - 2), 0.0), inverse[i]);
+        sum += taken[i].x * w;
         weights += w;
     }
-    o_color = vec4(weights > 0.0 ? sum / weights : 1.0, 1.0 / here, 0.0, 0.0);
+    o_color = vec4(weights > 0.0 ? sum / weights : 1.0, taken[2].y, 0.0, 0.0);
 }
 )";
 
@@ -201,52 +204,6 @@ void main() {
         seen[u_channel[i]] = lit;
     }
     o_color = seen;
-}
-)";
-
-// Of the half-resolution texels around each pixel, those on the pixel's plane weigh.
-const std::string screen_shading_fragment = R"(
-layout(location = 0) out vec4 o_occlusion;
-layout(location = 1) out vec4 o_contact;
-uniform sampler2D u_depth;
-uniform sampler2D u_distance;
-uniform sampler2D u_occlusion;
-uniform sampler2D u_contact;
-)" + lens + R"(
-void main() {
-    ivec2 pixel = ivec2(gl_FragCoord.xy);
-    ivec2 last = textureSize(u_distance, 0) - 1;
-    float here = view_distance(texelFetch(u_depth, pixel, 0).r);
-    ivec2 first = pixel / 2;
-    vec2 f = vec2(pixel - first * 2) * 0.5;
-    float occlusion = 0.0;
-    vec4 contact = vec4(0.0);
-    float weights = 0.0;
-    for (int j = 0; j < 2; ++j) {
-        for (int i = 0; i < 2; ++i) {
-            ivec2 k = min(first + ivec2(i, j), last);
-            float bilinear = (i == 0 ? 1.0 - f.x : f.x) * (j == 0 ? 1.0 - f.y : f.y);
-#ifdef OCCLUSION
-            vec2 occluded = texelFetch(u_occlusion, k, 0).rg;
-            float w = bilinear * near_weight(here, occluded.g);
-            occlusion += occluded.r * w;
-#else
-            float w = bilinear * near_weight(here, texelFetch(u_distance, k, 0).r);
-#endif
-#ifdef CONTACT_SHADOWS
-            contact += texelFetch(u_contact, k, 0) * w;
-#endif
-            weights += w;
-        }
-    }
-    o_occlusion = vec4(1.0);
-    o_contact = vec4(1.0);
-#ifdef OCCLUSION
-    o_occlusion = vec4(occlusion / weights);
-#endif
-#ifdef CONTACT_SHADOWS
-    o_contact = contact / weights;
-#endif
 }
 )";
 

@@ -13,15 +13,14 @@ namespace engine::render::shaders {
 
 // Half resolution: the view distance of the laid depth (huge where nothing was drawn).
 extern const std::string screen_distance_fragment;
-// Half resolution: occlusion over the hemisphere of each point; define OCCLUSION_SAMPLES.
+// Half resolution: occlusion over the hemisphere of each point and its view distance; define
+// OCCLUSION_SAMPLES.
 extern const std::string occlusion_fragment;
-// Half resolution: the occlusion smoothed over its neighbours on the same surface.
+// Half resolution: the occlusion smoothed over its neighbours on the same surface, along one
+// axis.
 extern const std::string occlusion_smooth_fragment;
 // Half resolution: per light asked for, 0 where the laid depth hides the way towards it.
 extern const std::string contact_shadows_fragment;
-// Full resolution, for the lit pass: occlusion (output 0) and contact shadows (output 1); define
-// OCCLUSION and/or CONTACT_SHADOWS for the ones drawn.
-extern const std::string screen_shading_fragment;
 // Half resolution: what the reflected ray of each texel meets, or nothing.
 extern const std::string reflections_trace_fragment;
 // Full resolution: the traced reflections over the picture.

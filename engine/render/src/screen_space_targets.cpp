@@ -21,30 +21,25 @@ void make_screen_space_targets(ScreenSpaceTargets& t, glm::uvec2 size) {
     t.size = size;
     t.half = glm::max((size + 1U) / 2U, glm::uvec2(1));
     t.distance = make_texture(GL_R32F, t.half, GL_NEAREST);
-    t.raw_occlusion = make_texture(GL_R8, t.half, GL_NEAREST);
+    t.raw_occlusion = make_texture(GL_RG32F, t.half, GL_NEAREST);
+    t.smoothed_along_x = make_texture(GL_RG32F, t.half, GL_NEAREST);
     t.occlusion = make_texture(GL_RG32F, t.half, GL_NEAREST);
     t.contact = make_texture(GL_RGBA8, t.half, GL_NEAREST);
     t.reflections = make_texture(GL_RGBA32F, t.half, GL_NEAREST);
-    const GLuint half[] = {t.distance, t.raw_occlusion, t.occlusion, t.contact, t.reflections};
-    for (int i = 0; i < 5; ++i) {
-        t.framebuffers[i] = make_framebuffer(half[i]);
+    const GLuint textures[] = {t.distance,  t.raw_occlusion, t.smoothed_along_x,
+                               t.occlusion, t.contact,       t.reflections};
+    for (int i = 0; i < 6; ++i) {
+        t.framebuffers[i] = make_framebuffer(textures[i]);
     }
-    t.lit_occlusion = make_texture(GL_R16F, size, GL_NEAREST);
-    t.lit_contact = make_texture(GL_RGBA8, size, GL_NEAREST);
-    t.lit_framebuffer = make_framebuffer(t.lit_occlusion);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, t.lit_contact, 0);
-    const GLenum both[] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
-    glDrawBuffers(2, both);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(draw));
     glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
 }
 
 void free_screen_space_targets(ScreenSpaceTargets& t) {
-    const GLuint textures[] = {t.distance,    t.raw_occlusion, t.occlusion,  t.contact,
-                               t.reflections, t.lit_occlusion, t.lit_contact};
-    glDeleteTextures(7, textures);
-    glDeleteFramebuffers(5, t.framebuffers);
-    glDeleteFramebuffers(1, &t.lit_framebuffer);
+    const GLuint textures[] = {t.distance,  t.raw_occlusion, t.smoothed_along_x,
+                               t.occlusion, t.contact,       t.reflections};
+    glDeleteTextures(6, textures);
+    glDeleteFramebuffers(6, t.framebuffers);
     t = ScreenSpaceTargets{};
 }
 

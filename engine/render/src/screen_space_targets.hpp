@@ -1,7 +1,7 @@
 #pragma once
-// The textures of a view's screen-space effects: at half resolution the view distance of the
-// laid depth, occlusion raw and smoothed, contact shadows and the traced reflections; at full
-// resolution what the lit pass reads of occlusion and contact shadows.
+// The textures of a view's screen-space effects, at half resolution: the view distance of the
+// laid depth, occlusion (with the distance beside it) raw, smoothed along x and along both
+// axes, contact shadows (one channel per directional light) and the traced reflections.
 
 #include <cstdint>
 
@@ -15,15 +15,12 @@ struct ScreenSpaceTargets {
     glm::uvec2 half{0};
     std::uint32_t distance = 0;
     std::uint32_t raw_occlusion = 0;
+    std::uint32_t smoothed_along_x = 0;
     std::uint32_t occlusion = 0;
     std::uint32_t contact = 0;
     std::uint32_t reflections = 0;
-    // Each half-resolution texture's framebuffer, in the order above.
-    std::uint32_t framebuffers[5] = {};
-    // Full resolution, both drawn by one framebuffer.
-    std::uint32_t lit_occlusion = 0;
-    std::uint32_t lit_contact = 0;
-    std::uint32_t lit_framebuffer = 0;
+    // Each texture's framebuffer, in the order above.
+    std::uint32_t framebuffers[6] = {};
 };
 
 // Made for `size` unless they already are.

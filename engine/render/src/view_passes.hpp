@@ -67,9 +67,11 @@ class ViewPasses {
     std::uint32_t depth() const { return t_.depth; }
     std::uint32_t normals() const { return t_.normals; }
     std::uint32_t empty_vao() const { return vao_; }
-    // What the lit pass reads of ambient occlusion and contact shadows (one channel per
-    // directional light), at full resolution; 0 for what the frame does not draw.
+    // What the lit pass reads of ambient occlusion (red) and contact shadows (one channel per
+    // directional light), at half resolution with the view distance of each texel; 0 for what
+    // the frame does not draw.
     struct ScreenShading {
+        std::uint32_t distance = 0;
         std::uint32_t occlusion = 0;
         std::uint32_t contact_shadows = 0;
     };
@@ -167,7 +169,6 @@ class ViewPasses {
                 const PassView& view);
     void aerial(const Frame& frame, int read, int write, const PassView& view);
     std::uint32_t occlusion_program(SsaoQuality quality);
-    std::uint32_t screen_shading_program(bool occlusion, bool contact_shadows);
     void reflections(const ScreenSpaceReflections& settings, int read, int write,
                      const PassView& view);
     void volumetric(const Frame& frame, int read, int write, const PassView& view);
