@@ -36,10 +36,10 @@ ivec2 pixel_of(ivec2 k, ivec2 full) {
 vec2 uv_of(ivec2 pixel, ivec2 full) {
     return (vec2(pixel) + 0.5) / vec2(full);
 }
-// How the inverse distance, which changes evenly across a plane on the screen, steps towards
-// the neighbours along x and y: of the two sides the one that changes less, so that a step at
-// an edge does not count.
-vec2 inverse_steps(float here, float left, float right, float down, float up) {
+// How a value steps towards the neighbours along x and y: of the two sides the one that
+// changes less, so that a step at an edge does not count. (The inverse distance changes evenly
+// across a plane on the screen.)
+vec2 least_steps(float here, float left, float right, float down, float up) {
     float r = right - here;
     float l = here - left;
     float u = up - here;
@@ -150,7 +150,7 @@ void main() {
         inverse[i] = 1.0 / taken[i].y;
     }
     float here = inverse[2];
-    float step = inverse_steps(here, inverse[1], inverse[3], here, here).x;
+    float step = least_steps(here, inverse[1], inverse[3], here, here).x;
     float sum = 0.0;
     float weights = 0.0;
     for (int i = 0; i < 4; ++i) {
@@ -178,12 +178,21 @@ uniform float u_thickness;
 void main() {
     ivec2 k = ivec2(gl_FragCoord.xy);
     ivec2 full = textureSize(u_depth, 0);
+    ivec2 last = textureSize(u_distance, 0) - 1;
     float d = texelFetch(u_distance, k, 0).r;
     vec4 seen = vec4(1.0);
     if (d >= nothing_drawn) {
         o_color = seen;
         return;
     }
+    // The depth is read at the nearest pixel: on a surface seen at a slant that lies up to a
+    // pixel's change of distance in front of the point marched, which must not count as
+    // something in the way.
+    vec2 change = abs(least_steps(d, texelFetch(u_distance, max(k - ivec2(1, 0), 0), 0).r,
+                                    texelFetch(u_distance, min(k + ivec2(1, 0), last), 0).r,
+                                    texelFetch(u_distance, max(k - ivec2(0, 1), 0), 0).r,
+                                    texelFetch(u_distance, min(k + ivec2(0, 1), last), 0).r));
+    float bias = 0.01 + 0.5 * max(change.x, change.y);
     vec4 from = u_projection * vec4(view_point(uv_of(pixel_of(k, full), full), d), 1.0);
     for (int i = 0; i < u_lights; ++i) {
         vec4 step = u_projection * vec4(u_step[i], 0.0);
@@ -196,7 +205,7 @@ void main() {
                 break;
             }
             float behind = c.w - view_distance(texture(u_depth, uv).r);
-            if (behind > 0.01 && behind < u_thickness) {
+            if (behind > bias && behind < u_thickness) {
                 lit = 0.0;
                 break;
             }
