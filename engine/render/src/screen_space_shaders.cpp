@@ -36,6 +36,26 @@ ivec2 pixel_of(ivec2 k, ivec2 full) {
 vec2 uv_of(ivec2 pixel, ivec2 full) {
     return (vec2(pixel) + 0.5) / vec2(full);
 }
+// The view-space point of half-resolution texel k from the texels' distances.
+vec3 texel_point(sampler2D distance, ivec2 k, ivec2 full) {
+    return view_point(uv_of(pixel_of(k, full), full), texelFetch(distance, k, 0).r);
+}
+// The normal, towards the camera, at point p of texel k from the neighbouring texels' points:
+// on each axis the side whose distance is closer gives the cleaner normal at edges; at the
+// picture's border the side within it.
+vec3 texel_normal(sampler2D distance, ivec2 k, ivec2 full, vec3 p) {
+    ivec2 last = textureSize(distance, 0) - 1;
+    vec3 r = texel_point(distance, min(k + ivec2(1, 0), last), full) - p;
+    vec3 l = p - texel_point(distance, max(k - ivec2(1, 0), ivec2(0)), full);
+    vec3 t = texel_point(distance, min(k + ivec2(0, 1), last), full) - p;
+    vec3 b = p - texel_point(distance, max(k - ivec2(0, 1), ivec2(0)), full);
+    vec3 dx = k.x < last.x && (k.x == 0 || abs(r.z) < abs(l.z)) ? r : l;
+    vec3 dy = k.y < last.y && (k.y == 0 || abs(t.z) < abs(b.z)) ? t : b;
+    vec3 c = cross(dx, dy);
+    float length2 = dot(c, c);
+    vec3 n = length2 > 1e-30 && length2 < 1e30 ? c * inversesqrt(length2) : -normalize(p);
+    return dot(n, p) > 0.0 ? -n : n;
+}
 // How a value steps towards the neighbours along x and y: of the two sides the one that
 // changes less, so that a step at an edge does not count. (The inverse distance changes evenly
 // across a plane on the screen.)
@@ -84,34 +104,16 @@ uniform vec4 u_kernel[OCCLUSION_SAMPLES];
 uniform float u_radius;
 uniform float u_thickness;
 )" + lens + R"(
-ivec2 full;
-vec3 point_at(ivec2 k) {
-    return view_point(uv_of(pixel_of(k, full), full), texelFetch(u_distance, k, 0).r);
-}
 void main() {
-    full = textureSize(u_depth, 0);
+    ivec2 full = textureSize(u_depth, 0);
     ivec2 k = ivec2(gl_FragCoord.xy);
-    ivec2 last = textureSize(u_distance, 0) - 1;
     float d = texelFetch(u_distance, k, 0).r;
     if (d >= nothing_drawn) {
         o_color = vec4(1.0, d, 0.0, 0.0);
         return;
     }
     vec3 p = view_point(uv_of(pixel_of(k, full), full), d);
-    // The neighbour on the side whose distance is closer gives the cleaner normal at edges; at
-    // the picture's border the side within it.
-    vec3 r = point_at(min(k + ivec2(1, 0), last)) - p;
-    vec3 l = p - point_at(max(k - ivec2(1, 0), ivec2(0)));
-    vec3 t = point_at(min(k + ivec2(0, 1), last)) - p;
-    vec3 b = p - point_at(max(k - ivec2(0, 1), ivec2(0)));
-    vec3 dx = k.x < last.x && (k.x == 0 || abs(r.z) < abs(l.z)) ? r : l;
-    vec3 dy = k.y < last.y && (k.y == 0 || abs(t.z) < abs(b.z)) ? t : b;
-    vec3 c = cross(dx, dy);
-    float length2 = dot(c, c);
-    vec3 n = length2 > 1e-30 && length2 < 1e30 ? c * inversesqrt(length2) : -normalize(p);
-    if (dot(n, p) > 0.0) {
-        n = -n;
-    }
+    vec3 n = texel_normal(u_distance, k, full, p);
     vec3 helper = abs(n.y) < 0.99 ? vec3(0.0, 1.0, 0.0) : vec3(1.0, 0.0, 0.0);
     float turn = fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715))));
     float angle = turn * 6.2831853;
@@ -178,22 +180,19 @@ uniform float u_thickness;
 void main() {
     ivec2 k = ivec2(gl_FragCoord.xy);
     ivec2 full = textureSize(u_depth, 0);
-    ivec2 last = textureSize(u_distance, 0) - 1;
     float d = texelFetch(u_distance, k, 0).r;
     vec4 seen = vec4(1.0);
     if (d >= nothing_drawn) {
         o_color = seen;
         return;
     }
-    // The depth is read at the nearest pixel: on a surface seen at a slant that lies up to a
-    // pixel's change of distance in front of the point marched, which must not count as
-    // something in the way.
-    vec2 change = abs(least_steps(d, texelFetch(u_distance, max(k - ivec2(1, 0), 0), 0).r,
-                                    texelFetch(u_distance, min(k + ivec2(1, 0), last), 0).r,
-                                    texelFetch(u_distance, max(k - ivec2(0, 1), 0), 0).r,
-                                    texelFetch(u_distance, min(k + ivec2(0, 1), last), 0).r));
-    float bias = 0.01 + 0.5 * max(change.x, change.y);
-    vec4 from = u_projection * vec4(view_point(uv_of(pixel_of(k, full), full), d), 1.0);
+    vec3 p = view_point(uv_of(pixel_of(k, full), full), d);
+    // The depth is read at the nearest pixel: on a surface seen at a slant, the point's own
+    // surface there lies in front of the point marched. What lies on the point's plane at that
+    // pixel's centre is that surface and stands in nobody's way.
+    vec3 n = texel_normal(u_distance, k, full, p);
+    float plane = dot(n, p);
+    vec4 from = u_projection * vec4(p, 1.0);
     for (int i = 0; i < u_lights; ++i) {
         vec4 step = u_projection * vec4(u_step[i], 0.0);
         vec4 c = from;
@@ -204,8 +203,11 @@ void main() {
             if (any(lessThan(uv, vec2(0.0))) || any(greaterThan(uv, vec2(1.0)))) {
                 break;
             }
-            float behind = c.w - view_distance(texture(u_depth, uv).r);
-            if (behind > bias && behind < u_thickness) {
+            float there = view_distance(texture(u_depth, uv).r);
+            vec2 centre = (floor(uv * vec2(full)) + 0.5) / vec2(full);
+            float own = plane / dot(n, view_point(centre, 1.0));
+            float behind = c.w - there;
+            if (behind > 0.01 && behind < u_thickness && abs(there - own) > 0.01 * there) {
                 lit = 0.0;
                 break;
             }
