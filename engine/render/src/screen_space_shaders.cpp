@@ -192,6 +192,10 @@ void main() {
     // pixel's centre is that surface and stands in nobody's way.
     vec3 n = texel_normal(u_distance, k, full, p);
     float plane = dot(n, p);
+    // n . view_point(uv, 1), which is linear in uv: the plane lies at plane / that along the ray
+    // of uv.
+    vec2 facing_per_uv = 2.0 * n.xy / u_lens.xy;
+    float facing_at_0 = dot(n.xy, (u_lens.zw - 1.0) / u_lens.xy) - n.z;
     vec4 from = u_projection * vec4(p, 1.0);
     for (int i = 0; i < u_lights; ++i) {
         vec4 step = u_projection * vec4(u_step[i], 0.0);
@@ -205,9 +209,10 @@ void main() {
             }
             float there = view_distance(texture(u_depth, uv).r);
             vec2 centre = (floor(uv * vec2(full)) + 0.5) / vec2(full);
-            float own = plane / dot(n, view_point(centre, 1.0));
+            float facing = dot(facing_per_uv, centre) + facing_at_0;
+            bool own = abs(there * facing - plane) <= 0.01 * there * abs(facing);
             float behind = c.w - there;
-            if (behind > 0.01 && behind < u_thickness && abs(there - own) > 0.01 * there) {
+            if (behind > 0.01 && behind < u_thickness && !own) {
                 lit = 0.0;
                 break;
             }
