@@ -13,9 +13,13 @@ uniform vec4 u_lens;
 uniform vec2 u_depth_terms;
 // Where nothing was drawn the view distance is this or more.
 const float nothing_drawn = 1e29;
-// The distance along the view axis of a depth-buffer value.
+// The distance along the view axis of a depth-buffer value is u_depth_terms.y over this, which
+// is negative for every depth: comparisons with it need no division.
+float depth_divisor(float z) {
+    return z * 2.0 - 1.0 + u_depth_terms.x;
+}
 float view_distance(float z) {
-    return u_depth_terms.y / (z * 2.0 - 1.0 + u_depth_terms.x);
+    return u_depth_terms.y / depth_divisor(z);
 }
 // The view-space point at texture coordinates uv, d along the view axis.
 vec3 view_point(vec2 uv, float d) {
@@ -207,12 +211,15 @@ void main() {
             if (any(lessThan(uv, vec2(0.0))) || any(greaterThan(uv, vec2(1.0)))) {
                 break;
             }
-            float there = view_distance(texture(u_depth, uv).r);
+            // With the depth's distance there = u_depth_terms.y / divisor: behind = c.w - there
+            // times the (negative) divisor, and the plane's test times it.
+            float divisor = depth_divisor(texture(u_depth, uv).r);
+            float behind = c.w * divisor - u_depth_terms.y;
             vec2 centre = (floor(uv * vec2(full)) + 0.5) / vec2(full);
             float facing = dot(facing_per_uv, centre) + facing_at_0;
-            bool own = abs(there * facing - plane) <= 0.01 * there * abs(facing);
-            float behind = c.w - there;
-            if (behind > 0.01 && behind < u_thickness && !own) {
+            bool own = abs(u_depth_terms.y * facing - plane * divisor) <=
+                       0.01 * abs(u_depth_terms.y * facing);
+            if (behind < 0.01 * divisor && behind > u_thickness * divisor && !own) {
                 lit = 0.0;
                 break;
             }
@@ -286,8 +293,10 @@ void main() {
         // Behind the depth by no more than the surface's thickness and what the ray went in
         // depth over the step: it may have passed into the surface anywhere along the step,
         // and the refinement below finds where.
-        float d = q.w - view_distance(texture(u_depth, uv).r);
-        if (d > 0.0 && d < u_thickness + abs(along.w) * (t - front)) {
+        // How far behind the depth, times the depth's (negative) divisor.
+        float divisor = depth_divisor(texture(u_depth, uv).r);
+        float d = q.w * divisor - u_depth_terms.y;
+        if (d < 0.0 && d > (u_thickness + abs(along.w) * (t - front)) * divisor) {
             back = t;
             found = true;
             break;
