@@ -42,7 +42,12 @@ class RenderTest : public ::testing::Test {
         auto opened = GlWindow::open(size, size);
         ASSERT_TRUE(opened) << opened.error();
         window.emplace(std::move(*opened));
-        auto made = Renderer::create(window->get(), RendererSettings{.shadow_map_size = 1024});
+        open_renderer(RendererSettings{.shadow_map_size = 1024});
+    }
+    // A renderer with these settings in place of the one before (and what was added to it).
+    void open_renderer(RendererSettings settings) {
+        renderer.reset();
+        auto made = Renderer::create(window->get(), settings);
         ASSERT_TRUE(made) << made.error();
         renderer.emplace(std::move(*made));
         renderer->set_error_handler({[this](const RenderError& e) { errors.push_back(e); }});

@@ -48,14 +48,29 @@ TEST_F(ScreenEffects, AmbientOcclusionDarkensAConcaveCorner) {
         {mesh(plane(4)), grey, glm::translate(glm::mat4(1), {0, 1, -1}) * upright});
     const glm::vec3 corner{0, 0.02F, -0.95F};
     const glm::vec3 open{0, 0, 0.8F};
-    const Rgb corner_plain = probe(frame, corner);
-    const Rgb open_plain = probe(frame, open);
-    frame.camera.effects.ssao = ScreenSpaceAmbientOcclusion{};
-    const Rgb corner_occluded = probe(frame, corner);
-    const Rgb open_occluded = probe(frame, open);
-    EXPECT_LT(sum(corner_occluded), sum(corner_plain) * 9 / 10)
-        << ::testing::PrintToString(corner_occluded) << ::testing::PrintToString(corner_plain);
-    EXPECT_NEAR(sum(open_occluded), sum(open_plain), sum(open_plain) / 20);
+    // Multisampled, the occlusion comes from the depth laid at the pixels or the samples.
+    for (const std::uint32_t samples : {1U, 4U}) {
+        SCOPED_TRACE(samples);
+        frame.camera.effects = ViewEffects{};
+        frame.camera.effects.msaa = Msaa{.samples = samples};
+        const Rgb corner_plain = probe(frame, corner);
+        const Rgb open_plain = probe(frame, open);
+        frame.camera.effects.ssao = ScreenSpaceAmbientOcclusion{};
+        const Rgb corner_occluded = probe(frame, corner);
+        const Rgb open_occluded = probe(frame, open);
+        EXPECT_LT(sum(corner_occluded), sum(corner_plain) * 9 / 10)
+            << ::testing::PrintToString(corner_occluded) << ::testing::PrintToString(corner_plain);
+        EXPECT_NEAR(sum(open_occluded), sum(open_plain), sum(open_plain) / 20);
+        // The occlusion is that of the frame drawn: without the wall the corner is open floor.
+        const DrawItem wall = frame.items.back();
+        frame.items.pop_back();
+        const Rgb corner_opened = probe(frame, corner);
+        frame.camera.effects.ssao.reset();
+        const Rgb floor_plain = probe(frame, corner);
+        EXPECT_NEAR(sum(corner_opened), sum(floor_plain), sum(floor_plain) / 20)
+            << ::testing::PrintToString(corner_opened) << ::testing::PrintToString(floor_plain);
+        frame.items.push_back(wall);
+    }
     EXPECT_TRUE(errors.empty()) << errors.front().message;
 }
 
@@ -180,16 +195,23 @@ TEST_F(ScreenEffects, ContactShadowsDarkenTheFloorBesideASmallPost) {
     sun.contact_shadows = true;
     frame.directional_lights.push_back(sun);
     const glm::vec3 beside{-0.12F, 0, 0};
-    const Rgb lit = probe(frame, beside);
-    frame.camera.effects.contact_shadows = ContactShadows{};
-    const Rgb shadowed = probe(frame, beside);
-    EXPECT_LT(sum(shadowed), sum(lit) / 2)
-        << ::testing::PrintToString(lit) << ::testing::PrintToString(shadowed);
-    // Out of the post's way the floor stays lit.
-    EXPECT_NEAR(sum(probe(frame, {0.3F, 0, 0.3F})), sum(lit), 15);
-    // A light that does not ask for them casts none.
-    frame.directional_lights[0].contact_shadows = false;
-    EXPECT_NEAR(sum(probe(frame, beside)), sum(lit), 15);
+    // Multisampled, the march goes through the depth laid at the pixels or the samples.
+    for (const std::uint32_t samples : {1U, 4U}) {
+        SCOPED_TRACE(samples);
+        frame.camera.effects = ViewEffects{};
+        frame.camera.effects.msaa = Msaa{.samples = samples};
+        frame.directional_lights[0].contact_shadows = true;
+        const Rgb lit = probe(frame, beside);
+        frame.camera.effects.contact_shadows = ContactShadows{};
+        const Rgb shadowed = probe(frame, beside);
+        EXPECT_LT(sum(shadowed), sum(lit) / 2)
+            << ::testing::PrintToString(lit) << ::testing::PrintToString(shadowed);
+        // Out of the post's way the floor stays lit.
+        EXPECT_NEAR(sum(probe(frame, {0.3F, 0, 0.3F})), sum(lit), 15);
+        // A light that does not ask for them casts none.
+        frame.directional_lights[0].contact_shadows = false;
+        EXPECT_NEAR(sum(probe(frame, beside)), sum(lit), 15);
+    }
     EXPECT_TRUE(errors.empty()) << errors.front().message;
 }
 

@@ -31,6 +31,14 @@ void expect_the_air_dims_a_low_sun(const std::function<Rgb(glm::vec3, bool)>& sh
     EXPECT_LE(sum(set), 3) << ::testing::PrintToString(set);
 }
 
+// Every way of shading a multisampled view.
+constexpr SampleShading multisample_shadings[] = {SampleShading::EverySurface,
+                                                  SampleShading::OncePerPixel};
+
+const char* name_of(SampleShading shading) {
+    return shading == SampleShading::OncePerPixel ? "once per pixel" : "every surface";
+}
+
 class ViewPassesTest : public RenderTest {
   protected:
     const glm::mat4 upright = glm::rotate(glm::mat4(1), glm::radians(90.0F), {1, 0, 0});
@@ -92,53 +100,97 @@ TEST_F(ViewPassesTest, BloomSpreadsABrightSquareIntoItsNeighbours) {
 }
 
 TEST_F(ViewPassesTest, FourSamplesGiveIntermediateValuesOnADiagonalEdge) {
-    Frame frame = facing();
-    const glm::mat4 turned = glm::rotate(glm::mat4(1), glm::radians(30.0F), {0, 0, 1}) * upright;
-    frame.items.push_back({mesh(plane(2.0F)), unlit({1, 1, 1, 1}), turned});
-    auto intermediate = [&](const Image& image) {
-        int count = 0;
-        for (std::uint32_t y = 0; y < image.height; ++y) {
-            for (std::uint32_t x = 0; x < image.width; ++x) {
-                const int r = pixel_at(image, x, y).r;
-                count += r > 40 && r < 215 ? 1 : 0;
+    for (const SampleShading shading : multisample_shadings) {
+        SCOPED_TRACE(name_of(shading));
+        open_renderer({.shadow_map_size = 1024, .sample_shading = shading});
+        Frame frame = facing();
+        const glm::mat4 turned =
+            glm::rotate(glm::mat4(1), glm::radians(30.0F), {0, 0, 1}) * upright;
+        frame.items.push_back({mesh(plane(2.0F)), unlit({1, 1, 1, 1}), turned});
+        auto intermediate = [&](const Image& image) {
+            int count = 0;
+            for (std::uint32_t y = 0; y < image.height; ++y) {
+                for (std::uint32_t x = 0; x < image.width; ++x) {
+                    const int r = pixel_at(image, x, y).r;
+                    count += r > 40 && r < 215 ? 1 : 0;
+                }
             }
-        }
-        return count;
-    };
-    EXPECT_EQ(intermediate(draw(frame)), 0);
-    frame.camera.effects.msaa = Msaa{.samples = 4};
-    EXPECT_GT(intermediate(draw(frame)), 40);
-    EXPECT_TRUE(errors.empty()) << errors.front().message;
+            return count;
+        };
+        EXPECT_EQ(intermediate(draw(frame)), 0);
+        frame.camera.effects.msaa = Msaa{.samples = 4};
+        EXPECT_GT(intermediate(draw(frame)), 40);
+        EXPECT_TRUE(errors.empty()) << errors.front().message;
+    }
 }
 
-// Multisampled, the lit pass leaves unshaded what lies behind the laid depth at every sample of
-// a pixel: along a near surface's edge the farther one still shows in the samples it covers.
+// Multisampled, what lies behind the laid depth at every sample of a pixel is left unshaded:
+// along a near surface's edge the farther one still shows in the samples it covers.
 TEST_F(ViewPassesTest, FourSamplesBlendANearEdgeWithWhatIsBehindItOnly) {
-    Frame frame = facing();
-    const glm::mat4 turned = glm::rotate(glm::mat4(1), glm::radians(30.0F), {0, 0, 1}) * upright;
-    frame.items.push_back({mesh(plane(2.0F)), unlit({1, 1, 1, 1}), turned});
-    // Leaning away, so that its depth changes across each pixel.
-    const glm::mat4 leaning = glm::rotate(glm::mat4(1), glm::radians(40.0F), {1, 0, 0}) * upright;
-    frame.items.push_back({mesh(plane(40.0F)), unlit({1, 0, 0, 1}),
-                           glm::translate(glm::mat4(1), {0, 0, -0.5F}) * leaning});
-    // Hidden everywhere behind the red.
-    frame.items.push_back({mesh(plane(40.0F)), unlit({0, 0, 1, 1}),
-                           glm::translate(glm::mat4(1), {0, 0, -1.5F}) * leaning});
-    frame.camera.effects.msaa = Msaa{.samples = 4};
-    const Image image = draw(frame);
-    int blends = 0;
-    int off = 0;
-    for (std::uint32_t y = 0; y < image.height; ++y) {
-        for (std::uint32_t x = 0; x < image.width; ++x) {
-            const auto p = pixel_at(image, x, y);
-            // White over red: full red, green and blue equal and rising with the white share.
-            off += p.r < 230 || std::abs(p.g - p.b) > 12 ? 1 : 0;
-            blends += p.g > 40 && p.g < 215 ? 1 : 0;
+    for (const SampleShading shading : multisample_shadings) {
+        SCOPED_TRACE(name_of(shading));
+        open_renderer({.shadow_map_size = 1024, .sample_shading = shading});
+        Frame frame = facing();
+        const glm::mat4 turned =
+            glm::rotate(glm::mat4(1), glm::radians(30.0F), {0, 0, 1}) * upright;
+        frame.items.push_back({mesh(plane(2.0F)), unlit({1, 1, 1, 1}), turned});
+        // Leaning away, so that its depth changes across each pixel.
+        const glm::mat4 leaning =
+            glm::rotate(glm::mat4(1), glm::radians(40.0F), {1, 0, 0}) * upright;
+        frame.items.push_back({mesh(plane(40.0F)), unlit({1, 0, 0, 1}),
+                               glm::translate(glm::mat4(1), {0, 0, -0.5F}) * leaning});
+        // Hidden everywhere behind the red.
+        frame.items.push_back({mesh(plane(40.0F)), unlit({0, 0, 1, 1}),
+                               glm::translate(glm::mat4(1), {0, 0, -1.5F}) * leaning});
+        frame.camera.effects.msaa = Msaa{.samples = 4};
+        const Image image = draw(frame);
+        int blends = 0;
+        int off = 0;
+        for (std::uint32_t y = 0; y < image.height; ++y) {
+            for (std::uint32_t x = 0; x < image.width; ++x) {
+                const auto p = pixel_at(image, x, y);
+                // White over red: full red, green and blue equal and rising with the white share.
+                off += p.r < 230 || std::abs(p.g - p.b) > 12 ? 1 : 0;
+                blends += p.g > 40 && p.g < 215 ? 1 : 0;
+            }
         }
+        EXPECT_EQ(off, 0);
+        EXPECT_GT(blends, 40);
+        EXPECT_TRUE(errors.empty()) << errors.front().message;
     }
-    EXPECT_EQ(off, 0);
-    EXPECT_GT(blends, 40);
-    EXPECT_TRUE(errors.empty()) << errors.front().message;
+}
+
+// Where two faces of one mesh meet at a fold they lie at the same depth: shaded once per pixel,
+// a sample must still take the colour of its own face, as when every surface is shaded.
+TEST_F(ViewPassesTest, FourSamplesBlendTwoFacesAlongTheFoldWhereTheyMeet) {
+    // Two triangles joined along a diagonal spine nearest the camera, red above, green below,
+    // each leaning back from it.
+    MeshData fold;
+    fold.positions = {{-1, -1, 0}, {1, 1, 0},      {-1, 1, -0.8F},
+                      {-1, -1, 0}, {1, -1, -0.8F}, {1, 1, 0}};
+    fold.normals.assign(6, {0, 0, 1});
+    fold.uv0.assign(6, {0, 0});
+    fold.colors = {{1, 0, 0, 1}, {1, 0, 0, 1}, {1, 0, 0, 1},
+                   {0, 1, 0, 1}, {0, 1, 0, 1}, {0, 1, 0, 1}};
+    fold.indices = {0, 1, 2, 3, 4, 5};
+    int blends[2] = {0, 0};
+    for (std::size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(name_of(multisample_shadings[i]));
+        open_renderer({.shadow_map_size = 1024, .sample_shading = multisample_shadings[i]});
+        Frame frame = facing();
+        frame.items.push_back({mesh(fold), unlit({1, 1, 1, 1})});
+        frame.camera.effects.msaa = Msaa{.samples = 4};
+        const Image image = draw(frame);
+        for (std::uint32_t y = 0; y < image.height; ++y) {
+            for (std::uint32_t x = 0; x < image.width; ++x) {
+                const auto p = pixel_at(image, x, y);
+                blends[i] += p.r > 40 && p.g > 40 ? 1 : 0;
+            }
+        }
+        EXPECT_TRUE(errors.empty()) << errors.front().message;
+    }
+    EXPECT_GT(blends[0], 40);
+    EXPECT_GE(blends[1] * 10, blends[0] * 8) << blends[0] << " against " << blends[1];
 }
 
 TEST_F(ViewPassesTest, AutomaticExposureBrightensADarkSceneOverFrames) {

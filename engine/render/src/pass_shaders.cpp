@@ -434,6 +434,46 @@ void main() {
 }
 )";
 
+// Per sample (it reads gl_SampleID): the shading of the pixel that shows the sample's surface,
+// among its own and the three pixels towards the sample's corner of it. A pixel on the same
+// triangle is best, then one on the same item, each at the nearest depth; its own pixel wins a
+// tie, so inside a surface every sample keeps its pixel's.
+const std::string spread_to_samples_fragment = R"(#version 430 core
+out vec4 o_color;
+uniform sampler2DMS u_sample_depth;
+uniform usampler2DMS u_sample_surface;
+uniform sampler2D u_pixel_depth;
+uniform usampler2D u_pixel_surface;
+uniform sampler2D u_pixel_color;
+void main() {
+    ivec2 at = ivec2(gl_FragCoord.xy);
+    float depth = texelFetch(u_sample_depth, at, gl_SampleID).r;
+    uint surface = texelFetch(u_sample_surface, at, gl_SampleID).r;
+    // The 2 x 2 pixels around the pixel's corner nearest the sample, gathered in the order
+    // (0, 1), (1, 1), (1, 0), (0, 0) from the block's lower left pixel.
+    ivec2 low = at + min(ivec2(step(0.5, gl_SamplePosition)) * 2 - 1, ivec2(0));
+    vec2 corner = (vec2(low) + 1.0) / vec2(textureSize(u_pixel_depth, 0));
+    vec4 depths = textureGather(u_pixel_depth, corner);
+    uvec4 surfaces = textureGather(u_pixel_surface, corner);
+    // Depths lie within 0..1: whole steps rank the triangle over the item over the rest.
+    uvec4 items = uvec4(surface >> 12u) ^ (surfaces >> 12u);
+    vec4 rank = abs(depths - depth) + vec4(notEqual(surfaces, uvec4(surface))) +
+                vec4(notEqual(items, uvec4(0u)));
+    ivec2 own = at - low;
+    int best = own.y == 1 ? own.x : 3 - own.x;
+    float best_rank = rank[best];
+    const ivec2 offsets[4] = ivec2[4](ivec2(0, 1), ivec2(1, 1), ivec2(1, 0), ivec2(0, 0));
+    for (int i = 0; i < 4; ++i) {
+        if (rank[i] < best_rank) {
+            best_rank = rank[i];
+            best = i;
+        }
+    }
+    ivec2 from = clamp(low + offsets[best], ivec2(0), textureSize(u_pixel_depth, 0) - 1);
+    o_color = surface != 0u ? texelFetch(u_pixel_color, from, 0) : vec4(0.0);
+}
+)";
+
 const std::string copy_fragment = R"(#version 430 core
 in vec2 v_uv;
 out vec4 o_color;

@@ -21,6 +21,7 @@ extern const std::string bloom_composite_fragment;
 extern const std::string histogram_compute;
 extern const std::string copy_fragment;
 extern const std::string farthest_depth_fragment;
+extern const std::string spread_to_samples_fragment;
 // Volumetric fog marched at half resolution, then laid over the picture at full resolution.
 extern const std::string volumetric_fog_march_fragment;
 extern const std::string volumetric_fog_composite_fragment;

@@ -340,8 +340,14 @@ struct Renderer::Impl {
     GLuint point_shadow_map = 0;
     // Whether samplers that ask for anisotropic filtering get it on this device.
     bool anisotropic_filtering = false;
+    // Multisampled views shade each pixel once (see SampleShading).
+    bool shade_pixels_once = false;
     GLint depth_model = -1, depth_view_proj = -1, depth_skinned = -1, depth_view = -1,
           depth_instanced = -1;
+    // Depth with the surface each sample shows (shading each pixel once).
+    GLuint surface_program = 0;
+    GLint surface_model = -1, surface_view_proj = -1, surface_skinned = -1, surface_view = -1,
+          surface_instanced = -1, surface_draw = -1;
     GLuint tonemap_program = 0;
     GLuint sky_program = 0;
     GLuint empty_vao = 0;
@@ -413,8 +419,9 @@ struct Renderer::Impl {
     void point_shadow_pass(const PointLight& light, int index, const Frame& frame,
                            glm::vec3 camera_position);
     // The depth of the opaque draws whose materials allow it (lays_depth_first) into the bound
-    // target, its colour untouched.
-    void lay_opaque_depth(const Frame& frame, const glm::mat4& view_proj, const glm::mat4& view);
+    // target, its colour untouched, or with `surfaces` each fragment's surface as its colour.
+    void lay_opaque_depth(const Frame& frame, const glm::mat4& view_proj, const glm::mat4& view,
+                          bool surfaces = false);
     // The shadow map holds at least this many cascade layers (grown, never shrunk).
     void ensure_shadow_layers(int layers);
     int shadow_layers = 0;
@@ -445,6 +452,7 @@ Renderer::Impl::~Impl() {
         glDeleteProgram(p.program.name);
     }
     glDeleteProgram(depth_program);
+    glDeleteProgram(surface_program);
     glDeleteProgram(point_depth_program);
     glDeleteTextures(1, &point_shadow_map);
     glDeleteProgram(tonemap_program);
@@ -667,11 +675,15 @@ void Renderer::Impl::draw_batch(const Frame& frame, std::span<const std::uint32_
 }
 
 void Renderer::Impl::lay_opaque_depth(const Frame& frame, const glm::mat4& view_proj,
-                                      const glm::mat4& view) {
-    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-    glUseProgram(depth_program);
-    glUniformMatrix4fv(depth_view_proj, 1, GL_FALSE, glm::value_ptr(view_proj));
-    glUniformMatrix4fv(depth_view, 1, GL_FALSE, glm::value_ptr(view));
+                                      const glm::mat4& view, bool surfaces) {
+    if (!surfaces) {
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    }
+    glUseProgram(surfaces ? surface_program : depth_program);
+    glUniformMatrix4fv(surfaces ? surface_view_proj : depth_view_proj, 1, GL_FALSE,
+                       glm::value_ptr(view_proj));
+    glUniformMatrix4fv(surfaces ? surface_view : depth_view, 1, GL_FALSE, glm::value_ptr(view));
+    GLuint draw = 0;
     for (const Batch& batch : draws.opaque_batches) {
         const DrawItem& item = frame.items[draws.opaque[batch.first]];
         const StandardMaterial& m =
@@ -680,8 +692,13 @@ void Renderer::Impl::lay_opaque_depth(const Frame& frame, const glm::mat4& view_
             continue;
         }
         set_faces(m);
-        draw_batch(frame, std::span(draws.opaque).subspan(batch.first, batch.count), depth_model,
-                   depth_skinned, depth_instanced);
+        if (surfaces) {
+            glUniform1ui(surface_draw, ++draw);
+        }
+        draw_batch(frame, std::span(draws.opaque).subspan(batch.first, batch.count),
+                   surfaces ? surface_model : depth_model,
+                   surfaces ? surface_skinned : depth_skinned,
+                   surfaces ? surface_instanced : depth_instanced);
     }
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
@@ -864,9 +881,11 @@ std::expected<Renderer, std::string> Renderer::create(SDL_Window* window,
     // a grazing angle that alone costs seconds a frame, so they sample trilinearly instead.
     const auto* device = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     const std::string_view device_name = device != nullptr ? device : "";
-    impl->anisotropic_filtering = epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") &&
-                                  !device_name.contains("llvmpipe") &&
-                                  !device_name.contains("softpipe");
+    const bool software = device_name.contains("llvmpipe") || device_name.contains("softpipe");
+    impl->anisotropic_filtering =
+        epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") && !software;
+    impl->shade_pixels_once = settings.sample_shading == SampleShading::OncePerPixel ||
+                              (settings.sample_shading == SampleShading::Automatic && software);
     glEnable(GL_DEBUG_OUTPUT);
     glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
     glDebugMessageCallback(on_debug_message, &impl->errors);
@@ -888,6 +907,17 @@ std::expected<Renderer, std::string> Renderer::create(SDL_Window* window,
     impl->depth_view_proj = glGetUniformLocation(*depth, "u_view_proj");
     impl->depth_skinned = glGetUniformLocation(*depth, "u_skinned");
     impl->depth_instanced = glGetUniformLocation(*depth, "u_instanced");
+    auto surface = link_program(shaders::mesh_vertex, shaders::surface_fragment);
+    if (!surface) {
+        return std::unexpected(surface.error());
+    }
+    impl->surface_program = *surface;
+    impl->surface_model = glGetUniformLocation(*surface, "u_model");
+    impl->surface_view = glGetUniformLocation(*surface, "u_view");
+    impl->surface_view_proj = glGetUniformLocation(*surface, "u_view_proj");
+    impl->surface_skinned = glGetUniformLocation(*surface, "u_skinned");
+    impl->surface_instanced = glGetUniformLocation(*surface, "u_instanced");
+    impl->surface_draw = glGetUniformLocation(*surface, "u_draw");
     auto point_depth = link_program(shaders::mesh_vertex, shaders::point_depth_fragment);
     if (!point_depth) {
         return std::unexpected(point_depth.error());
@@ -921,6 +951,7 @@ std::expected<Renderer, std::string> Renderer::create(SDL_Window* window,
             sink->report(kind, std::move(message));
         },
         *impl->timer);
+    impl->passes->ask_pixels_shaded_once(impl->shade_pixels_once);
     impl->transmission = std::make_unique<TransmissionCopy>(
         [sink = &impl->errors](RenderErrorKind kind, std::string message) {
             sink->report(kind, std::move(message));
@@ -1634,11 +1665,16 @@ void Renderer::render(const Frame& frame) {
         .ambient_occlusion = ambient_occlusion != 0,
         .fog = camera.fog.enabled,
     };
-    auto draw_list = [&](const std::vector<std::uint32_t>& list, std::span<const Batch> batches) {
+    // With `laid_first`, only the draws whose materials lay their depth first (or only the rest).
+    auto draw_list = [&](const std::vector<std::uint32_t>& list, std::span<const Batch> batches,
+                         std::optional<bool> laid_first = std::nullopt) {
         for (const Batch& batch : batches) {
             const DrawItem& item = frame.items[list[batch.first]];
             const std::uint32_t mid = item.material.id < r.materials.size() ? item.material.id : 0;
             const StandardMaterial& m = r.materials[mid];
+            if (laid_first && lays_depth_first(m) != *laid_first) {
+                continue;
+            }
             const bool failed_before = r.failed_extension(m.extension_glsl);
             const LitMaterial bound_textures{
                 .base_texture = has_texture(m.base_color_texture),
@@ -1726,16 +1762,40 @@ void Renderer::render(const Frame& frame) {
     // after, so the lit shader itself leaves unshaded what lies behind the laid depth at every
     // sample of its pixel.
     r.timer->begin("opaque depth");
-    r.lay_opaque_depth(frame, view_proj, camera.view);
+    // Shaded once per pixel, the surfaces that lay their depth first are lit single-sampled
+    // (hidden fragments dropped before shading) and spread to the samples; the rest are drawn
+    // at the samples as they are.
+    const bool once_per_pixel = r.passes->shades_pixels_once();
+    if (once_per_pixel) {
+        r.passes->bind_surfaces(true);
+        r.lay_opaque_depth(frame, view_proj, camera.view, true);
+        r.passes->bind_surfaces(false);
+        r.lay_opaque_depth(frame, view_proj, camera.view, true);
+        r.passes->draw_screen_shading(frame, pass_view, contact_lights);
+        r.passes->bind_pixels();
+        depth_laid = true;
+        r.timer->begin("opaque");
+        draw_list(r.draws.opaque, r.draws.opaque_batches, true);
+        r.timer->begin("spread to samples");
+        r.passes->spread_pixels_to_samples();
+        bound = nullptr;
+        bound_material = 0;
+    } else {
+        r.lay_opaque_depth(frame, view_proj, camera.view);
+        r.passes->draw_screen_shading(frame, pass_view, contact_lights);
+    }
     depth_laid = true;
     if (const std::uint32_t laid_far = r.passes->keep_farthest_laid_depth(); laid_far != 0) {
         glActiveTexture(GL_TEXTURE0 + laid_far_unit);
         glBindTexture(GL_TEXTURE_2D, laid_far);
         lit_view.skips_hidden = true;
     }
-    r.passes->draw_screen_shading(frame, pass_view, contact_lights);
     r.timer->begin("opaque");
-    draw_list(r.draws.opaque, r.draws.opaque_batches);
+    if (once_per_pixel) {
+        draw_list(r.draws.opaque, r.draws.opaque_batches, false);
+    } else {
+        draw_list(r.draws.opaque, r.draws.opaque_batches);
+    }
     depth_laid = false;
     glDepthFunc(GL_LESS);
     // Only surfaces leave their normals.

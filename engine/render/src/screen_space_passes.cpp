@@ -89,8 +89,9 @@ void ViewPasses::draw_screen_shading(const Frame& frame, const PassView& view,
         return;
     }
     timer_.begin("screen distance");
-    if (t_.ms_framebuffer != 0) {
-        // Multisampled, the laid depth is copied out first (one sample of each pixel).
+    if (t_.ms_framebuffer != 0 && !shades_pixels_once()) {
+        // Multisampled, the laid depth is copied out first (one sample of each pixel); shading
+        // each pixel once, it is laid single-sampled anyway.
         const auto w = static_cast<GLint>(t_.size.x);
         const auto h = static_cast<GLint>(t_.size.y);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, t_.ms_framebuffer);

@@ -70,6 +70,20 @@ const std::string_view depth_fragment = R"(#version 430 core
 void main() {}
 )";
 
+// Which surface a fragment lies on, never 0: its item (the draw and the model's place) in the
+// upper bits, its triangle in the lower twelve.
+const std::string_view surface_fragment = R"(#version 430 core
+flat in mat4 v_model;
+uniform uint u_draw;
+layout(location = 0) out uint o_surface;
+void main() {
+    uvec3 place = floatBitsToUint(v_model[3].xyz);
+    uint item = (u_draw * 2654435761u) ^ (place.x * 2246822519u) ^ (place.y * 3266489917u) ^
+                (place.z * 668265263u);
+    o_surface = ((item | 1u) << 12u) | (uint(gl_PrimitiveID) & 4095u);
+}
+)";
+
 const std::string_view point_depth_fragment = R"(#version 430 core
 in vec3 v_world;
 uniform vec4 u_light_position_range;

@@ -6,6 +6,7 @@
 namespace engine::render::shaders {
 
 extern const std::string_view mesh_vertex;
+extern const std::string_view surface_fragment;
 extern const std::string_view lit_fragment;
 extern const std::string_view depth_fragment;
 // Depth of a point light's shadow: distance from the light over its range.

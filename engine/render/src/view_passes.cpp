@@ -114,6 +114,10 @@ void ViewPasses::release(Targets& t) {
     glDeleteFramebuffers(1, &t.fog_framebuffer);
     glDeleteTextures(1, &t.laid_far);
     glDeleteFramebuffers(1, &t.laid_far_framebuffer);
+    glDeleteTextures(1, &t.ms_surface);
+    glDeleteFramebuffers(1, &t.ms_surface_framebuffer);
+    glDeleteTextures(1, &t.pixel_surface);
+    glDeleteFramebuffers(1, &t.pixel_surface_framebuffer);
     t = Targets{};
 }
 
@@ -192,6 +196,9 @@ void ViewPasses::make_targets(const FramePlan& plan, glm::uvec2 size) {
         } else {
             t_.laid_far = make_texture(GL_R32F, size, GL_NEAREST);
             t_.laid_far_framebuffer = make_framebuffer(t_.laid_far);
+            if (pixels_once_ && !plan.normals) {
+                make_surface_targets(size);
+            }
         }
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -246,6 +253,71 @@ std::uint32_t ViewPasses::keep_farthest_laid_depth() {
     glEnable(GL_DEPTH_TEST);
     glBindFramebuffer(GL_FRAMEBUFFER, t_.ms_framebuffer);
     return t_.laid_far;
+}
+
+void ViewPasses::make_surface_targets(glm::uvec2 size) {
+    glGenTextures(1, &t_.ms_surface);
+    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, t_.ms_surface);
+    glTexStorage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, static_cast<GLsizei>(t_.samples), GL_R32UI,
+                              static_cast<GLsizei>(size.x), static_cast<GLsizei>(size.y), GL_TRUE);
+    glGenFramebuffers(1, &t_.ms_surface_framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, t_.ms_surface_framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D_MULTISAMPLE,
+                           t_.ms_surface, 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D_MULTISAMPLE,
+                           t_.ms_depth, 0);
+    const bool samples_complete =
+        glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    t_.pixel_surface = make_texture(GL_R32UI, size, GL_NEAREST);
+    t_.pixel_surface_framebuffer = make_framebuffer(t_.pixel_surface);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, t_.depth, 0);
+    if (!samples_complete || glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        // Every surface shaded at the samples, as a GPU does.
+        glDeleteFramebuffers(1, &t_.ms_surface_framebuffer);
+        t_.ms_surface_framebuffer = 0;
+    }
+}
+
+void ViewPasses::bind_surfaces(bool samples) {
+    glBindFramebuffer(GL_FRAMEBUFFER,
+                      samples ? t_.ms_surface_framebuffer : t_.pixel_surface_framebuffer);
+    const GLuint nothing[] = {0, 0, 0, 0};
+    glClearBufferuiv(GL_COLOR, 0, nothing);
+    if (!samples) {
+        glClear(GL_DEPTH_BUFFER_BIT);
+    }
+}
+
+void ViewPasses::bind_pixels() {
+    glBindFramebuffer(GL_FRAMEBUFFER, t_.lit);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+void ViewPasses::spread_pixels_to_samples() {
+    glBindFramebuffer(GL_FRAMEBUFFER, t_.ms_framebuffer);
+    const GLuint p = program("spread to samples", shaders::spread_to_samples_fragment);
+    if (p == 0) {
+        return;
+    }
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glUseProgram(p);
+    // Units the lit pass binds per material: it binds them again after this.
+    bind(0, GL_TEXTURE_2D_MULTISAMPLE, t_.ms_depth);
+    bind(1, GL_TEXTURE_2D_MULTISAMPLE, t_.ms_surface);
+    bind(3, GL_TEXTURE_2D, t_.depth);
+    bind(4, GL_TEXTURE_2D, t_.pixel_surface);
+    bind(5, GL_TEXTURE_2D, t_.pair[0]);
+    glUniform1i(at(p, "u_sample_depth"), 0);
+    glUniform1i(at(p, "u_sample_surface"), 1);
+    glUniform1i(at(p, "u_pixel_depth"), 3);
+    glUniform1i(at(p, "u_pixel_surface"), 4);
+    glUniform1i(at(p, "u_pixel_color"), 5);
+    draw_offscreen(p);
+    glBindVertexArray(0);
+    glEnable(GL_DEPTH_TEST);
 }
 
 std::uint32_t ViewPasses::program(const std::string& name, std::string_view fragment,

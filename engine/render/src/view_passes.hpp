@@ -62,6 +62,22 @@ class ViewPasses {
     // software rasteriser tests depth only after shading when multisampling). Returns that
     // texture, 0 when single-sampled; leaves the lit framebuffer bound.
     std::uint32_t keep_farthest_laid_depth();
+    // Multisampled views without normals shade each pixel once (see SampleShading) when asked
+    // before `prepare`: the surfaces' depth and identity are laid at every sample and at every
+    // pixel's centre, the lit pass shades the pixels single-sampled and each sample takes the
+    // shading of the pixel nearby that shows its surface.
+    void ask_pixels_shaded_once(bool once) { pixels_once_ = once; }
+    bool shades_pixels_once() const { return t_.ms_surface_framebuffer != 0; }
+    // Binds the target that a surface pass writes: the samples' (colour cleared) or the
+    // pixels' (colour and depth cleared).
+    void bind_surfaces(bool samples);
+    // Binds the single-sampled lit target over the pixels' laid depth, its colour cleared.
+    void bind_pixels();
+    // After the lit pass into the pixels: each sample of the multisampled colour takes the
+    // colour of the pixel, of its own and the three towards its corner, that shows its surface
+    // (its triangle, else its item, at the nearest depth); a sample with nothing laid is left
+    // empty. Leaves the lit framebuffer bound.
+    void spread_pixels_to_samples();
     std::uint32_t color(int index) const { return t_.pair[index]; }
     std::uint32_t color_framebuffer(int index) const { return t_.pair_framebuffer[index]; }
     std::uint32_t depth() const { return t_.depth; }
@@ -78,9 +94,9 @@ class ViewPasses {
     // Ready for the plan's occlusion and contact shadows: the textures draw_screen_shading
     // fills this frame, 0 for those the plan leaves out or the driver cannot draw.
     ScreenShading prepare_screen_shading(const FramePlan& plan, const ViewEffects& effects);
-    // Once the opaque depth is laid, from it: occlusion and the contact shadows of the lights
-    // marked in `contact_lights` (by index into the frame's directional lights). Leaves the lit
-    // framebuffer bound with depth testing on.
+    // Once the opaque depth is laid (shading each pixel once: at the pixels), from it: occlusion
+    // and the contact shadows of the lights marked in `contact_lights` (by index into the
+    // frame's directional lights). Leaves the lit framebuffer bound with depth testing on.
     void draw_screen_shading(const Frame& frame, const PassView& view,
                              std::span<const int> contact_lights);
     // The sky from the atmosphere tables into a cube map of `size` with its mip chain, for the
@@ -131,6 +147,12 @@ class ViewPasses {
         std::uint32_t ms_depth = 0;
         std::uint32_t laid_far = 0;
         std::uint32_t laid_far_framebuffer = 0;
+        // Shading each pixel once: the surface at each sample (with the multisampled depth) and
+        // at each pixel's centre (with the single-sampled depth).
+        std::uint32_t ms_surface = 0;
+        std::uint32_t ms_surface_framebuffer = 0;
+        std::uint32_t pixel_surface = 0;
+        std::uint32_t pixel_surface_framebuffer = 0;
         ScreenSpaceTargets screen;
         // Volumetric fog at half resolution: scattered light and what comes through.
         std::uint32_t fog = 0;
@@ -150,6 +172,7 @@ class ViewPasses {
     std::uint32_t program(const std::string& name, std::string_view fragment,
                           PassKind kind = PassKind::Custom);
     void set_atmosphere(std::uint32_t program, const Frame& frame) const;
+    void make_surface_targets(glm::uvec2 size);
     void draw_fullscreen() const;
     // A texture a post-process pass reads besides its source, on the next free unit.
     struct PassInput {
@@ -188,6 +211,7 @@ class ViewPasses {
     Targets t_;
     std::vector<Targets> kept_;
     std::uint64_t prepared_ = 0;
+    bool pixels_once_ = false;
     std::uint32_t vao_ = 0;
     ScreenShading shading_;
     std::uint32_t probe_ = 0;

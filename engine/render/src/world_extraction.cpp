@@ -302,7 +302,7 @@ void copy_effects(ecs::World& world, ecs::Entity entity, ViewEffects& effects) {
         for (const CameraPass& pass : offered->passes) {
             if (auto values = pass.values ? pass.values(world, entity) : std::nullopt) {
                 effects.custom_passes.push_back(
-                    {pass.name, pass.fragment_glsl, *std::move(values)});
+                    {pass.name, pass.fragment_glsl, *std::move(values), pass.reads_normals});
             }
         }
     }

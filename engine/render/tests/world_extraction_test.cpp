@@ -555,7 +555,8 @@ TEST_F(WorldExtraction, OfferedPassesFollowTheCamerasOwnWhereTheirComponentsSayY
                  return std::nullopt;
              }
              return std::vector<glm::vec4>{glm::vec4(tint->amount)};
-         }});
+         },
+         false});
     offered.passes.push_back({"inert", "", {}});
     app.world().insert_resource(std::move(offered));
     const ecs::Entity own = app.world().spawn(
@@ -573,6 +574,9 @@ TEST_F(WorldExtraction, OfferedPassesFollowTheCamerasOwnWhereTheirComponentsSayY
     EXPECT_EQ(a.camera.effects.custom_passes[0].name, "first");
     EXPECT_EQ(a.camera.effects.custom_passes[1].name, "tinted");
     EXPECT_EQ(a.camera.effects.custom_passes[1].values, std::vector{glm::vec4(0.25F)});
+    // A pass that never reads the normals spares the lit pass from keeping them.
+    EXPECT_TRUE(a.camera.effects.custom_passes[0].reads_normals);
+    EXPECT_FALSE(a.camera.effects.custom_passes[1].reads_normals);
     EXPECT_TRUE(b.camera.effects.custom_passes.empty());
 
     // Without the component the camera has the pass no more.

@@ -26,10 +26,19 @@ struct SDL_Window;
 
 namespace engine::render {
 
+// How a multisampled view shades its opaque surfaces. `EverySurface`: each surface drawn at a
+// pixel is shaded there and writes the samples it covers (a GPU tests depth first, so only the
+// visible ones are shaded). `OncePerPixel`: the surface at each pixel's centre is shaded once,
+// and each sample takes the shading of the pixel nearby whose surface lies at its depth.
+// `Automatic` picks `OncePerPixel` on a software rasteriser, which shades every surface before
+// testing depth when multisampling.
+enum class SampleShading { Automatic, EverySurface, OncePerPixel };
+
 struct RendererSettings {
     // Side of each shadow cascade's square depth map.
     std::uint32_t shadow_map_size = 2048;
     bool vsync = false;
+    SampleShading sample_shading = SampleShading::Automatic;
 };
 
 // Live slab buffers holding mesh vertex data and index data.
