@@ -24,6 +24,32 @@ class ScreenEffects : public RenderTest {
         m.unlit = unlit;
         return renderer->add_material(m);
     }
+    // A grey floor meeting a grey wall, lit by ambient light alone, seen from above and in
+    // front; the wall last among the items.
+    Frame corner() {
+        Frame frame;
+        frame.camera = looking({0, 1.5F, 2.5F}, {0, 0.2F, -0.8F});
+        frame.camera.tonemapping = Tonemapping::None;
+        frame.ambient.brightness = 0.6F;
+        const MaterialHandle grey = material({0.8F, 0.8F, 0.8F, 1});
+        frame.items.push_back({mesh(plane(4)), grey});
+        frame.items.push_back(
+            {mesh(plane(4)), grey, glm::translate(glm::mat4(1), {0, 1, -1}) * upright});
+        return frame;
+    }
+    // A smooth dark floor in the dark and a brightly glowing box standing on it, seen from in
+    // front: the box's mirror image lies in the floor at (0, 0, 0.333).
+    Frame mirror() {
+        Frame frame;
+        frame.camera = looking({0, 1, 3}, {0, 0.3F, -1});
+        frame.camera.tonemapping = Tonemapping::None;
+        frame.ambient.brightness = 0.0F;
+        frame.items.push_back({mesh(plane(8)), material({0.05F, 0.05F, 0.05F, 1}, 0.05F)});
+        frame.items.push_back({mesh(cuboid(glm::vec3(0.5F))),
+                               material({0, 0, 0, 1}, 1, glm::vec3(20)),
+                               glm::translate(glm::mat4(1), {0, 0.5F, -1})});
+        return frame;
+    }
     // Pixels of the image neither dark nor bright.
     static int intermediate(const Image& image) {
         int count = 0;
@@ -38,14 +64,7 @@ class ScreenEffects : public RenderTest {
 };
 
 TEST_F(ScreenEffects, AmbientOcclusionDarkensAConcaveCorner) {
-    Frame frame;
-    frame.camera = looking({0, 1.5F, 2.5F}, {0, 0.2F, -0.8F});
-    frame.camera.tonemapping = Tonemapping::None;
-    frame.ambient.brightness = 0.6F;
-    const MaterialHandle grey = material({0.8F, 0.8F, 0.8F, 1});
-    frame.items.push_back({mesh(plane(4)), grey});
-    frame.items.push_back(
-        {mesh(plane(4)), grey, glm::translate(glm::mat4(1), {0, 1, -1}) * upright});
+    Frame frame = corner();
     const glm::vec3 corner{0, 0.02F, -0.95F};
     const glm::vec3 open{0, 0, 0.8F};
     // Multisampled, the occlusion comes from the depth laid at the pixels or the samples.
@@ -78,14 +97,7 @@ TEST_F(ScreenEffects, AmbientOcclusionOfACreaseStaysOffAPostInFrontOfIt) {
     // The occlusion is worked out at half resolution: brought back to full resolution it must
     // not spread from the darkened crease behind onto the open face of a post in front, whose
     // edge crosses the crease on the screen.
-    Frame frame;
-    frame.camera = looking({0, 1.5F, 2.5F}, {0, 0.2F, -0.8F});
-    frame.camera.tonemapping = Tonemapping::None;
-    frame.ambient.brightness = 0.6F;
-    const MaterialHandle grey = material({0.8F, 0.8F, 0.8F, 1});
-    frame.items.push_back({mesh(plane(4)), grey});
-    frame.items.push_back(
-        {mesh(plane(4)), grey, glm::translate(glm::mat4(1), {0, 1, -1}) * upright});
+    Frame frame = corner();
     frame.items.push_back({mesh(cuboid({0.3F, 2.0F, 0.3F})), material({0.8F, 0.1F, 0.1F, 1}),
                            glm::translate(glm::mat4(1), {0.13F, 1.0F, 1.0F})});
     const Image plain = draw(frame);
@@ -122,13 +134,7 @@ TEST_F(ScreenEffects, AmbientOcclusionOfACreaseStaysOffAPostInFrontOfIt) {
 }
 
 TEST_F(ScreenEffects, ReflectionsShowABrightBoxInASmoothFloor) {
-    Frame frame;
-    frame.camera = looking({0, 1, 3}, {0, 0.3F, -1});
-    frame.camera.tonemapping = Tonemapping::None;
-    frame.ambient.brightness = 0.0F;
-    frame.items.push_back({mesh(plane(8)), material({0.05F, 0.05F, 0.05F, 1}, 0.05F)});
-    frame.items.push_back({mesh(cuboid(glm::vec3(0.5F))), material({0, 0, 0, 1}, 1, glm::vec3(20)),
-                           glm::translate(glm::mat4(1), {0, 0.5F, -1})});
+    Frame frame = mirror();
     const glm::vec3 mirrored{0, 0, 0.333F};
     const Rgb plain = probe(frame, mirrored);
     frame.camera.effects.ssr = ScreenSpaceReflections{};
@@ -145,13 +151,7 @@ TEST_F(ScreenEffects, ReflectionsInTheFloorStayOffABoardInFrontOfThem) {
     // mirror image in the floor must not spread onto a smooth black board standing in front,
     // whose edge crosses it on the screen (the board reflects only what lies behind the camera:
     // nothing).
-    Frame frame;
-    frame.camera = looking({0, 1, 3}, {0, 0.3F, -1});
-    frame.camera.tonemapping = Tonemapping::None;
-    frame.ambient.brightness = 0.0F;
-    frame.items.push_back({mesh(plane(8)), material({0.05F, 0.05F, 0.05F, 1}, 0.05F)});
-    frame.items.push_back({mesh(cuboid(glm::vec3(0.5F))), material({0, 0, 0, 1}, 1, glm::vec3(20)),
-                           glm::translate(glm::mat4(1), {0, 0.5F, -1})});
+    Frame frame = mirror();
     const glm::mat4 board = glm::translate(glm::mat4(1), {-1.03F, 1.0F, 1.5F}) * upright;
     // Where the board lies on the screen: drawn bright once.
     frame.items.push_back({mesh(plane(2)), material({0, 1, 0, 1}, 1, {}, true), board});

@@ -56,6 +56,16 @@ void draw_into(GLuint framebuffer, glm::uvec2 size) {
 
 }  // namespace
 
+void ViewPasses::begin_half_pass(std::uint32_t p, std::uint32_t framebuffer, const PassView& view) {
+    draw_into(framebuffer, t_.screen.half);
+    glUseProgram(p);
+    bind(0, GL_TEXTURE_2D, t_.depth);
+    bind(1, GL_TEXTURE_2D, t_.screen.distance);
+    glUniform1i(at(p, "u_depth"), 0);
+    glUniform1i(at(p, "u_distance"), 1);
+    set_lens(p, view.projection);
+}
+
 std::uint32_t ViewPasses::occlusion_program(SsaoQuality quality) {
     const std::string count = std::to_string(occlusion_samples(quality));
     return program("ambient occlusion " + count, "#version 430 core\n#define OCCLUSION_SAMPLES " +
@@ -112,13 +122,7 @@ void ViewPasses::draw_screen_shading(const Frame& frame, const PassView& view,
         timer_.begin("ambient occlusion");
         const int samples = occlusion_samples(effects.ssao->quality);
         const GLuint p = occlusion_program(effects.ssao->quality);
-        draw_into(s.framebuffers[1], s.half);
-        glUseProgram(p);
-        bind(0, GL_TEXTURE_2D, t_.depth);
-        bind(1, GL_TEXTURE_2D, s.distance);
-        glUniform1i(at(p, "u_depth"), 0);
-        glUniform1i(at(p, "u_distance"), 1);
-        set_lens(p, view.projection);
+        begin_half_pass(p, s.framebuffers[1], view);
         const std::vector<glm::vec4> kernel = occlusion_kernel(samples);
         glUniform4fv(at(p, "u_kernel"), samples, glm::value_ptr(kernel[0]));
         glUniform1f(at(p, "u_radius"), occlusion_radius);
@@ -157,13 +161,7 @@ void ViewPasses::draw_screen_shading(const Frame& frame, const PassView& view,
             channel[static_cast<std::size_t>(lights)] = static_cast<GLint>(i);
             ++lights;
         }
-        draw_into(s.framebuffers[4], s.half);
-        glUseProgram(p);
-        bind(0, GL_TEXTURE_2D, t_.depth);
-        bind(1, GL_TEXTURE_2D, s.distance);
-        glUniform1i(at(p, "u_depth"), 0);
-        glUniform1i(at(p, "u_distance"), 1);
-        set_lens(p, view.projection);
+        begin_half_pass(p, s.framebuffers[4], view);
         glUniformMatrix4fv(at(p, "u_projection"), 1, GL_FALSE, glm::value_ptr(view.projection));
         glUniform1i(at(p, "u_lights"), lights);
         glUniform3fv(at(p, "u_step"), static_cast<GLsizei>(max_contact_lights),

@@ -192,6 +192,9 @@ class ViewPasses {
                 const PassView& view);
     void aerial(const Frame& frame, int read, int write, const PassView& view);
     std::uint32_t occlusion_program(SsaoQuality quality);
+    // Binds `framebuffer` at half resolution and `p` with the laid depth ("u_depth") and its
+    // view distance ("u_distance").
+    void begin_half_pass(std::uint32_t p, std::uint32_t framebuffer, const PassView& view);
     void reflections(const ScreenSpaceReflections& settings, int read, int write,
                      const PassView& view);
     void volumetric(const Frame& frame, int read, int write, const PassView& view);
