@@ -1488,33 +1488,12 @@ void Renderer::render(const Frame& frame) {
         r.draws.culled};
 
     const ViewEffects& effects = camera.effects;
-    if (plan.depth_prepass) {
-        // The opaque surfaces' depth first, for the passes that read it before the lit pass.
-        r.timer->begin("prepass");
-        glBindFramebuffer(GL_FRAMEBUFFER, r.passes->prepass_framebuffer());
-        glClear(GL_DEPTH_BUFFER_BIT);
-        glUseProgram(r.depth_program);
-        glUniformMatrix4fv(r.depth_view_proj, 1, GL_FALSE, glm::value_ptr(view_proj));
-        glUniformMatrix4fv(r.depth_view, 1, GL_FALSE, glm::value_ptr(camera.view));
-        glDisable(GL_CULL_FACE);
-        for (const Batch& batch : r.draws.opaque_batches) {
-            r.draw_batch(frame, std::span(r.draws.opaque).subspan(batch.first, batch.count),
-                         r.depth_model, r.depth_skinned, r.depth_instanced);
-        }
-        glBindVertexArray(0);
-        if (plan.ambient_occlusion) {
-            r.timer->begin("ambient occlusion");
-            r.passes->draw_ambient_occlusion(*effects.ssao, pass_view);
-        }
-        glBindFramebuffer(GL_FRAMEBUFFER, r.passes->lit_framebuffer());
-        glViewport(0, 0, static_cast<GLsizei>(out.width), static_cast<GLsizei>(out.height));
-        glEnable(GL_DEPTH_TEST);
-        glDepthMask(GL_TRUE);
-    }
-    const GLuint ambient_occlusion = plan.ambient_occlusion ? r.passes->ambient_occlusion() : 0;
+    // Drawn from the laid opaque depth before the lit pass shades (draw_screen_shading).
+    const ViewPasses::ScreenShading shading = r.passes->prepare_screen_shading(plan, effects);
+    const GLuint ambient_occlusion = shading.occlusion;
     const bool environment =
         plan.sky_from_atmosphere && effects.environment_map && r.passes->sky_probe() != 0;
-    const bool contact = plan.contact_shadows && r.passes->prepass_depth() != 0;
+    const bool contact = shading.contact_shadows != 0;
     int contact_lights[max_directional_lights] = {};
     for (int i = 0; i < dir_count; ++i) {
         contact_lights[i] =
@@ -1611,18 +1590,11 @@ void Renderer::render(const Frame& frame) {
         light_lists.set_uniforms(p.name, p.tiled, p.tile_size, p.tiles_x);
         glUniform1i(glGetUniformLocation(p.name, "u_ao"), 9);
         glUniform1i(glGetUniformLocation(p.name, "u_has_ao"), ambient_occlusion != 0 ? 1 : 0);
-        glUniform1i(glGetUniformLocation(p.name, "u_prepass_depth"), 13);
+        glUniform1i(glGetUniformLocation(p.name, "u_contact_shadows"), 13);
+        glUniform1i(glGetUniformLocation(p.name, "u_screen_distance"), 8);
         glUniform1iv(glGetUniformLocation(p.name, "u_dir_contact"), max_directional_lights,
                      contact_lights);
-        if (effects.contact_shadows) {
-            glUniform3f(
-                glGetUniformLocation(p.name, "u_contact"),
-                static_cast<float>(std::clamp(effects.contact_shadows->linear_steps, 1U, 64U)),
-                effects.contact_shadows->thickness, effects.contact_shadows->length);
-        }
         glUniform1f(glGetUniformLocation(p.name, "u_shadow_rotation"), shadow_rotation);
-        glUniform2f(glGetUniformLocation(p.name, "u_near_far"), camera.near_plane,
-                    camera.far_plane);
         glUniform1i(glGetUniformLocation(p.name, "u_probe_count"), probe_count);
         glUniformMatrix4fv(glGetUniformLocation(p.name, "u_probe_to_box"),
                            static_cast<GLsizei>(max_reflection_probes), GL_FALSE,
@@ -1660,10 +1632,12 @@ void Renderer::render(const Frame& frame) {
     glBindTexture(GL_TEXTURE_2D_ARRAY, r.shadow_map);
     glActiveTexture(GL_TEXTURE7);
     glBindTexture(GL_TEXTURE_CUBE_MAP_ARRAY, r.point_shadow_map);
+    glActiveTexture(GL_TEXTURE8);
+    glBindTexture(GL_TEXTURE_2D, shading.distance);
     glActiveTexture(GL_TEXTURE9);
     glBindTexture(GL_TEXTURE_2D, ambient_occlusion);
     glActiveTexture(GL_TEXTURE13);
-    glBindTexture(GL_TEXTURE_2D, contact ? r.passes->prepass_depth() : 0);
+    glBindTexture(GL_TEXTURE_2D, shading.contact_shadows);
     glActiveTexture(GL_TEXTURE14);
     glBindTexture(GL_TEXTURE_CUBE_MAP, environment ? r.passes->sky_probe() : 0);
     light_lists.bind_textures();
@@ -1838,6 +1812,7 @@ void Renderer::render(const Frame& frame) {
         r.lay_opaque_depth(frame, view_proj, camera.view, true);
         r.passes->bind_surfaces(false);
         r.lay_opaque_depth(frame, view_proj, camera.view, true);
+        r.passes->draw_screen_shading(frame, pass_view, contact_lights);
         r.passes->bind_pixels();
         depth_laid = true;
         r.timer->begin("opaque");
@@ -1850,6 +1825,7 @@ void Renderer::render(const Frame& frame) {
         bound_material = 0;
     } else {
         r.lay_opaque_depth(frame, view_proj, camera.view);
+        r.passes->draw_screen_shading(frame, pass_view, contact_lights);
     }
     depth_laid = true;
     if (const std::uint32_t laid_far = r.passes->keep_farthest_laid_depth(); laid_far != 0) {
