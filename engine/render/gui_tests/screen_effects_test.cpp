@@ -24,6 +24,32 @@ class ScreenEffects : public RenderTest {
         m.unlit = unlit;
         return renderer->add_material(m);
     }
+    // A grey floor meeting a grey wall, lit by ambient light alone, seen from above and in
+    // front; the wall last among the items.
+    Frame corner() {
+        Frame frame;
+        frame.camera = looking({0, 1.5F, 2.5F}, {0, 0.2F, -0.8F});
+        frame.camera.tonemapping = Tonemapping::None;
+        frame.ambient.brightness = 0.6F;
+        const MaterialHandle grey = material({0.8F, 0.8F, 0.8F, 1});
+        frame.items.push_back({mesh(plane(4)), grey});
+        frame.items.push_back(
+            {mesh(plane(4)), grey, glm::translate(glm::mat4(1), {0, 1, -1}) * upright});
+        return frame;
+    }
+    // A smooth dark floor in the dark and a brightly glowing box standing on it, seen from in
+    // front: the box's mirror image lies in the floor at (0, 0, 0.333).
+    Frame mirror() {
+        Frame frame;
+        frame.camera = looking({0, 1, 3}, {0, 0.3F, -1});
+        frame.camera.tonemapping = Tonemapping::None;
+        frame.ambient.brightness = 0.0F;
+        frame.items.push_back({mesh(plane(8)), material({0.05F, 0.05F, 0.05F, 1}, 0.05F)});
+        frame.items.push_back({mesh(cuboid(glm::vec3(0.5F))),
+                               material({0, 0, 0, 1}, 1, glm::vec3(20)),
+                               glm::translate(glm::mat4(1), {0, 0.5F, -1})});
+        return frame;
+    }
     // Pixels of the image neither dark nor bright.
     static int intermediate(const Image& image) {
         int count = 0;
@@ -38,35 +64,77 @@ class ScreenEffects : public RenderTest {
 };
 
 TEST_F(ScreenEffects, AmbientOcclusionDarkensAConcaveCorner) {
-    Frame frame;
-    frame.camera = looking({0, 1.5F, 2.5F}, {0, 0.2F, -0.8F});
-    frame.camera.tonemapping = Tonemapping::None;
-    frame.ambient.brightness = 0.6F;
-    const MaterialHandle grey = material({0.8F, 0.8F, 0.8F, 1});
-    frame.items.push_back({mesh(plane(4)), grey});
-    frame.items.push_back(
-        {mesh(plane(4)), grey, glm::translate(glm::mat4(1), {0, 1, -1}) * upright});
+    Frame frame = corner();
     const glm::vec3 corner{0, 0.02F, -0.95F};
     const glm::vec3 open{0, 0, 0.8F};
-    const Rgb corner_plain = probe(frame, corner);
-    const Rgb open_plain = probe(frame, open);
+    // Multisampled, the occlusion comes from the depth laid at the pixels or the samples.
+    for (const std::uint32_t samples : {1U, 4U}) {
+        SCOPED_TRACE(samples);
+        frame.camera.effects = ViewEffects{};
+        frame.camera.effects.msaa = Msaa{.samples = samples};
+        const Rgb corner_plain = probe(frame, corner);
+        const Rgb open_plain = probe(frame, open);
+        frame.camera.effects.ssao = ScreenSpaceAmbientOcclusion{};
+        const Rgb corner_occluded = probe(frame, corner);
+        const Rgb open_occluded = probe(frame, open);
+        EXPECT_LT(sum(corner_occluded), sum(corner_plain) * 9 / 10)
+            << ::testing::PrintToString(corner_occluded) << ::testing::PrintToString(corner_plain);
+        EXPECT_NEAR(sum(open_occluded), sum(open_plain), sum(open_plain) / 20);
+        // The occlusion is that of the frame drawn: without the wall the corner is open floor.
+        const DrawItem wall = frame.items.back();
+        frame.items.pop_back();
+        const Rgb corner_opened = probe(frame, corner);
+        frame.camera.effects.ssao.reset();
+        const Rgb floor_plain = probe(frame, corner);
+        EXPECT_NEAR(sum(corner_opened), sum(floor_plain), sum(floor_plain) / 20)
+            << ::testing::PrintToString(corner_opened) << ::testing::PrintToString(floor_plain);
+        frame.items.push_back(wall);
+    }
+    EXPECT_TRUE(errors.empty()) << errors.front().message;
+}
+
+TEST_F(ScreenEffects, AmbientOcclusionOfACreaseStaysOffAPostInFrontOfIt) {
+    // The occlusion is worked out at half resolution: brought back to full resolution it must
+    // not spread from the darkened crease behind onto the open face of a post in front, whose
+    // edge crosses the crease on the screen.
+    Frame frame = corner();
+    frame.items.push_back({mesh(cuboid({0.3F, 2.0F, 0.3F})), material({0.8F, 0.1F, 0.1F, 1}),
+                           glm::translate(glm::mat4(1), {0.13F, 1.0F, 1.0F})});
+    const Image plain = draw(frame);
     frame.camera.effects.ssao = ScreenSpaceAmbientOcclusion{};
-    const Rgb corner_occluded = probe(frame, corner);
-    const Rgb open_occluded = probe(frame, open);
-    EXPECT_LT(sum(corner_occluded), sum(corner_plain) * 9 / 10)
-        << ::testing::PrintToString(corner_occluded) << ::testing::PrintToString(corner_plain);
-    EXPECT_NEAR(sum(open_occluded), sum(open_plain), sum(open_plain) / 20);
+    const Image occluded = draw(frame);
+    const std::uint32_t crease = project(frame.camera, {0, 0.02F, -0.95F}).y;
+    const auto on_post = [&plain](std::uint32_t x, std::uint32_t y) {
+        const Rgb c = pixel_at(plain, x, y);
+        return c.r > c.g + 40;
+    };
+    int post_pixels = 0;
+    int darkened_beside = 0;
+    for (std::uint32_t y = crease - 2; y <= crease + 2; ++y) {
+        for (std::uint32_t x = 4; x < size; ++x) {
+            const Rgb before = pixel_at(plain, x, y);
+            const Rgb after = pixel_at(occluded, x, y);
+            if (!on_post(x, y)) {
+                continue;
+            }
+            ++post_pixels;
+            EXPECT_NEAR(sum(after), sum(before), sum(before) / 40)
+                << "post at " << x << ", " << y << ::testing::PrintToString(before)
+                << ::testing::PrintToString(after);
+            // A few pixels off the post's edge the crease is darkened: what could spread.
+            if (!on_post(x - 1, y) &&
+                sum(pixel_at(occluded, x - 3, y)) < sum(pixel_at(plain, x - 3, y)) * 95 / 100) {
+                ++darkened_beside;
+            }
+        }
+    }
+    EXPECT_GT(post_pixels, 20);
+    EXPECT_GE(darkened_beside, 3);
     EXPECT_TRUE(errors.empty()) << errors.front().message;
 }
 
 TEST_F(ScreenEffects, ReflectionsShowABrightBoxInASmoothFloor) {
-    Frame frame;
-    frame.camera = looking({0, 1, 3}, {0, 0.3F, -1});
-    frame.camera.tonemapping = Tonemapping::None;
-    frame.ambient.brightness = 0.0F;
-    frame.items.push_back({mesh(plane(8)), material({0.05F, 0.05F, 0.05F, 1}, 0.05F)});
-    frame.items.push_back({mesh(cuboid(glm::vec3(0.5F))), material({0, 0, 0, 1}, 1, glm::vec3(20)),
-                           glm::translate(glm::mat4(1), {0, 0.5F, -1})});
+    Frame frame = mirror();
     const glm::vec3 mirrored{0, 0, 0.333F};
     const Rgb plain = probe(frame, mirrored);
     frame.camera.effects.ssr = ScreenSpaceReflections{};
@@ -75,6 +143,43 @@ TEST_F(ScreenEffects, ReflectionsShowABrightBoxInASmoothFloor) {
         << ::testing::PrintToString(plain) << ::testing::PrintToString(reflected);
     // Away from the mirror image the floor stays dark.
     EXPECT_LT(sum(probe(frame, {1.5F, 0, 1.0F})), sum(plain) + 30);
+    EXPECT_TRUE(errors.empty()) << errors.front().message;
+}
+
+TEST_F(ScreenEffects, ReflectionsInTheFloorStayOffABoardInFrontOfThem) {
+    // Reflections are traced at half resolution: brought back to full resolution the bright
+    // mirror image in the floor must not spread onto a smooth black board standing in front,
+    // whose edge crosses it on the screen (the board reflects only what lies behind the camera:
+    // nothing).
+    Frame frame = mirror();
+    const glm::mat4 board = glm::translate(glm::mat4(1), {-1.03F, 1.0F, 1.5F}) * upright;
+    // Where the board lies on the screen: drawn bright once.
+    frame.items.push_back({mesh(plane(2)), material({0, 1, 0, 1}, 1, {}, true), board});
+    const Image where = draw(frame);
+    frame.items.back().material = material({0, 0, 0, 1}, 0.05F);
+    frame.camera.effects.ssr = ScreenSpaceReflections{};
+    const Image reflected = draw(frame);
+    const auto on_board = [&where](std::uint32_t x, std::uint32_t y) {
+        const Rgb c = pixel_at(where, x, y);
+        return c.g > 200 && c.r < 100;
+    };
+    int board_pixels = 0;
+    int bright_beside = 0;
+    for (std::uint32_t y = 0; y < size; ++y) {
+        for (std::uint32_t x = 0; x + 1 < size; ++x) {
+            if (on_board(x, y)) {
+                ++board_pixels;
+                EXPECT_LT(sum(pixel_at(reflected, x, y)), 12)
+                    << "board at " << x << ", " << y
+                    << ::testing::PrintToString(pixel_at(reflected, x, y));
+            } else if (x > 0 && on_board(x - 1, y) && sum(pixel_at(reflected, x + 1, y)) > 150) {
+                ++bright_beside;
+            }
+        }
+    }
+    EXPECT_GT(board_pixels, 500);
+    // The mirror image reaches the board's edge.
+    EXPECT_GE(bright_beside, 3);
     EXPECT_TRUE(errors.empty()) << errors.front().message;
 }
 
@@ -90,16 +195,56 @@ TEST_F(ScreenEffects, ContactShadowsDarkenTheFloorBesideASmallPost) {
     sun.contact_shadows = true;
     frame.directional_lights.push_back(sun);
     const glm::vec3 beside{-0.12F, 0, 0};
-    const Rgb lit = probe(frame, beside);
+    // Multisampled, the march goes through the depth laid at the pixels or the samples.
+    for (const std::uint32_t samples : {1U, 4U}) {
+        SCOPED_TRACE(samples);
+        frame.camera.effects = ViewEffects{};
+        frame.camera.effects.msaa = Msaa{.samples = samples};
+        frame.directional_lights[0].contact_shadows = true;
+        const Rgb lit = probe(frame, beside);
+        frame.camera.effects.contact_shadows = ContactShadows{};
+        const Rgb shadowed = probe(frame, beside);
+        EXPECT_LT(sum(shadowed), sum(lit) / 2)
+            << ::testing::PrintToString(lit) << ::testing::PrintToString(shadowed);
+        // Out of the post's way the floor stays lit.
+        EXPECT_NEAR(sum(probe(frame, {0.3F, 0, 0.3F})), sum(lit), 15);
+        // A light that does not ask for them casts none.
+        frame.directional_lights[0].contact_shadows = false;
+        EXPECT_NEAR(sum(probe(frame, beside)), sum(lit), 15);
+    }
+    EXPECT_TRUE(errors.empty()) << errors.front().message;
+}
+
+TEST_F(ScreenEffects, ContactShadowsLeaveALitWallSeenAtASlantAlone) {
+    // Nothing stands between the wall and the light: marching a wall seen nearly edge-on, the
+    // depth read a pixel off lies in front of the point marched, and that is no shadow.
+    Frame frame;
+    frame.camera = looking({0, 1, 3}, {0, 1, -5});
+    frame.camera.tonemapping = Tonemapping::None;
+    frame.ambient.brightness = 0.0F;
+    const glm::mat4 facing_x = glm::rotate(glm::mat4(1), glm::radians(-90.0F), {0, 0, 1});
+    frame.items.push_back({mesh(plane(12)), material({0.8F, 0.8F, 0.8F, 1}),
+                           glm::translate(glm::mat4(1), {-0.6F, 1, -3}) * facing_x});
+    DirectionalLight sun{.direction = -glm::normalize(glm::vec3(1, 0.4F, -0.8F)),
+                         .illuminance = 3.0F};
+    sun.contact_shadows = true;
+    frame.directional_lights.push_back(sun);
+    const Image lit = draw(frame);
     frame.camera.effects.contact_shadows = ContactShadows{};
-    const Rgb shadowed = probe(frame, beside);
-    EXPECT_LT(sum(shadowed), sum(lit) / 2)
-        << ::testing::PrintToString(lit) << ::testing::PrintToString(shadowed);
-    // Out of the post's way the floor stays lit.
-    EXPECT_NEAR(sum(probe(frame, {0.3F, 0, 0.3F})), sum(lit), 15);
-    // A light that does not ask for them casts none.
-    frame.directional_lights[0].contact_shadows = false;
-    EXPECT_NEAR(sum(probe(frame, beside)), sum(lit), 15);
+    const Image marched = draw(frame);
+    int wall = 0;
+    int darker = 0;
+    for (std::uint32_t y = 0; y < size; ++y) {
+        for (std::uint32_t x = 0; x < size; ++x) {
+            const int before = sum(pixel_at(lit, x, y));
+            if (before > 30) {
+                ++wall;
+                darker += sum(pixel_at(marched, x, y)) < before * 9 / 10 ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_GT(wall, 1000);
+    EXPECT_EQ(darker, 0);
     EXPECT_TRUE(errors.empty()) << errors.front().message;
 }
 

@@ -29,7 +29,8 @@ FramePlan plan_frame(const ViewEffects& effects, bool atmosphere,
     plan.samples = effects.msaa ? std::clamp(effects.msaa->samples, 1U, 8U) : 1U;
     plan.ambient_occlusion = effects.ssao.has_value();
     plan.contact_shadows = effects.contact_shadows.has_value();
-    plan.depth_prepass = effects.depth_prepass || plan.ambient_occlusion || plan.contact_shadows;
+    // The lit pass lays the opaque depth before it shades, whether or not a depth prepass is
+    // asked for: occlusion and contact shadows are drawn from it.
     const bool reflections = effects.ssr.has_value() && on(PassKind::Reflections);
     plan.normals = effects.normal_prepass || reflections ||
                    std::ranges::any_of(effects.custom_passes, &CustomPass::reads_normals);

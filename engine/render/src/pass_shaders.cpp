@@ -403,7 +403,8 @@ void main() {
 // Per sample (it reads gl_SampleID): the shading of the pixel that shows the sample's surface,
 // among its own and the three pixels towards the sample's corner of it. A pixel on the same
 // triangle is best, then one on the same item, each at the nearest depth; its own pixel wins a
-// tie, so inside a surface every sample keeps its pixel's.
+// tie, so inside a surface every sample keeps its pixel's. A sample with nothing laid takes a
+// pixel with nothing laid: the sky, drawn there.
 const std::string spread_to_samples_fragment = R"(#version 430 core
 out vec4 o_color;
 uniform sampler2DMS u_sample_depth;
@@ -436,7 +437,7 @@ void main() {
         }
     }
     ivec2 from = clamp(low + offsets[best], ivec2(0), textureSize(u_pixel_depth, 0) - 1);
-    o_color = surface != 0u ? texelFetch(u_pixel_color, from, 0) : vec4(0.0);
+    o_color = texelFetch(u_pixel_color, from, 0);
 }
 )";
 

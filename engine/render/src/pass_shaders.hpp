@@ -1,7 +1,8 @@
 #pragma once
 // GLSL of the passes around the lit pass: atmosphere tables and sky, bloom, the exposure
-// histogram, ambient occlusion, reflections, volumetric fog, temporal anti-aliasing and the
-// frame of custom passes. All fragment stages pair with shaders::fullscreen_vertex.
+// histogram, volumetric fog, temporal anti-aliasing and the frame of custom passes (the
+// screen-space effects' are in screen_space_shaders.hpp). All fragment stages pair with
+// shaders::fullscreen_vertex.
 
 #include <string>
 #include <string_view>
@@ -19,9 +20,6 @@ extern const std::string histogram_compute;
 extern const std::string copy_fragment;
 extern const std::string farthest_depth_fragment;
 extern const std::string spread_to_samples_fragment;
-extern const std::string ssao_fragment;
-extern const std::string ssao_blur_fragment;
-extern const std::string reflections_fragment;
 // Volumetric fog marched at half resolution, through one box in closed form or through several
 // step by step, then laid over the picture at full resolution.
 extern const std::string volumetric_fog_one_box_fragment;

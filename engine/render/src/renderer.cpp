@@ -1490,33 +1490,12 @@ void Renderer::render(const Frame& frame) {
         r.draws.culled};
 
     const ViewEffects& effects = camera.effects;
-    if (plan.depth_prepass) {
-        // The opaque surfaces' depth first, for the passes that read it before the lit pass.
-        r.timer->begin("prepass");
-        glBindFramebuffer(GL_FRAMEBUFFER, r.passes->prepass_framebuffer());
-        glClear(GL_DEPTH_BUFFER_BIT);
-        glUseProgram(r.depth_program);
-        glUniformMatrix4fv(r.depth_view_proj, 1, GL_FALSE, glm::value_ptr(view_proj));
-        glUniformMatrix4fv(r.depth_view, 1, GL_FALSE, glm::value_ptr(camera.view));
-        glDisable(GL_CULL_FACE);
-        for (const Batch& batch : r.draws.opaque_batches) {
-            r.draw_batch(frame, std::span(r.draws.opaque).subspan(batch.first, batch.count),
-                         r.depth_model, r.depth_skinned, r.depth_instanced);
-        }
-        glBindVertexArray(0);
-        if (plan.ambient_occlusion) {
-            r.timer->begin("ambient occlusion");
-            r.passes->draw_ambient_occlusion(*effects.ssao, pass_view);
-        }
-        glBindFramebuffer(GL_FRAMEBUFFER, r.passes->lit_framebuffer());
-        glViewport(0, 0, static_cast<GLsizei>(out.width), static_cast<GLsizei>(out.height));
-        glEnable(GL_DEPTH_TEST);
-        glDepthMask(GL_TRUE);
-    }
-    const GLuint ambient_occlusion = plan.ambient_occlusion ? r.passes->ambient_occlusion() : 0;
+    // Drawn from the laid opaque depth before the lit pass shades (draw_screen_shading).
+    const ViewPasses::ScreenShading shading = r.passes->prepare_screen_shading(plan, effects);
+    const GLuint ambient_occlusion = shading.occlusion;
     const bool environment =
         plan.sky_from_atmosphere && effects.environment_map && r.passes->sky_probe() != 0;
-    const bool contact = plan.contact_shadows && r.passes->prepass_depth() != 0;
+    const bool contact = shading.contact_shadows != 0;
     const bool aerial = plan.aerial_perspective && r.passes->aerial_volume() != 0;
     int contact_lights[max_directional_lights] = {};
     for (int i = 0; i < dir_count; ++i) {
@@ -1614,18 +1593,11 @@ void Renderer::render(const Frame& frame) {
         light_lists.set_uniforms(p.name, p.tiled, p.tile_size, p.tiles_x);
         glUniform1i(glGetUniformLocation(p.name, "u_ao"), 9);
         glUniform1i(glGetUniformLocation(p.name, "u_has_ao"), ambient_occlusion != 0 ? 1 : 0);
-        glUniform1i(glGetUniformLocation(p.name, "u_prepass_depth"), 13);
+        glUniform1i(glGetUniformLocation(p.name, "u_contact_shadows"), 13);
+        glUniform1i(glGetUniformLocation(p.name, "u_screen_distance"), 8);
         glUniform1iv(glGetUniformLocation(p.name, "u_dir_contact"), max_directional_lights,
                      contact_lights);
-        if (effects.contact_shadows) {
-            glUniform3f(
-                glGetUniformLocation(p.name, "u_contact"),
-                static_cast<float>(std::clamp(effects.contact_shadows->linear_steps, 1U, 64U)),
-                effects.contact_shadows->thickness, effects.contact_shadows->length);
-        }
         glUniform1f(glGetUniformLocation(p.name, "u_shadow_rotation"), shadow_rotation);
-        glUniform2f(glGetUniformLocation(p.name, "u_near_far"), camera.near_plane,
-                    camera.far_plane);
         glUniform1i(glGetUniformLocation(p.name, "u_probe_count"), probe_count);
         glUniformMatrix4fv(glGetUniformLocation(p.name, "u_probe_to_box"),
                            static_cast<GLsizei>(max_reflection_probes), GL_FALSE,
@@ -1666,10 +1638,12 @@ void Renderer::render(const Frame& frame) {
     glBindTexture(GL_TEXTURE_2D_ARRAY, r.shadow_map);
     glActiveTexture(GL_TEXTURE7);
     glBindTexture(GL_TEXTURE_CUBE_MAP_ARRAY, r.point_shadow_map);
+    glActiveTexture(GL_TEXTURE8);
+    glBindTexture(GL_TEXTURE_2D, shading.distance);
     glActiveTexture(GL_TEXTURE9);
     glBindTexture(GL_TEXTURE_2D, ambient_occlusion);
     glActiveTexture(GL_TEXTURE13);
-    glBindTexture(GL_TEXTURE_2D, contact ? r.passes->prepass_depth() : 0);
+    glBindTexture(GL_TEXTURE_2D, shading.contact_shadows);
     glActiveTexture(GL_TEXTURE14);
     glBindTexture(GL_TEXTURE_CUBE_MAP, environment ? r.passes->sky_probe() : 0);
     glActiveTexture(GL_TEXTURE0 + aerial_unit);
@@ -1791,6 +1765,47 @@ void Renderer::render(const Frame& frame) {
         }
     };
     glDisable(GL_BLEND);
+    // The sky behind what is laid (its depth test against the far plane).
+    const auto draw_sky = [&] {
+        r.timer->begin("sky");
+        if (plan.sky_from_atmosphere) {
+            bound = nullptr;
+            glDisable(GL_CULL_FACE);
+            glDepthFunc(GL_LEQUAL);
+            glDepthMask(GL_FALSE);
+            r.passes->draw_sky(frame, pass_view);
+            glDepthMask(GL_TRUE);
+            glDepthFunc(GL_LESS);
+        } else if (camera.sky) {
+            const Sky& sky = *camera.sky;
+            const GLuint p = r.sky_program;
+            glUseProgram(p);
+            bound = nullptr;
+            const glm::mat4 inverse = glm::inverse(view_proj);
+            glUniformMatrix4fv(glGetUniformLocation(p, "u_inverse_view_proj"), 1, GL_FALSE,
+                               glm::value_ptr(inverse));
+            glUniform3fv(glGetUniformLocation(p, "u_camera_pos"), 1, glm::value_ptr(camera_pos));
+            glUniform3fv(glGetUniformLocation(p, "u_zenith"), 1, glm::value_ptr(sky.zenith));
+            glUniform3fv(glGetUniformLocation(p, "u_horizon"), 1, glm::value_ptr(sky.horizon));
+            glUniform3fv(glGetUniformLocation(p, "u_ground"), 1, glm::value_ptr(sky.ground));
+            const glm::vec3 sun_direction =
+                dir_count > 0 ? glm::normalize(dir_direction[0]) : glm::vec3(0, -1, 0);
+            const glm::vec3 sun_color = dir_count > 0 ? dir_color[0] : glm::vec3(0);
+            glUniform3fv(glGetUniformLocation(p, "u_sun_direction"), 1,
+                         glm::value_ptr(sun_direction));
+            glUniform3fv(glGetUniformLocation(p, "u_sun_color"), 1, glm::value_ptr(sun_color));
+            glUniform1f(glGetUniformLocation(p, "u_sun_size"), sky.sun_size);
+            glUniform1f(glGetUniformLocation(p, "u_exposure"), camera.exposure);
+            glUniform1i(glGetUniformLocation(p, "u_flip"), 0);
+            glDisable(GL_CULL_FACE);
+            glDepthFunc(GL_LEQUAL);
+            glDepthMask(GL_FALSE);
+            glBindVertexArray(r.empty_vao);
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+            glDepthMask(GL_TRUE);
+            glDepthFunc(GL_LESS);
+        }
+    };
     // Single-sampled, the software rasteriser drops hidden fragments before shading them: with
     // the depth laid first the lit shader runs about once per pixel instead of once per surface
     // drawn there (three times in a city street). Multisampled, it shades first and tests
@@ -1806,16 +1821,20 @@ void Renderer::render(const Frame& frame) {
         r.lay_opaque_depth(frame, view_proj, camera.view, true);
         r.passes->bind_surfaces(false);
         r.lay_opaque_depth(frame, view_proj, camera.view, true);
+        r.passes->draw_screen_shading(frame, pass_view, contact_lights);
         r.passes->bind_pixels();
         depth_laid = true;
         r.timer->begin("opaque");
         draw_list(r.draws.opaque, r.draws.opaque_batches, true);
+        // Single-sampled, the sky is drawn only where nothing is laid.
+        draw_sky();
         r.timer->begin("spread to samples");
         r.passes->spread_pixels_to_samples();
         bound = nullptr;
         bound_material = 0;
     } else {
         r.lay_opaque_depth(frame, view_proj, camera.view);
+        r.passes->draw_screen_shading(frame, pass_view, contact_lights);
     }
     depth_laid = true;
     if (const std::uint32_t laid_far = r.passes->keep_farthest_laid_depth(); laid_far != 0) {
@@ -1833,42 +1852,8 @@ void Renderer::render(const Frame& frame) {
     glDepthFunc(GL_LESS);
     // Only surfaces leave their normals.
     glColorMaski(1, GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-    r.timer->begin("sky");
-    if (plan.sky_from_atmosphere) {
-        bound = nullptr;
-        glDisable(GL_CULL_FACE);
-        glDepthFunc(GL_LEQUAL);
-        glDepthMask(GL_FALSE);
-        r.passes->draw_sky(frame, pass_view);
-        glDepthMask(GL_TRUE);
-        glDepthFunc(GL_LESS);
-    } else if (camera.sky) {
-        const Sky& sky = *camera.sky;
-        const GLuint p = r.sky_program;
-        glUseProgram(p);
-        bound = nullptr;
-        const glm::mat4 inverse = glm::inverse(view_proj);
-        glUniformMatrix4fv(glGetUniformLocation(p, "u_inverse_view_proj"), 1, GL_FALSE,
-                           glm::value_ptr(inverse));
-        glUniform3fv(glGetUniformLocation(p, "u_camera_pos"), 1, glm::value_ptr(camera_pos));
-        glUniform3fv(glGetUniformLocation(p, "u_zenith"), 1, glm::value_ptr(sky.zenith));
-        glUniform3fv(glGetUniformLocation(p, "u_horizon"), 1, glm::value_ptr(sky.horizon));
-        glUniform3fv(glGetUniformLocation(p, "u_ground"), 1, glm::value_ptr(sky.ground));
-        const glm::vec3 sun_direction =
-            dir_count > 0 ? glm::normalize(dir_direction[0]) : glm::vec3(0, -1, 0);
-        const glm::vec3 sun_color = dir_count > 0 ? dir_color[0] : glm::vec3(0);
-        glUniform3fv(glGetUniformLocation(p, "u_sun_direction"), 1, glm::value_ptr(sun_direction));
-        glUniform3fv(glGetUniformLocation(p, "u_sun_color"), 1, glm::value_ptr(sun_color));
-        glUniform1f(glGetUniformLocation(p, "u_sun_size"), sky.sun_size);
-        glUniform1f(glGetUniformLocation(p, "u_exposure"), camera.exposure);
-        glUniform1i(glGetUniformLocation(p, "u_flip"), 0);
-        glDisable(GL_CULL_FACE);
-        glDepthFunc(GL_LEQUAL);
-        glDepthMask(GL_FALSE);
-        glBindVertexArray(r.empty_vao);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
-        glDepthMask(GL_TRUE);
-        glDepthFunc(GL_LESS);
+    if (!once_per_pixel) {
+        draw_sky();
     }
     r.timer->begin("transparent");
     glEnable(GL_BLEND);

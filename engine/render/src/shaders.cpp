@@ -148,15 +148,14 @@ uniform vec3 u_dir_color[4];
 uniform int u_own_light;
 uniform vec3 u_own_light_color;
 uniform vec3 u_own_light_towards;
-// Ambient occlusion of the screen, contact shadows marched through the prepass depth
-// (steps, thickness, length) for the lights marked, the turn of the soft-shadow kernel and the
-// environment's cube map.
+// Ambient occlusion of the screen, contact shadows of the screen (one channel per directional
+// light) for the lights marked, both at half resolution with the view distance of each texel,
+// the turn of the soft-shadow kernel and the environment's cube map.
 uniform sampler2D u_ao;
 uniform int u_has_ao;
-uniform sampler2D u_prepass_depth;
+uniform sampler2D u_contact_shadows;
+uniform sampler2D u_screen_distance;
 uniform int u_dir_contact[4];
-uniform vec3 u_contact;
-uniform vec2 u_near_far;
 uniform mat4 u_view_proj;
 uniform mat4 u_view;
 uniform float u_shadow_rotation;
@@ -330,29 +329,42 @@ float shadow_factor(int s, vec3 n, vec3 l) {
     return sum / 9.0;
 }
 
-float linear_depth(float z) {
-    float n = u_near_far.x;
-    float f = u_near_far.y;
-    return 2.0 * n * f / (f + n - (z * 2.0 - 1.0) * (f - n));
-}
-
-// 0 where the prepass depth hides the way towards the light within the marched length.
-float contact_shadow(vec3 l) {
-    int steps = int(u_contact.x);
-    float step_length = u_contact.z / float(max(steps, 1));
-    for (int k = 1; k <= steps; ++k) {
-        vec3 p = v_world + l * (step_length * float(k));
-        vec4 clip = u_view_proj * vec4(p, 1.0);
-        vec2 uv = clip.xy / clip.w * 0.5 + 0.5;
-        if (any(lessThan(uv, vec2(0.0))) || any(greaterThan(uv, vec2(1.0)))) {
-            break;
-        }
-        float behind = -(u_view * vec4(p, 1.0)).z - linear_depth(texture(u_prepass_depth, uv).r);
-        if (behind > 0.01 && behind < u_contact.y) {
-            return 0.0;
-        }
+// The four half-resolution texels of the screen's occlusion and contact shadows around this
+// pixel (texel k stands for pixel 2k) and their weights: those at this fragment's distance
+// count, so that neither spreads across the edges of objects.
+ivec2 screen_texel[4];
+vec4 screen_weight;
+void screen_texels() {
+    ivec2 pixel = ivec2(gl_FragCoord.xy);
+    ivec2 last = textureSize(u_screen_distance, 0) - 1;
+    ivec2 first = pixel / 2;
+    vec2 f = vec2(pixel - first * 2) * 0.5;
+    for (int n = 0; n < 4; ++n) {
+        ivec2 corner = ivec2(n & 1, n >> 1);
+        ivec2 k = min(first + corner, last);
+        vec2 bilinear = mix(1.0 - f, f, vec2(corner));
+        float there = texelFetch(u_screen_distance, k, 0).r;
+        float near = clamp(1.0 - abs(there - v_view_depth) / v_view_depth * 10.0, 0.0, 1.0);
+        screen_texel[n] = k;
+        screen_weight[n] = bilinear.x * bilinear.y * (near + 1e-3);
     }
-    return 1.0;
+    screen_weight /= dot(screen_weight, vec4(1.0));
+}
+float screen_occlusion() {
+    float sum = 0.0;
+    for (int n = 0; n < 4; ++n) {
+        sum += texelFetch(u_ao, screen_texel[n], 0).r * screen_weight[n];
+    }
+    return sum;
+}
+// Per directional light, 0 where the laid depth hides the way towards it within the marched
+// length.
+vec4 contact_shadows() {
+    vec4 sum = vec4(0.0);
+    for (int n = 0; n < 4; ++n) {
+        sum += texelFetch(u_contact_shadows, screen_texel[n], 0) * screen_weight[n];
+    }
+    return sum;
 }
 
 float range_falloff(float dist, float range) {
@@ -546,10 +558,16 @@ void main() {
         // What passes through is taken from the diffuse light.
         float through = u_transmission * (1.0 - metallic);
         vec3 diffuse = base.rgb * (1.0 - metallic) * (1.0 - through);
+#if defined(LIT_AMBIENT_OCCLUSION) || defined(LIT_CONTACT_SHADOWS)
+        screen_texels();
+#endif
 #ifdef LIT_AMBIENT_OCCLUSION
         if (u_has_ao != 0) {
-            occlusion *= texelFetch(u_ao, ivec2(gl_FragCoord.xy), 0).r;
+            occlusion *= screen_occlusion();
         }
+#endif
+#ifdef LIT_CONTACT_SHADOWS
+        vec4 contact = contact_shadows();
 #endif
         vec3 lit = u_ambient * (diffuse + f0) * occlusion;
 #if defined(LIT_ENVIRONMENT) || defined(LIT_PROBES)
@@ -608,7 +626,7 @@ void main() {
 #endif
 #ifdef LIT_CONTACT_SHADOWS
             if (u_dir_contact[i] != 0 && shadow > 0.0) {
-                shadow *= contact_shadow(l);
+                shadow *= contact[i];
             }
 #endif
             lit += brdf(n, v, l, diffuse, f0, a) * light_color * shadow;

@@ -16,6 +16,7 @@
 #include "pass_shaders.hpp"
 #include "pass_timer.hpp"
 #include "shaders.hpp"
+#include "view_gl.hpp"
 
 namespace engine::render {
 
@@ -23,36 +24,6 @@ namespace {
 
 // How far the view may turn before the aerial-view volume is drawn again.
 constexpr float aerial_turn_degrees = 1.0F;
-
-GLuint make_texture(GLenum format, glm::uvec2 size, GLint filter) {
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexStorage2D(GL_TEXTURE_2D, 1, format, static_cast<GLsizei>(size.x),
-                   static_cast<GLsizei>(size.y));
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    return texture;
-}
-
-GLuint make_framebuffer(GLuint color) {
-    GLuint framebuffer = 0;
-    glGenFramebuffers(1, &framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
-    return framebuffer;
-}
-
-GLint at(GLuint program, const char* name) {
-    return glGetUniformLocation(program, name);
-}
-
-void bind(GLenum unit, GLenum target, GLuint texture) {
-    glActiveTexture(GL_TEXTURE0 + unit);
-    glBindTexture(target, texture);
-}
 
 // Towards the lights that shine on the atmosphere, and their colour times illuminance.
 struct AirLights {
@@ -138,10 +109,7 @@ void ViewPasses::release(Targets& t) {
     glDeleteTextures(static_cast<GLsizei>(t.bloom_textures.size()), t.bloom_textures.data());
     glDeleteFramebuffers(static_cast<GLsizei>(t.bloom_framebuffers.size()),
                          t.bloom_framebuffers.data());
-    glDeleteTextures(1, &t.prepass_depth);
-    glDeleteFramebuffers(1, &t.prepass_framebuffer);
-    glDeleteTextures(2, t.ao);
-    glDeleteFramebuffers(2, t.ao_framebuffer);
+    free_screen_space_targets(t.screen);
     glDeleteTextures(1, &t.fog);
     glDeleteTextures(1, &t.fog_depth);
     glDeleteFramebuffers(1, &t.fog_framebuffer);
@@ -155,7 +123,6 @@ void ViewPasses::release(Targets& t) {
 }
 
 void ViewPasses::prepare(const FramePlan& plan, glm::uvec2 size) {
-    ao_ok_ = false;
     ++prepared_;
     // Targets of a view not drawn lately (a size the window left, a portrait put away) go.
     std::erase_if(kept_, [this](Targets& t) {
@@ -167,7 +134,7 @@ void ViewPasses::prepare(const FramePlan& plan, glm::uvec2 size) {
     });
     const auto fits = [&](const Targets& t) {
         return t.lit != 0 && t.size == size && t.samples == plan.samples &&
-               t.normals_on == plan.normals && t.prepass_on == plan.depth_prepass;
+               t.normals_on == plan.normals;
     };
     if (!fits(t_)) {
         // Another view's size or plan: these targets wait for their view's next frame.
@@ -190,19 +157,6 @@ void ViewPasses::make_targets(const FramePlan& plan, glm::uvec2 size) {
     t_.size = size;
     t_.samples = samples;
     t_.normals_on = plan.normals;
-    t_.prepass_on = plan.depth_prepass;
-    if (plan.depth_prepass) {
-        t_.prepass_depth = make_texture(GL_DEPTH_COMPONENT32F, size, GL_NEAREST);
-        glGenFramebuffers(1, &t_.prepass_framebuffer);
-        glBindFramebuffer(GL_FRAMEBUFFER, t_.prepass_framebuffer);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, t_.prepass_depth,
-                               0);
-        glDrawBuffer(GL_NONE);
-        for (int i = 0; i < 2; ++i) {
-            t_.ao[i] = make_texture(GL_R16F, size, GL_LINEAR);
-            t_.ao_framebuffer[i] = make_framebuffer(t_.ao[i]);
-        }
-    }
     for (int i = 0; i < 2; ++i) {
         t_.pair[i] = make_texture(GL_RGBA16F, size, GL_LINEAR);
         t_.pair_framebuffer[i] = make_framebuffer(t_.pair[i]);
@@ -808,42 +762,6 @@ float ViewPasses::auto_exposure_scale(const Frame& frame, const FramePlan& plan,
     return std::exp2(state.correction);
 }
 
-void ViewPasses::draw_ambient_occlusion(const ScreenSpaceAmbientOcclusion& s,
-                                        const PassView& view) {
-    const GLuint p = program("ambient occlusion", shaders::ssao_fragment);
-    const GLuint blur = program("ambient occlusion blur", shaders::ssao_blur_fragment);
-    if (p == 0 || blur == 0 || t_.prepass_depth == 0) {
-        return;
-    }
-    static constexpr int samples_by_quality[] = {4, 8, 16, 32};
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-    glViewport(0, 0, static_cast<GLsizei>(t_.size.x), static_cast<GLsizei>(t_.size.y));
-    glBindFramebuffer(GL_FRAMEBUFFER, t_.ao_framebuffer[0]);
-    glUseProgram(p);
-    bind(0, GL_TEXTURE_2D, t_.prepass_depth);
-    glUniform1i(at(p, "u_depth"), 0);
-    const glm::mat4 inverse = glm::inverse(view.projection);
-    glUniformMatrix4fv(at(p, "u_projection"), 1, GL_FALSE, glm::value_ptr(view.projection));
-    glUniformMatrix4fv(at(p, "u_inverse_projection"), 1, GL_FALSE, glm::value_ptr(inverse));
-    glUniform1i(at(p, "u_samples"), samples_by_quality[static_cast<int>(s.quality) & 3]);
-    glUniform1f(at(p, "u_radius"), 0.5F);
-    glUniform1f(at(p, "u_thickness"), s.constant_object_thickness);
-    glUniform2fv(at(p, "u_texel"), 1, glm::value_ptr(1.0F / glm::vec2(t_.size)));
-    draw_offscreen(p);
-    glBindFramebuffer(GL_FRAMEBUFFER, t_.ao_framebuffer[1]);
-    glUseProgram(blur);
-    bind(0, GL_TEXTURE_2D, t_.ao[0]);
-    glUniform1i(at(blur, "u_source"), 0);
-    glUniform2fv(at(blur, "u_texel"), 1, glm::value_ptr(1.0F / glm::vec2(t_.size)));
-    draw_offscreen(blur);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    // The lit pass reads the blurred one.
-    std::swap(t_.ao[0], t_.ao[1]);
-    std::swap(t_.ao_framebuffer[0], t_.ao_framebuffer[1]);
-    ao_ok_ = true;
-}
-
 void ViewPasses::draw_sky_probe(const Frame& frame, std::uint32_t size) {
     const GLuint p = program("sky probe", shaders::sky_probe_fragment);
     if (p == 0 || sky_view_ == 0) {
@@ -896,31 +814,6 @@ void ViewPasses::draw_sky_probe(const Frame& frame, std::uint32_t size) {
     // The mip chain stands in for roughness: wider levels for rougher surfaces.
     glBindTexture(GL_TEXTURE_CUBE_MAP, probe_);
     glGenerateMipmap(GL_TEXTURE_CUBE_MAP);
-}
-
-void ViewPasses::reflections(const ScreenSpaceReflections& s, int read, int write,
-                             const PassView& view) {
-    const GLuint p = program("reflections", shaders::reflections_fragment, PassKind::Reflections);
-    if (p == 0) {
-        copy(read, write);
-        return;
-    }
-    begin_pair_pass(
-        p, read, write,
-        {{"u_depth", GL_TEXTURE_2D, t_.depth}, {"u_normals", GL_TEXTURE_2D, t_.normals}});
-    const glm::mat4 inverse = glm::inverse(view.projection);
-    glUniformMatrix4fv(at(p, "u_projection"), 1, GL_FALSE, glm::value_ptr(view.projection));
-    glUniformMatrix4fv(at(p, "u_inverse_projection"), 1, GL_FALSE, glm::value_ptr(inverse));
-    glUniformMatrix4fv(at(p, "u_view"), 1, GL_FALSE, glm::value_ptr(view.view));
-    glUniform2fv(at(p, "u_min_roughness"), 1, glm::value_ptr(s.min_perceptual_roughness));
-    glUniform2fv(at(p, "u_max_roughness"), 1, glm::value_ptr(s.max_perceptual_roughness));
-    glUniform1f(at(p, "u_thickness"), s.thickness);
-    glUniform1i(at(p, "u_steps"), static_cast<GLint>(std::clamp(s.linear_steps, 1U, 256U)));
-    glUniform1f(at(p, "u_exponent"), std::max(s.linear_march_exponent, 0.1F));
-    glUniform2fv(at(p, "u_edge_fadeout"), 1, glm::value_ptr(s.edge_fadeout));
-    glUniform1i(at(p, "u_bisections"), static_cast<GLint>(std::min(s.bisection_steps, 16U)));
-    glUniform1i(at(p, "u_secant"), s.use_secant ? 1 : 0);
-    draw_offscreen(p);
 }
 
 void ViewPasses::volumetric(const Frame& frame, int read, int write, const PassView& view) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -21,6 +22,8 @@
 #include <engine/render/render_error.hpp>
 #include <engine/render/sky_inputs.hpp>
 #include <engine/render/temporal.hpp>
+
+#include "screen_space_targets.hpp"
 
 namespace engine::render {
 
@@ -73,20 +76,30 @@ class ViewPasses {
     void bind_pixels();
     // After the lit pass into the pixels: each sample of the multisampled colour takes the
     // colour of the pixel, of its own and the three towards its corner, that shows its surface
-    // (its triangle, else its item, at the nearest depth); a sample with nothing laid is left
-    // empty. Leaves the lit framebuffer bound.
+    // (its triangle, else its item, at the nearest depth; nothing laid shows what is drawn
+    // where nothing is laid, such as the sky). Leaves the lit framebuffer bound.
     void spread_pixels_to_samples();
     std::uint32_t color(int index) const { return t_.pair[index]; }
     std::uint32_t color_framebuffer(int index) const { return t_.pair_framebuffer[index]; }
     std::uint32_t depth() const { return t_.depth; }
     std::uint32_t normals() const { return t_.normals; }
     std::uint32_t empty_vao() const { return vao_; }
-    // The depth drawn before the lit pass (when the plan asks for it), sampleable.
-    std::uint32_t prepass_framebuffer() const { return t_.prepass_framebuffer; }
-    std::uint32_t prepass_depth() const { return t_.prepass_depth; }
-    // Ambient occlusion from the prepass depth into `ambient_occlusion`; 0 when it cannot run.
-    void draw_ambient_occlusion(const ScreenSpaceAmbientOcclusion& settings, const PassView& view);
-    std::uint32_t ambient_occlusion() const { return ao_ok_ ? t_.ao[0] : 0; }
+    // What the lit pass reads of ambient occlusion (red) and contact shadows (one channel per
+    // directional light), at half resolution with the view distance of each texel; 0 for what
+    // the frame does not draw.
+    struct ScreenShading {
+        std::uint32_t distance = 0;
+        std::uint32_t occlusion = 0;
+        std::uint32_t contact_shadows = 0;
+    };
+    // Ready for the plan's occlusion and contact shadows: the textures draw_screen_shading
+    // fills this frame, 0 for those the plan leaves out or the driver cannot draw.
+    ScreenShading prepare_screen_shading(const FramePlan& plan, const ViewEffects& effects);
+    // Once the opaque depth is laid (shading each pixel once: at the pixels), from it: occlusion
+    // and the contact shadows of the lights marked in `contact_lights` (by index into the
+    // frame's directional lights). Leaves the lit framebuffer bound with depth testing on.
+    void draw_screen_shading(const Frame& frame, const PassView& view,
+                             std::span<const int> contact_lights);
     // The sky from the atmosphere tables into a cube map of `size` with its mip chain, for the
     // lit pass's environment light (after update_atmosphere).
     // Drawn again only when the sky-view table was.
@@ -130,7 +143,6 @@ class ViewPasses {
         // The `prepared_` count when last used.
         std::uint64_t used = 0;
         bool normals_on = false;
-        bool prepass_on = false;
         std::uint32_t pair[2] = {0, 0};
         std::uint32_t pair_framebuffer[2] = {0, 0};
         std::uint32_t depth = 0;
@@ -149,11 +161,7 @@ class ViewPasses {
         std::uint32_t ms_surface_framebuffer = 0;
         std::uint32_t pixel_surface = 0;
         std::uint32_t pixel_surface_framebuffer = 0;
-        std::uint32_t prepass_depth = 0;
-        std::uint32_t prepass_framebuffer = 0;
-        // Raw and blurred occlusion.
-        std::uint32_t ao[2] = {0, 0};
-        std::uint32_t ao_framebuffer[2] = {0, 0};
+        ScreenSpaceTargets screen;
         // Volumetric fog at half resolution: scattered light and what comes through, and the
         // view depth it was marched to.
         std::uint32_t fog = 0;
@@ -197,6 +205,10 @@ class ViewPasses {
     void bloom(const Bloom& settings, int read);
     void custom(const Frame& frame, const CustomPass& pass, int read, int write,
                 const PassView& view);
+    std::uint32_t occlusion_program(SsaoQuality quality);
+    // Binds `framebuffer` at half resolution and `p` with the laid depth ("u_depth") and its
+    // view distance ("u_distance").
+    void begin_half_pass(std::uint32_t p, std::uint32_t framebuffer, const PassView& view);
     void reflections(const ScreenSpaceReflections& settings, int read, int write,
                      const PassView& view);
     void volumetric(const Frame& frame, int read, int write, const PassView& view);
@@ -218,7 +230,6 @@ class ViewPasses {
     std::uint64_t prepared_ = 0;
     bool pixels_once_ = false;
     std::uint32_t vao_ = 0;
-    bool ao_ok_ = false;
     // This frame's glow of bloom and the tone mapping program that lays it over the picture.
     struct Glow {
         std::uint32_t program = 0;
@@ -227,6 +238,7 @@ class ViewPasses {
         bool conserving = false;
     };
     Glow glow_;
+    ScreenShading shading_;
     std::uint32_t probe_ = 0;
     std::uint32_t probe_size_ = 0;
     std::uint32_t probe_levels_ = 0;

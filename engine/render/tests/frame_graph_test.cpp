@@ -58,7 +58,8 @@ TEST(FramePlan, PassesRunInOrderAndPingPongBetweenThePair) {
 TEST(FramePlan, PrepassNormalsAndSamplesFollowTheEffects) {
     ViewEffects plain;
     FramePlan plan = plan_frame(plain, true);
-    EXPECT_FALSE(plan.depth_prepass);
+    EXPECT_FALSE(plan.ambient_occlusion);
+    EXPECT_FALSE(plan.contact_shadows);
     EXPECT_FALSE(plan.normals);
     EXPECT_EQ(plan.samples, 1U);
     EXPECT_FALSE(plan.sky_from_atmosphere);
@@ -72,8 +73,8 @@ TEST(FramePlan, PrepassNormalsAndSamplesFollowTheEffects) {
     effects.atmosphere = AtmosphereSettings{};
     plan = plan_frame(effects, true);
     EXPECT_EQ(plan.samples, 4U);
-    EXPECT_TRUE(plan.depth_prepass);
     EXPECT_TRUE(plan.ambient_occlusion);
+    EXPECT_FALSE(plan.contact_shadows);
     EXPECT_FALSE(plan.normals);
     EXPECT_TRUE(plan.sky_from_atmosphere);
     EXPECT_TRUE(plan.aerial_perspective);
@@ -86,7 +87,7 @@ TEST(FramePlan, PrepassNormalsAndSamplesFollowTheEffects) {
 
     ViewEffects contact;
     contact.contact_shadows = ContactShadows{};
-    EXPECT_TRUE(plan_frame(contact, false).depth_prepass);
+    EXPECT_TRUE(plan_frame(contact, false).contact_shadows);
     ViewEffects reflections;
     reflections.ssr = ScreenSpaceReflections{};
     EXPECT_TRUE(plan_frame(reflections, false).normals);
@@ -94,7 +95,10 @@ TEST(FramePlan, PrepassNormalsAndSamplesFollowTheEffects) {
     asked.depth_prepass = true;
     asked.normal_prepass = true;
     plan = plan_frame(asked, false);
-    EXPECT_TRUE(plan.depth_prepass);
+    // The lit pass lays its depth first anyway: asked for alone, the prepass adds no pass.
+    EXPECT_FALSE(plan.ambient_occlusion);
+    EXPECT_FALSE(plan.contact_shadows);
+    EXPECT_TRUE(plan.steps.empty());
     EXPECT_TRUE(plan.normals);
     ViewEffects many;
     many.msaa = Msaa{.samples = 64};

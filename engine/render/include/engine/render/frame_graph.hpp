@@ -1,14 +1,14 @@
 #pragma once
-// What a camera's frame consists of, worked out before any GL call: whether depth is drawn
-// before the lit pass, how many samples the lit pass takes, whether it keeps normals, and the
-// post-process passes in order, each reading one texture of a pair and writing the other (bloom
-// writes neither: its glow goes to tone mapping). The lit pass resolves into texture 0; tone
-// mapping reads `final_texture`.
+// What a camera's frame consists of, worked out before any GL call: what is drawn from the
+// laid depth before the lit pass shades, how many samples the lit pass takes, whether it keeps
+// normals, and the post-process passes in order, each reading one texture of a pair and
+// writing the other (bloom writes neither: its glow goes to tone mapping). The lit pass
+// resolves into texture 0; tone mapping reads `final_texture`.
 //
-// Order: [depth prepass] [ambient occlusion] lit pass (with aerial perspective on the opaque
-// surfaces; sky) -> resolve -> reflections -> volumetric fog -> custom passes -> temporal
-// anti-aliasing -> bloom -> (exposure histogram) -> tone mapping with bloom's glow and colour
-// grading -> UI.
+// Order: laid depth -> [ambient occlusion] [contact shadows] lit pass (with aerial perspective
+// on the opaque surfaces; sky) -> resolve -> reflections -> volumetric fog -> custom passes ->
+// temporal anti-aliasing -> bloom -> (exposure histogram) -> tone mapping with bloom's glow and
+// colour grading -> UI.
 
 #include <cstdint>
 #include <vector>
@@ -40,7 +40,6 @@ struct PassStep {
 };
 
 struct FramePlan {
-    bool depth_prepass = false;
     bool ambient_occlusion = false;
     bool contact_shadows = false;
     // The lit pass writes world normals and perceptual roughness beside the colour.

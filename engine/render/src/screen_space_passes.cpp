@@ -1,0 +1,233 @@
+// The screen-space effects of a view: ambient occlusion and contact shadows between the laid
+// depth and the lit pass, reflections after it. Each is worked out at half resolution and
+// brought back to full resolution along the surfaces (screen_space_shaders.hpp).
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+
+#include <epoxy/gl.h>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "pass_timer.hpp"
+#include "screen_space_shaders.hpp"
+#include "view_gl.hpp"
+#include "view_passes.hpp"
+
+namespace engine::render {
+
+namespace {
+
+constexpr std::uint32_t max_contact_lights = 4;
+// The occlusion of a point counts what closes in within this distance (metres).
+constexpr float occlusion_radius = 0.5F;
+
+int occlusion_samples(SsaoQuality quality) {
+    static constexpr int by_quality[] = {4, 8, 16, 32};
+    return by_quality[static_cast<int>(quality) & 3];
+}
+
+// Points spread over the hemisphere, denser near the centre and nearer the point there, as
+// directions in the tangent frame (z along the normal) times their distance.
+std::vector<glm::vec4> occlusion_kernel(int samples) {
+    std::vector<glm::vec4> kernel;
+    for (int i = 0; i < samples; ++i) {
+        const float k = (static_cast<float>(i) + 0.5F) / static_cast<float>(samples);
+        const float phi = static_cast<float>(i) * 2.39996323F;
+        const float sin_theta = std::sqrt(k);
+        const float scale = occlusion_radius * (0.2F + 0.8F * k * k);
+        kernel.emplace_back(std::cos(phi) * sin_theta, std::sin(phi) * sin_theta,
+                            std::sqrt(1.0F - k), scale);
+    }
+    return kernel;
+}
+
+// The perspective projection's terms that the shaders' `lens` reads.
+void set_lens(GLuint p, const glm::mat4& projection) {
+    glUniform4f(at(p, "u_lens"), projection[0][0], projection[1][1], projection[2][0],
+                projection[2][1]);
+    glUniform2f(at(p, "u_depth_terms"), projection[2][2], projection[3][2]);
+}
+
+void draw_into(GLuint framebuffer, glm::uvec2 size) {
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glViewport(0, 0, static_cast<GLsizei>(size.x), static_cast<GLsizei>(size.y));
+}
+
+}  // namespace
+
+void ViewPasses::begin_half_pass(std::uint32_t p, std::uint32_t framebuffer, const PassView& view) {
+    draw_into(framebuffer, t_.screen.half);
+    glUseProgram(p);
+    bind(0, GL_TEXTURE_2D, t_.depth);
+    bind(1, GL_TEXTURE_2D, t_.screen.distance);
+    glUniform1i(at(p, "u_depth"), 0);
+    glUniform1i(at(p, "u_distance"), 1);
+    set_lens(p, view.projection);
+}
+
+std::uint32_t ViewPasses::occlusion_program(SsaoQuality quality) {
+    const std::string count = std::to_string(occlusion_samples(quality));
+    return program("ambient occlusion " + count, "#version 430 core\n#define OCCLUSION_SAMPLES " +
+                                                     count + "\n" + shaders::occlusion_fragment);
+}
+
+ViewPasses::ScreenShading ViewPasses::prepare_screen_shading(const FramePlan& plan,
+                                                             const ViewEffects& effects) {
+    shading_ = {};
+    const bool occlusion =
+        plan.ambient_occlusion && effects.ssao && occlusion_program(effects.ssao->quality) != 0 &&
+        program("ambient occlusion smoothing", shaders::occlusion_smooth_fragment) != 0;
+    const bool contact = plan.contact_shadows && effects.contact_shadows &&
+                         program("contact shadows", shaders::contact_shadows_fragment) != 0;
+    if ((!occlusion && !contact) ||
+        program("screen distance", shaders::screen_distance_fragment) == 0) {
+        return shading_;
+    }
+    make_screen_space_targets(t_.screen, t_.size);
+    shading_.distance = t_.screen.distance;
+    shading_.occlusion = occlusion ? t_.screen.occlusion : 0;
+    shading_.contact_shadows = contact ? t_.screen.contact : 0;
+    return shading_;
+}
+
+void ViewPasses::draw_screen_shading(const Frame& frame, const PassView& view,
+                                     std::span<const int> contact_lights) {
+    const ViewEffects& effects = frame.camera.effects;
+    const ScreenSpaceTargets& s = t_.screen;
+    if (shading_.distance == 0) {
+        return;
+    }
+    timer_.begin("screen distance");
+    if (t_.ms_framebuffer != 0 && !shades_pixels_once()) {
+        // Multisampled, the laid depth is copied out first (one sample of each pixel); shading
+        // each pixel once, it is laid single-sampled anyway.
+        const auto w = static_cast<GLint>(t_.size.x);
+        const auto h = static_cast<GLint>(t_.size.y);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, t_.ms_framebuffer);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, t_.lit);
+        glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    }
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    const GLuint distance = program("screen distance", shaders::screen_distance_fragment);
+    draw_into(s.framebuffers[0], s.half);
+    glUseProgram(distance);
+    bind(0, GL_TEXTURE_2D, t_.depth);
+    glUniform1i(at(distance, "u_depth"), 0);
+    set_lens(distance, view.projection);
+    draw_offscreen(distance);
+    if (shading_.occlusion != 0) {
+        timer_.begin("ambient occlusion");
+        const int samples = occlusion_samples(effects.ssao->quality);
+        const GLuint p = occlusion_program(effects.ssao->quality);
+        begin_half_pass(p, s.framebuffers[1], view);
+        const std::vector<glm::vec4> kernel = occlusion_kernel(samples);
+        glUniform4fv(at(p, "u_kernel"), samples, glm::value_ptr(kernel[0]));
+        glUniform1f(at(p, "u_radius"), occlusion_radius);
+        glUniform1f(at(p, "u_thickness"), effects.ssao->constant_object_thickness);
+        draw_offscreen(p);
+        const GLuint smooth =
+            program("ambient occlusion smoothing", shaders::occlusion_smooth_fragment);
+        glUseProgram(smooth);
+        glUniform1i(at(smooth, "u_source"), 0);
+        const std::uint32_t from[] = {s.raw_occlusion, s.smoothed_along_x};
+        for (int axis = 0; axis < 2; ++axis) {
+            draw_into(s.framebuffers[axis + 2], s.half);
+            bind(0, GL_TEXTURE_2D, from[axis]);
+            glUniform2i(at(smooth, "u_axis"), 1 - axis, axis);
+            draw_offscreen(smooth);
+        }
+    }
+    if (shading_.contact_shadows != 0) {
+        timer_.begin("contact shadows");
+        const ContactShadows& c = *effects.contact_shadows;
+        const GLuint p = program("contact shadows", shaders::contact_shadows_fragment);
+        const glm::mat3 turn(view.view);
+        const std::uint32_t steps = std::clamp(c.linear_steps, 1U, 64U);
+        std::array<glm::vec3, max_contact_lights> step{};
+        std::array<GLint, max_contact_lights> channel{};
+        GLint lights = 0;
+        const std::size_t count = std::min<std::size_t>(
+            {contact_lights.size(), frame.directional_lights.size(), max_contact_lights});
+        for (std::size_t i = 0; i < count; ++i) {
+            if (contact_lights[i] == 0) {
+                continue;
+            }
+            const glm::vec3 towards = -glm::normalize(frame.directional_lights[i].direction);
+            step[static_cast<std::size_t>(lights)] =
+                turn * towards * (c.length / static_cast<float>(steps));
+            channel[static_cast<std::size_t>(lights)] = static_cast<GLint>(i);
+            ++lights;
+        }
+        begin_half_pass(p, s.framebuffers[4], view);
+        glUniformMatrix4fv(at(p, "u_projection"), 1, GL_FALSE, glm::value_ptr(view.projection));
+        glUniform1i(at(p, "u_lights"), lights);
+        glUniform3fv(at(p, "u_step"), static_cast<GLsizei>(max_contact_lights),
+                     glm::value_ptr(step[0]));
+        glUniform1iv(at(p, "u_channel"), static_cast<GLsizei>(max_contact_lights), channel.data());
+        glUniform1i(at(p, "u_steps"), static_cast<GLint>(steps));
+        glUniform1f(at(p, "u_thickness"), c.thickness);
+        draw_offscreen(p);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, lit_framebuffer());
+    glViewport(0, 0, static_cast<GLsizei>(t_.size.x), static_cast<GLsizei>(t_.size.y));
+    glEnable(GL_DEPTH_TEST);
+}
+
+void ViewPasses::reflections(const ScreenSpaceReflections& settings, int read, int write,
+                             const PassView& view) {
+    const GLuint trace =
+        program("reflections trace", shaders::reflections_trace_fragment, PassKind::Reflections);
+    const GLuint p = program("reflections", shaders::reflections_fragment, PassKind::Reflections);
+    if (trace == 0 || p == 0) {
+        copy(read, write);
+        return;
+    }
+    make_screen_space_targets(t_.screen, t_.size);
+    const ScreenSpaceTargets& s = t_.screen;
+    draw_into(s.framebuffers[5], s.half);
+    glUseProgram(trace);
+    bind(0, GL_TEXTURE_2D, t_.pair[read]);
+    bind(1, GL_TEXTURE_2D, t_.depth);
+    bind(2, GL_TEXTURE_2D, t_.normals);
+    glUniform1i(at(trace, "u_source"), 0);
+    glUniform1i(at(trace, "u_depth"), 1);
+    glUniform1i(at(trace, "u_normals"), 2);
+    set_lens(trace, view.projection);
+    glUniformMatrix4fv(at(trace, "u_projection"), 1, GL_FALSE, glm::value_ptr(view.projection));
+    glUniformMatrix4fv(at(trace, "u_view"), 1, GL_FALSE, glm::value_ptr(view.view));
+    glUniform2fv(at(trace, "u_min_roughness"), 1,
+                 glm::value_ptr(settings.min_perceptual_roughness));
+    glUniform2fv(at(trace, "u_max_roughness"), 1,
+                 glm::value_ptr(settings.max_perceptual_roughness));
+    glUniform1f(at(trace, "u_thickness"), settings.thickness);
+    // Steps grow along the ray with the exponent.
+    const std::uint32_t steps = std::clamp(settings.linear_steps, 1U, 256U);
+    const float exponent = std::max(settings.linear_march_exponent, 0.1F);
+    std::array<float, 256> march{};
+    for (std::uint32_t i = 0; i < steps; ++i) {
+        march[i] = std::pow(static_cast<float>(i + 1) / static_cast<float>(steps), exponent);
+    }
+    glUniform1i(at(trace, "u_steps"), static_cast<GLint>(steps));
+    glUniform1fv(at(trace, "u_march"), static_cast<GLsizei>(steps), march.data());
+    glUniform2fv(at(trace, "u_edge_fadeout"), 1, glm::value_ptr(settings.edge_fadeout));
+    glUniform1i(at(trace, "u_bisections"),
+                static_cast<GLint>(std::min(settings.bisection_steps, 16U)));
+    glUniform1i(at(trace, "u_secant"), settings.use_secant ? 1 : 0);
+    draw_offscreen(trace);
+
+    timer_.begin("reflections composite");
+    glViewport(0, 0, static_cast<GLsizei>(t_.size.x), static_cast<GLsizei>(t_.size.y));
+    begin_pair_pass(p, read, write,
+                    {{"u_depth", GL_TEXTURE_2D, t_.depth},
+                     {"u_normals", GL_TEXTURE_2D, t_.normals},
+                     {"u_traced", GL_TEXTURE_2D, s.reflections}});
+    set_lens(p, view.projection);
+    glUniformMatrix4fv(at(p, "u_view"), 1, GL_FALSE, glm::value_ptr(view.view));
+    glUniform2fv(at(p, "u_max_roughness"), 1, glm::value_ptr(settings.max_perceptual_roughness));
+    draw_offscreen(p);
+}
+
+}  // namespace engine::render

@@ -1,0 +1,392 @@
+// GLSL of the screen-space effects. The view's projection is a perspective one: clip w is the
+// distance along the view axis, so a ray's clip coordinates change evenly along it and the
+// march steps through them with one addition per step.
+#include "screen_space_shaders.hpp"
+
+namespace engine::render::shaders {
+
+namespace {
+
+const std::string lens = R"(
+// The projection P as (P[0][0], P[1][1], P[2][0], P[2][1]) and (P[2][2], P[3][2]).
+uniform vec4 u_lens;
+uniform vec2 u_depth_terms;
+// Where nothing was drawn the view distance is this or more.
+const float nothing_drawn = 1e29;
+// The distance along the view axis of a depth-buffer value is u_depth_terms.y over this, which
+// is negative for every depth: comparisons with it need no division.
+float depth_divisor(float z) {
+    return z * 2.0 - 1.0 + u_depth_terms.x;
+}
+float view_distance(float z) {
+    return u_depth_terms.y / depth_divisor(z);
+}
+// The view-space point at texture coordinates uv, d along the view axis.
+vec3 view_point(vec2 uv, float d) {
+    return vec3(d * (uv * 2.0 - 1.0 + u_lens.zw) / u_lens.xy, -d);
+}
+vec2 screen_of(vec3 p) {
+    return (vec2(u_lens.x * p.x, u_lens.y * p.y) + u_lens.zw * p.z) / -p.z * 0.5 + 0.5;
+}
+// The view distance at a pixel of a depth texture, huge where nothing was drawn.
+float distance_at(sampler2D depth, ivec2 pixel) {
+    float z = texelFetch(depth, pixel, 0).r;
+    return z >= 1.0 ? 1e30 : view_distance(z);
+}
+// The full-resolution pixel that half-resolution texel k stands for.
+ivec2 pixel_of(ivec2 k, ivec2 full) {
+    return min(k * 2, full - 1);
+}
+vec2 uv_of(ivec2 pixel, ivec2 full) {
+    return (vec2(pixel) + 0.5) / vec2(full);
+}
+// The view-space point of half-resolution texel k from the texels' distances.
+vec3 texel_point(sampler2D distance, ivec2 k, ivec2 full) {
+    return view_point(uv_of(pixel_of(k, full), full), texelFetch(distance, k, 0).r);
+}
+// The normal, towards the camera, at point p of texel k from the neighbouring texels' points:
+// on each axis the side whose distance is closer gives the cleaner normal at edges; at the
+// picture's border the side within it.
+vec3 texel_normal(sampler2D distance, ivec2 k, ivec2 full, vec3 p) {
+    ivec2 last = textureSize(distance, 0) - 1;
+    vec3 r = texel_point(distance, min(k + ivec2(1, 0), last), full) - p;
+    vec3 l = p - texel_point(distance, max(k - ivec2(1, 0), ivec2(0)), full);
+    vec3 t = texel_point(distance, min(k + ivec2(0, 1), last), full) - p;
+    vec3 b = p - texel_point(distance, max(k - ivec2(0, 1), ivec2(0)), full);
+    vec3 dx = k.x < last.x && (k.x == 0 || abs(r.z) < abs(l.z)) ? r : l;
+    vec3 dy = k.y < last.y && (k.y == 0 || abs(t.z) < abs(b.z)) ? t : b;
+    vec3 c = cross(dx, dy);
+    float length2 = dot(c, c);
+    vec3 n = length2 > 1e-30 && length2 < 1e30 ? c * inversesqrt(length2) : -normalize(p);
+    return dot(n, p) > 0.0 ? -n : n;
+}
+// How a value steps towards the neighbours along x and y: of the two sides the one that
+// changes less, so that a step at an edge does not count. (The inverse distance changes evenly
+// across a plane on the screen.)
+vec2 least_steps(float here, float left, float right, float down, float up) {
+    float r = right - here;
+    float l = here - left;
+    float u = up - here;
+    float d = here - down;
+    return vec2(abs(r) < abs(l) ? r : l, abs(u) < abs(d) ? u : d);
+}
+// 1 for a sample `offset` away whose inverse distance `there` lies on the plane through this
+// point, falling to 0 at 5 % off it: another surface.
+float plane_weight(float here, vec2 steps, vec2 offset, float there) {
+    float off = abs(there - (here + dot(steps, offset))) / here;
+    return clamp(1.0 - off * 20.0, 0.0, 1.0);
+}
+// For a half-resolution texel around a full-resolution pixel (at most a pixel away each way):
+// 1 where its distance is the pixel's, falling to 0 at 10 % off it (another surface), and a
+// little for every texel, so that a pixel unlike all four takes them evenly.
+float near_weight(float here, float there) {
+    return clamp(1.0 - abs(there - here) / here * 10.0, 0.0, 1.0) + 1e-3;
+}
+)";
+
+}  // namespace
+
+const std::string screen_distance_fragment = R"(#version 430 core
+out vec4 o_color;
+uniform sampler2D u_depth;
+)" + lens + R"(
+void main() {
+    ivec2 full = textureSize(u_depth, 0);
+    o_color = vec4(distance_at(u_depth, pixel_of(ivec2(gl_FragCoord.xy), full)));
+}
+)";
+
+// The normal comes from the neighbouring distances; the samples (in the tangent frame, scaled
+// to the radius) turn per texel and the smoothing evens that out. They are compared with the
+// full-resolution depth: half resolution would put a steep surface a pixel off in front of
+// itself.
+const std::string occlusion_fragment = R"(
+out vec4 o_color;
+uniform sampler2D u_depth;
+uniform sampler2D u_distance;
+uniform vec4 u_kernel[OCCLUSION_SAMPLES];
+uniform float u_radius;
+uniform float u_thickness;
+)" + lens + R"(
+void main() {
+    ivec2 full = textureSize(u_depth, 0);
+    ivec2 k = ivec2(gl_FragCoord.xy);
+    float d = texelFetch(u_distance, k, 0).r;
+    if (d >= nothing_drawn) {
+        o_color = vec4(1.0, d, 0.0, 0.0);
+        return;
+    }
+    vec3 p = view_point(uv_of(pixel_of(k, full), full), d);
+    vec3 n = texel_normal(u_distance, k, full, p);
+    vec3 helper = abs(n.y) < 0.99 ? vec3(0.0, 1.0, 0.0) : vec3(1.0, 0.0, 0.0);
+    float turn = fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715))));
+    float angle = turn * 6.2831853;
+    vec3 tangent = normalize(cross(helper, n));
+    vec3 bitangent = cross(n, tangent);
+    tangent = tangent * cos(angle) + bitangent * sin(angle);
+    bitangent = cross(n, tangent);
+    float occluded = 0.0;
+    for (int i = 0; i < OCCLUSION_SAMPLES; ++i) {
+        vec4 kernel = u_kernel[i];
+        vec3 s = p + (tangent * kernel.x + bitangent * kernel.y + n * kernel.z) * kernel.w;
+        vec2 uv = screen_of(s);
+        bool inside = all(greaterThanEqual(uv, vec2(0.0))) && all(lessThanEqual(uv, vec2(1.0)));
+        // In front of the sample, but not so far that it is another, thin object.
+        float depth = -s.z - view_distance(texture(u_depth, uv).r);
+        occluded += inside && depth > 0.02 * u_radius && depth < u_thickness + u_radius ? 1.0 : 0.0;
+    }
+    o_color = vec4(1.0 - occluded / float(OCCLUSION_SAMPLES), d, 0.0, 0.0);
+}
+)";
+
+// Along one axis over 4 texels, those on the plane of this one; occlusion and distance in, and
+// out. Along x, then along y.
+const std::string occlusion_smooth_fragment = R"(#version 430 core
+out vec4 o_color;
+uniform sampler2D u_source;
+uniform ivec2 u_axis;
+)" + lens + R"(
+void main() {
+    ivec2 k = ivec2(gl_FragCoord.xy);
+    ivec2 last = textureSize(u_source, 0) - 1;
+    vec2 taken[4];
+    float inverse[4];
+    for (int i = 0; i < 4; ++i) {
+        taken[i] = texelFetch(u_source, clamp(k + u_axis * (i - 2), ivec2(0), last), 0).rg;
+        inverse[i] = 1.0 / taken[i].y;
+    }
+    float here = inverse[2];
+    float step = least_steps(here, inverse[1], inverse[3], here, here).x;
+    float sum = 0.0;
+    float weights = 0.0;
+    for (int i = 0; i < 4; ++i) {
+        float w = plane_weight(here, vec2(step, 0.0), vec2(float(i - 2), 0.0), inverse[i]);
+        sum += taken[i].x * w;
+        weights += w;
+    }
+    o_color = vec4(weights > 0.0 ? sum / weights : 1.0, taken[2].y, 0.0, 0.0);
+}
+)";
+
+// Marched from the point towards each light through the laid depth, one channel per light.
+const std::string contact_shadows_fragment = R"(#version 430 core
+out vec4 o_color;
+uniform sampler2D u_depth;
+uniform sampler2D u_distance;
+uniform mat4 u_projection;
+uniform int u_lights;
+// In view space, one step towards each light, and the channel it goes to.
+uniform vec3 u_step[4];
+uniform int u_channel[4];
+uniform int u_steps;
+uniform float u_thickness;
+)" + lens + R"(
+void main() {
+    ivec2 k = ivec2(gl_FragCoord.xy);
+    ivec2 full = textureSize(u_depth, 0);
+    float d = texelFetch(u_distance, k, 0).r;
+    vec4 seen = vec4(1.0);
+    if (d >= nothing_drawn) {
+        o_color = seen;
+        return;
+    }
+    vec3 p = view_point(uv_of(pixel_of(k, full), full), d);
+    // The depth is read at the nearest pixel: on a surface seen at a slant, the point's own
+    // surface there lies in front of the point marched. What lies on the point's plane at that
+    // pixel's centre is that surface and stands in nobody's way.
+    vec3 n = texel_normal(u_distance, k, full, p);
+    float plane = dot(n, p);
+    // n . view_point(uv, 1), which is linear in uv: the plane lies at plane / that along the ray
+    // of uv.
+    vec2 facing_per_uv = 2.0 * n.xy / u_lens.xy;
+    float facing_at_0 = dot(n.xy, (u_lens.zw - 1.0) / u_lens.xy) - n.z;
+    vec4 from = u_projection * vec4(p, 1.0);
+    for (int i = 0; i < u_lights; ++i) {
+        vec4 step = u_projection * vec4(u_step[i], 0.0);
+        vec4 c = from;
+        float lit = 1.0;
+        for (int s = 0; s < u_steps; ++s) {
+            c += step;
+            vec2 uv = c.xy / c.w * 0.5 + 0.5;
+            if (any(lessThan(uv, vec2(0.0))) || any(greaterThan(uv, vec2(1.0)))) {
+                break;
+            }
+            // With the depth's distance there = u_depth_terms.y / divisor: behind = c.w - there
+            // times the (negative) divisor, and the plane's test times it.
+            float divisor = depth_divisor(texture(u_depth, uv).r);
+            float behind = c.w * divisor - u_depth_terms.y;
+            vec2 centre = (floor(uv * vec2(full)) + 0.5) / vec2(full);
+            float facing = dot(facing_per_uv, centre) + facing_at_0;
+            bool own = abs(u_depth_terms.y * facing - plane * divisor) <=
+                       0.01 * abs(u_depth_terms.y * facing);
+            if (behind < 0.01 * divisor && behind > u_thickness * divisor && !own) {
+                lit = 0.0;
+                break;
+            }
+        }
+        seen[u_channel[i]] = lit;
+    }
+    o_color = seen;
+}
+)";
+
+// A march along the reflected ray in view space (through its clip coordinates), then bisection
+// between the last point in front of the depth and the first behind it. A texel whose surface
+// reflects keeps its distance in alpha (0 for the others) and what the ray meets in colour
+// (none where it meets nothing).
+const std::string reflections_trace_fragment = R"(#version 430 core
+out vec4 o_color;
+uniform sampler2D u_source;
+uniform sampler2D u_depth;
+uniform sampler2D u_normals;
+uniform mat4 u_projection;
+uniform mat4 u_view;
+uniform vec2 u_min_roughness;
+uniform vec2 u_max_roughness;
+uniform float u_thickness;
+uniform int u_steps;
+// Step i ends at this share of the reach.
+uniform float u_march[256];
+uniform vec2 u_edge_fadeout;
+uniform int u_bisections;
+uniform int u_secant;
+)" + lens + R"(
+vec4 from;
+vec4 along;
+vec2 screen_at(float t) {
+    vec4 c = from + along * t;
+    return c.xy / c.w * 0.5 + 0.5;
+}
+// How far behind the picture's depth the ray lies at t (positive: behind).
+float behind(float t) {
+    vec4 c = from + along * t;
+    return c.w - view_distance(texture(u_depth, c.xy / c.w * 0.5 + 0.5).r);
+}
+void main() {
+    ivec2 full = textureSize(u_depth, 0);
+    ivec2 pixel = pixel_of(ivec2(gl_FragCoord.xy), full);
+    vec4 c = texelFetch(u_source, pixel, 0);
+    vec4 nr = texelFetch(u_normals, pixel, 0);
+    float roughness = nr.w;
+    if (c.a <= 0.0 || dot(nr.xyz, nr.xyz) < 0.5 || roughness >= u_max_roughness.y) {
+        o_color = vec4(0.0);
+        return;
+    }
+    float distance = view_distance(texelFetch(u_depth, pixel, 0).r);
+    vec3 p = view_point(uv_of(pixel, full), distance);
+    vec3 n = normalize(mat3(u_view) * nr.xyz);
+    vec3 r = reflect(normalize(p), n);
+    from = u_projection * vec4(p, 1.0);
+    along = u_projection * vec4(r, 0.0);
+    // Rays reach as far as the point is from the camera.
+    float reach = max(-p.z, 1.0);
+    float front = 0.0;
+    float back = 0.0;
+    bool found = false;
+    for (int i = 0; i < u_steps; ++i) {
+        float t = u_march[i] * reach;
+        vec4 q = from + along * t;
+        vec2 uv = q.xy / q.w * 0.5 + 0.5;
+        if (q.w < 0.01 || any(lessThan(uv, vec2(0.0))) || any(greaterThan(uv, vec2(1.0)))) {
+            break;
+        }
+        // Behind the depth by no more than the surface's thickness and what the ray went in
+        // depth over the step: it may have passed into the surface anywhere along the step,
+        // and the refinement below finds where.
+        // How far behind the depth, times the depth's (negative) divisor.
+        float divisor = depth_divisor(texture(u_depth, uv).r);
+        float d = q.w * divisor - u_depth_terms.y;
+        if (d < 0.0 && d > (u_thickness + abs(along.w) * (t - front)) * divisor) {
+            back = t;
+            found = true;
+            break;
+        }
+        front = t;
+    }
+    if (found) {
+        for (int k = 0; k < u_bisections; ++k) {
+            float m = (front + back) * 0.5;
+            if (behind(m) > 0.0) {
+                back = m;
+            } else {
+                front = m;
+            }
+        }
+    }
+    float hit = back;
+    if (u_secant != 0) {
+        float da = behind(front);
+        float db = behind(back);
+        hit = mix(front, back, clamp(da / min(da - db, -1e-5), 0.0, 1.0));
+    }
+    // Where the ray passed behind the surface by more than its thickness, it went behind a thin
+    // object rather than into it.
+    found = found && abs(behind(hit)) < u_thickness;
+    vec2 uv = screen_at(hit);
+    vec4 seen = texture(u_source, uv);
+    // Below the first range the reflection is a mirror; in it, it takes the picture around.
+    float blur = smoothstep(u_min_roughness.x, u_min_roughness.y, roughness) * 4.0;
+    vec2 texel = blur / vec2(full);
+    vec4 around = (seen + texture(u_source, uv + vec2(texel.x, 0.0)) +
+                   texture(u_source, uv - vec2(texel.x, 0.0)) +
+                   texture(u_source, uv + vec2(0.0, texel.y)) +
+                   texture(u_source, uv - vec2(0.0, texel.y))) / 5.0;
+    seen = blur > 0.0 ? around : seen;
+    float edge = 1.0;
+    if (u_edge_fadeout.y > 0.0) {
+        vec2 from_edge = min(uv, 1.0 - uv);
+        edge = smoothstep(u_edge_fadeout.x, u_edge_fadeout.y, min(from_edge.x, from_edge.y));
+    }
+    vec3 light = seen.rgb / max(seen.a, 1e-4) * seen.a * edge;
+    o_color = vec4(found ? light : vec3(0.0), distance);
+}
+)";
+
+// Of the traced texels around each reflecting pixel, those at its distance weigh; the pixel's
+// own normal and roughness give the share reflected.
+const std::string reflections_fragment = R"(#version 430 core
+out vec4 o_color;
+uniform sampler2D u_source;
+uniform sampler2D u_depth;
+uniform sampler2D u_normals;
+uniform sampler2D u_traced;
+uniform mat4 u_view;
+uniform vec2 u_max_roughness;
+)" + lens + R"(
+void main() {
+    ivec2 pixel = ivec2(gl_FragCoord.xy);
+    vec4 c = texelFetch(u_source, pixel, 0);
+    vec4 nr = texelFetch(u_normals, pixel, 0);
+    float roughness = nr.w;
+    if (c.a <= 0.0 || dot(nr.xyz, nr.xyz) < 0.5 || roughness >= u_max_roughness.y) {
+        o_color = c;
+        return;
+    }
+    ivec2 full = textureSize(u_depth, 0);
+    ivec2 last = textureSize(u_traced, 0) - 1;
+    float d = view_distance(texelFetch(u_depth, pixel, 0).r);
+    ivec2 first = pixel / 2;
+    vec2 f = vec2(pixel - first * 2) * 0.5;
+    vec3 sum = vec3(0.0);
+    float weights = 0.0;
+    for (int j = 0; j < 2; ++j) {
+        for (int i = 0; i < 2; ++i) {
+            ivec2 k = min(first + ivec2(i, j), last);
+            float bilinear = (i == 0 ? 1.0 - f.x : f.x) * (j == 0 ? 1.0 - f.y : f.y);
+            vec4 traced = texelFetch(u_traced, k, 0);
+            float w = traced.a > 0.0 ? bilinear * near_weight(d, traced.a) : 0.0;
+            sum += traced.rgb * w;
+            weights += w;
+        }
+    }
+    vec3 seen = weights > 0.0 ? sum / weights : vec3(0.0);
+    vec3 n = normalize(mat3(u_view) * nr.xyz);
+    vec3 v = normalize(view_point(uv_of(pixel, full), d));
+    float nv = max(dot(n, -v), 0.0);
+    float fresnel = 0.04 + 0.96 * pow(1.0 - nv, 5.0);
+    float smooth_share = 1.0 - smoothstep(u_max_roughness.x, u_max_roughness.y, roughness);
+    o_color = vec4(c.rgb + seen * fresnel * smooth_share * c.a, c.a);
+}
+)";
+
+}  // namespace engine::render::shaders

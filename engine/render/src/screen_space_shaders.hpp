@@ -1,0 +1,29 @@
+#pragma once
+// GLSL of the screen-space effects, each worked out at half resolution (every half-resolution
+// texel k stands for the full-resolution pixel 2k) and brought back to full resolution with
+// weights that follow the depth, so that nothing bleeds across the edges of objects. Between
+// the laid depth and the lit pass: the view distance of the laid depth, ambient occlusion and
+// its smoothing, contact shadows per light, and both at full resolution for the lit pass.
+// After the lit pass: reflections traced, then laid over the picture. All fragment stages pair
+// with shaders::fullscreen_vertex.
+
+#include <string>
+
+namespace engine::render::shaders {
+
+// Half resolution: the view distance of the laid depth (huge where nothing was drawn).
+extern const std::string screen_distance_fragment;
+// Half resolution: occlusion over the hemisphere of each point and its view distance; define
+// OCCLUSION_SAMPLES.
+extern const std::string occlusion_fragment;
+// Half resolution: the occlusion smoothed over its neighbours on the same surface, along one
+// axis.
+extern const std::string occlusion_smooth_fragment;
+// Half resolution: per light asked for, 0 where the laid depth hides the way towards it.
+extern const std::string contact_shadows_fragment;
+// Half resolution: what the reflected ray of each texel meets, or nothing.
+extern const std::string reflections_trace_fragment;
+// Full resolution: the traced reflections over the picture.
+extern const std::string reflections_fragment;
+
+}  // namespace engine::render::shaders

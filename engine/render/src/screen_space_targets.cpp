@@ -1,0 +1,46 @@
+#include "screen_space_targets.hpp"
+
+#include <epoxy/gl.h>
+
+#include "view_gl.hpp"
+
+namespace engine::render {
+
+void make_screen_space_targets(ScreenSpaceTargets& t, glm::uvec2 size) {
+    if (t.size == size) {
+        return;
+    }
+    free_screen_space_targets(t);
+    // Made between the passes of a frame: what they have bound stays bound (textures are
+    // bound on unit 0, which the lit pass binds for each material).
+    GLint draw = 0;
+    GLint read = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+    glActiveTexture(GL_TEXTURE0);
+    t.size = size;
+    t.half = glm::max((size + 1U) / 2U, glm::uvec2(1));
+    t.distance = make_texture(GL_R32F, t.half, GL_NEAREST);
+    t.raw_occlusion = make_texture(GL_RG32F, t.half, GL_NEAREST);
+    t.smoothed_along_x = make_texture(GL_RG32F, t.half, GL_NEAREST);
+    t.occlusion = make_texture(GL_RG32F, t.half, GL_NEAREST);
+    t.contact = make_texture(GL_RGBA8, t.half, GL_NEAREST);
+    t.reflections = make_texture(GL_RGBA32F, t.half, GL_NEAREST);
+    const GLuint textures[] = {t.distance,  t.raw_occlusion, t.smoothed_along_x,
+                               t.occlusion, t.contact,       t.reflections};
+    for (int i = 0; i < 6; ++i) {
+        t.framebuffers[i] = make_framebuffer(textures[i]);
+    }
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(draw));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
+}
+
+void free_screen_space_targets(ScreenSpaceTargets& t) {
+    const GLuint textures[] = {t.distance,  t.raw_occlusion, t.smoothed_along_x,
+                               t.occlusion, t.contact,       t.reflections};
+    glDeleteTextures(6, textures);
+    glDeleteFramebuffers(6, t.framebuffers);
+    t = ScreenSpaceTargets{};
+}
+
+}  // namespace engine::render

@@ -1,0 +1,30 @@
+#pragma once
+// The textures of a view's screen-space effects, at half resolution: the view distance of the
+// laid depth, occlusion (with the distance beside it) raw, smoothed along x and along both
+// axes, contact shadows (one channel per directional light) and the traced reflections.
+
+#include <cstdint>
+
+#include <glm/glm.hpp>
+
+namespace engine::render {
+
+struct ScreenSpaceTargets {
+    // The full-resolution size they are made for (0: not made).
+    glm::uvec2 size{0};
+    glm::uvec2 half{0};
+    std::uint32_t distance = 0;
+    std::uint32_t raw_occlusion = 0;
+    std::uint32_t smoothed_along_x = 0;
+    std::uint32_t occlusion = 0;
+    std::uint32_t contact = 0;
+    std::uint32_t reflections = 0;
+    // Each texture's framebuffer, in the order above.
+    std::uint32_t framebuffers[6] = {};
+};
+
+// Made for `size` unless they already are.
+void make_screen_space_targets(ScreenSpaceTargets& targets, glm::uvec2 size);
+void free_screen_space_targets(ScreenSpaceTargets& targets);
+
+}  // namespace engine::render
