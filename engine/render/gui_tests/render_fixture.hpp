@@ -25,6 +25,18 @@ inline Rgb pixel_at(const Image& image, std::uint32_t x, std::uint32_t y) {
     return {image.rgba[at], image.rgba[at + 1], image.rgba[at + 2]};
 }
 
+// Pixels whose red is neither dark nor bright: the blends along an edge of white over black.
+inline int intermediate_pixels(const Image& image) {
+    int count = 0;
+    for (std::uint32_t y = 0; y < image.height; ++y) {
+        for (std::uint32_t x = 0; x < image.width; ++x) {
+            const int r = pixel_at(image, x, y).r;
+            count += r > 40 && r < 215 ? 1 : 0;
+        }
+    }
+    return count;
+}
+
 inline bool near(Rgb a, Rgb b, int tolerance = 1) {
     return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
            std::abs(a.b - b.b) <= tolerance;

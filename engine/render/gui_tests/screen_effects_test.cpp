@@ -50,17 +50,6 @@ class ScreenEffects : public RenderTest {
                                glm::translate(glm::mat4(1), {0, 0.5F, -1})});
         return frame;
     }
-    // Pixels of the image neither dark nor bright.
-    static int intermediate(const Image& image) {
-        int count = 0;
-        for (std::uint32_t y = 0; y < image.height; ++y) {
-            for (std::uint32_t x = 0; x < image.width; ++x) {
-                const int r = pixel_at(image, x, y).r;
-                count += r > 40 && r < 215 ? 1 : 0;
-            }
-        }
-        return count;
-    }
 };
 
 TEST_F(ScreenEffects, AmbientOcclusionDarkensAConcaveCorner) {
@@ -259,14 +248,14 @@ TEST_F(ScreenEffects, TemporalAntiAliasingSoftensAnEdgeOverFramesAndResets) {
                            glm::translate(glm::mat4(1), {0, 0, -0.5F}) * upright});
     frame.items.push_back({mesh(plane(2.0F)), material({1, 1, 1, 1}, 1, {}, true), turned});
     frame.camera.effects.taa = TemporalAntiAliasing{.reset = false};
-    EXPECT_EQ(intermediate(draw(frame)), 0);
+    EXPECT_EQ(intermediate_pixels(draw(frame)), 0);
     for (int i = 0; i < 8; ++i) {
         renderer->render(frame);
     }
-    EXPECT_GT(intermediate(draw(frame)), 40);
+    EXPECT_GT(intermediate_pixels(draw(frame)), 40);
     // A reset drops the history: the frame is as sharp as the first.
     frame.camera.effects.taa->reset = true;
-    EXPECT_EQ(intermediate(draw(frame)), 0);
+    EXPECT_EQ(intermediate_pixels(draw(frame)), 0);
     EXPECT_TRUE(errors.empty()) << errors.front().message;
 }
 

@@ -55,6 +55,12 @@ class ViewPassesTest : public RenderTest {
         m.emissive = emissive;
         return renderer->add_material(m);
     }
+    // A white square turned in the view, its edges crossing the pixels at a slant.
+    void add_turned_square(Frame& frame) {
+        const glm::mat4 turned =
+            glm::rotate(glm::mat4(1), glm::radians(30.0F), {0, 0, 1}) * upright;
+        frame.items.push_back({mesh(plane(2.0F)), unlit({1, 1, 1, 1}), turned});
+    }
     // A camera on +Z looking at the origin, no tone mapping, no ambient light.
     Frame facing() {
         Frame frame;
@@ -107,22 +113,10 @@ TEST_F(ViewPassesTest, FourSamplesGiveIntermediateValuesOnADiagonalEdge) {
         SCOPED_TRACE(name_of(shading));
         open_renderer({.shadow_map_size = 1024, .sample_shading = shading});
         Frame frame = facing();
-        const glm::mat4 turned =
-            glm::rotate(glm::mat4(1), glm::radians(30.0F), {0, 0, 1}) * upright;
-        frame.items.push_back({mesh(plane(2.0F)), unlit({1, 1, 1, 1}), turned});
-        auto intermediate = [&](const Image& image) {
-            int count = 0;
-            for (std::uint32_t y = 0; y < image.height; ++y) {
-                for (std::uint32_t x = 0; x < image.width; ++x) {
-                    const int r = pixel_at(image, x, y).r;
-                    count += r > 40 && r < 215 ? 1 : 0;
-                }
-            }
-            return count;
-        };
-        EXPECT_EQ(intermediate(draw(frame)), 0);
+        add_turned_square(frame);
+        EXPECT_EQ(intermediate_pixels(draw(frame)), 0);
         frame.camera.effects.msaa = Msaa{.samples = 4};
-        EXPECT_GT(intermediate(draw(frame)), 40);
+        EXPECT_GT(intermediate_pixels(draw(frame)), 40);
         EXPECT_TRUE(errors.empty()) << errors.front().message;
     }
 }
@@ -134,9 +128,7 @@ TEST_F(ViewPassesTest, FourSamplesBlendANearEdgeWithWhatIsBehindItOnly) {
         SCOPED_TRACE(name_of(shading));
         open_renderer({.shadow_map_size = 1024, .sample_shading = shading});
         Frame frame = facing();
-        const glm::mat4 turned =
-            glm::rotate(glm::mat4(1), glm::radians(30.0F), {0, 0, 1}) * upright;
-        frame.items.push_back({mesh(plane(2.0F)), unlit({1, 1, 1, 1}), turned});
+        add_turned_square(frame);
         // Leaning away, so that its depth changes across each pixel.
         const glm::mat4 leaning =
             glm::rotate(glm::mat4(1), glm::radians(40.0F), {1, 0, 0}) * upright;
