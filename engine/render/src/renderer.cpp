@@ -223,6 +223,27 @@ std::uint8_t blends(const StandardMaterial& material) {
     return material.alpha_mode == AlphaMode::Blend ? 1 : 0;
 }
 
+// A program of the mesh vertex shader that draws no material (depth and the like), with the
+// places of the vertex shader's uniforms.
+struct MeshProgram {
+    GLuint name = 0;
+    GLint model = -1, view = -1, view_proj = -1, skinned = -1, instanced = -1;
+};
+
+std::expected<MeshProgram, std::string> mesh_program(std::string_view fragment) {
+    auto linked = link_program(shaders::mesh_vertex, fragment);
+    if (!linked) {
+        return std::unexpected(linked.error());
+    }
+    const GLuint p = *linked;
+    return MeshProgram{p,
+                       glGetUniformLocation(p, "u_model"),
+                       glGetUniformLocation(p, "u_view"),
+                       glGetUniformLocation(p, "u_view_proj"),
+                       glGetUniformLocation(p, "u_skinned"),
+                       glGetUniformLocation(p, "u_instanced")};
+}
+
 // Whether a material's depth may be laid before it is shaded: not where its shader can drop
 // fragments or move them (cut-outs, depth bias, extensions that discard or write depth).
 bool lays_depth_first(const StandardMaterial& material) {
@@ -335,21 +356,18 @@ struct Renderer::Impl {
     };
     // A deque: draws keep pointers to programs while later variants are added.
     std::deque<LitProgram> programs;
-    GLuint depth_program = 0;
-    GLuint point_depth_program = 0;
-    GLint point_depth_model = -1, point_depth_view_proj = -1, point_depth_skinned = -1,
-          point_depth_instanced = -1, point_depth_light = -1;
+    // Depth only; depth as a point light's distance; depth with the surface each sample shows
+    // (shading each pixel once).
+    MeshProgram depth_program;
+    MeshProgram point_depth_program;
+    GLint point_depth_light = -1;
+    MeshProgram surface_program;
+    GLint surface_draw = -1;
     GLuint point_shadow_map = 0;
     // Whether samplers that ask for anisotropic filtering get it on this device.
     bool anisotropic_filtering = false;
     // Multisampled views shade each pixel once (see SampleShading).
     bool shade_pixels_once = false;
-    GLint depth_model = -1, depth_view_proj = -1, depth_skinned = -1, depth_view = -1,
-          depth_instanced = -1;
-    // Depth with the surface each sample shows (shading each pixel once).
-    GLuint surface_program = 0;
-    GLint surface_model = -1, surface_view_proj = -1, surface_skinned = -1, surface_view = -1,
-          surface_instanced = -1, surface_draw = -1;
     GLuint tonemap_program = 0;
     GLuint sky_program = 0;
     GLuint empty_vao = 0;
@@ -453,9 +471,9 @@ Renderer::Impl::~Impl() {
     for (const LitProgram& p : programs) {
         glDeleteProgram(p.program.name);
     }
-    glDeleteProgram(depth_program);
-    glDeleteProgram(surface_program);
-    glDeleteProgram(point_depth_program);
+    glDeleteProgram(depth_program.name);
+    glDeleteProgram(surface_program.name);
+    glDeleteProgram(point_depth_program.name);
     glDeleteTextures(1, &point_shadow_map);
     glDeleteProgram(tonemap_program);
     glDeleteProgram(sky_program);
@@ -681,10 +699,10 @@ void Renderer::Impl::lay_opaque_depth(const Frame& frame, const glm::mat4& view_
     if (!surfaces) {
         glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     }
-    glUseProgram(surfaces ? surface_program : depth_program);
-    glUniformMatrix4fv(surfaces ? surface_view_proj : depth_view_proj, 1, GL_FALSE,
-                       glm::value_ptr(view_proj));
-    glUniformMatrix4fv(surfaces ? surface_view : depth_view, 1, GL_FALSE, glm::value_ptr(view));
+    const MeshProgram& p = surfaces ? surface_program : depth_program;
+    glUseProgram(p.name);
+    glUniformMatrix4fv(p.view_proj, 1, GL_FALSE, glm::value_ptr(view_proj));
+    glUniformMatrix4fv(p.view, 1, GL_FALSE, glm::value_ptr(view));
     GLuint draw = 0;
     for (const Batch& batch : draws.opaque_batches) {
         const DrawItem& item = frame.items[draws.opaque[batch.first]];
@@ -697,10 +715,8 @@ void Renderer::Impl::lay_opaque_depth(const Frame& frame, const glm::mat4& view_
         if (surfaces) {
             glUniform1ui(surface_draw, ++draw);
         }
-        draw_batch(frame, std::span(draws.opaque).subspan(batch.first, batch.count),
-                   surfaces ? surface_model : depth_model,
-                   surfaces ? surface_skinned : depth_skinned,
-                   surfaces ? surface_instanced : depth_instanced);
+        draw_batch(frame, std::span(draws.opaque).subspan(batch.first, batch.count), p.model,
+                   p.skinned, p.instanced);
     }
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
@@ -726,7 +742,8 @@ void Renderer::Impl::ensure_shadow_layers(int layers) {
 void Renderer::Impl::shadow_pass(const std::vector<Cascade>& cascades, int first_layer,
                                  const Frame& frame, glm::vec3 camera_position) {
     const auto size = static_cast<GLsizei>(settings.shadow_map_size);
-    glUseProgram(depth_program);
+    const MeshProgram& p = depth_program;
+    glUseProgram(p.name);
     glBindFramebuffer(GL_FRAMEBUFFER, shadow_framebuffer);
     glViewport(0, 0, size, size);
     glEnable(GL_DEPTH_TEST);
@@ -740,16 +757,15 @@ void Renderer::Impl::shadow_pass(const std::vector<Cascade>& cascades, int first
         glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, shadow_map, 0,
                                   first_layer + static_cast<GLint>(c));
         glClear(GL_DEPTH_BUFFER_BIT);
-        glUniformMatrix4fv(depth_view_proj, 1, GL_FALSE,
-                           glm::value_ptr(cascades[c].view_projection));
-        glUniformMatrix4fv(depth_view, 1, GL_FALSE, glm::value_ptr(glm::mat4(1.0F)));
+        glUniformMatrix4fv(p.view_proj, 1, GL_FALSE, glm::value_ptr(cascades[c].view_projection));
+        glUniformMatrix4fv(p.view, 1, GL_FALSE, glm::value_ptr(glm::mat4(1.0F)));
         // Everything the camera could see casts, whatever its layer; blended surfaces do not.
         extract_draws(
             {cascades[c].view_projection, camera_position, ~0U, mesh_bounds, material_blends, true},
             frame.items, list);
         for (const Batch& batch : list.opaque_batches) {
-            draw_batch(frame, std::span(list.opaque).subspan(batch.first, batch.count), depth_model,
-                       depth_skinned, depth_instanced);
+            draw_batch(frame, std::span(list.opaque).subspan(batch.first, batch.count), p.model,
+                       p.skinned, p.instanced);
         }
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
@@ -800,7 +816,8 @@ void Renderer::Impl::point_shadow_pass(const PointLight& light, int index, const
         {{0, 0, 1}, {0, -1, 0}},
         {{0, 0, -1}, {0, -1, 0}},
     }};
-    glUseProgram(point_depth_program);
+    const MeshProgram& p = point_depth_program;
+    glUseProgram(p.name);
     glBindFramebuffer(GL_FRAMEBUFFER, shadow_framebuffer);
     glViewport(0, 0, point_shadow_size, point_shadow_size);
     glEnable(GL_DEPTH_TEST);
@@ -820,12 +837,12 @@ void Renderer::Impl::point_shadow_pass(const PointLight& light, int index, const
         const auto& [axis, up] = faces[static_cast<std::size_t>(f)];
         const glm::mat4 view_proj =
             projection * glm::lookAt(light.position, light.position + axis, up);
-        glUniformMatrix4fv(point_depth_view_proj, 1, GL_FALSE, glm::value_ptr(view_proj));
+        glUniformMatrix4fv(p.view_proj, 1, GL_FALSE, glm::value_ptr(view_proj));
         extract_draws({view_proj, camera_position, ~0U, mesh_bounds, material_blends, true},
                       frame.items, list);
         for (const Batch& batch : list.opaque_batches) {
-            draw_batch(frame, std::span(list.opaque).subspan(batch.first, batch.count),
-                       point_depth_model, point_depth_skinned, point_depth_instanced);
+            draw_batch(frame, std::span(list.opaque).subspan(batch.first, batch.count), p.model,
+                       p.skinned, p.instanced);
         }
     }
 }
@@ -899,37 +916,21 @@ std::expected<Renderer, std::string> Renderer::create(SDL_Window* window,
     if (!plain) {
         return std::unexpected(plain.error());
     }
-    auto depth = link_program(shaders::mesh_vertex, shaders::depth_fragment);
-    if (!depth) {
-        return std::unexpected(depth.error());
+    const std::pair<MeshProgram*, std::string_view> mesh_programs[] = {
+        {&impl->depth_program, shaders::depth_fragment},
+        {&impl->surface_program, shaders::surface_fragment},
+        {&impl->point_depth_program, shaders::point_depth_fragment},
+    };
+    for (const auto& [made, fragment] : mesh_programs) {
+        auto linked = mesh_program(fragment);
+        if (!linked) {
+            return std::unexpected(linked.error());
+        }
+        *made = *linked;
     }
-    impl->depth_program = *depth;
-    impl->depth_model = glGetUniformLocation(*depth, "u_model");
-    impl->depth_view = glGetUniformLocation(*depth, "u_view");
-    impl->depth_view_proj = glGetUniformLocation(*depth, "u_view_proj");
-    impl->depth_skinned = glGetUniformLocation(*depth, "u_skinned");
-    impl->depth_instanced = glGetUniformLocation(*depth, "u_instanced");
-    auto surface = link_program(shaders::mesh_vertex, shaders::surface_fragment);
-    if (!surface) {
-        return std::unexpected(surface.error());
-    }
-    impl->surface_program = *surface;
-    impl->surface_model = glGetUniformLocation(*surface, "u_model");
-    impl->surface_view = glGetUniformLocation(*surface, "u_view");
-    impl->surface_view_proj = glGetUniformLocation(*surface, "u_view_proj");
-    impl->surface_skinned = glGetUniformLocation(*surface, "u_skinned");
-    impl->surface_instanced = glGetUniformLocation(*surface, "u_instanced");
-    impl->surface_draw = glGetUniformLocation(*surface, "u_draw");
-    auto point_depth = link_program(shaders::mesh_vertex, shaders::point_depth_fragment);
-    if (!point_depth) {
-        return std::unexpected(point_depth.error());
-    }
-    impl->point_depth_program = *point_depth;
-    impl->point_depth_model = glGetUniformLocation(*point_depth, "u_model");
-    impl->point_depth_view_proj = glGetUniformLocation(*point_depth, "u_view_proj");
-    impl->point_depth_skinned = glGetUniformLocation(*point_depth, "u_skinned");
-    impl->point_depth_instanced = glGetUniformLocation(*point_depth, "u_instanced");
-    impl->point_depth_light = glGetUniformLocation(*point_depth, "u_light_position_range");
+    impl->surface_draw = glGetUniformLocation(impl->surface_program.name, "u_draw");
+    impl->point_depth_light =
+        glGetUniformLocation(impl->point_depth_program.name, "u_light_position_range");
     glGenTextures(1, &impl->point_shadow_map);
     glBindTexture(GL_TEXTURE_CUBE_MAP_ARRAY, impl->point_shadow_map);
     glTexStorage3D(GL_TEXTURE_CUBE_MAP_ARRAY, 1, GL_DEPTH_COMPONENT32F, point_shadow_size,
@@ -1809,13 +1810,11 @@ void Renderer::render(const Frame& frame) {
     // Single-sampled, the software rasteriser drops hidden fragments before shading them: with
     // the depth laid first the lit shader runs about once per pixel instead of once per surface
     // drawn there (three times in a city street). Multisampled, it shades first and tests
-    // after, so the lit shader itself leaves unshaded what lies behind the laid depth at every
-    // sample of its pixel.
+    // after: shaded once per pixel, the surfaces that lay their depth first are lit
+    // single-sampled and spread to the samples; the rest are drawn at the samples.
     r.timer->begin("opaque depth");
-    // Shaded once per pixel, the surfaces that lay their depth first are lit single-sampled
-    // (hidden fragments dropped before shading) and spread to the samples; the rest are drawn
-    // at the samples as they are.
     const bool once_per_pixel = r.passes->shades_pixels_once();
+    depth_laid = true;
     if (once_per_pixel) {
         r.passes->bind_surfaces(true);
         r.lay_opaque_depth(frame, view_proj, camera.view, true);
@@ -1823,7 +1822,6 @@ void Renderer::render(const Frame& frame) {
         r.lay_opaque_depth(frame, view_proj, camera.view, true);
         r.passes->draw_screen_shading(frame, pass_view, contact_lights);
         r.passes->bind_pixels();
-        depth_laid = true;
         r.timer->begin("opaque");
         draw_list(r.draws.opaque, r.draws.opaque_batches, true);
         // Single-sampled, the sky is drawn only where nothing is laid.
@@ -1836,18 +1834,16 @@ void Renderer::render(const Frame& frame) {
         r.lay_opaque_depth(frame, view_proj, camera.view);
         r.passes->draw_screen_shading(frame, pass_view, contact_lights);
     }
-    depth_laid = true;
+    // Multisampled, the lit shader skips its loops for what lies behind the laid depth at
+    // every sample of its pixel.
     if (const std::uint32_t laid_far = r.passes->keep_farthest_laid_depth(); laid_far != 0) {
         glActiveTexture(GL_TEXTURE0 + laid_far_unit);
         glBindTexture(GL_TEXTURE_2D, laid_far);
         lit_view.skips_hidden = true;
     }
     r.timer->begin("opaque");
-    if (once_per_pixel) {
-        draw_list(r.draws.opaque, r.draws.opaque_batches, false);
-    } else {
-        draw_list(r.draws.opaque, r.draws.opaque_batches);
-    }
+    draw_list(r.draws.opaque, r.draws.opaque_batches,
+              once_per_pixel ? std::optional(false) : std::nullopt);
     depth_laid = false;
     glDepthFunc(GL_LESS);
     // Only surfaces leave their normals.

@@ -2,6 +2,8 @@
 // Small GL helpers of the view's passes: textures and framebuffers of one level, uniform
 // locations and texture units.
 
+#include <cstdint>
+
 #include <epoxy/gl.h>
 #include <glm/glm.hpp>
 
@@ -18,6 +20,16 @@ inline GLuint make_texture(GLenum format, glm::uvec2 size, GLint filter) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return texture;
+}
+
+// A multisampled texture with the samples at the same places in every pixel.
+inline GLuint make_multisampled_texture(GLenum format, glm::uvec2 size, std::uint32_t samples) {
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, texture);
+    glTexStorage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, static_cast<GLsizei>(samples), format,
+                              static_cast<GLsizei>(size.x), static_cast<GLsizei>(size.y), GL_TRUE);
     return texture;
 }
 

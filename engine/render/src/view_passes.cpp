@@ -169,16 +169,9 @@ void ViewPasses::make_targets(const FramePlan& plan, glm::uvec2 size) {
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, t_.depth, 0);
     glDrawBuffers(plan.normals ? 2 : 1, both);
     if (samples > 1) {
-        const auto w = static_cast<GLsizei>(size.x);
-        const auto h = static_cast<GLsizei>(size.y);
-        const auto n = static_cast<GLsizei>(samples);
-        GLuint* made[] = {&t_.ms_color, &t_.ms_normals, &t_.ms_depth};
-        const GLenum formats[] = {GL_RGBA16F, GL_RGBA16F, GL_DEPTH_COMPONENT32F};
-        for (int i = 0; i < 3; ++i) {
-            glGenTextures(1, made[i]);
-            glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, *made[i]);
-            glTexStorage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, n, formats[i], w, h, GL_TRUE);
-        }
+        t_.ms_color = make_multisampled_texture(GL_RGBA16F, size, samples);
+        t_.ms_normals = make_multisampled_texture(GL_RGBA16F, size, samples);
+        t_.ms_depth = make_multisampled_texture(GL_DEPTH_COMPONENT32F, size, samples);
         glGenFramebuffers(1, &t_.ms_framebuffer);
         glBindFramebuffer(GL_FRAMEBUFFER, t_.ms_framebuffer);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D_MULTISAMPLE,
@@ -257,10 +250,7 @@ std::uint32_t ViewPasses::keep_farthest_laid_depth() {
 }
 
 void ViewPasses::make_surface_targets(glm::uvec2 size) {
-    glGenTextures(1, &t_.ms_surface);
-    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, t_.ms_surface);
-    glTexStorage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, static_cast<GLsizei>(t_.samples), GL_R32UI,
-                              static_cast<GLsizei>(size.x), static_cast<GLsizei>(size.y), GL_TRUE);
+    t_.ms_surface = make_multisampled_texture(GL_R32UI, size, t_.samples);
     glGenFramebuffers(1, &t_.ms_surface_framebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, t_.ms_surface_framebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D_MULTISAMPLE,

@@ -80,7 +80,6 @@ class ViewPasses {
     // where nothing is laid, such as the sky). Leaves the lit framebuffer bound.
     void spread_pixels_to_samples();
     std::uint32_t color(int index) const { return t_.pair[index]; }
-    std::uint32_t color_framebuffer(int index) const { return t_.pair_framebuffer[index]; }
     std::uint32_t depth() const { return t_.depth; }
     std::uint32_t normals() const { return t_.normals; }
     std::uint32_t empty_vao() const { return vao_; }
