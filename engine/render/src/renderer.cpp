@@ -916,19 +916,25 @@ std::expected<Renderer, std::string> Renderer::create(SDL_Window* window,
     if (!plain) {
         return std::unexpected(plain.error());
     }
+    // Only views shading each pixel once lay the surfaces.
     const std::pair<MeshProgram*, std::string_view> mesh_programs[] = {
         {&impl->depth_program, shaders::depth_fragment},
-        {&impl->surface_program, shaders::surface_fragment},
+        {impl->shade_pixels_once ? &impl->surface_program : nullptr, shaders::surface_fragment},
         {&impl->point_depth_program, shaders::point_depth_fragment},
     };
     for (const auto& [made, fragment] : mesh_programs) {
+        if (made == nullptr) {
+            continue;
+        }
         auto linked = mesh_program(fragment);
         if (!linked) {
             return std::unexpected(linked.error());
         }
         *made = *linked;
     }
-    impl->surface_draw = glGetUniformLocation(impl->surface_program.name, "u_draw");
+    if (impl->shade_pixels_once) {
+        impl->surface_draw = glGetUniformLocation(impl->surface_program.name, "u_draw");
+    }
     impl->point_depth_light =
         glGetUniformLocation(impl->point_depth_program.name, "u_light_position_range");
     glGenTextures(1, &impl->point_shadow_map);
