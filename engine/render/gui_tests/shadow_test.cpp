@@ -91,6 +91,73 @@ TEST_P(ShadowTest, ASecondShadowedDirectionalLightCastsItsOwnShadow) {
     EXPECT_TRUE(errors.empty());
 }
 
+// Ground that takes no shadows stays evenly lit under the caster; a kernel far under a texel
+// still throws a shadow as dark as the default one.
+TEST_P(ShadowTest, OnlyReceiversTakeTheShadowAndAHardKernelStillCastsIt) {
+    auto ground = [&](bool receives, float soft_shadow_size) {
+        Frame frame;
+        frame.camera = looking({0, 20, 0}, {0, 0, 0}, {0, 0, -1});
+        frame.ambient.brightness = 0.05F;
+        frame.directional_lights.push_back({.direction = glm::normalize(glm::vec3(1, -1, 0)),
+                                            .shadows = true,
+                                            .cascades = GetParam().cascades,
+                                            .shadow_distance = 40,
+                                            .soft_shadow_size = soft_shadow_size});
+        const MaterialHandle white = solid({1, 1, 1, 1});
+        DrawItem floor{mesh(plane(30)), white};
+        floor.receives_shadows = receives;
+        frame.items.push_back(floor);
+        frame.items.push_back(
+            {mesh(cuboid(glm::vec3(1, 0.2F, 1))), white, glm::translate(glm::mat4(1), {-2, 2, 0})});
+        const Image image = draw(frame);
+        auto at = [&](glm::vec3 p) {
+            const glm::uvec2 px = project(frame.camera, p);
+            return pixel_at(image, px.x, px.y).r;
+        };
+        return std::array<int, 2>{at({0, 0, 0}), at({0, 0, 4})};
+    };
+    const auto receiving = ground(true, 1.0F);
+    const auto hard = ground(true, 0.012F);
+    const auto not_receiving = ground(false, 1.0F);
+    EXPECT_LT(receiving[0] * 2, receiving[1]);
+    EXPECT_NEAR(hard[0], receiving[0], 3);
+    EXPECT_NEAR(hard[1], receiving[1], 3);
+    EXPECT_NEAR(not_receiving[0], not_receiving[1], 3);
+    EXPECT_TRUE(errors.empty());
+}
+
+// A light that does not shine between two that do: the others keep their shadows, each along
+// its own direction.
+TEST_P(ShadowTest, ADarkLightBetweenTwoLeavesTheirShadowsInPlace) {
+    Frame frame;
+    frame.camera = looking({0, 20, 0}, {0, 0, 0}, {0, 0, -1});
+    frame.ambient.brightness = 0.05F;
+    const DirectionalLight towards_plus_x{.direction = glm::normalize(glm::vec3(1, -1, 0)),
+                                          .illuminance = 1.5F,
+                                          .shadows = true,
+                                          .cascades = GetParam().cascades,
+                                          .shadow_distance = 40};
+    DirectionalLight dark = towards_plus_x;
+    dark.direction = glm::vec3(0, -1, 0);
+    dark.illuminance = 0.0F;
+    DirectionalLight towards_minus_x = towards_plus_x;
+    towards_minus_x.direction = glm::normalize(glm::vec3(-1, -1, 0));
+    frame.directional_lights = {towards_plus_x, dark, towards_minus_x};
+    const MaterialHandle white = solid({1, 1, 1, 1});
+    frame.items.push_back({mesh(plane(30)), white});
+    frame.items.push_back(
+        {mesh(cuboid(glm::vec3(1, 0.2F, 1))), white, glm::translate(glm::mat4(1), {0, 2, 0})});
+    const Image image = draw(frame);
+    auto at = [&](glm::vec3 p) {
+        const glm::uvec2 px = project(frame.camera, p);
+        return pixel_at(image, px.x, px.y).r;
+    };
+    const int open = at({0, 0, 4});
+    EXPECT_LT(at({2, 0, 0}) + 20, open);
+    EXPECT_LT(at({-2, 0, 0}) + 20, open);
+    EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(RenderTest, ALampsPointShadowFallsAwayFromIt) {
     auto ground = [&](bool shadows, bool second_lamp, float depth_bias = 0.02F) {
         Frame frame;

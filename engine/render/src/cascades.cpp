@@ -7,6 +7,17 @@
 
 namespace engine::render {
 
+namespace {
+
+// The later cascades' maps reach this much beyond their slices: the camera may move a tenth of
+// a slice's radius before a map drawn for an earlier frame stops covering it.
+constexpr float later_map_reach = 1.1F;
+// Maps drawn along a light that has turned by more than about a tenth of a degree since are
+// drawn again.
+constexpr float same_direction_cosine = 0.999998F;
+
+}  // namespace
+
 std::vector<Cascade> fit_cascades(const Camera& camera, float aspect, const DirectionalLight& light,
                                   std::uint32_t map_size) {
     const std::uint32_t count = std::clamp(light.cascades, 1U, 4U);
@@ -46,8 +57,9 @@ std::vector<Cascade> fit_cascades(const Camera& camera, float aspect, const Dire
         const glm::vec3 centre_view{0, 0, -std::min(slice_far, mid * (1.0F + k))};
         const glm::vec3 corner_far{tan_x * slice_far, tan_y * slice_far, -slice_far};
         const glm::vec3 corner_near{tan_x * fitted_near, tan_y * fitted_near, -fitted_near};
-        const float radius = std::ceil(std::max(glm::length(corner_far - centre_view),
-                                                glm::length(corner_near - centre_view)));
+        const float slice_radius =
+            std::max(glm::length(corner_far - centre_view), glm::length(corner_near - centre_view));
+        const float radius = std::ceil(i == 0 ? slice_radius : slice_radius * later_map_reach);
         glm::vec3 centre = glm::vec3(camera_world * glm::vec4(centre_view, 1.0F));
         const float texel = 2.0F * radius / static_cast<float>(map_size);
         // Snap the centre to whole texels in light space.
@@ -61,11 +73,36 @@ std::vector<Cascade> fit_cascades(const Camera& camera, float aspect, const Dire
         const glm::mat4 view = glm::lookAt(centre - dir * back, centre, up);
         const glm::mat4 projection =
             glm::ortho(-radius, radius, -radius, radius, 0.0F, back + radius);
-        cascades.push_back({projection * view, slice_far, texel});
+        cascades.push_back(
+            {projection * view, slice_far, texel, dir, centre, slice_radius, radius});
         previous_near = slice_near;
         slice_near = slice_far;
     }
     return cascades;
+}
+
+bool still_covers(const Cascade& held, const Cascade& fitted) {
+    return held.map_radius > 0.0F &&
+           glm::dot(held.direction, fitted.direction) >= same_direction_cosine &&
+           glm::length(held.centre - fitted.centre) + fitted.slice_radius <= held.map_radius;
+}
+
+std::uint32_t cascades_to_draw(const std::vector<Cascade>& fitted, const std::vector<Cascade>& held,
+                               std::uint32_t turn) {
+    std::uint32_t draw = fitted.empty() ? 0U : 1U;
+    std::vector<std::uint32_t> moved;
+    for (std::size_t c = 1; c < fitted.size(); ++c) {
+        if (c >= held.size() || !still_covers(held[c], fitted[c]) ||
+            held[c].casters != fitted[c].casters) {
+            draw |= 1U << c;
+        } else if (held[c].poses != fitted[c].poses) {
+            moved.push_back(static_cast<std::uint32_t>(c));
+        }
+    }
+    if (!moved.empty()) {
+        draw |= 1U << moved[turn % moved.size()];
+    }
+    return draw;
 }
 
 }  // namespace engine::render

@@ -137,4 +137,32 @@ void extract_draws(const ExtractInputs& inputs, std::span<const DrawItem> items,
     form_batches(items, out.transmissive, out.transmissive_batches);
 }
 
+namespace {
+
+// FNV-1a over the bytes of each value mixed in.
+struct Fnv {
+    std::uint64_t hash = 14695981039346656037ULL;
+    void mix(const void* data, std::size_t size) {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < size; ++i) {
+            hash = (hash ^ bytes[i]) * 1099511628211ULL;
+        }
+    }
+};
+
+}  // namespace
+
+DrawPrints opaque_prints(const DrawList& list, std::span<const DrawItem> items) {
+    Fnv meshes;
+    Fnv poses;
+    for (std::uint32_t index : list.opaque) {
+        const DrawItem& item = items[index];
+        meshes.mix(&item.mesh.id, sizeof item.mesh.id);
+        poses.mix(&item.model, sizeof item.model);
+        poses.mix(item.joints.data(), item.joints.size() * sizeof(glm::mat4));
+        poses.mix(item.morph_weights.data(), item.morph_weights.size() * sizeof(float));
+    }
+    return {meshes.hash, poses.hash};
+}
+
 }  // namespace engine::render

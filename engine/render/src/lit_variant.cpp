@@ -73,8 +73,8 @@ LitVariant lit_variant(const LitView& view, const StandardMaterial& material,
     };
     set(view.environment, environment);
     set(view.probes, probes);
-    set(view.shadow_lights == 1, one_shadow_light);
-    set(view.shadow_lights >= 2, two_shadow_lights);
+    set(bound.receives_shadows && view.shadow_lights == 1, one_shadow_light);
+    set(bound.receives_shadows && view.shadow_lights >= 2, two_shadow_lights);
     set(view.contact_shadows, contact_shadows);
     set(view.point_or_spot_lights, lights);
     set(view.point_or_spot_lights && view.point_shadows, point_shadows);

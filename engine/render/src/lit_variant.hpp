@@ -37,6 +37,9 @@ struct LitMaterial {
     bool normal_texture = false;
     bool occlusion_texture = false;
     bool behind_shown = false;
+    // Whether this draw takes the shade of the shadow maps (a draw's setting, not the
+    // material's): clouds and rain do not, and skip the maps' taps altogether.
+    bool receives_shadows = true;
 };
 
 struct LitVariant {

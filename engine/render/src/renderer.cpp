@@ -383,6 +383,10 @@ struct Renderer::Impl {
     LightListBuilder light_lists;
     GLuint shadow_framebuffer = 0;
     GLuint shadow_map = 0;
+    // What each layer of the shadow map holds (a default Cascade: nothing yet), and whose turn
+    // it is among the later cascades whose casters moved.
+    std::vector<Cascade> held_cascades;
+    std::uint32_t cascade_turn = 0;
     std::unique_ptr<PassTimer> timer = std::make_unique<PassTimer>();
     std::unique_ptr<ViewPasses> passes;
     std::unique_ptr<TransmissionCopy> transmission;
@@ -428,13 +432,16 @@ struct Renderer::Impl {
     void bind_morphs(const DrawItem* item);
     void draw_batch(const Frame& frame, std::span<const std::uint32_t> run, GLint model,
                     GLint skinned, GLint instanced);
-    // Visibility ranges count from the camera, also for the shadows.
-    void shadow_pass(const std::vector<Cascade>& cascades, int first_layer, const Frame& frame,
-                     glm::vec3 camera_position);
-    // The shadow pass: the cascades of the first directional lights (of `dir_count`) that cast
-    // shadows, drawn into the shadow map.
+    // Draws the cascades of the bits of `which`, each with its casters in `shadow_lists`, into
+    // the layers from `first_layer` on.
+    void shadow_pass(const std::vector<Cascade>& cascades, std::uint32_t which, int first_layer,
+                     const Frame& frame);
+    std::vector<DrawList> shadow_lists;
+    // The shadow pass: the cascades of the first directional lights of `lights` (indices into
+    // the frame's) that cast shadows, drawn into the shadow map; the result names each light
+    // by its place in `lights`.
     DirectionalShadows directional_shadows(const Frame& frame, float aspect,
-                                           glm::vec3 camera_position, int dir_count);
+                                           glm::vec3 camera_position, std::span<const int> lights);
     // Draws the cube depth map (faces 6 * index ...) of a point light.
     void point_shadow_pass(const PointLight& light, int index, const Frame& frame,
                            glm::vec3 camera_position);
@@ -737,10 +744,11 @@ void Renderer::Impl::ensure_shadow_layers(int layers) {
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
     shadow_layers = layers;
+    held_cascades.assign(static_cast<std::size_t>(layers), Cascade{});
 }
 
-void Renderer::Impl::shadow_pass(const std::vector<Cascade>& cascades, int first_layer,
-                                 const Frame& frame, glm::vec3 camera_position) {
+void Renderer::Impl::shadow_pass(const std::vector<Cascade>& cascades, std::uint32_t which,
+                                 int first_layer, const Frame& frame) {
     const auto size = static_cast<GLsizei>(settings.shadow_map_size);
     const MeshProgram& p = depth_program;
     glUseProgram(p.name);
@@ -748,53 +756,79 @@ void Renderer::Impl::shadow_pass(const std::vector<Cascade>& cascades, int first
     glViewport(0, 0, size, size);
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
-    glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5F, 2.0F);
-    DrawList list;
     for (std::size_t c = 0; c < cascades.size(); ++c) {
+        if ((which & (1U << c)) == 0) {
+            continue;
+        }
         glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, shadow_map, 0,
                                   first_layer + static_cast<GLint>(c));
         glClear(GL_DEPTH_BUFFER_BIT);
         glUniformMatrix4fv(p.view_proj, 1, GL_FALSE, glm::value_ptr(cascades[c].view_projection));
         glUniformMatrix4fv(p.view, 1, GL_FALSE, glm::value_ptr(glm::mat4(1.0F)));
-        // Everything the camera could see casts, whatever its layer; blended surfaces do not.
-        extract_draws(
-            {cascades[c].view_projection, camera_position, ~0U, mesh_bounds, material_blends, true},
-            frame.items, list);
+        const DrawList& list = shadow_lists[c];
+        // Faces are culled as the camera culls them: of a closed mesh the faces turned away
+        // from the light lie behind those turned towards it, and drawing them only costs fill.
         for (const Batch& batch : list.opaque_batches) {
+            const DrawItem& item = frame.items[list.opaque[batch.first]];
+            set_faces(materials[item.material.id < materials.size() ? item.material.id : 0]);
             draw_batch(frame, std::span(list.opaque).subspan(batch.first, batch.count), p.model,
                        p.skinned, p.instanced);
         }
     }
+    glDisable(GL_CULL_FACE);
     glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
 DirectionalShadows Renderer::Impl::directional_shadows(const Frame& frame, float aspect,
-                                                       glm::vec3 camera_position, int dir_count) {
+                                                       glm::vec3 camera_position,
+                                                       std::span<const int> lights) {
     DirectionalShadows out;
+    const auto light_at = [&](std::size_t k) -> const DirectionalLight& {
+        return frame.directional_lights[static_cast<std::size_t>(lights[k])];
+    };
     // The map grows before any pass draws into it (growing makes a new one).
-    const auto shadow_casting = std::count_if(frame.directional_lights.begin(),
-                                              frame.directional_lights.begin() + dir_count,
-                                              [](const DirectionalLight& d) { return d.shadows; });
+    std::ptrdiff_t shadow_casting = 0;
+    for (std::size_t k = 0; k < lights.size(); ++k) {
+        shadow_casting += light_at(k).shadows ? 1 : 0;
+    }
     ensure_shadow_layers(
         static_cast<int>(std::min<std::ptrdiff_t>(shadow_casting, max_shadow_lights)) *
         max_cascades);
     int shadowed = 0;
-    for (int i = 0; i < dir_count && shadowed < max_shadow_lights; ++i) {
-        const DirectionalLight& light = frame.directional_lights[static_cast<std::size_t>(i)];
+    for (int i = 0; i < static_cast<int>(lights.size()) && shadowed < max_shadow_lights; ++i) {
+        const DirectionalLight& light = light_at(static_cast<std::size_t>(i));
         if (!light.shadows) {
             continue;
         }
-        const std::vector<Cascade> cascades =
+        std::vector<Cascade> cascades =
             fit_cascades(frame.camera, aspect, light, settings.shadow_map_size);
-        shadow_pass(cascades, shadowed * max_cascades, frame, camera_position);
+        // Everything the camera could see casts, whatever its layer; blended surfaces do not.
+        // Visibility ranges count from the camera, also for the shadows.
+        shadow_lists.resize(cascades.size());
+        for (std::size_t c = 0; c < cascades.size(); ++c) {
+            extract_draws({cascades[c].view_projection, camera_position, ~0U, mesh_bounds,
+                           material_blends, true},
+                          frame.items, shadow_lists[c]);
+            const DrawPrints prints = opaque_prints(shadow_lists[c], frame.items);
+            cascades[c].casters = prints.meshes;
+            cascades[c].poses = prints.poses;
+        }
+        const auto first = held_cascades.begin() + shadowed * max_cascades;
+        std::vector<Cascade> held(first, first + max_cascades);
+        const std::uint32_t which = cascades_to_draw(cascades, held, cascade_turn++);
+        shadow_pass(cascades, which, shadowed * max_cascades, frame);
         for (std::size_t c = 0; c < cascades.size(); ++c) {
             const std::size_t at = static_cast<std::size_t>(shadowed * max_cascades) + c;
-            out.cascade_matrix[at] = cascades[c].view_projection;
+            if ((which & (1U << c)) != 0) {
+                held_cascades[at] = cascades[c];
+            }
+            // A map kept from before is read as it was drawn; the slices are this frame's.
+            out.cascade_matrix[at] = held_cascades[at].view_projection;
             out.cascade_far[at] = cascades[c].far_distance;
-            out.cascade_texel[at] = cascades[c].texel_size;
+            out.cascade_texel[at] = held_cascades[at].texel_size;
         }
         out.lights[shadowed] = i;
         out.cascade_count[shadowed] = static_cast<int>(cascades.size());
@@ -1419,8 +1453,34 @@ void Renderer::render(const Frame& frame) {
     pass_view.far_plane = camera.far_plane;
     pass_view.exposure = camera.exposure;
 
-    const int dir_count =
+    // The directional lights that reach the view's surfaces, in the frame's order: the first
+    // always (a material's own light takes its place), the others while they shine. A dark
+    // light adds nothing, its shadow maps too, and costs every pixel its share of the shading.
+    int reaching[max_directional_lights] = {};
+    glm::vec3 dir_direction[max_directional_lights];
+    glm::vec3 dir_color[max_directional_lights];
+    int dir_count = 0;
+    const int frame_lights =
         std::min(static_cast<int>(frame.directional_lights.size()), max_directional_lights);
+    for (int i = 0; i < frame_lights; ++i) {
+        const DirectionalLight& d = frame.directional_lights[static_cast<std::size_t>(i)];
+        glm::vec3 color = d.color * d.illuminance;
+        // With a planet's air the illuminance is that above it: the light reaching the view's
+        // surfaces has crossed the air towards the light, dimmed and reddened near the horizon
+        // and gone once the planet hides the light.
+        if (plan.sky_from_atmosphere) {
+            const float towards_light = -glm::normalize(d.direction).y;
+            color *= atmosphere_transmittance(*frame.atmosphere, camera_pos.y, towards_light,
+                                              camera.effects.atmosphere->transmittance_samples);
+        }
+        if (i > 0 && glm::all(glm::lessThanEqual(color, glm::vec3(0.0F)))) {
+            continue;
+        }
+        reaching[dir_count] = i;
+        dir_direction[dir_count] = d.direction;
+        dir_color[dir_count] = color;
+        ++dir_count;
+    }
     // Shadow maps are drawn only for a view that shows something to receive them: the
     // companion's portrait, lit by a light of its own, shows nothing that does.
     const bool receivers = std::ranges::any_of(frame.items, [&camera](const DrawItem& item) {
@@ -1429,7 +1489,8 @@ void Renderer::render(const Frame& frame) {
     });
     r.timer->begin("shadows");
     const DirectionalShadows shadows =
-        receivers ? r.directional_shadows(frame, aspect, camera_pos, dir_count)
+        receivers ? r.directional_shadows(frame, aspect, camera_pos,
+                                          std::span<const int>(reaching, dir_count))
                   : DirectionalShadows{};
 
     r.timer->begin("light lists");
@@ -1507,29 +1568,16 @@ void Renderer::render(const Frame& frame) {
     int contact_lights[max_directional_lights] = {};
     for (int i = 0; i < dir_count; ++i) {
         contact_lights[i] =
-            contact && frame.directional_lights[static_cast<std::size_t>(i)].contact_shadows ? 1
-                                                                                             : 0;
+            contact &&
+                    frame.directional_lights[static_cast<std::size_t>(reaching[i])].contact_shadows
+                ? 1
+                : 0;
     }
     // Temporal filtering turns the soft-shadow kernel by the golden angle every frame.
     const float shadow_rotation = effects.shadow_filtering == ShadowFiltering::Temporal
                                       ? static_cast<float>(pass_view.frame % 64) * 2.39996323F
                                       : 0.0F;
 
-    glm::vec3 dir_direction[max_directional_lights];
-    glm::vec3 dir_color[max_directional_lights];
-    for (int i = 0; i < dir_count; ++i) {
-        const DirectionalLight& d = frame.directional_lights[static_cast<std::size_t>(i)];
-        dir_direction[i] = d.direction;
-        dir_color[i] = d.color * d.illuminance;
-        // With a planet's air the illuminance is that above it: the light reaching the view's
-        // surfaces has crossed the air towards the light, dimmed and reddened near the horizon
-        // and gone once the planet hides the light.
-        if (plan.sky_from_atmosphere) {
-            const float towards_light = -glm::normalize(d.direction).y;
-            dir_color[i] *= atmosphere_transmittance(*frame.atmosphere, camera_pos.y, towards_light,
-                                                     effects.atmosphere->transmittance_samples);
-        }
-    }
     const glm::vec3 ambient = frame.ambient.color * frame.ambient.brightness;
 
     // Local reflection probes: their boxes, weights and cubes (units 16 to 27).
@@ -1699,6 +1747,7 @@ void Renderer::render(const Frame& frame) {
                 .normal_texture = has_texture(m.normal_map_texture),
                 .occlusion_texture = has_texture(m.occlusion_texture),
                 .behind_shown = behind_shown,
+                .receives_shadows = item.receives_shadows,
             };
             auto program =
                 r.program_for(m.extension_glsl, lit_variant(lit_view, m, bound_textures));
@@ -1826,7 +1875,8 @@ void Renderer::render(const Frame& frame) {
         r.lay_opaque_depth(frame, view_proj, camera.view, true);
         r.passes->bind_surfaces(false);
         r.lay_opaque_depth(frame, view_proj, camera.view, true);
-        r.passes->draw_screen_shading(frame, pass_view, contact_lights);
+        r.passes->draw_screen_shading(frame, pass_view, contact_lights,
+                                      std::span<const glm::vec3>(dir_direction, dir_count));
         r.passes->bind_pixels();
         r.timer->begin("opaque");
         draw_list(r.draws.opaque, r.draws.opaque_batches, true);
@@ -1838,7 +1888,8 @@ void Renderer::render(const Frame& frame) {
         bound_material = 0;
     } else {
         r.lay_opaque_depth(frame, view_proj, camera.view);
-        r.passes->draw_screen_shading(frame, pass_view, contact_lights);
+        r.passes->draw_screen_shading(frame, pass_view, contact_lights,
+                                      std::span<const glm::vec3>(dir_direction, dir_count));
     }
     // Multisampled, the lit shader skips its loops for what lies behind the laid depth at
     // every sample of its pixel.

@@ -92,7 +92,8 @@ ViewPasses::ScreenShading ViewPasses::prepare_screen_shading(const FramePlan& pl
 }
 
 void ViewPasses::draw_screen_shading(const Frame& frame, const PassView& view,
-                                     std::span<const int> contact_lights) {
+                                     std::span<const int> contact_lights,
+                                     std::span<const glm::vec3> directions) {
     const ViewEffects& effects = frame.camera.effects;
     const ScreenSpaceTargets& s = t_.screen;
     if (shading_.distance == 0) {
@@ -149,13 +150,13 @@ void ViewPasses::draw_screen_shading(const Frame& frame, const PassView& view,
         std::array<glm::vec3, max_contact_lights> step{};
         std::array<GLint, max_contact_lights> channel{};
         GLint lights = 0;
-        const std::size_t count = std::min<std::size_t>(
-            {contact_lights.size(), frame.directional_lights.size(), max_contact_lights});
+        const std::size_t count =
+            std::min<std::size_t>({contact_lights.size(), directions.size(), max_contact_lights});
         for (std::size_t i = 0; i < count; ++i) {
             if (contact_lights[i] == 0) {
                 continue;
             }
-            const glm::vec3 towards = -glm::normalize(frame.directional_lights[i].direction);
+            const glm::vec3 towards = -glm::normalize(directions[i]);
             step[static_cast<std::size_t>(lights)] =
                 turn * towards * (c.length / static_cast<float>(steps));
             channel[static_cast<std::size_t>(lights)] = static_cast<GLint>(i);

@@ -317,16 +317,19 @@ float shadow_factor(int s, vec3 n, vec3 l) {
     }
     vec2 texel = 1.0 / vec2(textureSize(u_shadow_map, 0).xy) * settings.z;
     float layer = float(first + c);
+    // A kernel under a twentieth of a texel reads what one filtered tap reads: the loop's
+    // bound, the same for every pixel, lets the software rasteriser leave the other eight out.
+    int reach = settings.z < 0.05 ? 0 : 1;
     float sum = 0.0;
     mat2 turn = mat2(cos(u_shadow_rotation), sin(u_shadow_rotation), -sin(u_shadow_rotation),
                      cos(u_shadow_rotation));
-    for (int x = -1; x <= 1; ++x) {
-        for (int y = -1; y <= 1; ++y) {
+    for (int x = -reach; x <= reach; ++x) {
+        for (int y = -reach; y <= reach; ++y) {
             vec2 at = sc.xy + turn * vec2(x, y) * texel;
             sum += texture(u_shadow_map, vec4(at, layer, sc.z - settings.x));
         }
     }
-    return sum / 9.0;
+    return sum / float((2 * reach + 1) * (2 * reach + 1));
 }
 
 // The four half-resolution texels of the screen's occlusion and contact shadows around this

@@ -95,10 +95,12 @@ class ViewPasses {
     // fills this frame, 0 for those the plan leaves out or the driver cannot draw.
     ScreenShading prepare_screen_shading(const FramePlan& plan, const ViewEffects& effects);
     // Once the opaque depth is laid (shading each pixel once: at the pixels), from it: occlusion
-    // and the contact shadows of the lights marked in `contact_lights` (by index into the
-    // frame's directional lights). Leaves the lit framebuffer bound with depth testing on.
+    // and the contact shadows of the lights marked in `contact_lights`, each travelling along
+    // its entry of `directions` (both by the lit pass's place of the light). Leaves the lit
+    // framebuffer bound with depth testing on.
     void draw_screen_shading(const Frame& frame, const PassView& view,
-                             std::span<const int> contact_lights);
+                             std::span<const int> contact_lights,
+                             std::span<const glm::vec3> directions);
     // The sky from the atmosphere tables into a cube map of `size` with its mip chain, for the
     // lit pass's environment light (after update_atmosphere).
     // Drawn again only when the sky-view table was.

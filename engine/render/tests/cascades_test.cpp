@@ -67,5 +67,56 @@ TEST(Cascades, OverlapWidensTheLaterCascades) {
     EXPECT_FLOAT_EQ(a[2].far_distance, b[2].far_distance);
 }
 
+// A map drawn for an earlier frame is kept while it still covers its slice along the same
+// light and shows the same casters; the first cascade is drawn every frame, and of the later
+// ones whose casters moved, one a frame by turns.
+TEST(Cascades, MapsAreKeptWhileTheyStillShowTheirSlices) {
+    const DirectionalLight light{.direction = glm::normalize(glm::vec3(1, -2, 0.5F)),
+                                 .cascades = 3,
+                                 .shadow_distance = 200,
+                                 .first_cascade_far_bound = 20};
+    Camera camera;
+    auto placed = [&](glm::vec3 eye, glm::vec3 towards, const DirectionalLight& along) {
+        camera.view = glm::lookAt(eye, eye + towards, glm::vec3(0, 1, 0));
+        return fit_cascades(camera, 1.6F, along, 2048);
+    };
+    const auto before = placed({0, 2, 0}, {0, 0, -1}, light);
+    auto moved = before;
+    for (Cascade& c : moved) {
+        c.poses = 7;
+    }
+    auto one_more = before;
+    one_more[2].casters = 3;
+    DirectionalLight turned = light;
+    turned.direction = glm::normalize(glm::vec3(1, -2, 0.52F));
+    struct Case {
+        const char* name;
+        std::vector<Cascade> fitted;
+        std::vector<Cascade> held;
+        std::uint32_t turn;
+        std::uint32_t expected;
+    };
+    const Case cases[] = {
+        {"nothing held yet", before, std::vector<Cascade>(4), 0, 0b111},
+        {"nothing changed", before, before, 0, 0b001},
+        {"casters moved, first turn", moved, before, 0, 0b011},
+        {"casters moved, next turn", moved, before, 1, 0b101},
+        {"a caster more", one_more, before, 1, 0b101},
+        {"a step forward keeps the later maps", placed({0, 2, -0.5F}, {0, 0, -1}, light), before, 0,
+         0b001},
+        {"a long way off draws them all", placed({0, 2, -40}, {0, 0, -1}, light), before, 0, 0b111},
+        {"a turn about keeps none of them", placed({0, 2, 0}, {0, 0, 1}, light), before, 0, 0b111},
+        {"a turned light draws them all", placed({0, 2, 0}, {0, 0, -1}, turned), before, 0, 0b111},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(cascades_to_draw(c.fitted, c.held, c.turn), c.expected) << c.name;
+    }
+    // The later maps reach beyond their slices; the first is fitted tight.
+    for (std::size_t i = 1; i < before.size(); ++i) {
+        EXPECT_GT(before[i].map_radius, before[i].slice_radius) << i;
+    }
+    EXPECT_FALSE(still_covers(Cascade{}, before[1]));
+}
+
 }  // namespace
 }  // namespace engine::render

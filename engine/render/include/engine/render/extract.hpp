@@ -53,4 +53,14 @@ struct DrawList {
 
 void extract_draws(const ExtractInputs& inputs, std::span<const DrawItem> items, DrawList& out);
 
+// The opaque draws of a list as two fingerprints: which meshes are drawn, and where they are
+// and how they are posed (placement, joints and morph weights). A shadow map drawn from a list
+// with both prints equal to today's is the map today's list would draw.
+struct DrawPrints {
+    std::uint64_t meshes = 0;
+    std::uint64_t poses = 0;
+    friend bool operator==(const DrawPrints&, const DrawPrints&) = default;
+};
+DrawPrints opaque_prints(const DrawList& list, std::span<const DrawItem> items);
+
 }  // namespace engine::render
