@@ -144,7 +144,8 @@ void grid_assignment(benchmark::State& state) {
         const float radius = 6.0F + 4.0F * static_cast<float>(i % 3);
         lights.insert(lights.end(),
                       {glm::vec4(radius * std::cos(angle), 1.2F, radius * std::sin(angle), 8.0F),
-                       glm::vec4(1), glm::vec4(0), glm::vec4(0)});
+                       // Shown across its whole range.
+                       glm::vec4(1, 1, 1, 8.0F), glm::vec4(0), glm::vec4(0)});
     }
     GLuint buffer = 0;
     glGenBuffers(1, &buffer);

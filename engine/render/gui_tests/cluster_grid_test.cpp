@@ -42,10 +42,11 @@ class ClusterAssignment : public RenderTest {
 
     // The words of the grid after assigning the spheres (position, range) in view space.
     std::vector<std::uint32_t> assign(const std::vector<glm::vec4>& spheres) {
-        // The renderer's 64-byte light with only its position and range set.
+        // The renderer's 64-byte light with only its position and range set, and shown across
+        // its range (the colour's fourth part).
         std::vector<glm::vec4> words;
         for (const glm::vec4& s : spheres) {
-            words.insert(words.end(), {s, glm::vec4(1), glm::vec4(0), glm::vec4(0)});
+            words.insert(words.end(), {s, glm::vec4(1, 1, 1, s.w), glm::vec4(0), glm::vec4(0)});
         }
         glBindBuffer(GL_SHADER_STORAGE_BUFFER, lights);
         glBufferData(

@@ -1,5 +1,6 @@
 // A directional light's shadow falls on the ground where the caster blocks it.
 #include <array>
+#include <vector>
 
 #include "render_fixture.hpp"
 
@@ -11,7 +12,31 @@ struct ShadowCase {
     std::uint32_t cascades;
 };
 
-class ShadowTest : public RenderTest, public ::testing::WithParamInterface<ShadowCase> {};
+class ShadowTest : public RenderTest, public ::testing::WithParamInterface<ShadowCase> {
+  protected:
+    // Seen from above: the floor's red at `points` under `lights`, with a box 2 m above the
+    // floor at `box_x` on X, whose shadow falls along each light that casts one.
+    std::vector<int> floor_red(std::vector<DirectionalLight> lights, float box_x,
+                               const std::vector<glm::vec3>& points, bool floor_receives = true) {
+        Frame frame;
+        frame.camera = looking({0, 20, 0}, {0, 0, 0}, {0, 0, -1});
+        frame.ambient.brightness = 0.05F;
+        frame.directional_lights = std::move(lights);
+        const MaterialHandle white = solid({1, 1, 1, 1});
+        DrawItem floor{mesh(plane(30)), white};
+        floor.receives_shadows = floor_receives;
+        frame.items.push_back(floor);
+        frame.items.push_back({mesh(cuboid(glm::vec3(1, 0.2F, 1))), white,
+                               glm::translate(glm::mat4(1), {box_x, 2, 0})});
+        const Image image = draw(frame);
+        std::vector<int> red;
+        for (const glm::vec3& p : points) {
+            const glm::uvec2 px = project(frame.camera, p);
+            red.push_back(pixel_at(image, px.x, px.y).r);
+        }
+        return red;
+    }
+};
 
 TEST_P(ShadowTest, CasterDarkensTheGroundAlongTheLight) {
     Frame frame;
@@ -54,32 +79,20 @@ TEST_P(ShadowTest, WithoutShadowsTheGroundIsEvenlyLit) {
 
 TEST_P(ShadowTest, ASecondShadowedDirectionalLightCastsItsOwnShadow) {
     auto ground_at = [&](bool second_shadows) {
-        Frame frame;
-        frame.camera = looking({0, 20, 0}, {0, 0, 0}, {0, 0, -1});
-        frame.ambient.brightness = 0.05F;
         // One light falls towards +X, the other towards -X, each with its own cascades.
-        frame.directional_lights.push_back({.direction = glm::normalize(glm::vec3(1, -1, 0)),
-                                            .illuminance = 1.5F,
-                                            .shadows = true,
-                                            .cascades = GetParam().cascades,
-                                            .shadow_distance = 40});
-        frame.directional_lights.push_back({.direction = glm::normalize(glm::vec3(-1, -1, 0)),
-                                            .illuminance = 1.5F,
-                                            .shadows = second_shadows,
-                                            .cascades = 2,
-                                            .shadow_distance = 30,
-                                            .first_cascade_far_bound = 10,
-                                            .soft_shadow_size = 2.0F});
-        const MaterialHandle white = solid({1, 1, 1, 1});
-        frame.items.push_back({mesh(plane(30)), white});
-        frame.items.push_back(
-            {mesh(cuboid(glm::vec3(1, 0.2F, 1))), white, glm::translate(glm::mat4(1), {0, 2, 0})});
-        const Image image = draw(frame);
-        auto at = [&](glm::vec3 p) {
-            const glm::uvec2 px = project(frame.camera, p);
-            return pixel_at(image, px.x, px.y).r;
-        };
-        return std::array<int, 3>{at({2, 0, 0}), at({-2, 0, 0}), at({0, 0, 4})};
+        return floor_red({{.direction = glm::normalize(glm::vec3(1, -1, 0)),
+                           .illuminance = 1.5F,
+                           .shadows = true,
+                           .cascades = GetParam().cascades,
+                           .shadow_distance = 40},
+                          {.direction = glm::normalize(glm::vec3(-1, -1, 0)),
+                           .illuminance = 1.5F,
+                           .shadows = second_shadows,
+                           .cascades = 2,
+                           .shadow_distance = 30,
+                           .first_cascade_far_bound = 10,
+                           .soft_shadow_size = 2.0F}},
+                         0, {{2, 0, 0}, {-2, 0, 0}, {0, 0, 4}});
     };
     const auto one = ground_at(false);
     const auto both = ground_at(true);
@@ -95,26 +108,12 @@ TEST_P(ShadowTest, ASecondShadowedDirectionalLightCastsItsOwnShadow) {
 // still throws a shadow as dark as the default one.
 TEST_P(ShadowTest, OnlyReceiversTakeTheShadowAndAHardKernelStillCastsIt) {
     auto ground = [&](bool receives, float soft_shadow_size) {
-        Frame frame;
-        frame.camera = looking({0, 20, 0}, {0, 0, 0}, {0, 0, -1});
-        frame.ambient.brightness = 0.05F;
-        frame.directional_lights.push_back({.direction = glm::normalize(glm::vec3(1, -1, 0)),
-                                            .shadows = true,
-                                            .cascades = GetParam().cascades,
-                                            .shadow_distance = 40,
-                                            .soft_shadow_size = soft_shadow_size});
-        const MaterialHandle white = solid({1, 1, 1, 1});
-        DrawItem floor{mesh(plane(30)), white};
-        floor.receives_shadows = receives;
-        frame.items.push_back(floor);
-        frame.items.push_back(
-            {mesh(cuboid(glm::vec3(1, 0.2F, 1))), white, glm::translate(glm::mat4(1), {-2, 2, 0})});
-        const Image image = draw(frame);
-        auto at = [&](glm::vec3 p) {
-            const glm::uvec2 px = project(frame.camera, p);
-            return pixel_at(image, px.x, px.y).r;
-        };
-        return std::array<int, 2>{at({0, 0, 0}), at({0, 0, 4})};
+        return floor_red({{.direction = glm::normalize(glm::vec3(1, -1, 0)),
+                           .shadows = true,
+                           .cascades = GetParam().cascades,
+                           .shadow_distance = 40,
+                           .soft_shadow_size = soft_shadow_size}},
+                         -2, {{0, 0, 0}, {0, 0, 4}}, receives);
     };
     const auto receiving = ground(true, 1.0F);
     const auto hard = ground(true, 0.012F);
@@ -129,9 +128,6 @@ TEST_P(ShadowTest, OnlyReceiversTakeTheShadowAndAHardKernelStillCastsIt) {
 // A light that does not shine between two that do: the others keep their shadows, each along
 // its own direction.
 TEST_P(ShadowTest, ADarkLightBetweenTwoLeavesTheirShadowsInPlace) {
-    Frame frame;
-    frame.camera = looking({0, 20, 0}, {0, 0, 0}, {0, 0, -1});
-    frame.ambient.brightness = 0.05F;
     const DirectionalLight towards_plus_x{.direction = glm::normalize(glm::vec3(1, -1, 0)),
                                           .illuminance = 1.5F,
                                           .shadows = true,
@@ -142,19 +138,10 @@ TEST_P(ShadowTest, ADarkLightBetweenTwoLeavesTheirShadowsInPlace) {
     dark.illuminance = 0.0F;
     DirectionalLight towards_minus_x = towards_plus_x;
     towards_minus_x.direction = glm::normalize(glm::vec3(-1, -1, 0));
-    frame.directional_lights = {towards_plus_x, dark, towards_minus_x};
-    const MaterialHandle white = solid({1, 1, 1, 1});
-    frame.items.push_back({mesh(plane(30)), white});
-    frame.items.push_back(
-        {mesh(cuboid(glm::vec3(1, 0.2F, 1))), white, glm::translate(glm::mat4(1), {0, 2, 0})});
-    const Image image = draw(frame);
-    auto at = [&](glm::vec3 p) {
-        const glm::uvec2 px = project(frame.camera, p);
-        return pixel_at(image, px.x, px.y).r;
-    };
-    const int open = at({0, 0, 4});
-    EXPECT_LT(at({2, 0, 0}) + 20, open);
-    EXPECT_LT(at({-2, 0, 0}) + 20, open);
+    const auto red =
+        floor_red({towards_plus_x, dark, towards_minus_x}, 0, {{2, 0, 0}, {-2, 0, 0}, {0, 0, 4}});
+    EXPECT_LT(red[0] + 20, red[2]);
+    EXPECT_LT(red[1] + 20, red[2]);
     EXPECT_TRUE(errors.empty());
 }
 

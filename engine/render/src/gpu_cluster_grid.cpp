@@ -83,8 +83,10 @@ void main() {
     for (uint start = 0u; start < u_light_count; start += 64u) {
         uint i = start + gl_LocalInvocationIndex;
         if (i < u_light_count) {
-            vec4 pr = lights[i].position_range;
-            spheres[gl_LocalInvocationIndex] = vec4((u_view * vec4(pr.xyz, 1.0)).xyz, pr.w);
+            // The sphere the light shows in at the view's exposure, within its range.
+            vec3 centre = lights[i].position_range.xyz;
+            spheres[gl_LocalInvocationIndex] =
+                vec4((u_view * vec4(centre, 1.0)).xyz, lights[i].color.w);
         }
         barrier();
         uint loaded = min(64u, u_light_count - start);

@@ -49,7 +49,7 @@ TileRect tiles_of(const glm::mat4& view, const glm::mat4& projection, float near
 void cluster_lights(const glm::mat4& view, const glm::mat4& projection, float near_plane,
                     std::uint32_t width, std::uint32_t height, std::uint32_t tile_size,
                     std::span<const PointLight> points, std::span<const SpotLight> spots,
-                    LightTiles& out) {
+                    LightTiles& out, std::span<const float> reaches) {
     const std::uint32_t tile = std::max(tile_size, 1U);
     out.tiles_x = std::max(1U, (width + tile - 1) / tile);
     out.tiles_y = std::max(1U, (height + tile - 1) / tile);
@@ -67,11 +67,15 @@ void cluster_lights(const glm::mat4& view, const glm::mat4& projection, float ne
             }
         }
     };
+    const auto reach = [&](std::uint32_t index, float range) {
+        return index < reaches.size() ? reaches[index] : range;
+    };
     for (std::uint32_t i = 0; i < points.size(); ++i) {
-        add(i, points[i].position, points[i].range);
+        add(i, points[i].position, reach(i, points[i].range));
     }
     for (std::uint32_t i = 0; i < spots.size(); ++i) {
-        add(static_cast<std::uint32_t>(points.size()) + i, spots[i].position, spots[i].range);
+        const auto index = static_cast<std::uint32_t>(points.size()) + i;
+        add(index, spots[i].position, reach(index, spots[i].range));
     }
     out.data.assign(tiles * 2, 0);
     auto next = static_cast<std::uint32_t>(tiles * 2);

@@ -31,8 +31,9 @@ void LightLists::set_uniforms(std::uint32_t program, std::int32_t kind_at,
 }
 
 LightLists LightListBuilder::build(const LightClustering& settings, const Frame& frame,
-                                   const glm::mat4& projection, glm::uvec2 size,
-                                   std::uint32_t light_buffer, const Report& report) {
+                                   std::span<const float> reaches, const glm::mat4& projection,
+                                   glm::uvec2 size, std::uint32_t light_buffer,
+                                   const Report& report) {
     const Camera& camera = frame.camera;
     const auto light_count =
         static_cast<std::uint32_t>(frame.point_lights.size() + frame.spot_lights.size());
@@ -66,7 +67,7 @@ LightLists LightListBuilder::build(const LightClustering& settings, const Frame&
     } else {
         lists.kind = LightLists::Kind::screen_tiles;
         cluster_lights(camera.view, projection, camera.near_plane, size.x, size.y,
-                       settings.tile_size, frame.point_lights, frame.spot_lights, tiles_);
+                       settings.tile_size, frame.point_lights, frame.spot_lights, tiles_, reaches);
         lists.tile_size = std::max(settings.tile_size, 1U);
         lists.tiles_x = tiles_.tiles_x;
     }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 
 #include <glm/glm.hpp>
@@ -43,11 +44,12 @@ class LightListBuilder {
   public:
     using Report = std::function<void(RenderErrorKind, std::string)>;
 
-    // Fills the view's lists; the lights are in `light_buffer`, points then spots.
-    // Without a working cluster grid (reported once) the CPU's tiles take its place.
+    // Fills the view's lists; the lights are in `light_buffer`, points then spots, each
+    // reaching as far as its entry of `reaches`. Without a working cluster grid (reported
+    // once) the CPU's tiles take its place.
     LightLists build(const LightClustering& settings, const Frame& frame,
-                     const glm::mat4& projection, glm::uvec2 size, std::uint32_t light_buffer,
-                     const Report& report);
+                     std::span<const float> reaches, const glm::mat4& projection, glm::uvec2 size,
+                     std::uint32_t light_buffer, const Report& report);
     // Gives back the GL objects (the context is current).
     void release();
 

@@ -398,6 +398,8 @@ struct Renderer::Impl {
     // Material slots given back, reused before new ones.
     std::vector<std::uint32_t> free_materials;
     std::vector<GpuLight> gpu_lights;
+    // How far each of them shows this frame (within its range), in the same order.
+    std::vector<float> light_reaches;
     std::vector<std::function<void(const Image&)>> pending_screenshots;
 
     ~Impl();
@@ -1495,6 +1497,19 @@ void Renderer::render(const Frame& frame) {
 
     r.timer->begin("light lists");
     r.gpu_lights.clear();
+    r.light_reaches.clear();
+    // How far each light shows at the view's exposure (automatic exposure may yet brighten the
+    // picture: there every light shows across its range). A lamp's light by day ends close to
+    // it, and the lit pass need not look for it elsewhere.
+    const auto shown = [&](glm::vec3 color, float intensity, float range) {
+        const glm::vec3 candela = color * candela_from_lumens(intensity);
+        const float reach = plan.auto_exposure
+                                ? range
+                                : visible_reach(std::max({candela.r, candela.g, candela.b}),
+                                                camera.exposure, range);
+        r.light_reaches.push_back(reach);
+        return glm::vec4(candela, reach);
+    };
     int point_shadows = 0;
     for (const PointLight& p : frame.point_lights) {
         float shadow_index = -1.0F;
@@ -1507,15 +1522,14 @@ void Renderer::render(const Frame& frame) {
         // The light's own biases: along the light in metres (sent as a share of the range, the
         // unit of the cube map's depth) and along the normal in cube-map texels.
         r.gpu_lights.push_back(
-            {glm::vec4(p.position, p.range),
-             glm::vec4(p.color * candela_from_lumens(p.intensity), 0), glm::vec4(0),
+            {glm::vec4(p.position, p.range), shown(p.color, p.intensity, p.range), glm::vec4(0),
              glm::vec4(0, shadow_index,
                        std::max(p.shadow_depth_bias, 0.0F) / std::max(p.range, 1e-3F),
                        std::max(p.shadow_normal_bias, 0.0F))});
     }
     for (const SpotLight& s : frame.spot_lights) {
         r.gpu_lights.push_back({glm::vec4(s.position, s.range),
-                                glm::vec4(s.color * candela_from_lumens(s.intensity), 0),
+                                shown(s.color, s.intensity, s.range),
                                 glm::vec4(glm::normalize(s.direction), std::cos(s.inner_angle)),
                                 glm::vec4(std::cos(s.outer_angle), -1, 0, 0)});
     }
@@ -1526,7 +1540,7 @@ void Renderer::render(const Frame& frame) {
         r.gpu_lights.empty() ? nullptr : r.gpu_lights.data(), GL_STREAM_DRAW);
     glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 0, r.light_buffer);
     const LightLists light_lists = r.light_lists.build(
-        r.clustering, frame, projection, {out.width, out.height}, r.light_buffer,
+        r.clustering, frame, r.light_reaches, projection, {out.width, out.height}, r.light_buffer,
         [&r](RenderErrorKind kind, std::string message) { r.report(kind, std::move(message)); });
 
     if (plan.sky_from_atmosphere) {

@@ -400,7 +400,8 @@ vec3 shade_light(int i, vec3 n, vec3 v, vec3 diffuse, vec3 f0, float a) {
     GpuLight light = light_record(i);
     vec3 to_light = light.position_range.xyz - v_world;
     float dist = length(to_light);
-    if (dist >= light.position_range.w) {
+    // Its colour's fourth part is how far the light shows at the view's exposure.
+    if (dist >= light.color.w) {
         return vec3(0.0);
     }
     vec3 l = to_light / max(dist, 1e-4);

@@ -47,6 +47,26 @@ INSTANTIATE_TEST_SUITE_P(Lights, ClusterTest,
                                            TileCase{"around_camera", {0, 0, 10}, 1.0F, 16}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A light lands in the tiles its reach covers, not its whole range.
+TEST(Cluster, ALightReachingShortOfItsRangeCoversFewerTiles) {
+    const glm::mat4 view = glm::lookAt(glm::vec3(0, 0, 10), glm::vec3(0), glm::vec3(0, 1, 0));
+    const glm::mat4 projection = glm::perspective(glm::radians(90.0F), 1.0F, 0.1F, 100.0F);
+    const PointLight light{.position = {0.1F, 0.1F, 0}, .range = 20.0F};
+    auto listed = [&](std::span<const float> reaches) {
+        LightTiles tiles;
+        cluster_lights(view, projection, 0.1F, 64, 64, 16, std::span(&light, 1), {}, tiles,
+                       reaches);
+        std::uint32_t count = 0;
+        for (std::uint32_t t = 0; t < tiles.tiles_x * tiles.tiles_y; ++t) {
+            count += tiles.data[t * 2 + 1] > 0 ? 1 : 0;
+        }
+        return count;
+    };
+    const float short_reach = 1.0F;
+    EXPECT_EQ(listed({}), 16U);
+    EXPECT_EQ(listed(std::span(&short_reach, 1)), 4U);
+}
+
 TEST(Cluster, RoundsPartialTilesUp) {
     LightTiles tiles;
     cluster_lights(glm::mat4(1), glm::perspective(1.0F, 1.0F, 0.1F, 10.0F), 0.1F, 1280, 800, 32, {},

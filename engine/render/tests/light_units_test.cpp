@@ -32,6 +32,32 @@ TEST(LightUnits, Conversions) {
     EXPECT_NEAR(ev100_from_camera(16.0F, 1.0F / 125.0F, 200.0F), 13.97F, 0.01F);
 }
 
+// A light shows as far as what it adds stays visible at the exposure, never beyond its range.
+TEST(LightUnits, VisibleReach) {
+    const float lamp = candela_from_lumens(900.0F);
+    struct Case {
+        const char* name;
+        float candela;
+        float exposure;
+        float low;
+        float high;
+    };
+    const Case cases[] = {
+        {"a lamp at night shows across its range", lamp, exposure_from_ev100(6.0F), 12, 12},
+        {"a lamp dimmed to 4 % at noon shows within a metre", lamp * 0.04F,
+         exposure_from_ev100(15.0F), 0.3F, 1.0F},
+        {"a dark light shows nowhere", 0.0F, 1.0F, 0, 0},
+        {"no exposure shows nothing", lamp, 0.0F, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const float reach = visible_reach(c.candela, c.exposure, 12.0F);
+        EXPECT_GE(reach, c.low) << c.name;
+        EXPECT_LE(reach, c.high) << c.name;
+    }
+    // Four times the light shows twice as far.
+    EXPECT_FLOAT_EQ(visible_reach(4.0F, 1e-5F, 100.0F), 2.0F * visible_reach(1.0F, 1e-5F, 100.0F));
+}
+
 TEST(ViewportProjection, PointsLandWhereTheCameraSeesThem) {
     Camera camera;
     camera.view = glm::lookAt(glm::vec3(0, 0, 10), glm::vec3(0), glm::vec3(0, 1, 0));

@@ -32,11 +32,12 @@ struct LightTiles {
     std::vector<std::uint32_t> data;
 };
 
-// Lights are indexed point lights first, then spot lights. A light whose range sphere crosses the
-// near plane covers every tile.
+// Lights are indexed point lights first, then spot lights, each a sphere of its entry of
+// `reaches` (of its range where there is none). A light whose sphere crosses the near plane
+// covers every tile.
 void cluster_lights(const glm::mat4& view, const glm::mat4& projection, float near_plane,
                     std::uint32_t width, std::uint32_t height, std::uint32_t tile_size,
                     std::span<const PointLight> points, std::span<const SpotLight> spots,
-                    LightTiles& out);
+                    LightTiles& out, std::span<const float> reaches = {});
 
 }  // namespace engine::render
