@@ -87,7 +87,7 @@ bool still_covers(const Cascade& held, const Cascade& fitted) {
            glm::length(held.centre - fitted.centre) + fitted.slice_radius <= held.map_radius;
 }
 
-std::uint32_t cascades_to_draw(const std::vector<Cascade>& fitted, const std::vector<Cascade>& held,
+std::uint32_t cascades_to_draw(std::span<const Cascade> fitted, std::span<const Cascade> held,
                                std::uint32_t turn) {
     std::uint32_t draw = fitted.empty() ? 0U : 1U;
     std::vector<std::uint32_t> moved;

@@ -792,10 +792,9 @@ DirectionalShadows Renderer::Impl::directional_shadows(const Frame& frame, float
         return frame.directional_lights[static_cast<std::size_t>(lights[k])];
     };
     // The map grows before any pass draws into it (growing makes a new one).
-    std::ptrdiff_t shadow_casting = 0;
-    for (std::size_t k = 0; k < lights.size(); ++k) {
-        shadow_casting += light_at(k).shadows ? 1 : 0;
-    }
+    const std::ptrdiff_t shadow_casting = std::ranges::count_if(lights, [&frame](int i) {
+        return frame.directional_lights[static_cast<std::size_t>(i)].shadows;
+    });
     ensure_shadow_layers(
         static_cast<int>(std::min<std::ptrdiff_t>(shadow_casting, max_shadow_lights)) *
         max_cascades);
@@ -818,8 +817,8 @@ DirectionalShadows Renderer::Impl::directional_shadows(const Frame& frame, float
             cascades[c].casters = prints.meshes;
             cascades[c].poses = prints.poses;
         }
-        const auto first = held_cascades.begin() + shadowed * max_cascades;
-        std::vector<Cascade> held(first, first + max_cascades);
+        const std::span<const Cascade> held(held_cascades.data() + shadowed * max_cascades,
+                                            max_cascades);
         const std::uint32_t which = cascades_to_draw(cascades, held, cascade_turn++);
         shadow_pass(cascades, which, shadowed * max_cascades, frame);
         for (std::size_t c = 0; c < cascades.size(); ++c) {

@@ -2,6 +2,7 @@
 // Splitting a camera's view into the shadow cascades of a directional light.
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -43,7 +44,7 @@ bool still_covers(const Cascade& held, const Cascade& fitted);
 // each later one whose held map no longer serves it or shows other casters; and of the later
 // ones whose casters only moved, the one whose `turn` it is. The others keep their maps: as
 // drawn, or a frame or two old while casters far out move a little.
-std::uint32_t cascades_to_draw(const std::vector<Cascade>& fitted, const std::vector<Cascade>& held,
+std::uint32_t cascades_to_draw(std::span<const Cascade> fitted, std::span<const Cascade> held,
                                std::uint32_t turn);
 
 }  // namespace engine::render

@@ -59,7 +59,6 @@ void extract_draws(const ExtractInputs& inputs, std::span<const DrawItem> items,
 struct DrawPrints {
     std::uint64_t meshes = 0;
     std::uint64_t poses = 0;
-    friend bool operator==(const DrawPrints&, const DrawPrints&) = default;
 };
 DrawPrints opaque_prints(const DrawList& list, std::span<const DrawItem> items);
 
