@@ -279,6 +279,31 @@ TEST_F(ScreenEffects, ColourGradingChangesThePictureAndItsDefaultsKeepIt) {
     const Rgb warm = probe(frame, {0, 0, 0});
     EXPECT_GT(warm.r, plain.r);
     EXPECT_LT(warm.b, plain.b + 1);
+    // A third of a turn of hue moves the red away from red.
+    frame.camera.effects.color_grading = ColorGrading{};
+    frame.camera.effects.color_grading->global.hue = 2.0943951F;
+    const Rgb turned = probe(frame, {0, 0, 0});
+    EXPECT_LT(turned.r, std::max(turned.g, turned.b)) << ::testing::PrintToString(turned);
+    EXPECT_TRUE(errors.empty()) << errors.front().message;
+}
+
+// A surface twice as bright as white: without a curve it clips to white; Reinhard's curve and
+// the fitted ACES curve bring it back below white, ACES the brighter of the two there.
+TEST_F(ScreenEffects, EachToneCurveShapesABrightSurface) {
+    Frame frame;
+    frame.camera = looking({0, 0, 5}, {0, 0, 0});
+    frame.items.push_back({mesh(plane(4)), material({2, 2, 2, 1}, 1, {}, true), upright});
+    const auto shown = [&](Tonemapping curve) {
+        frame.camera.tonemapping = curve;
+        return probe(frame, {0, 0, 0}).g;
+    };
+    const int none = shown(Tonemapping::None);
+    const int reinhard = shown(Tonemapping::Reinhard);
+    const int aces = shown(Tonemapping::AcesFitted);
+    EXPECT_EQ(none, 255);
+    EXPECT_GT(reinhard, 150);
+    EXPECT_GT(aces, reinhard + 5);
+    EXPECT_LT(aces, 250);
     EXPECT_TRUE(errors.empty()) << errors.front().message;
 }
 

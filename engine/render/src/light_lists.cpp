@@ -14,13 +14,12 @@ void LightLists::bind_textures() const {
     glBindTexture(GL_TEXTURE_BUFFER, lists_texture);
 }
 
-void LightLists::set_uniforms(std::uint32_t program, std::int32_t kind_at,
-                              std::int32_t tile_size_at, std::int32_t tiles_x_at) const {
+void LightLists::set_uniforms(std::uint32_t program, std::int32_t tile_size_at,
+                              std::int32_t tiles_x_at) const {
     glUniform1i(glGetUniformLocation(program, "u_light_records"),
                 static_cast<GLint>(light_records_unit));
     glUniform1i(glGetUniformLocation(program, "u_light_lists"),
                 static_cast<GLint>(light_lists_unit));
-    glUniform1i(kind_at, static_cast<GLint>(kind));
     glUniform1i(tile_size_at, static_cast<GLint>(tile_size));
     glUniform1i(tiles_x_at, static_cast<GLint>(tiles_x));
     if (kind == Kind::cluster_grid) {

@@ -24,7 +24,7 @@ inline constexpr std::uint32_t light_lists_unit = 29;
 // What the lit shader is told of the lists: their kind and shape, and the buffer textures over
 // the light records and over the lists.
 struct LightLists {
-    // The shader's u_tiled: its values.
+    // The lit shader's LIT_LIGHT_LISTS: its values.
     enum class Kind : std::int32_t { every_light = 0, screen_tiles = 1, cluster_grid = 2 };
     Kind kind = Kind::every_light;
     ClusterGrid grid;
@@ -36,7 +36,7 @@ struct LightLists {
     // Binds the two buffer textures to their units.
     void bind_textures() const;
     // Sets the lit program's uniforms of the lists (the program is in use).
-    void set_uniforms(std::uint32_t program, std::int32_t kind_at, std::int32_t tile_size_at,
+    void set_uniforms(std::uint32_t program, std::int32_t tile_size_at,
                       std::int32_t tiles_x_at) const;
 };
 

@@ -31,13 +31,15 @@ enum Bit : std::uint32_t {
     alpha_cutoff = 1U << 18,
     skips_hidden = 1U << 19,
     aerial_perspective = 1U << 20,
+    screen_tile_lists = 1U << 21,
+    cluster_grid_lists = 1U << 22,
 };
 
 // What an unlit surface still reads.
 constexpr std::uint32_t unlit_keeps = fog | base_texture | emissive_texture | unlit | alpha_cutoff |
                                       skips_hidden | aerial_perspective;
 
-constexpr std::array<std::pair<Bit, std::string_view>, 21> names{{
+constexpr std::array<std::pair<Bit, std::string_view>, 23> names{{
     {environment, "LIT_ENVIRONMENT"},
     {probes, "LIT_PROBES"},
     {one_shadow_light, "LIT_SHADOW_LIGHTS 1"},
@@ -59,6 +61,8 @@ constexpr std::array<std::pair<Bit, std::string_view>, 21> names{{
     {alpha_cutoff, "LIT_ALPHA_CUTOFF"},
     {skips_hidden, "LIT_SKIPS_HIDDEN"},
     {aerial_perspective, "LIT_AERIAL"},
+    {screen_tile_lists, "LIT_LIGHT_LISTS 1"},
+    {cluster_grid_lists, "LIT_LIGHT_LISTS 2"},
 }};
 
 }  // namespace
@@ -79,6 +83,8 @@ LitVariant lit_variant(const LitView& view, const StandardMaterial& material,
     set(view.point_or_spot_lights, lights);
     set(view.point_or_spot_lights && view.point_shadows, point_shadows);
     set(view.point_or_spot_lights && view.spot_lights, spot_lights);
+    set(view.point_or_spot_lights && view.light_lists == 1, screen_tile_lists);
+    set(view.point_or_spot_lights && view.light_lists == 2, cluster_grid_lists);
     set(view.ambient_occlusion, ambient_occlusion);
     set(view.fog, fog);
     set(view.skips_hidden, skips_hidden);

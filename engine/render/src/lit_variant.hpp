@@ -19,6 +19,8 @@ struct LitView {
     int shadow_lights = 0;
     bool contact_shadows = false;
     bool point_or_spot_lights = false;
+    // How the lit pass finds its lights: 0 every light, 1 screen tiles, 2 the cluster grid.
+    int light_lists = 0;
     bool point_shadows = false;
     bool spot_lights = false;
     bool ambient_occlusion = false;

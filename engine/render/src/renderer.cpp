@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 
@@ -28,6 +29,7 @@
 #include "lit_variant.hpp"
 #include "pass_timer.hpp"
 #include "shaders.hpp"
+#include "tone_mapping.hpp"
 #include "transmission_copy.hpp"
 #include "view_passes.hpp"
 
@@ -116,7 +118,7 @@ struct Program {
     GLint camera_pos, exposure, time, ambient, dir_count, dir_direction, dir_color, shadow_light,
         cascade_matrix, cascade_far, cascade_texel, cascade_count, shadow_settings, point_count,
         spot_count, fog_on, fog_color, fog_range, fog_falloff, fog_light_color, fog_light_exponent,
-        fog_light_direction, base_tex, emissive_tex, shadow_map, tiled, tile_size, tiles_x,
+        fog_light_direction, base_tex, emissive_tex, shadow_map, tile_size, tiles_x,
         receive_shadows;
 };
 
@@ -181,7 +183,6 @@ Program locate(GLuint name) {
                    at("u_base_tex"),
                    at("u_emissive_tex"),
                    at("u_shadow_map"),
-                   at("u_tiled"),
                    at("u_tile_size"),
                    at("u_tiles_x"),
                    at("u_receive_shadows")};
@@ -368,7 +369,7 @@ struct Renderer::Impl {
     bool anisotropic_filtering = false;
     // Multisampled views shade each pixel once (see SampleShading).
     bool shade_pixels_once = false;
-    GLuint tonemap_program = 0;
+    std::optional<ToneMapPrograms> tone_maps;
     GLuint sky_program = 0;
     GLuint empty_vao = 0;
     GLuint light_buffer = 0;
@@ -484,7 +485,6 @@ Renderer::Impl::~Impl() {
     glDeleteProgram(surface_program.name);
     glDeleteProgram(point_depth_program.name);
     glDeleteTextures(1, &point_shadow_map);
-    glDeleteProgram(tonemap_program);
     glDeleteProgram(sky_program);
     glDeleteVertexArrays(1, &empty_vao);
     glDeleteBuffers(1, &light_buffer);
@@ -497,6 +497,7 @@ Renderer::Impl::~Impl() {
     glDeleteFramebuffers(1, &shadow_framebuffer);
     glDeleteTextures(1, &shadow_map);
     passes.reset();
+    tone_maps.reset();
     transmission.reset();
     timer.reset();
     glDeleteFramebuffers(1, &window_target.framebuffer);
@@ -980,11 +981,11 @@ std::expected<Renderer, std::string> Renderer::create(SDL_Window* window,
     glTexParameteri(GL_TEXTURE_CUBE_MAP_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_CUBE_MAP_ARRAY, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     glTexParameteri(GL_TEXTURE_CUBE_MAP_ARRAY, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    auto tonemap = link_program(shaders::fullscreen_vertex, shaders::tonemap_fragment);
-    if (!tonemap) {
-        return std::unexpected(tonemap.error());
+    auto tone_maps = ToneMapPrograms::create();
+    if (!tone_maps) {
+        return std::unexpected(tone_maps.error());
     }
-    impl->tonemap_program = *tonemap;
+    impl->tone_maps.emplace(std::move(*tone_maps));
     auto sky = link_program(shaders::fullscreen_vertex, shaders::sky_fragment);
     if (!sky) {
         return std::unexpected(sky.error());
@@ -1658,7 +1659,7 @@ void Renderer::render(const Frame& frame) {
         glUniform1i(p.normal_tex, 4);
         glUniform1i(p.occlusion_tex, 5);
         glUniform1i(p.point_shadow_map, 7);
-        light_lists.set_uniforms(p.name, p.tiled, p.tile_size, p.tiles_x);
+        light_lists.set_uniforms(p.name, p.tile_size, p.tiles_x);
         glUniform1i(glGetUniformLocation(p.name, "u_ao"), 9);
         glUniform1i(glGetUniformLocation(p.name, "u_has_ao"), ambient_occlusion != 0 ? 1 : 0);
         glUniform1i(glGetUniformLocation(p.name, "u_contact_shadows"), 13);
@@ -1736,6 +1737,7 @@ void Renderer::render(const Frame& frame) {
             static_cast<int>(std::ranges::count_if(shadows.lights, [](int l) { return l >= 0; })),
         .contact_shadows = std::ranges::any_of(contact_lights, [](int c) { return c != 0; }),
         .point_or_spot_lights = !r.gpu_lights.empty(),
+        .light_lists = static_cast<int>(light_lists.kind),
         .point_shadows = point_shadows > 0,
         .spot_lights = !frame.spot_lights.empty(),
         .ambient_occlusion = ambient_occlusion != 0,
@@ -1967,14 +1969,26 @@ void Renderer::render(const Frame& frame) {
     glViewport(0, 0, static_cast<GLsizei>(out.width), static_cast<GLsizei>(out.height));
     glDisable(GL_DEPTH_TEST);
     // With bloom its glow is laid over the picture on the way.
-    const GLuint glow = r.passes->glow_tone_mapping(1);
-    const GLuint tp = glow != 0 ? glow : r.tonemap_program;
+    const ToneMapVariant variant{
+        .curve = camera.tonemapping,
+        .grading = camera.effects.color_grading.has_value(),
+        .turns_hue = camera.effects.color_grading && camera.effects.color_grading->global.hue != 0,
+        .glow = r.passes->glows(),
+        .keeps_uncovered = camera.clear == ClearColorConfig::None};
+    std::string link_error;
+    const GLuint tp = r.tone_maps->program(variant, &link_error);
+    if (!link_error.empty()) {
+        r.report(RenderErrorKind::Validation,
+                 fmt::format("tone mapping is left plain: {}", link_error));
+    }
     glUseProgram(tp);
+    if (variant.glow) {
+        r.passes->lay_glow(tp, 1);
+    }
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, r.passes->color(plan.final_texture));
     glUniform1i(glGetUniformLocation(tp, "u_color"), 0);
     glUniform1f(glGetUniformLocation(tp, "u_exposure_scale"), exposure_scale);
-    glUniform1i(glGetUniformLocation(tp, "u_grading"), camera.effects.color_grading ? 1 : 0);
     if (const auto& grading = camera.effects.color_grading) {
         const ColorGradingGlobal& g = grading->global;
         glUniform4f(glGetUniformLocation(tp, "u_grade_global"), g.exposure, g.temperature, g.tint,
@@ -1993,11 +2007,8 @@ void Renderer::render(const Frame& frame) {
         glUniform4fv(glGetUniformLocation(tp, "u_sections"), 3, glm::value_ptr(packed[0]));
         glUniform1fv(glGetUniformLocation(tp, "u_lifts"), 3, lifts);
     }
-    glUniform1i(glGetUniformLocation(tp, "u_mode"), static_cast<GLint>(camera.tonemapping));
     glUniform1i(glGetUniformLocation(tp, "u_flip"), to_texture ? 1 : 0);
     glUniform4fv(glGetUniformLocation(tp, "u_clear"), 1, glm::value_ptr(camera.clear_color));
-    glUniform1i(glGetUniformLocation(tp, "u_clears"),
-                camera.clear == ClearColorConfig::None ? 0 : 1);
     glBindVertexArray(r.empty_vao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindVertexArray(0);

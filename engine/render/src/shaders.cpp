@@ -224,9 +224,8 @@ uniform vec3 u_fog_light_direction;
 
 constexpr std::string_view lit_body =
     R"(// Light lists per screen tile (the CPU's) or per cluster (the GPU's grid), in u_light_lists:
-// per list its first index and count, then the lists.
-// 0: every light, 1: screen tiles, 2: the cluster grid.
-uniform int u_tiled;
+// per list its first index and count, then the lists. LIT_LIGHT_LISTS is 1 for screen tiles,
+// 2 for the cluster grid; without it the pass looks at every light.
 uniform int u_tile_size;
 uniform int u_tiles_x;
 uniform int u_tiles_y;
@@ -636,24 +635,26 @@ void main() {
             lit += brdf(n, v, l, diffuse, f0, a) * light_color * shadow;
         }
 #ifdef LIT_LIGHTS
-        if (u_tiled != 0) {
+#ifdef LIT_LIGHT_LISTS
+        {
             ivec2 t = ivec2(gl_FragCoord.xy) / u_tile_size;
             uint tile = uint(t.y * u_tiles_x + t.x);
-            if (u_tiled == 2) {
-                float d = max(v_view_depth / u_cluster_depth.x, 1.0);
-                float slice = floor(log(d) * u_cluster_depth.y);
-                tile += uint(min(slice, u_cluster_depth.z - 1.0)) * uint(u_tiles_x * u_tiles_y);
-            }
+#if LIT_LIGHT_LISTS == 2
+            float d = max(v_view_depth / u_cluster_depth.x, 1.0);
+            float slice = floor(log(d) * u_cluster_depth.y);
+            tile += uint(min(slice, u_cluster_depth.z - 1.0)) * uint(u_tiles_x * u_tiles_y);
+#endif
             uint first = light_list_word(tile * 2u);
             uint count = light_list_word(tile * 2u + 1u);
             for (uint k = 0u; k < count; ++k) {
                 lit += shade_light(int(light_list_word(first + k)), n, v, diffuse, f0, a);
             }
-        } else {
-            for (int i = 0; i < u_point_count + u_spot_count; ++i) {
-                lit += shade_light(i, n, v, diffuse, f0, a);
-            }
         }
+#else
+        for (int i = 0; i < u_point_count + u_spot_count; ++i) {
+            lit += shade_light(i, n, v, diffuse, f0, a);
+        }
+#endif
 #endif
         color = lit * u_exposure + emissive * mix(1.0, u_exposure, u_emissive_weight);
 #ifdef LIT_TRANSMISSION
@@ -711,25 +712,14 @@ void main() {
 )";
 
 // Alpha of the colour target is coverage: 0 where nothing was drawn, so the clear colour shows
-// there unchanged by tone mapping.
-const std::string_view tonemap_fragment = R"(#version 430 core
-in vec2 v_uv;
+// there unchanged by tone mapping. The curve, grading, glow and what happens where nothing was
+// drawn are chosen by the defines of the program's variant, not by uniforms.
+const std::string_view tonemap_fragment = R"(in vec2 v_uv;
 out vec4 o_color;
 uniform sampler2D u_color;
 // Automatic exposure's multiplier.
 uniform float u_exposure_scale;
-uniform int u_mode;
 uniform vec4 u_clear;
-// 0: where nothing was drawn, the target keeps what it holds.
-uniform int u_clears;
-// Colour grading: exposure, temperature, tint, hue, post-saturation; the midtones' luminance
-// range; per section (shadows, midtones, highlights) saturation, contrast, gamma, gain and lift.
-uniform int u_grading;
-uniform vec4 u_grade_global;
-uniform float u_post_saturation;
-uniform vec2 u_midtones;
-uniform vec4 u_sections[3];
-uniform float u_lifts[3];
 
 // The fitted ACES curve, per channel. The fit was made to scene values scaled by 0.6 (the
 // reference rendering's own exposure); without that scale midtones come out twice as bright.
@@ -744,6 +734,14 @@ vec3 encode_srgb(vec3 c) {
 float luminance(vec3 c) {
     return dot(c, vec3(0.2126, 0.7152, 0.0722));
 }
+#ifdef TONEMAP_GRADING
+// Colour grading: exposure, temperature, tint, hue, post-saturation; the midtones' luminance
+// range; per section (shadows, midtones, highlights) saturation, contrast, gamma, gain and lift.
+uniform vec4 u_grade_global;
+uniform float u_post_saturation;
+uniform vec2 u_midtones;
+uniform vec4 u_sections[3];
+uniform float u_lifts[3];
 vec3 grade_section(vec3 c, int i) {
     vec4 s = u_sections[i];
     c = max(mix(vec3(luminance(c)), c, s.x), 0.0);
@@ -757,12 +755,12 @@ vec3 grade(vec3 c) {
     // White balance: temperature trades red against blue, tint green against magenta.
     c *= vec3(1.0 + 0.1 * u_grade_global.y, 1.0 - 0.1 * u_grade_global.z,
               1.0 - 0.1 * u_grade_global.y);
-    if (u_grade_global.w != 0.0) {
-        // Hue turns about the grey axis.
-        vec3 k = vec3(0.57735);
-        float a = u_grade_global.w;
-        c = c * cos(a) + cross(k, c) * sin(a) + k * dot(k, c) * (1.0 - cos(a));
-    }
+#ifdef TONEMAP_HUE
+    // Hue turns about the grey axis.
+    vec3 k = vec3(0.57735);
+    float a = u_grade_global.w;
+    c = c * cos(a) + cross(k, c) * sin(a) + k * dot(k, c) * (1.0 - cos(a));
+#endif
     float l = luminance(c);
     float shadows = 1.0 - smoothstep(u_midtones.x - 0.1, u_midtones.x + 0.1, l);
     float highlights = smoothstep(u_midtones.y - 0.1, u_midtones.y + 0.1, l);
@@ -770,6 +768,7 @@ vec3 grade(vec3 c) {
     return grade_section(c, 0) * shadows + grade_section(c, 1) * midtones +
            grade_section(c, 2) * highlights;
 }
+#endif
 #ifdef TONEMAP_GLOW
 // Bloom's glow, its weight and whether it takes its share from the picture (energy conserving)
 // or adds to it.
@@ -785,32 +784,29 @@ void main() {
                                      : hdr.rgb + glow * u_glow_weight;
 #endif
     float coverage = clamp(hdr.a, 0.0, 1.0);
-    if (u_clears == 0 && coverage == 0.0) {
+#ifdef TONEMAP_KEEPS_UNCOVERED
+    // Where nothing was drawn, the target keeps what it holds.
+    if (coverage == 0.0) {
         discard;
     }
+#endif
     vec3 c = coverage > 0.0 ? hdr.rgb / coverage * u_exposure_scale : vec3(0.0);
     // Infinity would come out of the curve as no number, and that shows black.
     c = any(isnan(c)) ? vec3(0.0) : min(c, vec3(60000.0));
-    if (u_grading != 0) {
-        c = grade(c);
-    }
-    if (u_mode == 1) {
-        c = c / (1.0 + dot(c, vec3(0.2126, 0.7152, 0.0722)));
-    } else if (u_mode == 2) {
-        c = aces(c);
-    }
-    if (u_grading != 0) {
-        c = max(mix(vec3(luminance(c)), c, u_post_saturation), 0.0);
-    }
+#ifdef TONEMAP_GRADING
+    c = grade(c);
+#endif
+#if TONEMAP_CURVE == 1
+    c = c / (1.0 + dot(c, vec3(0.2126, 0.7152, 0.0722)));
+#elif TONEMAP_CURVE == 2
+    c = aces(c);
+#endif
+#ifdef TONEMAP_GRADING
+    c = max(mix(vec3(luminance(c)), c, u_post_saturation), 0.0);
+#endif
     o_color = vec4(mix(u_clear.rgb, encode_srgb(c), coverage), mix(u_clear.a, 1.0, coverage));
 }
 )";
-
-const std::string tonemap_glow_fragment = [] {
-    std::string source(tonemap_fragment);
-    source.insert(source.find('\n') + 1, "#define TONEMAP_GLOW\n");
-    return source;
-}();
 
 // Drawn at the far plane after the opaque pass: it fills only what nothing else covers.
 const std::string_view sky_fragment = R"(#version 430 core

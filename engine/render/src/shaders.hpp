@@ -13,9 +13,8 @@ extern const std::string_view depth_fragment;
 // Depth of a point light's shadow: distance from the light over its range.
 extern const std::string_view point_depth_fragment;
 extern const std::string_view fullscreen_vertex;
+// Without its "#version" line: the variant's defines go first (tone_mapping.hpp).
 extern const std::string_view tonemap_fragment;
-// Tone mapping that first lays bloom's glow over the picture.
-extern const std::string tonemap_glow_fragment;
 extern const std::string_view sky_fragment;
 
 }  // namespace engine::render::shaders

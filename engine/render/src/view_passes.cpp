@@ -540,9 +540,7 @@ void ViewPasses::set_aerial(std::uint32_t program, const Frame& frame, std::uint
 void ViewPasses::bloom(const Bloom& s, int read) {
     const GLuint down = program("bloom", shaders::bloom_downsample_fragment, PassKind::Bloom);
     const GLuint up = program("bloom upsample", shaders::bloom_upsample_fragment, PassKind::Bloom);
-    const GLuint glow =
-        program("tone mapping with bloom", shaders::tonemap_glow_fragment, PassKind::Bloom);
-    if (down == 0 || up == 0 || glow == 0) {
+    if (down == 0 || up == 0) {
         return;
     }
     // The first level fits the largest side into max_mip_dimension and is at most half the
@@ -616,19 +614,14 @@ void ViewPasses::bloom(const Bloom& s, int read) {
     glDisable(GL_BLEND);
     glViewport(0, 0, static_cast<GLsizei>(t_.size.x), static_cast<GLsizei>(t_.size.y));
     // Tone mapping lays the first level over the picture.
-    glow_ = {glow, t_.bloom_textures[0], weight(0), conserving};
+    glow_ = {true, t_.bloom_textures[0], weight(0), conserving};
 }
 
-std::uint32_t ViewPasses::glow_tone_mapping(std::uint32_t unit) const {
-    if (glow_.program == 0) {
-        return 0;
-    }
+void ViewPasses::lay_glow(std::uint32_t program, std::uint32_t unit) const {
     bind(unit, GL_TEXTURE_2D, glow_.texture);
-    glProgramUniform1i(glow_.program, at(glow_.program, "u_glow"), static_cast<GLint>(unit));
-    glProgramUniform1f(glow_.program, at(glow_.program, "u_glow_weight"), glow_.weight);
-    glProgramUniform1i(glow_.program, at(glow_.program, "u_glow_conserving"),
-                       glow_.conserving ? 1 : 0);
-    return glow_.program;
+    glUniform1i(at(program, "u_glow"), static_cast<GLint>(unit));
+    glUniform1f(at(program, "u_glow_weight"), glow_.weight);
+    glUniform1i(at(program, "u_glow_conserving"), glow_.conserving ? 1 : 0);
 }
 
 void ViewPasses::custom(const Frame& frame, const CustomPass& pass, int read, int write,
@@ -738,7 +731,7 @@ float ViewPasses::auto_exposure_scale(const Frame& frame, const FramePlan& plan,
     // The picture as tone mapping shows it, with bloom's glow.
     bind(1, GL_TEXTURE_2D, glow_.texture);
     glUniform1i(at(p, "u_glow"), 1);
-    glUniform1f(at(p, "u_glow_weight"), glow_.program != 0 ? glow_.weight : 0.0F);
+    glUniform1f(at(p, "u_glow_weight"), glow_.shown ? glow_.weight : 0.0F);
     glUniform1i(at(p, "u_glow_conserving"), glow_.conserving ? 1 : 0);
     glUniform1f(at(p, "u_min_ev"), s.min_ev);
     glUniform1f(at(p, "u_max_ev"), s.max_ev);

@@ -119,9 +119,11 @@ class ViewPasses {
 
     // The post-process steps of the plan on the pair of textures.
     void run_steps(const Frame& frame, const FramePlan& plan, const PassView& view);
-    // After the steps, with bloom: the tone mapping program that lays its glow over the final
-    // picture, its glow bound on `unit`; 0 without bloom this frame.
-    std::uint32_t glow_tone_mapping(std::uint32_t unit) const;
+    // After the steps: whether bloom left a glow this frame for tone mapping to lay over the
+    // final picture.
+    bool glows() const { return glow_.shown; }
+    // Binds the glow on `unit` for the tone mapping `program` in use.
+    void lay_glow(std::uint32_t program, std::uint32_t unit) const;
     // After the steps: measures the final picture and gives the multiplier of automatic
     // exposure for tone mapping (1 without it).
     float auto_exposure_scale(const Frame& frame, const FramePlan& plan, const PassView& view);
@@ -231,9 +233,9 @@ class ViewPasses {
     std::uint64_t prepared_ = 0;
     bool pixels_once_ = false;
     std::uint32_t vao_ = 0;
-    // This frame's glow of bloom and the tone mapping program that lays it over the picture.
+    // This frame's glow of bloom.
     struct Glow {
-        std::uint32_t program = 0;
+        bool shown = false;
         std::uint32_t texture = 0;
         float weight = 0.0F;
         bool conserving = false;
