@@ -5,8 +5,7 @@
 float fc_h1(float p) { return fract(sin(127.1 * p + 31.7) * 43758.5453); }
 float fc_h2(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
 
-vec3 fc_linear(vec3 c) { return pow(c, vec3(2.2)); }
-
+// Neon colours (sRGB).
 vec3 fc_neon(float k) {
     int i = int(floor(fract(k) * 6.0));
     if (i == 0) return vec3(0.10, 0.90, 1.00);
@@ -17,14 +16,27 @@ vec3 fc_neon(float k) {
     return vec3(1.00, 0.52, 0.18);
 }
 
-vec3 fc_pastel(float k) {
+// The same colours in linear light, each channel raised to 2.2 here rather than per pixel.
+vec3 fc_neon_linear(float k) {
     int i = int(floor(fract(k) * 6.0));
-    if (i == 0) return vec3(0.93, 0.87, 0.74);
-    if (i == 1) return vec3(0.93, 0.76, 0.78);
-    if (i == 2) return vec3(0.72, 0.88, 0.82);
-    if (i == 3) return vec3(0.70, 0.82, 0.94);
-    if (i == 4) return vec3(0.92, 0.93, 0.95);
-    return vec3(0.42, 0.47, 0.56);
+    if (i == 0) return vec3(0.00631, 0.79311, 1.00000);
+    if (i == 1) return vec3(1.00000, 0.04737, 0.45626);
+    if (i == 2) return vec3(1.00000, 0.69939, 0.02899);
+    if (i == 3) return vec3(0.34935, 0.11899, 1.00000);
+    if (i == 4) return vec3(0.07074, 1.00000, 0.42807);
+    return vec3(1.00000, 0.23725, 0.02299);
+}
+
+// Pastel wall tints (sRGB 0.93 0.87 0.74, 0.93 0.76 0.78, 0.72 0.88 0.82, 0.70 0.82 0.94,
+// 0.92 0.93 0.95, 0.42 0.47 0.56), in linear light.
+vec3 fc_pastel_linear(float k) {
+    int i = int(floor(fract(k) * 6.0));
+    if (i == 0) return vec3(0.85244, 0.73611, 0.51560);
+    if (i == 1) return vec3(0.85244, 0.54675, 0.57891);
+    if (i == 2) return vec3(0.48544, 0.75485, 0.64623);
+    if (i == 3) return vec3(0.45626, 0.64623, 0.87273);
+    if (i == 4) return vec3(0.83240, 0.85244, 0.89329);
+    return vec3(0.14830, 0.18994, 0.27926);
 }
 
 // 1 inside [lo, hi] with edges one footprint soft.
@@ -96,7 +108,7 @@ void extend_surface(inout Surface s) {
                             floor(0.37 * origin.z) + floor(size.x + size.z)));
     float night = glow.z;
 
-    vec3 tint = fc_linear(fc_pastel(fc_h1(seed * 7.31)));
+    vec3 tint = fc_pastel_linear(fc_h1(seed * 7.31));
     vec3 wall = mix(s.base_color.rgb, tint, look.y) * mix(1.0, 0.42, night);
     vec3 emissive = vec3(0.0);
     float rough = 0.85;
@@ -111,9 +123,11 @@ void extend_surface(inout Surface s) {
         if (nc.y < 0.0) {
             col = wall * 0.5;
         } else if (size.y < 6.0) {
-            vec3 tiles[4] = vec3[4](vec3(0.55, 0.22, 0.16), vec3(0.30, 0.30, 0.32),
-                                    vec3(0.45, 0.32, 0.22), vec3(0.24, 0.34, 0.30));
-            col = fc_linear(tiles[int(floor(fc_h1(seed * 2.9) * 3.999))]);
+            // Roof tiles (sRGB 0.55 0.22 0.16, 0.30 0.30 0.32, 0.45 0.32 0.22, 0.24 0.34 0.30)
+            // in linear light.
+            vec3 tiles[4] = vec3[4](vec3(0.26841, 0.03575, 0.01774), vec3(0.07074, 0.07074, 0.08153),
+                                    vec3(0.17261, 0.08153, 0.03575), vec3(0.04330, 0.09317, 0.07074));
+            col = tiles[int(floor(fc_h1(seed * 2.9) * 3.999))];
             col *= 1.0 - 0.35 * fc_lines(r.y, 0.45, 0.05, footprint);
             col *= 1.0 - 0.4 * fc_band(r.x, 0.5 * span.x - 0.12, 0.5 * span.x + 0.12, footprint);
             col *= mix(1.0, 0.42, night);
@@ -138,7 +152,7 @@ void extend_surface(inout Surface s) {
             if (span.x > 17.0 && span.y > 17.0 && fc_h1(seed * 19.3) < 0.3) {
                 vec2 c = r - 0.5 * span;
                 float d = length(c);
-                vec3 neon = fc_linear(fc_neon(seed * 23.7));
+                vec3 neon = fc_neon_linear(seed * 23.7);
                 if (d < 6.3) col = vec3(0.08);
                 float ring = fc_band(d, 5.0, 5.5, footprint);
                 float bars = fc_band(abs(c.x), 1.3, 1.7, footprint) * fc_band(c.y, -2.2, 2.2, footprint);
@@ -314,7 +328,7 @@ void extend_surface(inout Surface s) {
             float front_i = floor(u / front);
             float su = u - front_i * front;
             float shop_key = fc_h2(vec2(front_i + float(side) * 31.0, seed * 7.0));
-            vec3 neon = fc_linear(fc_neon(shop_key * 5.0));
+            vec3 neon = fc_neon_linear(shop_key * 5.0);
             bool open = night >= 0.02;
             float glass = fc_band(su, 0.25, front - 0.25, footprint) * fc_band(h, 0.35, 3.0, footprint);
             float door_at = 0.5 * front - 0.5;
@@ -324,7 +338,7 @@ void extend_surface(inout Surface s) {
             float upright = fc_lines(su, front / 3.0, 0.08, footprint);
             // Shelving behind the glass: boards every 45 cm with goods in the neon colours.
             float board = fc_lines(h, 0.45, 0.04, footprint);
-            vec3 goods = fc_linear(fc_neon(fc_h2(floor(vec2(su / 0.3, h / 0.45)) + shop_key)));
+            vec3 goods = fc_neon_linear(fc_h2(floor(vec2(su / 0.3, h / 0.45)) + shop_key));
             vec3 shelf = mix(goods * 0.6, vec3(0.7), board);
             vec3 inside = shelf * 0.3;
             col = mix(col, inside, glass);
@@ -348,14 +362,14 @@ void extend_surface(inout Surface s) {
             col = wall * 0.86;
             if (tall > 30.0 && fc_h1(seed * 15.5) < 0.45) {
                 float line = fc_band(h, tall - parapet, tall - parapet + 0.35, footprint);
-                vec3 neon = fc_linear(fc_neon(seed * 27.0));
+                vec3 neon = fc_neon_linear(seed * 27.0);
                 col = mix(col, neon * 0.4, line);
                 emissive += neon * line * glow.y;
             }
         }
         if (tall > 26.0 && fc_h1(seed * 21.1) < 0.3) {
             float strip = fc_band(u, -1.0, 0.45, footprint);
-            vec3 neon = fc_linear(fc_neon(seed * 33.0));
+            vec3 neon = fc_neon_linear(seed * 33.0);
             col = mix(col, neon * 0.4, strip);
             emissive = mix(emissive, neon * glow.y, strip);
         }
@@ -365,7 +379,7 @@ void extend_surface(inout Surface s) {
             float x = (u / wide - 0.22) / 0.56;
             // The bars move on 0.6 steps a second; a wave runs up them.
             float bar = floor(x * 14.0) + floor(0.6 * u_time);
-            vec3 neon = fc_linear(fc_neon(fc_h1(bar + seed * 3.0)));
+            vec3 neon = fc_neon_linear(fc_h1(bar + seed * 3.0));
             float wave = 0.6 + 0.4 * sin(2.2 * h + 1.3 * u_time);
             col = mix(col, neon * 0.3, panel);
             emissive = mix(emissive, neon * wave * 0.8 * glow.y, panel);
