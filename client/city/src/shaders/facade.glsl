@@ -5,39 +5,27 @@
 float fc_h1(float p) { return fract(sin(127.1 * p + 31.7) * 43758.5453); }
 float fc_h2(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
 
-// Neon colours (sRGB).
-vec3 fc_neon(float k) {
-    int i = int(floor(fract(k) * 6.0));
-    if (i == 0) return vec3(0.10, 0.90, 1.00);
-    if (i == 1) return vec3(1.00, 0.25, 0.70);
-    if (i == 2) return vec3(1.00, 0.85, 0.20);
-    if (i == 3) return vec3(0.62, 0.38, 1.00);
-    if (i == 4) return vec3(0.30, 1.00, 0.68);
-    return vec3(1.00, 0.52, 0.18);
-}
+// Which of six colours a hash picks.
+int fc_pick6(float k) { return min(int(floor(fract(k) * 6.0)), 5); }
 
-// The same colours in linear light, each channel raised to 2.2 here rather than per pixel.
-vec3 fc_neon_linear(float k) {
-    int i = int(floor(fract(k) * 6.0));
-    if (i == 0) return vec3(0.00631, 0.79311, 1.00000);
-    if (i == 1) return vec3(1.00000, 0.04737, 0.45626);
-    if (i == 2) return vec3(1.00000, 0.69939, 0.02899);
-    if (i == 3) return vec3(0.34935, 0.11899, 1.00000);
-    if (i == 4) return vec3(0.07074, 1.00000, 0.42807);
-    return vec3(1.00000, 0.23725, 0.02299);
-}
+// Neon colours: sRGB, then the same six in linear light (each channel raised to 2.2 here
+// rather than per pixel).
+const vec3 fc_neons[12] = vec3[12](
+    vec3(0.10, 0.90, 1.00), vec3(1.00, 0.25, 0.70), vec3(1.00, 0.85, 0.20),
+    vec3(0.62, 0.38, 1.00), vec3(0.30, 1.00, 0.68), vec3(1.00, 0.52, 0.18),
+    vec3(0.00631, 0.79311, 1.00000), vec3(1.00000, 0.04737, 0.45626),
+    vec3(1.00000, 0.69939, 0.02899), vec3(0.34935, 0.11899, 1.00000),
+    vec3(0.07074, 1.00000, 0.42807), vec3(1.00000, 0.23725, 0.02299));
+vec3 fc_neon(float k) { return fc_neons[fc_pick6(k)]; }
+vec3 fc_neon_linear(float k) { return fc_neons[6 + fc_pick6(k)]; }
 
 // Pastel wall tints (sRGB 0.93 0.87 0.74, 0.93 0.76 0.78, 0.72 0.88 0.82, 0.70 0.82 0.94,
 // 0.92 0.93 0.95, 0.42 0.47 0.56), in linear light.
-vec3 fc_pastel_linear(float k) {
-    int i = int(floor(fract(k) * 6.0));
-    if (i == 0) return vec3(0.85244, 0.73611, 0.51560);
-    if (i == 1) return vec3(0.85244, 0.54675, 0.57891);
-    if (i == 2) return vec3(0.48544, 0.75485, 0.64623);
-    if (i == 3) return vec3(0.45626, 0.64623, 0.87273);
-    if (i == 4) return vec3(0.83240, 0.85244, 0.89329);
-    return vec3(0.14830, 0.18994, 0.27926);
-}
+const vec3 fc_pastels_linear[6] = vec3[6](
+    vec3(0.85244, 0.73611, 0.51560), vec3(0.85244, 0.54675, 0.57891),
+    vec3(0.48544, 0.75485, 0.64623), vec3(0.45626, 0.64623, 0.87273),
+    vec3(0.83240, 0.85244, 0.89329), vec3(0.14830, 0.18994, 0.27926));
+vec3 fc_pastel_linear(float k) { return fc_pastels_linear[fc_pick6(k)]; }
 
 // 1 inside [lo, hi] with edges one footprint soft.
 float fc_band(float x, float lo, float hi, float fp) {
