@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -90,17 +91,23 @@ bool still_covers(const Cascade& held, const Cascade& fitted) {
 std::uint32_t cascades_to_draw(std::span<const Cascade> fitted, std::span<const Cascade> held,
                                std::uint32_t turn) {
     std::uint32_t draw = fitted.empty() ? 0U : 1U;
-    std::vector<std::uint32_t> moved;
+    // The later cascades whose casters only moved, one bit each.
+    std::uint32_t moved = 0;
     for (std::size_t c = 1; c < fitted.size(); ++c) {
         if (c >= held.size() || !still_covers(held[c], fitted[c]) ||
             held[c].casters != fitted[c].casters) {
             draw |= 1U << c;
         } else if (held[c].poses != fitted[c].poses) {
-            moved.push_back(static_cast<std::uint32_t>(c));
+            moved |= 1U << c;
         }
     }
-    if (!moved.empty()) {
-        draw |= 1U << moved[turn % moved.size()];
+    if (moved != 0) {
+        // The turn picks among the moved ones, lowest first: drop that many lowest bits.
+        for (auto skip = turn % static_cast<std::uint32_t>(std::popcount(moved)); skip > 0;
+             --skip) {
+            moved &= moved - 1;
+        }
+        draw |= moved & (~moved + 1);
     }
     return draw;
 }
