@@ -144,9 +144,12 @@ void spawn_ground(engine::ecs::Commands& commands, CityStream& city, CityAssets&
         }
     }
     auto plane = stores.meshes.add(mesh::shapes::plane(glm::vec2(half, half)));
-    auto ground = commands.spawn(kovali::CityPiece{}, WetGround{}, mesh::Mesh3d{std::move(plane)},
-                                 mesh::MeshMaterial3d{*assets.ground_material},
-                                 Transform::from_xyz(0.0f, ground_height, 0.0f));
+    // Nothing lies under the ground for it to shade: drawn into the shadow maps it would only
+    // fill every texel of every cascade.
+    auto ground =
+        commands.spawn(kovali::CityPiece{}, WetGround{}, mesh::Mesh3d{std::move(plane)},
+                       mesh::MeshMaterial3d{*assets.ground_material},
+                       Transform::from_xyz(0.0f, ground_height, 0.0f), render::NotShadowCaster{});
     city.ground = ground.id().to_bits();
 }
 

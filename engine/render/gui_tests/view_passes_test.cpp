@@ -155,6 +155,55 @@ TEST_F(ViewPassesTest, FourSamplesBlendANearEdgeWithWhatIsBehindItOnly) {
     }
 }
 
+// A far blended layer (a cloud deck) behind a near square, and a near pane in front of it:
+// the layer shows around the square and not over it, its blend with the square's edges stays
+// smooth, and the pane still blends over the square.
+TEST_F(ViewPassesTest, FourSamplesKeepAFarBlendedLayerBehindAndANearPaneInFront) {
+    for (const SampleShading shading : multisample_shadings) {
+        SCOPED_TRACE(name_of(shading));
+        open_renderer({.shadow_map_size = 1024, .sample_shading = shading});
+        Frame frame = facing();
+        frame.camera.far_plane = 5000.0F;
+        frame.camera.effects.msaa = Msaa{.samples = 4};
+        add_turned_square(frame);
+        const auto blended = [&](glm::vec4 color) {
+            StandardMaterial m;
+            m.base_color = color;
+            m.unlit = true;
+            m.alpha_mode = AlphaMode::Blend;
+            return renderer->add_material(m);
+        };
+        frame.items.push_back({mesh(plane(8000.0F)), blended({1, 0, 0, 0.5F}),
+                               glm::translate(glm::mat4(1), {0, 0, -1000.0F}) * upright});
+        frame.items.push_back({mesh(plane(1.0F)), blended({0, 1, 0, 0.5F}),
+                               glm::translate(glm::mat4(1), {0.5F, 0, 1.0F}) * upright});
+        const Image image = draw(frame);
+        const auto at = [&](glm::vec3 point) {
+            const glm::uvec2 xy = project(frame.camera, point);
+            return pixel_at(image, xy.x, xy.y);
+        };
+        const Rgb layer = at({1.6F, 0.0F, 0.0F});
+        EXPECT_TRUE(layer.r > 100 && layer.r < 160 && layer.g < 20 && layer.b < 20)
+            << ::testing::PrintToString(layer);
+        const Rgb square = at({-0.5F, -0.3F, 0.0F});
+        EXPECT_TRUE(square.r > 240 && square.g > 240 && square.b > 240)
+            << ::testing::PrintToString(square);
+        const Rgb pane = at({0.5F, 0.0F, 1.0F});
+        EXPECT_TRUE(pane.g > 240 && pane.r > 160 && pane.r < 220 && std::abs(pane.r - pane.b) < 10)
+            << ::testing::PrintToString(pane);
+        // Along the square's slanted edges: white over the layer, red full, green between.
+        int blends = 0;
+        for (std::uint32_t y = 0; y < image.height; ++y) {
+            for (std::uint32_t x = 0; x < image.width; ++x) {
+                const Rgb p = pixel_at(image, x, y);
+                blends += p.r > 100 && p.g > 40 && p.g < 215 && std::abs(p.g - p.b) < 12 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(blends, 30);
+        EXPECT_TRUE(errors.empty()) << errors.front().message;
+    }
+}
+
 // Where two faces of one mesh meet at a fold they lie at the same depth: shaded once per pixel,
 // a sample must still take the colour of its own face, as when every surface is shaded.
 TEST_F(ViewPassesTest, FourSamplesBlendTwoFacesAlongTheFoldWhereTheyMeet) {

@@ -15,6 +15,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include <engine/render/cascades.hpp>
+#include <engine/render/draw_reach.hpp>
 #include <engine/render/extract.hpp>
 #include <engine/render/frame_graph.hpp>
 #include <engine/render/light_clustering.hpp>
@@ -281,6 +282,19 @@ BoundingSphere bounds_of(const MeshData& mesh) {
     return {centre, radius};
 }
 
+glm::vec3 half_extents_of(const MeshData& mesh) {
+    if (mesh.positions.empty()) {
+        return glm::vec3(0.0F);
+    }
+    glm::vec3 lo = mesh.positions.front();
+    glm::vec3 hi = lo;
+    for (const glm::vec3& p : mesh.positions) {
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
+    }
+    return 0.5F * (hi - lo);
+}
+
 std::expected<void, std::string> check_mesh(const MeshData& mesh) {
     const std::size_t n = mesh.positions.size();
     auto fits = [n](std::size_t size) { return size == 0 || size == n; };
@@ -345,6 +359,9 @@ struct Renderer::Impl {
     GlSlabs vertex_slabs;
     GlSlabs index_slabs;
     std::vector<BoundingSphere> mesh_bounds{1};
+    // Half the size of each mesh's box, around its sphere's centre; infinite for meshes that
+    // skinning or morphing can move anywhere.
+    std::vector<glm::vec3> mesh_half_extents{glm::vec3(0.0F)};
     std::vector<StandardMaterial> materials{1};
     std::vector<std::uint8_t> material_blends{0};
     std::vector<GpuTexture> textures{1};
@@ -452,6 +469,14 @@ struct Renderer::Impl {
     // target, its colour untouched, or with `surfaces` each fragment's surface as its colour.
     void lay_opaque_depth(const Frame& frame, const glm::mat4& view_proj, const glm::mat4& view,
                           bool surfaces = false);
+    // How many of the first blended batches of this frame's draws lie far away and behind
+    // everything else drawn at the samples (blended, glass, opaque draws that do not lay
+    // their depth first): those may be drawn over the pixels before they are spread.
+    std::uint32_t far_blended_batches(const Frame& frame, glm::vec3 camera_position);
+    // An item's material; the default one for an id that names none.
+    const StandardMaterial& material_of(const DrawItem& item) const {
+        return materials[item.material.id < materials.size() ? item.material.id : 0];
+    }
     // The shadow map holds at least this many cascade layers (grown, never shrunk).
     void ensure_shadow_layers(int layers);
     int shadow_layers = 0;
@@ -704,6 +729,47 @@ void Renderer::Impl::draw_batch(const Frame& frame, std::span<const std::uint32_
                             static_cast<GLsizei>(run.size()));
 }
 
+std::uint32_t Renderer::Impl::far_blended_batches(const Frame& frame, glm::vec3 camera_position) {
+    // Nearer than this, a blended surface keeps its edges smoothed at the samples: thin things
+    // such as rain and tracers would show steps.
+    constexpr float early_blend_distance = 300.0F;
+    const auto reach = [&](std::uint32_t index) {
+        const DrawItem& item = frame.items[index];
+        const std::uint32_t mesh = item.mesh.id;
+        return box_reach(item.model, mesh_bounds[mesh].center, mesh_half_extents[mesh],
+                         camera_position);
+    };
+    float rest = 0.0F;
+    for (const Batch& batch : draws.opaque_batches) {
+        if (lays_depth_first(material_of(frame.items[draws.opaque[batch.first]]))) {
+            continue;
+        }
+        for (std::uint32_t k = 0; k < batch.count; ++k) {
+            rest = std::max(rest, reach(draws.opaque[batch.first + k]).farthest);
+        }
+    }
+    for (std::uint32_t index : draws.transmissive) {
+        rest = std::max(rest, reach(index).farthest);
+    }
+    thread_local std::vector<Reach> batches;
+    batches.clear();
+    for (const Batch& batch : draws.blended_batches) {
+        Reach r{INFINITY, 0.0F};
+        for (std::uint32_t k = 0; k < batch.count; ++k) {
+            const Reach one = reach(draws.blended[batch.first + k]);
+            r = {std::min(r.nearest, one.nearest), std::max(r.farthest, one.farthest)};
+        }
+        batches.push_back(r);
+    }
+    // Only the far ones lead; the rest, from the first near one on, is drawn after them.
+    const auto near = std::ranges::find_if(
+        batches, [](const Reach& r) { return r.nearest < early_blend_distance; });
+    for (auto b = near; b != batches.end(); ++b) {
+        rest = std::max(rest, b->farthest);
+    }
+    return batches_behind_the_rest(std::span(batches.begin(), near), rest);
+}
+
 void Renderer::Impl::lay_opaque_depth(const Frame& frame, const glm::mat4& view_proj,
                                       const glm::mat4& view, bool surfaces) {
     if (!surfaces) {
@@ -776,7 +842,7 @@ void Renderer::Impl::shadow_pass(const std::vector<Cascade>& cascades, std::uint
         // from the light lie behind those turned towards it, and drawing them only costs fill.
         for (const Batch& batch : list.opaque_batches) {
             const DrawItem& item = frame.items[list.opaque[batch.first]];
-            set_faces(materials[item.material.id < materials.size() ? item.material.id : 0]);
+            set_faces(material_of(item));
             draw_batch(frame, std::span(list.opaque).subspan(batch.first, batch.count), p.model,
                        p.skinned, p.instanced);
         }
@@ -1039,6 +1105,7 @@ std::expected<MeshHandle, std::string> Renderer::add_mesh(const MeshData& mesh) 
     glGenVertexArrays(1, &gpu.vao);
     impl_->meshes.push_back(gpu);
     impl_->mesh_bounds.emplace_back();
+    impl_->mesh_half_extents.emplace_back(0.0F);
     const MeshHandle handle{static_cast<std::uint32_t>(impl_->meshes.size() - 1)};
     if (auto ok = update_mesh(handle, mesh); !ok) {
         return std::unexpected(ok.error());
@@ -1151,9 +1218,11 @@ std::expected<void, std::string> Renderer::update_mesh(MeshHandle handle, const 
     }
     gpu.skinned = !mesh.joint_indices.empty();
     r.mesh_bounds[handle.id] = bounds_of(mesh);
+    r.mesh_half_extents[handle.id] = half_extents_of(mesh);
     if (gpu.skinned || gpu.morph_targets > 0) {
         // Skinned and morphed vertices can move anywhere: never cull them.
         r.mesh_bounds[handle.id].radius = 1.0e9F;
+        r.mesh_half_extents[handle.id] = glm::vec3(1.0e9F);
     }
     return {};
 }
@@ -1169,6 +1238,7 @@ void Renderer::remove_mesh(MeshHandle handle) {
     glDeleteVertexArrays(1, &gpu.vao);
     gpu = GpuMesh{};
     impl_->mesh_bounds[handle.id] = {};
+    impl_->mesh_half_extents[handle.id] = glm::vec3(0.0F);
 }
 
 void Renderer::set_mesh_allocator_settings(const MeshAllocatorSettings& settings) {
@@ -1884,6 +1954,7 @@ void Renderer::render(const Frame& frame) {
     // single-sampled and spread to the samples; the rest are drawn at the samples.
     r.timer->begin("opaque depth");
     const bool once_per_pixel = r.passes->shades_pixels_once();
+    std::uint32_t early_blended = 0;
     depth_laid = true;
     if (once_per_pixel) {
         r.passes->bind_surfaces(true);
@@ -1897,6 +1968,19 @@ void Renderer::render(const Frame& frame) {
         draw_list(r.draws.opaque, r.draws.opaque_batches, true);
         // Single-sampled, the sky is drawn only where nothing is laid.
         draw_sky();
+        // Far blended surfaces (clouds) go over the pixels too, where the laid depth hides them
+        // before they are shaded and they blend once a pixel; the spread carries them to the
+        // samples of the sky around the edges of what stands in front.
+        early_blended = r.far_blended_batches(frame, camera_pos);
+        if (early_blended > 0) {
+            glEnable(GL_BLEND);
+            glDepthMask(GL_FALSE);
+            glColorMaski(1, GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+            draw_list(r.draws.blended, std::span(r.draws.blended_batches).first(early_blended));
+            glColorMaski(1, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            glDepthMask(GL_TRUE);
+            glDisable(GL_BLEND);
+        }
         r.timer->begin("spread to samples");
         r.passes->spread_pixels_to_samples();
         bound = nullptr;
@@ -1907,8 +1991,15 @@ void Renderer::render(const Frame& frame) {
                                       std::span<const glm::vec3>(dir_direction, dir_count));
     }
     // Multisampled, the lit shader skips its loops for what lies behind the laid depth at
-    // every sample of its pixel.
-    if (const std::uint32_t laid_far = r.passes->keep_farthest_laid_depth(); laid_far != 0) {
+    // every sample of its pixel: for nothing, when every draw went over the pixels.
+    const auto unlaid = [&](const Batch& batch) {
+        return !lays_depth_first(r.material_of(frame.items[r.draws.opaque[batch.first]]));
+    };
+    const bool drawn_at_samples =
+        !once_per_pixel || early_blended < r.draws.blended_batches.size() ||
+        !r.draws.transmissive.empty() || std::ranges::any_of(r.draws.opaque_batches, unlaid);
+    if (const std::uint32_t laid_far = drawn_at_samples ? r.passes->keep_farthest_laid_depth() : 0;
+        laid_far != 0) {
         glActiveTexture(GL_TEXTURE0 + laid_far_unit);
         glBindTexture(GL_TEXTURE_2D, laid_far);
         lit_view.skips_hidden = true;
@@ -1945,7 +2036,7 @@ void Renderer::render(const Frame& frame) {
     behind_shown = false;
     bound_material = 0;
     glDepthMask(GL_FALSE);
-    draw_list(r.draws.blended, r.draws.blended_batches);
+    draw_list(r.draws.blended, std::span(r.draws.blended_batches).subspan(early_blended));
     glColorMaski(1, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
