@@ -2,6 +2,7 @@
 // atmosphere's sky and aerial perspective, and custom passes.
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <ostream>
 
 #include <engine/render/light_units.hpp>
@@ -473,21 +474,34 @@ TEST_F(ViewPassesTest, ACustomPassSeesDepthAndNormals) {
 }
 
 TEST_F(ViewPassesTest, ACustomPassSeesTheWindowDepthAndTheProjection) {
-    Frame frame = facing();
-    frame.items.push_back({mesh(plane(2)), unlit({1, 1, 1, 1}), upright});
-    // Red: the window depth turned back into metres through the projection, / 10 (0.5 on the
-    // plane 5 m away); green: 1 where nothing is drawn (depth exactly 1), also from a pixel
-    // coordinate far outside the picture, which is clamped into it.
-    frame.camera.effects.custom_passes = {
-        {"probe",
-         "vec4 pass_color(vec2 uv) {"
-         "  float z = pass_window_depth(ivec2(gl_FragCoord.xy)) * 2.0 - 1.0;"
-         "  float metres = u_projection[3][2] / (z + u_projection[2][2]);"
-         "  float open = pass_window_depth(ivec2(-100000, 0)) == 1.0 ? 1.0 : 0.0;"
-         "  return vec4(metres / 10.0, open, 0.0, 1.0); }",
-         {}}};
-    EXPECT_TRUE(near(probe(frame, {0, 0, 0}), {188, 255, 0}, 3));
-    EXPECT_TRUE(errors.empty()) << errors.front().message;
+    // Also multisampled, in each way of shading: the depth it sees is the picture's.
+    for (const std::optional<SampleShading> shading :
+         {std::optional<SampleShading>{}, std::optional(multisample_shadings[0]),
+          std::optional(multisample_shadings[1])}) {
+        SCOPED_TRACE(shading ? name_of(*shading) : "one sample");
+        if (shading) {
+            open_renderer({.shadow_map_size = 1024, .sample_shading = *shading});
+        }
+        Frame frame = facing();
+        if (shading) {
+            frame.camera.effects.msaa = Msaa{.samples = 4};
+        }
+        frame.items.push_back({mesh(plane(2)), unlit({1, 1, 1, 1}), upright});
+        // Red: the window depth turned back into metres through the projection, / 10 (0.5 on
+        // the plane 5 m away); green: 1 where nothing is drawn (depth exactly 1), also from a
+        // pixel coordinate far outside the picture, which is clamped into it.
+        frame.camera.effects.custom_passes = {
+            {"probe",
+             "vec4 pass_color(vec2 uv) {"
+             "  float z = pass_window_depth(ivec2(gl_FragCoord.xy)) * 2.0 - 1.0;"
+             "  float metres = u_projection[3][2] / (z + u_projection[2][2]);"
+             "  float open = pass_window_depth(ivec2(-100000, 0)) == 1.0 ? 1.0 : 0.0;"
+             "  return vec4(metres / 10.0, open, 0.0, 1.0); }",
+             {},
+             false}};
+        EXPECT_TRUE(near(probe(frame, {0, 0, 0}), {188, 255, 0}, 3));
+        EXPECT_TRUE(errors.empty()) << errors.front().message;
+    }
 }
 
 TEST_F(ViewPassesTest, ABrokenCustomPassIsReportedOnceAndThePictureStays) {

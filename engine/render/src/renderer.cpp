@@ -1995,9 +1995,11 @@ void Renderer::render(const Frame& frame) {
     const auto unlaid = [&](const Batch& batch) {
         return !lays_depth_first(r.material_of(frame.items[r.draws.opaque[batch.first]]));
     };
+    // Glass and the opaque draws that do not lay their depth first write depth at the samples.
+    const bool depth_at_samples = !once_per_pixel || !r.draws.transmissive.empty() ||
+                                  std::ranges::any_of(r.draws.opaque_batches, unlaid);
     const bool drawn_at_samples =
-        !once_per_pixel || early_blended < r.draws.blended_batches.size() ||
-        !r.draws.transmissive.empty() || std::ranges::any_of(r.draws.opaque_batches, unlaid);
+        depth_at_samples || early_blended < r.draws.blended_batches.size();
     if (const std::uint32_t laid_far = drawn_at_samples ? r.passes->keep_farthest_laid_depth() : 0;
         laid_far != 0) {
         glActiveTexture(GL_TEXTURE0 + laid_far_unit);
@@ -2047,7 +2049,9 @@ void Renderer::render(const Frame& frame) {
     if (plan.samples > 1) {
         r.timer->begin("resolve");
     }
-    r.passes->resolve();
+    // Shaded once a pixel, the depth laid at the pixels is the picture's unless a draw at the
+    // samples wrote depth there.
+    r.passes->resolve(depth_at_samples);
     r.passes->run_steps(frame, plan, pass_view);
     if (plan.auto_exposure) {
         r.timer->begin("exposure histogram");

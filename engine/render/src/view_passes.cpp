@@ -202,7 +202,7 @@ std::uint32_t ViewPasses::lit_framebuffer() const {
     return t_.ms_framebuffer != 0 ? t_.ms_framebuffer : t_.lit;
 }
 
-void ViewPasses::resolve() {
+void ViewPasses::resolve(bool depth) {
     if (t_.ms_framebuffer == 0) {
         return;
     }
@@ -214,8 +214,8 @@ void ViewPasses::resolve() {
     const GLenum second[] = {GL_NONE, GL_COLOR_ATTACHMENT1};
     glReadBuffer(GL_COLOR_ATTACHMENT0);
     glDrawBuffers(1, &first);
-    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT,
-                      GL_NEAREST);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h,
+                      GL_COLOR_BUFFER_BIT | (depth ? GL_DEPTH_BUFFER_BIT : 0), GL_NEAREST);
     if (t_.normals_on) {
         glReadBuffer(GL_COLOR_ATTACHMENT1);
         glDrawBuffers(2, second);

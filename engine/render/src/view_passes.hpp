@@ -56,8 +56,9 @@ class ViewPasses {
     // Targets of this size for the plan; the lit pass draws into `lit_framebuffer`.
     void prepare(const FramePlan& plan, glm::uvec2 size);
     std::uint32_t lit_framebuffer() const;
-    // Multisampled colour, normals and depth into the single-sampled ones.
-    void resolve();
+    // Multisampled colour and normals into the single-sampled ones, and the depth unless the
+    // single-sampled depth already holds it (`depth` false).
+    void resolve(bool depth);
     // Multisampled: the farthest depth laid at each pixel's samples into a single-sampled target,
     // which the lit pass reads to leave unshaded what lies behind it at every sample (the
     // software rasteriser tests depth only after shading when multisampling). Returns that
