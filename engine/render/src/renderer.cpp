@@ -264,7 +264,13 @@ void set_faces(const StandardMaterial& material) {
     }
 }
 
-BoundingSphere bounds_of(const MeshData& mesh) {
+// The box around a mesh's positions, and the sphere around that box's centre.
+struct MeshBounds {
+    BoundingSphere sphere;
+    glm::vec3 half_extents{0.0F};
+};
+
+MeshBounds bounds_of(const MeshData& mesh) {
     if (mesh.positions.empty()) {
         return {};
     }
@@ -279,20 +285,7 @@ BoundingSphere bounds_of(const MeshData& mesh) {
     for (const glm::vec3& p : mesh.positions) {
         radius = std::max(radius, glm::length(p - centre));
     }
-    return {centre, radius};
-}
-
-glm::vec3 half_extents_of(const MeshData& mesh) {
-    if (mesh.positions.empty()) {
-        return glm::vec3(0.0F);
-    }
-    glm::vec3 lo = mesh.positions.front();
-    glm::vec3 hi = lo;
-    for (const glm::vec3& p : mesh.positions) {
-        lo = glm::min(lo, p);
-        hi = glm::max(hi, p);
-    }
-    return 0.5F * (hi - lo);
+    return {{centre, radius}, 0.5F * (hi - lo)};
 }
 
 std::expected<void, std::string> check_mesh(const MeshData& mesh) {
@@ -471,8 +464,10 @@ struct Renderer::Impl {
                           bool surfaces = false);
     // How many of the first blended batches of this frame's draws lie far away and behind
     // everything else drawn at the samples (blended, glass, opaque draws that do not lay
-    // their depth first): those may be drawn over the pixels before they are spread.
-    std::uint32_t far_blended_batches(const Frame& frame, glm::vec3 camera_position);
+    // their depth first, of which there are `unlaid_opaque`): those may be drawn over the
+    // pixels before they are spread.
+    std::uint32_t far_blended_batches(const Frame& frame, glm::vec3 camera_position,
+                                      bool unlaid_opaque);
     // An item's material; the default one for an id that names none.
     const StandardMaterial& material_of(const DrawItem& item) const {
         return materials[item.material.id < materials.size() ? item.material.id : 0];
@@ -729,7 +724,8 @@ void Renderer::Impl::draw_batch(const Frame& frame, std::span<const std::uint32_
                             static_cast<GLsizei>(run.size()));
 }
 
-std::uint32_t Renderer::Impl::far_blended_batches(const Frame& frame, glm::vec3 camera_position) {
+std::uint32_t Renderer::Impl::far_blended_batches(const Frame& frame, glm::vec3 camera_position,
+                                                  bool unlaid_opaque) {
     // Nearer than this, a blended surface keeps its edges smoothed at the samples: thin things
     // such as rain and tracers would show steps.
     constexpr float early_blend_distance = 300.0F;
@@ -741,7 +737,8 @@ std::uint32_t Renderer::Impl::far_blended_batches(const Frame& frame, glm::vec3 
     };
     float rest = 0.0F;
     for (const Batch& batch : draws.opaque_batches) {
-        if (lays_depth_first(material_of(frame.items[draws.opaque[batch.first]]))) {
+        if (!unlaid_opaque ||
+            lays_depth_first(material_of(frame.items[draws.opaque[batch.first]]))) {
             continue;
         }
         for (std::uint32_t k = 0; k < batch.count; ++k) {
@@ -1217,8 +1214,9 @@ std::expected<void, std::string> Renderer::update_mesh(MeshHandle handle, const 
                      GL_STATIC_DRAW);
     }
     gpu.skinned = !mesh.joint_indices.empty();
-    r.mesh_bounds[handle.id] = bounds_of(mesh);
-    r.mesh_half_extents[handle.id] = half_extents_of(mesh);
+    const MeshBounds bounds = bounds_of(mesh);
+    r.mesh_bounds[handle.id] = bounds.sphere;
+    r.mesh_half_extents[handle.id] = bounds.half_extents;
     if (gpu.skinned || gpu.morph_targets > 0) {
         // Skinned and morphed vertices can move anywhere: never cull them.
         r.mesh_bounds[handle.id].radius = 1.0e9F;
@@ -1954,6 +1952,10 @@ void Renderer::render(const Frame& frame) {
     // single-sampled and spread to the samples; the rest are drawn at the samples.
     r.timer->begin("opaque depth");
     const bool once_per_pixel = r.passes->shades_pixels_once();
+    // Opaque draws that do not lay their depth first are drawn, and write depth, at the samples.
+    const bool unlaid_opaque = std::ranges::any_of(r.draws.opaque_batches, [&](const Batch& b) {
+        return !lays_depth_first(r.material_of(frame.items[r.draws.opaque[b.first]]));
+    });
     std::uint32_t early_blended = 0;
     depth_laid = true;
     if (once_per_pixel) {
@@ -1971,7 +1973,7 @@ void Renderer::render(const Frame& frame) {
         // Far blended surfaces (clouds) go over the pixels too, where the laid depth hides them
         // before they are shaded and they blend once a pixel; the spread carries them to the
         // samples of the sky around the edges of what stands in front.
-        early_blended = r.far_blended_batches(frame, camera_pos);
+        early_blended = r.far_blended_batches(frame, camera_pos, unlaid_opaque);
         if (early_blended > 0) {
             glEnable(GL_BLEND);
             glDepthMask(GL_FALSE);
@@ -1992,12 +1994,8 @@ void Renderer::render(const Frame& frame) {
     }
     // Multisampled, the lit shader skips its loops for what lies behind the laid depth at
     // every sample of its pixel: for nothing, when every draw went over the pixels.
-    const auto unlaid = [&](const Batch& batch) {
-        return !lays_depth_first(r.material_of(frame.items[r.draws.opaque[batch.first]]));
-    };
     // Glass and the opaque draws that do not lay their depth first write depth at the samples.
-    const bool depth_at_samples = !once_per_pixel || !r.draws.transmissive.empty() ||
-                                  std::ranges::any_of(r.draws.opaque_batches, unlaid);
+    const bool depth_at_samples = !once_per_pixel || !r.draws.transmissive.empty() || unlaid_opaque;
     const bool drawn_at_samples =
         depth_at_samples || early_blended < r.draws.blended_batches.size();
     if (const std::uint32_t laid_far = drawn_at_samples ? r.passes->keep_farthest_laid_depth() : 0;
