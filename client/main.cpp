@@ -7,9 +7,9 @@
 #include <thread>
 #include <vector>
 
-#include "kovali/app/config.hpp"
 #include "kovali/app/crash_handling.hpp"
 #include "kovali/app/game.hpp"
+#include "kovali/kernel/config.hpp"
 #include "kovali/platform/arguments.hpp"
 #include "kovali/platform/child_process.hpp"
 #include "kovali/platform/executable_path.hpp"

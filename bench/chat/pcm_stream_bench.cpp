@@ -1,7 +1,7 @@
 // The audio thread's cost per sample, and a producer's cost per pushed second of speech.
 #include <benchmark/benchmark.h>
 
-#include "kovali/chat/pcm_reader.hpp"
+#include "kovali/companion/pcm_reader.hpp"
 #include "wav_builder.hpp"
 
 namespace {

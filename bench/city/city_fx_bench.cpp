@@ -19,12 +19,12 @@
 #include <engine/time/time.hpp>
 #include <engine/transform/transform_plugin.hpp>
 
-#include "kovali/app/settings.hpp"
 #include "kovali/assetgen/glow_models.hpp"
 #include "kovali/city/city_animation.hpp"
 #include "kovali/city/city_fx.hpp"
 #include "kovali/environment/environment.hpp"
 #include "kovali/environment/weather_visuals.hpp"
+#include "kovali/kernel/settings.hpp"
 #include "kovali/world/world_state.hpp"
 
 namespace {

@@ -11,9 +11,9 @@
 #include <engine/time/time.hpp>
 #include <engine/transform/transform.hpp>
 
-#include "kovali/app/settings.hpp"
 #include "kovali/environment/environment.hpp"
 #include "kovali/environment/sky.hpp"
+#include "kovali/kernel/settings.hpp"
 
 namespace {
 

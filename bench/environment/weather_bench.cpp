@@ -16,12 +16,12 @@
 #include <engine/transform/transform.hpp>
 #include <engine/transform/transform_plugin.hpp>
 
-#include "kovali/app/settings.hpp"
 #include "kovali/city/city_assets.hpp"
 #include "kovali/city/city_stream.hpp"
 #include "kovali/environment/environment.hpp"
 #include "kovali/environment/weather_visuals.hpp"
 #include "kovali/environment/wet_surfaces.hpp"
+#include "kovali/kernel/settings.hpp"
 #include "kovali/protocol/velthorium.hpp"
 #include "kovali/world/world_state.hpp"
 

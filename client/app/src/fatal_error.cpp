@@ -1,8 +1,6 @@
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <mutex>
 #include <string>
 
 #include <fmt/format.h>
@@ -12,63 +10,6 @@
 
 namespace kovali::crash_handling {
 namespace {
-
-// "panicked at file:line:column" and, with a message, ":\n" and the message.
-std::string render_failure(std::string_view message, bool has_message,
-                           const std::source_location& location) {
-    std::string text = fmt::format("panicked at {}:{}:{}", location.file_name(), location.line(),
-                                   location.column());
-    if (has_message) {
-        text += ":\n";
-        text += message;
-    }
-    return text;
-}
-
-void default_handler(std::string_view message, bool has_message,
-                     const std::source_location& location) {
-    const std::string text = fmt::format("\nthread '{}' {}\n", platform::current_thread_name(),
-                                         render_failure(message, has_message, location));
-    std::fwrite(text.data(), 1, text.size(), stderr);
-    const char* backtrace = std::getenv("KOVALI_BACKTRACE");
-    if (backtrace != nullptr && std::string_view(backtrace) == "1") {
-        std::fputs("stack backtrace:\n", stderr);
-        platform::write_backtrace_to_stderr();
-    }
-}
-
-std::atomic<bool> hook_installed{false};
-// One failure at a time is reported; a second thread failing meanwhile waits for the end.
-std::mutex reporting;
-// A failure while a failure is being reported ends the process at once.
-thread_local bool reporting_here = false;
-
-void begin_reporting(int code_if_nested) {
-    if (reporting_here)
-        std::_Exit(code_if_nested);
-    reporting_here = true;
-    reporting.lock();
-}
-
-[[noreturn]] void end_process(int code) {
-    std::fflush(stdout);
-    std::fflush(stderr);
-    // No unwinding and no static destructors while other threads still run.
-    std::_Exit(code);
-}
-
-[[noreturn]] void handle(std::string_view message, bool has_message,
-                         const std::source_location& location) {
-    begin_reporting(hook_installed.load() ? 70 : 101);
-    if (hook_installed.load()) {
-        save_child_error(
-            CrashReport::make(ErrorKind::Panic, render_failure(message, has_message, location)));
-        default_handler(message, has_message, location);
-        end_process(70);
-    }
-    default_handler(message, has_message, location);
-    end_process(101);
-}
 
 [[noreturn]] void on_terminate() {
     std::string message = "terminate called without an active exception";
@@ -86,16 +27,10 @@ void begin_reporting(int code_if_nested) {
 
 }  // namespace
 
-void fatal(std::string_view message, std::source_location location) {
-    handle(message, true, location);
-}
-
-void fatal_without_message(std::source_location location) {
-    handle({}, false, location);
-}
-
 void install_panic_hook() {
-    hook_installed.store(true);
+    set_fatal_reporter([](std::string_view failure) {
+        save_child_error(CrashReport::make(ErrorKind::Panic, std::string(failure)));
+    });
     std::set_terminate(on_terminate);
 }
 

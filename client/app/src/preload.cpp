@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 
 #include "kovali/animation_data/clip_table.hpp"
-#include "kovali/app/assets_io.hpp"
+#include "kovali/kernel/assets_io.hpp"
 #include "kovali/text/debug_form.hpp"
 
 namespace kovali::preload {

@@ -6,8 +6,8 @@
 
 #include <engine/log/log.hpp>
 
-#include "kovali/app/screenshot_file.hpp"
 #include "kovali/homes/homes.hpp"
+#include "kovali/kernel/screenshot_file.hpp"
 #include "kovali/radio/radio.hpp"
 
 namespace kovali::smoke {

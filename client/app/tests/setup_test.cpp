@@ -19,8 +19,8 @@
 #include <engine/ui/visuals.hpp>
 
 #include "kovali/app/game.hpp"
-#include "kovali/companion/muse.hpp"
 #include "kovali/environment/sky.hpp"
+#include "kovali/kernel/view_roles.hpp"
 
 namespace {
 

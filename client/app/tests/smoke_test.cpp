@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
-#include "kovali/app/screenshot_file.hpp"
 #include "kovali/app/smoke_system.hpp"
+#include "kovali/kernel/screenshot_file.hpp"
 #include "kovali/testing/scratch_folder.hpp"
 
 namespace {

@@ -8,10 +8,10 @@
 
 #include "kovali/animation_data/retarget.hpp"
 #include "kovali/chat/chat.hpp"
-#include "kovali/chat/pcm_reader.hpp"
 #include "kovali/companion/face_spec.hpp"
 #include "kovali/companion/muse.hpp"
 #include "kovali/companion/npc.hpp"
+#include "kovali/companion/pcm_reader.hpp"
 #include "kovali/vehicles/vehicles.hpp"
 #include "support/mirror_app.hpp"
 #include "support/rig_app.hpp"

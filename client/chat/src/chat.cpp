@@ -7,8 +7,8 @@
 
 #include <engine/log/log.hpp>
 
-#include "kovali/app/prefs.hpp"
 #include "kovali/chat/chat_command.hpp"
+#include "kovali/kernel/prefs.hpp"
 
 namespace kovali {
 

@@ -6,8 +6,8 @@
 
 #include <engine/audio/playback.hpp>
 
-#include "kovali/chat/audio_source.hpp"
 #include "kovali/chat/chat_plugin.hpp"
+#include "kovali/companion/audio_source.hpp"
 
 namespace kovali::chat {
 

@@ -2,7 +2,7 @@
 
 #include <engine/ecs/schedule.hpp>
 
-#include "kovali/app/prefs.hpp"
+#include "kovali/kernel/prefs.hpp"
 
 namespace kovali {
 

@@ -7,7 +7,7 @@
 #include <engine/audio/audio_plugin.hpp>
 #include <engine/transform/transform_plugin.hpp>
 
-#include "kovali/chat/audio_source.hpp"
+#include "kovali/companion/audio_source.hpp"
 #include "kovali/testing/scratch_folder.hpp"
 #include "support/chat_app.hpp"
 #include "support/printed.hpp"

@@ -16,7 +16,6 @@
 #include <engine/scene/scene_spawner.hpp>
 #include <engine/time/time.hpp>
 
-#include "kovali/app/settings.hpp"
 #include "kovali/assetgen/glow_models.hpp"
 #include "kovali/assetgen/world_files.hpp"
 #include "kovali/city/city_fx.hpp"
@@ -25,6 +24,7 @@
 #include "kovali/environment/environment.hpp"
 #include "kovali/environment/sky.hpp"
 #include "kovali/environment/weather_visuals.hpp"
+#include "kovali/kernel/settings.hpp"
 #include "kovali/testing/scratch_folder.hpp"
 #include "kovali/world/world_state.hpp"
 #include "support/asset_files.hpp"

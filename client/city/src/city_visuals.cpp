@@ -6,8 +6,8 @@
 #include <engine/log/log.hpp>
 #include <engine/transform/transform_plugin.hpp>
 
-#include "kovali/app/core.hpp"
-#include "kovali/app/crash_handling.hpp"
+#include "kovali/kernel/core.hpp"
+#include "kovali/kernel/fatal.hpp"
 
 namespace kovali::city_visuals {
 

@@ -6,7 +6,7 @@
 #include <engine/audio/playback.hpp>
 #include <engine/transform/transform.hpp>
 
-#include "kovali/chat/audio_source.hpp"
+#include "kovali/companion/audio_source.hpp"
 #include "kovali/companion/npc_plugin.hpp"
 
 namespace kovali::npc {

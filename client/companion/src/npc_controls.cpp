@@ -7,7 +7,7 @@
 
 #include "kovali/companion/action.hpp"
 #include "kovali/companion/npc_plugin.hpp"
-#include "kovali/hud/layout_nodes.hpp"
+#include "kovali/kernel/layout_nodes.hpp"
 #include "kovali/text/chars.hpp"
 #include "kovali/text/utf8.hpp"
 

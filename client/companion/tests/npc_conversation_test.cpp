@@ -11,9 +11,9 @@
 #include <engine/audio/audio_plugin.hpp>
 #include <engine/transform/transform_plugin.hpp>
 
-#include "kovali/chat/audio_source.hpp"
-#include "kovali/chat/pcm_reader.hpp"
+#include "kovali/companion/audio_source.hpp"
 #include "kovali/companion/npc_plugin.hpp"
+#include "kovali/companion/pcm_reader.hpp"
 #include "kovali/network/bridge_double.hpp"
 #include "kovali/testing/scratch_folder.hpp"
 #include "support/key_presses.hpp"

@@ -9,11 +9,11 @@
 #include <engine/window/window.hpp>
 
 #include "client_core/prediction.hpp"
-#include "kovali/app/setup.hpp"
 #include "kovali/chat/chat.hpp"
 #include "kovali/controls/camera.hpp"
 #include "kovali/controls/controls.hpp"
 #include "kovali/controls/mouse_look.hpp"
+#include "kovali/kernel/screen_texts.hpp"
 #include "kovali/network/bridge_double.hpp"
 #include "kovali/world/world_state.hpp"
 

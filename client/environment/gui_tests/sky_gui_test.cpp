@@ -14,8 +14,8 @@
 
 #include <engine/time/time.hpp>
 
-#include "kovali/app/settings.hpp"
 #include "kovali/environment/sky.hpp"
+#include "kovali/kernel/settings.hpp"
 #include "world_fixture.hpp"
 
 namespace {

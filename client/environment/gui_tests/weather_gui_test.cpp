@@ -10,12 +10,12 @@
 #include <engine/render/frame.hpp>
 #include <engine/time/time.hpp>
 
-#include "kovali/app/settings.hpp"
 #include "kovali/city/city_assets.hpp"
 #include "kovali/city/glow_rules.hpp"
 #include "kovali/environment/daylight.hpp"
 #include "kovali/environment/environment.hpp"
 #include "kovali/environment/weather_visuals.hpp"
+#include "kovali/kernel/settings.hpp"
 #include "world_fixture.hpp"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "kovali/environment/environment.hpp"
 
-#include "kovali/app/prefs.hpp"
+#include "kovali/kernel/prefs.hpp"
 #include "kovali/text/chars.hpp"
 
 #include <fmt/format.h>

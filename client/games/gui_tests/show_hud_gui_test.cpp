@@ -37,7 +37,7 @@
 #include "kovali/gameplay/rules_voice.hpp"
 #include "kovali/games/game_narration.hpp"
 #include "kovali/games/show_hud.hpp"
-#include "kovali/hud/layout_nodes.hpp"
+#include "kovali/kernel/layout_nodes.hpp"
 #include "support/screen_capture.hpp"
 #include "support/screen_window.hpp"
 

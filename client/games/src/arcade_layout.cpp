@@ -10,7 +10,7 @@
 
 #include "kovali/games/arcade_screens.hpp"
 #include "kovali/games/venue_markers.hpp"
-#include "kovali/hud/layout_nodes.hpp"
+#include "kovali/kernel/layout_nodes.hpp"
 
 namespace kovali::arcade {
 

@@ -10,7 +10,7 @@
 
 #include <engine/mesh/shapes.hpp>
 
-#include "kovali/app/crash_handling.hpp"
+#include "kovali/kernel/fatal.hpp"
 
 namespace kovali {
 

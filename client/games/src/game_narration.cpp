@@ -15,11 +15,11 @@
 #include <engine/log/log.hpp>
 #include <engine/ui/visuals.hpp>
 
-#include "kovali/app/assets_io.hpp"
-#include "kovali/app/core.hpp"
-#include "kovali/app/prefs.hpp"
 #include "kovali/gameplay/kind.hpp"
-#include "kovali/hud/layout_nodes.hpp"
+#include "kovali/kernel/assets_io.hpp"
+#include "kovali/kernel/core.hpp"
+#include "kovali/kernel/layout_nodes.hpp"
+#include "kovali/kernel/prefs.hpp"
 #include "kovali/missions/mission_visuals.hpp"
 #include "kovali/text/utf8.hpp"
 

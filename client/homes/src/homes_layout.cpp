@@ -6,7 +6,7 @@
 #include <engine/ecs/schedule.hpp>
 
 #include "kovali/homes/homes_panel.hpp"
-#include "kovali/hud/layout_nodes.hpp"
+#include "kovali/kernel/layout_nodes.hpp"
 
 namespace kovali {
 

@@ -11,10 +11,10 @@
 
 #include <fmt/format.h>
 
-#include "kovali/app/screenshot_file.hpp"
-#include "kovali/app/settings.hpp"
 #include "kovali/city/city_stream.hpp"
 #include "kovali/hud/city_map.hpp"
+#include "kovali/kernel/screenshot_file.hpp"
+#include "kovali/kernel/settings.hpp"
 #include "kovali/network/bridge.hpp"
 #include "kovali/network/command.hpp"
 #include "kovali/world/world_state.hpp"

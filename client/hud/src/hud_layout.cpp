@@ -10,9 +10,9 @@
 #include <engine/ui/text.hpp>
 #include <engine/ui/visuals.hpp>
 
-#include "kovali/app/crash_handling.hpp"
 #include "kovali/hud/hud_style.hpp"
-#include "kovali/hud/layout_nodes.hpp"
+#include "kovali/kernel/fatal.hpp"
+#include "kovali/kernel/layout_nodes.hpp"
 
 namespace kovali::game_hud {
 

@@ -6,7 +6,7 @@
 #include <engine/ecs/schedule.hpp>
 #include <engine/log/log.hpp>
 
-#include "kovali/app/prefs.hpp"
+#include "kovali/kernel/prefs.hpp"
 
 namespace kovali::hud_visibility {
 

@@ -11,7 +11,7 @@
 
 #include <engine/log/capture.hpp>
 
-#include "kovali/app/setup.hpp"
+#include "kovali/kernel/screen_texts.hpp"
 #include "kovali/radio/radio.hpp"
 #include "kovali/testing/scratch_folder.hpp"
 #include "support/hud_app.hpp"

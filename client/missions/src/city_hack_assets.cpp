@@ -3,7 +3,7 @@
 #include <engine/ecs/schedule.hpp>
 #include <engine/mesh/shapes.hpp>
 
-#include "kovali/app/crash_handling.hpp"
+#include "kovali/kernel/fatal.hpp"
 #include "kovali/missions/city_hack_visuals.hpp"
 
 namespace kovali {

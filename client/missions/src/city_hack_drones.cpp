@@ -5,7 +5,7 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-#include "kovali/hud/overlay_bars.hpp"
+#include "kovali/kernel/overlay_bars.hpp"
 #include "kovali/missions/city_hack_visuals.hpp"
 
 namespace kovali::city_hack_visuals {

@@ -7,7 +7,7 @@
 #include <engine/mesh/shapes.hpp>
 #include <engine/render/visibility.hpp>
 
-#include "kovali/hud/overlay_bars.hpp"
+#include "kovali/kernel/overlay_bars.hpp"
 
 namespace kovali {
 

@@ -1,6 +1,6 @@
 #include "http_client.hpp"
 
-#include "net/tls.hpp"
+#include "kovali/network/tls.hpp"
 
 namespace http {
 

@@ -6,10 +6,10 @@
 #include "bootstrap.hpp"
 #include "connector.hpp"
 #include "kovali/network/game_connection.hpp"
+#include "kovali/network/tls.hpp"
 #include "kovali/platform/credential_store.hpp"
 #include "kovali/portal/origin_rules.hpp"
 #include "mailbox_send.hpp"
-#include "net/tls.hpp"
 #include "portal_entry.hpp"
 #include "session_loop.hpp"
 

@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "net/error.hpp"
-#include "net/tls.hpp"
+#include "kovali/network/error.hpp"
+#include "kovali/network/tls.hpp"
 
 namespace http {
 

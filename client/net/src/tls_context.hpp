@@ -9,8 +9,8 @@
 #include <expected>
 #include <string>
 
-#include "net/error.hpp"
-#include "net/tls.hpp"
+#include "kovali/network/error.hpp"
+#include "kovali/network/tls.hpp"
 
 namespace tls {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "net/error.hpp"
+#include "kovali/network/error.hpp"
 
 namespace net {
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "net/error.hpp"
-#include "net/tls.hpp"
+#include "kovali/network/error.hpp"
+#include "kovali/network/tls.hpp"
 
 namespace ws {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "kovali/network/url.hpp"
+#include "kovali/url/url.hpp"
 
 namespace portal_client {
 namespace {

@@ -22,9 +22,9 @@
 #include <engine/ui/text.hpp>
 #include <engine/ui/visuals.hpp>
 
-#include "kovali/app/crash_handling.hpp"
-#include "kovali/app/prefs.hpp"
 #include "kovali/games/rules_voice.hpp"
+#include "kovali/kernel/fatal.hpp"
+#include "kovali/kernel/prefs.hpp"
 #include "kovali/portal/origin_folders.hpp"
 #include "kovali/radio/audio_source.hpp"
 #include "kovali/radio/catalog.hpp"

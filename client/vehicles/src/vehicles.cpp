@@ -9,9 +9,9 @@
 #include <engine/render/visibility.hpp>
 #include <engine/scene/scene_spawner.hpp>
 
-#include "kovali/app/assets_io.hpp"
-#include "kovali/app/core.hpp"
-#include "kovali/app/crash_handling.hpp"
+#include "kovali/kernel/assets_io.hpp"
+#include "kovali/kernel/core.hpp"
+#include "kovali/kernel/fatal.hpp"
 #include "kovali/vehicles/vehicles_systems.hpp"
 
 namespace kovali::vehicles {

@@ -7,8 +7,8 @@
 
 #include <engine/render/viewport_projection.hpp>
 
-#include "kovali/companion/muse.hpp"
 #include "kovali/hud/hud_visibility.hpp"
+#include "kovali/kernel/view_roles.hpp"
 #include "kovali/weapons/vitals_hud.hpp"
 #include "kovali/world/world_state.hpp"
 

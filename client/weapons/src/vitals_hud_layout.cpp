@@ -9,7 +9,7 @@
 #include <engine/ui/interaction.hpp>
 
 #include "kovali/hud/hud_style.hpp"
-#include "kovali/hud/layout_nodes.hpp"
+#include "kovali/kernel/layout_nodes.hpp"
 #include "kovali/weapons/vitals_hud.hpp"
 
 namespace kovali::vitals_hud {

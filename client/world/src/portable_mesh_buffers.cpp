@@ -4,7 +4,7 @@
 #include <engine/ecs/world.hpp>
 #include <engine/render/mesh_allocator.hpp>
 
-#include "kovali/app/crash_handling.hpp"
+#include "kovali/kernel/fatal.hpp"
 
 namespace kovali {
 

@@ -13,9 +13,9 @@
 #include <engine/time/time.hpp>
 #include <engine/transform/transform.hpp>
 
-#include "kovali/app/settings.hpp"
 #include "kovali/city/city_stream.hpp"
 #include "kovali/hud/city_map.hpp"
+#include "kovali/kernel/settings.hpp"
 #include "kovali/network/bridge_double.hpp"
 #include "kovali/world/world_state.hpp"
 

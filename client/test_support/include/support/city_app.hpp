@@ -23,12 +23,12 @@
 #include <engine/transform/transform_plugin.hpp>
 
 #include "asset_files.hpp"
-#include "kovali/app/settings.hpp"
 #include "kovali/assetgen/glb_builder.hpp"
 #include "kovali/assetgen/world_files.hpp"
 #include "kovali/city/city_assets.hpp"
 #include "kovali/city/city_stream.hpp"
 #include "kovali/city/city_streaming.hpp"
+#include "kovali/kernel/settings.hpp"
 #include "kovali/testing/scratch_folder.hpp"
 #include "kovali/world/world_state.hpp"
 

@@ -19,7 +19,7 @@
 #include <engine/time/time.hpp>
 #include <engine/transform/transform_plugin.hpp>
 
-#include "kovali/app/settings.hpp"
+#include "kovali/kernel/settings.hpp"
 #include "kovali/testing/scratch_folder.hpp"
 #include "kovali/vehicles/vehicles.hpp"
 #include "kovali/world/world_state.hpp"

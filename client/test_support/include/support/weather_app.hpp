@@ -21,10 +21,10 @@
 #include <engine/transform/transform_plugin.hpp>
 
 #include "asset_files.hpp"
-#include "kovali/app/settings.hpp"
 #include "kovali/environment/environment.hpp"
 #include "kovali/environment/weather_visuals.hpp"
 #include "kovali/environment/wet_surfaces.hpp"
+#include "kovali/kernel/settings.hpp"
 #include "kovali/testing/scratch_folder.hpp"
 
 namespace weather_app {

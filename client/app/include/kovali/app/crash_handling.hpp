@@ -1,26 +1,15 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
 #include <span>
 #include <string_view>
 
-#include "kovali/app/config.hpp"
 #include "kovali/app/crash_report.hpp"
+#include "kovali/kernel/config.hpp"
+#include "kovali/kernel/fatal.hpp"
 #include "kovali/platform/child_process.hpp"
 
 namespace kovali::crash_handling {
-
-// The program's fatal-error path, callable from any thread: reports the failure through the
-// installed handler and ends the whole process. Before install_panic_hook the default handler
-// prints "thread '<name>' panicked at <file>:<line>:<column>:" and the message to standard
-// error (and a backtrace when "KOVALI_BACKTRACE" is "1") and ends with exit code 101.
-[[noreturn]] void fatal(std::string_view message,
-                        std::source_location location = std::source_location::current());
-
-// The same for a failure without a message.
-[[noreturn]] void fatal_without_message(
-    std::source_location location = std::source_location::current());
 
 // Puts the report-writing handler in front of the default one, for the game process: every
 // fatal error (uncaught exceptions included) records a Panic report through save_child_error,

@@ -10,9 +10,9 @@
 
 #include <engine/app/app.hpp>
 
-#include "kovali/app/config.hpp"
 #include "kovali/avatars/avatar_library.hpp"
 #include "kovali/companion/face_spec.hpp"
+#include "kovali/kernel/config.hpp"
 #include "kovali/network/bridge.hpp"
 #include "kovali/radio/radio.hpp"
 

@@ -1,7 +1,7 @@
 #pragma once
 // What the network thread is started with, taken from the resolved command line.
 
-#include "kovali/app/config.hpp"
+#include "kovali/kernel/config.hpp"
 #include "kovali/network/bridge.hpp"
 
 namespace kovali {

@@ -9,7 +9,7 @@
 #include <engine/render/light_clustering.hpp>
 #include <engine/render/render_error.hpp>
 
-#include "kovali/app/settings.hpp"
+#include "kovali/kernel/settings.hpp"
 
 namespace kovali {
 

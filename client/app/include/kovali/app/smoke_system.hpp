@@ -14,7 +14,6 @@
 
 #include <engine/transform/transform.hpp>
 
-#include "kovali/app/settings.hpp"
 #include "kovali/app/smoke.hpp"
 #include "kovali/avatars/avatar_rig.hpp"
 #include "kovali/chat/chat.hpp"
@@ -27,6 +26,7 @@
 #include "kovali/games/arcade.hpp"
 #include "kovali/homes/homes.hpp"
 #include "kovali/hud/city_map.hpp"
+#include "kovali/kernel/settings.hpp"
 #include "kovali/radio/radio.hpp"
 #include "kovali/world/world_state.hpp"
 

@@ -11,7 +11,7 @@
 
 #include "kovali/avatars/avatar_rig.hpp"
 #include "kovali/chat/chat.hpp"
-#include "kovali/companion/muse.hpp"
+#include "kovali/kernel/view_roles.hpp"
 #include "kovali/world/world_state.hpp"
 
 namespace kovali::avatar {

@@ -20,9 +20,9 @@
 #include "kovali/chat/chat_log.hpp"
 #include "kovali/chat/draft.hpp"
 #include "kovali/chat/options.hpp"
-#include "kovali/chat/pcm_stream.hpp"
 #include "kovali/chat/social.hpp"
 #include "kovali/chat/voices.hpp"
+#include "kovali/companion/pcm_stream.hpp"
 #include "kovali/network/bridge.hpp"
 
 namespace kovali {

@@ -30,7 +30,6 @@
 #include <engine/ui/visuals.hpp>
 #include <engine/window/window.hpp>
 
-#include "kovali/app/settings.hpp"
 #include "kovali/chat/chat.hpp"
 #include "kovali/chat/mic.hpp"
 #include "kovali/companion/muse.hpp"
@@ -38,6 +37,7 @@
 #include "kovali/games/arcade.hpp"
 #include "kovali/homes/homes.hpp"
 #include "kovali/hud/city_navigation.hpp"
+#include "kovali/kernel/settings.hpp"
 #include "kovali/network/bridge.hpp"
 #include "kovali/radio/radio.hpp"
 #include "kovali/world/world_state.hpp"

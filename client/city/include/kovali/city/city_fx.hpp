@@ -33,11 +33,11 @@
 #include <engine/time/time.hpp>
 #include <engine/transform/transform.hpp>
 
-#include "kovali/app/settings.hpp"
 #include "kovali/city/glow_rules.hpp"
 #include "kovali/city/patterns.hpp"
 #include "kovali/environment/environment.hpp"
 #include "kovali/environment/wet_surfaces.hpp"
+#include "kovali/kernel/settings.hpp"
 #include "kovali/world/world_state.hpp"
 
 namespace kovali::city_fx {

@@ -19,10 +19,10 @@
 #include <engine/time/time.hpp>
 #include <engine/transform/transform.hpp>
 
-#include "kovali/app/settings.hpp"
 #include "kovali/city/city_assets.hpp"
 #include "kovali/city/city_stream.hpp"
 #include "kovali/city/facade.hpp"
+#include "kovali/kernel/settings.hpp"
 #include "kovali/world/world_state.hpp"
 
 namespace city_stream {

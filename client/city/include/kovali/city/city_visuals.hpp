@@ -38,13 +38,13 @@
 #include <engine/time/time.hpp>
 #include <engine/transform/transform.hpp>
 
-#include "kovali/app/settings.hpp"
 #include "kovali/city/blending.hpp"
 #include "kovali/city/captures.hpp"
 #include "kovali/city/city_assets.hpp"
 #include "kovali/city/city_stream.hpp"
-#include "kovali/companion/muse.hpp"
 #include "kovali/environment/environment.hpp"
+#include "kovali/kernel/settings.hpp"
+#include "kovali/kernel/view_roles.hpp"
 #include "kovali/world/world_state.hpp"
 
 namespace kovali::city_visuals {

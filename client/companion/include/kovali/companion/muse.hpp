@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "kovali/companion/profile.hpp"
+#include "kovali/kernel/view_roles.hpp"
 
 namespace kovali {
 
@@ -61,15 +62,6 @@ enum class Control : std::uint8_t {
 };
 
 }  // namespace muse
-
-// Marker of the camera that renders the companion's portrait; the third-person camera leaves it.
-struct PortraitCamera {};
-// Component of the companion's portrait avatar: prepared and swinging, but no player's, so it
-// neither plays clips nor moves its mouth with the players, nor counts among their rigs.
-// `index` is the avatar-library avatar it shows.
-struct Face {
-    std::size_t index = 0;
-};
 
 namespace muse {
 

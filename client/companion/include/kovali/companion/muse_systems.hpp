@@ -14,10 +14,10 @@
 #include <engine/ui/interaction.hpp>
 #include <engine/window/window.hpp>
 
-#include "kovali/app/settings.hpp"
 #include "kovali/city/city_stream.hpp"
 #include "kovali/companion/muse.hpp"
 #include "kovali/companion/npc_plugin.hpp"
+#include "kovali/kernel/settings.hpp"
 #include "kovali/network/bridge.hpp"
 #include "kovali/world/world_state.hpp"
 

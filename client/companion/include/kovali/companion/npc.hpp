@@ -10,10 +10,10 @@
 #include <engine/asset/assets.hpp>
 #include <engine/asset/handle.hpp>
 
-#include "kovali/chat/pcm_stream.hpp"
-#include "kovali/chat/speech_queue.hpp"
 #include "kovali/companion/conversation.hpp"
 #include "kovali/companion/muse.hpp"
+#include "kovali/companion/pcm_stream.hpp"
+#include "kovali/companion/speech_queue.hpp"
 #include "kovali/network/event.hpp"
 #include "kovali/protocol/velthorium.hpp"
 

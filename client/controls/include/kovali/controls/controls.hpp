@@ -23,7 +23,6 @@
 #include <engine/window/window.hpp>
 
 #include "client_core/prediction.hpp"
-#include "kovali/app/setup.hpp"
 #include "kovali/chat/chat.hpp"
 #include "kovali/companion/muse.hpp"
 #include "kovali/companion/npc.hpp"
@@ -32,6 +31,7 @@
 #include "kovali/games/arcade.hpp"
 #include "kovali/homes/homes.hpp"
 #include "kovali/hud/city_navigation.hpp"
+#include "kovali/kernel/screen_texts.hpp"
 #include "kovali/network/bridge.hpp"
 #include "kovali/network/command.hpp"
 #include "kovali/protocol/velthorium.hpp"

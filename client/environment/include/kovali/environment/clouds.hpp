@@ -12,9 +12,9 @@
 #include <engine/time/time.hpp>
 #include <engine/transform/transform.hpp>
 
-#include "kovali/companion/muse.hpp"
 #include "kovali/environment/environment.hpp"
 #include "kovali/environment/weather_visuals.hpp"
+#include "kovali/kernel/view_roles.hpp"
 
 namespace kovali::weather_visuals {
 

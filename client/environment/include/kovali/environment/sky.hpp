@@ -24,9 +24,9 @@
 #include <engine/time/time.hpp>
 #include <engine/transform/transform.hpp>
 
-#include "kovali/app/settings.hpp"
-#include "kovali/companion/muse.hpp"
 #include "kovali/environment/environment.hpp"
+#include "kovali/kernel/settings.hpp"
+#include "kovali/kernel/view_roles.hpp"
 
 namespace kovali::sky {
 

@@ -10,10 +10,10 @@
 #include <engine/render/frame.hpp>
 #include <engine/transform/transform.hpp>
 
-#include "kovali/app/settings.hpp"
 #include "kovali/city/city_assets.hpp"
-#include "kovali/companion/muse.hpp"
 #include "kovali/environment/environment.hpp"
+#include "kovali/kernel/settings.hpp"
+#include "kovali/kernel/view_roles.hpp"
 
 namespace kovali::weather_visuals {
 

@@ -27,9 +27,9 @@
 #include <engine/ui/visuals.hpp>
 
 #include "kovali/city/city_stream.hpp"
-#include "kovali/companion/muse.hpp"
 #include "kovali/games/arcade.hpp"
 #include "kovali/games/arcade_controls.hpp"
+#include "kovali/kernel/view_roles.hpp"
 #include "kovali/world/world_state.hpp"
 
 namespace kovali::arcade {

@@ -22,9 +22,9 @@
 #include <engine/ui/node.hpp>
 #include <engine/ui/text.hpp>
 
-#include "kovali/app/settings.hpp"
 #include "kovali/games/narration_prefs.hpp"
 #include "kovali/games/rules_voice.hpp"
+#include "kovali/kernel/settings.hpp"
 #include "kovali/network/bridge.hpp"
 #include "kovali/radio/radio.hpp"
 #include "kovali/world/world_state.hpp"

@@ -26,10 +26,10 @@
 #include <engine/ui/node.hpp>
 #include <engine/ui/text.hpp>
 
-#include "kovali/companion/muse.hpp"
 #include "kovali/games/rules_voice.hpp"
 #include "kovali/games/show_sounds.hpp"
 #include "kovali/games/show_stage.hpp"
+#include "kovali/kernel/view_roles.hpp"
 #include "kovali/world/world_state.hpp"
 
 namespace kovali {

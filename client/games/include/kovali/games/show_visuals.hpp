@@ -19,11 +19,11 @@
 #include <engine/time/time.hpp>
 #include <engine/transform/transform.hpp>
 
-#include "kovali/companion/muse.hpp"
 #include "kovali/games/show_assets.hpp"
 #include "kovali/games/show_parts.hpp"
 #include "kovali/games/show_sounds.hpp"
 #include "kovali/games/show_stage.hpp"
+#include "kovali/kernel/view_roles.hpp"
 #include "kovali/world/world_state.hpp"
 
 namespace kovali {

@@ -14,11 +14,11 @@
 #include <engine/ui/node.hpp>
 #include <engine/window/window.hpp>
 
-#include "kovali/app/setup.hpp"
 #include "kovali/companion/npc.hpp"
 #include "kovali/hud/city_navigation.hpp"
 #include "kovali/hud/hud_state.hpp"
 #include "kovali/hud/preference_file.hpp"
+#include "kovali/kernel/screen_texts.hpp"
 #include "kovali/radio/radio.hpp"
 
 namespace kovali::hud_visibility {

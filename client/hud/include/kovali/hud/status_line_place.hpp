@@ -7,8 +7,8 @@
 #include <engine/ecs/query.hpp>
 #include <engine/ui/node.hpp>
 
-#include "kovali/app/setup.hpp"
 #include "kovali/hud/hud_markers.hpp"
+#include "kovali/kernel/screen_texts.hpp"
 
 namespace kovali::game_hud {
 

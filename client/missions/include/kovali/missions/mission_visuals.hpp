@@ -19,8 +19,8 @@
 #include <engine/transform/transform.hpp>
 #include <engine/window/window.hpp>
 
-#include "kovali/app/settings.hpp"
 #include "kovali/companion/npc.hpp"
+#include "kovali/kernel/settings.hpp"
 #include "kovali/network/bridge.hpp"
 #include "kovali/vehicles/vehicles.hpp"
 #include "kovali/world/world_state.hpp"

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "net/error.hpp"
+#include "kovali/network/error.hpp"
 
 namespace kovali::network {
 

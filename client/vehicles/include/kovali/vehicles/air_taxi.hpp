@@ -23,9 +23,9 @@
 #include <engine/ui/visuals.hpp>
 #include <engine/window/window.hpp>
 
-#include "kovali/app/settings.hpp"
 #include "kovali/companion/npc.hpp"
 #include "kovali/hud/hud_visibility.hpp"
+#include "kovali/kernel/settings.hpp"
 #include "kovali/network/bridge.hpp"
 #include "kovali/vehicles/vehicles.hpp"
 #include "kovali/world/world_state.hpp"

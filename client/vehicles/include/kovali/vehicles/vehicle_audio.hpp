@@ -15,8 +15,8 @@
 #include <engine/time/time.hpp>
 #include <engine/transform/transform.hpp>
 
-#include "kovali/app/settings.hpp"
-#include "kovali/companion/muse.hpp"
+#include "kovali/kernel/settings.hpp"
+#include "kovali/kernel/view_roles.hpp"
 #include "kovali/vehicles/air_taxi.hpp"
 #include "kovali/vehicles/vehicles.hpp"
 #include "kovali/world/world_state.hpp"

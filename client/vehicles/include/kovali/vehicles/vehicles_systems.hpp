@@ -25,9 +25,9 @@
 #include <engine/time/time.hpp>
 #include <engine/transform/transform.hpp>
 
-#include "kovali/app/settings.hpp"
-#include "kovali/companion/muse.hpp"
 #include "kovali/environment/environment.hpp"
+#include "kovali/kernel/settings.hpp"
+#include "kovali/kernel/view_roles.hpp"
 #include "kovali/vehicles/vehicles.hpp"
 #include "kovali/world/world_state.hpp"
 

@@ -18,7 +18,7 @@
 #include <glm/vec3.hpp>
 #include <nlohmann/json.hpp>
 
-#include "kovali/chat/speech_queue.hpp"
+#include "kovali/companion/speech_queue.hpp"
 
 namespace kovali::chat_state {
 
