@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <tuple>
 
 #include <fmt/format.h>
 
@@ -21,21 +22,19 @@
 #include "kovali/app/render_startup.hpp"
 #include "kovali/app/setup.hpp"
 #include "kovali/app/smoke_system.hpp"
-#include "kovali/avatars/avatar_animate.hpp"
-#include "kovali/avatars/avatar_lips.hpp"
-#include "kovali/avatars/avatar_prepare.hpp"
-#include "kovali/avatars/avatar_springs.hpp"
+#include "kovali/avatars/avatar_plugin.hpp"
 #include "kovali/chat/chat_plugin.hpp"
 #include "kovali/city/anime_look.hpp"
-#include "kovali/city/chunk_residency.hpp"
+#include "kovali/city/city_fx.hpp"
 #include "kovali/city/city_mips.hpp"
 #include "kovali/city/city_stream.hpp"
-#include "kovali/city/city_streaming.hpp"
+#include "kovali/city/city_streaming_plugin.hpp"
 #include "kovali/city/city_visuals.hpp"
 #include "kovali/city/facade.hpp"
 #include "kovali/city/foliage_reshape.hpp"
 #include "kovali/city/surface_detail.hpp"
 #include "kovali/city/vegetation_visuals.hpp"
+#include "kovali/city/world_chunks.hpp"
 #include "kovali/companion/audio_source.hpp"
 #include "kovali/companion/face_spec.hpp"
 #include "kovali/companion/muse.hpp"
@@ -44,13 +43,14 @@
 #include "kovali/companion/npc.hpp"
 #include "kovali/companion/npc_plugin.hpp"
 #include "kovali/controls/camera.hpp"
-#include "kovali/controls/controls.hpp"
+#include "kovali/controls/controls_plugin.hpp"
 #include "kovali/controls/mouse_look.hpp"
 #include "kovali/environment/sky.hpp"
 #include "kovali/environment/weather_visuals.hpp"
 #include "kovali/games/arena_visuals.hpp"
 #include "kovali/games/city_games.hpp"
 #include "kovali/games/game_narration.hpp"
+#include "kovali/games/show_hud.hpp"
 #include "kovali/games/show_visuals.hpp"
 #include "kovali/games/street_fight_visuals.hpp"
 #include "kovali/homes/homes_panel.hpp"
@@ -73,6 +73,7 @@
 #include "kovali/vehicles/air_taxi.hpp"
 #include "kovali/vehicles/vehicle_audio.hpp"
 #include "kovali/vehicles/vehicles.hpp"
+#include "kovali/vehicles/vehicles_plugin.hpp"
 #include "kovali/vehicles/vehicles_systems.hpp"
 #include "kovali/weapons/vitals_hud.hpp"
 #include "kovali/weapons/weapons.hpp"
@@ -127,6 +128,7 @@ void insert_resources(app::App& app, Config config, std::optional<network::Bridg
                       avatar::Library library, muse::Faces faces,
                       std::optional<RadioConnection> radio) {
     app.insert_resource(crash_handling::render_error_handler());
+    // What several features read or write; a resource of one feature is its plugin's.
     app.insert_resource(Settings(std::move(config)));
     if (radio)
         app.insert_resource(std::move(*radio));
@@ -137,20 +139,16 @@ void insert_resources(app::App& app, Config config, std::optional<network::Bridg
     app.init_resource<Muse>();
     app.insert_resource(WorldState{});
     app.insert_resource(EnvironmentModelState{});
-    app.init_resource<EnvironmentState>();
     app.insert_resource(city_stream::CityStream{});
     app.insert_resource(world_chunks::WorldChunks{});
-    app.init_resource<city_stream::CityAssets>();
     app.insert_resource(Navigation{});
+    app.init_resource<city_navigation::CityTour>();
     app.insert_resource(NpcUi{});
     app.add_message<NpcEvent>();
+    app.init_resource<MouseLook>();
     app.init_resource<prediction::LocalPrediction>();
     app.init_resource<Smoke>();
-    app.init_resource<PanelFocus>();
-    app.init_resource<MouseLook>();
-    app.insert_resource(Orbit{});
     app.init_resource<Aim>();
-    app.init_resource<CameraRig>();
     app.init_resource<Vehicles>();
     app.insert_resource(engine::render::ClearColor{{0.43F, 0.62F, 0.78F, 1.0F}});
 }
@@ -165,29 +163,22 @@ void add_default_plugins(app::App& app, const std::filesystem::path& asset_root)
     app.add_plugins(engine::render::RenderPlugin{});
 }
 
-// The feature plugins in their fixed order; the rest join here as their features land.
+// The feature plugins in their fixed order. Their systems keep their places in a frame by the
+// sets `add_systems` orders, not by this order.
 void add_feature_plugins(app::App& app) {
-    app.add_plugins(WorldReceivePlugin{});
-    app.add_plugins(engine::vrm::VrmPlugin{});
-    app.add_plugins(PortableMeshBuffers{});
-    app.add_plugins(city_textures::CityTextureMipPlugin{});
-    app.add_plugins(city_visuals::CityVisualsPlugin{});
-    app.add_plugins(sky::EnvironmentPlugin{});
-    app.add_plugins(weather_visuals::WeatherVisualsPlugin{});
-    app.add_plugins(vegetation_visuals::VegetationVisualsPlugin{});
-    app.add_plugins(hud_visibility::HudVisibilityPlugin{});
-    app.add_plugins(NpcPlugin{});
-    app.add_plugins(MusePlugin{});
+    app.add_plugins(app::plugins(
+        WorldReceivePlugin{}, engine::vrm::VrmPlugin{}, PortableMeshBuffers{},
+        city_textures::CityTextureMipPlugin{}, city_visuals::CityVisualsPlugin{},
+        sky::EnvironmentPlugin{}, weather_visuals::WeatherVisualsPlugin{},
+        vegetation_visuals::VegetationVisualsPlugin{}, hud_visibility::HudVisibilityPlugin{},
+        GameNarrationPlugin{}, CityRadioPlugin{}, CityGamesPlugin{}, ArenaVisualsPlugin{},
+        ShowVisualsPlugin{}, HomesPlugin{}));
+    app.add_plugins(facade::FacadePlugin{});
+    app.add_plugins(anime_look::AnimeLookPlugin{});
+    app.add_plugins(foliage::FoliagePlugin{});
+    app.add_plugins(surface_detail::SurfaceDetailPlugin{});
     app.add_plugins(ChatPlugin{});
     app.add_plugins(game_hud::GameHudPlugin{});
-    app.add_plugins(city_navigation::CityNavigationPlugin{});
-    // The rules narration joins before the radio.
-    app.add_plugins(GameNarrationPlugin{});
-    app.add_plugins(CityRadioPlugin{});
-    app.add_plugins(CityGamesPlugin{});
-    app.add_plugins(ArenaVisualsPlugin{});
-    app.add_plugins(ShowVisualsPlugin{});
-    app.add_plugins(HomesPlugin{});
     app.add_plugins(TraversalVisualsPlugin{});
     app.add_plugins(CityHackVisualsPlugin{});
     app.add_plugins(StreetFightVisualsPlugin{});
@@ -195,11 +186,21 @@ void add_feature_plugins(app::App& app) {
     app.add_plugins(vitals_hud::VitalsHudPlugin{});
     app.add_plugins(JobsPlugin{});
     app.add_plugins(MissionVisualsPlugin{});
-    app.add_plugins(facade::FacadePlugin{});
-    app.add_plugins(anime_look::AnimeLookPlugin{});
-    app.add_plugins(foliage::FoliagePlugin{});
-    app.add_plugins(surface_detail::SurfaceDetailPlugin{});
     app.add_plugins(AirTaxiPlugin{});
+    // The conversation, the companion, the map and the frame's main chain. In PostUpdate the
+    // companion's expressions, the avatars' springs and the panel rule run in this order.
+    app.add_plugins(NpcPlugin{});
+    app.add_plugins(MusePlugin{});
+    app.add_plugins(city_navigation::CityNavigationPlugin{});
+    app.add_plugins(WorldMotionPlugin{});
+    app.add_plugins(VehiclesPlugin{});
+    app.add_plugins(EnvironmentUpdatePlugin{});
+    app.add_plugins(city_stream::CityStreamingPlugin{});
+    app.add_plugins(avatar::AvatarPlugin{});
+    app.add_plugins(ControlsPlugin{});
+    app.add_plugins(StatusLinePlugin{});
+    // After every update system that may open a panel, before the frame is drawn.
+    app.add_plugins(PanelFocusPlugin{});
 }
 
 void register_audio_sources(app::App& app) {
@@ -207,52 +208,60 @@ void register_audio_sources(app::App& app) {
     radio::register_audio_source(app);
 }
 
+namespace {
+
+// Orders each set before the next one in `label`.
+template <class First, class... Rest>
+void chain_sets(app::App& app, app::ScheduleLabel label) {
+    if constexpr (sizeof...(Rest) == 0) {
+        app.configure_sets(label, ecs::set<First>());
+    } else {
+        using Next = std::tuple_element_t<0, std::tuple<Rest...>>;
+        app.configure_sets(label, ecs::set<First>().template before<Next>());
+        chain_sets<Rest...>(app, label);
+    }
+}
+
+}  // namespace
+
 void add_systems(app::App& app) {
-    app.add_systems(app::Startup, ecs::chain(ecs::system<&crash_handling::inject_renderer_error>(),
-                                             ecs::system<&configure_light_clustering>(),
-                                             ecs::system<&setup>(), ecs::system<&vehicles::setup>(),
-                                             ecs::system<&vehicle_audio::setup>()));
+    // Start-up: the city's reflections, the sky and the weather, then every feature's nodes and
+    // assets; the app's chain follows, with the talk panel and the companion's widget.
+    chain_sets<city_visuals::CityVisualsSet, sky::SkySetupSet, weather_visuals::WeatherVisualsSet,
+               hud_visibility::HudVisibilitySet, ChatSet, game_hud::GameHudSet, NarrationSet,
+               CityRadioSet, CityGamesSet, ArenaVisualsSet, ShowVisualsSet, ShowHudSet, HomesSet,
+               TraversalVisualsSet, CityHackVisualsSet, StreetFightVisualsSet, weapons::WeaponsSet,
+               vitals_hud::VitalsHudSet, JobsSet, MissionVisualsSet,
+               surface_detail::SurfaceDetailSet, AirTaxiSet>(app, app::Startup);
+    app.add_systems(
+        app::Startup,
+        ecs::chain(ecs::system<&crash_handling::inject_renderer_error>(),
+                   ecs::system<&configure_light_clustering>(), ecs::system<&setup>(),
+                   ecs::system<&npc::setup>().in_set<NpcSetupSet>(), ecs::system<&muse::setup>(),
+                   ecs::system<&vehicles::setup>(), ecs::system<&vehicle_audio::setup>())
+            .after<AirTaxiSet>());
     // Declared last, so it runs last in start-up, once every feature has spawned its nodes.
     app.add_systems(app::Startup, ecs::system<&show_first_picture>());
-    // The Update frame: the conversation's and the map's intake, the motion of players and
-    // vehicles, the environment and the city, the map's drawing, avatars, controls, camera and
-    // HUD, the tour, and the smoke run last. The plugins' systems hold their places by their sets.
-    app.configure_sets(app::Update, ecs::set<ConversationSet>());
-    app.configure_sets(app::Update, ecs::set<city_navigation::NavigationControlsSet>()
-                                        .after<ConversationSet>()
-                                        .before<ConversationAudioSet>());
-    app.configure_sets(
-        app::Update,
-        ecs::set<ConversationAudioSet>().before<city_navigation::NavigationRenderSet>());
-    app.configure_sets(app::Update, ecs::set<city_navigation::NavigationRenderSet>());
-    app.configure_sets(app::Update, ecs::set<city_navigation::CityTourSet>());
+    // The Update frame: the city's looks, the HUD's show/hide key, the conversation's and the
+    // map's intake, the features' panels and visuals, the motion of players and vehicles, the
+    // environment and the city, the map's drawing, avatars, controls, camera and HUD, the tour,
+    // and the smoke last.
+    chain_sets<city_visuals::CityVisualsSet, city_fx::CityFxSet, hud_visibility::HudVisibilitySet,
+               ConversationSet, ChatSet, game_hud::GameHudSet,
+               city_navigation::NavigationControlsSet, ConversationAudioSet, NarrationSet,
+               CityRadioSet, CityGamesSet, ArenaVisualsSet, ShowVisualsSet, ShowHudSet, HomesSet,
+               TraversalVisualsSet, CityHackVisualsSet, StreetFightVisualsSet, weapons::WeaponsSet,
+               vitals_hud::VitalsHudSet, JobsSet, MissionVisualsSet, facade::FacadeSet,
+               anime_look::AnimeLookSet, foliage::FoliageSet, surface_detail::SurfaceDetailSet,
+               AirTaxiSet, WorldMotionSet, VehicleMotionSet, EnvironmentUpdateSet,
+               city_stream::CityStreamingSet, city_navigation::NavigationRenderSet,
+               avatar::AvatarPrepareSet, MuseRenderSet, avatar::AvatarAnimateSet, ControlsSet,
+               StatusLineSet, city_navigation::CityTourSet>(app, app::Update);
     app.add_systems(
         app::Update,
-        ecs::chain(ecs::system<&world::interpolate>(), ecs::system<&vehicles::sync>(),
-                   ecs::system<&vehicles::prepare>(), ecs::system<&vehicles::animate>(),
-                   ecs::system<&vehicle_audio::update>(), ecs::system<&vehicle_audio::air_update>(),
-                   ecs::system<&world::update_environment>(), ecs::system<&world_chunks::update>(),
-                   ecs::system<&city_stream::update>())
-            .after<ConversationAudioSet>()
-            .before<city_navigation::NavigationRenderSet>());
-    app.add_systems(
-        app::Update,
-        ecs::chain(ecs::system<&avatar::prepare>(), ecs::system<&muse::render>(),
-                   ecs::system<&avatar::animate>(), ecs::system<&avatar::lips>(),
-                   ecs::system<&controls>(), ecs::system<&mouse_look_pointer>(),
-                   ecs::system<&camera>(), ecs::system<&smoke::smoke_panels>(), ecs::system<&hud>())
-            .after<city_navigation::NavigationRenderSet>()
-            .before<city_navigation::CityTourSet>());
+        ecs::system<&smoke::smoke_panels>().after<ControlsSet>().before<StatusLineSet>());
     app.add_systems(app::Update,
                     ecs::system<&smoke::smoke>().after<city_navigation::CityTourSet>());
-    // The springs swing what propagation placed; the set is named here so that the order holds
-    // in any assembly, with or without the transform plugin.
-    app.configure_sets(app::PostUpdate, ecs::set<engine::transform::TransformPropagateSet>());
-    app.add_systems(
-        app::PostUpdate,
-        ecs::system<&avatar::springs>().after<engine::transform::TransformPropagateSet>());
-    // After every update system that may open a panel, before the frame is drawn.
-    app.add_systems(app::PostUpdate, ecs::system<&exclusive_panels>());
 }
 
 std::uint8_t run_with_assets(Config config, std::filesystem::path asset_root) {

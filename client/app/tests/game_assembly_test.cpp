@@ -21,29 +21,41 @@
 #include "kovali/app/render_startup.hpp"
 #include "kovali/app/setup.hpp"
 #include "kovali/app/smoke.hpp"
+#include "kovali/avatars/avatar_plugin.hpp"
+#include "kovali/chat/chat_plugin.hpp"
 #include "kovali/city/anime_look.hpp"
 #include "kovali/city/city_mips.hpp"
 #include "kovali/city/city_stream.hpp"
+#include "kovali/city/city_streaming_plugin.hpp"
 #include "kovali/city/city_visuals.hpp"
+#include "kovali/city/facade.hpp"
 #include "kovali/city/foliage_reshape.hpp"
 #include "kovali/city/surface_detail.hpp"
 #include "kovali/city/vegetation_visuals.hpp"
 #include "kovali/city/world_chunks.hpp"
 #include "kovali/companion/muse.hpp"
+#include "kovali/companion/muse_plugin.hpp"
 #include "kovali/companion/npc.hpp"
+#include "kovali/companion/npc_plugin.hpp"
 #include "kovali/companion/pcm_stream.hpp"
 #include "kovali/controls/camera.hpp"
 #include "kovali/controls/controls.hpp"
+#include "kovali/controls/controls_plugin.hpp"
 #include "kovali/controls/mouse_look.hpp"
 #include "kovali/environment/sky.hpp"
+#include "kovali/environment/weather_visuals.hpp"
 #include "kovali/games/arena_visuals.hpp"
 #include "kovali/games/city_games.hpp"
+#include "kovali/games/game_narration.hpp"
 #include "kovali/games/show_visuals.hpp"
+#include "kovali/homes/homes_panel.hpp"
 #include "kovali/games/street_fight_visuals.hpp"
+#include "kovali/hud/city_map.hpp"
 #include "kovali/hud/city_navigation.hpp"
 #include "kovali/hud/game_hud.hpp"
 #include "kovali/hud/hud_panels.hpp"
 #include "kovali/hud/hud_visibility.hpp"
+#include "kovali/hud/status_line.hpp"
 #include "kovali/kernel/settings.hpp"
 #include "kovali/missions/city_hack_visuals.hpp"
 #include "kovali/missions/jobs.hpp"
@@ -53,8 +65,13 @@
 #include "kovali/radio/radio.hpp"
 #include "kovali/vehicles/air_taxi.hpp"
 #include "kovali/vehicles/vehicles.hpp"
+#include "kovali/vehicles/vehicles_plugin.hpp"
 #include "kovali/weapons/vitals_hud.hpp"
 #include "kovali/weapons/weapons.hpp"
+#include "kovali/world/portable_mesh_buffers.hpp"
+#include "kovali/world/world_environment.hpp"
+#include "kovali/world/world_interpolate.hpp"
+#include "kovali/world/world_receive.hpp"
 
 namespace {
 
@@ -164,13 +181,15 @@ TEST(GameAssembly, TheHudAndItsServicesJoinTheApp) {
     for (bool present : {app.world().contains_resource<kovali::Navigation>(),
                          app.world().contains_resource<kovali::NpcUi>(),
                          app.world().contains_resource<kovali::Muse>(),
-                         app.world().contains_resource<kovali::Vehicles>(),
-                         app.world().contains_resource<kovali::PanelFocus>()})
+                         app.world().contains_resource<kovali::Vehicles>()})
         EXPECT_TRUE(present);
-    EXPECT_EQ(app.world().resource<kovali::PanelFocus>(), kovali::PanelFocus{});
     app.insert_resource(engine::render::MeshAllocatorSettings{});
     kovali::game::add_feature_plugins(app);
     kovali::game::add_systems(app);
+    // The panel rule's own resource comes with its plugin, every panel closed.
+    EXPECT_TRUE(app.is_plugin_added<kovali::PanelFocusPlugin>());
+    ASSERT_TRUE(app.world().contains_resource<kovali::PanelFocus>());
+    EXPECT_EQ(app.world().resource<kovali::PanelFocus>(), kovali::PanelFocus{});
     EXPECT_TRUE(app.is_plugin_added<kovali::hud_visibility::HudVisibilityPlugin>());
     EXPECT_TRUE(app.is_plugin_added<kovali::game_hud::GameHudPlugin>());
     EXPECT_TRUE(app.is_plugin_added<kovali::city_textures::CityTextureMipPlugin>());
@@ -492,6 +511,93 @@ TEST(GameAssembly, TheSkyFollowsTheHourBeforeTransformsPropagate) {
         at("kovali::sky::update_views"),    at("kovali::avatar::springs")};
     ASSERT_LT(chain[5], static_cast<std::ptrdiff_t>(order.size()));
     EXPECT_TRUE(std::ranges::is_sorted(chain)) << "the sky's chain, then the springs";
+}
+
+// Each plugin's systems hold their frame places by their sets, but a plugin's resources and
+// observers, and the systems of schedules whose sets the app leaves alone, follow this order.
+TEST(GameAssembly, TheFeaturePluginsAreAddedInTheirFixedOrder) {
+    app::App app;
+    assemble(app, smoke_config(20));
+    using engine::ecs::type_id;
+    namespace k = kovali;
+    const std::vector<engine::ecs::TypeId> expected{
+        type_id<k::WorldReceivePlugin>(),
+        type_id<engine::vrm::VrmPlugin>(),
+        type_id<k::PortableMeshBuffers>(),
+        type_id<k::city_textures::CityTextureMipPlugin>(),
+        type_id<k::city_visuals::CityVisualsPlugin>(),
+        type_id<k::sky::EnvironmentPlugin>(),
+        type_id<k::weather_visuals::WeatherVisualsPlugin>(),
+        type_id<k::vegetation_visuals::VegetationVisualsPlugin>(),
+        type_id<k::hud_visibility::HudVisibilityPlugin>(),
+        type_id<k::GameNarrationPlugin>(),
+        type_id<k::CityRadioPlugin>(),
+        type_id<k::CityGamesPlugin>(),
+        type_id<k::ArenaVisualsPlugin>(),
+        type_id<k::ShowVisualsPlugin>(),
+        type_id<k::HomesPlugin>(),
+        type_id<k::facade::FacadePlugin>(),
+        type_id<k::anime_look::AnimeLookPlugin>(),
+        type_id<k::foliage::FoliagePlugin>(),
+        type_id<k::surface_detail::SurfaceDetailPlugin>(),
+        type_id<k::ChatPlugin>(),
+        type_id<k::game_hud::GameHudPlugin>(),
+        type_id<k::TraversalVisualsPlugin>(),
+        type_id<k::CityHackVisualsPlugin>(),
+        type_id<k::StreetFightVisualsPlugin>(),
+        type_id<k::weapons::WeaponsPlugin>(),
+        type_id<k::vitals_hud::VitalsHudPlugin>(),
+        type_id<k::JobsPlugin>(),
+        type_id<k::MissionVisualsPlugin>(),
+        type_id<k::AirTaxiPlugin>(),
+        type_id<k::NpcPlugin>(),
+        type_id<k::MusePlugin>(),
+        type_id<k::city_navigation::CityNavigationPlugin>(),
+        type_id<k::WorldMotionPlugin>(),
+        type_id<k::VehiclesPlugin>(),
+        type_id<k::EnvironmentUpdatePlugin>(),
+        type_id<city_stream::CityStreamingPlugin>(),
+        type_id<k::avatar::AvatarPlugin>(),
+        type_id<k::ControlsPlugin>(),
+        type_id<k::StatusLinePlugin>(),
+        type_id<k::PanelFocusPlugin>()};
+    // Plugins that a feature's plugin adds itself (task pools, the city's effects, the show's
+    // HUD) stand between them.
+    std::vector<engine::ecs::TypeId> seen;
+    for (engine::ecs::TypeId added : app.added_plugins()) {
+        if (std::ranges::find(expected, added) != expected.end())
+            seen.push_back(added);
+    }
+    EXPECT_EQ(seen, expected);
+    ASSERT_TRUE(app.build());
+}
+
+// The app's own start-up chain closes start-up, after every feature's set-up: the talk panel,
+// then the companion's widget beside it, then the cars; the first picture last of all.
+TEST(GameAssembly, TheStartupChainRunsLastInItsOrder) {
+    app::App app;
+    assemble(app, smoke_config(20));
+    ASSERT_TRUE(app.build());
+    const std::vector<std::string_view> chain{"kovali::crash_handling::inject_renderer_error",
+                                              "kovali::configure_light_clustering",
+                                              "kovali::setup",
+                                              "kovali::npc::setup",
+                                              "kovali::muse::setup",
+                                              "kovali::vehicles::setup",
+                                              "kovali::vehicle_audio::setup",
+                                              "kovali::show_first_picture"};
+    const auto order = app.schedule(app::Startup).order();
+    ASSERT_GT(order.size(), chain.size());
+    const std::vector<std::string_view> tail(
+        order.end() - static_cast<std::ptrdiff_t>(chain.size()), order.end());
+    EXPECT_EQ(tail, chain);
+    // Every feature's set-up runs before it; the HUD's fonts come before the narration's screens.
+    const auto at = [&order](std::string_view name) {
+        return std::ranges::find(order, name) - order.begin();
+    };
+    EXPECT_LT(at("kovali::air_taxi::setup"), at("kovali::crash_handling::inject_renderer_error"));
+    EXPECT_LT(at("kovali::game_hud::fonts"), at("kovali::game_narration::setup"));
+    EXPECT_LT(at("kovali::mission_visuals::setup"), at("kovali::surface_detail::make_maps"));
 }
 
 }  // namespace

@@ -122,12 +122,13 @@ void ChatPlugin::build(engine::app::App& app) {
         app.insert_resource(Chat{});
     if (!app.world().contains_resource<Mic>())
         app.insert_resource(Mic{});
-    app.add_systems(engine::app::Startup, ecs::system<&chat::setup>());
+    app.add_systems(engine::app::Startup, ecs::system<&chat::setup>().in_set<ChatSet>());
     app.configure_sets(engine::app::Update, ecs::set<NpcControlsSet>());
     app.add_systems(engine::app::Update,
                     ecs::chain(ecs::system<&chat::receive>(), ecs::system<&chat::controls>(),
                                ecs::system<&chat::playback>(), ecs::system<&chat::render>())
-                        .after<NpcControlsSet>());
+                        .after<NpcControlsSet>()
+                        .in_set<ChatSet>());
 }
 
 }  // namespace kovali

@@ -104,7 +104,9 @@ void AnimeLookPlugin::build(engine::app::App& app) {
         app.insert_resource(engine::render::CameraPasses{});
     app.world().resource_mut<engine::render::CameraPasses>().passes.push_back(anime_pass());
     app.insert_resource(AnimeLookWanted{true});
-    app.add_systems(engine::app::Update, ecs::chain(ecs::system<&toggle>(), ecs::system<&apply>()));
+    app.add_systems(
+        engine::app::Update,
+        ecs::chain(ecs::system<&toggle>(), ecs::system<&apply>()).in_set<AnimeLookSet>());
 }
 
 }  // namespace kovali::anime_look

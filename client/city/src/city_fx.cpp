@@ -276,7 +276,7 @@ void CityFxPlugin::build(engine::app::App& app) {
         app.insert_resource(CityFx{});
     }
     app.add_observer(dress_instance);
-    app.add_systems(engine::app::Update, ecs::system<&animate>());
+    app.add_systems(engine::app::Update, ecs::system<&animate>().in_set<CityFxSet>());
 }
 
 }  // namespace kovali::city_fx

@@ -71,8 +71,10 @@ void CityVisualsPlugin::build(engine::app::App& app) {
         !world.contains_resource<engine::tasks::ComputeTaskPool>()) {
         app.add_plugins(engine::tasks::TaskPoolPlugin{});
     }
-    app.add_systems(engine::app::Startup, ecs::system<&start_reflections>());
-    app.add_systems(engine::app::Update, ecs::system<&configure_city_materials>());
+    app.add_systems(engine::app::Startup,
+                    ecs::system<&start_reflections>().in_set<CityVisualsSet>());
+    app.add_systems(engine::app::Update,
+                    ecs::system<&configure_city_materials>().in_set<CityVisualsSet>());
     app.configure_sets(engine::app::PostUpdate,
                        ecs::set<engine::transform::TransformPropagateSet>());
     app.add_systems(
@@ -80,7 +82,8 @@ void CityVisualsPlugin::build(engine::app::App& app) {
         ecs::chain(ecs::system<&poll_reflections>(), ecs::system<&configure_transmission>(),
                    ecs::system<&discover_accents>(), ecs::system<&update_accents>(),
                    ecs::system<&update_probes>())
-            .after<engine::transform::TransformPropagateSet>());
+            .after<engine::transform::TransformPropagateSet>()
+            .in_set<CityVisualsSet>());
 }
 
 }  // namespace kovali::city_visuals

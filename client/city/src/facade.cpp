@@ -79,7 +79,8 @@ void FacadePlugin::build(engine::app::App& app) {
     if (app.world().get_resource<FacadeLook>() == nullptr) {
         app.insert_resource(FacadeLook{});
     }
-    app.add_systems(engine::app::Update, engine::ecs::system<&follow_the_hour>());
+    app.add_systems(engine::app::Update,
+                    engine::ecs::system<&follow_the_hour>().in_set<FacadeSet>());
 }
 
 }  // namespace kovali::facade

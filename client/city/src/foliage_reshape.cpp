@@ -167,7 +167,7 @@ void FoliagePlugin::build(engine::app::App& app) {
     if (app.world().get_resource<FoliageStats>() == nullptr) {
         app.insert_resource(FoliageStats{});
     }
-    app.add_systems(engine::app::Update, engine::ecs::system<&reshape>());
+    app.add_systems(engine::app::Update, engine::ecs::system<&reshape>().in_set<FoliageSet>());
 }
 
 }  // namespace kovali::foliage

@@ -158,8 +158,8 @@ void SurfaceDetailPlugin::build(engine::app::App& app) {
     if (app.world().get_resource<Detailed>() == nullptr) {
         app.insert_resource(Detailed{});
     }
-    app.add_systems(engine::app::Startup, ecs::system<&make_maps>());
-    app.add_systems(engine::app::Update, ecs::system<&apply>());
+    app.add_systems(engine::app::Startup, ecs::system<&make_maps>().in_set<SurfaceDetailSet>());
+    app.add_systems(engine::app::Update, ecs::system<&apply>().in_set<SurfaceDetailSet>());
 }
 
 }  // namespace kovali::surface_detail

@@ -15,11 +15,10 @@ void MusePlugin::build(engine::app::App& app) {
     if (!app.world().contains_resource<Muse>())
         app.insert_resource(Muse{});
     // Named here too, so that the order holds in any assembly.
-    app.configure_sets(engine::app::Startup, ecs::set<NpcSetupSet>());
     app.configure_sets(engine::app::PreUpdate, ecs::set<WorldReceiveSet>());
     app.configure_sets(engine::app::PostUpdate,
                        ecs::set<engine::transform::TransformPropagateSet>());
-    app.add_systems(engine::app::Startup, ecs::system<&muse::setup>().after<NpcSetupSet>());
+    app.add_systems(engine::app::Update, ecs::system<&muse::render>().in_set<MuseRenderSet>());
     app.add_systems(engine::app::PreUpdate,
                     ecs::system<&muse::prepare_faces>().after<WorldReceiveSet>());
     app.add_systems(

@@ -109,6 +109,8 @@ class CompanionApp {
             buttons_.push_back(
                 app_.world().spawn(static_cast<Control>(c), engine::ui::Interaction::none));
         app_.add_plugins(kovali::NpcPlugin{});
+        // The talk panel, which the game spawns in its start-up chain.
+        app_.add_systems(engine::app::Startup, engine::ecs::system<&kovali::npc::setup>());
         EXPECT_TRUE(app_.update());
     }
 

@@ -121,6 +121,8 @@ class TalkApp {
         app_.add_plugins(assets, engine::transform::TransformPlugin{}, audio::AudioPlugin{});
         kovali::pcm_stream::register_audio_source(app_);
         app_.add_plugins(kovali::NpcPlugin{});
+        // The talk panel, which the game spawns in its start-up chain.
+        app_.add_systems(engine::app::Startup, engine::ecs::system<&kovali::npc::setup>());
         EXPECT_TRUE(app_.update());
         // The companion asks for its profile as soon as the world is there.
         EXPECT_EQ(net_.take_sent<Command::Muse>().size(), 1U);

@@ -327,7 +327,7 @@ void EnvironmentPlugin::build(engine::app::App& app) {
     if (app.world().get_resource<EnvironmentState>() == nullptr) {
         app.insert_resource(EnvironmentState{});
     }
-    app.add_systems(engine::app::Startup, ecs::system<&setup>());
+    app.add_systems(engine::app::Startup, ecs::system<&setup>().in_set<SkySetupSet>());
     // Named here too, so that the order holds with or without the transform plugin.
     app.configure_sets(engine::app::PostUpdate,
                        ecs::set<engine::transform::TransformPropagateSet>());

@@ -169,7 +169,8 @@ void WeatherVisualsPlugin::build(engine::app::App& app) {
     if (app.world().get_resource<WeatherMotion>() == nullptr) {
         app.insert_resource(WeatherMotion{});
     }
-    app.add_systems(engine::app::Startup, ecs::system<&setup_weather>());
+    app.add_systems(engine::app::Startup,
+                    ecs::system<&setup_weather>().in_set<WeatherVisualsSet>());
     app.add_plugins(city_fx::CityFxPlugin{});
     app.configure_sets(engine::app::PostUpdate,
                        ecs::set<engine::transform::TransformPropagateSet>());
@@ -179,7 +180,8 @@ void WeatherVisualsPlugin::build(engine::app::App& app) {
         ecs::chain(ecs::system<&update_rain>(), ecs::system<&update_clouds>(),
                    ecs::system<&update_surfaces>(), ecs::system<&update_street_lights>())
             .after<sky::RenderEnvironmentSet>()
-            .before<engine::transform::TransformPropagateSet>());
+            .before<engine::transform::TransformPropagateSet>()
+            .in_set<WeatherVisualsSet>());
 }
 
 }  // namespace kovali::weather_visuals

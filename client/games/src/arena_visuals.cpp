@@ -16,10 +16,13 @@ namespace kovali {
 
 void ArenaVisualsPlugin::build(engine::app::App& app) {
     namespace av = arena_visuals;
-    app.add_systems(engine::app::Startup, engine::ecs::system<&av::setup_assets>());
+    app.add_systems(engine::app::Startup,
+                    engine::ecs::system<&av::setup_assets>().in_set<ArenaVisualsSet>());
     // Independent: their queries never meet (course, badge and player entities are disjoint).
-    app.add_systems(engine::app::Update, engine::ecs::system<&av::update_course>());
-    app.add_systems(engine::app::Update, engine::ecs::system<&av::update_badges>());
+    app.add_systems(engine::app::Update,
+                    engine::ecs::system<&av::update_course>().in_set<ArenaVisualsSet>());
+    app.add_systems(engine::app::Update,
+                    engine::ecs::system<&av::update_badges>().in_set<ArenaVisualsSet>());
 }
 
 namespace arena_visuals {

@@ -11,12 +11,13 @@ void CityGamesPlugin::build(engine::app::App& app) {
     namespace ecs = engine::ecs;
     if (!app.world().contains_resource<GamesUi>())
         app.insert_resource(GamesUi{});
-    app.add_systems(engine::app::Startup, ecs::system<&arcade::setup>());
+    app.add_systems(engine::app::Startup, ecs::system<&arcade::setup>().in_set<CityGamesSet>());
     // The input side first, so that the screens show the same frame's result; the markers last.
     app.add_systems(engine::app::Update,
                     ecs::chain(ecs::system<&arcade::controls>(), ecs::system<&arcade::update_ui>(),
                                ecs::system<&arcade::update_reward_toast>(),
-                               ecs::system<&arcade::update_markers>()));
+                               ecs::system<&arcade::update_markers>())
+                        .in_set<CityGamesSet>());
 }
 
 }  // namespace kovali

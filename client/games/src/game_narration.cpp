@@ -474,7 +474,8 @@ void GameNarrationPlugin::build(engine::app::App& app) {
     namespace ecs = engine::ecs;
     if (app.world().get_resource<RulesVoice>() == nullptr)
         app.insert_resource(RulesVoice{});
-    app.add_systems(engine::app::Startup, ecs::system<&game_narration::setup>());
+    app.add_systems(engine::app::Startup,
+                    ecs::system<&game_narration::setup>().in_set<NarrationSet>());
     app.add_systems(engine::app::Update, ecs::chain(ecs::system<&game_narration::controls>(),
                                                     ecs::system<&game_narration::update_voice>(),
                                                     ecs::system<&game_narration::update_ui>())

@@ -463,8 +463,8 @@ void update(ecs::Commands commands, std::optional<ecs::Res<show_visuals::ShowSou
 
 void ShowHudPlugin::build(engine::app::App& app) {
     namespace ecs = engine::ecs;
-    app.add_systems(engine::app::Startup, ecs::system<&show_hud::setup>());
-    app.add_systems(engine::app::Update, ecs::system<&show_hud::update>());
+    app.add_systems(engine::app::Startup, ecs::system<&show_hud::setup>().in_set<ShowHudSet>());
+    app.add_systems(engine::app::Update, ecs::system<&show_hud::update>().in_set<ShowHudSet>());
 }
 
 }  // namespace kovali

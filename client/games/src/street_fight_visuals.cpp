@@ -14,9 +14,12 @@ namespace kovali {
 void StreetFightVisualsPlugin::build(engine::app::App& app) {
     namespace sf = street_fight_visuals;
     app.init_resource<FightOffer>();
-    app.add_systems(engine::app::Startup, engine::ecs::system<&sf::setup>());
-    app.add_systems(engine::app::Update, engine::ecs::system<&sf::marks>());
-    app.add_systems(engine::app::Update, engine::ecs::system<&sf::offer>());
+    app.add_systems(engine::app::Startup,
+                    engine::ecs::system<&sf::setup>().in_set<StreetFightVisualsSet>());
+    app.add_systems(engine::app::Update,
+                    engine::ecs::system<&sf::marks>().in_set<StreetFightVisualsSet>());
+    app.add_systems(engine::app::Update,
+                    engine::ecs::system<&sf::offer>().in_set<StreetFightVisualsSet>());
 }
 
 namespace street_fight_visuals {

@@ -171,10 +171,11 @@ void HomesPlugin::build(engine::app::App& app) {
     namespace ecs = engine::ecs;
     if (!app.world().contains_resource<HomesUi>())
         app.insert_resource(HomesUi{});
-    app.add_systems(engine::app::Startup, ecs::system<&homes::setup>());
+    app.add_systems(engine::app::Startup, ecs::system<&homes::setup>().in_set<HomesSet>());
     app.add_systems(engine::app::Update,
                     ecs::chain(ecs::system<&homes::controls>(), ecs::system<&homes::scroll_panel>(),
-                               ecs::system<&homes::update_ui>()));
+                               ecs::system<&homes::update_ui>())
+                        .in_set<HomesSet>());
 }
 
 }  // namespace kovali

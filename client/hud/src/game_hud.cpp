@@ -28,16 +28,18 @@ void fonts(ecs::ResMut<ui::Fonts> fonts) {
 void GameHudPlugin::build(engine::app::App& app) {
     app.init_resource<HudState>();
     app.add_systems(engine::app::Startup, ecs::group(ecs::system<&fonts>(), ecs::system<&setup>(),
-                                                     ecs::system<&help_setup>()));
-    app.add_systems(engine::app::Update, ecs::system<&breathe>());
-    app.add_systems(engine::app::Update, ecs::system<&place_status_line>());
+                                                     ecs::system<&help_setup>())
+                                              .in_set<GameHudSet>());
+    app.add_systems(engine::app::Update, ecs::system<&breathe>().in_set<GameHudSet>());
+    app.add_systems(engine::app::Update, ecs::system<&place_status_line>().in_set<GameHudSet>());
     // One chain, in frame order: the prompts read the reticle's grapple flag of this frame, and
     // `visibility` stays last so it sees every flag of the frame.
     app.add_systems(
         engine::app::Update,
         ecs::chain(ecs::system<&keys>(), ecs::system<&minimap>(), ecs::system<&readouts>(),
                    ecs::system<&reticle>(), ecs::system<&prompts>(), ecs::system<&phone>(),
-                   ecs::system<&visibility>()));
+                   ecs::system<&visibility>())
+            .in_set<GameHudSet>());
 }
 
 }  // namespace kovali::game_hud

@@ -65,8 +65,8 @@ void controls(ecs::Res<engine::input::ButtonInput<engine::input::KeyCode>> keybo
 
 void HudVisibilityPlugin::build(engine::app::App& app) {
     app.init_resource<Preference>();
-    app.add_systems(engine::app::Startup, ecs::system<&setup>());
-    app.add_systems(engine::app::Update, ecs::system<&controls>());
+    app.add_systems(engine::app::Startup, ecs::system<&setup>().in_set<HudVisibilitySet>());
+    app.add_systems(engine::app::Update, ecs::system<&controls>().in_set<HudVisibilitySet>());
 }
 
 }  // namespace kovali::hud_visibility

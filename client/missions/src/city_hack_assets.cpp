@@ -114,12 +114,14 @@ void CityHackVisualsPlugin::build(engine::app::App& app) {
     namespace ecs = engine::ecs;
     if (app.world().get_resource<HackOffer>() == nullptr)
         app.insert_resource(HackOffer{});
-    app.add_systems(engine::app::Startup, ecs::system<&city_hack_visuals::setup>());
+    app.add_systems(engine::app::Startup,
+                    ecs::system<&city_hack_visuals::setup>().in_set<CityHackVisualsSet>());
     app.add_systems(engine::app::Update, ecs::group(ecs::system<&city_hack_visuals::drones>(),
                                                     ecs::system<&city_hack_visuals::links>(),
                                                     ecs::system<&city_hack_visuals::halos>(),
                                                     ecs::system<&city_hack_visuals::offer>(),
-                                                    ecs::system<&city_hack_visuals::police>()));
+                                                    ecs::system<&city_hack_visuals::police>())
+                                             .in_set<CityHackVisualsSet>());
 }
 
 }  // namespace kovali

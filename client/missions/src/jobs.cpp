@@ -251,10 +251,11 @@ void JobsPlugin::build(engine::app::App& app) {
     namespace ecs = engine::ecs;
     if (app.world().get_resource<JobsUi>() == nullptr)
         app.insert_resource(JobsUi{});
-    app.add_systems(engine::app::Startup, ecs::system<&jobs::setup>());
+    app.add_systems(engine::app::Startup, ecs::system<&jobs::setup>().in_set<JobsSet>());
     app.add_systems(engine::app::Update,
                     ecs::chain(ecs::system<&jobs::keys>(), ecs::system<&jobs::panel>(),
-                               ecs::system<&jobs::beacon>()));
+                               ecs::system<&jobs::beacon>())
+                        .in_set<JobsSet>());
 }
 
 }  // namespace kovali

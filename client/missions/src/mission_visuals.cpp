@@ -166,14 +166,16 @@ void MissionVisualsPlugin::build(engine::app::App& app) {
     namespace ecs = engine::ecs;
     if (app.world().get_resource<mission_visuals::Markers>() == nullptr)
         app.insert_resource(mission_visuals::Markers{});
-    app.add_systems(engine::app::Startup, ecs::system<&mission_visuals::setup>());
+    app.add_systems(engine::app::Startup,
+                    ecs::system<&mission_visuals::setup>().in_set<MissionVisualsSet>());
     app.add_systems(
         engine::app::Update,
         ecs::chain(ecs::system<&mission_visuals::forget_when_disconnected>(),
                    ecs::system<&mission_visuals::markers>(), ecs::system<&mission_visuals::spin>(),
                    ecs::system<&mission_visuals::start_key>(),
                    ecs::system<&mission_visuals::crew_key>(),
-                   ecs::system<&mission_visuals::smoke_start>()));
+                   ecs::system<&mission_visuals::smoke_start>())
+            .in_set<MissionVisualsSet>());
 }
 
 }  // namespace kovali

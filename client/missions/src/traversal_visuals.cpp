@@ -65,8 +65,10 @@ void lines(
 
 void TraversalVisualsPlugin::build(engine::app::App& app) {
     namespace ecs = engine::ecs;
-    app.add_systems(engine::app::Startup, ecs::system<&traversal_visuals::setup>());
-    app.add_systems(engine::app::Update, ecs::system<&traversal_visuals::lines>());
+    app.add_systems(engine::app::Startup,
+                    ecs::system<&traversal_visuals::setup>().in_set<TraversalVisualsSet>());
+    app.add_systems(engine::app::Update,
+                    ecs::system<&traversal_visuals::lines>().in_set<TraversalVisualsSet>());
 }
 
 }  // namespace kovali

@@ -341,11 +341,13 @@ void update_ui(ecs::Res<RadioUiState> state, ecs::Query<ui::UiVisibility&, ecs::
 void CityRadioPlugin::build(engine::app::App& app) {
     if (!app.world().contains_resource<RadioUiState>())
         app.insert_resource(RadioUiState{});
-    app.add_systems(engine::app::Startup, ecs::system<&radio_panel::setup>());
-    app.add_systems(engine::app::Update, ecs::chain(ecs::system<&radio_panel::controls>(),
-                                                    ecs::system<&radio_panel::scroll_panel>(),
-                                                    ecs::system<&radio_panel::poll_worker>(),
-                                                    ecs::system<&radio_panel::update_ui>()));
+    app.add_systems(engine::app::Startup,
+                    ecs::system<&radio_panel::setup>().in_set<CityRadioSet>());
+    app.add_systems(
+        engine::app::Update,
+        ecs::chain(ecs::system<&radio_panel::controls>(), ecs::system<&radio_panel::scroll_panel>(),
+                   ecs::system<&radio_panel::poll_worker>(), ecs::system<&radio_panel::update_ui>())
+            .in_set<CityRadioSet>());
 }
 
 }  // namespace kovali

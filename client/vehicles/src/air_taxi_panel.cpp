@@ -187,11 +187,12 @@ void panel(ecs::Res<WorldState> world, ecs::Res<AirView> air,
 void AirTaxiPlugin::build(engine::app::App& app) {
     if (!app.world().contains_resource<AirView>())
         app.insert_resource(AirView{});
-    app.add_systems(engine::app::Startup, ecs::system<&air_taxi::setup>());
+    app.add_systems(engine::app::Startup, ecs::system<&air_taxi::setup>().in_set<AirTaxiSet>());
     app.add_systems(engine::app::Update,
                     ecs::chain(ecs::system<&air_taxi::sync>(), ecs::system<&air_taxi::prepare>(),
                                ecs::system<&air_taxi::animate>(), ecs::system<&air_taxi::keys>(),
-                               ecs::system<&air_taxi::panel>(), ecs::system<&air_taxi::smoke>()));
+                               ecs::system<&air_taxi::panel>(), ecs::system<&air_taxi::smoke>())
+                        .in_set<AirTaxiSet>());
 }
 
 }  // namespace kovali

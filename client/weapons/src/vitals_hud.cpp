@@ -147,10 +147,11 @@ void track(
 
 void VitalsHudPlugin::build(engine::app::App& app) {
     app.init_resource<Vitals>();
-    app.add_systems(engine::app::Startup, ecs::system<&setup>());
+    app.add_systems(engine::app::Startup, ecs::system<&setup>().in_set<VitalsHudSet>());
     app.add_systems(engine::app::Update,
                     ecs::chain(ecs::system<&track>(), ecs::system<&draw>(), ecs::system<&target>(),
-                               ecs::system<&numbers>(), ecs::system<&edges>()));
+                               ecs::system<&numbers>(), ecs::system<&edges>())
+                        .in_set<VitalsHudSet>());
 }
 
 }  // namespace kovali::vitals_hud

@@ -165,10 +165,10 @@ void carry(ecs::Commands commands, std::optional<ecs::Res<Kit>> kit,
 void WeaponsPlugin::build(engine::app::App& app) {
     if (!app.world().contains_resource<Armed>())
         app.insert_resource(Armed{});
-    app.add_systems(engine::app::Startup, ecs::system<&setup>());
-    app.add_systems(engine::app::Update, ecs::system<&choose>());
-    app.add_systems(engine::app::Update, ecs::system<&carry>());
-    app.add_systems(engine::app::Update, ecs::system<&shots>());
+    app.add_systems(engine::app::Startup, ecs::system<&setup>().in_set<WeaponsSet>());
+    app.add_systems(engine::app::Update, ecs::system<&choose>().in_set<WeaponsSet>());
+    app.add_systems(engine::app::Update, ecs::system<&carry>().in_set<WeaponsSet>());
+    app.add_systems(engine::app::Update, ecs::system<&shots>().in_set<WeaponsSet>());
 }
 
 }  // namespace kovali::weapons

@@ -36,3 +36,13 @@ void update_environment(engine::ecs::Res<engine::time::RealTime> clock,
 }
 
 }  // namespace kovali::world
+
+namespace kovali {
+
+void EnvironmentUpdatePlugin::build(engine::app::App& app) {
+    app.add_systems(
+        engine::app::Update,
+        engine::ecs::system<&world::update_environment>().in_set<EnvironmentUpdateSet>());
+}
+
+}  // namespace kovali

@@ -105,3 +105,12 @@ void interpolate(engine::ecs::Res<engine::time::Time> time,
 }
 
 }  // namespace kovali::world
+
+namespace kovali {
+
+void WorldMotionPlugin::build(engine::app::App& app) {
+    app.add_systems(engine::app::Update,
+                    engine::ecs::system<&world::interpolate>().in_set<WorldMotionSet>());
+}
+
+}  // namespace kovali

@@ -51,6 +51,7 @@ void App::add_plugin(ecs::TypeId type, std::string_view name, Plugin& plugin) {
         errors_.push_back(fmt::format("plugin {} was added twice", name));
         return;
     }
+    plugin_order_.push_back(type);
     plugin.build(*this);
 }
 

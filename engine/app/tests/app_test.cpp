@@ -254,4 +254,20 @@ TEST(Plugins, GroupMembersCanBeReplacedOrLeftOut) {
     EXPECT_TRUE(other.world().contains_resource<Trace>());
 }
 
+class NestingPlugin : public Plugin {
+  public:
+    void build(App& app) override { app.add_plugins(VolumePlugin{}); }
+};
+
+// The order of building is what a feature's declared systems follow, so the app keeps it: a
+// plugin added from another's build comes right after that one, a repeated one not at all.
+TEST(Plugins, TheAppKeepsTheOrderPluginsWereAddedIn) {
+    App app;
+    app.add_plugins(NestingPlugin{}, Defaults{}.disable<VolumePlugin>(), TracePlugin{});
+    const std::vector<TypeId> expected{type_id<NestingPlugin>(), type_id<VolumePlugin>(),
+                                       type_id<TracePlugin>()};
+    EXPECT_EQ(app.added_plugins(), expected);
+    EXPECT_FALSE(app.build());
+}
+
 }  // namespace

@@ -131,7 +131,8 @@ void build_city_mips(engine::ecs::World& world) {
 void CityTextureMipPlugin::build(engine::app::App& app) {
     app.init_resource<CityMipState>();
     app.add_systems(engine::app::PostUpdate,
-                    engine::ecs::system("city_textures::build_city_mips", build_city_mips));
+                    engine::ecs::system("city_textures::build_city_mips", build_city_mips)
+                        .in_set<CityMipSet>());
 }
 
 }  // namespace kovali::city_textures

@@ -134,6 +134,9 @@ void render(
 
 }  // namespace chat
 
+// The systems ChatPlugin adds, in every schedule it adds to; the app orders the set.
+struct ChatSet {};
+
 // Inserts Chat and Mic unless present, adds `chat::setup` to Startup and the chain receive ->
 // controls -> playback -> render to Update, after the talk panel's keys.
 class ChatPlugin : public engine::app::Plugin {

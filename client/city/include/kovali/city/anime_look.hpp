@@ -87,6 +87,9 @@ void apply(engine::ecs::Res<AnimeLookWanted> wanted,
            engine::ecs::Res<EnvironmentState> environment, Cameras cameras,
            engine::ecs::Commands commands);
 
+// The systems AnimeLookPlugin adds, in every schedule it adds to; the app orders the set.
+struct AnimeLookSet {};
+
 class AnimeLookPlugin : public engine::app::Plugin {
   public:
     void build(engine::app::App& app) override;

@@ -160,6 +160,9 @@ void dress_instance(engine::ecs::Trigger<engine::scene::WorldInstanceReady> read
                     engine::ecs::ResMut<MaterialStore> materials,
                     engine::ecs::ResMut<MeshStore> meshes, engine::ecs::ResMut<ImageStore> images);
 
+// The systems CityFxPlugin adds, in every schedule it adds to; the app orders the set.
+struct CityFxSet {};
+
 // `CityFx`, the dressing observer and `animate`; added by the weather visuals.
 struct CityFxPlugin : engine::app::Plugin {
     void build(engine::app::App& app) override;

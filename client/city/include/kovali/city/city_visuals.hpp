@@ -203,6 +203,9 @@ void update_probes(ecs::Commands commands, ecs::Res<WorldState> world,
                    ecs::ResMut<engine::asset::Assets<engine::mesh::Image>> images,
                    ecs::ResMut<ReflectionRuntime> runtime, ecs::ResMut<CityVisualsStats> stats);
 
+// The systems CityVisualsPlugin adds, in every schedule it adds to; the app orders the set.
+struct CityVisualsSet {};
+
 class CityVisualsPlugin : public engine::app::Plugin {
   public:
     void build(engine::app::App& app) override;

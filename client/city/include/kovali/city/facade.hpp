@@ -51,6 +51,9 @@ void follow_the_hour(
     engine::ecs::Res<EnvironmentState> environment, engine::ecs::ResMut<FacadeLook> look,
     engine::ecs::ResMut<engine::asset::Assets<engine::mesh::StandardMaterial>> materials);
 
+// The systems FacadePlugin adds, in every schedule it adds to; the app orders the set.
+struct FacadeSet {};
+
 class FacadePlugin : public engine::app::Plugin {
   public:
     void build(engine::app::App& app) override;

@@ -67,6 +67,9 @@ using NewFoliage =
 void reshape(engine::ecs::ResMut<FoliageStats> stats, NewFoliage added,
              engine::ecs::ResMut<MeshStore> meshes);
 
+// The systems FoliagePlugin adds, in every schedule it adds to; the app orders the set.
+struct FoliageSet {};
+
 class FoliagePlugin : public engine::app::Plugin {
   public:
     void build(engine::app::App& app) override;

@@ -72,6 +72,9 @@ void apply(std::optional<engine::ecs::Res<DetailMaps>> maps, engine::ecs::ResMut
            engine::ecs::ResMut<engine::asset::Assets<engine::mesh::StandardMaterial>> materials,
            engine::ecs::ResMut<engine::asset::Assets<engine::mesh::Mesh>> meshes);
 
+// The systems SurfaceDetailPlugin adds, in every schedule it adds to; the app orders the set.
+struct SurfaceDetailSet {};
+
 class SurfaceDetailPlugin : public engine::app::Plugin {
   public:
     void build(engine::app::App& app) override;

@@ -65,9 +65,10 @@ void update_audio(engine::ecs::ResMut<NpcUi> ui, engine::ecs::Res<WorldState> wo
 
 }  // namespace npc
 
-// Inserts NpcUi and Muse unless present, adds `npc::setup` to Startup and to Update the chain
-// muse::receive -> npc::receive -> muse::controls -> npc::controls (in NpcControlsSet), all in
-// ConversationSet, and after it npc::update_audio in ConversationAudioSet.
+// Inserts NpcUi and Muse unless present and adds to Update the chain muse::receive ->
+// npc::receive -> muse::controls -> npc::controls (in NpcControlsSet), all in ConversationSet,
+// and after it npc::update_audio in ConversationAudioSet. `npc::setup` stands in the app's
+// start-up chain, in NpcSetupSet, where the panel is spawned once the scene exists.
 class NpcPlugin : public engine::app::Plugin {
   public:
     void build(engine::app::App& app) override;

@@ -66,6 +66,9 @@ struct ExposureMetering {
 // The post-update set holding this module's chain, before transform propagation.
 struct RenderEnvironmentSet {};
 
+// The systems EnvironmentPlugin adds, in every schedule it adds to; the app orders the set.
+struct SkySetupSet {};
+
 struct EnvironmentPlugin : engine::app::Plugin {
     void build(engine::app::App& app) override;
 };

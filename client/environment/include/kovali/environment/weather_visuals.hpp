@@ -63,6 +63,9 @@ void setup_weather(
     engine::ecs::ResMut<engine::asset::Assets<engine::mesh::StandardMaterial>> materials,
     engine::ecs::ResMut<engine::asset::Assets<engine::mesh::Image>> images);
 
+// The systems WeatherVisualsPlugin adds, in every schedule it adds to; the app orders the set.
+struct WeatherVisualsSet {};
+
 // Rain, clouds, wet surfaces with glow and street lights, each frame after the sky's chain and
 // before transform propagation.
 struct WeatherVisualsPlugin : engine::app::Plugin {

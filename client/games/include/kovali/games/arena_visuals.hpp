@@ -36,6 +36,9 @@
 
 namespace kovali {
 
+// The systems ArenaVisualsPlugin adds, in every schedule it adds to; the app orders the set.
+struct ArenaVisualsSet {};
+
 // Builds the arena kit at start-up and runs the course and the badges every frame, unordered.
 class ArenaVisualsPlugin : public engine::app::Plugin {
   public:

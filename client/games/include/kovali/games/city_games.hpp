@@ -6,6 +6,9 @@
 
 namespace kovali {
 
+// The systems CityGamesPlugin adds, in every schedule it adds to; the app orders the set.
+struct CityGamesSet {};
+
 // Keeps a `GamesUi` inserted before it.
 class CityGamesPlugin : public engine::app::Plugin {
   public:

@@ -34,6 +34,9 @@
 
 namespace kovali {
 
+// The systems ShowHudPlugin adds, in every schedule it adds to; the app orders the set.
+struct ShowHudSet {};
+
 // Builds the overlay at start-up and updates it every frame.
 class ShowHudPlugin : public engine::app::Plugin {
   public:

@@ -28,6 +28,9 @@
 
 namespace kovali {
 
+// The systems ShowVisualsPlugin adds, in every schedule it adds to; the app orders the set.
+struct ShowVisualsSet {};
+
 // Inserts the stage and its rules when absent, builds the kit and the cues at start-up, and
 // runs the stage chain every frame.
 class ShowVisualsPlugin : public engine::app::Plugin {

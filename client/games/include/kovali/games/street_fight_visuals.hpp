@@ -40,6 +40,9 @@ struct FightOffer {
     std::optional<std::string> name{};
 };
 
+// The systems StreetFightVisualsPlugin adds, in every schedule it adds to; the app orders the set.
+struct StreetFightVisualsSet {};
+
 // Inserts `FightOffer` when absent, builds the marks' kit at start-up and runs the offer and the
 // marks every frame, unordered.
 class StreetFightVisualsPlugin : public engine::app::Plugin {

@@ -35,6 +35,9 @@
 
 namespace kovali {
 
+// The systems HomesPlugin adds, in every schedule it adds to; the app orders the set.
+struct HomesSet {};
+
 class HomesPlugin : public engine::app::Plugin {
   public:
     void build(engine::app::App& app) override;

@@ -14,6 +14,9 @@ namespace kovali::game_hud {
 // its own id.
 void fonts(engine::ecs::ResMut<engine::ui::Fonts> fonts);
 
+// The systems GameHudPlugin adds, in every schedule it adds to; the app orders the set.
+struct GameHudSet {};
+
 // Inserts HudState unless present; adds `fonts`, `setup` and `help_setup` to Startup and the
 // HUD's chain to Update.
 class GameHudPlugin : public engine::app::Plugin {

@@ -5,6 +5,8 @@
 
 #include <optional>
 
+#include <engine/app/app.hpp>
+#include <engine/app/plugin.hpp>
 #include <engine/ecs/query.hpp>
 #include <engine/ecs/resource.hpp>
 #include <engine/input/button_input.hpp>
@@ -61,5 +63,19 @@ void visibility(engine::ecs::Res<WorldState> world, engine::ecs::Res<HudState> h
                     parts);
 
 }  // namespace game_hud
+
+}  // namespace kovali
+
+namespace kovali {
+
+// The PostUpdate set of `exclusive_panels`.
+struct PanelFocusSet {};
+
+// Inserts `PanelFocus` and adds `exclusive_panels` to PostUpdate in `PanelFocusSet`. Added after
+// every plugin whose panels it may close.
+class PanelFocusPlugin : public engine::app::Plugin {
+  public:
+    void build(engine::app::App& app) override;
+};
 
 }  // namespace kovali

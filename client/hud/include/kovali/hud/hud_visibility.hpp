@@ -47,6 +47,9 @@ void controls(engine::ecs::Res<engine::input::ButtonInput<engine::input::KeyCode
               engine::ecs::ResMut<Preference> preference,
               engine::ecs::Query<engine::ui::UiVisibility&, engine::ecs::With<Hud>> status_text);
 
+// The systems HudVisibilityPlugin adds, in every schedule it adds to; the app orders the set.
+struct HudVisibilitySet {};
+
 // Inserts Preference unless present; adds `setup` to Startup and `controls` to Update.
 class HudVisibilityPlugin : public engine::app::Plugin {
   public:

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <engine/app/app.hpp>
+#include <engine/app/plugin.hpp>
 #include <engine/ecs/query.hpp>
 #include <engine/ecs/resource.hpp>
 #include <engine/render/render_plugin.hpp>
@@ -85,5 +87,18 @@ void hud(engine::ecs::Res<WorldState> world, engine::ecs::Res<engine::time::Real
          engine::ecs::Query<const Player&, const engine::transform::Transform&> players,
          engine::ecs::Query<const avatar::Rig&, engine::ecs::Without<Face>> rigs,
          engine::ecs::Query<engine::ui::Text&, engine::ecs::With<Hud>> texts);
+
+}  // namespace kovali
+
+namespace kovali {
+
+// The Update set of `hud`.
+struct StatusLineSet {};
+
+// Adds `hud` to Update in `StatusLineSet`.
+class StatusLinePlugin : public engine::app::Plugin {
+  public:
+    void build(engine::app::App& app) override;
+};
 
 }  // namespace kovali

@@ -39,6 +39,9 @@ struct HackOffer {
     std::optional<std::string_view> text{};
 };
 
+// The systems CityHackVisualsPlugin adds, in every schedule it adds to; the app orders the set.
+struct CityHackVisualsSet {};
+
 // Inserts `HackOffer` unless present, builds `HackAssets` at start-up, and adds the drones, the
 // links, the halos, the offer and the police drones to Update, unordered.
 class CityHackVisualsPlugin : public engine::app::Plugin {

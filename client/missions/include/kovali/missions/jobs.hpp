@@ -36,6 +36,9 @@ struct JobsUi {
     bool open = false;
 };
 
+// The systems JobsPlugin adds, in every schedule it adds to; the app orders the set.
+struct JobsSet {};
+
 // Inserts JobsUi unless present; adds `jobs::setup` to Startup and the chain `keys`, `panel`,
 // `beacon` to Update.
 class JobsPlugin : public engine::app::Plugin {

@@ -27,6 +27,9 @@
 
 namespace kovali {
 
+// The systems MissionVisualsPlugin adds, in every schedule it adds to; the app orders the set.
+struct MissionVisualsSet {};
+
 // Inserts `Markers` unless present, adds the markers' setup to Startup and to Update the chain
 // of the mirror's clearing, the site markers, their spin and the keys.
 class MissionVisualsPlugin : public engine::app::Plugin {

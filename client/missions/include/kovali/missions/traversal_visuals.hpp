@@ -19,6 +19,9 @@
 
 namespace kovali {
 
+// The systems TraversalVisualsPlugin adds, in every schedule it adds to; the app orders the set.
+struct TraversalVisualsSet {};
+
 // Adds `traversal_visuals::setup` to Startup and `traversal_visuals::lines` to Update.
 class TraversalVisualsPlugin : public engine::app::Plugin {
   public:

@@ -78,6 +78,9 @@ void scroll_panel(engine::ecs::Res<RadioUiState> state,
 
 }  // namespace radio_panel
 
+// The systems CityRadioPlugin adds, in every schedule it adds to; the app orders the set.
+struct CityRadioSet {};
+
 // Inserts RadioUiState unless present, adds the panel's set-up and its per-frame chain
 // controls -> poll_worker -> update_ui. RadioPcm joins the audio sources with the others, once
 // the asset and audio plug-ins are in (radio::register_audio_source); without its asset store

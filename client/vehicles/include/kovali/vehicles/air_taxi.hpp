@@ -138,6 +138,9 @@ void smoke(engine::ecs::Local<SmokeStage> local, engine::ecs::Res<Settings> sett
 
 }  // namespace air_taxi
 
+// The systems AirTaxiPlugin adds, in every schedule it adds to; the app orders the set.
+struct AirTaxiSet {};
+
 // The whole air-taxi feature: `AirView`, the panels' start-up and the per-frame chain.
 class AirTaxiPlugin : public engine::app::Plugin {
   public:

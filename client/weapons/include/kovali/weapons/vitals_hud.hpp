@@ -198,6 +198,9 @@ void edges(
     engine::ecs::Query<const Piece&, engine::ui::UiVisibility&, engine::ui::BackgroundGradient&>
         bands);
 
+// The systems VitalsHudPlugin adds, in every schedule it adds to; the app orders the set.
+struct VitalsHudSet {};
+
 // Adds `Vitals`, `setup` at start-up and the per-frame chain.
 class VitalsHudPlugin : public engine::app::Plugin {
   public:

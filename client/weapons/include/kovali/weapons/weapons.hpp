@@ -154,6 +154,9 @@ void carry(
         avatars,
     engine::ecs::Query<const Player&, engine::ecs::Maybe<const Fighter&>> players);
 
+// The systems WeaponsPlugin adds, in every schedule it adds to; the app orders the set.
+struct WeaponsSet {};
+
 // Inserts `Armed` unless present; `setup` at start-up; `choose`, `carry` and `shots` per frame.
 class WeaponsPlugin : public engine::app::Plugin {
   public:

@@ -2,6 +2,8 @@
 // The per-frame environment update: advances the environment model to the frame's clock and
 // publishes the shown hour and weather as `EnvironmentState`.
 
+#include <engine/app/app.hpp>
+#include <engine/app/plugin.hpp>
 #include <engine/ecs/ecs.hpp>
 #include <engine/time/time.hpp>
 #include <engine/transform/transform.hpp>
@@ -25,3 +27,16 @@ void publish_environment(double clock, std::optional<float> debug_hour,
                          std::optional<glm::vec3> local_player);
 
 }  // namespace kovali::world
+
+namespace kovali {
+
+// The Update set in which the environment model follows the frame's clock.
+struct EnvironmentUpdateSet {};
+
+// Adds `world::update_environment` to Update in `EnvironmentUpdateSet`.
+class EnvironmentUpdatePlugin : public engine::app::Plugin {
+  public:
+    void build(engine::app::App& app) override;
+};
+
+}  // namespace kovali

@@ -4,6 +4,8 @@
 
 #include <optional>
 
+#include <engine/app/app.hpp>
+#include <engine/app/plugin.hpp>
 #include <engine/ecs/ecs.hpp>
 #include <engine/time/time.hpp>
 #include <engine/transform/transform.hpp>
@@ -37,3 +39,16 @@ void interpolate(engine::ecs::Res<engine::time::Time> time,
                  engine::ecs::Local<double> last_line);
 
 }  // namespace kovali::world
+
+namespace kovali {
+
+// The Update set in which the players are placed for the frame.
+struct WorldMotionSet {};
+
+// Adds `world::interpolate` to Update in `WorldMotionSet`.
+class WorldMotionPlugin : public engine::app::Plugin {
+  public:
+    void build(engine::app::App& app) override;
+};
+
+}  // namespace kovali

@@ -53,6 +53,9 @@ class App {
     bool is_plugin_added() const {
         return plugins_.contains(ecs::type_id<P>());
     }
+    // The plugins built so far, in the order they were added; a plugin added by another's build
+    // stands right after it.
+    const std::vector<ecs::TypeId>& added_plugins() const { return plugin_order_; }
 
     // Systems, given as callables or SystemConfigs (system, chain, group, with sets and order).
     template <class S>
@@ -134,6 +137,7 @@ class App {
     std::unordered_set<ecs::TypeId> messages_;
     std::vector<void (*)(ecs::World&)> message_updates_;
     std::unordered_set<ecs::TypeId> plugins_;
+    std::vector<ecs::TypeId> plugin_order_;
     std::vector<std::string> errors_;
     ecs::MessageCursor exit_cursor_;
     std::optional<AppExit> exit_;

@@ -34,6 +34,9 @@ struct CityMipState {
 // uploads it again.
 void build_city_mips(engine::ecs::World& world);
 
+// The systems CityTextureMipPlugin adds, in every schedule it adds to; the app orders the set.
+struct CityMipSet {};
+
 class CityTextureMipPlugin : public engine::app::Plugin {
   public:
     void build(engine::app::App& app) override;
