@@ -103,6 +103,8 @@ class Portrait : public ::testing::Test {
         face1.joy = {{"Body", 2, 0.5F}};
         app.insert_resource(kovali::muse::Faces{{face0, face1}});
         app.add_plugins(kovali::MusePlugin{});
+        // The widget with its portrait, which the game builds in its start-up chain.
+        app.add_systems(engine::app::Startup, engine::ecs::system<&kovali::muse::setup>());
         step(0.0);
     }
     void step(double seconds) {
