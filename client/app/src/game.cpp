@@ -60,6 +60,7 @@
 #include "kovali/hud/hud_panels.hpp"
 #include "kovali/hud/hud_visibility.hpp"
 #include "kovali/hud/status_line.hpp"
+#include "kovali/kernel/keyboard_owner.hpp"
 #include "kovali/kernel/settings.hpp"
 #include "kovali/missions/city_hack_visuals.hpp"
 #include "kovali/missions/jobs.hpp"
@@ -147,6 +148,7 @@ void insert_resources(app::App& app, Config config, std::optional<network::Bridg
     app.init_resource<prediction::LocalPrediction>();
     app.init_resource<Smoke>();
     app.init_resource<PanelFocus>();
+    app.init_resource<KeyboardOwner>();
     app.init_resource<MouseLook>();
     app.insert_resource(Orbit{});
     app.init_resource<Aim>();

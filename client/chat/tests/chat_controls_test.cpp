@@ -55,7 +55,7 @@ TEST(ChatInput, TypedLineIsSentToThePlayerInFront) {
     app.frame({{KeyCode::KeyT, "t"}});
     EXPECT_TRUE(app.chat().draft.open);
     EXPECT_EQ(app.chat().draft.text, "") << "the opening key's text stays out of the draft";
-    EXPECT_TRUE(app.world().resource<kovali::NpcUi>().chat_typing);
+    EXPECT_TRUE(app.world().resource<kovali::KeyboardOwner>().chat_typing);
     app.frame(line("hi"));
     app.frame({{KeyCode::Backspace}});
     app.frame({{KeyCode::KeyI, "i"}});
@@ -70,7 +70,7 @@ TEST(ChatInput, TypedLineIsSentToThePlayerInFront) {
     EXPECT_TRUE(std::regex_match(says[0].request_id, std::regex("chat-[0-9]+-[0-9]+")))
         << says[0].request_id;
     EXPECT_FALSE(app.chat().draft.open);
-    EXPECT_FALSE(app.world().resource<kovali::NpcUi>().chat_typing);
+    EXPECT_FALSE(app.world().resource<kovali::KeyboardOwner>().chat_typing);
     EXPECT_EQ(app.chat().said, 1u);
 }
 
@@ -246,10 +246,9 @@ TEST(ChatOptions, FunctionKeysWorkWithTheMapOpenNotWithAResidentSelected) {
     {
         ChatApp app;
         app.player(ChatApp::kLocal, {0, 0, 0});
-        kovali::Muse muse;
-        muse.open = true;
-        app.world().insert_resource(std::move(muse));
-        app.world().resource_mut<kovali::NpcUi>().conversation.target = kovali::companion_target;
+        kovali::KeyboardOwner& owner = app.world().resource_mut<kovali::KeyboardOwner>();
+        owner.conversation = kovali::companion_target;
+        owner.companion_open = true;
         app.frame({{KeyCode::F3}});
         EXPECT_TRUE(app.chat().options.hear);
     }
@@ -321,7 +320,7 @@ TEST(ChatConnection, LostConnectionClosesTheLine) {
     app.frame();
     EXPECT_FALSE(app.chat().draft.open);
     EXPECT_EQ(app.chat().draft.text, "");
-    EXPECT_FALSE(app.world().resource<kovali::NpcUi>().chat_typing);
+    EXPECT_FALSE(app.world().resource<kovali::KeyboardOwner>().chat_typing);
 }
 
 }  // namespace

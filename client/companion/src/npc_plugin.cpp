@@ -12,6 +12,7 @@ void NpcPlugin::build(engine::app::App& app) {
         app.insert_resource(NpcUi{});
     if (!app.world().contains_resource<Muse>())
         app.insert_resource(Muse{});
+    app.init_resource<KeyboardOwner>();
     app.configure_sets(engine::app::Startup, ecs::set<NpcSetupSet>());
     app.add_systems(engine::app::Startup, ecs::system<&npc::setup>().in_set<NpcSetupSet>());
     app.configure_sets(engine::app::Update, ecs::set<NpcControlsSet>());
