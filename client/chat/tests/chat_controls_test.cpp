@@ -6,9 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "kovali/chat/chat_command.hpp"
-#include "kovali/companion/muse.hpp"
 #include "kovali/games/arcade.hpp"
-#include "kovali/hud/city_navigation.hpp"
+#include "kovali/kernel/keyboard_owner.hpp"
 #include "kovali/radio/radio.hpp"
 #include "kovali/testing/scratch_folder.hpp"
 #include "support/chat_app.hpp"
@@ -141,11 +140,10 @@ TEST(ChatInput, UnfocusedWindowOrOpenMapDropsTheDraft) {
     for (const bool map : {false, true}) {
         ChatApp app;
         app.player(ChatApp::kLocal, {0, 0, 0});
-        app.world().insert_resource(kovali::Navigation{});
         app.frame({{KeyCode::KeyT, "t"}});
         app.frame(line("abc"));
         if (map)
-            app.world().resource_mut<kovali::Navigation>().open = true;
+            app.world().resource_mut<kovali::KeyboardOwner>().map = true;
         else
             app.set_focused(false);
         app.frame(line("d"));
@@ -239,7 +237,7 @@ TEST(ChatOptions, FunctionKeysWorkWithTheMapOpenNotWithAResidentSelected) {
     {
         ChatApp app;
         app.player(ChatApp::kLocal, {0, 0, 0});
-        app.world().insert_resource(kovali::Navigation{.open = true, .status = {}});
+        app.world().resource_mut<kovali::KeyboardOwner>().map = true;
         app.frame({{KeyCode::F3}});
         EXPECT_FALSE(app.chat().options.hear);
     }
