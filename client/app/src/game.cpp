@@ -60,6 +60,7 @@
 #include "kovali/hud/hud_panels.hpp"
 #include "kovali/hud/hud_visibility.hpp"
 #include "kovali/hud/status_line.hpp"
+#include "kovali/kernel/keyboard_owner.hpp"
 #include "kovali/kernel/settings.hpp"
 #include "kovali/missions/city_hack_visuals.hpp"
 #include "kovali/missions/jobs.hpp"
@@ -148,6 +149,7 @@ void insert_resources(app::App& app, Config config, std::optional<network::Bridg
     app.init_resource<MouseLook>();
     app.init_resource<prediction::LocalPrediction>();
     app.init_resource<Smoke>();
+    app.init_resource<KeyboardOwner>();
     app.init_resource<Aim>();
     app.init_resource<Vehicles>();
     app.insert_resource(engine::render::ClearColor{{0.43F, 0.62F, 0.78F, 1.0F}});

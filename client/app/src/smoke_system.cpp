@@ -98,7 +98,8 @@ void smoke_panels(engine::ecs::Res<Settings> settings, engine::ecs::Res<WorldSta
                   engine::ecs::Local<bool> opened,
                   std::optional<engine::ecs::ResMut<GamesUi>> games,
                   std::optional<engine::ecs::ResMut<HomesUi>> homes,
-                  std::optional<engine::ecs::ResMut<RadioUiState>> radio) {
+                  std::optional<engine::ecs::ResMut<RadioUiState>> radio,
+                  std::optional<engine::ecs::ResMut<KeyboardOwner>> owner) {
     const std::optional<SmokePanel> panel = settings->config.smoke_panel;
     if (*opened || !panel || !world->world_ready)
         return;
@@ -117,6 +118,12 @@ void smoke_panels(engine::ecs::Res<Settings> settings, engine::ecs::Res<WorldSta
                 (*radio)->open = true;
             break;
     }
+    if (games)
+        keyboard::tell(owner, &KeyboardOwner::games, games->read().open);
+    if (homes)
+        keyboard::tell(owner, &KeyboardOwner::homes, homes->read().open);
+    if (radio)
+        keyboard::tell(owner, &KeyboardOwner::radio, radio->read().open);
 }
 
 void smoke(engine::ecs::Res<Settings> settings, engine::ecs::Res<engine::time::RealTime> clock,

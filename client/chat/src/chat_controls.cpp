@@ -328,8 +328,8 @@ void controls(ecs::MessageReader<KeyboardInput> typed_messages, ecs::Res<Keyboar
               PlayerPlaces players, MainCameras cameras,
               std::optional<ecs::Res<network::Bridge>> bridge,
               ecs::Res<engine::time::RealTime> clock, std::optional<ecs::Res<Settings>> settings,
-              Panels panels, ecs::ResMut<Chat> chat_res, std::optional<ecs::ResMut<NpcUi>> npc,
-              ecs::ResMut<Mic> mic_res) {
+              Panels panels, ecs::ResMut<Chat> chat_res,
+              std::optional<ecs::ResMut<KeyboardOwner>> owner, ecs::ResMut<Mic> mic_res) {
     std::vector<KeyboardInput> typed;
     for (const KeyboardInput& key : typed_messages.read())
         typed.push_back(key);
@@ -341,8 +341,7 @@ void controls(ecs::MessageReader<KeyboardInput> typed_messages, ecs::Res<Keyboar
             chat.draft.open = false;
             chat.draft.text.clear();
         }
-        if (npc && (*npc).read().chat_typing)
-            (*npc)->chat_typing = false;
+        keyboard::tell(owner, &KeyboardOwner::chat_typing, false);
         if (mic.session)
             (void)mic.stop();
         return;
@@ -353,8 +352,7 @@ void controls(ecs::MessageReader<KeyboardInput> typed_messages, ecs::Res<Keyboar
     bool focused = false;
     for (const engine::window::Window& window : windows)
         focused = focused || window.focused;
-    const NpcUi* ui = npc ? &(*npc).read() : nullptr;
-    const bool talking = ui != nullptr && npc::owns_keyboard(*ui, panels.muse);
+    const bool talking = panels.talking();
     const bool blocked = !focused || talking;
     const bool inhibited = blocked || panels.other_open();
 
@@ -375,8 +373,7 @@ void controls(ecs::MessageReader<KeyboardInput> typed_messages, ecs::Res<Keyboar
     input_line(f, *keys, typed, inhibited, local, to);
     if (auto signal = chat.draft.signal(f.now))
         (void)f.send(network::Command::Typing{*signal});
-    if (npc && (*npc).read().chat_typing != chat.draft.open)
-        (*npc)->chat_typing = chat.draft.open;
+    keyboard::tell(owner, &KeyboardOwner::chat_typing, chat.draft.open);
     push_to_talk(f, *keys, inhibited, mic, local, to);
     if (settings)
         smoke_sends(f, **settings, w, to);

@@ -21,8 +21,11 @@ constexpr ui::Color kPromptText = ui::Color::srgb(1.0f, 0.93f, 0.72f, 1.0f);
 }  // namespace
 
 bool Panels::other_open() const {
-    return (map != nullptr && map->open) || (games != nullptr && games->open) ||
-           (homes != nullptr && homes->open) || (radio != nullptr && radio->open);
+    return owner != nullptr && (owner->map || owner->games || owner->homes || owner->radio);
+}
+
+bool Panels::talking() const {
+    return owner != nullptr && owner->owns_keyboard();
 }
 
 void set(ecs::Mut<ui::Text> slot, std::string_view text) {
@@ -122,6 +125,7 @@ void ChatPlugin::build(engine::app::App& app) {
         app.insert_resource(Chat{});
     if (!app.world().contains_resource<Mic>())
         app.insert_resource(Mic{});
+    app.init_resource<KeyboardOwner>();
     app.add_systems(engine::app::Startup, ecs::system<&chat::setup>().in_set<ChatSet>());
     app.configure_sets(engine::app::Update, ecs::set<NpcControlsSet>());
     app.add_systems(engine::app::Update,

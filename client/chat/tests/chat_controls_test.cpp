@@ -6,9 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "kovali/chat/chat_command.hpp"
-#include "kovali/companion/muse.hpp"
 #include "kovali/games/arcade.hpp"
-#include "kovali/hud/city_navigation.hpp"
+#include "kovali/kernel/keyboard_owner.hpp"
 #include "kovali/radio/radio.hpp"
 #include "kovali/testing/scratch_folder.hpp"
 #include "support/chat_app.hpp"
@@ -55,7 +54,7 @@ TEST(ChatInput, TypedLineIsSentToThePlayerInFront) {
     app.frame({{KeyCode::KeyT, "t"}});
     EXPECT_TRUE(app.chat().draft.open);
     EXPECT_EQ(app.chat().draft.text, "") << "the opening key's text stays out of the draft";
-    EXPECT_TRUE(app.world().resource<kovali::NpcUi>().chat_typing);
+    EXPECT_TRUE(app.world().resource<kovali::KeyboardOwner>().chat_typing);
     app.frame(line("hi"));
     app.frame({{KeyCode::Backspace}});
     app.frame({{KeyCode::KeyI, "i"}});
@@ -70,7 +69,7 @@ TEST(ChatInput, TypedLineIsSentToThePlayerInFront) {
     EXPECT_TRUE(std::regex_match(says[0].request_id, std::regex("chat-[0-9]+-[0-9]+")))
         << says[0].request_id;
     EXPECT_FALSE(app.chat().draft.open);
-    EXPECT_FALSE(app.world().resource<kovali::NpcUi>().chat_typing);
+    EXPECT_FALSE(app.world().resource<kovali::KeyboardOwner>().chat_typing);
     EXPECT_EQ(app.chat().said, 1u);
 }
 
@@ -141,11 +140,10 @@ TEST(ChatInput, UnfocusedWindowOrOpenMapDropsTheDraft) {
     for (const bool map : {false, true}) {
         ChatApp app;
         app.player(ChatApp::kLocal, {0, 0, 0});
-        app.world().insert_resource(kovali::Navigation{});
         app.frame({{KeyCode::KeyT, "t"}});
         app.frame(line("abc"));
         if (map)
-            app.world().resource_mut<kovali::Navigation>().open = true;
+            app.world().resource_mut<kovali::KeyboardOwner>().map = true;
         else
             app.set_focused(false);
         app.frame(line("d"));
@@ -239,17 +237,16 @@ TEST(ChatOptions, FunctionKeysWorkWithTheMapOpenNotWithAResidentSelected) {
     {
         ChatApp app;
         app.player(ChatApp::kLocal, {0, 0, 0});
-        app.world().insert_resource(kovali::Navigation{.open = true, .status = {}});
+        app.world().resource_mut<kovali::KeyboardOwner>().map = true;
         app.frame({{KeyCode::F3}});
         EXPECT_FALSE(app.chat().options.hear);
     }
     {
         ChatApp app;
         app.player(ChatApp::kLocal, {0, 0, 0});
-        kovali::Muse muse;
-        muse.open = true;
-        app.world().insert_resource(std::move(muse));
-        app.world().resource_mut<kovali::NpcUi>().conversation.target = kovali::companion_target;
+        kovali::KeyboardOwner& owner = app.world().resource_mut<kovali::KeyboardOwner>();
+        owner.conversation = kovali::companion_target;
+        owner.companion_open = true;
         app.frame({{KeyCode::F3}});
         EXPECT_TRUE(app.chat().options.hear);
     }
@@ -321,7 +318,7 @@ TEST(ChatConnection, LostConnectionClosesTheLine) {
     app.frame();
     EXPECT_FALSE(app.chat().draft.open);
     EXPECT_EQ(app.chat().draft.text, "");
-    EXPECT_FALSE(app.world().resource<kovali::NpcUi>().chat_typing);
+    EXPECT_FALSE(app.world().resource<kovali::KeyboardOwner>().chat_typing);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // panel, the identify prompt and the bubbles over players.
 #include <gtest/gtest.h>
 
-#include "kovali/hud/city_navigation.hpp"
+#include "kovali/kernel/keyboard_owner.hpp"
 #include "support/chat_app.hpp"
 
 namespace {
@@ -69,7 +69,7 @@ TEST(ChatPanel, NoticesAndPlayerLinesTakeTheirColours) {
         EXPECT_EQ(shown[i].display, ui::Display::none) << i;
 
     // Opening the map hides the log at once.
-    app.world().insert_resource(kovali::Navigation{.open = true, .status = {}});
+    app.world().resource_mut<kovali::KeyboardOwner>().map = true;
     app.frame();
     for (const Row& row : rows<LogLine>(app))
         EXPECT_EQ(row.display, ui::Display::none);
@@ -153,7 +153,7 @@ TEST(ChatBubbles, TheSameBubbleTurnsFromTypingToTheLine) {
     for (auto [entity, box] : ecs::Query<ecs::Entity, const BubbleBox&>(app.world()))
         EXPECT_EQ(entity, before);
     // The map hides every bubble.
-    app.world().insert_resource(kovali::Navigation{.open = true, .status = {}});
+    app.world().resource_mut<kovali::KeyboardOwner>().map = true;
     app.frame();
     app.frame();
     EXPECT_TRUE(bubbles(app).empty());

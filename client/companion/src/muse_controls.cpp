@@ -64,9 +64,13 @@ void controls(std::optional<ecs::Res<npc::Keyboard>> keys,
               std::optional<ecs::Res<network::Bridge>> bridge_res,
               ecs::Res<engine::time::RealTime> clock, std::optional<ecs::Res<Settings>> settings,
               std::optional<ecs::Res<city_stream::CityStream>> city, ecs::ResMut<Muse> muse_res,
-              ecs::ResMut<NpcUi> ui_res, Buttons buttons, PlayerPlaces players) {
+              ecs::ResMut<NpcUi> ui_res, Buttons buttons, PlayerPlaces players,
+              std::optional<ecs::ResMut<KeyboardOwner>> owner) {
     Muse& muse = *muse_res;
     NpcUi& npc = *ui_res;
+    const npc::KeyboardReport report{owner, npc, &muse};
+    // Written by the chat's keys, which run after these: last frame's line.
+    const bool chat_typing = owner && (*owner).read().chat_typing;
     dialogue::Conversation& conv = npc.conversation;
     const WorldState& world = *world_res;
     const network::Bridge* bridge = bridge_res ? &**bridge_res : nullptr;
@@ -91,7 +95,7 @@ void controls(std::optional<ecs::Res<npc::Keyboard>> keys,
     bool toggle = false;
     if (focused) {
         const bool companion_closed = conv.target == companion_target && !muse.open;
-        if (pressed(KeyCode::KeyB) && (!conv.target || companion_closed) && !npc.chat_typing)
+        if (pressed(KeyCode::KeyB) && (!conv.target || companion_closed) && !chat_typing)
             toggle = true;
         else if (pressed(KeyCode::F8))
             toggle = true;

@@ -38,9 +38,11 @@ void apply_profile(Muse& muse, dialogue::Conversation& conv, std::string_view te
 }  // namespace
 
 void receive(ecs::MessageReader<NpcEvent> events, ecs::ResMut<Muse> muse_res,
-             ecs::ResMut<NpcUi> ui_res, ecs::Res<WorldState> world) {
+             ecs::ResMut<NpcUi> ui_res, ecs::Res<WorldState> world,
+             std::optional<ecs::ResMut<KeyboardOwner>> owner) {
     Muse& muse = *muse_res;
     dialogue::Conversation& conv = ui_res->conversation;
+    const npc::KeyboardReport report{owner, *ui_res, &muse};
     for (const NpcEvent& event : events.read()) {
         if (std::holds_alternative<NpcEvent::Disconnected>(event.kind)) {
             muse.has_profile = false;

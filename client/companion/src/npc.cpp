@@ -31,12 +31,10 @@ bool owns_keyboard(const NpcUi& ui, const Muse* muse) {
     return ui.conversation.target && muse != nullptr && muse->open;
 }
 
-bool holds_movement_keys(const NpcUi& ui, const Muse* muse) {
-    return owns_keyboard(ui, muse) || ui.chat_typing;
-}
-
-bool holds_feature_keys(const NpcUi& ui) {
-    return ui.conversation.target || ui.chat_typing;
+KeyboardReport::~KeyboardReport() {
+    keyboard::tell(owner_, &KeyboardOwner::conversation, ui_.conversation.target);
+    if (muse_ != nullptr)
+        keyboard::tell(owner_, &KeyboardOwner::companion_open, muse_->open);
 }
 
 }  // namespace npc

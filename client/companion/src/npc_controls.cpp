@@ -79,9 +79,13 @@ void controls(ecs::MessageReader<engine::input::KeyboardInput> typed,
               std::optional<ecs::Res<network::Bridge>> bridge_res,
               ecs::Res<engine::time::RealTime> clock, ecs::ResMut<NpcUi> ui_res,
               ecs::ResMut<Muse> muse_res, ecs::Commands commands, Voices voices, Streams streams,
-              ecs::Query<ui::Node&, ui::Text&, ui::UiVisibility&, ecs::With<Panel>> panels) {
+              ecs::Query<ui::Node&, ui::Text&, ui::UiVisibility&, ecs::With<Panel>> panels,
+              std::optional<ecs::ResMut<KeyboardOwner>> owner) {
     NpcUi& npc = *ui_res;
     Muse& muse = *muse_res;
+    const KeyboardReport report{owner, npc, &muse};
+    // Written by the chat's keys, which run after these: last frame's line.
+    const bool chat_typing = owner && (*owner).read().chat_typing;
     dialogue::Conversation& conv = npc.conversation;
     const network::Bridge* bridge = bridge_res ? &**bridge_res : nullptr;
     auto* assets = streams ? &**streams : nullptr;
@@ -107,7 +111,7 @@ void controls(ecs::MessageReader<engine::input::KeyboardInput> typed,
     const bool owns = owns_keyboard(npc, &muse);
 
     // 4. Mute, from outside the panel only: inside it M is a letter.
-    if (live && !owns && !npc.chat_typing && pressed(KeyCode::KeyM)) {
+    if (live && !owns && !chat_typing && pressed(KeyCode::KeyM)) {
         stop_speech();
         conv.muted = !conv.muted;
         ++conv.generation;

@@ -12,6 +12,7 @@ void NpcPlugin::build(engine::app::App& app) {
         app.insert_resource(NpcUi{});
     if (!app.world().contains_resource<Muse>())
         app.insert_resource(Muse{});
+    app.init_resource<KeyboardOwner>();
     app.configure_sets(engine::app::Update, ecs::set<NpcControlsSet>());
     app.configure_sets(engine::app::Update, ecs::set<ConversationSet>());
     app.configure_sets(engine::app::Update,

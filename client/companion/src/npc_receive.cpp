@@ -93,9 +93,11 @@ struct Intake {
 
 void receive(ecs::MessageReader<NpcEvent> events, ecs::ResMut<NpcUi> ui_res,
              ecs::Res<WorldState> world, std::optional<ecs::Res<network::Bridge>> bridge,
-             ecs::Commands commands, Voices voices, Streams streams) {
+             ecs::Commands commands, Voices voices, Streams streams,
+             std::optional<ecs::ResMut<KeyboardOwner>> owner) {
     Intake intake{*ui_res,  *world, bridge ? &**bridge : nullptr,
                   commands, voices, streams ? &**streams : nullptr};
+    const KeyboardReport report{owner, intake.ui, nullptr};
     for (const NpcEvent& event : events.read()) {
         std::visit(
             [&](const auto& kind) {

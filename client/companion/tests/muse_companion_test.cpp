@@ -298,7 +298,7 @@ TEST(CompanionControls, KeysByFocusWorldPanelAndChatTyping) {
         t.muse().hidden = c.hidden;
         t.set_focused(c.focused);
         t.state().world_ready = c.ready;
-        t.npc().chat_typing = c.typing;
+        t.world().resource_mut<kovali::KeyboardOwner>().chat_typing = c.typing;
         (void)t.net().take_sent();
         t.frame({c.key});
         EXPECT_EQ(t.muse().open, c.want_open);

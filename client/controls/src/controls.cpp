@@ -62,7 +62,11 @@ std::optional<std::string_view> block_reason(const Flags& flags) {
 
 bool dialogue_owns_keyboard(std::optional<std::uint32_t> conversation, bool companion_open,
                             bool typing) {
-    return (conversation && (*conversation != companion_target || companion_open)) || typing;
+    KeyboardOwner owner;
+    owner.conversation = conversation;
+    owner.companion_open = companion_open;
+    owner.chat_typing = typing;
+    return owner.dialogue_owns_keyboard();
 }
 
 Decision decide(const Frame& frame, const Flags& flags, Orbit& orbit, const Aim& aim,
@@ -205,44 +209,33 @@ Decision decide(const Frame& frame, const Flags& flags, Orbit& orbit, const Aim&
 
 namespace kovali {
 
-namespace {
-
-template <class R>
-bool is_open(const std::optional<R>& panel) {
-    return panel && (*panel)->open;
-}
-
-}  // namespace
-
-void controls(
-    engine::ecs::Res<engine::input::ButtonInput<engine::input::KeyCode>> keyboard,
-    engine::ecs::Res<engine::input::ButtonInput<engine::input::MouseButton>> mouse,
-    engine::ecs::Res<engine::input::AccumulatedMouseMotion> motion,
-    engine::ecs::Res<engine::input::AccumulatedMouseScroll> scroll,
-    engine::ecs::Query<const engine::window::Window&> windows,
-    engine::ecs::Res<engine::time::RealTime> clock, engine::ecs::Res<WorldState> world,
-    engine::ecs::ResMut<Orbit> orbit, engine::ecs::Res<Aim> aim,
-    engine::ecs::ResMut<MouseLook> look, std::optional<engine::ecs::Res<network::Bridge>> bridge,
-    std::optional<engine::ecs::Res<AirView>> air,
-    std::optional<engine::ecs::Res<Vehicles>> vehicles,
-    std::optional<engine::ecs::ResMut<prediction::LocalPrediction>> prediction,
-    std::optional<engine::ecs::Res<weapons::Armed>> armed,
-    std::optional<engine::ecs::Res<NpcUi>> npc, std::optional<engine::ecs::Res<Navigation>> map,
-    std::optional<engine::ecs::Res<RadioUiState>> radio,
-    std::optional<engine::ecs::Res<GamesUi>> games, std::optional<engine::ecs::Res<HomesUi>> homes,
-    std::optional<engine::ecs::Res<Muse>> muse, std::optional<engine::ecs::ResMut<Chat>> chat,
-    engine::ecs::Query<engine::ui::Text&, engine::ecs::With<MovementPauseHint>> hints,
-    engine::ecs::Local<controls_model::Memory> memory) {
+void controls(engine::ecs::Res<engine::input::ButtonInput<engine::input::KeyCode>> keyboard,
+              engine::ecs::Res<engine::input::ButtonInput<engine::input::MouseButton>> mouse,
+              engine::ecs::Res<engine::input::AccumulatedMouseMotion> motion,
+              engine::ecs::Res<engine::input::AccumulatedMouseScroll> scroll,
+              engine::ecs::Query<const engine::window::Window&> windows,
+              engine::ecs::Res<engine::time::RealTime> clock, engine::ecs::Res<WorldState> world,
+              engine::ecs::ResMut<Orbit> orbit, engine::ecs::Res<Aim> aim,
+              engine::ecs::ResMut<MouseLook> look,
+              std::optional<engine::ecs::Res<network::Bridge>> bridge,
+              std::optional<engine::ecs::Res<AirView>> air,
+              std::optional<engine::ecs::Res<Vehicles>> vehicles,
+              std::optional<engine::ecs::ResMut<prediction::LocalPrediction>> prediction,
+              std::optional<engine::ecs::Res<weapons::Armed>> armed,
+              std::optional<engine::ecs::Res<KeyboardOwner>> owner,
+              std::optional<engine::ecs::ResMut<Chat>> chat,
+              engine::ecs::Query<engine::ui::Text&, engine::ecs::With<MovementPauseHint>> hints,
+              engine::ecs::Local<controls_model::Memory> memory) {
     controls_model::Flags flags;
     flags.ready = world->world_ready;
     flags.focused = std::ranges::any_of(
         windows, [](const engine::window::Window& window) { return window.focused; });
-    flags.dialogue = npc && controls_model::dialogue_owns_keyboard(
-                                (*npc)->conversation.target, is_open(muse), (*npc)->chat_typing);
-    flags.map = is_open(map);
-    flags.radio = is_open(radio);
-    flags.games = is_open(games);
-    flags.homes = is_open(homes);
+    const KeyboardOwner* keys = keyboard::of(owner);
+    flags.dialogue = keyboard::dialogue_owns_keyboard(keys);
+    flags.map = keys != nullptr && keys->map;
+    flags.radio = keys != nullptr && keys->radio;
+    flags.games = keys != nullptr && keys->games;
+    flags.homes = keys != nullptr && keys->homes;
     const bool riding = air && (*air)->ride.has_value();
     flags.in_vehicle = (vehicles && (*vehicles)->driving.has_value()) || riding;
     flags.taxi_uses_v = air && ((*air)->ride || (*air)->ready || (*air)->picker);

@@ -70,7 +70,7 @@ std::optional<glm::vec2> recentre(const engine::window::Window& window) {
 void mouse_look_pointer(
     engine::ecs::Res<engine::input::ButtonInput<engine::input::KeyCode>> keyboard,
     engine::ecs::Res<engine::input::ButtonInput<engine::input::MouseButton>> mouse,
-    engine::ecs::ResMut<MouseLook> look, std::optional<engine::ecs::Res<HudState>> hud,
+    engine::ecs::ResMut<MouseLook> look, std::optional<engine::ecs::Res<KeyboardOwner>> owner,
     std::optional<engine::ecs::Res<AirView>> air, engine::ecs::Res<WorldState> world,
     engine::ecs::Res<engine::time::RealTime> clock, std::optional<engine::ecs::ResMut<Chat>> chat,
     engine::ecs::Query<engine::window::Window&, engine::window::CursorOptions&,
@@ -87,7 +87,7 @@ void mouse_look_pointer(
     inputs.click = mouse->just_pressed(engine::input::MouseButton::Left);
     inputs.alt = keyboard->pressed(KeyCode::AltLeft) || keyboard->pressed(KeyCode::AltRight);
     inputs.ready = world->world_ready;
-    inputs.phone_or_help = hud && ((*hud)->phone_open || (*hud)->help_open);
+    inputs.phone_or_help = owner && ((*owner)->phone || (*owner)->help);
     inputs.pad_picker = air && (*air)->picker;
     inputs.window = count == 1;
     if (inputs.window)

@@ -17,11 +17,6 @@ namespace ui = engine::ui;
 using engine::input::KeyCode;
 using protocol::RoundPhase;
 
-template <class R>
-bool claims(const std::optional<R>& panel) {
-    return panel && (*panel)->open;
-}
-
 const Player* local_player(const WorldState& world, const Players& players,
                            const engine::transform::Transform** transform) {
     if (!world.local_player)
@@ -243,10 +238,9 @@ void controls(
     ecs::Query<const engine::window::Window&> windows,
     ecs::Query<const ui::Interaction&, const Control&, ecs::Changed<ui::Interaction>> buttons,
     std::optional<ecs::Res<network::Bridge>> bridge, ecs::Res<engine::time::RealTime> clock,
-    Players players, ecs::Res<city_stream::CityStream> city, std::optional<ecs::Res<NpcUi>> npc,
-    std::optional<ecs::Res<Muse>> muse, std::optional<ecs::Res<Navigation>> map,
-    std::optional<ecs::Res<RadioUiState>> radio, std::optional<ecs::Res<HomesUi>> homes,
-    ecs::ResMut<WorldState> world_res, ecs::ResMut<GamesUi> games_res) {
+    Players players, ecs::Res<city_stream::CityStream> city,
+    std::optional<ecs::ResMut<KeyboardOwner>> owner, ecs::ResMut<WorldState> world_res,
+    ecs::ResMut<GamesUi> games_res) {
     const double now = clock->elapsed_secs_f64();
     WorldState& world = *world_res;
     GamesUi& games = *games_res;
@@ -276,9 +270,12 @@ void controls(
 
     const bool focused = std::ranges::any_of(
         windows, [](const engine::window::Window& window) { return window.focused; });
-    const bool talking = npc && npc::holds_feature_keys(**npc);
-    const bool live =
-        focused && !talking && !claims(muse) && !claims(map) && !claims(radio) && !claims(homes);
+    // The companion's chat and the other large panels claim the keyboard too.
+    const KeyboardOwner* keys = keyboard::of(owner);
+    const bool talking = keyboard::holds_feature_keys(keys);
+    const bool claimed =
+        keys != nullptr && (keys->companion_open || keys->map || keys->radio || keys->homes);
+    const bool live = focused && !talking && !claimed;
     if (live && keyboard->just_pressed(KeyCode::KeyP))
         games.open = !games.open;
     if (keyboard->just_pressed(KeyCode::Escape))
@@ -316,6 +313,7 @@ void controls(
         !arcade.pending && game_invitation::available(arcade, true, now) &&
         (remote_join(world) || (walking && at_venue(world, position))))
         join_now(world, games, net, now);
+    keyboard::tell(owner, &KeyboardOwner::games, games.open);
 }
 
 }  // namespace kovali::arcade

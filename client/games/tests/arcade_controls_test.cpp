@@ -224,9 +224,7 @@ TEST(ArcadeControls, APressGameSendsOnlyTheOne) {
 
 TEST(ArcadeControls, EscapeClosesThePanelEvenWhileTheKeyboardIsElsewhere) {
     GamesApp app;
-    kovali::NpcUi talking;
-    talking.conversation.target = kovali::companion_target;
-    app.world().insert_resource(std::move(talking));
+    app.world().insert_resource(kovali::KeyboardOwner{.conversation = kovali::companion_target});
     app.frame(1.0, {KeyCode::KeyP});
     EXPECT_FALSE(app.games().open) << "P needs the keyboard";
     EXPECT_TRUE(app.games().blocked);
@@ -234,7 +232,7 @@ TEST(ArcadeControls, EscapeClosesThePanelEvenWhileTheKeyboardIsElsewhere) {
     app.frame(1.1, {KeyCode::Escape});
     EXPECT_FALSE(app.games().open);
 
-    app.world().insert_resource(kovali::NpcUi{});
+    app.world().insert_resource(kovali::KeyboardOwner{});
     app.frame(1.2, {KeyCode::KeyP});
     EXPECT_TRUE(app.games().open);
     EXPECT_FALSE(app.games().blocked);
@@ -249,21 +247,12 @@ TEST(ArcadeControls, OpenPanelsOfOtherFeaturesTakeTheKeys) {
     };
     const std::vector<Case> cases = {
         {"companion",
-         [](ecs::World& w) {
-             kovali::Muse muse;
-             muse.open = true;
-             w.insert_resource(std::move(muse));
-         }},
-        {"city map",
-         [](ecs::World& w) { w.insert_resource(kovali::Navigation{.open = true, .status = {}}); }},
-        {"radio", [](ecs::World& w) { w.insert_resource(kovali::RadioUiState{.open = true}); }},
-        {"homes", [](ecs::World& w) { w.insert_resource(kovali::HomesUi{.open = true}); }},
+         [](ecs::World& w) { w.insert_resource(kovali::KeyboardOwner{.companion_open = true}); }},
+        {"city map", [](ecs::World& w) { w.insert_resource(kovali::KeyboardOwner{.map = true}); }},
+        {"radio", [](ecs::World& w) { w.insert_resource(kovali::KeyboardOwner{.radio = true}); }},
+        {"homes", [](ecs::World& w) { w.insert_resource(kovali::KeyboardOwner{.homes = true}); }},
         {"chat line",
-         [](ecs::World& w) {
-             kovali::NpcUi npc;
-             npc.chat_typing = true;
-             w.insert_resource(std::move(npc));
-         }},
+         [](ecs::World& w) { w.insert_resource(kovali::KeyboardOwner{.chat_typing = true}); }},
     };
     for (const Case& c : cases) {
         GamesApp app;

@@ -128,7 +128,8 @@ void controls(ecs::Res<engine::input::ButtonInput<KeyCode>> keyboard,
               ecs::Query<const engine::window::Window&> windows, Clicks clicks,
               std::optional<ecs::Res<network::Bridge>> bridge,
               ecs::Res<engine::time::RealTime> clock, std::optional<ecs::Res<HomesWallClock>> wall,
-              ecs::Res<city_stream::CityStream> city, std::optional<ecs::Res<NpcUi>> npc,
+              ecs::Res<city_stream::CityStream> city,
+              std::optional<ecs::ResMut<KeyboardOwner>> owner,
               std::optional<ecs::ResMut<GamesUi>> games, ecs::ResMut<WorldState> world_res,
               ecs::ResMut<HomesUi> ui_res) {
     WorldState& world = *world_res;
@@ -151,12 +152,13 @@ void controls(ecs::Res<engine::input::ButtonInput<KeyCode>> keyboard,
     if (!world.world_ready) {
         homes.disconnect();
         ui.open = false;
+        keyboard::tell(owner, &KeyboardOwner::homes, false);
         return;
     }
 
     const bool focused = std::ranges::any_of(
         windows, [](const engine::window::Window& window) { return window.focused; });
-    const bool keys = focused && !(npc && npc::holds_feature_keys(**npc));
+    const bool keys = focused && !keyboard::holds_feature_keys(keyboard::of(owner));
     const bool was_open = ui.open;
     if (keys && keyboard->just_pressed(KeyCode::F10))
         ui.open = !ui.open;
@@ -188,6 +190,9 @@ void controls(ecs::Res<engine::input::ButtonInput<KeyCode>> keyboard,
         ui.available_page = std::min(ui.available_page, last_page(view->available.size()));
         ui.deed_page = std::min(ui.deed_page, last_page(view->owned.size()));
     }
+    keyboard::tell(owner, &KeyboardOwner::homes, ui.open);
+    if (games)
+        keyboard::tell(owner, &KeyboardOwner::games, games->read().open);
 }
 
 }  // namespace kovali::homes

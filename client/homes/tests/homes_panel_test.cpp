@@ -55,9 +55,8 @@ TEST(HomesControls, KeysThatDoNotApply) {
              ecs::Query<engine::window::Window&>(app.world()))
             window->focused = c.focused;
         if (c.talking) {
-            kovali::NpcUi npc;
-            npc.conversation.target = kovali::companion_target;
-            app.world().insert_resource(std::move(npc));
+            app.world().insert_resource(
+                kovali::KeyboardOwner{.conversation = kovali::companion_target});
         }
         app.frame(1.0, c.keys);
         EXPECT_FALSE(app.ui().open) << c.name;

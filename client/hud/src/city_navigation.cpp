@@ -47,8 +47,8 @@ ui::Text text(std::string content, float size) {
 
 // Whether the map may take the keyboard this frame.
 bool keyboard_free(const WorldState& world,
-                   const ecs::Query<const engine::window::Window&>& windows, const NpcUi* npc,
-                   const Muse* muse) {
+                   const ecs::Query<const engine::window::Window&>& windows,
+                   const KeyboardOwner* owner) {
     if (!world.world_ready)
         return false;
     bool focused = false;
@@ -56,15 +56,7 @@ bool keyboard_free(const WorldState& world,
         focused = focused || window.focused;
     if (!focused)
         return false;
-    if (npc != nullptr) {
-        if (npc->chat_typing)
-            return false;
-        const std::optional<std::uint32_t> target = npc->conversation.target;
-        const bool companion_closed = muse == nullptr || !muse->open;
-        if (target && !(*target == companion_target && companion_closed))
-            return false;
-    }
-    return true;
+    return !keyboard::dialogue_owns_keyboard(owner);
 }
 
 void close_panel(ecs::Commands& commands, MapState& map) {
@@ -175,20 +167,20 @@ ecs::Entity map_button(ecs::Commands& commands, std::string label, MapAction act
 
 void controls(ecs::Commands commands, ecs::Res<Keys> keys,
               ecs::Query<const engine::window::Window&> windows, ecs::Res<WorldState> world,
-              std::optional<ecs::Res<NpcUi>> npc, std::optional<ecs::Res<Muse>> muse,
+              std::optional<ecs::ResMut<KeyboardOwner>> owner,
               std::optional<ecs::Res<city_stream::CityStream>> city,
               std::optional<ecs::Res<network::Bridge>> bridge,
               std::optional<ecs::Res<engine::time::RealTime>> clock,
               ecs::ResMut<Navigation> navigation, ecs::ResMut<MapState> map_res,
               MapButtons buttons) {
     const bool was_open = navigation.read().open;
-    const bool free =
-        keyboard_free(*world, windows, npc ? &**npc : nullptr, muse ? &**muse : nullptr);
+    const bool free = keyboard_free(*world, windows, keyboard::of(owner));
     const bool tab = free && keys->just_pressed(KeyCode::Tab);
     const bool escape = was_open && keys->just_pressed(KeyCode::Escape);
     const bool open = free && (was_open != tab) && !escape;
     if (open != was_open)
         navigation->open = open;
+    keyboard::tell(owner, &KeyboardOwner::map, open);
     if (tab)
         map_res->dirty = true;
     if (!open) {
@@ -230,6 +222,7 @@ void controls(ecs::Commands commands, ecs::Res<Keys> keys,
     (**bridge).publish(protocol::ClientInput{});
     navigation->status = fmt::format("Travelling to {}...", destination->label);
     navigation->open = false;
+    keyboard::tell(owner, &KeyboardOwner::map, false);
     MapState& map = *map_res;
     map.pending = *destination;
     map.final_at.reset();

@@ -24,8 +24,8 @@ bool is_open(const std::optional<R>& panel) {
 }  // namespace
 
 void keys(ecs::Res<engine::input::ButtonInput<KeyCode>> keyboard,
-          ecs::Query<const engine::window::Window&> windows, std::optional<ecs::Res<NpcUi>> npc,
-          ecs::Res<WorldState> world,
+          ecs::Query<const engine::window::Window&> windows,
+          std::optional<ecs::ResMut<KeyboardOwner>> owner, ecs::Res<WorldState> world,
           ecs::Query<const ui::Interaction&, const Action&, ecs::Changed<ui::Interaction>> buttons,
           ecs::ResMut<HudState> hud, std::optional<ecs::ResMut<Muse>> muse,
           std::optional<ecs::ResMut<hud_visibility::Preference>> preference,
@@ -35,7 +35,7 @@ void keys(ecs::Res<engine::input::ButtonInput<KeyCode>> keyboard,
           std::optional<ecs::ResMut<JobsUi>> jobs) {
     const bool focused = std::ranges::any_of(
         windows, [](const engine::window::Window& window) { return window.focused; });
-    const bool keyboard_free = !npc || !npc::holds_feature_keys(**npc);
+    const bool keyboard_free = !keyboard::holds_feature_keys(keyboard::of(owner));
     const bool gate = focused && keyboard_free;
     const bool ready = world->world_ready;
 
@@ -130,6 +130,13 @@ void keys(ecs::Res<engine::input::ButtonInput<KeyCode>> keyboard,
 
     if (is_open(map) || is_open(games) || is_open(homes) || is_open(radio))
         state.phone_open = false;
+
+    keyboard::tell(owner, &KeyboardOwner::phone, state.phone_open);
+    keyboard::tell(owner, &KeyboardOwner::help, state.help_open);
+    keyboard::tell(owner, &KeyboardOwner::map, is_open(map));
+    keyboard::tell(owner, &KeyboardOwner::games, is_open(games));
+    keyboard::tell(owner, &KeyboardOwner::homes, is_open(homes));
+    keyboard::tell(owner, &KeyboardOwner::radio, is_open(radio));
 }
 
 void phone(ecs::Res<HudState> hud, ecs::Query<ui::Node&, ecs::With<TilePage>> tile_pages,

@@ -47,7 +47,8 @@ void exclusive_panels(ecs::Res<engine::input::ButtonInput<KeyCode>> keyboard,
                       ecs::ResMut<PanelFocus> focus, std::optional<ecs::ResMut<Navigation>> map,
                       std::optional<ecs::ResMut<GamesUi>> games,
                       std::optional<ecs::ResMut<HomesUi>> homes,
-                      std::optional<ecs::ResMut<RadioUiState>> radio) {
+                      std::optional<ecs::ResMut<RadioUiState>> radio,
+                      std::optional<ecs::ResMut<KeyboardOwner>> owner) {
     const std::array<bool, 4> open{is_open(map), is_open(games), is_open(homes), is_open(radio)};
     const PanelFocus& previous = focus.read();
     const std::array<bool, 4> was{previous.map, previous.games, previous.homes, previous.radio};
@@ -70,6 +71,10 @@ void exclusive_panels(ecs::Res<engine::input::ButtonInput<KeyCode>> keyboard,
     set_open(games, wins(1));
     set_open(homes, wins(2));
     set_open(radio, wins(3));
+    keyboard::tell(owner, &KeyboardOwner::map, is_open(map));
+    keyboard::tell(owner, &KeyboardOwner::games, is_open(games));
+    keyboard::tell(owner, &KeyboardOwner::homes, is_open(homes));
+    keyboard::tell(owner, &KeyboardOwner::radio, is_open(radio));
     const PanelFocus next{wins(0), wins(1), wins(2), wins(3)};
     if (previous != next)
         *focus = next;

@@ -46,11 +46,11 @@ void write(ecs::Mut<ui::Text>& text, const std::string& wanted) {
 void prompts(std::optional<ecs::Res<engine::time::RealTime>> clock, ecs::Res<WorldState> world,
              std::optional<ecs::Res<Vehicles>> vehicles, std::optional<ecs::Res<AirView>> air,
              std::optional<ecs::Res<MouseLook>> mouse_look, std::optional<ecs::Res<HackOffer>> hack,
-             std::optional<ecs::Res<FightOffer>> fight, std::optional<ecs::Res<NpcUi>> npc,
-             std::optional<ecs::Res<Navigation>> map, std::optional<ecs::Res<GamesUi>> games,
-             std::optional<ecs::Res<HomesUi>> homes, std::optional<ecs::Res<RadioUiState>> radio,
-             ecs::ResMut<HudState> hud, PlayerPoses players,
-             ecs::Query<const Car&, const engine::transform::Transform&> cars,
+             std::optional<ecs::Res<FightOffer>> fight,
+             std::optional<ecs::Res<KeyboardOwner>> owner, std::optional<ecs::Res<Navigation>> map,
+             std::optional<ecs::Res<GamesUi>> games, std::optional<ecs::Res<HomesUi>> homes,
+             std::optional<ecs::Res<RadioUiState>> radio, ecs::ResMut<HudState> hud,
+             PlayerPoses players, ecs::Query<const Car&, const engine::transform::Transform&> cars,
              ecs::Query<ui::Node&, const PromptChip&> chips,
              ecs::Query<ui::Node&, const PromptKey&> caps,
              ecs::Query<ui::Text&, const PromptKeyText&> keys,
@@ -70,7 +70,7 @@ void prompts(std::optional<ecs::Res<engine::time::RealTime>> clock, ecs::Res<Wor
     around.local_player = here.has_value();
     around.in_game = world->arcade.joined;
     around.driving = vehicles && (*vehicles)->driving.has_value();
-    around.conversation_busy = npc && npc::holds_feature_keys(**npc);
+    around.conversation_busy = keyboard::holds_feature_keys(keyboard::of(owner));
     around.panel_open = is_open(map) || is_open(games) || is_open(homes) || is_open(radio) ||
                         state.phone_open || state.help_open;
     // Kept alive for the views the surroundings hold.

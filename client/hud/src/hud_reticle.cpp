@@ -21,7 +21,7 @@ float glow_opacity(double t) {
 
 void reticle(
     ecs::Res<WorldState> world, std::optional<ecs::Res<Vehicles>> vehicles,
-    std::optional<ecs::Res<Aim>> aim, std::optional<ecs::Res<NpcUi>> npc,
+    std::optional<ecs::Res<Aim>> aim, std::optional<ecs::Res<KeyboardOwner>> owner,
     std::optional<ecs::Res<hud_visibility::Preference>> preference,
     std::optional<ecs::Res<Navigation>> map, std::optional<ecs::Res<GamesUi>> games,
     std::optional<ecs::Res<HomesUi>> homes, std::optional<ecs::Res<RadioUiState>> radio,
@@ -31,7 +31,7 @@ void reticle(
                          world->local_player.has_value() && !(vehicles && (*vehicles)->driving) &&
                          !world->arcade.joined && !hud.read().phone_open && !is_open(map) &&
                          !is_open(games) && !is_open(homes) && !is_open(radio) &&
-                         !(npc && npc::holds_feature_keys(**npc));
+                         !keyboard::holds_feature_keys(keyboard::of(owner));
     const bool ready = allowed && aim && (*aim)->grapple_ready;
     if (hud.read().grapple_ready != ready)
         hud->grapple_ready = ready;

@@ -43,13 +43,13 @@ void setup(std::optional<ecs::Res<RadioConnection>> radio, ecs::ResMut<Preferenc
 }
 
 void controls(ecs::Res<engine::input::ButtonInput<engine::input::KeyCode>> keyboard,
-              ecs::Query<const engine::window::Window&> windows, std::optional<ecs::Res<NpcUi>> npc,
-              std::optional<ecs::Res<Navigation>> map, std::optional<ecs::Res<HudState>> hud,
-              ecs::ResMut<Preference> preference,
+              ecs::Query<const engine::window::Window&> windows,
+              std::optional<ecs::Res<KeyboardOwner>> owner, std::optional<ecs::Res<Navigation>> map,
+              std::optional<ecs::Res<HudState>> hud, ecs::ResMut<Preference> preference,
               ecs::Query<ui::UiVisibility&, ecs::With<Hud>> status_text) {
     const bool focused = std::ranges::any_of(
         windows, [](const engine::window::Window& window) { return window.focused; });
-    const bool keyboard_free = !npc || !npc::holds_feature_keys(**npc);
+    const bool keyboard_free = !keyboard::holds_feature_keys(keyboard::of(owner));
     const bool map_closed = !map || !(*map)->open;
     if (focused && keyboard_free && map_closed &&
         keyboard->just_pressed(engine::input::KeyCode::KeyH))

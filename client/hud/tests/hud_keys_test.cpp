@@ -69,10 +69,8 @@ struct KeysCase {
 void prepare(HudApp& hud, const Given& given) {
     auto& world = hud.world();
     world.insert_resource(kovali::Navigation{.open = given.open.map, .status = {}});
-    kovali::NpcUi npc;
-    npc.conversation.target = given.conversation;
-    npc.chat_typing = given.chat_line;
-    world.insert_resource(std::move(npc));
+    world.insert_resource(
+        kovali::KeyboardOwner{.conversation = given.conversation, .chat_typing = given.chat_line});
     if (given.panel_resources) {
         world.insert_resource(kovali::GamesUi{given.open.games});
         world.insert_resource(kovali::HomesUi{given.open.homes});

@@ -57,7 +57,7 @@ kovali::mission_state::Site site(std::string title, glm::vec3 door, glm::vec3 te
 class Street : public HudApp {
   public:
     Street() {
-        world().insert_resource(kovali::NpcUi{});
+        world().insert_resource(kovali::KeyboardOwner{});
         world().insert_resource(kovali::Navigation{});
         world().insert_resource(kovali::GamesUi{});
         world().insert_resource(kovali::HomesUi{});
@@ -297,7 +297,7 @@ TEST(HudPromptChips, FollowTheStreetAroundThePlayer) {
         {"a conversation hides every chip",
          [](Street& s) {
              s.move(s.empty_car, {0, 0, 3});
-             s.world().resource_mut<kovali::NpcUi>().conversation.target = 2'950'000;
+             s.world().resource_mut<kovali::KeyboardOwner>().conversation = 2'950'000;
              s.world().resource_mut<kovali::FightOffer>().name = "Bo";
              s.world().resource_mut<kovali::Aim>().grapple_ready = true;
          },
@@ -305,7 +305,7 @@ TEST(HudPromptChips, FollowTheStreetAroundThePlayer) {
         {"the chat line hides every chip",
          [](Street& s) {
              s.move(s.empty_car, {0, 0, 3});
-             s.world().resource_mut<kovali::NpcUi>().chat_typing = true;
+             s.world().resource_mut<kovali::KeyboardOwner>().chat_typing = true;
          },
          {}},
     };
@@ -484,10 +484,11 @@ TEST(HudReticle, ShowsOnlyWhileThePlayerCanAimOnFoot) {
          [](Street& s) { s.world().resource_mut<kovali::RadioUiState>().open = true; }},
         {"in a conversation",
          [](Street& s) {
-             s.world().resource_mut<kovali::NpcUi>().conversation.target = kovali::companion_target;
+             s.world().resource_mut<kovali::KeyboardOwner>().conversation =
+                 kovali::companion_target;
          }},
         {"while the chat line is open",
-         [](Street& s) { s.world().resource_mut<kovali::NpcUi>().chat_typing = true; }},
+         [](Street& s) { s.world().resource_mut<kovali::KeyboardOwner>().chat_typing = true; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -154,10 +154,8 @@ TEST(HudPreference, KeyHIsGatedAndTheTileIsNot) {
         SCOPED_TRACE(c.name);
         HudApp hud;
         hud.world().insert_resource(kovali::Navigation{.open = c.map_open, .status = {}});
-        kovali::NpcUi npc;
-        npc.conversation.target = c.conversation;
-        npc.chat_typing = c.chat_line;
-        hud.world().insert_resource(std::move(npc));
+        hud.world().insert_resource(
+            kovali::KeyboardOwner{.conversation = c.conversation, .chat_typing = c.chat_line});
         hud.start();
         hud.set_ready(true);
         hud.set_focused(c.focused);

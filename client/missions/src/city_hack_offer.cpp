@@ -1,9 +1,9 @@
 #include <cmath>
 #include <vector>
 
-#include "kovali/controls/key_gates.hpp"
 #include "kovali/gameplay/mission/kit.hpp"
 #include "kovali/missions/city_hack_visuals.hpp"
+#include "kovali/missions/key_gates.hpp"
 
 namespace kovali::city_hack_visuals {
 

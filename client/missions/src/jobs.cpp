@@ -10,7 +10,7 @@
 #include <engine/mesh/shapes.hpp>
 #include <engine/ui/visuals.hpp>
 
-#include "kovali/controls/key_gates.hpp"
+#include "kovali/missions/key_gates.hpp"
 #include "kovali/text/casing.hpp"
 
 namespace kovali {
@@ -114,8 +114,8 @@ Tone tone(std::uint32_t index, std::string_view text) {
 
 void keys(ecs::Res<engine::input::ButtonInput<KeyCode>> keyboard,
           ecs::Query<const engine::window::Window&> windows, ecs::Res<WorldState> world,
-          std::optional<ecs::Res<NpcUi>> npc, std::optional<ecs::Res<network::Bridge>> bridge,
-          ecs::ResMut<JobsUi> ui) {
+          std::optional<ecs::Res<KeyboardOwner>> owner,
+          std::optional<ecs::Res<network::Bridge>> bridge, ecs::ResMut<JobsUi> ui) {
     const auto set_open = [&ui](bool open) {
         if (ui.read().open != open)
             ui->open = open;
@@ -124,7 +124,7 @@ void keys(ecs::Res<engine::input::ButtonInput<KeyCode>> keyboard,
         set_open(false);
         return;
     }
-    if (!key_gates::focused(windows) || key_gates::talk_panel_owns_keys(npc))
+    if (!key_gates::focused(windows) || key_gates::talk_panel_owns_keys(owner))
         return;
     if (keyboard->just_pressed(KeyCode::KeyO))
         set_open(!ui.read().open);

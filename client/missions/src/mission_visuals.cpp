@@ -9,7 +9,7 @@
 #include <fmt/format.h>
 #include <engine/ecs/schedule.hpp>
 
-#include "kovali/controls/key_gates.hpp"
+#include "kovali/missions/key_gates.hpp"
 #include "kovali/missions/mission_markers.hpp"
 #include "kovali/text/debug_form.hpp"
 
@@ -30,12 +30,12 @@ void print(const std::string& line) {
 // The gates both keys share, in order; the press edge of `key` among them.
 bool gates(KeyCode key, const Keyboard& keyboard,
            ecs::Query<const engine::window::Window&>& windows, const WorldState& world,
-           const std::optional<ecs::Res<NpcUi>>& npc,
+           const std::optional<ecs::Res<KeyboardOwner>>& owner,
            const std::optional<ecs::Res<network::Bridge>>& bridge,
            const std::optional<ecs::Res<Vehicles>>& vehicles) {
     if (!bridge || !keyboard.just_pressed(key) || !world.world_ready)
         return false;
-    return key_gates::focused(windows) && !key_gates::talk_panel_owns_keys(npc) &&
+    return key_gates::focused(windows) && !key_gates::talk_panel_owns_keys(owner) &&
            !key_gates::driving(vehicles);
 }
 
@@ -97,10 +97,10 @@ void forget_when_disconnected(ecs::ResMut<WorldState> world) {
 }
 
 void start_key(ecs::Res<Keyboard> keyboard, ecs::Query<const engine::window::Window&> windows,
-               ecs::Res<WorldState> world, std::optional<ecs::Res<NpcUi>> npc,
+               ecs::Res<WorldState> world, std::optional<ecs::Res<KeyboardOwner>> owner,
                std::optional<ecs::Res<network::Bridge>> bridge,
                std::optional<ecs::Res<Vehicles>> vehicles, Players players) {
-    if (!gates(KeyCode::KeyV, *keyboard, windows, *world, npc, bridge, vehicles))
+    if (!gates(KeyCode::KeyV, *keyboard, windows, *world, owner, bridge, vehicles))
         return;
     const std::optional<glm::vec3> point = local_point(*world, players);
     if (!point)
@@ -123,10 +123,10 @@ void start_key(ecs::Res<Keyboard> keyboard, ecs::Query<const engine::window::Win
 }
 
 void crew_key(ecs::Res<Keyboard> keyboard, ecs::Query<const engine::window::Window&> windows,
-              ecs::Res<WorldState> world, std::optional<ecs::Res<NpcUi>> npc,
+              ecs::Res<WorldState> world, std::optional<ecs::Res<KeyboardOwner>> owner,
               std::optional<ecs::Res<network::Bridge>> bridge,
               std::optional<ecs::Res<Vehicles>> vehicles, Players players) {
-    if (!gates(KeyCode::KeyY, *keyboard, windows, *world, npc, bridge, vehicles))
+    if (!gates(KeyCode::KeyY, *keyboard, windows, *world, owner, bridge, vehicles))
         return;
     if (world->arcade.joined)
         return;

@@ -276,15 +276,13 @@ TEST(JobsKeys, OpenAndClose) {
     app.frame({KeyCode::KeyO});
     EXPECT_FALSE(app.open()) << "no focus";
     app.set_focused(true);
-    kovali::NpcUi talking;
-    talking.conversation.target = 12;
-    app.world().insert_resource(std::move(talking));
+    app.world().insert_resource(kovali::KeyboardOwner{.conversation = 12});
     app.frame({KeyCode::KeyO});
     EXPECT_FALSE(app.open()) << "talking to a resident";
-    app.world().insert_resource(kovali::NpcUi{.chat_typing = true});
+    app.world().insert_resource(kovali::KeyboardOwner{.chat_typing = true});
     app.frame({KeyCode::KeyO});
     EXPECT_FALSE(app.open()) << "typing";
-    app.world().insert_resource(kovali::NpcUi{});
+    app.world().insert_resource(kovali::KeyboardOwner{});
     app.frame({KeyCode::KeyO});
     EXPECT_TRUE(app.open());
     app.frame();

@@ -73,19 +73,20 @@ TEST(MissionKeys, EachGateAlone) {
         {"world not ready", [](FeatureApp& a) { a.state().world_ready = false; }, {}, {}},
         {"no focused window", [](FeatureApp& a) { a.set_focused(false); }, {}, {}},
         {"typing in the chat line",
-         [](FeatureApp& a) { a.world().insert_resource(kovali::NpcUi{.chat_typing = true}); },
+         [](FeatureApp& a) {
+             a.world().insert_resource(kovali::KeyboardOwner{.chat_typing = true});
+         },
          {},
          {}},
         {"talking to the companion",
          [](FeatureApp& a) {
-             kovali::NpcUi talking;
-             talking.conversation.target = kovali::companion_target;
-             a.world().insert_resource(std::move(talking));
+             a.world().insert_resource(
+                 kovali::KeyboardOwner{.conversation = kovali::companion_target});
          },
          {},
          {}},
-        {"a free talk panel", [](FeatureApp& a) { a.world().insert_resource(kovali::NpcUi{}); },
-         start, ask},
+        {"a free talk panel",
+         [](FeatureApp& a) { a.world().insert_resource(kovali::KeyboardOwner{}); }, start, ask},
         {"driving",
          [](FeatureApp& a) { a.world().insert_resource(kovali::Vehicles{.driving = 9}); },
          {},

@@ -1,5 +1,7 @@
 #include "kovali/radio/radio.hpp"
 
+#include "kovali/kernel/keyboard_owner.hpp"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -202,9 +204,11 @@ void controls(
     std::optional<ecs::Res<RulesVoice>> voice,
     ecs::Query<const ui::Interaction&, const Control&, ecs::Changed<ui::Interaction>> buttons,
     ecs::Query<const Playback&, engine::audio::AudioSink&> sinks,
-    ecs::Query<ecs::Entity, const Playback&> playing) {
+    ecs::Query<ecs::Entity, const Playback&> playing,
+    std::optional<ecs::ResMut<KeyboardOwner>> owner) {
     if (keyboard->just_pressed(KeyCode::F6))
         state->open = !state.read().open;
+    keyboard::tell(owner, &KeyboardOwner::radio, state.read().open);
     for (auto [interaction, control] : buttons) {
         if (interaction != ui::Interaction::pressed)
             continue;

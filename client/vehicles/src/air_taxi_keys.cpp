@@ -33,8 +33,9 @@ void board(const network::Bridge& bridge, std::uint32_t taxi, std::uint32_t pad)
 }
 
 void keys(ecs::Res<engine::input::ButtonInput<KeyCode>> keyboard,
-          ecs::Query<const engine::window::Window&> windows, std::optional<ecs::Res<NpcUi>> npc,
-          ecs::Res<WorldState> world, std::optional<ecs::Res<Vehicles>> vehicles,
+          ecs::Query<const engine::window::Window&> windows,
+          std::optional<ecs::Res<KeyboardOwner>> owner, ecs::Res<WorldState> world,
+          std::optional<ecs::Res<Vehicles>> vehicles,
           std::optional<ecs::Res<network::Bridge>> bridge_res, ecs::ResMut<AirView> air_res,
           RowButtons rows) {
     if (!bridge_res)
@@ -43,8 +44,7 @@ void keys(ecs::Res<engine::input::ButtonInput<KeyCode>> keyboard,
     const auto pressed = [&](KeyCode key) { return keyboard->just_pressed(key); };
     const bool focused = std::ranges::any_of(
         windows, [](const engine::window::Window& window) { return window.focused; });
-    const bool conversation =
-        npc && ((*npc)->conversation.target.has_value() || (*npc)->chat_typing);
+    const bool conversation = keyboard::holds_feature_keys(keyboard::of(owner));
     const bool keyboard_free = world->world_ready && focused && !conversation;
     const MissionState& mission = world->mission;
     const bool driving = vehicles && (*vehicles)->driving.has_value();

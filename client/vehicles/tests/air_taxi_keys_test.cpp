@@ -98,13 +98,13 @@ TEST(AirTaxiKeys, ThreeChoicesIgnoreDigitFiveAndEnterBoardsTheSelection) {
 
 TEST(AirTaxiKeys, TheTalkPanelHoldsDigitsAndEnterButNotEscapeArrowsOrClicks) {
     AirApp app;
-    app.world().insert_resource(kovali::NpcUi{});
+    app.world().insert_resource(kovali::KeyboardOwner{});
     app.state().mission.air_pads = {pad(1, "A", 100, 0), pad(2, "B", 200, 0), pad(3, "C", 300, 0)};
     app.snapshot({vehicle(50, model, {2, 0, 0}, taxi_state("parked"))}, 60);
     app.frame();
     app.press({KeyCode::KeyV});
     ASSERT_TRUE(app.air().picker);
-    app.world().resource_mut<kovali::NpcUi>().chat_typing = true;
+    app.world().resource_mut<kovali::KeyboardOwner>().chat_typing = true;
     app.press({KeyCode::ArrowDown});
     EXPECT_EQ(app.air().selected, 1U);
     app.press({KeyCode::Digit1, KeyCode::Enter, KeyCode::KeyV, KeyCode::KeyK});
@@ -125,9 +125,9 @@ TEST(AirTaxiKeys, TheTalkPanelHoldsDigitsAndEnterButNotEscapeArrowsOrClicks) {
     EXPECT_EQ(app.sent(), Strings{"board 50 3"});
     EXPECT_FALSE(app.air().picker);
 
-    app.world().resource_mut<kovali::NpcUi>().chat_typing = false;
+    app.world().resource_mut<kovali::KeyboardOwner>().chat_typing = false;
     app.press({KeyCode::KeyV});
-    app.world().resource_mut<kovali::NpcUi>().conversation.target = 7;
+    app.world().resource_mut<kovali::KeyboardOwner>().conversation = 7;
     app.press({KeyCode::Escape});
     EXPECT_FALSE(app.air().picker);
 }

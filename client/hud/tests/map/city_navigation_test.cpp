@@ -63,7 +63,7 @@ class CityMap : public ::testing::Test {
         world.world_ready = true;
         world.local_player = me;
         app.insert_resource(std::move(world));
-        app.insert_resource(kovali::NpcUi{});
+        app.insert_resource(kovali::KeyboardOwner{});
         city_stream::CityStream city;
         city.presentation = presentation(20);
         city.ground_half_size = 500.0F;
@@ -238,10 +238,10 @@ TEST_F(CityMap, SeveralChoicesInOneFrame) {
 TEST_F(CityMap, TheKeyboardGateKeepsTheMapShut) {
     const std::vector<std::function<void(bool)>> gates = {
         [&](bool on) {
-            app.world().resource_mut<kovali::NpcUi>().conversation.target =
+            app.world().resource_mut<kovali::KeyboardOwner>().conversation =
                 on ? std::optional<std::uint32_t>(2'950'001) : std::nullopt;
         },
-        [&](bool on) { app.world().resource_mut<kovali::NpcUi>().chat_typing = on; },
+        [&](bool on) { app.world().resource_mut<kovali::KeyboardOwner>().chat_typing = on; },
         [&](bool on) { app.world().get_mut<engine::window::Window>(window)->focused = !on; },
         [&](bool on) { mirror().world_ready = !on; },
     };
@@ -255,7 +255,7 @@ TEST_F(CityMap, TheKeyboardGateKeepsTheMapShut) {
         gates[i](false);
     }
     // The companion as the target blocks only while its panel is open.
-    app.world().resource_mut<kovali::NpcUi>().conversation.target = kovali::companion_target;
+    app.world().resource_mut<kovali::KeyboardOwner>().conversation = kovali::companion_target;
     frame({KeyCode::Tab});
     EXPECT_TRUE(nav().open);
     frame({KeyCode::Escape});

@@ -46,6 +46,7 @@ class HudApp {
         app_.insert_resource(engine::time::RealTime{});
         app_.insert_resource(kovali::WorldState{});
         app_.init_resource<kovali::PanelFocus>();
+        app_.init_resource<kovali::KeyboardOwner>();
         window_ = app_.world().spawn(engine::window::Window{});
         set_focused(true);
         app_.add_plugins(kovali::hud_visibility::HudVisibilityPlugin{},

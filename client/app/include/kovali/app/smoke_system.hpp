@@ -38,7 +38,8 @@ void smoke_panels(engine::ecs::Res<Settings> settings, engine::ecs::Res<WorldSta
                   engine::ecs::Local<bool> opened,
                   std::optional<engine::ecs::ResMut<GamesUi>> games,
                   std::optional<engine::ecs::ResMut<HomesUi>> homes,
-                  std::optional<engine::ecs::ResMut<RadioUiState>> radio);
+                  std::optional<engine::ecs::ResMut<RadioUiState>> radio,
+                  std::optional<engine::ecs::ResMut<KeyboardOwner>> owner);
 
 // The screenshot observer: writes the captured window image to `path`, records the outcome and
 // logs it (a failure at error level).

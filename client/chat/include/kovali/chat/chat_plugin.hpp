@@ -32,11 +32,8 @@
 
 #include "kovali/chat/chat.hpp"
 #include "kovali/chat/mic.hpp"
-#include "kovali/companion/muse.hpp"
 #include "kovali/companion/npc.hpp"
-#include "kovali/games/arcade.hpp"
-#include "kovali/homes/homes.hpp"
-#include "kovali/hud/city_navigation.hpp"
+#include "kovali/kernel/keyboard_owner.hpp"
 #include "kovali/kernel/settings.hpp"
 #include "kovali/network/bridge.hpp"
 #include "kovali/radio/radio.hpp"
@@ -46,16 +43,15 @@ namespace kovali {
 
 namespace chat {
 
-// The other panels the chat gives way to, each null when its resource does not exist.
+// The other panels the chat gives way to, as the keyboard owner knows them; null when it does
+// not exist.
 struct Panels {
-    const Navigation* map = nullptr;
-    const GamesUi* games = nullptr;
-    const HomesUi* homes = nullptr;
-    const RadioUiState* radio = nullptr;
-    const Muse* muse = nullptr;
+    const KeyboardOwner* owner = nullptr;
 
     // The map, games, homes or radio panel is open.
     bool other_open() const;
+    // The talk panel owns the keyboard.
+    bool talking() const;
 };
 
 // The largest clip file the diagnostic voice clip may be: 15 s of 16 kHz 16-bit mono and the
@@ -96,7 +92,8 @@ void controls(engine::ecs::MessageReader<engine::input::KeyboardInput> typed,
               std::optional<engine::ecs::Res<network::Bridge>> bridge,
               engine::ecs::Res<engine::time::RealTime> clock,
               std::optional<engine::ecs::Res<Settings>> settings, Panels panels,
-              engine::ecs::ResMut<Chat> chat, std::optional<engine::ecs::ResMut<NpcUi>> npc,
+              engine::ecs::ResMut<Chat> chat,
+              std::optional<engine::ecs::ResMut<KeyboardOwner>> owner,
               engine::ecs::ResMut<Mic> mic);
 
 void playback(
@@ -151,10 +148,7 @@ namespace engine::ecs {
 template <>
 struct SystemParam<kovali::chat::Panels> : StatelessParam {
     static kovali::chat::Panels get(State&, const RunContext& ctx) {
-        World& world = *ctx.world;
-        return {world.get_resource<kovali::Navigation>(), world.get_resource<kovali::GamesUi>(),
-                world.get_resource<kovali::HomesUi>(), world.get_resource<kovali::RadioUiState>(),
-                world.get_resource<kovali::Muse>()};
+        return {ctx.world->get_resource<kovali::KeyboardOwner>()};
     }
 };
 

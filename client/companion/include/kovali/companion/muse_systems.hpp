@@ -34,7 +34,8 @@ using Buttons = engine::ecs::Query<const engine::ui::Interaction&, const Control
 using PlayerPlaces = engine::ecs::Query<const Player&, const engine::transform::Transform&>;
 
 void receive(engine::ecs::MessageReader<NpcEvent> events, engine::ecs::ResMut<Muse> muse,
-             engine::ecs::ResMut<NpcUi> ui, engine::ecs::Res<WorldState> world);
+             engine::ecs::ResMut<NpcUi> ui, engine::ecs::Res<WorldState> world,
+             std::optional<engine::ecs::ResMut<KeyboardOwner>> owner);
 
 void controls(std::optional<engine::ecs::Res<npc::Keyboard>> keys,
               engine::ecs::Query<const engine::window::Window&> windows,
@@ -44,6 +45,6 @@ void controls(std::optional<engine::ecs::Res<npc::Keyboard>> keys,
               std::optional<engine::ecs::Res<Settings>> settings,
               std::optional<engine::ecs::Res<::city_stream::CityStream>> city,
               engine::ecs::ResMut<Muse> muse, engine::ecs::ResMut<NpcUi> ui, Buttons buttons,
-              PlayerPlaces players);
+              PlayerPlaces players, std::optional<engine::ecs::ResMut<KeyboardOwner>> owner);
 
 }  // namespace kovali::muse

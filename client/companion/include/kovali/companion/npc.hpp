@@ -1,6 +1,6 @@
 #pragma once
-// The talk panel's state, the network arrivals it reads, and the keyboard rules other features
-// follow while a conversation or the chat input types.
+// The talk panel's state, the network arrivals it reads, and what it tells the keyboard owner of
+// its conversation.
 
 #include <cstdint>
 #include <optional>
@@ -9,11 +9,13 @@
 
 #include <engine/asset/assets.hpp>
 #include <engine/asset/handle.hpp>
+#include <engine/ecs/resource.hpp>
 
 #include "kovali/companion/conversation.hpp"
 #include "kovali/companion/muse.hpp"
 #include "kovali/companion/pcm_stream.hpp"
 #include "kovali/companion/speech_queue.hpp"
+#include "kovali/kernel/keyboard_owner.hpp"
 #include "kovali/network/event.hpp"
 #include "kovali/protocol/velthorium.hpp"
 
@@ -56,9 +58,6 @@ struct NpcEvent {
     Kind kind;
 };
 
-// The conversation target that stands for the companion.
-inline constexpr std::uint32_t companion_target = 4294967295U;
-
 // Resource behind the talk panel; starts closed and empty.
 struct NpcUi {
     dialogue::Conversation conversation{};
@@ -79,7 +78,6 @@ struct NpcUi {
     bool speaking = false;           // the reply's voice is audibly playing this frame
     bool audio_unavailable = false;  // no audio output took the voice: replies stay text only
     bool submit_requested = false;   // one-shot: send the typed line as if Enter were pressed
-    bool chat_typing = false;        // mirrored every frame by the chat input: its line is open
 
     // Stops the current reply's audio: the stream is cancelled and its asset removed.
     void finish_audio(engine::asset::Assets<pcm_stream::PcmStream>* streams);
@@ -100,13 +98,26 @@ struct SpeechAudio {
     bool started = false;
 };
 
-// The talk panel owns the keyboard: the companion chat is open and takes typed text.
+// The talk panel owns the keyboard: the companion chat is open and takes typed text. Other
+// features ask the same of `KeyboardOwner`.
 bool owns_keyboard(const NpcUi& ui, const Muse* muse);
-// Movement, look, city map and jobs keys wait while the panel or the chat input types.
-bool holds_movement_keys(const NpcUi& ui, const Muse* muse);
-// HUD, phone, homes, missions, games and air-taxi keys wait while any conversation is open or
-// the chat input types.
-bool holds_feature_keys(const NpcUi& ui);
+
+// Tells the keyboard owner, when it goes out of scope, the conversation and the companion's
+// panel as the system that holds it leaves them; every system that changes either holds one.
+class KeyboardReport {
+  public:
+    KeyboardReport(std::optional<engine::ecs::ResMut<KeyboardOwner>>& owner, const NpcUi& ui,
+                   const Muse* muse)
+        : owner_(owner), ui_(ui), muse_(muse) {}
+    KeyboardReport(const KeyboardReport&) = delete;
+    KeyboardReport& operator=(const KeyboardReport&) = delete;
+    ~KeyboardReport();
+
+  private:
+    std::optional<engine::ecs::ResMut<KeyboardOwner>>& owner_;
+    const NpcUi& ui_;
+    const Muse* muse_;
+};
 
 }  // namespace npc
 

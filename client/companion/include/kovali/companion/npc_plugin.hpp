@@ -45,7 +45,8 @@ void setup(engine::ecs::Commands commands);
 void receive(engine::ecs::MessageReader<NpcEvent> events, engine::ecs::ResMut<NpcUi> ui,
              engine::ecs::Res<WorldState> world,
              std::optional<engine::ecs::Res<network::Bridge>> bridge,
-             engine::ecs::Commands commands, Voices voices, Streams streams);
+             engine::ecs::Commands commands, Voices voices, Streams streams,
+             std::optional<engine::ecs::ResMut<KeyboardOwner>> owner);
 
 void controls(engine::ecs::MessageReader<engine::input::KeyboardInput> typed,
               std::optional<engine::ecs::Res<Keyboard>> keys,
@@ -57,7 +58,8 @@ void controls(engine::ecs::MessageReader<engine::input::KeyboardInput> typed,
               Streams streams,
               engine::ecs::Query<engine::ui::Node&, engine::ui::Text&, engine::ui::UiVisibility&,
                                  engine::ecs::With<Panel>>
-                  panels);
+                  panels,
+              std::optional<engine::ecs::ResMut<KeyboardOwner>> owner);
 
 void update_audio(engine::ecs::ResMut<NpcUi> ui, engine::ecs::Res<WorldState> world,
                   engine::ecs::Res<engine::time::RealTime> clock, engine::ecs::Commands commands,

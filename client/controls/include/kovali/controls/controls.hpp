@@ -24,18 +24,13 @@
 
 #include "client_core/prediction.hpp"
 #include "kovali/chat/chat.hpp"
-#include "kovali/companion/muse.hpp"
-#include "kovali/companion/npc.hpp"
 #include "kovali/controls/camera.hpp"
 #include "kovali/controls/mouse_look.hpp"
-#include "kovali/games/arcade.hpp"
-#include "kovali/homes/homes.hpp"
-#include "kovali/hud/city_navigation.hpp"
+#include "kovali/kernel/keyboard_owner.hpp"
 #include "kovali/kernel/screen_texts.hpp"
 #include "kovali/network/bridge.hpp"
 #include "kovali/network/command.hpp"
 #include "kovali/protocol/velthorium.hpp"
-#include "kovali/radio/radio.hpp"
 #include "kovali/vehicles/vehicles.hpp"
 #include "kovali/weapons/weapons.hpp"
 #include "kovali/world/world_state.hpp"
@@ -119,24 +114,22 @@ struct Decision {
 namespace kovali {
 
 // Per-frame system of the main chain, before `camera`.
-void controls(
-    engine::ecs::Res<engine::input::ButtonInput<engine::input::KeyCode>> keyboard,
-    engine::ecs::Res<engine::input::ButtonInput<engine::input::MouseButton>> mouse,
-    engine::ecs::Res<engine::input::AccumulatedMouseMotion> motion,
-    engine::ecs::Res<engine::input::AccumulatedMouseScroll> scroll,
-    engine::ecs::Query<const engine::window::Window&> windows,
-    engine::ecs::Res<engine::time::RealTime> clock, engine::ecs::Res<WorldState> world,
-    engine::ecs::ResMut<Orbit> orbit, engine::ecs::Res<Aim> aim,
-    engine::ecs::ResMut<MouseLook> look, std::optional<engine::ecs::Res<network::Bridge>> bridge,
-    std::optional<engine::ecs::Res<AirView>> air,
-    std::optional<engine::ecs::Res<Vehicles>> vehicles,
-    std::optional<engine::ecs::ResMut<prediction::LocalPrediction>> prediction,
-    std::optional<engine::ecs::Res<weapons::Armed>> armed,
-    std::optional<engine::ecs::Res<NpcUi>> npc, std::optional<engine::ecs::Res<Navigation>> map,
-    std::optional<engine::ecs::Res<RadioUiState>> radio,
-    std::optional<engine::ecs::Res<GamesUi>> games, std::optional<engine::ecs::Res<HomesUi>> homes,
-    std::optional<engine::ecs::Res<Muse>> muse, std::optional<engine::ecs::ResMut<Chat>> chat,
-    engine::ecs::Query<engine::ui::Text&, engine::ecs::With<MovementPauseHint>> hints,
-    engine::ecs::Local<controls_model::Memory> memory);
+void controls(engine::ecs::Res<engine::input::ButtonInput<engine::input::KeyCode>> keyboard,
+              engine::ecs::Res<engine::input::ButtonInput<engine::input::MouseButton>> mouse,
+              engine::ecs::Res<engine::input::AccumulatedMouseMotion> motion,
+              engine::ecs::Res<engine::input::AccumulatedMouseScroll> scroll,
+              engine::ecs::Query<const engine::window::Window&> windows,
+              engine::ecs::Res<engine::time::RealTime> clock, engine::ecs::Res<WorldState> world,
+              engine::ecs::ResMut<Orbit> orbit, engine::ecs::Res<Aim> aim,
+              engine::ecs::ResMut<MouseLook> look,
+              std::optional<engine::ecs::Res<network::Bridge>> bridge,
+              std::optional<engine::ecs::Res<AirView>> air,
+              std::optional<engine::ecs::Res<Vehicles>> vehicles,
+              std::optional<engine::ecs::ResMut<prediction::LocalPrediction>> prediction,
+              std::optional<engine::ecs::Res<weapons::Armed>> armed,
+              std::optional<engine::ecs::Res<KeyboardOwner>> owner,
+              std::optional<engine::ecs::ResMut<Chat>> chat,
+              engine::ecs::Query<engine::ui::Text&, engine::ecs::With<MovementPauseHint>> hints,
+              engine::ecs::Local<controls_model::Memory> memory);
 
 }  // namespace kovali

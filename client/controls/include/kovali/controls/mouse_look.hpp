@@ -19,7 +19,7 @@
 
 #include "client_core/camera_rig.hpp"
 #include "kovali/chat/chat.hpp"
-#include "kovali/hud/hud_state.hpp"
+#include "kovali/kernel/keyboard_owner.hpp"
 #include "kovali/vehicles/vehicles.hpp"
 #include "kovali/world/world_state.hpp"
 
@@ -72,7 +72,7 @@ struct Outcome {
 void mouse_look_pointer(
     engine::ecs::Res<engine::input::ButtonInput<engine::input::KeyCode>> keyboard,
     engine::ecs::Res<engine::input::ButtonInput<engine::input::MouseButton>> mouse,
-    engine::ecs::ResMut<MouseLook> look, std::optional<engine::ecs::Res<HudState>> hud,
+    engine::ecs::ResMut<MouseLook> look, std::optional<engine::ecs::Res<KeyboardOwner>> owner,
     std::optional<engine::ecs::Res<AirView>> air, engine::ecs::Res<WorldState> world,
     engine::ecs::Res<engine::time::RealTime> clock, std::optional<engine::ecs::ResMut<Chat>> chat,
     engine::ecs::Query<engine::window::Window&, engine::window::CursorOptions&,

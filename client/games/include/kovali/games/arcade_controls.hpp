@@ -23,13 +23,9 @@
 #include <engine/window/window.hpp>
 
 #include "kovali/city/city_stream.hpp"
-#include "kovali/companion/muse.hpp"
-#include "kovali/companion/npc.hpp"
 #include "kovali/games/arcade.hpp"
-#include "kovali/homes/homes.hpp"
-#include "kovali/hud/city_navigation.hpp"
+#include "kovali/kernel/keyboard_owner.hpp"
 #include "kovali/network/bridge.hpp"
-#include "kovali/radio/radio.hpp"
 #include "kovali/world/world_state.hpp"
 
 namespace kovali::arcade {
@@ -103,9 +99,8 @@ void controls(ecs::Res<engine::input::ButtonInput<engine::input::KeyCode>> keybo
                   buttons,
               std::optional<ecs::Res<network::Bridge>> bridge,
               ecs::Res<engine::time::RealTime> clock, Players players,
-              ecs::Res<city_stream::CityStream> city, std::optional<ecs::Res<NpcUi>> npc,
-              std::optional<ecs::Res<Muse>> muse, std::optional<ecs::Res<Navigation>> map,
-              std::optional<ecs::Res<RadioUiState>> radio, std::optional<ecs::Res<HomesUi>> homes,
-              ecs::ResMut<WorldState> world, ecs::ResMut<GamesUi> games);
+              ecs::Res<city_stream::CityStream> city,
+              std::optional<ecs::ResMut<KeyboardOwner>> owner, ecs::ResMut<WorldState> world,
+              ecs::ResMut<GamesUi> games);
 
 }  // namespace kovali::arcade

@@ -27,9 +27,9 @@
 #include <engine/window/window.hpp>
 
 #include "kovali/city/city_stream.hpp"
-#include "kovali/companion/npc.hpp"
 #include "kovali/games/arcade.hpp"
 #include "kovali/homes/homes.hpp"
+#include "kovali/kernel/keyboard_owner.hpp"
 #include "kovali/network/bridge.hpp"
 #include "kovali/world/world_state.hpp"
 
@@ -123,7 +123,8 @@ void controls(ecs::Res<engine::input::ButtonInput<engine::input::KeyCode>> keybo
               ecs::Query<const engine::window::Window&> windows, Clicks clicks,
               std::optional<ecs::Res<network::Bridge>> bridge,
               ecs::Res<engine::time::RealTime> clock, std::optional<ecs::Res<HomesWallClock>> wall,
-              ecs::Res<city_stream::CityStream> city, std::optional<ecs::Res<NpcUi>> npc,
+              ecs::Res<city_stream::CityStream> city,
+              std::optional<ecs::ResMut<KeyboardOwner>> owner,
               std::optional<ecs::ResMut<GamesUi>> games, ecs::ResMut<WorldState> world,
               ecs::ResMut<HomesUi> ui);
 

@@ -36,6 +36,7 @@
 
 #include "kovali/city/world_chunks.hpp"
 #include "kovali/hud/city_navigation.hpp"
+#include "kovali/kernel/keyboard_owner.hpp"
 #include "kovali/world/presentation.hpp"
 
 namespace city_stream {
@@ -49,8 +50,6 @@ namespace kovali {
 
 struct WorldState;
 struct Player;
-struct NpcUi;
-struct Muse;
 struct Settings;
 
 using Destination = world::presentation::Destination;
@@ -109,8 +108,8 @@ using PlayerPlaces = engine::ecs::Query<const Player&, const engine::transform::
 // Keys, buttons and sending the travel request.
 void controls(engine::ecs::Commands commands, engine::ecs::Res<Keys> keys,
               engine::ecs::Query<const engine::window::Window&> windows,
-              engine::ecs::Res<WorldState> world, std::optional<engine::ecs::Res<NpcUi>> npc,
-              std::optional<engine::ecs::Res<Muse>> muse,
+              engine::ecs::Res<WorldState> world,
+              std::optional<engine::ecs::ResMut<KeyboardOwner>> owner,
               std::optional<engine::ecs::Res<city_stream::CityStream>> city,
               std::optional<engine::ecs::Res<network::Bridge>> bridge,
               std::optional<engine::ecs::Res<engine::time::RealTime>> clock,

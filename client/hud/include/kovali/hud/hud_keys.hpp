@@ -14,13 +14,13 @@
 #include <engine/window/window.hpp>
 
 #include "kovali/companion/muse.hpp"
-#include "kovali/companion/npc.hpp"
 #include "kovali/games/arcade.hpp"
 #include "kovali/homes/homes.hpp"
 #include "kovali/hud/city_navigation.hpp"
 #include "kovali/hud/hud_markers.hpp"
 #include "kovali/hud/hud_state.hpp"
 #include "kovali/hud/hud_visibility.hpp"
+#include "kovali/kernel/keyboard_owner.hpp"
 #include "kovali/missions/jobs.hpp"
 #include "kovali/network/bridge.hpp"
 #include "kovali/radio/radio.hpp"
@@ -40,8 +40,8 @@ inline constexpr engine::ui::Color button_highlight =
 // keyboard that belongs to no conversation and no chat line; Escape and clicks always work.
 void keys(
     ecs::Res<engine::input::ButtonInput<engine::input::KeyCode>> keyboard,
-    ecs::Query<const engine::window::Window&> windows, std::optional<ecs::Res<NpcUi>> npc,
-    ecs::Res<WorldState> world,
+    ecs::Query<const engine::window::Window&> windows,
+    std::optional<ecs::ResMut<KeyboardOwner>> owner, ecs::Res<WorldState> world,
     ecs::Query<const engine::ui::Interaction&, const Action&, ecs::Changed<engine::ui::Interaction>>
         buttons,
     ecs::ResMut<HudState> hud, std::optional<ecs::ResMut<Muse>> muse,

@@ -21,6 +21,7 @@
 #include "kovali/hud/hud_markers.hpp"
 #include "kovali/hud/hud_state.hpp"
 #include "kovali/hud/hud_visibility.hpp"
+#include "kovali/kernel/keyboard_owner.hpp"
 #include "kovali/radio/radio.hpp"
 #include "kovali/vehicles/vehicles.hpp"
 #include "kovali/world/world_state.hpp"
@@ -44,7 +45,8 @@ void exclusive_panels(engine::ecs::Res<engine::input::ButtonInput<engine::input:
                       std::optional<engine::ecs::ResMut<Navigation>> map,
                       std::optional<engine::ecs::ResMut<GamesUi>> games,
                       std::optional<engine::ecs::ResMut<HomesUi>> homes,
-                      std::optional<engine::ecs::ResMut<RadioUiState>> radio);
+                      std::optional<engine::ecs::ResMut<RadioUiState>> radio,
+                      std::optional<engine::ecs::ResMut<KeyboardOwner>> owner);
 
 namespace game_hud {
 

@@ -10,7 +10,6 @@
 #include <engine/ui/node.hpp>
 #include <engine/ui/text.hpp>
 
-#include "kovali/companion/npc.hpp"
 #include "kovali/controls/mouse_look.hpp"
 #include "kovali/games/arcade.hpp"
 #include "kovali/games/street_fight_visuals.hpp"
@@ -19,6 +18,7 @@
 #include "kovali/hud/hud_markers.hpp"
 #include "kovali/hud/hud_readouts.hpp"
 #include "kovali/hud/hud_state.hpp"
+#include "kovali/kernel/keyboard_owner.hpp"
 #include "kovali/missions/city_hack_visuals.hpp"
 #include "kovali/radio/radio.hpp"
 #include "kovali/vehicles/vehicles.hpp"
@@ -32,11 +32,11 @@ namespace ecs = engine::ecs;
 void prompts(std::optional<ecs::Res<engine::time::RealTime>> clock, ecs::Res<WorldState> world,
              std::optional<ecs::Res<Vehicles>> vehicles, std::optional<ecs::Res<AirView>> air,
              std::optional<ecs::Res<MouseLook>> mouse_look, std::optional<ecs::Res<HackOffer>> hack,
-             std::optional<ecs::Res<FightOffer>> fight, std::optional<ecs::Res<NpcUi>> npc,
-             std::optional<ecs::Res<Navigation>> map, std::optional<ecs::Res<GamesUi>> games,
-             std::optional<ecs::Res<HomesUi>> homes, std::optional<ecs::Res<RadioUiState>> radio,
-             ecs::ResMut<HudState> hud, PlayerPoses players,
-             ecs::Query<const Car&, const engine::transform::Transform&> cars,
+             std::optional<ecs::Res<FightOffer>> fight,
+             std::optional<ecs::Res<KeyboardOwner>> owner, std::optional<ecs::Res<Navigation>> map,
+             std::optional<ecs::Res<GamesUi>> games, std::optional<ecs::Res<HomesUi>> homes,
+             std::optional<ecs::Res<RadioUiState>> radio, ecs::ResMut<HudState> hud,
+             PlayerPoses players, ecs::Query<const Car&, const engine::transform::Transform&> cars,
              ecs::Query<engine::ui::Node&, const PromptChip&> chips,
              ecs::Query<engine::ui::Node&, const PromptKey&> caps,
              ecs::Query<engine::ui::Text&, const PromptKeyText&> keys,

@@ -10,7 +10,6 @@
 #include <engine/ui/node.hpp>
 #include <engine/ui/visuals.hpp>
 
-#include "kovali/companion/npc.hpp"
 #include "kovali/controls/camera.hpp"
 #include "kovali/games/arcade.hpp"
 #include "kovali/homes/homes.hpp"
@@ -18,6 +17,7 @@
 #include "kovali/hud/hud_markers.hpp"
 #include "kovali/hud/hud_state.hpp"
 #include "kovali/hud/hud_visibility.hpp"
+#include "kovali/kernel/keyboard_owner.hpp"
 #include "kovali/radio/radio.hpp"
 #include "kovali/vehicles/vehicles.hpp"
 #include "kovali/world/world_state.hpp"
@@ -39,7 +39,7 @@ float glow_opacity(double t);
 // Per-frame system of the HUD chain, before the prompts: the reticle's look and
 // `HudState::grapple_ready`.
 void reticle(ecs::Res<WorldState> world, std::optional<ecs::Res<Vehicles>> vehicles,
-             std::optional<ecs::Res<Aim>> aim, std::optional<ecs::Res<NpcUi>> npc,
+             std::optional<ecs::Res<Aim>> aim, std::optional<ecs::Res<KeyboardOwner>> owner,
              std::optional<ecs::Res<hud_visibility::Preference>> preference,
              std::optional<ecs::Res<Navigation>> map, std::optional<ecs::Res<GamesUi>> games,
              std::optional<ecs::Res<HomesUi>> homes, std::optional<ecs::Res<RadioUiState>> radio,

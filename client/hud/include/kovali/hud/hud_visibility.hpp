@@ -14,10 +14,10 @@
 #include <engine/ui/node.hpp>
 #include <engine/window/window.hpp>
 
-#include "kovali/companion/npc.hpp"
 #include "kovali/hud/city_navigation.hpp"
 #include "kovali/hud/hud_state.hpp"
 #include "kovali/hud/preference_file.hpp"
+#include "kovali/kernel/keyboard_owner.hpp"
 #include "kovali/kernel/screen_texts.hpp"
 #include "kovali/radio/radio.hpp"
 
@@ -41,7 +41,7 @@ void setup(std::optional<engine::ecs::Res<RadioConnection>> radio,
 // is switched on and the HUD is shown.
 void controls(engine::ecs::Res<engine::input::ButtonInput<engine::input::KeyCode>> keyboard,
               engine::ecs::Query<const engine::window::Window&> windows,
-              std::optional<engine::ecs::Res<NpcUi>> npc,
+              std::optional<engine::ecs::Res<KeyboardOwner>> owner,
               std::optional<engine::ecs::Res<Navigation>> map,
               std::optional<engine::ecs::Res<HudState>> hud,
               engine::ecs::ResMut<Preference> preference,

@@ -24,7 +24,7 @@
 #include <engine/ui/text.hpp>
 #include <engine/window/window.hpp>
 
-#include "kovali/companion/npc.hpp"
+#include "kovali/kernel/keyboard_owner.hpp"
 #include "kovali/network/bridge.hpp"
 #include "kovali/world/world_state.hpp"
 
@@ -76,8 +76,8 @@ Tone tone(std::uint32_t index, std::string_view text);
 
 void keys(ecs::Res<engine::input::ButtonInput<engine::input::KeyCode>> keyboard,
           ecs::Query<const engine::window::Window&> windows, ecs::Res<WorldState> world,
-          std::optional<ecs::Res<NpcUi>> npc, std::optional<ecs::Res<network::Bridge>> bridge,
-          ecs::ResMut<JobsUi> ui);
+          std::optional<ecs::Res<KeyboardOwner>> owner,
+          std::optional<ecs::Res<network::Bridge>> bridge, ecs::ResMut<JobsUi> ui);
 
 void panel(ecs::Res<JobsUi> ui, ecs::Res<WorldState> world,
            std::optional<ecs::Res<engine::time::RealTime>> clock,

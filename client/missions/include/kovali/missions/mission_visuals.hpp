@@ -19,7 +19,7 @@
 #include <engine/transform/transform.hpp>
 #include <engine/window/window.hpp>
 
-#include "kovali/companion/npc.hpp"
+#include "kovali/kernel/keyboard_owner.hpp"
 #include "kovali/kernel/settings.hpp"
 #include "kovali/network/bridge.hpp"
 #include "kovali/vehicles/vehicles.hpp"
@@ -57,12 +57,12 @@ std::string line_safe(std::string_view text);
 void forget_when_disconnected(ecs::ResMut<WorldState> world);
 
 void start_key(ecs::Res<Keyboard> keyboard, ecs::Query<const engine::window::Window&> windows,
-               ecs::Res<WorldState> world, std::optional<ecs::Res<NpcUi>> npc,
+               ecs::Res<WorldState> world, std::optional<ecs::Res<KeyboardOwner>> owner,
                std::optional<ecs::Res<network::Bridge>> bridge,
                std::optional<ecs::Res<Vehicles>> vehicles, Players players);
 
 void crew_key(ecs::Res<Keyboard> keyboard, ecs::Query<const engine::window::Window&> windows,
-              ecs::Res<WorldState> world, std::optional<ecs::Res<NpcUi>> npc,
+              ecs::Res<WorldState> world, std::optional<ecs::Res<KeyboardOwner>> owner,
               std::optional<ecs::Res<network::Bridge>> bridge,
               std::optional<ecs::Res<Vehicles>> vehicles, Players players);
 

@@ -23,8 +23,8 @@
 #include <engine/ui/visuals.hpp>
 #include <engine/window/window.hpp>
 
-#include "kovali/companion/npc.hpp"
 #include "kovali/hud/hud_visibility.hpp"
+#include "kovali/kernel/keyboard_owner.hpp"
 #include "kovali/kernel/settings.hpp"
 #include "kovali/network/bridge.hpp"
 #include "kovali/vehicles/vehicles.hpp"
@@ -106,7 +106,7 @@ using RowButtons = engine::ecs::Query<const Row&, const engine::ui::Interaction&
 
 void keys(engine::ecs::Res<engine::input::ButtonInput<engine::input::KeyCode>> keyboard,
           engine::ecs::Query<const engine::window::Window&> windows,
-          std::optional<engine::ecs::Res<NpcUi>> npc, engine::ecs::Res<WorldState> world,
+          std::optional<engine::ecs::Res<KeyboardOwner>> owner, engine::ecs::Res<WorldState> world,
           std::optional<engine::ecs::Res<Vehicles>> vehicles,
           std::optional<engine::ecs::Res<network::Bridge>> bridge, engine::ecs::ResMut<AirView> air,
           RowButtons rows);

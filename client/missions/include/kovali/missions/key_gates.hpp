@@ -10,7 +10,7 @@
 #include <engine/ecs/resource.hpp>
 #include <engine/window/window.hpp>
 
-#include "kovali/companion/npc.hpp"
+#include "kovali/kernel/keyboard_owner.hpp"
 #include "kovali/vehicles/vehicles.hpp"
 
 namespace kovali::key_gates {
@@ -21,8 +21,8 @@ inline bool focused(engine::ecs::Query<const engine::window::Window&>& windows) 
 
 // The talk panel owns the keyboard while its text line is open or it holds a conversation
 // (a resident, or the companion).
-inline bool talk_panel_owns_keys(const std::optional<engine::ecs::Res<NpcUi>>& npc) {
-    return npc && npc::holds_feature_keys(**npc);
+inline bool talk_panel_owns_keys(const std::optional<engine::ecs::Res<KeyboardOwner>>& owner) {
+    return keyboard::holds_feature_keys(keyboard::of(owner));
 }
 
 inline bool driving(const std::optional<engine::ecs::Res<Vehicles>>& vehicles) {
