@@ -14,8 +14,8 @@
 #include "client_core/prediction.hpp"
 #include "kovali/city/city_stream.hpp"
 #include "kovali/companion/npc.hpp"
+#include "kovali/motion/world_interpolate.hpp"
 #include "kovali/network/bridge_double.hpp"
-#include "kovali/world/world_interpolate.hpp"
 #include "kovali/world/world_receive.hpp"
 #include "kovali/world/world_state.hpp"
 

@@ -66,6 +66,8 @@ struct ExposureMetering {
 // The post-update set holding this module's chain, before transform propagation.
 struct RenderEnvironmentSet {};
 
+// The sky's systems, and the environment model's intake of the world's `EnvironmentFeed` in
+// PreUpdate after the receive (the model is inserted when the app has none).
 struct EnvironmentPlugin : engine::app::Plugin {
     void build(engine::app::App& app) override;
 };
