@@ -15,11 +15,11 @@
 #include <engine/transform/transform_plugin.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "kovali/avatars/avatar.hpp"
 #include "kovali/avatars/avatar_animate.hpp"
 #include "kovali/avatars/avatar_lips.hpp"
 #include "kovali/avatars/avatar_prepare.hpp"
 #include "kovali/avatars/avatar_springs.hpp"
+#include "kovali/world/avatar.hpp"
 #include "kovali/world/world_state.hpp"
 
 namespace {

@@ -20,8 +20,8 @@
 #include <engine/transform/transform_plugin.hpp>
 
 #include "kovali/assetgen/glow_models.hpp"
-#include "kovali/city/city_animation.hpp"
-#include "kovali/city/city_fx.hpp"
+#include "kovali/environment/city_animation.hpp"
+#include "kovali/environment/city_fx.hpp"
 #include "kovali/environment/environment.hpp"
 #include "kovali/environment/weather_visuals.hpp"
 #include "kovali/kernel/settings.hpp"

@@ -19,6 +19,7 @@
 #include "kovali/city/city_assets.hpp"
 #include "kovali/city/city_stream.hpp"
 #include "kovali/environment/environment.hpp"
+#include "kovali/environment/environment_model.hpp"
 #include "kovali/environment/weather_visuals.hpp"
 #include "kovali/environment/wet_surfaces.hpp"
 #include "kovali/kernel/settings.hpp"

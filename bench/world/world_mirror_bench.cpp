@@ -14,8 +14,9 @@
 #include "client_core/prediction.hpp"
 #include "kovali/city/city_stream.hpp"
 #include "kovali/companion/npc.hpp"
+#include "kovali/environment/world_environment.hpp"
+#include "kovali/motion/world_interpolate.hpp"
 #include "kovali/network/bridge_double.hpp"
-#include "kovali/world/world_interpolate.hpp"
 #include "kovali/world/world_receive.hpp"
 #include "kovali/world/world_state.hpp"
 
@@ -60,6 +61,10 @@ struct Mirror {
         app.init_resource<prediction::LocalPrediction>();
         app.add_message<kovali::NpcEvent>();
         app.add_plugins(kovali::WorldReceivePlugin{});
+        // The environment model takes the snapshots' records as the game does.
+        app.add_systems(
+            engine::app::PreUpdate,
+            ecs::system<&kovali::world::observe_environment>().after<kovali::WorldReceiveSet>());
         app.add_systems(engine::app::Update, ecs::system<&kovali::world::interpolate>());
     }
     void frame() {

@@ -490,10 +490,26 @@ TEST(GameAssembly, TheCompanionsWidgetAndPortraitSystemsStandWhereTheyBelong) {
     EXPECT_LT(position(app::Update, "kovali::muse::render"),
               position(app::Update, "kovali::avatar::animate"));
     EXPECT_LT(position(app::PreUpdate, "kovali::world::receive"),
-              position(app::PreUpdate, "kovali::muse::prepare_faces"));
+              position(app::PreUpdate, "kovali::muse::add_custom_faces"));
+    EXPECT_LT(position(app::PreUpdate, "kovali::muse::add_custom_faces"),
+              position(app::PreUpdate, "kovali::muse::prepare_faces"))
+        << "the portrait sees a custom avatar's face in the frame it joined";
     EXPECT_GE(position(app::PostUpdate, "kovali::muse::expressions"), 0);
     EXPECT_LT(position(app::Startup, "kovali::npc::setup"),
               position(app::Startup, "kovali::muse::setup"));
+}
+
+TEST(GameAssembly, TheEnvironmentModelTakesTheReceivesFeedInTheSameFrame) {
+    app::App app;
+    assemble(app, smoke_config(20));
+    ASSERT_TRUE(app.build());
+    const auto pre = app.schedule(app::PreUpdate).order();
+    const auto receive = std::ranges::find(pre, "kovali::world::receive");
+    const auto observe = std::ranges::find(pre, "kovali::world::observe_environment");
+    ASSERT_NE(observe, pre.end());
+    EXPECT_LT(receive, observe);
+    const auto update = app.schedule(app::Update).order();
+    EXPECT_NE(std::ranges::find(update, "kovali::world::update_environment"), update.end());
 }
 
 TEST(GameAssembly, TheSkyFollowsTheHourBeforeTransformsPropagate) {

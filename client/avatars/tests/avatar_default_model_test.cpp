@@ -22,12 +22,12 @@
 #include <engine/vrm/vrm_plugin.hpp>
 
 #include "kovali/app/preload.hpp"
-#include "kovali/avatars/avatar.hpp"
 #include "kovali/avatars/avatar_animate.hpp"
 #include "kovali/avatars/avatar_lips.hpp"
 #include "kovali/avatars/avatar_prepare.hpp"
 #include "kovali/avatars/avatar_springs.hpp"
 #include "kovali/companion/face_spec.hpp"
+#include "kovali/world/avatar.hpp"
 #include "support/mirror_app.hpp"
 
 namespace {

@@ -19,8 +19,12 @@ void MusePlugin::build(engine::app::App& app) {
     app.configure_sets(engine::app::PostUpdate,
                        ecs::set<engine::transform::TransformPropagateSet>());
     app.add_systems(engine::app::Update, ecs::system<&muse::render>().in_set<MuseRenderSet>());
-    app.add_systems(engine::app::PreUpdate,
-                    ecs::system<&muse::prepare_faces>().after<WorldReceiveSet>());
+    // The faces of the custom avatars that joined the library come first, so the portrait sees
+    // them in the frame they joined.
+    app.add_message<CustomAvatarJoined>();
+    app.add_systems(engine::app::PreUpdate, ecs::chain(ecs::system<&muse::add_custom_faces>(),
+                                                       ecs::system<&muse::prepare_faces>())
+                                                .after<WorldReceiveSet>());
     app.add_systems(
         engine::app::PostUpdate,
         ecs::system<&muse::expressions>().before<engine::transform::TransformPropagateSet>());

@@ -9,8 +9,8 @@
 #include <engine/vrm/vrm.hpp>
 #include <engine/vrm/vrm_instance.hpp>
 
-#include "kovali/avatars/avatar.hpp"
 #include "kovali/companion/muse_widget.hpp"
+#include "kovali/world/avatar.hpp"
 
 namespace kovali::muse {
 namespace {
@@ -102,6 +102,14 @@ glm::quat head_sway(float t) {
     const float roll = 0.035F * std::sin(0.6F * t);
     return glm::angleAxis(pitch, glm::vec3(1, 0, 0)) * glm::angleAxis(yaw, glm::vec3(0, 1, 0)) *
            glm::angleAxis(roll, glm::vec3(0, 0, 1));
+}
+
+void add_custom_faces(ecs::MessageReader<CustomAvatarJoined> joined,
+                      std::optional<ecs::ResMut<Faces>> faces) {
+    for (const CustomAvatarJoined& custom : joined.read()) {
+        if (faces)
+            (*faces)->specs.push_back(custom.avatar->face);
+    }
 }
 
 void prepare_faces(ecs::Commands commands, ecs::ResMut<Muse> muse_res,

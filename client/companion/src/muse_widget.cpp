@@ -15,8 +15,8 @@
 #include <engine/vrm/vrm.hpp>
 #include <engine/vrm/vrm_instance.hpp>
 
-#include "kovali/avatars/avatar.hpp"
 #include "kovali/text/casing.hpp"
+#include "kovali/world/avatar.hpp"
 
 namespace kovali::muse {
 namespace {

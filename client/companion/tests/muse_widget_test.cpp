@@ -12,8 +12,8 @@
 #include <engine/transform/transform.hpp>
 #include <engine/ui/visuals.hpp>
 
-#include "kovali/avatars/avatar.hpp"
 #include "kovali/companion/muse_widget.hpp"
+#include "kovali/world/avatar.hpp"
 
 namespace {
 

@@ -11,6 +11,8 @@
 #include <engine/transform/transform_plugin.hpp>
 
 #include "kovali/environment/daylight.hpp"
+#include "kovali/environment/world_environment.hpp"
+#include "kovali/world/world_receive.hpp"
 
 namespace kovali::sky {
 
@@ -327,6 +329,14 @@ void EnvironmentPlugin::build(engine::app::App& app) {
     if (app.world().get_resource<EnvironmentState>() == nullptr) {
         app.insert_resource(EnvironmentState{});
     }
+    // The model takes what the world's receive handed it in the same frame.
+    if (app.world().get_resource<EnvironmentModelState>() == nullptr) {
+        app.insert_resource(EnvironmentModelState{});
+    }
+    app.add_message<EnvironmentFeed>();
+    app.configure_sets(engine::app::PreUpdate, ecs::set<WorldReceiveSet>());
+    app.add_systems(engine::app::PreUpdate,
+                    ecs::system<&world::observe_environment>().after<WorldReceiveSet>());
     app.add_systems(engine::app::Startup, ecs::system<&setup>().in_set<SkySetupSet>());
     // Named here too, so that the order holds with or without the transform plugin.
     app.configure_sets(engine::app::PostUpdate,

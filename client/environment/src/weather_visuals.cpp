@@ -12,7 +12,7 @@
 #include <engine/transform/transform.hpp>
 #include <engine/transform/transform_plugin.hpp>
 
-#include "kovali/city/city_fx.hpp"
+#include "kovali/environment/city_fx.hpp"
 #include "kovali/environment/clouds.hpp"
 #include "kovali/environment/rain.hpp"
 #include "kovali/environment/sky.hpp"

@@ -10,12 +10,12 @@
 #include <engine/app/app.hpp>
 #include <engine/ecs/ecs.hpp>
 
-#include "kovali/avatars/avatar.hpp"
-#include "kovali/avatars/avatar_library.hpp"
 #include "kovali/avatars/avatar_rig.hpp"
 #include "kovali/controls/mouse_look.hpp"
 #include "kovali/weapons/vitals_hud.hpp"
 #include "kovali/weapons/weapons.hpp"
+#include "kovali/world/avatar.hpp"
+#include "kovali/world/avatar_library.hpp"
 #include "kovali/world/world_state.hpp"
 
 namespace {

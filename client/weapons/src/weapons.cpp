@@ -12,8 +12,6 @@
 #include <engine/mesh/mesh_components.hpp>
 #include <engine/render/visibility.hpp>
 
-#include "kovali/avatars/avatar.hpp"
-#include "kovali/avatars/avatar_library.hpp"
 #include "kovali/avatars/avatar_rig.hpp"
 #include "kovali/controls/mouse_look.hpp"
 #include "kovali/hud/hud_state.hpp"
@@ -21,6 +19,8 @@
 #include "kovali/text/debug_form.hpp"
 #include "kovali/vehicles/vehicles.hpp"
 #include "kovali/weapons/weapons.hpp"
+#include "kovali/world/avatar.hpp"
+#include "kovali/world/avatar_library.hpp"
 #include "kovali/world/world_state.hpp"
 
 namespace kovali::weapons {

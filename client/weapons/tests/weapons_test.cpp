@@ -14,14 +14,14 @@
 #include <engine/ecs/ecs.hpp>
 #include <engine/mesh/mesh_components.hpp>
 
-#include "kovali/avatars/avatar.hpp"
-#include "kovali/avatars/avatar_library.hpp"
 #include "kovali/avatars/avatar_rig.hpp"
 #include "kovali/controls/mouse_look.hpp"
 #include "kovali/hud/hud_state.hpp"
 #include "kovali/missions/jobs.hpp"
 #include "kovali/vehicles/vehicles.hpp"
 #include "kovali/weapons/weapons.hpp"
+#include "kovali/world/avatar.hpp"
+#include "kovali/world/avatar_library.hpp"
 #include "kovali/world/world_state.hpp"
 
 namespace {

@@ -13,13 +13,14 @@
 #include <engine/ecs/query.hpp>
 
 #include "client_core/prediction.hpp"
-#include "kovali/avatars/avatar.hpp"
-#include "kovali/avatars/avatar_library.hpp"
 #include "kovali/city/city_stream.hpp"
 #include "kovali/city/world_chunks.hpp"
-#include "kovali/companion/face_spec.hpp"
-#include "kovali/companion/npc.hpp"
 #include "kovali/network/bridge.hpp"
+#include "kovali/world/avatar.hpp"
+#include "kovali/world/avatar_library.hpp"
+#include "kovali/world/custom_avatars.hpp"
+#include "kovali/world/environment_feed.hpp"
+#include "kovali/world/npc_event.hpp"
 #include "kovali/world/world_state.hpp"
 
 namespace kovali::world {
@@ -38,10 +39,10 @@ struct ReceiveFrame {
     PlayerQuery& players;
     city_stream::CityStream& city;
     world_chunks::WorldChunks& chunks;
-    EnvironmentModelState& environment;
+    engine::ecs::MessageWriter<EnvironmentFeed>& environment;
     double real_now;
     avatar::Library* library;
-    muse::Faces* faces;
+    engine::ecs::MessageWriter<CustomAvatarJoined>& custom_avatars;
     AppearanceQuery& appearances;
     AvatarModelQuery& avatar_models;
     prediction::LocalPrediction* prediction;

@@ -33,8 +33,7 @@ void print_line(std::FILE* stream, const std::string& line) {
 
 // A new city or atlas, an acknowledgement or a disconnect: the environment starts over.
 void reset_environment(ReceiveFrame& frame) {
-    frame.environment.model.reset();
-    frame.environment.exposure = 1.0F;
+    frame.environment.write(EnvironmentFeed{});
 }
 
 void forget_avatar_loads(WorldState& world) {
@@ -53,7 +52,7 @@ void on_session(ReceiveFrame& frame, const Event::Session& session) {
 }
 
 void on_custom_avatar(ReceiveFrame& frame, const Event::CustomAvatar& event) {
-    if (!frame.library || !frame.faces || !event.avatar)
+    if (!frame.library || !event.avatar)
         return;
     avatar::Library& library = *frame.library;
     const network::CustomAvatar& custom = *event.avatar;
@@ -63,7 +62,7 @@ void on_custom_avatar(ReceiveFrame& frame, const Event::CustomAvatar& event) {
     library.paths.push_back(fmt::format("user-avatar://{}.vrm", custom.hash));
     library.index.emplace(custom.hash, index);
     library.avatars.push_back(custom.data);
-    frame.faces->specs.push_back(custom.face);
+    frame.custom_avatars.write(CustomAvatarJoined{event.avatar});
 }
 
 void on_bootstrap(ReceiveFrame& frame, const Event::Bootstrap& event) {
@@ -284,10 +283,10 @@ void receive(engine::ecs::Commands commands, engine::ecs::MessageWriter<NpcEvent
              engine::ecs::Query<engine::ecs::Entity, Player&> players,
              engine::ecs::ResMut<city_stream::CityStream> city,
              engine::ecs::ResMut<world_chunks::WorldChunks> chunks,
-             engine::ecs::ResMut<EnvironmentModelState> environment,
+             engine::ecs::MessageWriter<EnvironmentFeed> environment,
              engine::ecs::Res<engine::time::RealTime> real,
              std::optional<engine::ecs::ResMut<avatar::Library>> library,
-             std::optional<engine::ecs::ResMut<muse::Faces>> faces,
+             engine::ecs::MessageWriter<CustomAvatarJoined> custom_avatars,
              engine::ecs::Query<const Appearance&, const engine::ecs::Children&> appearances,
              engine::ecs::Query<engine::ecs::Entity, engine::ecs::With<avatar::Avatar>> models,
              std::optional<engine::ecs::ResMut<prediction::LocalPrediction>> prediction) {
@@ -301,10 +300,10 @@ void receive(engine::ecs::Commands commands, engine::ecs::MessageWriter<NpcEvent
         players,
         *city,
         *chunks,
-        *environment,
+        environment,
         real->elapsed_secs_f64(),
         library ? &**library : nullptr,
-        faces ? &**faces : nullptr,
+        custom_avatars,
         appearances,
         models,
         prediction ? &**prediction : nullptr,
@@ -318,6 +317,8 @@ void receive(engine::ecs::Commands commands, engine::ecs::MessageWriter<NpcEvent
 }  // namespace world
 
 void WorldReceivePlugin::build(engine::app::App& app) {
+    app.add_message<EnvironmentFeed>();
+    app.add_message<CustomAvatarJoined>();
     app.add_systems(engine::app::PreUpdate,
                     engine::ecs::system<&world::receive>().in_set<WorldReceiveSet>());
 }

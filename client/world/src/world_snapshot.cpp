@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <numbers>
 #include <string>
 #include <string_view>
@@ -237,10 +238,9 @@ void apply_snapshot(ReceiveFrame& frame, const protocol::WorldUpdate& update) {
                          update.arcade ? &*update.arcade : nullptr, world.local_player,
                          frame.real_now);
     world.arcade.observe_game_json(update.game_state_json);
-    frame.environment.model.observe(
-        update.environment_presentation ? &*update.environment_presentation : nullptr,
-        update.weather_state ? &*update.weather_state : nullptr,
-        update.weather_policy ? &*update.weather_policy : nullptr, frame.real_now);
+    frame.environment.write(EnvironmentFeed{std::make_shared<const EnvironmentFeed::Observe>(
+        EnvironmentFeed::Observe{update.environment_presentation, update.weather_state,
+                                 update.weather_policy, frame.real_now})});
 
     if (world.local_player && !world.world_ready) {
         world.world_ready = true;

@@ -13,8 +13,8 @@
 #include <engine/transform/transform.hpp>
 
 #include "kovali/assetgen/glow_models.hpp"
-#include "kovali/city/city_fx.hpp"
 #include "kovali/city/patterns.hpp"
+#include "kovali/environment/city_fx.hpp"
 #include "kovali/world/world_state.hpp"
 #include "weather_app.hpp"
 

@@ -22,15 +22,16 @@
 #include <engine/transform/transform.hpp>
 
 #include "client_core/prediction.hpp"
-#include "kovali/avatars/avatar.hpp"
-#include "kovali/avatars/avatar_library.hpp"
 #include "kovali/city/city_stream.hpp"
 #include "kovali/city/world_chunks.hpp"
 #include "kovali/companion/face_spec.hpp"
+#include "kovali/companion/muse_portrait.hpp"
 #include "kovali/companion/npc.hpp"
+#include "kovali/environment/world_environment.hpp"
+#include "kovali/motion/world_interpolate.hpp"
 #include "kovali/network/bridge_double.hpp"
-#include "kovali/world/world_environment.hpp"
-#include "kovali/world/world_interpolate.hpp"
+#include "kovali/world/avatar.hpp"
+#include "kovali/world/avatar_library.hpp"
 #include "kovali/world/world_receive.hpp"
 #include "kovali/world/world_state.hpp"
 #include "printed.hpp"
@@ -167,6 +168,14 @@ class MirrorApp {
             app_.insert_resource(
                 engine::asset::AssetServer(std::filesystem::temp_directory_path()));
         app_.add_plugins(kovali::WorldReceivePlugin{});
+        // The faces follow the library as the companion keeps them.
+        if (options.library)
+            app_.add_systems(
+                engine::app::PreUpdate,
+                ecs::system<&kovali::muse::add_custom_faces>().after<kovali::WorldReceiveSet>());
+        app_.add_systems(
+            engine::app::PreUpdate,
+            ecs::system<&kovali::world::observe_environment>().after<kovali::WorldReceiveSet>());
         if (options.interpolate)
             app_.add_systems(engine::app::Update, ecs::system<&kovali::world::interpolate>());
         if (options.environment) {

@@ -10,11 +10,11 @@
 
 #include <engine/app/app.hpp>
 
-#include "kovali/avatars/avatar_library.hpp"
 #include "kovali/companion/face_spec.hpp"
 #include "kovali/kernel/config.hpp"
 #include "kovali/network/bridge.hpp"
 #include "kovali/radio/radio.hpp"
+#include "kovali/world/avatar_library.hpp"
 
 namespace kovali::game {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "kovali/avatars/avatar_library.hpp"
+#include "kovali/world/avatar_library.hpp"
 
 namespace kovali::preload {
 

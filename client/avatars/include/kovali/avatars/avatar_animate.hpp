@@ -11,12 +11,12 @@
 #include <engine/transform/transform.hpp>
 
 #include "kovali/animation_data/animation_data.hpp"
-#include "kovali/avatars/avatar.hpp"
-#include "kovali/avatars/avatar_library.hpp"
 #include "kovali/avatars/avatar_rig.hpp"
 #include "kovali/chat/chat.hpp"
 #include "kovali/companion/npc.hpp"
 #include "kovali/vehicles/vehicles.hpp"
+#include "kovali/world/avatar.hpp"
+#include "kovali/world/avatar_library.hpp"
 #include "kovali/world/world_state.hpp"
 
 namespace kovali::avatar {

@@ -10,10 +10,10 @@
 #include <engine/ecs/ecs.hpp>
 
 #include "kovali/animation_data/animation_data.hpp"
-#include "kovali/avatars/avatar.hpp"
-#include "kovali/avatars/avatar_library.hpp"
 #include "kovali/avatars/avatar_rig.hpp"
 #include "kovali/companion/face_spec.hpp"
+#include "kovali/world/avatar.hpp"
+#include "kovali/world/avatar_library.hpp"
 
 namespace kovali::avatar {
 

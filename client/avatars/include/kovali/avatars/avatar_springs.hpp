@@ -7,9 +7,9 @@
 #include <engine/time/time.hpp>
 #include <engine/transform/transform.hpp>
 
-#include "kovali/avatars/avatar.hpp"
-#include "kovali/avatars/avatar_library.hpp"
 #include "kovali/avatars/avatar_rig.hpp"
+#include "kovali/world/avatar.hpp"
+#include "kovali/world/avatar_library.hpp"
 
 namespace kovali::avatar {
 

@@ -26,8 +26,8 @@
 #include <engine/window/window.hpp>
 
 #include "kovali/chat/chat.hpp"
-#include "kovali/environment/environment.hpp"
 #include "kovali/kernel/view_roles.hpp"
+#include "kovali/world/environment_state.hpp"
 
 namespace kovali::shaders {
 // The anime look's GLSL pass body, built into the executable from shaders/anime_look.glsl.

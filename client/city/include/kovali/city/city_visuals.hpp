@@ -42,9 +42,9 @@
 #include "kovali/city/captures.hpp"
 #include "kovali/city/city_assets.hpp"
 #include "kovali/city/city_stream.hpp"
-#include "kovali/environment/environment.hpp"
 #include "kovali/kernel/settings.hpp"
 #include "kovali/kernel/view_roles.hpp"
+#include "kovali/world/environment_state.hpp"
 #include "kovali/world/world_state.hpp"
 
 namespace kovali::city_visuals {

@@ -15,6 +15,7 @@
 #include <engine/asset/assets.hpp>
 #include <engine/ecs/commands.hpp>
 #include <engine/ecs/hierarchy.hpp>
+#include <engine/ecs/message.hpp>
 #include <engine/ecs/name.hpp>
 #include <engine/ecs/query.hpp>
 #include <engine/ecs/resource.hpp>
@@ -23,10 +24,11 @@
 #include <engine/time/time.hpp>
 #include <engine/transform/transform.hpp>
 
-#include "kovali/avatars/avatar_library.hpp"
 #include "kovali/companion/face_spec.hpp"
 #include "kovali/companion/muse.hpp"
 #include "kovali/companion/npc.hpp"
+#include "kovali/world/avatar_library.hpp"
+#include "kovali/world/custom_avatars.hpp"
 
 namespace kovali::muse {
 
@@ -61,6 +63,12 @@ using FaceNodes =
 using PortraitCameraPlaces =
     engine::ecs::Query<engine::transform::Transform&, engine::ecs::With<PortraitCamera>,
                        engine::ecs::Without<Head>>;
+
+// Appends the face of every custom avatar the world's receive added to the library, in order,
+// so that `Faces` stays aligned with the library; in PreUpdate after the receive, before
+// `prepare_faces`. Without faces in the app there is nothing to keep aligned.
+void add_custom_faces(engine::ecs::MessageReader<CustomAvatarJoined> joined,
+                      std::optional<engine::ecs::ResMut<Faces>> faces);
 
 void prepare_faces(engine::ecs::Commands commands, engine::ecs::ResMut<Muse> muse,
                    std::optional<engine::ecs::Res<avatar::Library>> library,

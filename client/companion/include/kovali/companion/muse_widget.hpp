@@ -17,9 +17,9 @@
 #include <engine/ui/node.hpp>
 #include <engine/ui/text.hpp>
 
-#include "kovali/avatars/avatar_library.hpp"
 #include "kovali/companion/muse.hpp"
 #include "kovali/companion/npc.hpp"
+#include "kovali/world/avatar_library.hpp"
 
 namespace kovali::muse {
 

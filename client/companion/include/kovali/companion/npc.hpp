@@ -1,6 +1,6 @@
 #pragma once
-// The talk panel's state, the network arrivals it reads, and what it tells the keyboard owner of
-// its conversation.
+// The talk panel's state and what it tells the keyboard owner of its conversation; the network
+// arrivals it reads are the world's `NpcEvent` messages.
 
 #include <cstdint>
 #include <optional>
@@ -16,47 +16,10 @@
 #include "kovali/companion/pcm_stream.hpp"
 #include "kovali/companion/speech_queue.hpp"
 #include "kovali/kernel/keyboard_owner.hpp"
-#include "kovali/network/event.hpp"
 #include "kovali/protocol/velthorium.hpp"
+#include "kovali/world/npc_event.hpp"
 
 namespace kovali {
-
-// What the network brought for the conversation panel, the companion and the chat, written by
-// `world::receive` one message per event or payload, in the order it handled them.
-struct NpcEvent {
-    struct NpcSpeech {
-        protocol::NpcSpeechEvent event;
-    };
-    // One downloaded speech clip (or why it failed), with the identifiers of its command.
-    struct SpeechClip {
-        network::AudioResult result;
-        std::uint64_t generation = 0;
-        std::uint32_t speaker = 0;
-        std::uint32_t sequence = 0;  // the clip's number in its utterance
-    };
-    struct Disconnected {};
-    struct DialogueMode {
-        std::string mode;  // "llm" for AI-driven dialogue, "unavailable" when none was given
-    };
-    struct Chat {
-        protocol::ChatEvent event;
-    };
-    struct Social {
-        protocol::SocialEvent event;
-    };
-    // One downloaded voice chunk of the chat, with the identifiers of its command.
-    // Its generation is the chat utterance's serial.
-    struct VoiceAudio {
-        network::AudioResult result;
-        std::uint64_t generation = 0;
-        std::uint32_t speaker = 0;
-        std::uint32_t sequence = 0;
-    };
-
-    using Kind =
-        std::variant<NpcSpeech, SpeechClip, Disconnected, DialogueMode, Chat, Social, VoiceAudio>;
-    Kind kind;
-};
 
 // Resource behind the talk panel; starts closed and empty.
 struct NpcUi {

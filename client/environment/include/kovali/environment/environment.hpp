@@ -1,33 +1,17 @@
 #pragma once
-// The one environment the rest of the client reads: the shown hour and weather, published each
-// frame from the environment model, with a developer's debug-hour override and the HUD readout.
-
-#include <glm/vec3.hpp>
+// The developer's debug-hour override of the shown hour; the shown hour and weather themselves,
+// `EnvironmentState`, are the world's (kovali/world/environment_state.hpp).
 
 #include <chrono>
 #include <filesystem>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
+
+#include "kovali/world/environment_state.hpp"
 
 namespace kovali {
-
-// Resource: written only by the per-frame environment update.
-struct EnvironmentState {
-    float hour = 12.0F;
-    float rain = 0.0F;
-    glm::vec3 wind{0.0F};
-    float cloud = 0.0F;
-    float wetness = 0.0F;
-    bool atmospheric_lighting = false;
-    bool day_night = false;
-    bool weather = false;
-
-    // The time-and-weather readout, "07:30 | Rain 46%"; the HUD splits it at the first " | ".
-    std::string label() const;
-
-    bool operator==(const EnvironmentState&) const = default;
-};
 
 namespace environment {
 

@@ -74,4 +74,14 @@ class EnvironmentModel {
     float cloud_target_ = 0.0F;
 };
 
+// Resource beside `WorldState`: the environment model fed from the snapshots (the world's
+// `EnvironmentFeed` messages, taken in PreUpdate after the receive), and the shelter
+// exposure at the local player (recomputed every frame by the environment update).
+struct EnvironmentModelState {
+    EnvironmentModel model;
+    float exposure = 1.0F;
+
+    EnvironmentModelState() { model.reset(); }
+};
+
 }  // namespace kovali

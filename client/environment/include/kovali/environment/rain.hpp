@@ -22,6 +22,7 @@
 
 #include "kovali/city/city_stream.hpp"
 #include "kovali/environment/environment.hpp"
+#include "kovali/environment/environment_model.hpp"
 #include "kovali/environment/weather_visuals.hpp"
 #include "kovali/kernel/settings.hpp"
 #include "kovali/kernel/view_roles.hpp"

@@ -69,6 +69,8 @@ struct RenderEnvironmentSet {};
 // The systems EnvironmentPlugin adds, in every schedule it adds to; the app orders the set.
 struct SkySetupSet {};
 
+// The sky's systems, and the environment model's intake of the world's `EnvironmentFeed` in
+// PreUpdate after the receive (the model is inserted when the app has none).
 struct EnvironmentPlugin : engine::app::Plugin {
     void build(engine::app::App& app) override;
 };

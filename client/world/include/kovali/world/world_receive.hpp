@@ -1,7 +1,7 @@
 #pragma once
 // Applies the network thread's events to the game once per frame, in PreUpdate: `WorldState`,
-// the player entities with their avatars, the city stream, the environment model, the avatar
-// library and `NpcEvent` messages.
+// the player entities with their avatars, the city stream, the avatar library, and the
+// `EnvironmentFeed`, `CustomAvatarJoined` and `NpcEvent` messages.
 
 #include <cstddef>
 #include <optional>
@@ -13,13 +13,14 @@
 #include <engine/time/time.hpp>
 
 #include "client_core/prediction.hpp"
-#include "kovali/avatars/avatar.hpp"
-#include "kovali/avatars/avatar_library.hpp"
 #include "kovali/city/city_stream.hpp"
 #include "kovali/city/world_chunks.hpp"
-#include "kovali/companion/face_spec.hpp"
-#include "kovali/companion/npc.hpp"
 #include "kovali/network/bridge.hpp"
+#include "kovali/world/avatar.hpp"
+#include "kovali/world/avatar_library.hpp"
+#include "kovali/world/custom_avatars.hpp"
+#include "kovali/world/environment_feed.hpp"
+#include "kovali/world/npc_event.hpp"
 #include "kovali/world/world_state.hpp"
 
 namespace kovali {
@@ -42,10 +43,10 @@ void receive(engine::ecs::Commands commands, engine::ecs::MessageWriter<NpcEvent
              engine::ecs::Query<engine::ecs::Entity, Player&> players,
              engine::ecs::ResMut<city_stream::CityStream> city,
              engine::ecs::ResMut<world_chunks::WorldChunks> chunks,
-             engine::ecs::ResMut<EnvironmentModelState> environment,
+             engine::ecs::MessageWriter<EnvironmentFeed> environment,
              engine::ecs::Res<engine::time::RealTime> real,
              std::optional<engine::ecs::ResMut<avatar::Library>> library,
-             std::optional<engine::ecs::ResMut<muse::Faces>> faces,
+             engine::ecs::MessageWriter<CustomAvatarJoined> custom_avatars,
              engine::ecs::Query<const Appearance&, const engine::ecs::Children&> appearances,
              engine::ecs::Query<engine::ecs::Entity, engine::ecs::With<avatar::Avatar>> models,
              std::optional<engine::ecs::ResMut<prediction::LocalPrediction>> prediction);

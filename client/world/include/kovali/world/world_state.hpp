@@ -21,7 +21,6 @@
 #include <engine/ecs/entity.hpp>
 
 #include "client_core/interpolation.hpp"
-#include "kovali/environment/environment_model.hpp"
 #include "kovali/games/arcade_state.hpp"
 #include "kovali/homes/homes.hpp"
 #include "kovali/missions/mission_state.hpp"
@@ -162,15 +161,6 @@ struct WorldState {
     bool connected = false;
 
     static constexpr std::size_t max_shots = 64;
-};
-
-// Resource beside `WorldState`: the environment model fed from the snapshots, and the shelter
-// exposure at the local player (recomputed every frame by the environment update).
-struct EnvironmentModelState {
-    EnvironmentModel model;
-    float exposure = 1.0F;
-
-    EnvironmentModelState() { model.reset(); }
 };
 
 }  // namespace kovali

@@ -1,4 +1,4 @@
-#include "kovali/city/city_animation.hpp"
+#include "kovali/environment/city_animation.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 
 #include <engine/log/log.hpp>
 
-#include "kovali/city/city_palette.hpp"
+#include "kovali/environment/city_palette.hpp"
 
 namespace kovali::city_fx {
 

@@ -1,6 +1,7 @@
 #pragma once
-// The per-frame environment update: advances the environment model to the frame's clock and
-// publishes the shown hour and weather as `EnvironmentState`.
+// The environment model's intake of the world's `EnvironmentFeed`, and the per-frame
+// environment update: advances the model to the frame's clock and publishes the shown hour and
+// weather as `EnvironmentState`.
 
 #include <engine/app/app.hpp>
 #include <engine/app/plugin.hpp>
@@ -9,9 +10,19 @@
 #include <engine/transform/transform.hpp>
 
 #include "kovali/environment/environment.hpp"
+#include "kovali/environment/environment_model.hpp"
+#include "kovali/world/environment_feed.hpp"
 #include "kovali/world/world_state.hpp"
 
 namespace kovali::world {
+
+// Applies the receive's start-overs and observed snapshots to the model, in their order; runs
+// in PreUpdate after `WorldReceiveSet`, so the model stands as the receive left it before.
+void observe_environment(engine::ecs::MessageReader<EnvironmentFeed> feed,
+                         engine::ecs::ResMut<EnvironmentModelState> model);
+
+// One message applied to the model.
+void apply_environment(const EnvironmentFeed& message, EnvironmentModelState& model);
 
 // Ticks the model with the real-time clock, lets the debug-hour file replace the shown hour,
 // and keeps the shelter exposure at the local player (1 without one).

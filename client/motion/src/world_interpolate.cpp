@@ -1,4 +1,4 @@
-#include "kovali/world/world_interpolate.hpp"
+#include "kovali/motion/world_interpolate.hpp"
 
 #include <cmath>
 #include <cstdio>

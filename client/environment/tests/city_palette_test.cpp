@@ -5,8 +5,8 @@
 #include <engine/render/visibility.hpp>
 
 #include "kovali/assetgen/glow_models.hpp"
-#include "kovali/city/city_palette.hpp"
 #include "kovali/city/patterns.hpp"
+#include "kovali/environment/city_palette.hpp"
 #include "support/dress_app.hpp"
 
 namespace {

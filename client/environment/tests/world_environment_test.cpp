@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "kovali/world/world_environment.hpp"
+#include "kovali/environment/world_environment.hpp"
 #include "support/mirror_app.hpp"
 
 namespace {
@@ -68,6 +68,22 @@ TEST(WorldEnvironment, RainyEveningReachesTheStateOverSomeFrames) {
     EXPECT_GT(later.wetness, 0.5F);
     // Twenty seconds of a 30-minute day are 16 minutes of the clock.
     EXPECT_EQ(later.label(), "18:16 | Rain 80%");
+}
+
+TEST(WorldEnvironment, StartOversAndSnapshotsReachTheModelInTheOrderTheyArrived) {
+    MirrorApp app({.environment = true});
+    app.frame({rainy_evening({}, 1, {awning(0, 0)}), Event(Event::Disconnected{})});
+    EXPECT_EQ(app.world().resource<EnvironmentState>(), EnvironmentState{})
+        << "the disconnect after the snapshot starts the environment over in the same frame";
+    EXPECT_TRUE(app.world().resource<EnvironmentModelState>().model.shelters().empty());
+
+    // An acknowledgement starts over too; the snapshot behind it in the same drain is kept.
+    MirrorApp again({.environment = true});
+    again.frame({rainy_evening({}, 1), ack(7), rainy_evening({}, 2, {awning(0, 0)})});
+    const EnvironmentState seen = again.world().resource<EnvironmentState>();
+    EXPECT_NEAR(seen.hour, 18.0F, 0.01F);
+    EXPECT_TRUE(seen.day_night);
+    EXPECT_EQ(again.world().resource<EnvironmentModelState>().model.shelters().size(), 1u);
 }
 
 TEST(WorldEnvironment, ExposureAtTheLocalPlayer) {

@@ -1,4 +1,4 @@
-#include "kovali/city/city_fx.hpp"
+#include "kovali/environment/city_fx.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -7,8 +7,8 @@
 #include <span>
 #include <string>
 
-#include "kovali/city/city_animation.hpp"
-#include "kovali/city/city_palette.hpp"
+#include "kovali/environment/city_animation.hpp"
+#include "kovali/environment/city_palette.hpp"
 
 namespace kovali::city_fx {
 

@@ -14,10 +14,10 @@
 #include <engine/mesh/mesh.hpp>
 #include <engine/mesh/standard_material.hpp>
 
-#include "kovali/city/city_fx.hpp"
 #include "kovali/city/glow_rules.hpp"
 #include "kovali/city/patterns.hpp"
-#include "kovali/environment/environment.hpp"
+#include "kovali/environment/city_fx.hpp"
+#include "kovali/world/environment_state.hpp"
 
 namespace kovali::city_fx {
 

@@ -11,9 +11,9 @@
 #include <engine/mesh/mesh_plugin.hpp>
 #include <engine/time/time.hpp>
 
-#include "kovali/city/city_animation.hpp"
-#include "kovali/city/city_fx.hpp"
 #include "kovali/city/glow_rules.hpp"
+#include "kovali/environment/city_animation.hpp"
+#include "kovali/environment/city_fx.hpp"
 
 namespace {
 

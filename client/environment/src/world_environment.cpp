@@ -1,6 +1,24 @@
-#include "kovali/world/world_environment.hpp"
+#include "kovali/environment/world_environment.hpp"
 
 namespace kovali::world {
+
+void apply_environment(const EnvironmentFeed& message, EnvironmentModelState& model) {
+    if (!message.observe) {
+        model.model.reset();
+        model.exposure = 1.0F;
+        return;
+    }
+    const EnvironmentFeed::Observe& seen = *message.observe;
+    model.model.observe(seen.presentation ? &*seen.presentation : nullptr,
+                        seen.weather ? &*seen.weather : nullptr,
+                        seen.policy ? &*seen.policy : nullptr, seen.clock);
+}
+
+void observe_environment(engine::ecs::MessageReader<EnvironmentFeed> feed,
+                         engine::ecs::ResMut<EnvironmentModelState> model) {
+    for (const EnvironmentFeed& message : feed.read())
+        apply_environment(message, *model);
+}
 
 void publish_environment(double clock, std::optional<float> debug_hour,
                          EnvironmentModelState& model, EnvironmentState& state,

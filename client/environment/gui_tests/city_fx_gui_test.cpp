@@ -18,9 +18,9 @@
 
 #include "kovali/assetgen/glow_models.hpp"
 #include "kovali/assetgen/world_files.hpp"
-#include "kovali/city/city_fx.hpp"
 #include "kovali/city/facade.hpp"
 #include "kovali/city/glow_rules.hpp"
+#include "kovali/environment/city_fx.hpp"
 #include "kovali/environment/environment.hpp"
 #include "kovali/environment/sky.hpp"
 #include "kovali/environment/weather_visuals.hpp"

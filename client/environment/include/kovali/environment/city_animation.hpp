@@ -13,9 +13,9 @@
 #include <engine/ecs/resource.hpp>
 #include <engine/time/time.hpp>
 
-#include "kovali/city/city_fx.hpp"
 #include "kovali/city/glow_rules.hpp"
-#include "kovali/environment/environment.hpp"
+#include "kovali/environment/city_fx.hpp"
+#include "kovali/world/environment_state.hpp"
 
 namespace kovali::city_fx {
 

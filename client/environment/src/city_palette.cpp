@@ -1,4 +1,4 @@
-#include "kovali/city/city_palette.hpp"
+#include "kovali/environment/city_palette.hpp"
 
 #include <cmath>
 

@@ -4,8 +4,8 @@
 
 #include "kovali/assetgen/glow_models.hpp"
 #include "kovali/assetgen/world_files.hpp"
-#include "kovali/city/city_fx.hpp"
 #include "kovali/city/patterns.hpp"
+#include "kovali/environment/city_fx.hpp"
 #include "support/dress_app.hpp"
 
 namespace {
