@@ -25,7 +25,7 @@
 #include "kovali/avatars/avatar_plugin.hpp"
 #include "kovali/chat/chat_plugin.hpp"
 #include "kovali/city/anime_look.hpp"
-#include "kovali/city/city_fx.hpp"
+#include "kovali/environment/city_fx.hpp"
 #include "kovali/city/city_mips.hpp"
 #include "kovali/city/city_stream.hpp"
 #include "kovali/city/city_streaming_plugin.hpp"

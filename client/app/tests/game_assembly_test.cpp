@@ -69,8 +69,8 @@
 #include "kovali/weapons/vitals_hud.hpp"
 #include "kovali/weapons/weapons.hpp"
 #include "kovali/world/portable_mesh_buffers.hpp"
-#include "kovali/world/world_environment.hpp"
-#include "kovali/world/world_interpolate.hpp"
+#include "kovali/environment/world_environment.hpp"
+#include "kovali/motion/world_interpolate.hpp"
 #include "kovali/world/world_receive.hpp"
 
 namespace {
