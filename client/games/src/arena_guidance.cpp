@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "kovali/games/arena_visuals.hpp"
+#include "kovali/shows/arena_visuals.hpp"
 #include "kovali/text/chars.hpp"
 
 namespace kovali::arena_visuals {

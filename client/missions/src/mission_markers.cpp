@@ -5,7 +5,7 @@
 #include <engine/mesh/mesh_components.hpp>
 #include <engine/mesh/shapes.hpp>
 
-#include "kovali/games/show_stage.hpp"
+#include "kovali/world/show_stage.hpp"
 #include "kovali/kernel/fatal.hpp"
 
 namespace kovali::mission_visuals {

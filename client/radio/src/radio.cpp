@@ -22,7 +22,7 @@
 #include <engine/ui/text.hpp>
 #include <engine/ui/visuals.hpp>
 
-#include "kovali/games/rules_voice.hpp"
+#include "kovali/shows/rules_voice.hpp"
 #include "kovali/kernel/fatal.hpp"
 #include "kovali/kernel/prefs.hpp"
 #include "kovali/portal/origin_folders.hpp"

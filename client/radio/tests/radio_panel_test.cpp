@@ -20,7 +20,7 @@
 #include <engine/ui/node.hpp>
 #include <engine/ui/text.hpp>
 
-#include "kovali/games/rules_voice.hpp"
+#include "kovali/shows/rules_voice.hpp"
 #include "kovali/radio/audio_source.hpp"
 #include "kovali/radio/radio.hpp"
 #include "kovali/testing/scratch_folder.hpp"

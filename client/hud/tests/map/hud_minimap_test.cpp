@@ -19,7 +19,7 @@
 #include <engine/ui/visuals.hpp>
 
 #include "kovali/city/city_stream.hpp"
-#include "kovali/games/show_stage.hpp"
+#include "kovali/world/show_stage.hpp"
 #include "kovali/hud/hud_minimap.hpp"
 #include "kovali/vehicles/vehicles.hpp"
 #include "support/hud_app.hpp"

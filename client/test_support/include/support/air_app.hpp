@@ -12,7 +12,7 @@
 #include <engine/window/window.hpp>
 
 #include "kovali/network/bridge_double.hpp"
-#include "kovali/vehicles/air_taxi.hpp"
+#include "kovali/air_taxi/air_taxi.hpp"
 #include "vehicle_app.hpp"
 
 namespace air_app {

@@ -15,7 +15,7 @@
 #include <engine/ui/visuals.hpp>
 
 #include "kovali/city/city_stream.hpp"
-#include "kovali/games/show_stage.hpp"
+#include "kovali/world/show_stage.hpp"
 #include "kovali/hud/hud_markers.hpp"
 #include "kovali/hud/hud_state.hpp"
 #include "kovali/kernel/view_roles.hpp"

@@ -13,7 +13,7 @@
 #include "kovali/companion/npc.hpp"
 #include "kovali/controls/mouse_look.hpp"
 #include "kovali/games/arcade.hpp"
-#include "kovali/games/street_fight_visuals.hpp"
+#include "kovali/shows/street_fight_visuals.hpp"
 #include "kovali/homes/homes.hpp"
 #include "kovali/hud/city_navigation.hpp"
 #include "kovali/hud/hud_markers.hpp"

@@ -14,7 +14,7 @@
 
 #include "kovali/city/city_stream.hpp"
 #include "kovali/environment/environment.hpp"
-#include "kovali/games/show_stage.hpp"
+#include "kovali/world/show_stage.hpp"
 #include "kovali/hud/city_navigation.hpp"
 #include "kovali/hud/hud_markers.hpp"
 #include "kovali/hud/tracker.hpp"
