@@ -35,9 +35,9 @@
 
 #include "kovali/gameplay/kind.hpp"
 #include "kovali/gameplay/rules_voice.hpp"
+#include "kovali/kernel/layout_nodes.hpp"
 #include "kovali/shows/game_narration.hpp"
 #include "kovali/shows/show_hud.hpp"
-#include "kovali/kernel/layout_nodes.hpp"
 #include "support/screen_capture.hpp"
 #include "support/screen_window.hpp"
 

@@ -85,16 +85,6 @@ engine::mesh::Mesh crown_mesh() {
 
 }  // namespace
 
-const ArenaView* open_view(const WorldState& world) {
-    const ArcadeState& arcade = world.arcade;
-    if (!arcade.view || !world.world_ready)
-        return nullptr;
-    const std::int32_t phase = arcade.round.phase;
-    if (phase < 1 || phase > 6 || !arcade.view->arena)
-        return nullptr;
-    return &*arcade.view->arena;
-}
-
 std::size_t palette(std::uint32_t colour) {
     // Whole bytes: the same order as the 0..1 distances, and exact ties stay ties.
     const auto channel = [](std::uint32_t c, int shift) {

@@ -19,8 +19,8 @@
 #include "kovali/kernel/assets_io.hpp"
 #include "kovali/kernel/core.hpp"
 #include "kovali/kernel/layout_nodes.hpp"
+#include "kovali/kernel/line_safe.hpp"
 #include "kovali/kernel/prefs.hpp"
-#include "kovali/missions/mission_visuals.hpp"
 #include "kovali/text/utf8.hpp"
 
 namespace kovali {
@@ -108,6 +108,23 @@ std::string_view key_of(Cue cue) {
     return "attention";
 }
 
+namespace {
+
+// Keeps the radio's duck in step with the voice however the system returns.
+struct DuckWrite {
+    const RulesVoice& voice;
+    std::optional<ecs::ResMut<RadioDuck>>& duck;
+    DuckWrite(const RulesVoice& v, std::optional<ecs::ResMut<RadioDuck>>& d) : voice(v), duck(d) {}
+    DuckWrite(const DuckWrite&) = delete;
+    DuckWrite& operator=(const DuckWrite&) = delete;
+    ~DuckWrite() {
+        if (duck && (*duck).read().speaking != voice.audible())
+            (*duck)->speaking = voice.audible();
+    }
+};
+
+}  // namespace
+
 void stop(ecs::Commands& commands, PlaybackQuery& playing, RulesVoice& voice) {
     for (auto [entity, sink] : playing) {
         if (sink)
@@ -121,8 +138,10 @@ void stop(ecs::Commands& commands, PlaybackQuery& playing, RulesVoice& voice) {
 
 void setup(ecs::Commands commands, std::optional<ecs::Res<Settings>> settings,
            std::optional<ecs::ResMut<engine::asset::AssetServer>> server,
-           std::optional<ecs::Res<RadioConnection>> radio, ecs::ResMut<RulesVoice> voice) {
+           std::optional<ecs::Res<RadioConnection>> radio, ecs::ResMut<RulesVoice> voice,
+           std::optional<ecs::ResMut<RadioDuck>> duck) {
     RulesVoice& v = *voice;
+    const DuckWrite keep_duck{v, duck};
     const std::optional<std::filesystem::path> override_root =
         settings ? (*settings)->config.assets : std::nullopt;
     if (const auto root = core::current_asset_root(override_root)) {
@@ -189,7 +208,8 @@ void setup(ecs::Commands commands, std::optional<ecs::Res<Settings>> settings,
 
 void controls(
     ecs::Query<const ui::Interaction&, const Control&, ecs::Changed<ui::Interaction>> buttons,
-    ecs::ResMut<RulesVoice> voice) {
+    ecs::ResMut<RulesVoice> voice, std::optional<ecs::ResMut<RadioDuck>> duck) {
+    const DuckWrite keep_duck{*voice, duck};
     for (auto [interaction, control] : buttons) {
         if (interaction != ui::Interaction::pressed)
             continue;
@@ -214,8 +234,9 @@ void update_voice(ecs::Commands commands,
                   std::optional<ecs::ResMut<engine::asset::Assets<engine::audio::AudioClip>>> clips,
                   std::optional<ecs::Res<engine::time::RealTime>> real, ecs::Res<WorldState> world,
                   std::optional<ecs::Res<network::Bridge>> bridge, ecs::ResMut<RulesVoice> voice,
-                  PlaybackQuery playing) {
+                  PlaybackQuery playing, std::optional<ecs::ResMut<RadioDuck>> duck) {
     RulesVoice& v = *voice;
+    const DuckWrite keep_duck{v, duck};
     const double now = real ? (*real)->elapsed_secs_f64() : 0.0;
     const ArcadeState& arcade = world->arcade;
     const protocol::RoundState& round = arcade.round;
@@ -474,6 +495,8 @@ void GameNarrationPlugin::build(engine::app::App& app) {
     namespace ecs = engine::ecs;
     if (app.world().get_resource<RulesVoice>() == nullptr)
         app.insert_resource(RulesVoice{});
+    if (app.world().get_resource<RadioDuck>() == nullptr)
+        app.insert_resource(RadioDuck{});
     app.add_systems(engine::app::Startup, ecs::system<&game_narration::setup>());
     app.add_systems(engine::app::Update, ecs::chain(ecs::system<&game_narration::controls>(),
                                                     ecs::system<&game_narration::update_voice>(),

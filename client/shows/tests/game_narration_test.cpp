@@ -22,9 +22,9 @@
 #include <engine/ui/interaction.hpp>
 
 #include "kovali/gameplay/kind.hpp"
+#include "kovali/network/bridge_double.hpp"
 #include "kovali/shows/game_narration.hpp"
 #include "kovali/shows/show_sounds.hpp"
-#include "kovali/network/bridge_double.hpp"
 
 namespace {
 
@@ -145,6 +145,7 @@ class Voice {
 
     kovali::WorldState& world() { return app_.world().resource_mut<kovali::WorldState>(); }
     kovali::RulesVoice& voice() { return app_.world().resource_mut<kovali::RulesVoice>(); }
+    bool ducked() { return app_.world().resource<kovali::RadioDuck>().speaking; }
     double now() { return app_.world().resource<engine::time::RealTime>().elapsed_secs_f64(); }
     void round(std::int32_t phase, std::uint64_t remaining_ms = 0, std::string id = "round-1",
                std::string game_id = game) {
@@ -198,6 +199,8 @@ TEST(GameNarration, RulesQueuedInCountdownThenSpoken) {
     const std::string out = v.printed(0.016);
     EXPECT_NE(out.find("GAME_RULES_QUEUED game=" + game + " round=round-1\n"), std::string::npos)
         << out;
+    // Queued and not yet loaded is already waiting its turn: the radio plays quieter.
+    EXPECT_TRUE(v.ducked());
     // The clip is asked for only now: it starts once loaded.
     v.settle();
     EXPECT_EQ(v.voice().status, "ANNOUNCER");
@@ -205,6 +208,7 @@ TEST(GameNarration, RulesQueuedInCountdownThenSpoken) {
     EXPECT_TRUE(v.voice().playing);
     EXPECT_EQ(v.playbacks(), 1U);
     EXPECT_TRUE(v.voice().rule_handles.contains(game));
+    EXPECT_TRUE(v.ducked());
 }
 
 TEST(GameNarration, ACountCutsTheRules) {
@@ -378,6 +382,8 @@ TEST(GameNarration, MuteStopsInTheFrame) {
     EXPECT_FALSE(v.voice().playing);
     EXPECT_TRUE(v.voice().queue.empty());
     EXPECT_EQ(v.voice().status, "");
+    // The radio is back to full volume in the same frame.
+    EXPECT_FALSE(v.ducked());
     v.frame();
     EXPECT_EQ(v.playbacks(), 0U);
     // Replay while muted: nothing.
@@ -390,6 +396,7 @@ TEST(GameNarration, MuteStopsInTheFrame) {
     v.voice().replay_requested = true;
     const std::string out = v.printed(0.016);
     EXPECT_NE(out.find("GAME_RULES_QUEUED"), std::string::npos);
+    EXPECT_TRUE(v.ducked());
 }
 
 TEST(GameNarration, RoundIdIsPrintedOnOneLine) {

@@ -34,14 +34,6 @@ namespace kovali {
 
 inline constexpr std::string_view air_taxi_model = "vehicles/airtaxi.glb";
 
-// Component of each mirrored air taxi.
-struct Craft {
-    transform_playback::TransformPlayback playback{};
-    protocol::VehicleState state{};
-    std::uint32_t id = 0;  // server entity id
-    float spin = 0.0F;     // rotor angle in [0, 2 pi)
-};
-
 // On each rotor node of a craft's model.
 struct Rotor {
     glm::quat rest{1.0F, 0.0F, 0.0F, 0.0F};

@@ -2,8 +2,8 @@
 // The arena games on screen: the server's course objects as course entities with shared
 // meshes, palette materials and a few detail children (`update_course`), a role badge over
 // every player whose role or load matters and the local player's gold goal marker
-// (`update_badges`), and the local player's one-line objective for the games panel
-// (`objective_guidance`). Everything is rebuilt from the mirrored game view every frame.
+// (`update_badges`); the local player's one-line objective for the games panel is the games'
+// (arena_guidance.hpp). Everything is rebuilt from the mirrored game view every frame.
 
 #include <array>
 #include <cstddef>
@@ -32,6 +32,7 @@
 
 #include "kovali/city/city_stream.hpp"
 #include "kovali/gameplay/game_view.hpp"
+#include "kovali/games/arena_guidance.hpp"
 #include "kovali/world/world_state.hpp"
 
 namespace kovali {
@@ -111,15 +112,10 @@ struct ArenaBadge {
 };
 
 inline constexpr std::size_t max_objects = 96;
-inline constexpr std::size_t max_agents = 64;
 inline constexpr std::size_t max_id_bytes = 96;
 inline constexpr float max_centre = 100000.0F;
 inline constexpr float max_half = 100.0F;
 inline constexpr float badge_height = 2.0F;
-
-// The arena view while the gate is open: a game view with an arena view, the world ready and the
-// round announced to its results (phases 1 to 6); else null.
-const ArenaView* open_view(const WorldState& world);
 
 // The nearest palette entry in sRGB, the lower index on a tie.
 std::size_t palette(std::uint32_t colour);
@@ -183,10 +179,6 @@ using BadgeQuery = ecs::Query<ecs::Entity, ArenaBadge&, Transform&, ecs::Without
 void update_badges(ecs::Commands commands, ecs::Res<WorldState> world,
                    ecs::Res<city_stream::CityStream> city, ecs::Res<ArenaAssets> assets,
                    BadgePlayers players, BadgeQuery badges, ecs::Local<BadgeScratch> scratch);
-
-// The local player's arena objective in one line, or none outside a joined arena round. Pure.
-std::optional<std::string> objective_guidance(const WorldState& world,
-                                              std::optional<glm::vec3> position);
 
 }  // namespace arena_visuals
 

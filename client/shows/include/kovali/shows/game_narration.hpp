@@ -22,11 +22,11 @@
 #include <engine/ui/node.hpp>
 #include <engine/ui/text.hpp>
 
-#include "kovali/shows/narration_prefs.hpp"
-#include "kovali/shows/rules_voice.hpp"
 #include "kovali/kernel/settings.hpp"
 #include "kovali/network/bridge.hpp"
 #include "kovali/radio/radio.hpp"
+#include "kovali/shows/narration_prefs.hpp"
+#include "kovali/shows/rules_voice.hpp"
 #include "kovali/world/world_state.hpp"
 
 namespace kovali {
@@ -68,19 +68,20 @@ void stop(ecs::Commands& commands, PlaybackQuery& playing, RulesVoice& voice);
 
 void setup(ecs::Commands commands, std::optional<ecs::Res<Settings>> settings,
            std::optional<ecs::ResMut<engine::asset::AssetServer>> server,
-           std::optional<ecs::Res<RadioConnection>> radio, ecs::ResMut<RulesVoice> voice);
+           std::optional<ecs::Res<RadioConnection>> radio, ecs::ResMut<RulesVoice> voice,
+           std::optional<ecs::ResMut<RadioDuck>> duck);
 
 void controls(ecs::Query<const engine::ui::Interaction&, const Control&,
                          ecs::Changed<engine::ui::Interaction>>
                   buttons,
-              ecs::ResMut<RulesVoice> voice);
+              ecs::ResMut<RulesVoice> voice, std::optional<ecs::ResMut<RadioDuck>> duck);
 
 void update_voice(ecs::Commands commands,
                   std::optional<ecs::ResMut<engine::asset::AssetServer>> server,
                   std::optional<ecs::ResMut<engine::asset::Assets<engine::audio::AudioClip>>> clips,
                   std::optional<ecs::Res<engine::time::RealTime>> real, ecs::Res<WorldState> world,
                   std::optional<ecs::Res<network::Bridge>> bridge, ecs::ResMut<RulesVoice> voice,
-                  PlaybackQuery playing);
+                  PlaybackQuery playing, std::optional<ecs::ResMut<RadioDuck>> duck);
 
 void update_ui(ecs::Res<WorldState> world, ecs::Res<RulesVoice> voice,
                ecs::Query<engine::ui::UiVisibility&, ecs::With<Panel>> panels,

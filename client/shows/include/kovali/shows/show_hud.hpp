@@ -26,10 +26,10 @@
 #include <engine/ui/node.hpp>
 #include <engine/ui/text.hpp>
 
+#include "kovali/kernel/view_roles.hpp"
 #include "kovali/shows/rules_voice.hpp"
 #include "kovali/shows/show_sounds.hpp"
 #include "kovali/world/show_stage.hpp"
-#include "kovali/kernel/view_roles.hpp"
 #include "kovali/world/world_state.hpp"
 
 namespace kovali {

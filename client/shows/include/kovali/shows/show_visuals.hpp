@@ -19,11 +19,11 @@
 #include <engine/time/time.hpp>
 #include <engine/transform/transform.hpp>
 
+#include "kovali/kernel/view_roles.hpp"
 #include "kovali/shows/show_assets.hpp"
 #include "kovali/shows/show_parts.hpp"
 #include "kovali/shows/show_sounds.hpp"
 #include "kovali/world/show_stage.hpp"
-#include "kovali/kernel/view_roles.hpp"
 #include "kovali/world/world_state.hpp"
 
 namespace kovali {
