@@ -11,7 +11,7 @@
 #include <engine/time/time.hpp>
 #include <engine/transform/transform_plugin.hpp>
 
-#include "kovali/games/street_fight_visuals.hpp"
+#include "kovali/shows/street_fight_visuals.hpp"
 #include "support/arena_app.hpp"
 
 namespace {

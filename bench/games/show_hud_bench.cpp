@@ -9,8 +9,8 @@
 #include <engine/ecs/schedule.hpp>
 #include <engine/time/time.hpp>
 
-#include "kovali/games/game_narration.hpp"
-#include "kovali/games/show_hud.hpp"
+#include "kovali/shows/game_narration.hpp"
+#include "kovali/shows/show_hud.hpp"
 #include "support/show_fixtures.hpp"
 
 namespace {

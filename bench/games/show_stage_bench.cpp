@@ -6,7 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "kovali/games/show_visuals.hpp"
+#include "kovali/shows/show_visuals.hpp"
 #include "support/props_game.hpp"
 #include "support/show_fixtures.hpp"
 

@@ -29,8 +29,8 @@
 
 #include "kovali/games/arcade_screens.hpp"
 #include "kovali/games/city_games.hpp"
-#include "kovali/games/show_hud.hpp"
-#include "kovali/games/show_stage.hpp"
+#include "kovali/shows/show_hud.hpp"
+#include "kovali/world/show_stage.hpp"
 #include "kovali/world/world_state.hpp"
 #include "support/screen_capture.hpp"
 #include "support/screen_window.hpp"

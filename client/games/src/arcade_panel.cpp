@@ -9,7 +9,7 @@
 
 #include "kovali/gameplay/kind.hpp"
 #include "kovali/games/arcade_screens.hpp"
-#include "kovali/games/arena_visuals.hpp"
+#include "kovali/games/arena_guidance.hpp"
 #include "kovali/games/games_texts.hpp"
 
 namespace kovali::arcade {

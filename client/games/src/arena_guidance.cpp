@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "kovali/games/arena_visuals.hpp"
+#include "kovali/games/arena_guidance.hpp"
 #include "kovali/text/chars.hpp"
 
 namespace kovali::arena_visuals {
@@ -99,6 +99,16 @@ std::string goal_line(glm::vec3 position, kovali_gameplay::Vec3 goal) {
 }
 
 }  // namespace
+
+const ArenaView* open_view(const WorldState& world) {
+    const ArcadeState& arcade = world.arcade;
+    if (!arcade.view || !world.world_ready)
+        return nullptr;
+    const std::int32_t phase = arcade.round.phase;
+    if (phase < 1 || phase > 6 || !arcade.view->arena)
+        return nullptr;
+    return &*arcade.view->arena;
+}
 
 std::optional<std::string> objective_guidance(const WorldState& world,
                                               std::optional<glm::vec3> position) {

@@ -21,8 +21,6 @@
 #include "kovali/controls/mouse_look.hpp"
 #include "kovali/environment/environment.hpp"
 #include "kovali/games/arcade.hpp"
-#include "kovali/games/show_stage.hpp"
-#include "kovali/games/street_fight_visuals.hpp"
 #include "kovali/homes/homes.hpp"
 #include "kovali/hud/city_navigation.hpp"
 #include "kovali/hud/hud_reticle.hpp"
@@ -30,7 +28,9 @@
 #include "kovali/hud/labels.hpp"
 #include "kovali/missions/city_hack_visuals.hpp"
 #include "kovali/radio/radio.hpp"
+#include "kovali/shows/street_fight_visuals.hpp"
 #include "kovali/vehicles/vehicles.hpp"
+#include "kovali/world/show_stage.hpp"
 #include "support/hud_app.hpp"
 
 namespace {

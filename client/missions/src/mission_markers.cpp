@@ -5,8 +5,8 @@
 #include <engine/mesh/mesh_components.hpp>
 #include <engine/mesh/shapes.hpp>
 
-#include "kovali/games/show_stage.hpp"
 #include "kovali/kernel/fatal.hpp"
+#include "kovali/world/show_stage.hpp"
 
 namespace kovali::mission_visuals {
 

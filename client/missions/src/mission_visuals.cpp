@@ -9,9 +9,9 @@
 #include <fmt/format.h>
 #include <engine/ecs/schedule.hpp>
 
+#include "kovali/kernel/line_safe.hpp"
 #include "kovali/missions/key_gates.hpp"
 #include "kovali/missions/mission_markers.hpp"
-#include "kovali/text/debug_form.hpp"
 
 namespace kovali {
 
@@ -54,12 +54,6 @@ std::uint64_t system_unix_millis() {
     const auto since = std::chrono::system_clock::now().time_since_epoch();
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
     return ms > 0 ? static_cast<std::uint64_t>(ms) : 0;
-}
-
-std::string line_safe(std::string_view text) {
-    // The debug form without its quotes: ordinary ids come out unchanged.
-    const std::string quoted = text::debug_form(text);
-    return quoted.substr(1, quoted.size() - 2);
 }
 
 std::optional<std::pair<std::uint32_t, std::string>> nearest_other(const WorldState& world,

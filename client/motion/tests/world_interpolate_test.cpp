@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "kovali/games/show_stage.hpp"
+#include "kovali/world/show_stage.hpp"
 #include "support/mirror_app.hpp"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "kovali/network/command_message.hpp"
 
-#include "kovali/city/travel_request.hpp"
+#include "kovali/network/travel_request.hpp"
 
 namespace kovali::network {
 namespace {

@@ -24,7 +24,6 @@
 #include <engine/ui/text.hpp>
 #include <engine/ui/visuals.hpp>
 
-#include "kovali/games/rules_voice.hpp"
 #include "kovali/kernel/fatal.hpp"
 #include "kovali/kernel/prefs.hpp"
 #include "kovali/portal/origin_folders.hpp"
@@ -100,9 +99,9 @@ std::uint64_t whole_seconds(double seconds) {
     return static_cast<std::uint64_t>(std::min(seconds, 1.8e19));
 }
 
-float playback_volume(const RadioUiState& state, const RulesVoice* voice) {
+float playback_volume(const RadioUiState& state, const RadioDuck* duck) {
     const float volume = state.preferences.volume;
-    return voice != nullptr && voice->audible() ? volume * kDuck : volume;
+    return duck != nullptr && duck->speaking ? volume * kDuck : volume;
 }
 
 void save(const std::optional<ecs::Res<RadioConnection>>& connection, const RadioUiState& state) {
@@ -201,7 +200,7 @@ void setup(ecs::Commands commands, ecs::ResMut<RadioUiState> state,
 void controls(
     ecs::Commands commands, ecs::Res<engine::input::ButtonInput<KeyCode>> keyboard,
     ecs::ResMut<RadioUiState> state, std::optional<ecs::Res<RadioConnection>> connection,
-    std::optional<ecs::Res<RulesVoice>> voice,
+    std::optional<ecs::Res<RadioDuck>> duck,
     ecs::Query<const ui::Interaction&, const Control&, ecs::Changed<ui::Interaction>> buttons,
     ecs::Query<const Playback&, engine::audio::AudioSink&> sinks,
     ecs::Query<ecs::Entity, const Playback&> playing,
@@ -245,7 +244,7 @@ void controls(
         }
         save(connection, s);
     }
-    const float volume = playback_volume(state.read(), voice ? &**voice : nullptr);
+    const float volume = playback_volume(state.read(), duck ? &**duck : nullptr);
     for (auto [playback, sink] : sinks) {
         (void)playback;
         if (sink.read().volume() != volume)
@@ -260,7 +259,7 @@ void controls(
 
 void poll_worker(ecs::Commands commands, ecs::ResMut<RadioUiState> state,
                  std::optional<ecs::ResMut<engine::asset::Assets<radio::RadioPcm>>> buffers,
-                 std::optional<ecs::Res<RulesVoice>> voice,
+                 std::optional<ecs::Res<RadioDuck>> duck,
                  ecs::Query<ecs::Entity, const Playback&> playing) {
     RadioUiState& s = *state;
     if (s.worker) {
@@ -288,7 +287,7 @@ void poll_worker(ecs::Commands commands, ecs::ResMut<RadioUiState> state,
         }
         if (s.pcm && buffers) {
             engine::audio::PlaybackSettings settings = engine::audio::PlaybackSettings::despawn();
-            settings.volume = playback_volume(s, voice ? &**voice : nullptr);
+            settings.volume = playback_volume(s, duck ? &**duck : nullptr);
             commands.spawn(Playback{}, radio::RadioPcmPlayer{(*buffers)->add(*s.pcm)}, settings);
         }
     }

@@ -20,7 +20,6 @@
 #include <engine/ui/node.hpp>
 #include <engine/ui/text.hpp>
 
-#include "kovali/games/rules_voice.hpp"
 #include "kovali/radio/audio_source.hpp"
 #include "kovali/radio/radio.hpp"
 #include "kovali/testing/scratch_folder.hpp"
@@ -245,12 +244,10 @@ TEST_F(RadioApp, VolumeStepsAndDuckingChangeTheSinkOnly) {
     EXPECT_EQ(saved(), R"({"station":"pop","volume":0})");
 
     state().preferences.volume = 0.5f;
-    kovali::RulesVoice voice;
-    voice.playing = true;
-    world.insert_resource(std::move(voice));
+    world.insert_resource(kovali::RadioDuck{true});
     frame();
     EXPECT_FLOAT_EQ(*sink_volume(), 0.5f * kovali::radio_panel::kDuck);
-    world.resource_mut<kovali::RulesVoice>().narration.muted = true;
+    world.resource_mut<kovali::RadioDuck>().speaking = false;
     frame();
     EXPECT_FLOAT_EQ(*sink_volume(), 0.5f);
 }

@@ -18,9 +18,9 @@
 #include <engine/ui/ui_camera.hpp>
 #include <engine/ui/ui_plugin.hpp>
 
+#include "kovali/air_taxi/air_taxi.hpp"
 #include "kovali/assetgen/world_files.hpp"
 #include "kovali/testing/scratch_folder.hpp"
-#include "kovali/vehicles/air_taxi.hpp"
 #include "kovali/vehicles/vehicles_systems.hpp"
 #include "support/screen_capture.hpp"
 #include "support/screen_window.hpp"

@@ -19,9 +19,9 @@
 #include <engine/ui/visuals.hpp>
 
 #include "kovali/city/city_stream.hpp"
-#include "kovali/games/show_stage.hpp"
 #include "kovali/hud/hud_minimap.hpp"
 #include "kovali/vehicles/vehicles.hpp"
+#include "kovali/world/show_stage.hpp"
 #include "support/hud_app.hpp"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <engine/input/key_code.hpp>
 #include <engine/window/window.hpp>
 
+#include "kovali/air_taxi/air_taxi.hpp"
 #include "kovali/network/bridge_double.hpp"
-#include "kovali/vehicles/air_taxi.hpp"
 #include "vehicle_app.hpp"
 
 namespace air_app {

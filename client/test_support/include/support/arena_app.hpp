@@ -20,7 +20,7 @@
 #include <engine/transform/transform_plugin.hpp>
 
 #include "kovali/city/city_stream.hpp"
-#include "kovali/games/arena_visuals.hpp"
+#include "kovali/shows/arena_visuals.hpp"
 #include "kovali/world/world_state.hpp"
 
 namespace arena_test {

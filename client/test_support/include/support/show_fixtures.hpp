@@ -19,7 +19,7 @@
 #include <engine/transform/transform_plugin.hpp>
 
 #include "kovali/gameplay/show/live.hpp"
-#include "kovali/games/show_visuals.hpp"
+#include "kovali/shows/show_visuals.hpp"
 #include "kovali/world/world_state.hpp"
 #include "support/probe_game.hpp"
 

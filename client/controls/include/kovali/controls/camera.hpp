@@ -20,9 +20,9 @@
 #include <engine/transform/transform.hpp>
 
 #include "kovali/city/city_stream.hpp"
-#include "kovali/games/show_stage.hpp"
 #include "kovali/kernel/view_roles.hpp"
 #include "kovali/vehicles/vehicles.hpp"
+#include "kovali/world/show_stage.hpp"
 #include "kovali/world/world_state.hpp"
 
 namespace kovali {

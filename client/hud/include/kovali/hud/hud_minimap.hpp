@@ -15,11 +15,11 @@
 #include <engine/ui/visuals.hpp>
 
 #include "kovali/city/city_stream.hpp"
-#include "kovali/games/show_stage.hpp"
 #include "kovali/hud/hud_markers.hpp"
 #include "kovali/hud/hud_state.hpp"
 #include "kovali/kernel/view_roles.hpp"
 #include "kovali/vehicles/vehicles.hpp"
+#include "kovali/world/show_stage.hpp"
 #include "kovali/world/world_state.hpp"
 
 namespace kovali::game_hud {

@@ -12,7 +12,6 @@
 
 #include "kovali/controls/mouse_look.hpp"
 #include "kovali/games/arcade.hpp"
-#include "kovali/games/street_fight_visuals.hpp"
 #include "kovali/homes/homes.hpp"
 #include "kovali/hud/city_navigation.hpp"
 #include "kovali/hud/hud_markers.hpp"
@@ -21,6 +20,7 @@
 #include "kovali/kernel/keyboard_owner.hpp"
 #include "kovali/missions/city_hack_visuals.hpp"
 #include "kovali/radio/radio.hpp"
+#include "kovali/shows/street_fight_visuals.hpp"
 #include "kovali/vehicles/vehicles.hpp"
 #include "kovali/world/world_state.hpp"
 

@@ -51,9 +51,6 @@ std::uint64_t system_unix_millis();
 std::optional<std::pair<std::uint32_t, std::string>> nearest_other(const WorldState& world,
                                                                    Players& players);
 
-// A server text for a diagnostic line: control characters escaped so it stays one line.
-std::string line_safe(std::string_view text);
-
 void forget_when_disconnected(ecs::ResMut<WorldState> world);
 
 void start_key(ecs::Res<Keyboard> keyboard, ecs::Query<const engine::window::Window&> windows,

@@ -39,6 +39,12 @@ struct RadioUiState {
     void request();
 };
 
+// Resource: a narration line is spoken or waiting its turn, so the radio plays quieter. The
+// narration keeps it current each time its state changes; absent, the radio plays at full volume.
+struct RadioDuck {
+    bool speaking = false;
+};
+
 // Resource, built once at start-up.
 struct RadioConnection {
     std::string origin;

@@ -17,7 +17,6 @@
 
 #include "kovali/kernel/settings.hpp"
 #include "kovali/kernel/view_roles.hpp"
-#include "kovali/vehicles/air_taxi.hpp"
 #include "kovali/vehicles/vehicles.hpp"
 #include "kovali/world/world_state.hpp"
 

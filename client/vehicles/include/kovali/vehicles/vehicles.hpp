@@ -68,4 +68,12 @@ struct AirView {
     bool picker = false;               // the landing-pad picker is open
 };
 
+// Component of each mirrored air taxi.
+struct Craft {
+    transform_playback::TransformPlayback playback{};
+    protocol::VehicleState state{};
+    std::uint32_t id = 0;  // server entity id
+    float spin = 0.0F;     // rotor angle in [0, 2 pi)
+};
+
 }  // namespace kovali
