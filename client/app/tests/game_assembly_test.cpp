@@ -61,6 +61,7 @@
 #include "kovali/missions/traversal_visuals.hpp"
 #include "kovali/radio/radio.hpp"
 #include "kovali/shows/arena_visuals.hpp"
+#include "kovali/shows/game_narration.hpp"
 #include "kovali/shows/show_visuals.hpp"
 #include "kovali/shows/street_fight_visuals.hpp"
 #include "kovali/vehicles/vehicles.hpp"
