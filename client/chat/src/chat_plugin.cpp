@@ -126,6 +126,7 @@ void ChatPlugin::build(engine::app::App& app) {
     if (!app.world().contains_resource<Mic>())
         app.insert_resource(Mic{});
     app.init_resource<KeyboardOwner>();
+    app.add_message<ChatNotice>();
     app.add_systems(engine::app::Startup, ecs::system<&chat::setup>().in_set<ChatSet>());
     app.configure_sets(engine::app::Update, ecs::set<NpcControlsSet>());
     app.add_systems(engine::app::Update,

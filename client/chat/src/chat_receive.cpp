@@ -141,9 +141,13 @@ struct Intake {
 
 }  // namespace
 
-void receive(ecs::MessageReader<NpcEvent> events, ecs::ResMut<Chat> chat,
-             ecs::Res<WorldState> world, std::optional<ecs::Res<network::Bridge>> bridge,
+void receive(ecs::MessageReader<NpcEvent> events, ecs::MessageReader<ChatNotice> notices,
+             ecs::ResMut<Chat> chat, ecs::Res<WorldState> world,
+             std::optional<ecs::Res<network::Bridge>> bridge,
              ecs::Res<engine::time::RealTime> clock, ecs::ResMut<Mic> mic) {
+    // Posted in an earlier frame than the network lines below, so they stand before them.
+    for (const ChatNotice& notice : notices.read())
+        chat->log.system(notice.text, notice.at);
     Intake intake{*chat, *world, bridge ? &**bridge : nullptr, *mic, clock->elapsed_secs_f64()};
     for (const NpcEvent& event : events.read()) {
         std::visit(

@@ -71,6 +71,22 @@ TEST(ChatIntake, LinesGoToTheLogAndTheBubbles) {
     }
 }
 
+TEST(ChatIntake, NoticesOfOtherFeaturesStandBeforeTheFramesNetworkLines) {
+    ChatApp app;
+    app.world().resource_mut<engine::ecs::Messages<kovali::ChatNotice>>().write(
+        {"Anime look off (F11)", 2.5});
+    app.chat_event(chat_line(5, "Ana", "text", "hello there"));
+    app.frame();
+    const auto& lines = app.chat().log.lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].text, "Anime look off (F11)");
+    EXPECT_EQ(lines[0].speaker, "");
+    EXPECT_DOUBLE_EQ(lines[0].at, 2.5);
+    EXPECT_EQ(lines[1].speaker, "Ana");
+    app.frame();
+    EXPECT_EQ(app.chat().log.lines().size(), 2u);  // each notice is logged once
+}
+
 TEST(ChatIntake, RepliesCountOnlyOthersAfterASend) {
     ChatApp app;
     app.chat_event(chat_line(5, "Ana", "text", "before"));

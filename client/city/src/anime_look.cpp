@@ -69,13 +69,12 @@ engine::render::CameraPass anime_pass() {
 
 void toggle(ecs::Res<engine::input::ButtonInput<KeyCode>> keyboard,
             ecs::Res<engine::time::RealTime> clock, ecs::ResMut<AnimeLookWanted> wanted,
-            std::optional<ecs::ResMut<Chat>> chat) {
+            ecs::MessageWriter<ChatNotice> notices) {
     if (!keyboard->just_pressed(KeyCode::F11))
         return;
     wanted->wanted = !wanted->wanted;
-    if (chat)
-        (*chat)->log.system(wanted->wanted ? "Anime look on (F11)" : "Anime look off (F11)",
-                            clock->elapsed_secs_f64());
+    notices.write({wanted->wanted ? "Anime look on (F11)" : "Anime look off (F11)",
+                   clock->elapsed_secs_f64()});
 }
 
 void apply(ecs::Res<AnimeLookWanted> wanted, ecs::Query<const engine::window::Window&> windows,
@@ -104,6 +103,7 @@ void AnimeLookPlugin::build(engine::app::App& app) {
         app.insert_resource(engine::render::CameraPasses{});
     app.world().resource_mut<engine::render::CameraPasses>().passes.push_back(anime_pass());
     app.insert_resource(AnimeLookWanted{true});
+    app.add_message<ChatNotice>();
     app.add_systems(
         engine::app::Update,
         ecs::chain(ecs::system<&toggle>(), ecs::system<&apply>()).in_set<AnimeLookSet>());

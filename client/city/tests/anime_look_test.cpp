@@ -176,27 +176,34 @@ TEST(AnimeLookToggle, APressFlipsOnceAHeldKeyNotAgainAndOffRemovesTheLook) {
     EXPECT_NE(look.world().get<AnimeLook>(main), nullptr);
 }
 
-TEST(AnimeLookToggle, PostsANoticeToTheChatWhenThereIsOne) {
-    LookApp without;
-    without.press_f11();
-    without.frame();
-    EXPECT_FALSE(without.wanted());
-
-    LookApp with;
-    with.world().init_resource<kovali::Chat>();
-    with.world().resource_mut<engine::time::RealTime>().advance_by(std::chrono::seconds(3));
-    with.press_f11();
-    with.frame();
-    with.release_f11();
-    with.frame();
-    with.press_f11();
-    with.frame();
-    const auto& lines = with.world().resource<kovali::Chat>().log.lines();
-    ASSERT_EQ(lines.size(), 2U);
-    EXPECT_EQ(lines[0].text, "Anime look off (F11)");
-    EXPECT_EQ(lines[0].speaker, "");
-    EXPECT_DOUBLE_EQ(lines[0].at, 3.0);
-    EXPECT_EQ(lines[1].text, "Anime look on (F11)");
+TEST(AnimeLookToggle, PostsANoticeForTheChatAtEachFlip) {
+    LookApp look;
+    look.world().resource_mut<engine::time::RealTime>().advance_by(std::chrono::seconds(3));
+    engine::ecs::MessageCursor cursor;
+    const auto notices = [&] {
+        std::vector<kovali::ChatNotice> seen;
+        for (const kovali::ChatNotice& notice :
+             engine::ecs::MessageReader<kovali::ChatNotice>(
+                 &look.world().resource<engine::ecs::Messages<kovali::ChatNotice>>(), &cursor)
+                 .read())
+            seen.push_back(notice);
+        return seen;
+    };
+    look.press_f11();
+    look.frame();
+    const auto first = notices();
+    ASSERT_EQ(first.size(), 1U);
+    EXPECT_EQ(first[0].text, "Anime look off (F11)");
+    EXPECT_DOUBLE_EQ(first[0].at, 3.0);
+    look.frame();
+    EXPECT_TRUE(notices().empty());  // a held key flips nothing
+    look.release_f11();
+    look.frame();
+    look.press_f11();
+    look.frame();
+    const auto second = notices();
+    ASSERT_EQ(second.size(), 1U);
+    EXPECT_EQ(second[0].text, "Anime look on (F11)");
 }
 
 TEST(AnimeLookPlugin, OffersItsPassToTheRenderPlugin) {

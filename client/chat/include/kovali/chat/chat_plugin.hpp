@@ -33,6 +33,7 @@
 #include "kovali/chat/chat.hpp"
 #include "kovali/chat/mic.hpp"
 #include "kovali/companion/npc.hpp"
+#include "kovali/kernel/chat_notice.hpp"
 #include "kovali/kernel/keyboard_owner.hpp"
 #include "kovali/kernel/settings.hpp"
 #include "kovali/network/bridge.hpp"
@@ -80,7 +81,8 @@ using MainCameras =
 void setup(engine::ecs::Commands commands, engine::ecs::ResMut<Chat> chat,
            std::optional<engine::ecs::Res<RadioConnection>> radio);
 
-void receive(engine::ecs::MessageReader<NpcEvent> events, engine::ecs::ResMut<Chat> chat,
+void receive(engine::ecs::MessageReader<NpcEvent> events,
+             engine::ecs::MessageReader<ChatNotice> notices, engine::ecs::ResMut<Chat> chat,
              engine::ecs::Res<WorldState> world,
              std::optional<engine::ecs::Res<network::Bridge>> bridge,
              engine::ecs::Res<engine::time::RealTime> clock, engine::ecs::ResMut<Mic> mic);

@@ -15,6 +15,7 @@
 #include <engine/app/app.hpp>
 #include <engine/app/plugin.hpp>
 #include <engine/ecs/commands.hpp>
+#include <engine/ecs/message.hpp>
 #include <engine/ecs/query.hpp>
 #include <engine/ecs/resource.hpp>
 #include <engine/input/button_input.hpp>
@@ -25,7 +26,7 @@
 #include <engine/transform/transform.hpp>
 #include <engine/window/window.hpp>
 
-#include "kovali/chat/chat.hpp"
+#include "kovali/kernel/chat_notice.hpp"
 #include "kovali/kernel/view_roles.hpp"
 #include "kovali/world/environment_state.hpp"
 
@@ -69,12 +70,11 @@ std::optional<std::vector<glm::vec4>> pass_values(const engine::ecs::World& worl
 // The pass as the render plugin offers it to every camera.
 engine::render::CameraPass anime_pass();
 
-// F11 pressed in this frame (not held) flips the wish and posts a notice to the chat if there
-// is one.
+// F11 pressed in this frame (not held) flips the wish and posts a notice for the chat.
 void toggle(engine::ecs::Res<engine::input::ButtonInput<engine::input::KeyCode>> keyboard,
             engine::ecs::Res<engine::time::RealTime> clock,
             engine::ecs::ResMut<AnimeLookWanted> wanted,
-            std::optional<engine::ecs::ResMut<Chat>> chat);
+            engine::ecs::MessageWriter<ChatNotice> notices);
 
 using Cameras =
     engine::ecs::Query<engine::ecs::Entity, const engine::render::Camera&,

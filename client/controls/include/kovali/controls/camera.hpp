@@ -42,13 +42,6 @@ struct CameraRig {
     float speed = 0.0F;     // smoothed horizontal speed of the followed point
 };
 
-// Resource: where the reticle points, from the player's eye.
-struct Aim {
-    float yaw = 0.0F;
-    float pitch = 0.0F;
-    bool grapple_ready = false;  // the line of fire meets geometry from 3.5 m up to the reach
-};
-
 namespace camera_view {
 
 // A distance query along a unit direction up to a maximum; none without a hit. A view of a

@@ -24,6 +24,7 @@
 
 #include "client_core/prediction.hpp"
 #include "kovali/chat/chat.hpp"
+#include "kovali/controls/armed.hpp"
 #include "kovali/controls/camera.hpp"
 #include "kovali/controls/mouse_look.hpp"
 #include "kovali/kernel/keyboard_owner.hpp"
@@ -32,7 +33,6 @@
 #include "kovali/network/command.hpp"
 #include "kovali/protocol/velthorium.hpp"
 #include "kovali/vehicles/vehicles.hpp"
-#include "kovali/weapons/weapons.hpp"
 #include "kovali/world/world_state.hpp"
 
 namespace kovali::controls_model {

@@ -27,7 +27,7 @@
 #include <engine/time/time.hpp>
 #include <engine/transform/transform.hpp>
 
-#include "kovali/controls/camera.hpp"
+#include "kovali/kernel/view_roles.hpp"
 #include "kovali/vehicles/vehicles.hpp"
 #include "kovali/world/world_state.hpp"
 

@@ -26,6 +26,8 @@
 #include <engine/time/time.hpp>
 #include <engine/transform/transform.hpp>
 
+#include "kovali/controls/armed.hpp"
+
 namespace kovali {
 struct WorldState;
 struct Player;
@@ -42,11 +44,6 @@ struct Rig;
 }  // namespace kovali
 
 namespace kovali::weapons {
-
-// Resource: 0 fists, 1 laser sword, 2 pistol, 3 rifle, 4 baton.
-struct Armed {
-    std::uint8_t weapon = 0;
-};
 
 // "Fists", "Laser sword", "Pistol", "Rifle", "Baton"; "Fists" for any other id.
 std::string_view name(std::uint8_t weapon);
