@@ -85,8 +85,7 @@ engine::mesh::Mesh crown_mesh() {
 
 }  // namespace
 
-const ArenaView* open_view(const WorldState& world) {
-    const ArcadeState& arcade = world.arcade;
+const ArenaView* open_view(const WorldState& world, const ArcadeState& arcade) {
     if (!arcade.view || !world.world_ready)
         return nullptr;
     const std::int32_t phase = arcade.round.phase;

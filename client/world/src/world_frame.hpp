@@ -20,6 +20,7 @@
 #include "kovali/companion/face_spec.hpp"
 #include "kovali/companion/npc.hpp"
 #include "kovali/network/bridge.hpp"
+#include "kovali/world/mirror_events.hpp"
 #include "kovali/world/world_state.hpp"
 
 namespace kovali::world {
@@ -45,6 +46,7 @@ struct ReceiveFrame {
     AppearanceQuery& appearances;
     AvatarModelQuery& avatar_models;
     prediction::LocalPrediction* prediction;
+    engine::ecs::MessageWriter<MirrorEvent>& mirror;
     // The avatar given to a player entity during this drain, whose commands apply only after
     // it: a later snapshot of the same player compares with it, not with the stale component.
     struct GivenAvatar {

@@ -1,4 +1,4 @@
-// One world snapshot applied to the mirror: the sub-mirrors, the drones, and every player
+// One world snapshot applied to the mirror: the games mirror's message, the drones, and every player
 // entity with its avatar child, pose history and combat, tether and hack components.
 
 #include <algorithm>
@@ -233,10 +233,8 @@ void player_seen(ReceiveFrame& frame, const protocol::WorldUpdate& update,
 
 void apply_snapshot(ReceiveFrame& frame, const protocol::WorldUpdate& update) {
     WorldState& world = frame.world;
-    world.arcade.observe(update.round_state ? &*update.round_state : nullptr,
-                         update.arcade ? &*update.arcade : nullptr, world.local_player,
-                         frame.real_now);
-    world.arcade.observe_game_json(update.game_state_json);
+    frame.mirror.write(MirrorEvent{MirrorEvent::Snapshot{
+        update.round_state, update.arcade, update.game_state_json, world.local_player}});
     frame.environment.model.observe(
         update.environment_presentation ? &*update.environment_presentation : nullptr,
         update.weather_state ? &*update.weather_state : nullptr,

@@ -126,7 +126,7 @@ void controls(
     engine::ecs::Res<engine::input::AccumulatedMouseScroll> scroll,
     engine::ecs::Query<const engine::window::Window&> windows,
     engine::ecs::Res<engine::time::RealTime> clock, engine::ecs::Res<WorldState> world,
-    engine::ecs::ResMut<Orbit> orbit, engine::ecs::Res<Aim> aim,
+    engine::ecs::Res<ArcadeState> arcade, engine::ecs::ResMut<Orbit> orbit, engine::ecs::Res<Aim> aim,
     engine::ecs::ResMut<MouseLook> look, std::optional<engine::ecs::Res<network::Bridge>> bridge,
     std::optional<engine::ecs::Res<AirView>> air,
     std::optional<engine::ecs::Res<Vehicles>> vehicles,

@@ -32,6 +32,7 @@
 
 #include "kovali/city/city_stream.hpp"
 #include "kovali/gameplay/game_view.hpp"
+#include "kovali/games/arcade.hpp"
 #include "kovali/world/world_state.hpp"
 
 namespace kovali {
@@ -119,7 +120,7 @@ inline constexpr float badge_height = 2.0F;
 
 // The arena view while the gate is open: a game view with an arena view, the world ready and the
 // round announced to its results (phases 1 to 6); else null.
-const ArenaView* open_view(const WorldState& world);
+const ArenaView* open_view(const WorldState& world, const ArcadeState& arcade);
 
 // The nearest palette entry in sRGB, the lower index on a tie.
 std::size_t palette(std::uint32_t colour);
@@ -158,7 +159,7 @@ using CourseQuery = ecs::Query<ecs::Entity, ArenaVisual&, Transform&, engine::me
                                engine::mesh::MeshMaterial3d&, engine::render::Visibility&,
                                ecs::Without<Player>, ecs::Without<ArenaBadge>>;
 
-void update_course(ecs::Commands commands, ecs::Res<WorldState> world,
+void update_course(ecs::Commands commands, ecs::Res<WorldState> world, ecs::Res<ArcadeState> arcade,
                    ecs::Res<city_stream::CityStream> city, ecs::Res<ArenaAssets> assets,
                    CourseQuery course, ecs::Local<CourseScratch> scratch);
 
@@ -180,12 +181,12 @@ using BadgePlayers = ecs::Query<const Player&, const Transform&, ecs::Without<Ar
 using BadgeQuery = ecs::Query<ecs::Entity, ArenaBadge&, Transform&, ecs::Without<Player>,
                               ecs::Without<ArenaVisual>>;
 
-void update_badges(ecs::Commands commands, ecs::Res<WorldState> world,
+void update_badges(ecs::Commands commands, ecs::Res<WorldState> world, ecs::Res<ArcadeState> arcade,
                    ecs::Res<city_stream::CityStream> city, ecs::Res<ArenaAssets> assets,
                    BadgePlayers players, BadgeQuery badges, ecs::Local<BadgeScratch> scratch);
 
 // The local player's arena objective in one line, or none outside a joined arena round. Pure.
-std::optional<std::string> objective_guidance(const WorldState& world,
+std::optional<std::string> objective_guidance(const WorldState& world, const ArcadeState& arcade,
                                               std::optional<glm::vec3> position);
 
 }  // namespace arena_visuals

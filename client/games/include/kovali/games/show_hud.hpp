@@ -26,10 +26,12 @@
 #include <engine/ui/node.hpp>
 #include <engine/ui/text.hpp>
 
+#include "kovali/games/arcade.hpp"
 #include "kovali/games/rules_voice.hpp"
 #include "kovali/games/show_sounds.hpp"
 #include "kovali/games/show_stage.hpp"
 #include "kovali/kernel/view_roles.hpp"
+#include "kovali/missions/mission_state.hpp"
 #include "kovali/world/world_state.hpp"
 
 namespace kovali {
@@ -86,6 +88,8 @@ struct PlayerSpot {
 // Everything one frame reads.
 struct Scene {
     const WorldState& world;
+    const ArcadeState& arcade;
+    const MissionState& mission;
     double stage_clock = 0.0;  // ms of game time
     double now = 0.0;          // the real clock that stamped the round, seconds
     std::span<const PlayerSpot> players;
@@ -138,7 +142,7 @@ void update(ecs::Commands commands, std::optional<ecs::Res<show_visuals::ShowSou
             std::optional<ecs::Res<RulesVoice>> voice,
             ecs::Local<std::optional<std::uint64_t>> last_count, ecs::Res<engine::time::Time> time,
             std::optional<ecs::Res<engine::time::RealTime>> real, ecs::Res<WorldState> world,
-            ecs::Res<ShowStage> stage, PlayerQuery players, CameraQuery cameras, SlotQuery nodes);
+            ecs::Res<ArcadeState> arcade, ecs::Res<MissionState> mission, ecs::Res<ShowStage> stage, PlayerQuery players, CameraQuery cameras, SlotQuery nodes);
 
 }  // namespace show_hud
 

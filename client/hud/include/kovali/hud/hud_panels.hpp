@@ -16,6 +16,7 @@
 #include "kovali/games/arcade.hpp"
 #include "kovali/homes/homes.hpp"
 #include "kovali/hud/city_navigation.hpp"
+#include "kovali/missions/mission_state.hpp"
 #include "kovali/hud/hud_markers.hpp"
 #include "kovali/hud/hud_state.hpp"
 #include "kovali/hud/hud_visibility.hpp"
@@ -48,7 +49,8 @@ namespace game_hud {
 
 // Per-frame system, last of the HUD chain. Before the world is ready only the connecting card
 // shows; the fade follows the mission and LEAVE MISSION its presence, whatever else holds.
-void visibility(engine::ecs::Res<WorldState> world, engine::ecs::Res<HudState> hud,
+void visibility(engine::ecs::Res<WorldState> world, engine::ecs::Res<MissionState> missions,
+                engine::ecs::Res<ArcadeState> arcade, engine::ecs::Res<HudState> hud,
                 std::optional<engine::ecs::Res<hud_visibility::Preference>> preference,
                 std::optional<engine::ecs::Res<Vehicles>> vehicles,
                 std::optional<engine::ecs::Res<Navigation>> map,

@@ -28,6 +28,8 @@
 #include <engine/transform/transform.hpp>
 
 #include "kovali/controls/camera.hpp"
+#include "kovali/games/arcade.hpp"
+#include "kovali/missions/mission_state.hpp"
 #include "kovali/vehicles/vehicles.hpp"
 #include "kovali/world/world_state.hpp"
 
@@ -130,6 +132,8 @@ void setup(ecs::Commands commands, ecs::ResMut<MeshStore> meshes,
            ecs::ResMut<MaterialStore> materials);
 
 void offer(ecs::ResMut<HackOffer> offer, ecs::Res<WorldState> world,
+           ecs::Res<MissionState> missions, ecs::Res<ArcadeState> arcade,
+
            std::optional<ecs::Res<Aim>> aim, std::optional<ecs::Res<Vehicles>> vehicles,
            ecs::Query<const Player&, const Transform&> players,
            ecs::Query<const Car&, const Transform&> cars);

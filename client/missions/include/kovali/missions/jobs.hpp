@@ -26,6 +26,7 @@
 
 #include "kovali/companion/npc.hpp"
 #include "kovali/network/bridge.hpp"
+#include "kovali/missions/mission_state.hpp"
 #include "kovali/world/world_state.hpp"
 
 namespace kovali {
@@ -73,16 +74,19 @@ Tone tone(std::uint32_t index, std::string_view text);
 
 void keys(ecs::Res<engine::input::ButtonInput<engine::input::KeyCode>> keyboard,
           ecs::Query<const engine::window::Window&> windows, ecs::Res<WorldState> world,
+          ecs::Res<MissionState> missions,
           std::optional<ecs::Res<NpcUi>> npc, std::optional<ecs::Res<network::Bridge>> bridge,
           ecs::ResMut<JobsUi> ui);
 
-void panel(ecs::Res<JobsUi> ui, ecs::Res<WorldState> world,
+void panel(ecs::Res<JobsUi> ui, ecs::Res<MissionState> missions,
            std::optional<ecs::Res<engine::time::RealTime>> clock,
            ecs::Query<engine::ui::UiVisibility&, ecs::With<Panel>> panels,
            ecs::Query<const Line&, engine::ui::Text&> texts);
 
 void beacon(
-    ecs::Res<WorldState> world, std::optional<ecs::Res<engine::time::Time>> time,
+    ecs::Res<WorldState> world, ecs::Res<MissionState> missions,
+    std::optional<ecs::Res<engine::time::Time>> time,
+
     ecs::Query<engine::transform::Transform&, engine::render::Visibility&, ecs::With<Beacon>>
         beacons);
 

@@ -11,6 +11,7 @@
 
 #include <engine/app/app.hpp>
 #include <engine/ecs/local.hpp>
+#include <engine/ecs/message.hpp>
 #include <engine/ecs/query.hpp>
 #include <engine/ecs/resource.hpp>
 #include <engine/input/button_input.hpp>
@@ -20,15 +21,19 @@
 #include <engine/window/window.hpp>
 
 #include "kovali/companion/npc.hpp"
+#include "kovali/games/arcade.hpp"
 #include "kovali/kernel/settings.hpp"
+#include "kovali/missions/mission_state.hpp"
 #include "kovali/network/bridge.hpp"
 #include "kovali/vehicles/vehicles.hpp"
+#include "kovali/world/mirror_events.hpp"
 #include "kovali/world/world_state.hpp"
 
 namespace kovali {
 
-// Inserts `Markers` unless present, adds the markers' setup to Startup and to Update the chain
-// of the mirror's clearing, the site markers, their spin and the keys.
+// Inserts `Markers` and `MissionState` unless present, feeds the `MissionState` in PreUpdate
+// after `WorldReceiveSet`, adds the markers' setup to Startup and to Update the chain of the
+// mirror's clearing, the site markers, their spin and the keys.
 class MissionVisualsPlugin : public engine::app::Plugin {
   public:
     void build(engine::app::App& app) override;
@@ -51,15 +56,21 @@ std::optional<std::pair<std::uint32_t, std::string>> nearest_other(const WorldSt
 // A server text for a diagnostic line: control characters escaped so it stays one line.
 std::string line_safe(std::string_view text);
 
-void forget_when_disconnected(ecs::ResMut<WorldState> world);
+// Applies the world's mission updates of this frame to the mission mirror, in order.
+void intake(ecs::MessageReader<world::MirrorEvent> events, ecs::ResMut<MissionState> mission,
+            ecs::Res<engine::time::RealTime> real);
+
+void forget_when_disconnected(ecs::Res<WorldState> world, ecs::ResMut<MissionState> mission);
 
 void start_key(ecs::Res<Keyboard> keyboard, ecs::Query<const engine::window::Window&> windows,
-               ecs::Res<WorldState> world, std::optional<ecs::Res<NpcUi>> npc,
+               ecs::Res<WorldState> world, ecs::Res<MissionState> missions,
+               std::optional<ecs::Res<NpcUi>> npc,
                std::optional<ecs::Res<network::Bridge>> bridge,
                std::optional<ecs::Res<Vehicles>> vehicles, Players players);
 
 void crew_key(ecs::Res<Keyboard> keyboard, ecs::Query<const engine::window::Window&> windows,
-              ecs::Res<WorldState> world, std::optional<ecs::Res<NpcUi>> npc,
+              ecs::Res<WorldState> world, ecs::Res<MissionState> missions,
+              ecs::Res<ArcadeState> arcade, std::optional<ecs::Res<NpcUi>> npc,
               std::optional<ecs::Res<network::Bridge>> bridge,
               std::optional<ecs::Res<Vehicles>> vehicles, Players players);
 
@@ -69,7 +80,9 @@ struct SmokeStart {
 };
 
 void smoke_start(ecs::Res<engine::time::RealTime> clock, std::optional<ecs::Res<Settings>> settings,
-                 ecs::Res<WorldState> world, std::optional<ecs::Res<network::Bridge>> bridge,
+                 ecs::Res<WorldState> world, ecs::Res<MissionState> missions,
+                 std::optional<ecs::Res<network::Bridge>> bridge,
+
                  ecs::Local<SmokeStart> local);
 
 }  // namespace mission_visuals

@@ -1,7 +1,8 @@
 #pragma once
 // Applies the network thread's events to the game once per frame, in PreUpdate: `WorldState`,
 // the player entities with their avatars, the city stream, the environment model, the avatar
-// library and `NpcEvent` messages.
+// library, `NpcEvent` messages and `MirrorEvent` messages for the games, homes and missions
+// mirrors.
 
 #include <cstddef>
 #include <optional>
@@ -20,6 +21,7 @@
 #include "kovali/companion/face_spec.hpp"
 #include "kovali/companion/npc.hpp"
 #include "kovali/network/bridge.hpp"
+#include "kovali/world/mirror_events.hpp"
 #include "kovali/world/world_state.hpp"
 
 namespace kovali {
@@ -48,7 +50,8 @@ void receive(engine::ecs::Commands commands, engine::ecs::MessageWriter<NpcEvent
              std::optional<engine::ecs::ResMut<muse::Faces>> faces,
              engine::ecs::Query<const Appearance&, const engine::ecs::Children&> appearances,
              engine::ecs::Query<engine::ecs::Entity, engine::ecs::With<avatar::Avatar>> models,
-             std::optional<engine::ecs::ResMut<prediction::LocalPrediction>> prediction);
+             std::optional<engine::ecs::ResMut<prediction::LocalPrediction>> prediction,
+             engine::ecs::MessageWriter<MirrorEvent> mirror);
 
 }  // namespace world
 
@@ -56,7 +59,7 @@ void receive(engine::ecs::Commands commands, engine::ecs::MessageWriter<NpcEvent
 // PreUpdate order themselves after it.
 struct WorldReceiveSet {};
 
-// Adds `world::receive` to PreUpdate in `WorldReceiveSet`.
+// Adds `world::receive` to PreUpdate in `WorldReceiveSet` and registers `world::MirrorEvent`.
 class WorldReceivePlugin : public engine::app::Plugin {
   public:
     void build(engine::app::App& app) override;
