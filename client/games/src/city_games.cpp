@@ -15,6 +15,8 @@ void CityGamesPlugin::build(engine::app::App& app) {
     if (!app.world().contains_resource<ArcadeState>())
         app.insert_resource(ArcadeState{});
     app.add_message<world::MirrorEvent>();
+    // Known here too, so that the intake also orders in an app without the world's receiver.
+    app.configure_sets(engine::app::PreUpdate, ecs::set<WorldReceiveSet>());
     app.add_systems(engine::app::PreUpdate,
                     ecs::system<&arcade::intake>().after<WorldReceiveSet>());
     app.add_systems(engine::app::Startup, ecs::system<&arcade::setup>());

@@ -491,6 +491,8 @@ void GameNarrationPlugin::build(engine::app::App& app) {
     if (app.world().get_resource<AnnouncementQueue>() == nullptr)
         app.insert_resource(AnnouncementQueue{});
     app.add_message<world::MirrorEvent>();
+    // Known here too, so that the intake also orders in an app without the world's receiver.
+    app.configure_sets(engine::app::PreUpdate, ecs::set<WorldReceiveSet>());
     app.add_systems(engine::app::PreUpdate,
                     ecs::system<&game_narration::intake>().after<WorldReceiveSet>());
     app.add_systems(engine::app::Startup, ecs::system<&game_narration::setup>());

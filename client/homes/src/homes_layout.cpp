@@ -176,6 +176,8 @@ void HomesPlugin::build(engine::app::App& app) {
         app.insert_resource(HomesState{});
     app.insert_resource(ArcadeFedByHomes{});
     app.add_message<world::MirrorEvent>();
+    // Known here too, so that the intake also orders in an app without the world's receiver.
+    app.configure_sets(engine::app::PreUpdate, ecs::set<WorldReceiveSet>());
     app.add_systems(engine::app::PreUpdate,
                     ecs::system<&homes::intake>().after<WorldReceiveSet>());
     app.add_systems(engine::app::Startup, ecs::system<&homes::setup>());

@@ -64,7 +64,7 @@ TEST_F(StatusLineApp, WrittenEveryFrameWithoutTheHudStateAndKeptWhileTheFlagIsOf
 }
 
 TEST_F(StatusLineApp, ARunningRoundShortensTheLineAndAShowRoundHidesIt) {
-    auto& round = app.world().resource_mut<kovali::WorldState>().arcade.round;
+    auto& round = app.world().resource_mut<kovali::ArcadeState>().round;
     round.game_id = "neon_signal";
     app.update();
     EXPECT_FALSE(shown().starts_with("Kovali city | Connected | "));  // no round id: none runs

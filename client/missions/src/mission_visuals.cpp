@@ -173,6 +173,8 @@ void MissionVisualsPlugin::build(engine::app::App& app) {
     if (app.world().get_resource<MissionState>() == nullptr)
         app.insert_resource(MissionState{});
     app.add_message<world::MirrorEvent>();
+    // Known here too, so that the intake also orders in an app without the world's receiver.
+    app.configure_sets(engine::app::PreUpdate, ecs::set<WorldReceiveSet>());
     app.add_systems(engine::app::PreUpdate,
                     ecs::system<&mission_visuals::intake>().after<WorldReceiveSet>());
     app.add_systems(engine::app::Startup, ecs::system<&mission_visuals::setup>());

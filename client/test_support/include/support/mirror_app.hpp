@@ -28,11 +28,16 @@
 #include "kovali/city/world_chunks.hpp"
 #include "kovali/companion/face_spec.hpp"
 #include "kovali/companion/npc.hpp"
+#include "kovali/games/city_games.hpp"
+#include "kovali/games/game_narration.hpp"
+#include "kovali/homes/homes_panel.hpp"
+#include "kovali/missions/mission_visuals.hpp"
 #include "kovali/network/bridge_double.hpp"
 #include "kovali/world/world_environment.hpp"
 #include "kovali/world/world_interpolate.hpp"
 #include "kovali/world/world_receive.hpp"
 #include "kovali/world/world_state.hpp"
+#include "support/feature_mirrors.hpp"
 #include "printed.hpp"
 
 namespace mirror_test {
@@ -100,6 +105,12 @@ class MirrorApp {
     kovali::network::BridgeDouble& net() { return net_; }
     ecs::World& world() { return app_.world(); }
     kovali::WorldState& state() { return world().resource_mut<kovali::WorldState>(); }
+    kovali::ArcadeState& arcade() { return world().resource_mut<kovali::ArcadeState>(); }
+    kovali::HomesState& homes() { return world().resource_mut<kovali::HomesState>(); }
+    kovali::MissionState& mission() { return world().resource_mut<kovali::MissionState>(); }
+    kovali::AnnouncementQueue& announcements() {
+        return world().resource_mut<kovali::AnnouncementQueue>();
+    }
     std::vector<kovali::NpcEvent>& npc() { return world().resource_mut<SeenNpc>().events; }
 
     // Delivers the events, moves both clocks on by `step` and runs one frame.
@@ -167,6 +178,17 @@ class MirrorApp {
             app_.insert_resource(
                 engine::asset::AssetServer(std::filesystem::temp_directory_path()));
         app_.add_plugins(kovali::WorldReceivePlugin{});
+        // The mirrors' intakes, as their features' plugins add them: the homes take the games'
+        // messages with their own.
+        support::insert_feature_mirrors(app_);
+        app_.insert_resource(kovali::ArcadeFedByHomes{});
+        app_.add_systems(
+            engine::app::PreUpdate,
+            ecs::group(ecs::system<&kovali::arcade::intake>(),
+                       ecs::system<&kovali::homes::intake>(),
+                       ecs::system<&kovali::mission_visuals::intake>(),
+                       ecs::system<&kovali::game_narration::intake>())
+                .after<kovali::WorldReceiveSet>());
         if (options.interpolate)
             app_.add_systems(engine::app::Update, ecs::system<&kovali::world::interpolate>());
         if (options.environment) {
