@@ -85,7 +85,7 @@ BENCHMARK(Compose)->Unit(benchmark::kMicrosecond);
 void IdleVoiceFrame(benchmark::State& state) {
     engine::app::App app;
     app.insert_resource(engine::time::RealTime{});
-    app.insert_resource(show_test::ready_world());
+    support::insert_mirrored(app, show_test::ready_world());
     app.add_plugins(kovali::GameNarrationPlugin{});
     (void)app.update();
     for (auto _ : state) {

@@ -28,7 +28,7 @@ class ShowStageDraw : public render::WorldDrawTest {
   protected:
     void add_plugins_before_render() override {
         app.insert_resource(engine::time::Time{});
-        app.insert_resource(show_test::ready_world());
+        support::insert_mirrored(app, show_test::ready_world());
         app.insert_resource(show_test::props_rules());
         app.add_plugins(kovali::ShowVisualsPlugin{});
     }

@@ -8,6 +8,7 @@
 #include <engine/ui/text.hpp>
 
 #include "kovali/hud/status_line.hpp"
+#include "support/feature_mirrors.hpp"
 
 namespace {
 
@@ -19,10 +20,10 @@ struct StatusLineApp : ::testing::Test {
 
     void SetUp() override {
         app.insert_resource(engine::time::RealTime{});
-        kovali::WorldState world;
+        support::MirroredWorld world;
         world.local_player = 7;
         world.status = "Connected";
-        app.insert_resource(std::move(world));
+        support::insert_mirrored(app, std::move(world));
         text = app.world().spawn(engine::ui::Text::of("Connecting..."), kovali::Hud{});
         app.add_systems(engine::app::Update, ecs::system<&kovali::hud>());
     }
