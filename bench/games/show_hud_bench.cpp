@@ -75,8 +75,9 @@ void Compose(benchmark::State& state) {
         players.push_back({i, "Resident", {0, 0, 0}});
     std::optional<std::uint64_t> last;
     for (auto _ : state) {
-        hud::Frame frame =
-            hud::compose({world, world.arcade, world.mission, 1000.0, 0.0, players, glm::mat3(1.0F), false}, last);
+        hud::Frame frame = hud::compose(
+            {world, world.arcade, world.mission, 1000.0, 0.0, players, glm::mat3(1.0F), false},
+            last);
         benchmark::DoNotOptimize(frame);
     }
 }

@@ -27,9 +27,9 @@
 
 #include "kovali/chat/chat_plugin.hpp"
 #include "kovali/network/bridge_double.hpp"
+#include "support/feature_mirrors.hpp"
 #include "support/screen_capture.hpp"
 #include "support/screen_window.hpp"
-#include "support/feature_mirrors.hpp"
 
 namespace {
 

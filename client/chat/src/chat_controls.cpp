@@ -139,7 +139,8 @@ void memories_keys(Chat& chat, const Keyboard& keys) {
         chat.memories_panel.reset();
 }
 
-void identify_keys(const Frame& f, const Keyboard& keys, bool inhibited, const ArcadeState& arcade) {
+void identify_keys(const Frame& f, const Keyboard& keys, bool inhibited,
+                   const ArcadeState& arcade) {
     Chat& chat = f.chat;
     if (chat.identify && f.now >= chat.identify->until)
         chat.identify.reset();

@@ -10,8 +10,8 @@
 
 #include "kovali/games/street_fight_visuals.hpp"
 #include "support/arena_app.hpp"
-#include "world_fixture.hpp"
 #include "support/feature_mirrors.hpp"
+#include "world_fixture.hpp"
 
 namespace {
 

@@ -32,9 +32,9 @@
 #include "kovali/games/show_hud.hpp"
 #include "kovali/games/show_stage.hpp"
 #include "kovali/world/world_state.hpp"
+#include "support/feature_mirrors.hpp"
 #include "support/screen_capture.hpp"
 #include "support/screen_window.hpp"
-#include "support/feature_mirrors.hpp"
 
 namespace {
 
@@ -94,8 +94,7 @@ class GamesOnScreen : public kovali::screen_window::OnScreen {
         zone.center_z = 60.0F;
         venue.finish = zone;
         venue.capacity = 8;
-        app_.world().resource_mut<kovali::ArcadeState>().observe(&state, &venue, local_id,
-                                                                       now());
+        app_.world().resource_mut<kovali::ArcadeState>().observe(&state, &venue, local_id, now());
     }
 
     template <class Marker>

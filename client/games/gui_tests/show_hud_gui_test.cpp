@@ -38,9 +38,9 @@
 #include "kovali/games/game_narration.hpp"
 #include "kovali/games/show_hud.hpp"
 #include "kovali/kernel/layout_nodes.hpp"
+#include "support/feature_mirrors.hpp"
 #include "support/screen_capture.hpp"
 #include "support/screen_window.hpp"
-#include "support/feature_mirrors.hpp"
 
 namespace {
 

@@ -41,7 +41,8 @@ bool is_show(const ArcadeState& arcade) {
 }
 
 // The guidance's join: the pop-up gone, guidance on, the join marked as sent.
-void join_now(const WorldState& world, ArcadeState& arcade, GamesUi& games, const network::Bridge* bridge, double now) {
+void join_now(const WorldState& world, ArcadeState& arcade, GamesUi& games,
+              const network::Bridge* bridge, double now) {
     Invitation& invitation = games.invitation;
     invitation.visible = false;
     invitation.tracking = true;
@@ -155,8 +156,8 @@ ButtonBundle button(std::uint32_t kind, std::uint32_t value, std::string name) {
 }
 
 void send(const WorldState& world, ArcadeState& arcade, GamesUi& games,
-          const network::Bridge& bridge, std::uint32_t kind,
-          std::vector<std::uint32_t> input, double now) {
+          const network::Bridge& bridge, std::uint32_t kind, std::vector<std::uint32_t> input,
+          double now) {
     ++games.request_counter;
     std::string id = fmt::format("games-{}-{}-{}", world.local_player.value_or(0), whole_ms(now),
                                  games.request_counter);

@@ -22,10 +22,10 @@ engine::transform::Transform placed(const venue_markers::Wanted& wanted) {
 
 }  // namespace
 
-void update_markers(ecs::Commands commands, ecs::Res<WorldState> world, ecs::Res<ArcadeState> arcade,
-                    ecs::Res<city_stream::CityStream> city, ecs::Res<GamesUi> games,
-                    ecs::Res<engine::time::RealTime> clock, ecs::Res<MarkerAssets> assets,
-                    Players players,
+void update_markers(ecs::Commands commands, ecs::Res<WorldState> world,
+                    ecs::Res<ArcadeState> arcade, ecs::Res<city_stream::CityStream> city,
+                    ecs::Res<GamesUi> games, ecs::Res<engine::time::RealTime> clock,
+                    ecs::Res<MarkerAssets> assets, Players players,
                     ecs::Query<ecs::Entity, const Marker&, engine::transform::Transform&,
                                engine::mesh::MeshMaterial3d&, ecs::Without<Player>>
                         markers) {

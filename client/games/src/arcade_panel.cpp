@@ -195,7 +195,8 @@ void update_ui(ecs::Res<WorldState> world_res, ecs::Res<ArcadeState> arcade_res,
         if (node.read().display != display)
             node->display = display;
         const ui::Color colour = button_colour(
-            enabled(control.kind, control.value, world, arcade, position, walking, now), interaction);
+            enabled(control.kind, control.value, world, arcade, position, walking, now),
+            interaction);
         if (background.read().color != colour)
             background->color = colour;
     }

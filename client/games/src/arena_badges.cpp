@@ -54,8 +54,8 @@ void collect(const WorldState& world, const ArcadeState& arcade, BadgePlayers& p
                      *at + glm::vec3(0.0F, badge_height, 0.0F));
         }
         const bool local = world.local_player && *world.local_player == agent.player_id;
-        if (arcade.joined && local && view.game_id != "crown_chase" && !view.show &&
-            agent.goal && goal_within(*agent.goal))
+        if (arcade.joined && local && view.game_id != "crown_chase" && !view.show && agent.goal &&
+            goal_within(*agent.goal))
             want(scratch, local_goal_key, BadgeStyle::Goal,
                  {agent.goal->x, agent.goal->y, agent.goal->z});
     }

@@ -19,7 +19,7 @@ using kovali_gameplay::Vec3;
 
 // A joined, ready world in the active round of `game` with `arena` and the given progress rows.
 support::MirroredWorld joined(ArenaView arena, const char* game,
-                             std::vector<Progress> players = {}) {
+                              std::vector<Progress> players = {}) {
     support::MirroredWorld world = arena_test::ready_world();
     arena_test::arena_round(world.arcade, std::move(arena), game);
     world.arcade.view->players = std::move(players);
@@ -216,10 +216,10 @@ TEST(ArenaGuidance, OnlyTheFirst64AgentsAndWholeCharactersCount) {
     // Two-byte characters: the cuts count characters, not bytes.
     const std::string banner = repeat("é", 120);
     const std::string hint = repeat("ñ", 150);
-    EXPECT_EQ(guidance(
-                  joined(arena_test::arena({}, {}, banner), "lantern_hunt", {progress(0, 3, hint)}),
-                  std::nullopt),
-              "0 / 3 · " + repeat("é", 90) + " · WASD move / SPACE jump · " + repeat("ñ", 100));
+    EXPECT_EQ(
+        guidance(joined(arena_test::arena({}, {}, banner), "lantern_hunt", {progress(0, 3, hint)}),
+                 std::nullopt),
+        "0 / 3 · " + repeat("é", 90) + " · WASD move / SPACE jump · " + repeat("ñ", 100));
 }
 
 TEST(ArenaGuidance, NothingOutsideAJoinedArenaRound) {

@@ -265,8 +265,7 @@ TEST(GameNarration, EndedThenWinnerFromTheServer) {
     ASSERT_TRUE(v.voice().awaited);
     EXPECT_EQ(v.voice().awaited->requested, "https://voice.example/a.wav");
     auto bytes = std::make_shared<const std::vector<std::uint8_t>>(wav());
-    (void)v.announcements().offer(
-        {"https://voice.example/a.wav", network::SharedBytes(bytes)});
+    (void)v.announcements().offer({"https://voice.example/a.wav", network::SharedBytes(bytes)});
     v.frame(0.1);
     EXPECT_FALSE(v.voice().awaited);
     // The ended line still plays; the spoken winner waits its turn.

@@ -82,7 +82,8 @@ hud::Frame frame_of(const support::MirroredWorld& world, double clock = 0.0, dou
                     std::span<const hud::PlayerSpot> players = {},
                     std::optional<glm::mat3> camera = std::nullopt, bool aloud = false) {
     std::optional<std::uint64_t> last;
-    return hud::compose({world, world.arcade, world.mission, clock, now, players, camera, aloud}, last);
+    return hud::compose({world, world.arcade, world.mission, clock, now, players, camera, aloud},
+                        last);
 }
 
 TEST(ShowHud, SlotTableOfEveryPhaseAndJoin) {
@@ -269,7 +270,8 @@ TEST(ShowHud, CountdownCues) {
         for (std::uint64_t s = 8; s-- > 0;)
             for (int repeat = 0; repeat < 2; ++repeat) {
                 world.arcade.round.phase_remaining_ms = s * 1000;
-                const hud::Frame frame = hud::compose({world, world.arcade, world.mission, 0.0, 0.0, {}, {}, c.aloud}, last);
+                const hud::Frame frame = hud::compose(
+                    {world, world.arcade, world.mission, 0.0, 0.0, {}, {}, c.aloud}, last);
                 EXPECT_EQ(frame.slots[4].text, s == 0 ? "GO" : std::to_string(s));
                 if (frame.cue)
                     seen.emplace_back(s, frame.cue);
@@ -289,19 +291,24 @@ TEST(ShowHud, CountdownFirstSeenAtThreeAndTheKeptValue) {
     support::MirroredWorld world = world_in(3, true);
     std::optional<std::uint64_t> last;
     world.arcade.round.phase_remaining_ms = 3000;
-    EXPECT_TRUE(hud::compose({world, world.arcade, world.mission, 0.0, 0.0, {}, {}, false}, last).cue);
+    EXPECT_TRUE(
+        hud::compose({world, world.arcade, world.mission, 0.0, 0.0, {}, {}, false}, last).cue);
     // A later countdown whose first second is the kept value plays nothing for it.
     world.arcade.round.phase = 4;
-    EXPECT_FALSE(hud::compose({world, world.arcade, world.mission, 0.0, 0.0, {}, {}, false}, last).cue);
+    EXPECT_FALSE(
+        hud::compose({world, world.arcade, world.mission, 0.0, 0.0, {}, {}, false}, last).cue);
     world.arcade.round.round_id = "round-2";
     world.arcade.round.phase = 3;
-    EXPECT_FALSE(hud::compose({world, world.arcade, world.mission, 0.0, 0.0, {}, {}, false}, last).cue);
+    EXPECT_FALSE(
+        hud::compose({world, world.arcade, world.mission, 0.0, 0.0, {}, {}, false}, last).cue);
     world.arcade.round.phase_remaining_ms = 2000;
-    EXPECT_TRUE(hud::compose({world, world.arcade, world.mission, 0.0, 0.0, {}, {}, false}, last).cue);
+    EXPECT_TRUE(
+        hud::compose({world, world.arcade, world.mission, 0.0, 0.0, {}, {}, false}, last).cue);
     // Not joined: the count is neither read nor kept.
     world.arcade.joined = false;
     world.arcade.round.phase_remaining_ms = 1000;
-    EXPECT_FALSE(hud::compose({world, world.arcade, world.mission, 0.0, 0.0, {}, {}, false}, last).cue);
+    EXPECT_FALSE(
+        hud::compose({world, world.arcade, world.mission, 0.0, 0.0, {}, {}, false}, last).cue);
     EXPECT_EQ(last, 2U);
 }
 

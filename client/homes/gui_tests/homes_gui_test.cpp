@@ -29,9 +29,9 @@
 
 #include "kovali/homes/homes_panel.hpp"
 #include "kovali/world/world_state.hpp"
+#include "support/feature_mirrors.hpp"
 #include "support/screen_capture.hpp"
 #include "support/screen_window.hpp"
-#include "support/feature_mirrors.hpp"
 
 namespace {
 

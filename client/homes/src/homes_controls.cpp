@@ -175,8 +175,7 @@ void controls(ecs::Res<engine::input::ButtonInput<KeyCode>> keyboard,
     const std::uint64_t wall_ms = wall && (*wall)->now_ms ? (*wall)->now_ms() : system_ms();
     Frame frame{world, homes, ui, bridge ? &**bridge : nullptr, now, wall_ms};
     for (const Control act : acts) {
-        if (enabled(act.kind, act.row, world, homes, ui)
-)
+        if (enabled(act.kind, act.row, world, homes, ui))
             frame.carry_out(act);
     }
 

@@ -178,8 +178,7 @@ void HomesPlugin::build(engine::app::App& app) {
     app.add_message<world::MirrorEvent>();
     // Known here too, so that the intake also orders in an app without the world's receiver.
     app.configure_sets(engine::app::PreUpdate, ecs::set<WorldReceiveSet>());
-    app.add_systems(engine::app::PreUpdate,
-                    ecs::system<&homes::intake>().after<WorldReceiveSet>());
+    app.add_systems(engine::app::PreUpdate, ecs::system<&homes::intake>().after<WorldReceiveSet>());
     app.add_systems(engine::app::Startup, ecs::system<&homes::setup>());
     app.add_systems(engine::app::Update,
                     ecs::chain(ecs::system<&homes::controls>(), ecs::system<&homes::scroll_panel>(),

@@ -60,9 +60,9 @@ bool enabled(Control::Kind kind, std::uint8_t row, const WorldState& world, cons
         case Control::Review:
             return ready_to_send(world, homes) && available_row(homes, ui, row);
         case Control::ConfirmPurchase: {
-            const HomeProperty* p = selected(homes, ui)
-;
-            return view && ready_to_send(world, homes) && !homes.failed && p && view->balance >= p->price;
+            const HomeProperty* p = selected(homes, ui);
+            return view && ready_to_send(world, homes) && !homes.failed && p &&
+                   view->balance >= p->price;
         }
         case Control::MakePrimary: {
             const HomeProperty* p = owned_row(homes, ui, row);
@@ -119,8 +119,7 @@ std::string slot_text(Slot slot, const WorldState& world, const HomesState& home
                                p->is_primary ? "  /  PRIMARY" : "");
         }
         case Slot::Review: {
-            const HomeProperty* p = selected(homes, ui)
-;
+            const HomeProperty* p = selected(homes, ui);
             if (!p)
                 return "Select an available home to review its price. Buying always needs your "
                        "click.";
@@ -181,8 +180,7 @@ void update_ui(
     }
     for (auto [control, interaction, background] : buttons) {
         ui::Color colour = ui::Color::srgb(0.045F, 0.075F, 0.09F, 1.0F);
-        if (enabled(control.kind, control.row, world, homes, ui)
-)
+        if (enabled(control.kind, control.row, world, homes, ui))
             colour = interaction && *interaction == ui::Interaction::hovered
                          ? ui::Color::srgb(0.12F, 0.33F, 0.36F, 1.0F)
                          : ui::Color::srgb(0.075F, 0.18F, 0.24F, 1.0F);

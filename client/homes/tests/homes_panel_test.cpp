@@ -71,8 +71,8 @@ TEST(HomesControls, OpeningClosesTheGamesPanelButSendsNoSecondRequest) {
     app.world().insert_resource(kovali::GamesUi{});
     app.world().resource_mut<kovali::GamesUi>().open = true;
     app.frame(0.5);
-    ASSERT_TRUE(app.homes().begin(
-        {"home-42-1-9", kovali::HomeActionKind::list, std::nullopt, 0}, 0.5));
+    ASSERT_TRUE(
+        app.homes().begin({"home-42-1-9", kovali::HomeActionKind::list, std::nullopt, 0}, 0.5));
     app.frame(1.0, {KeyCode::F10});
     EXPECT_TRUE(app.ui().open);
     EXPECT_FALSE(app.world().resource<kovali::GamesUi>().open);
@@ -185,7 +185,8 @@ TEST(HomesSend, TheIdNamesPlayerMillisecondsAndSequence) {
     WorldState& world = app.state();
     const auto& bridge = app.world().resource<kovali::network::Bridge>();
     world.local_player.reset();
-    homes::send(world, app.homes(), app.ui(), bridge, kovali::HomeActionKind::list, std::nullopt, 1.0, 55);
+    homes::send(world, app.homes(), app.ui(), bridge, kovali::HomeActionKind::list, std::nullopt,
+                1.0, 55);
     const auto sent = app.sent();
     ASSERT_EQ(sent.size(), 1U);
     EXPECT_EQ(sent[0].request_id, "home-0-55-1");
@@ -245,7 +246,8 @@ TEST(HomesDisplay, EnabledTable) {
     ASSERT_TRUE(pending.homes.begin({"r1", kovali::HomeActionKind::list, std::nullopt, 0}, 0.0));
     EXPECT_FALSE(homes::enabled(C::Refresh, 0, pending, pending.homes, {}));
     pending.homes.tick(20.0);
-    EXPECT_TRUE(homes::enabled(C::Retry, 0, pending, pending.homes, {})) << "failed with a last request";
+    EXPECT_TRUE(homes::enabled(C::Retry, 0, pending, pending.homes, {}))
+        << "failed with a last request";
 }
 
 TEST(HomesDisplay, SlotTexts) {
@@ -255,12 +257,16 @@ TEST(HomesDisplay, SlotTexts) {
     EXPECT_EQ(homes::slot_text({S::Status, 0}, world, world.homes, ui),
               "Connect to the city to read your wallet and deeds.");
     world.world_ready = true;
-    EXPECT_EQ(homes::slot_text({S::Balance, 0}, world, world.homes, ui), "Wallet not yet confirmed");
-    EXPECT_EQ(homes::slot_text({S::Status, 0}, world, world.homes, ui), "Choose Refresh to check your homes.");
+    EXPECT_EQ(homes::slot_text({S::Balance, 0}, world, world.homes, ui),
+              "Wallet not yet confirmed");
+    EXPECT_EQ(homes::slot_text({S::Status, 0}, world, world.homes, ui),
+              "Choose Refresh to check your homes.");
     EXPECT_EQ(homes::slot_text({S::AvailableHeading, 0}, world, world.homes, ui),
               "AVAILABLE HOMES  |  0  |  page 1");
-    EXPECT_EQ(homes::slot_text({S::DeedsHeading, 0}, world, world.homes, ui), "YOUR DEEDS  |  0  |  page 1");
-    EXPECT_EQ(homes::slot_text({S::AvailableRow, 0}, world, world.homes, ui), "No more available homes");
+    EXPECT_EQ(homes::slot_text({S::DeedsHeading, 0}, world, world.homes, ui),
+              "YOUR DEEDS  |  0  |  page 1");
+    EXPECT_EQ(homes::slot_text({S::AvailableRow, 0}, world, world.homes, ui),
+              "No more available homes");
     EXPECT_EQ(homes::slot_text({S::AvailableRow, 1}, world, world.homes, ui), "--");
     EXPECT_EQ(homes::slot_text({S::DeedRow, 0}, world, world.homes, ui),
               "Your purchased homes will appear here");

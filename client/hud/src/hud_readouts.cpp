@@ -138,10 +138,9 @@ void readouts(std::optional<ecs::Res<engine::time::RealTime>> clock, ecs::Res<Wo
             if (car.id == *(*vehicles)->driving)
                 driven = &car;
 
-    const std::string games_status =
-        game_invitation::status(*arcade, world->world_ready, now);
-    const hud_model::Tracker tracker = hud_model::objective(
-        objective_facts(*world, mission, *arcade, here, now, stage ? (*stage)->clock : 0.0, games_status));
+    const std::string games_status = game_invitation::status(*arcade, world->world_ready, now);
+    const hud_model::Tracker tracker = hud_model::objective(objective_facts(
+        *world, mission, *arcade, here, now, stage ? (*stage)->clock : 0.0, games_status));
     const hud_model::ResultCard result = hud_model::result_card(result_facts(mission));
 
     std::string boosts;

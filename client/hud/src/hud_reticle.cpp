@@ -21,8 +21,8 @@ float glow_opacity(double t) {
 
 void reticle(
     ecs::Res<WorldState> world, ecs::Res<ArcadeState> arcade,
-    std::optional<ecs::Res<Vehicles>> vehicles,
-    std::optional<ecs::Res<Aim>> aim, std::optional<ecs::Res<NpcUi>> npc,
+    std::optional<ecs::Res<Vehicles>> vehicles, std::optional<ecs::Res<Aim>> aim,
+    std::optional<ecs::Res<NpcUi>> npc,
     std::optional<ecs::Res<hud_visibility::Preference>> preference,
     std::optional<ecs::Res<Navigation>> map, std::optional<ecs::Res<GamesUi>> games,
     std::optional<ecs::Res<HomesUi>> homes, std::optional<ecs::Res<RadioUiState>> radio,

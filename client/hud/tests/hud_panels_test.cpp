@@ -175,11 +175,11 @@ void set_up(HudApp& hud, const World& given) {
     mission.phase = given.mission_phase;
     if (given.mission_view)
         mission.view = kovali::MissionView{.id = "night_run",
-                                                 .title = "Night Run",
-                                                 .duration_ms = 60'000,
-                                                 .remaining_ms = 0,
-                                                 .city = true,
-                                                 .show = {}};
+                                           .title = "Night Run",
+                                           .duration_ms = 60'000,
+                                           .remaining_ms = 0,
+                                           .city = true,
+                                           .show = {}};
     if (given.round) {
         arcade.round.phase = given.round->phase;
         arcade.round.game_id = given.round->game_id;

@@ -114,9 +114,8 @@ Tone tone(std::uint32_t index, std::string_view text) {
 
 void keys(ecs::Res<engine::input::ButtonInput<KeyCode>> keyboard,
           ecs::Query<const engine::window::Window&> windows, ecs::Res<WorldState> world,
-          ecs::Res<MissionState> missions,
-          std::optional<ecs::Res<NpcUi>> npc, std::optional<ecs::Res<network::Bridge>> bridge,
-          ecs::ResMut<JobsUi> ui) {
+          ecs::Res<MissionState> missions, std::optional<ecs::Res<NpcUi>> npc,
+          std::optional<ecs::Res<network::Bridge>> bridge, ecs::ResMut<JobsUi> ui) {
     const auto set_open = [&ui](bool open) {
         if (ui.read().open != open)
             ui->open = open;

@@ -11,8 +11,8 @@
 
 #include "kovali/controls/key_gates.hpp"
 #include "kovali/missions/mission_markers.hpp"
-#include "kovali/world/world_receive.hpp"
 #include "kovali/text/debug_form.hpp"
+#include "kovali/world/world_receive.hpp"
 
 namespace kovali {
 
@@ -98,8 +98,7 @@ void forget_when_disconnected(ecs::Res<WorldState> world, ecs::ResMut<MissionSta
 
 void start_key(ecs::Res<Keyboard> keyboard, ecs::Query<const engine::window::Window&> windows,
                ecs::Res<WorldState> world, ecs::Res<MissionState> missions,
-               std::optional<ecs::Res<NpcUi>> npc,
-               std::optional<ecs::Res<network::Bridge>> bridge,
+               std::optional<ecs::Res<NpcUi>> npc, std::optional<ecs::Res<network::Bridge>> bridge,
                std::optional<ecs::Res<Vehicles>> vehicles, Players players) {
     if (!gates(KeyCode::KeyV, *keyboard, windows, *world, npc, bridge, vehicles))
         return;

@@ -72,8 +72,7 @@ TEST(HackOffer, EachGateAloneOffersNothing) {
          },
          std::nullopt},
         {"world not ready", [](OfferApp& a) { a.state().world_ready = false; }, std::nullopt},
-        {"enrolled in a city game", [](OfferApp& a) { a.arcade().joined = true; },
-         std::nullopt},
+        {"enrolled in a city game", [](OfferApp& a) { a.arcade().joined = true; }, std::nullopt},
         {"a hack lock run out but still stored",
          [](OfferApp& a) {
              a.mission().hack_lock = kovali::mission_state::HackLock{2, 0.0};

@@ -92,10 +92,7 @@ TEST(MissionKeys, EachGateAlone) {
          {}},
         {"on foot with cars about",
          [](FeatureApp& a) { a.world().insert_resource(kovali::Vehicles{}); }, start, ask},
-        {"enrolled in a city game",
-         [](FeatureApp& a) { a.arcade().joined = true; },
-         start,
-         {}},
+        {"enrolled in a city game", [](FeatureApp& a) { a.arcade().joined = true; }, start, {}},
         {"no local player id", [](FeatureApp& a) { a.state().local_player.reset(); }, {}, {}},
     };
     for (const Gate& c : cases) {
@@ -171,8 +168,7 @@ TEST(MissionKeys, StartBuyOrNothing) {
         FeatureApp app{MissionVisualsPlugin{}};
         stand_at_terminal(app, c.ready_in_s);
         if (c.view)
-            app.mission().view =
-                *kovali_gameplay::read_mission_view(mission_test::view_json(true));
+            app.mission().view = *kovali_gameplay::read_mission_view(mission_test::view_json(true));
         testing::internal::CaptureStdout();
         app.frame({KeyCode::KeyV});
         EXPECT_EQ(testing::internal::GetCapturedStdout(), c.printed);

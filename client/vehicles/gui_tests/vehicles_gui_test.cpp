@@ -22,10 +22,10 @@
 #include "kovali/testing/scratch_folder.hpp"
 #include "kovali/vehicles/air_taxi.hpp"
 #include "kovali/vehicles/vehicles_systems.hpp"
+#include "support/feature_mirrors.hpp"
 #include "support/screen_capture.hpp"
 #include "support/screen_window.hpp"
 #include "world_fixture.hpp"
-#include "support/feature_mirrors.hpp"
 
 namespace {
 

@@ -34,8 +34,8 @@ void board(const network::Bridge& bridge, std::uint32_t taxi, std::uint32_t pad)
 
 void keys(ecs::Res<engine::input::ButtonInput<KeyCode>> keyboard,
           ecs::Query<const engine::window::Window&> windows, std::optional<ecs::Res<NpcUi>> npc,
-          ecs::Res<WorldState> world, ecs::Res<MissionState> missions,
-          ecs::Res<ArcadeState> arcade, std::optional<ecs::Res<Vehicles>> vehicles,
+          ecs::Res<WorldState> world, ecs::Res<MissionState> missions, ecs::Res<ArcadeState> arcade,
+          std::optional<ecs::Res<Vehicles>> vehicles,
           std::optional<ecs::Res<network::Bridge>> bridge_res, ecs::ResMut<AirView> air_res,
           RowButtons rows) {
     if (!bridge_res)
@@ -115,7 +115,8 @@ void keys(ecs::Res<engine::input::ButtonInput<KeyCode>> keyboard,
 
 void smoke(ecs::Local<SmokeStage> local, ecs::Res<Settings> settings,
            ecs::Res<engine::time::Time> clock, ecs::Res<WorldState> world,
-           ecs::Res<MissionState> missions, std::optional<ecs::Res<network::Bridge>> bridge, ecs::Res<AirView> air) {
+           ecs::Res<MissionState> missions, std::optional<ecs::Res<network::Bridge>> bridge,
+           ecs::Res<AirView> air) {
     const std::optional<std::uint32_t> pad = settings->config.smoke_air;
     if (!pad || !bridge)
         return;

@@ -154,7 +154,8 @@ bool hud_shown(const std::optional<ecs::Res<hud_visibility::Preference>>& prefer
 }  // namespace
 
 void draw(ecs::Res<engine::time::RealTime> clock, ecs::Res<WorldState> world,
-          ecs::Res<MissionState> missions, ecs::Res<ArcadeState> arcade, ecs::Res<Vitals> vitals_res, std::optional<ecs::Res<weapons::Armed>> armed,
+          ecs::Res<MissionState> missions, ecs::Res<ArcadeState> arcade,
+          ecs::Res<Vitals> vitals_res, std::optional<ecs::Res<weapons::Armed>> armed,
           std::optional<ecs::Res<HudState>> hud,
           std::optional<ecs::Res<hud_visibility::Preference>> preference,
           std::optional<ecs::Res<Navigation>> map, std::optional<ecs::Res<GamesUi>> games,

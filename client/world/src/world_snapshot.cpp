@@ -1,5 +1,5 @@
-// One world snapshot applied to the mirror: the games mirror's message, the drones, and every player
-// entity with its avatar child, pose history and combat, tether and hack components.
+// One world snapshot applied to the mirror: the games mirror's message, the drones, and every
+// player entity with its avatar child, pose history and combat, tether and hack components.
 
 #include <algorithm>
 #include <cmath>

@@ -593,6 +593,45 @@ TEST(WorldReceive, ArcadeRepliesMoveTheWalletToTheHomes) {
     EXPECT_EQ(app.homes().view->balance, 90);
 }
 
+// The homes and the games mirror share the wallet: a home reply and a games reply that
+// withdraws the wallet, in one frame, leave it as their order says.
+TEST(WorldReceive, HomeAndGamesRepliesInOneFrameCrossTheWalletInTheirOrder) {
+    protocol::HomeFeedback home;
+    home.player_id = 1;
+    home.request_id = "home-1";
+    home.accepted = true;
+    home.data_json = R"({"worldId":"w1","balance":50,"walletRevision":5,"available":[],)"
+                     R"("owned":[],"notice":""})";
+    protocol::ArcadeFeedback games;
+    games.player_id = 1;
+    games.request_id = "games-1";
+    games.code = "WALLET_UNAVAILABLE";
+    const struct {
+        const char* name;
+        bool home_first;
+        std::optional<std::int64_t> want_games_wallet;
+    } cases[] = {
+        {"home reply first: the withdrawal comes after", true, std::nullopt},
+        {"games reply first: the home's wallet comes after", false, 50},
+    };
+    for (const auto& c : cases) {
+        MirrorApp app;
+        app.frame({ack(1)});
+        ASSERT_TRUE(app.homes().begin(
+            kovali::HomeAction{"home-1", kovali::HomeActionKind::list, std::nullopt, 0}, 0.0));
+        app.arcade().local_player = 1;
+        app.arcade().pending = kovali::Pending{"games-1", 4.0, 3};
+        if (c.home_first)
+            app.frame({server(home), server(games)});
+        else
+            app.frame({server(games), server(home)});
+        EXPECT_EQ(app.arcade().wallet, c.want_games_wallet) << c.name;
+        ASSERT_TRUE(app.homes().view) << c.name;
+        EXPECT_EQ(app.homes().view->balance, 50) << c.name;
+        EXPECT_FALSE(app.arcade().pending) << c.name;
+    }
+}
+
 // A network thread that refills the mailbox without pause: every frame still ends, handling at
 // most 1,024 events, and the events arrive in their order.
 TEST(WorldReceive, AFloodOfEventsStillEndsEachFrame) {

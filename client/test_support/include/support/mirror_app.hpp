@@ -37,8 +37,8 @@
 #include "kovali/world/world_interpolate.hpp"
 #include "kovali/world/world_receive.hpp"
 #include "kovali/world/world_state.hpp"
-#include "support/feature_mirrors.hpp"
 #include "printed.hpp"
+#include "support/feature_mirrors.hpp"
 
 namespace mirror_test {
 
@@ -182,13 +182,12 @@ class MirrorApp {
         // messages with their own.
         support::insert_feature_mirrors(app_);
         app_.insert_resource(kovali::ArcadeFedByHomes{});
-        app_.add_systems(
-            engine::app::PreUpdate,
-            ecs::group(ecs::system<&kovali::arcade::intake>(),
-                       ecs::system<&kovali::homes::intake>(),
-                       ecs::system<&kovali::mission_visuals::intake>(),
-                       ecs::system<&kovali::game_narration::intake>())
-                .after<kovali::WorldReceiveSet>());
+        app_.add_systems(engine::app::PreUpdate,
+                         ecs::group(ecs::system<&kovali::arcade::intake>(),
+                                    ecs::system<&kovali::homes::intake>(),
+                                    ecs::system<&kovali::mission_visuals::intake>(),
+                                    ecs::system<&kovali::game_narration::intake>())
+                             .after<kovali::WorldReceiveSet>());
         if (options.interpolate)
             app_.add_systems(engine::app::Update, ecs::system<&kovali::world::interpolate>());
         if (options.environment) {

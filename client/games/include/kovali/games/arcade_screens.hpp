@@ -98,10 +98,10 @@ void update_reward_toast(ecs::Res<WorldState> world, ecs::Res<ArcadeState> arcad
                          ecs::Query<const RewardSlot&, engine::ui::Text&> texts);
 
 // Per frame, last: the marker entities follow the wanted set; a new city replaces them all.
-void update_markers(ecs::Commands commands, ecs::Res<WorldState> world, ecs::Res<ArcadeState> arcade,
-                    ecs::Res<city_stream::CityStream> city, ecs::Res<GamesUi> games,
-                    ecs::Res<engine::time::RealTime> clock, ecs::Res<MarkerAssets> assets,
-                    Players players,
+void update_markers(ecs::Commands commands, ecs::Res<WorldState> world,
+                    ecs::Res<ArcadeState> arcade, ecs::Res<city_stream::CityStream> city,
+                    ecs::Res<GamesUi> games, ecs::Res<engine::time::RealTime> clock,
+                    ecs::Res<MarkerAssets> assets, Players players,
                     ecs::Query<ecs::Entity, const Marker&, engine::transform::Transform&,
                                engine::mesh::MeshMaterial3d&, ecs::Without<Player>>
                         markers);

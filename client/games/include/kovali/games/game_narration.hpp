@@ -73,7 +73,8 @@ void stop(ecs::Commands& commands, PlaybackQuery& playing, RulesVoice& voice);
 
 // Queues this frame's finished announcements from the world's messages; a disconnect empties
 // the queue.
-void intake(ecs::MessageReader<world::MirrorEvent> events, ecs::Res<AnnouncementQueue> announcements);
+void intake(ecs::MessageReader<world::MirrorEvent> events,
+            ecs::Res<AnnouncementQueue> announcements);
 
 void setup(ecs::Commands commands, std::optional<ecs::Res<Settings>> settings,
            std::optional<ecs::ResMut<engine::asset::AssetServer>> server,

@@ -142,7 +142,8 @@ void update(ecs::Commands commands, std::optional<ecs::Res<show_visuals::ShowSou
             std::optional<ecs::Res<RulesVoice>> voice,
             ecs::Local<std::optional<std::uint64_t>> last_count, ecs::Res<engine::time::Time> time,
             std::optional<ecs::Res<engine::time::RealTime>> real, ecs::Res<WorldState> world,
-            ecs::Res<ArcadeState> arcade, ecs::Res<MissionState> mission, ecs::Res<ShowStage> stage, PlayerQuery players, CameraQuery cameras, SlotQuery nodes);
+            ecs::Res<ArcadeState> arcade, ecs::Res<MissionState> mission, ecs::Res<ShowStage> stage,
+            PlayerQuery players, CameraQuery cameras, SlotQuery nodes);
 
 }  // namespace show_hud
 

@@ -121,8 +121,8 @@ std::string slot_text(Slot slot, const WorldState& world, const HomesState& home
 
 // Builds a request with a fresh id ("home-<player>-<ms>-<seq>") and dispatches it.
 void send(const WorldState& world, HomesState& homes, HomesUi& ui, const network::Bridge& bridge,
-          HomeActionKind kind,
-          std::optional<std::string> parcel, double now, std::uint64_t wall_ms);
+          HomeActionKind kind, std::optional<std::string> parcel, double now,
+          std::uint64_t wall_ms);
 // Begins the request in the homes mirror and queues it; a refused queue gives the busy status.
 void dispatch(HomesState& homes, const network::Bridge& bridge, const HomeAction& action,
               double now);

@@ -25,8 +25,8 @@
 #include <engine/window/window.hpp>
 
 #include "kovali/companion/npc.hpp"
-#include "kovali/network/bridge.hpp"
 #include "kovali/missions/mission_state.hpp"
+#include "kovali/network/bridge.hpp"
 #include "kovali/world/world_state.hpp"
 
 namespace kovali {
@@ -74,9 +74,8 @@ Tone tone(std::uint32_t index, std::string_view text);
 
 void keys(ecs::Res<engine::input::ButtonInput<engine::input::KeyCode>> keyboard,
           ecs::Query<const engine::window::Window&> windows, ecs::Res<WorldState> world,
-          ecs::Res<MissionState> missions,
-          std::optional<ecs::Res<NpcUi>> npc, std::optional<ecs::Res<network::Bridge>> bridge,
-          ecs::ResMut<JobsUi> ui);
+          ecs::Res<MissionState> missions, std::optional<ecs::Res<NpcUi>> npc,
+          std::optional<ecs::Res<network::Bridge>> bridge, ecs::ResMut<JobsUi> ui);
 
 void panel(ecs::Res<JobsUi> ui, ecs::Res<MissionState> missions,
            std::optional<ecs::Res<engine::time::RealTime>> clock,

@@ -64,8 +64,7 @@ void forget_when_disconnected(ecs::Res<WorldState> world, ecs::ResMut<MissionSta
 
 void start_key(ecs::Res<Keyboard> keyboard, ecs::Query<const engine::window::Window&> windows,
                ecs::Res<WorldState> world, ecs::Res<MissionState> missions,
-               std::optional<ecs::Res<NpcUi>> npc,
-               std::optional<ecs::Res<network::Bridge>> bridge,
+               std::optional<ecs::Res<NpcUi>> npc, std::optional<ecs::Res<network::Bridge>> bridge,
                std::optional<ecs::Res<Vehicles>> vehicles, Players players);
 
 void crew_key(ecs::Res<Keyboard> keyboard, ecs::Query<const engine::window::Window&> windows,
