@@ -39,7 +39,7 @@ void CourseAndBadges(benchmark::State& state) {
                                                 kovali_gameplay::Vec3{1, 2, 3}));
         app.player(id, {static_cast<float>(id), 0, 0});
     }
-    app.state().arcade.joined = true;
+    app.arcade().joined = true;
     app.round(view, "crystal_courier");
     app.frame();
     app.frame();

@@ -99,8 +99,9 @@ void BM_GamesScreensIdle64(benchmark::State& state) {
     kovali::WorldState world;
     world.world_ready = true;
     world.local_player = local_id;
-    world.arcade = live_round();
     app.insert_resource(std::move(world));
+    app.insert_resource(live_round());
+    app.insert_resource(kovali::MissionState{});
     kovali::GamesUi games;
     games.open = true;
     games.was_joined = true;

@@ -46,7 +46,7 @@ void show_frame(benchmark::State& state, gp::Kind kind) {
         return;
     }
     show_test::ShowApp app{kovali::StageRules{}};
-    kovali::ArcadeState& arcade = app.state().arcade;
+    kovali::ArcadeState& arcade = app.arcade();
     arcade.round.round_id = "round-1";
     arcade.round.game_id = std::string(kind.spec().id);
     arcade.round.phase = protocol::RoundPhase::Active;
@@ -58,7 +58,7 @@ void show_frame(benchmark::State& state, gp::Kind kind) {
     std::size_t frame = 0;
     for (auto _ : state) {
         if (frame % kFramesPerUpdate == 0)
-            app.state().arcade.observe_game_json(views[frame / kFramesPerUpdate % views.size()]);
+            app.arcade().observe_game_json(views[frame / kFramesPerUpdate % views.size()]);
         app.frame(kFrameSeconds);
         ++frame;
     }

@@ -47,10 +47,10 @@ void SettledHudFrame(benchmark::State& state) {
     show_test::ShowApp app;
     kovali_gameplay::ShowView view;
     view.pawns = pawns();
-    show_test::show_round(app.state(), std::move(view), 4);
-    app.state().arcade.round.game_id = show_test::probe_id;
-    app.state().arcade.local_player = 1;
-    app.state().arcade.joined = true;
+    show_test::show_round(app.arcade(), std::move(view), 4);
+    app.arcade().round.game_id = show_test::probe_id;
+    app.arcade().local_player = 1;
+    app.arcade().joined = true;
     app.app().insert_resource(Changes{});
     app.app().add_systems(engine::app::Update, engine::ecs::system<&count>());
     app.frame(0.016);
@@ -63,10 +63,10 @@ void SettledHudFrame(benchmark::State& state) {
 BENCHMARK(SettledHudFrame)->Unit(benchmark::kMicrosecond);
 
 void Compose(benchmark::State& state) {
-    kovali::WorldState world = show_test::ready_world();
+    support::MirroredWorld world = show_test::ready_world();
     kovali_gameplay::ShowView view;
     view.pawns = pawns();
-    show_test::show_round(world, std::move(view), 4);
+    show_test::show_round(world.arcade, std::move(view), 4);
     world.arcade.round.game_id = show_test::probe_id;
     world.arcade.local_player = 1;
     world.arcade.joined = true;
@@ -75,8 +75,9 @@ void Compose(benchmark::State& state) {
         players.push_back({i, "Resident", {0, 0, 0}});
     std::optional<std::uint64_t> last;
     for (auto _ : state) {
-        hud::Frame frame =
-            hud::compose({world, 1000.0, 0.0, players, glm::mat3(1.0F), false}, last);
+        hud::Frame frame = hud::compose(
+            {world, world.arcade, world.mission, 1000.0, 0.0, players, glm::mat3(1.0F), false},
+            last);
         benchmark::DoNotOptimize(frame);
     }
 }
@@ -85,7 +86,7 @@ BENCHMARK(Compose)->Unit(benchmark::kMicrosecond);
 void IdleVoiceFrame(benchmark::State& state) {
     engine::app::App app;
     app.insert_resource(engine::time::RealTime{});
-    app.insert_resource(show_test::ready_world());
+    support::insert_mirrored(app, show_test::ready_world());
     app.add_plugins(kovali::GameNarrationPlugin{});
     (void)app.update();
     for (auto _ : state) {

@@ -39,7 +39,7 @@ std::vector<show_test::Row> stage_rows(std::size_t n, float shift) {
 void DrawStage(benchmark::State& state) {
     const auto n = static_cast<std::size_t>(state.range(0));
     show_test::ShowApp app{show_test::props_rules()};
-    show_test::show_round(app.state(), show_test::props_view(stage_rows(n, 0.0F)), 4, "round-1",
+    show_test::show_round(app.arcade(), show_test::props_view(stage_rows(n, 0.0F)), 4, "round-1",
                           show_test::props_id);
     app.frame(0.016);
     app.frame(0.016);
@@ -59,12 +59,12 @@ void DrawStageMoving(benchmark::State& state) {
     for (int i = 0; i < 8; ++i)
         views.push_back(show_test::props_view(stage_rows(n, 0.1F * static_cast<float>(i)),
                                               1000 + 16 * static_cast<std::uint64_t>(i)));
-    show_test::show_round(app.state(), views[0], 4, "round-1", show_test::props_id);
+    show_test::show_round(app.arcade(), views[0], 4, "round-1", show_test::props_id);
     app.frame(0.016);
     const std::size_t materials = app.materials();
     std::size_t i = 0;
     for (auto _ : state) {
-        app.state().arcade.view->show = views[++i % views.size()];
+        app.arcade().view->show = views[++i % views.size()];
         app.frame(0.016);
     }
     state.counters["new_assets"] = static_cast<double>(app.materials() - materials);

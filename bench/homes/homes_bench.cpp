@@ -84,12 +84,15 @@ struct OpenPanel {
         kovali::WorldState world;
         world.local_player = local_id;
         world.world_ready = true;
-        world.homes.player_id = local_id;
+        kovali::HomesState homes;
+        homes.player_id = local_id;
         auto view = kovali_gameplay::homes::read_view(largest_view());
         if (!view)
             std::abort();
-        world.homes.view = std::move(*view);
+        homes.view = std::move(*view);
         app.insert_resource(std::move(world));
+        app.insert_resource(std::move(homes));
+        app.insert_resource(kovali::ArcadeState{});
         app.world().spawn(engine::window::Window{});
         app.add_plugins(kovali::HomesPlugin{});
         app.world().resource_mut<kovali::HomesUi>().open = true;

@@ -60,8 +60,11 @@ void BM_ReadoutsAndPrompts(benchmark::State& state) {
     site.title = "Dock run";
     site.shop = "Harbour Tools";
     site.door = {40, 0, 0};
-    world.mission.sites = {site};
+    kovali::MissionState mission;
+    mission.sites = {site};
     app.insert_resource(std::move(world));
+    app.insert_resource(std::move(mission));
+    app.insert_resource(kovali::ArcadeState{});
     app.add_systems(engine::app::Startup, ecs::system<&kovali::game_hud::setup>());
     app.add_systems(engine::app::Update, ecs::chain(ecs::system<&kovali::game_hud::readouts>(),
                                                     ecs::system<&kovali::game_hud::prompts>()));

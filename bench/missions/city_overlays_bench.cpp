@@ -75,7 +75,7 @@ void MarkersSteady(benchmark::State& state) {
         site.mission_id = "m" + std::to_string(i);
         site.door = {static_cast<float>(i) * 12, 1, 0};
         site.terminal = {static_cast<float>(i) * 12 + 3, 1, 0};
-        app.state().mission.sites.push_back(site);
+        app.mission().sites.push_back(site);
     }
     app.frame();
     app.frame();

@@ -102,9 +102,11 @@ void BM_JobsPanelOpenIdle(benchmark::State& state) {
     app.insert_resource(engine::asset::Assets<engine::mesh::StandardMaterial>(core));
     kovali::WorldState world;
     world.world_ready = true;
-    world.mission.observe(full_update(), 0.0);
-    world.mission.job.reset();
+    kovali::MissionState mission;
+    mission.observe(full_update(), 0.0);
+    mission.job.reset();
     app.insert_resource(std::move(world));
+    app.insert_resource(std::move(mission));
     app.insert_resource(kovali::JobsUi{.open = true});
     engine::window::Window window;
     window.focused = true;

@@ -35,9 +35,13 @@ std::unique_ptr<engine::app::App> vitals_app() {
     kovali::WorldState state;
     state.local_player = 1;
     state.world_ready = true;
-    state.mission.heat = 2.4F;
-    state.arcade.wallet = 1234567;
+    kovali::MissionState mission;
+    mission.heat = 2.4F;
+    kovali::ArcadeState arcade;
+    arcade.wallet = 1234567;
     app->insert_resource(std::move(state));
+    app->insert_resource(std::move(mission));
+    app->insert_resource(std::move(arcade));
     app->insert_resource(kovali::weapons::Armed{2});
     // The panels the game has open or closed; all closed.
     app->insert_resource(kovali::HudState{});

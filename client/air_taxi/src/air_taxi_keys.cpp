@@ -35,6 +35,7 @@ void board(const network::Bridge& bridge, std::uint32_t taxi, std::uint32_t pad)
 void keys(ecs::Res<engine::input::ButtonInput<KeyCode>> keyboard,
           ecs::Query<const engine::window::Window&> windows,
           std::optional<ecs::Res<KeyboardOwner>> owner, ecs::Res<WorldState> world,
+          ecs::Res<MissionState> missions, ecs::Res<ArcadeState> arcade,
           std::optional<ecs::Res<Vehicles>> vehicles,
           std::optional<ecs::Res<network::Bridge>> bridge_res, ecs::ResMut<AirView> air_res,
           RowButtons rows) {
@@ -46,9 +47,9 @@ void keys(ecs::Res<engine::input::ButtonInput<KeyCode>> keyboard,
         windows, [](const engine::window::Window& window) { return window.focused; });
     const bool conversation = keyboard::holds_feature_keys(keyboard::of(owner));
     const bool keyboard_free = world->world_ready && focused && !conversation;
-    const MissionState& mission = world->mission;
+    const MissionState& mission = *missions;
     const bool driving = vehicles && (*vehicles)->driving.has_value();
-    const bool round = !world->arcade.round.round_id.empty();
+    const bool round = !arcade->round.round_id.empty();
     const bool mission_held = mission.view.has_value() && !mission.view->city;
     const bool may_call = keyboard_free && !driving && !round && !mission_held;
 
@@ -114,12 +115,13 @@ void keys(ecs::Res<engine::input::ButtonInput<KeyCode>> keyboard,
 
 void smoke(ecs::Local<SmokeStage> local, ecs::Res<Settings> settings,
            ecs::Res<engine::time::Time> clock, ecs::Res<WorldState> world,
-           std::optional<ecs::Res<network::Bridge>> bridge, ecs::Res<AirView> air) {
+           ecs::Res<MissionState> missions, std::optional<ecs::Res<network::Bridge>> bridge,
+           ecs::Res<AirView> air) {
     const std::optional<std::uint32_t> pad = settings->config.smoke_air;
     if (!pad || !bridge)
         return;
     const double now = clock->elapsed_secs_f64();
-    if (!world->world_ready || world->mission.air_pads.empty() || now < local->next_attempt)
+    if (!world->world_ready || missions->air_pads.empty() || now < local->next_attempt)
         return;
     SmokeStage& run = *local;
     if (run.stage == 0) {

@@ -118,14 +118,14 @@ void setup(ecs::Commands commands) {
                 grey_blue, hint);
 }
 
-void panel(ecs::Res<WorldState> world, ecs::Res<AirView> air,
+void panel(ecs::Res<WorldState> world, ecs::Res<MissionState> missions, ecs::Res<AirView> air,
            std::optional<ecs::Res<hud_visibility::Preference>> preference,
            ecs::Query<const Player&, const engine::transform::Transform&> players,
            ecs::Query<ui::UiVisibility&, ecs::With<Picker>> picker,
            ecs::Query<ui::UiVisibility&, ecs::With<StatusChip>, ecs::Without<Picker>> chip,
            ecs::Query<const Row&, ui::Node&, ui::BackgroundColor&> row_nodes,
            ecs::Query<ui::Text&, ecs::Maybe<const RowText&>, ecs::Maybe<const StatusLine&>> texts) {
-    const MissionState& mission = world->mission;
+    const MissionState& mission = *missions;
     const std::vector<air_model::Choice> offered =
         air->ready && air->picker ? air_model::choices(mission.air_pads, air->ready->position)
                                   : std::vector<air_model::Choice>{};

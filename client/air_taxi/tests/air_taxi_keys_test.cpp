@@ -29,7 +29,7 @@ class Picker : public ::testing::Test {
                                100.0F + 10.0F * static_cast<float>(i), 0.0F));
         // Listed farthest first: the picker orders them.
         std::reverse(pads.begin(), pads.end());
-        app.state().mission.air_pads = pads;
+        app.mission().air_pads = pads;
         app.snapshot({vehicle(50, model, {2, 0, 0}, taxi_state("parked"))}, 60);
         app.frame();
         ASSERT_TRUE(app.air().ready);
@@ -84,7 +84,7 @@ TEST_F(Picker, VClosesItAgainAndEscapeClosesItWithoutFocus) {
 
 TEST(AirTaxiKeys, ThreeChoicesIgnoreDigitFiveAndEnterBoardsTheSelection) {
     AirApp app;
-    app.state().mission.air_pads = {pad(1, "A", 100, 0), pad(2, "B", 200, 0), pad(3, "C", 300, 0)};
+    app.mission().air_pads = {pad(1, "A", 100, 0), pad(2, "B", 200, 0), pad(3, "C", 300, 0)};
     app.snapshot({vehicle(50, model, {2, 0, 0}, taxi_state("parked"))}, 60);
     app.frame();
     app.press({KeyCode::KeyV});
@@ -99,7 +99,7 @@ TEST(AirTaxiKeys, ThreeChoicesIgnoreDigitFiveAndEnterBoardsTheSelection) {
 TEST(AirTaxiKeys, TheTalkPanelHoldsDigitsAndEnterButNotEscapeArrowsOrClicks) {
     AirApp app;
     app.world().insert_resource(kovali::KeyboardOwner{});
-    app.state().mission.air_pads = {pad(1, "A", 100, 0), pad(2, "B", 200, 0), pad(3, "C", 300, 0)};
+    app.mission().air_pads = {pad(1, "A", 100, 0), pad(2, "B", 200, 0), pad(3, "C", 300, 0)};
     app.snapshot({vehicle(50, model, {2, 0, 0}, taxi_state("parked"))}, 60);
     app.frame();
     app.press({KeyCode::KeyV});
@@ -134,7 +134,7 @@ TEST(AirTaxiKeys, TheTalkPanelHoldsDigitsAndEnterButNotEscapeArrowsOrClicks) {
 
 TEST(AirTaxiKeys, PadsAllWithinSixtyMetresCloseThePickerAtOnce) {
     AirApp app;
-    app.state().mission.air_pads = {pad(1, "Here", 30, 0), pad(2, "There", 61.9F, 0)};
+    app.mission().air_pads = {pad(1, "Here", 30, 0), pad(2, "There", 61.9F, 0)};
     app.snapshot({vehicle(50, model, {2, 0, 0}, taxi_state("parked"))}, 60);
     app.frame();
     app.press({KeyCode::KeyV});
@@ -152,23 +152,23 @@ TEST(AirTaxiKeys, KCallsUnlessARoundADriveOrAStageMissionHoldsThePlayer) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "AIR_CALL_REQUEST\n");
     EXPECT_EQ(app.sent(), Strings{"call"});
 
-    app.state().arcade.round.round_id = "round-3";
+    app.arcade().round.round_id = "round-3";
     app.press({KeyCode::KeyK});
-    app.state().arcade.round.round_id.clear();
+    app.arcade().round.round_id.clear();
     app.world().insert_resource(kovali::Vehicles{.driving = 12});
     app.press({KeyCode::KeyK});
     app.world().insert_resource(kovali::Vehicles{});
-    app.state().mission.view.emplace();
-    app.state().mission.view->city = false;
+    app.mission().view.emplace();
+    app.mission().view->city = false;
     app.press({KeyCode::KeyK});
     app.set_focused(false);
-    app.state().mission.view->city = true;
+    app.mission().view->city = true;
     app.press({KeyCode::KeyK});
     EXPECT_TRUE(app.sent().empty());
     app.set_focused(true);
     app.press({KeyCode::KeyK});
     // A taxi already standing by is called again all the same.
-    app.state().mission.air_pads = {pad(1, "A", 100, 0)};
+    app.mission().air_pads = {pad(1, "A", 100, 0)};
     app.snapshot({vehicle(50, model, {2, 0, 0}, taxi_state("parked"))}, 120);
     app.press({KeyCode::KeyK});
     EXPECT_EQ(app.sent(), (Strings{"call", "call"}));
@@ -176,7 +176,7 @@ TEST(AirTaxiKeys, KCallsUnlessARoundADriveOrAStageMissionHoldsThePlayer) {
 
 TEST(AirTaxiKeys, AFullQueueDropsTheRequestWithoutItsLine) {
     AirApp app;
-    app.state().mission.air_pads = {pad(1, "A", 100, 0)};
+    app.mission().air_pads = {pad(1, "A", 100, 0)};
     app.snapshot({vehicle(50, model, {2, 0, 0}, taxi_state("parked"))}, 60);
     app.frame();
     app.press({KeyCode::KeyV});
@@ -192,17 +192,17 @@ TEST(AirTaxiKeys, AFullQueueDropsTheRequestWithoutItsLine) {
 
 TEST(AirTaxiKeys, VAboardSkipsOnlyWhenTheRideAllowsIt) {
     AirApp app;
-    app.state().mission.air_pads = {pad(1, "A", 100, 0)};
+    app.mission().air_pads = {pad(1, "A", 100, 0)};
     app.snapshot({vehicle(50, model, {0, 30, 0}, taxi_state("flying", {1}))}, 60);
     app.frame();
     ASSERT_TRUE(app.air().ride);
     protocol::AirRide ride;
     ride.phase = "flying";
     ride.can_skip = false;
-    app.state().mission.air = ride;
+    app.mission().air = ride;
     app.press({KeyCode::KeyV, KeyCode::KeyK});
     EXPECT_TRUE(app.sent().empty());
-    app.state().mission.air->can_skip = true;
+    app.mission().air->can_skip = true;
     app.press({KeyCode::KeyV});
     EXPECT_EQ(app.sent(), Strings{"skip"});
     EXPECT_FALSE(app.air().picker);
@@ -226,7 +226,7 @@ TEST(AirTaxiSmoke, PadZeroOnlyCalls) {
     AirApp app(smoke_for(0));
     app.frame();
     EXPECT_TRUE(app.sent().empty());  // no pads listed yet
-    app.state().mission.air_pads = {pad(1, "A", 100, 0)};
+    app.mission().air_pads = {pad(1, "A", 100, 0)};
     testing::internal::CaptureStdout();
     app.snapshot({vehicle(50, model, {2, 0, 0}, taxi_state("parked"))}, 60);
     for (int i = 0; i < 10; ++i)
@@ -237,7 +237,7 @@ TEST(AirTaxiSmoke, PadZeroOnlyCalls) {
 
 TEST(AirTaxiSmoke, APadIdBoardsEveryFourSecondsUntilAboard) {
     AirApp app(smoke_for(7));
-    app.state().mission.air_pads = {pad(7, "A", 100, 0)};
+    app.mission().air_pads = {pad(7, "A", 100, 0)};
     app.snapshot({vehicle(50, model, {2, 0, 0}, taxi_state("parked"))}, 60);
     testing::internal::CaptureStdout();
     for (int i = 0; i < 10; ++i)

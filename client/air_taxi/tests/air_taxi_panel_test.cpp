@@ -27,7 +27,7 @@ class Panels : public ::testing::Test {
         for (std::uint32_t i = 0; i < 12; ++i)
             pads.push_back(pad(700 + i, "Pad " + std::to_string(i),
                                120.0F + 100.0F * static_cast<float>(i), 0.0F, i));
-        app.state().mission.air_pads = pads;
+        app.mission().air_pads = pads;
         app.snapshot({vehicle(50, model, {2, 0, 0}, taxi_state("parked"))}, 60);
         app.frame();
     }
@@ -107,15 +107,15 @@ TEST_F(Panels, TheChipTellsTheRideUnlessTheHudIsHidden) {
     protocol::AirRide ride;
     ride.phase = "doors";
     ride.destination = "Harbour";
-    app.state().mission.air = ride;
+    app.mission().air = ride;
     app.frame();
     EXPECT_TRUE(shown(false));
     EXPECT_EQ(line(0), "TO HARBOUR");
     EXPECT_EQ(line(1), "Door closing");
 
-    app.state().mission.air->phase = "waiting";
-    app.state().mission.air->x = 0.0F;
-    app.state().mission.air->z = 240.0F;
+    app.mission().air->phase = "waiting";
+    app.mission().air->x = 0.0F;
+    app.mission().air->z = 240.0F;
     app.frame();
     EXPECT_EQ(line(0), "AIR TAXI WAITING");
     EXPECT_EQ(line(1), "240 m away: walk up to it and press V");
@@ -129,11 +129,11 @@ TEST_F(Panels, TheChipTellsTheRideUnlessTheHudIsHidden) {
     app.frame();
     EXPECT_TRUE(shown(false));
 
-    app.state().mission.air->phase = "taxiing";
+    app.mission().air->phase = "taxiing";
     app.frame();
     EXPECT_FALSE(shown(false));
     EXPECT_EQ(line(0), "");
-    app.state().mission.air->phase = "coming";
+    app.mission().air->phase = "coming";
     app.state().world_ready = false;
     app.frame();
     EXPECT_FALSE(shown(false));

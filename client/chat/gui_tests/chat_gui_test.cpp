@@ -27,6 +27,7 @@
 
 #include "kovali/chat/chat_plugin.hpp"
 #include "kovali/network/bridge_double.hpp"
+#include "support/feature_mirrors.hpp"
 #include "support/screen_capture.hpp"
 #include "support/screen_window.hpp"
 
@@ -51,11 +52,11 @@ class ChatOnScreen : public kovali::screen_window::OnScreen {
         app_.add_plugins(kovali::screen_window::window(app_, true), engine::input::InputPlugin{},
                          engine::time::TimePlugin{}, engine::transform::TransformPlugin{},
                          render::RenderPlugin{}, ui::UiPlugin{});
-        kovali::WorldState world;
+        support::MirroredWorld world;
         world.local_player = 1;
         world.connected = true;
         world.world_ready = true;
-        app_.insert_resource(std::move(world));
+        support::insert_mirrored(app_, std::move(world));
         auto [bridge, net] = kovali::network::BridgeDouble::make();
         app_.insert_resource(std::move(bridge));
         net_ = net;

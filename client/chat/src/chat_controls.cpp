@@ -139,13 +139,14 @@ void memories_keys(Chat& chat, const Keyboard& keys) {
         chat.memories_panel.reset();
 }
 
-void identify_keys(const Frame& f, const Keyboard& keys, bool inhibited, const WorldState& world) {
+void identify_keys(const Frame& f, const Keyboard& keys, bool inhibited,
+                   const ArcadeState& arcade) {
     Chat& chat = f.chat;
     if (chat.identify && f.now >= chat.identify->until)
         chat.identify.reset();
     if (!chat.identify || inhibited || chat.draft.open)
         return;
-    if (world.arcade.round.phase == kRoundActive)
+    if (arcade.round.phase == kRoundActive)
         return;
     constexpr std::pair<KeyCode, const char*> answers[] = {
         {KeyCode::Digit1, "person"}, {KeyCode::Digit2, "resident"}, {KeyCode::Digit3, "skip"}};
@@ -325,7 +326,7 @@ void send_clip(Chat& chat, const network::Bridge* bridge, std::vector<std::uint8
 
 void controls(ecs::MessageReader<KeyboardInput> typed_messages, ecs::Res<Keyboard> keys,
               ecs::Query<const engine::window::Window&> windows, ecs::Res<WorldState> world,
-              PlayerPlaces players, MainCameras cameras,
+              ecs::Res<ArcadeState> arcade, PlayerPlaces players, MainCameras cameras,
               std::optional<ecs::Res<network::Bridge>> bridge,
               ecs::Res<engine::time::RealTime> clock, std::optional<ecs::Res<Settings>> settings,
               Panels panels, ecs::ResMut<Chat> chat_res,
@@ -369,7 +370,7 @@ void controls(ecs::MessageReader<KeyboardInput> typed_messages, ecs::Res<Keyboar
     if ((!chat.options.mic || !chat.server.stt) && mic.session)
         (void)mic.stop();
     memories_keys(chat, *keys);
-    identify_keys(f, *keys, inhibited, w);
+    identify_keys(f, *keys, inhibited, *arcade);
     input_line(f, *keys, typed, inhibited, local, to);
     if (auto signal = chat.draft.signal(f.now))
         (void)f.send(network::Command::Typing{*signal});

@@ -256,7 +256,7 @@ TEST(ChatIdentify, DigitsAnswerUnlessARoundIsActive) {
     for (const std::uint8_t phase : {std::uint8_t{0}, std::uint8_t{4}}) {
         ChatApp app;
         app.player(ChatApp::kLocal, {0, 0, 0});
-        app.state().arcade.round.phase = phase;
+        app.arcade().round.phase = phase;
         app.chat().identify = kovali::chat::PendingIdentify{"Ana", 15.0, 9};
         app.frame({{KeyCode::Digit2, "2"}});
         const auto socials = app.net().take_sent<Command::Social>();

@@ -232,7 +232,8 @@ std::optional<camera_view::MissionStart> mission_start(const MissionState& missi
 
 }  // namespace
 
-void camera(engine::ecs::Res<WorldState> world, engine::ecs::Res<engine::time::Time> time,
+void camera(engine::ecs::Res<WorldState> world, engine::ecs::Res<MissionState> mission,
+            engine::ecs::Res<engine::time::Time> time,
             std::optional<engine::ecs::Res<Vehicles>> vehicles,
             std::optional<engine::ecs::Res<AirView>> air,
             std::optional<engine::ecs::Res<city_stream::CityStream>> city,
@@ -261,8 +262,8 @@ void camera(engine::ecs::Res<WorldState> world, engine::ecs::Res<engine::time::T
     camera_view::Scene scene;
     scene.player = *player;
     scene.dt = time->delta_secs();
-    scene.grapple_range = world->mission.grapple_range;
-    scene.mission = mission_start(world->mission, local);
+    scene.grapple_range = mission->grapple_range;
+    scene.mission = mission_start(*mission, local);
     if (vehicles && (*vehicles)->driving) {
         for (auto [car, transform] : cars) {
             if (car.id == *(*vehicles)->driving) {

@@ -215,8 +215,8 @@ void controls(engine::ecs::Res<engine::input::ButtonInput<engine::input::KeyCode
               engine::ecs::Res<engine::input::AccumulatedMouseScroll> scroll,
               engine::ecs::Query<const engine::window::Window&> windows,
               engine::ecs::Res<engine::time::RealTime> clock, engine::ecs::Res<WorldState> world,
-              engine::ecs::ResMut<Orbit> orbit, engine::ecs::Res<Aim> aim,
-              engine::ecs::ResMut<MouseLook> look,
+              engine::ecs::Res<ArcadeState> arcade, engine::ecs::ResMut<Orbit> orbit,
+              engine::ecs::Res<Aim> aim, engine::ecs::ResMut<MouseLook> look,
               std::optional<engine::ecs::Res<network::Bridge>> bridge,
               std::optional<engine::ecs::Res<AirView>> air,
               std::optional<engine::ecs::Res<Vehicles>> vehicles,
@@ -242,7 +242,7 @@ void controls(engine::ecs::Res<engine::input::ButtonInput<engine::input::KeyCode
     flags.weapon = armed ? (*armed)->weapon : 0;
     flags.server_tick = world->last_server_tick;
     // The empty round record, when the server sends none, has phase 0.
-    flags.game_phase = world->arcade.round.phase;
+    flags.game_phase = arcade->round.phase;
 
     controls_model::Frame frame;
     frame.keys = &*keyboard;

@@ -16,6 +16,7 @@
 #include "kovali/kernel/screen_texts.hpp"
 #include "kovali/network/bridge_double.hpp"
 #include "kovali/world/world_state.hpp"
+#include "support/feature_mirrors.hpp"
 
 namespace {
 
@@ -39,10 +40,10 @@ struct ControlsApp : ::testing::Test {
         app.insert_resource(engine::input::AccumulatedMouseMotion{});
         app.insert_resource(engine::input::AccumulatedMouseScroll{});
         app.insert_resource(engine::time::RealTime{});
-        kovali::WorldState world;
+        support::MirroredWorld world;
         world.world_ready = true;
         world.last_server_tick = 9;
-        app.insert_resource(std::move(world));
+        support::insert_mirrored(app, std::move(world));
         app.insert_resource(kovali::Orbit{});
         app.insert_resource(kovali::Aim{});
         app.insert_resource(kovali::MouseLook{});

@@ -32,6 +32,7 @@
 #include "kovali/shows/show_hud.hpp"
 #include "kovali/world/show_stage.hpp"
 #include "kovali/world/world_state.hpp"
+#include "support/feature_mirrors.hpp"
 #include "support/screen_capture.hpp"
 #include "support/screen_window.hpp"
 
@@ -54,10 +55,10 @@ class GamesOnScreen : public kovali::screen_window::OnScreen {
         kovali::screen_window::add_mesh_ui_plugins(app_);
         ASSERT_TRUE(ui::insert_embedded_fonts(app_.world().resource_mut<ui::Fonts>()));
         app_.insert_resource(city_stream::CityStream{});
-        kovali::WorldState world;
+        support::MirroredWorld world;
         world.world_ready = true;
         world.local_player = local_id;
-        app_.insert_resource(std::move(world));
+        support::insert_mirrored(app_, std::move(world));
         app_.insert_resource(kovali::ShowStage{});
         app_.add_plugins(kovali::CityGamesPlugin{}, kovali::ShowHudPlugin{});
         render::Camera camera;
@@ -93,8 +94,7 @@ class GamesOnScreen : public kovali::screen_window::OnScreen {
         zone.center_z = 60.0F;
         venue.finish = zone;
         venue.capacity = 8;
-        app_.world().resource_mut<kovali::WorldState>().arcade.observe(&state, &venue, local_id,
-                                                                       now());
+        app_.world().resource_mut<kovali::ArcadeState>().observe(&state, &venue, local_id, now());
     }
 
     template <class Marker>
@@ -134,9 +134,9 @@ TEST_F(GamesOnScreen, PanelOfALiveCodeGame) {
     player_ = app_.world().spawn(kovali::Player{"Ana", {}, "Idle", local_id},
                                  engine::transform::Transform::from_xyz(10, 0, 20));
     round("code_breaker", protocol::RoundPhase::Active);
-    auto& state = app_.world().resource_mut<kovali::WorldState>();
-    state.arcade.joined = true;
-    state.arcade.joined_round = "r1";
+    auto& mirror = app_.world().resource_mut<kovali::ArcadeState>();
+    mirror.joined = true;
+    mirror.joined_round = "r1";
     auto& games = app_.world().resource_mut<kovali::GamesUi>();
     games.was_joined = true;
     games.open = true;
@@ -228,11 +228,12 @@ render::Image GamesOnScreen::panel_over_show_and_credits() {
                                  engine::transform::Transform::from_xyz(0, 0, 0));
     round("meteor_storm", protocol::RoundPhase::Enrollment);
     auto& state = app_.world().resource_mut<kovali::WorldState>();
+    auto& mirror = app_.world().resource_mut<kovali::ArcadeState>();
     auto notice = kovali::RewardNotification::create(25, 125, 3, "Sky Rings", true);
     EXPECT_TRUE(notice);
     if (notice)
-        state.arcade.reward = *notice;
-    state.arcade.offer_wallet(125, 3);
+        mirror.reward = *notice;
+    mirror.offer_wallet(125, 3);
     state.connected = true;
     app_.world().resource_mut<kovali::GamesUi>().open = true;
     frames(3);

@@ -30,34 +30,35 @@ const Player* local_player(const WorldState& world, const Players& players,
     return nullptr;
 }
 
-bool is_show(const WorldState& world) {
-    const auto kind = kovali_gameplay::Kind::from_id(world.arcade.round.game_id);
+bool is_show(const ArcadeState& arcade) {
+    const auto kind = kovali_gameplay::Kind::from_id(arcade.round.game_id);
     return kind && kind->is_show();
 }
 
 // The guidance's join: the pop-up gone, guidance on, the join marked as sent.
-void join_now(WorldState& world, GamesUi& games, const network::Bridge* bridge, double now) {
+void join_now(const WorldState& world, ArcadeState& arcade, GamesUi& games,
+              const network::Bridge* bridge, double now) {
     Invitation& invitation = games.invitation;
     invitation.visible = false;
     invitation.tracking = true;
     invitation.offered = true;
     invitation.join_sent = true;
     if (bridge)
-        send(world, games, *bridge, action::join, {}, now);
+        send(world, arcade, games, *bridge, action::join, {}, now);
 }
 
-void carry_out(Control act, WorldState& world, GamesUi& games, const network::Bridge* bridge,
-               double now) {
+void carry_out(Control act, const WorldState& world, ArcadeState& arcade, GamesUi& games,
+               const network::Bridge* bridge, double now) {
     const auto request = [&](std::uint32_t kind, std::vector<std::uint32_t> input = {}) {
         if (bridge)
-            send(world, games, *bridge, kind, std::move(input), now);
+            send(world, arcade, games, *bridge, kind, std::move(input), now);
     };
     Invitation& invitation = games.invitation;
     switch (act.kind) {
         case control::accept:
         case control::guide:
-            if (is_show(world)) {
-                join_now(world, games, bridge, now);
+            if (is_show(arcade)) {
+                join_now(world, arcade, games, bridge, now);
             } else {
                 invitation.visible = false;
                 invitation.tracking = true;
@@ -76,7 +77,7 @@ void carry_out(Control act, WorldState& world, GamesUi& games, const network::Br
             games.open = false;
             break;
         case control::join:
-            join_now(world, games, bridge, now);
+            join_now(world, arcade, games, bridge, now);
             break;
         case control::leave:
             request(action::leave);
@@ -85,11 +86,11 @@ void carry_out(Control act, WorldState& world, GamesUi& games, const network::Br
             request(action::status);
             break;
         case control::digit:
-            if (auto input = games.puzzle.digit(world.arcade.input_mode(), act.value))
+            if (auto input = games.puzzle.digit(arcade.input_mode(), act.value))
                 request(action::play, std::move(*input));
             break;
         case control::submit: {
-            const InputMode mode = world.arcade.input_mode();
+            const InputMode mode = arcade.input_mode();
             if (mode.type == InputMode::Type::code && mode.length >= 1 && mode.length <= 5 &&
                 games.puzzle.digits.size() == mode.length)
                 request(action::play, std::exchange(games.puzzle.digits, {}));
@@ -149,16 +150,17 @@ ButtonBundle button(std::uint32_t kind, std::uint32_t value, std::string name) {
             ecs::Name(std::move(name))};
 }
 
-void send(WorldState& world, GamesUi& games, const network::Bridge& bridge, std::uint32_t kind,
-          std::vector<std::uint32_t> input, double now) {
+void send(const WorldState& world, ArcadeState& arcade, GamesUi& games,
+          const network::Bridge& bridge, std::uint32_t kind, std::vector<std::uint32_t> input,
+          double now) {
     ++games.request_counter;
     std::string id = fmt::format("games-{}-{}-{}", world.local_player.value_or(0), whole_ms(now),
                                  games.request_counter);
-    protocol::ArcadeAction request = world.arcade.begin(kind, std::move(id), now);
+    protocol::ArcadeAction request = arcade.begin(kind, std::move(id), now);
     request.input = std::move(input);
     if (!bridge.send(network::Command{network::Command::Arcade{std::move(request)}})) {
-        world.arcade.pending.reset();
-        world.arcade.status = busy;
+        arcade.pending.reset();
+        arcade.status = busy;
     }
 }
 
@@ -186,8 +188,8 @@ bool on_foot(const WorldState& world, const Players& players) {
     });
 }
 
-bool at_venue(const WorldState& world, std::optional<glm::vec3> position) {
-    const std::optional<protocol::ArcadeVenue>& venue = world.arcade.venue;
+bool at_venue(const ArcadeState& arcade, std::optional<glm::vec3> position) {
+    const std::optional<protocol::ArcadeVenue>& venue = arcade.venue;
     if (!venue || !venue->enabled || !venue->start || !position)
         return false;
     const protocol::RoundZone& start = *venue->start;
@@ -196,17 +198,17 @@ bool at_venue(const WorldState& world, std::optional<glm::vec3> position) {
            std::fabs(position->y - start.center_y) < 6.0F;
 }
 
-bool remote_join(const WorldState& world) {
-    return is_show(world);
+bool remote_join(const ArcadeState& arcade) {
+    return is_show(arcade);
 }
 
 bool enabled(std::uint32_t kind, std::uint32_t value, const WorldState& world,
-             std::optional<glm::vec3> position, bool walking, double now) {
+             const ArcadeState& arcade, std::optional<glm::vec3> position, bool walking,
+             double now) {
     if (kind == control::decline || kind == control::toggle || kind == control::close)
         return true;
     if (!world.world_ready)
         return false;
-    const ArcadeState& arcade = world.arcade;
     const bool free = !arcade.pending;
     const InputMode mode = arcade.input_mode();
     switch (kind) {
@@ -215,7 +217,7 @@ bool enabled(std::uint32_t kind, std::uint32_t value, const WorldState& world,
             return game_invitation::available(arcade, true, now);
         case control::join:
             return free && game_invitation::available(arcade, true, now) &&
-                   (remote_join(world) || (walking && at_venue(world, position)));
+                   (remote_join(arcade) || (walking && at_venue(arcade, position)));
         case control::leave:
             return free && arcade.joined;
         case control::refresh:
@@ -239,12 +241,13 @@ void controls(
     ecs::Query<const ui::Interaction&, const Control&, ecs::Changed<ui::Interaction>> buttons,
     std::optional<ecs::Res<network::Bridge>> bridge, ecs::Res<engine::time::RealTime> clock,
     Players players, ecs::Res<city_stream::CityStream> city,
-    std::optional<ecs::ResMut<KeyboardOwner>> owner, ecs::ResMut<WorldState> world_res,
+    std::optional<ecs::ResMut<KeyboardOwner>> owner, ecs::Res<WorldState> world_res,
+    ecs::ResMut<ArcadeState> arcade_res,
     ecs::ResMut<GamesUi> games_res) {
     const double now = clock->elapsed_secs_f64();
-    WorldState& world = *world_res;
+    const WorldState& world = *world_res;
     GamesUi& games = *games_res;
-    ArcadeState& arcade = world.arcade;
+    ArcadeState& arcade = *arcade_res;
     const network::Bridge* net = bridge ? &**bridge : nullptr;
 
     arcade.tick(now);
@@ -305,14 +308,14 @@ void controls(
             acts.push_back({control::erase, 0});
     }
     for (const Control act : acts)
-        if (enabled(act.kind, act.value, world, position, walking, now))
-            carry_out(act, world, games, net, now);
+        if (enabled(act.kind, act.value, world, arcade, position, walking, now))
+            carry_out(act, world, arcade, games, net, now);
 
     const Invitation& invitation = games.invitation;
     if (!games.blocked && invitation.tracking && !invitation.join_sent && world.world_ready &&
         !arcade.pending && game_invitation::available(arcade, true, now) &&
-        (remote_join(world) || (walking && at_venue(world, position))))
-        join_now(world, games, net, now);
+        (remote_join(arcade) || (walking && at_venue(arcade, position))))
+        join_now(world, arcade, games, net, now);
     keyboard::tell(owner, &KeyboardOwner::games, games.open);
 }
 

@@ -23,14 +23,14 @@ engine::transform::Transform placed(const venue_markers::Wanted& wanted) {
 }  // namespace
 
 void update_markers(ecs::Commands commands, ecs::Res<WorldState> world,
-                    ecs::Res<city_stream::CityStream> city, ecs::Res<GamesUi> games,
-                    ecs::Res<engine::time::RealTime> clock, ecs::Res<MarkerAssets> assets,
-                    Players players,
+                    ecs::Res<ArcadeState> arcade, ecs::Res<city_stream::CityStream> city,
+                    ecs::Res<GamesUi> games, ecs::Res<engine::time::RealTime> clock,
+                    ecs::Res<MarkerAssets> assets, Players players,
                     ecs::Query<ecs::Entity, const Marker&, engine::transform::Transform&,
                                engine::mesh::MeshMaterial3d&, ecs::Without<Player>>
                         markers) {
     const std::unordered_map<std::string, venue_markers::Wanted> wanted =
-        venue_markers::wanted({world->arcade, games->invitation.tracking, world->world_ready,
+        venue_markers::wanted({*arcade, games->invitation.tracking, world->world_ready,
                                clock->elapsed_secs_f64(), local_position(*world, players)});
     const std::uint64_t generation = city->generation;
     std::unordered_set<std::string_view> present;

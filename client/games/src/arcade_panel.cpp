@@ -91,12 +91,13 @@ ui::Color button_colour(bool enabled, const ui::Interaction* interaction) {
 
 }  // namespace
 
-void update_ui(ecs::Res<WorldState> world_res, ecs::Res<GamesUi> games_res,
+void update_ui(ecs::Res<WorldState> world_res, ecs::Res<ArcadeState> arcade_res,
+               ecs::Res<MissionState> missions, ecs::Res<GamesUi> games_res,
                ecs::Res<engine::time::RealTime> clock, Players players, Roots roots,
                MainCameras cameras, Arrows arrows, SlotTexts slots, Buttons buttons) {
     const WorldState& world = *world_res;
     const GamesUi& games = *games_res;
-    const ArcadeState& arcade = world.arcade;
+    const ArcadeState& arcade = *arcade_res;
     const double now = clock->elapsed_secs_f64();
 
     const std::optional<glm::vec3> position = local_position(world, players);
@@ -113,7 +114,7 @@ void update_ui(ecs::Res<WorldState> world_res, ecs::Res<GamesUi> games_res,
     const bool suppressed =
         kind && kind->is_show() && in_phases(phase, RoundPhase::Announced, RoundPhase::Reset)
             ? true
-            : world.mission.view.has_value();
+            : missions->view.has_value();
     const Invitation& invitation = games.invitation;
 
     // Roots.
@@ -175,7 +176,7 @@ void update_ui(ecs::Res<WorldState> world_res, ecs::Res<GamesUi> games_res,
     // Texts.
     const games_texts::Texts texts = games_texts::compose(
         {arcade, invitation, games.puzzle, world.world_ready, now, position, walking, flying,
-         waypoint, names, arena_visuals::objective_guidance(world, position)});
+         waypoint, names, arena_visuals::objective_guidance(world, arcade, position)});
     const std::array<std::string, games_texts::slot_count> lines = games_texts::slots(texts);
     const games_texts::Colour head = texts.headline_colour;
     for (auto [slot, text] : slots) {
@@ -194,16 +195,18 @@ void update_ui(ecs::Res<WorldState> world_res, ecs::Res<GamesUi> games_res,
         if (node.read().display != display)
             node->display = display;
         const ui::Color colour = button_colour(
-            enabled(control.kind, control.value, world, position, walking, now), interaction);
+            enabled(control.kind, control.value, world, arcade, position, walking, now),
+            interaction);
         if (background.read().color != colour)
             background->color = colour;
     }
 }
 
-void update_reward_toast(ecs::Res<WorldState> world, ecs::Res<engine::time::RealTime> clock,
+void update_reward_toast(ecs::Res<WorldState> world, ecs::Res<ArcadeState> arcade_res,
+                         ecs::Res<engine::time::RealTime> clock,
                          ecs::Query<ui::UiVisibility&, ecs::With<RewardToast>> toasts,
                          ecs::Query<const RewardSlot&, ui::Text&> texts) {
-    const ArcadeState& arcade = world->arcade;
+    const ArcadeState& arcade = *arcade_res;
     const bool present = arcade.reward.has_value() && world->world_ready;
     for (ecs::Mut<ui::UiVisibility> visibility : toasts)
         set_visibility(visibility, shown_if(present));

@@ -49,10 +49,10 @@ const kovali_gameplay::Progress* local_progress(const kovali_gameplay::GameView&
 }
 
 // The gate of the guidance: the course's own gate, and the local player joined.
-const kovali_gameplay::GameView* joined_view(const WorldState& world) {
-    if (!world.arcade.joined || open_view(world) == nullptr)
+const kovali_gameplay::GameView* joined_view(const WorldState& world, const ArcadeState& arcade) {
+    if (!arcade.joined || open_view(world, arcade) == nullptr)
         return nullptr;
-    return &*world.arcade.view;
+    return &*arcade.view;
 }
 
 std::string crown_line(const ArenaView& arena, const ArenaAgent* agent,
@@ -100,8 +100,7 @@ std::string goal_line(glm::vec3 position, kovali_gameplay::Vec3 goal) {
 
 }  // namespace
 
-const ArenaView* open_view(const WorldState& world) {
-    const ArcadeState& arcade = world.arcade;
+const ArenaView* open_view(const WorldState& world, const ArcadeState& arcade) {
     if (!arcade.view || !world.world_ready)
         return nullptr;
     const std::int32_t phase = arcade.round.phase;
@@ -110,9 +109,9 @@ const ArenaView* open_view(const WorldState& world) {
     return &*arcade.view->arena;
 }
 
-std::optional<std::string> objective_guidance(const WorldState& world,
+std::optional<std::string> objective_guidance(const WorldState& world, const ArcadeState& arcade,
                                               std::optional<glm::vec3> position) {
-    const kovali_gameplay::GameView* view = joined_view(world);
+    const kovali_gameplay::GameView* view = joined_view(world, arcade);
     if (view == nullptr)
         return std::nullopt;
     const ArenaView& arena = *view->arena;

@@ -4,6 +4,7 @@
 
 #include "kovali/games/arcade_controls.hpp"
 #include "kovali/games/arcade_screens.hpp"
+#include "kovali/world/world_receive.hpp"
 
 namespace kovali {
 
@@ -11,6 +12,13 @@ void CityGamesPlugin::build(engine::app::App& app) {
     namespace ecs = engine::ecs;
     if (!app.world().contains_resource<GamesUi>())
         app.insert_resource(GamesUi{});
+    if (!app.world().contains_resource<ArcadeState>())
+        app.insert_resource(ArcadeState{});
+    app.add_message<world::MirrorEvent>();
+    // Known here too, so that the intake also orders in an app without the world's receiver.
+    app.configure_sets(engine::app::PreUpdate, ecs::set<WorldReceiveSet>());
+    app.add_systems(engine::app::PreUpdate,
+                    ecs::system<&arcade::intake>().after<WorldReceiveSet>());
     app.add_systems(engine::app::Startup, ecs::system<&arcade::setup>().in_set<CityGamesSet>());
     // The input side first, so that the screens show the same frame's result; the markers last.
     app.add_systems(engine::app::Update,

@@ -36,11 +36,12 @@ TEST(ArcadeSend, TheRequestIdNamesPlayerMillisecondsAndCounter) {
     GamesApp app;
     app.frame(1.0);
     WorldState& world = app.state();
+    kovali::ArcadeState& mirror = app.arcade();
     GamesUi& games = app.games();
     const auto& bridge = app.world().resource<kovali::network::Bridge>();
-    arcade::send(world, games, bridge, arcade::action::status, {}, 12.3456);
+    arcade::send(world, mirror, games, bridge, arcade::action::status, {}, 12.3456);
     world.local_player.reset();
-    arcade::send(world, games, bridge, arcade::action::play, {1, 2}, 0.5);
+    arcade::send(world, mirror, games, bridge, arcade::action::play, {1, 2}, 0.5);
     const auto sent = app.sent();
     ASSERT_EQ(sent.size(), 2U);
     EXPECT_EQ(sent[0].request_id, "games-42-12345-1");
@@ -48,19 +49,19 @@ TEST(ArcadeSend, TheRequestIdNamesPlayerMillisecondsAndCounter) {
     EXPECT_EQ(sent[0].round_id, "");
     EXPECT_EQ(sent[1].request_id, "games-0-500-2");
     EXPECT_EQ(sent[1].input, digits({1, 2}));
-    ASSERT_TRUE(world.arcade.pending);
-    EXPECT_EQ(world.arcade.pending->request_id, "games-0-500-2");
-    EXPECT_EQ(world.arcade.pending->deadline, 4.5);
+    ASSERT_TRUE(mirror.pending);
+    EXPECT_EQ(mirror.pending->request_id, "games-0-500-2");
+    EXPECT_EQ(mirror.pending->deadline, 4.5);
 }
 
 TEST(ArcadeSend, AFullQueueLeavesNoPendingRequest) {
     GamesApp app;
     app.frame(1.0);
     app.net().refuse(true);
-    arcade::send(app.state(), app.games(), app.world().resource<kovali::network::Bridge>(),
-                 arcade::action::join, {}, 2.0);
-    EXPECT_FALSE(app.state().arcade.pending);
-    EXPECT_EQ(app.state().arcade.status, "Connection is busy. Try again shortly.");
+    arcade::send(app.state(), app.arcade(), app.games(),
+                 app.world().resource<kovali::network::Bridge>(), arcade::action::join, {}, 2.0);
+    EXPECT_FALSE(app.arcade().pending);
+    EXPECT_EQ(app.arcade().status, "Connection is busy. Try again shortly.");
     EXPECT_EQ(app.games().request_counter, 1U);
     EXPECT_TRUE(app.sent().empty());
 }
@@ -88,15 +89,15 @@ TEST(ArcadeControls, JByKeyAndButtonInOneFrameSendsOneJoin) {
     EXPECT_EQ(sent[0].action, 1);
     EXPECT_EQ(sent[0].round_id, "r1");
     EXPECT_EQ(sent[0].request_id, "games-42-1100-1");
-    EXPECT_EQ(app.state().arcade.status, "Joining\u2026");
+    EXPECT_EQ(app.arcade().status, "Joining\u2026");
     EXPECT_TRUE(app.games().invitation.join_sent);
 
     // No reply within 4 seconds: given up with a message, and J works again.
     app.frame(5.099);
-    EXPECT_TRUE(app.state().arcade.pending);
+    EXPECT_TRUE(app.arcade().pending);
     app.frame(5.1);
-    EXPECT_FALSE(app.state().arcade.pending);
-    EXPECT_EQ(app.state().arcade.status, "The server did not reply. Refresh or try again.");
+    EXPECT_FALSE(app.arcade().pending);
+    EXPECT_EQ(app.arcade().status, "The server did not reply. Refresh or try again.");
     app.round("meteor_storm", protocol::RoundPhase::Enrollment);
     app.frame(5.2, {KeyCode::KeyJ});
     EXPECT_EQ(app.sent().size(), 1U);
@@ -160,7 +161,7 @@ TEST(ArcadeControls, AcceptingAVenueGameJoinsOnArrival) {
     ASSERT_EQ(sent.size(), 1U);
     EXPECT_EQ(sent[0].action, 1);
     EXPECT_TRUE(app.games().invitation.join_sent);
-    app.state().arcade.pending.reset();
+    app.arcade().pending.reset();
     app.frame(1.5);
     EXPECT_TRUE(app.sent().empty());
 }
@@ -219,7 +220,7 @@ TEST(ArcadeControls, APressGameSendsOnlyTheOne) {
     const auto sent = app.sent();
     ASSERT_EQ(sent.size(), 1U);
     EXPECT_EQ(sent[0].input, digits({1}));
-    EXPECT_EQ(app.state().arcade.status, "Sending your input\u2026");
+    EXPECT_EQ(app.arcade().status, "Sending your input\u2026");
 }
 
 TEST(ArcadeControls, EscapeClosesThePanelEvenWhileTheKeyboardIsElsewhere) {
@@ -299,7 +300,7 @@ TEST(ArcadeControls, ACityReinstallStartsTheGamesOver) {
     GamesApp app;
     app.frame(1.0);
     app.round("neon_signal", protocol::RoundPhase::Enrollment);
-    app.state().arcade.seen_rewards.insert("tx-1");
+    app.arcade().seen_rewards.insert("tx-1");
     app.frame(1.1);
     ASSERT_TRUE(app.games().invitation.visible);
     app.games().open = true;
@@ -308,9 +309,9 @@ TEST(ArcadeControls, ACityReinstallStartsTheGamesOver) {
     app.world().resource_mut<city_stream::CityStream>().generation += 1;
     app.frame(1.2);
     EXPECT_FALSE(app.games().open);
-    EXPECT_EQ(app.state().arcade.round, protocol::RoundState{});
-    EXPECT_FALSE(app.state().arcade.venue);
-    EXPECT_TRUE(app.state().arcade.seen_rewards.contains("tx-1"));
+    EXPECT_EQ(app.arcade().round, protocol::RoundState{});
+    EXPECT_FALSE(app.arcade().venue);
+    EXPECT_TRUE(app.arcade().seen_rewards.contains("tx-1"));
     EXPECT_FALSE(app.games().invitation.tracking);
     EXPECT_FALSE(app.games().invitation.offered);
     EXPECT_EQ(app.games().city_generation, 1U);
@@ -324,7 +325,7 @@ TEST(ArcadeControls, TheAcceptedJoinClosesThePanelAndARoundChangeClearsTheCode) 
     app.frame(1.1);
     EXPECT_EQ(app.games().round_id, "r1");
     app.games().puzzle.digits = {1, 2};
-    app.state().arcade.joined = true;
+    app.arcade().joined = true;
     app.frame(1.2);
     EXPECT_FALSE(app.games().open);
     EXPECT_TRUE(app.games().puzzle.digits.empty());

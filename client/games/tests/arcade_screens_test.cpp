@@ -213,7 +213,7 @@ TEST(GamesScreens, WhichTreesShow) {
         {"a mission view",
          [&](ScreensApp& a) {
              guided(a);
-             a.state().mission.view.emplace();
+             a.mission().view.emplace();
          },
          {{"panel", false}, {"strip", false}, {"popup", false}, {"guidance", false}}},
         {"joined arena, countdown",
@@ -311,10 +311,10 @@ TEST(GamesScreens, ButtonsFollowTheInputModeAndKeepTheDisabledColour) {
     const ui::Color disabled = ui::Color::srgb(0.035F, 0.065F, 0.095F);
     const ecs::Entity erase = app.control(arcade::control::erase);
     const ecs::Entity leave = app.control(arcade::control::leave);
-    app.state().arcade.pending = kovali::Pending{"games-x", 10.0, 3};
+    app.arcade().pending = kovali::Pending{"games-x", 10.0, 3};
     app.frame(1.0, {}, {}, {erase});
     EXPECT_EQ(app.background(erase), disabled);
-    app.state().arcade.pending.reset();
+    app.arcade().pending.reset();
     app.frame(1.0, {}, {}, {leave});
     EXPECT_EQ(app.background(leave), ui::Color::srgb(0.08F, 0.3F, 0.4F));
     EXPECT_EQ(app.background(app.control(arcade::control::refresh)),
@@ -343,9 +343,9 @@ TEST(GamesScreens, TheRewardToast) {
     app.frame(1.0);
     auto notice = kovali::RewardNotification::create(25, 125, 3, "Sky Rings", false);
     ASSERT_TRUE(notice);
-    app.state().arcade.reward = *notice;
-    app.state().arcade.wallet = 125;
-    app.state().arcade.wallet_revision = 3;
+    app.arcade().reward = *notice;
+    app.arcade().wallet = 125;
+    app.arcade().wallet_revision = 3;
     app.state().world_ready = false;
     app.frame(1.0);
     EXPECT_FALSE(app.roots()["toast"]);
@@ -360,13 +360,13 @@ TEST(GamesScreens, TheRewardToast) {
     EXPECT_EQ(app.reward(3), "BALANCE  125 credits");
     EXPECT_EQ(app.reward(4), "Balance after reward: 125 credits");
 
-    app.state().arcade.reward->won = true;
-    app.state().arcade.offer_wallet(140, 4);
+    app.arcade().reward->won = true;
+    app.arcade().offer_wallet(140, 4);
     app.frame(4.1);
     EXPECT_EQ(app.reward(0), "Congratulations! You won!");
     EXPECT_EQ(app.reward(3), "CURRENT BALANCE  140 credits");
 
-    app.state().arcade.wallet.reset();
+    app.arcade().wallet.reset();
     app.frame(4.2);
     EXPECT_EQ(app.reward(3), "Wallet temporarily unavailable");
     EXPECT_EQ(app.reward(2), "+25 credits");
@@ -429,7 +429,7 @@ TEST(GamesScreens, AScriptedRound) {
     EXPECT_FALSE(app.arrow().first);
 
     app.joined();
-    app.state().arcade.pending.reset();
+    app.arcade().pending.reset();
     app.round("hazard_lanes", RoundPhase::Active);
     app.frame(1.3);
     EXPECT_EQ(app.slot(4), "LIVE \u00b7 Follow your game objectives\nP | Game details");
@@ -438,7 +438,7 @@ TEST(GamesScreens, AScriptedRound) {
 
     app.round("hazard_lanes", RoundPhase::Results);
     auto notice = kovali::RewardNotification::create(40, 140, 2, "Sky Rings", true);
-    app.state().arcade.reward = *notice;
+    app.arcade().reward = *notice;
     app.frame(1.4);
     EXPECT_TRUE(app.roots()["toast"]);
     EXPECT_EQ(app.slot(4), "ROUND COMPLETE\nP | Results \u00b7 City controls resume after reset");

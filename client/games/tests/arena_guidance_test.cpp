@@ -18,12 +18,18 @@ using kovali_gameplay::Progress;
 using kovali_gameplay::Vec3;
 
 // A joined, ready world in the active round of `game` with `arena` and the given progress rows.
-kovali::WorldState joined(ArenaView arena, const char* game, std::vector<Progress> players = {}) {
-    kovali::WorldState world = arena_test::ready_world();
-    arena_test::arena_round(world, std::move(arena), game);
+support::MirroredWorld joined(ArenaView arena, const char* game,
+                              std::vector<Progress> players = {}) {
+    support::MirroredWorld world = arena_test::ready_world();
+    arena_test::arena_round(world.arcade, std::move(arena), game);
     world.arcade.view->players = std::move(players);
     world.arcade.joined = true;
     return world;
+}
+
+std::optional<std::string> guidance(const support::MirroredWorld& world,
+                                    std::optional<glm::vec3> position) {
+    return av::objective_guidance(world, world.arcade, position);
 }
 
 Progress progress(std::uint32_t step, std::uint32_t target, std::string hint = "") {
@@ -94,7 +100,7 @@ TEST(ArenaGuidance, TheCrownChaseLines) {
          "CHASE THE CROWN · 12m · Run into the crowned player to steal it"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(av::objective_guidance(joined(c.arena, "crown_chase", c.players), c.position),
+        EXPECT_EQ(guidance(joined(c.arena, "crown_chase", c.players), c.position),
                   std::optional<std::string>(c.line))
             << c.what;
     }
@@ -103,7 +109,7 @@ TEST(ArenaGuidance, TheCrownChaseLines) {
     for (std::uint32_t i = 0; i < 64; ++i)
         crowd.agents.push_back(agent(100 + i));
     crowd.agents.push_back(agent(1, "runner", true));
-    EXPECT_EQ(av::objective_guidance(joined(crowd, "crown_chase"), here),
+    EXPECT_EQ(guidance(joined(crowd, "crown_chase"), here),
               "CHASE THE CROWN · Run into the crowned player to steal it");
 }
 
@@ -193,7 +199,7 @@ TEST(ArenaGuidance, TheComposedLineOfOtherGames) {
          "TEMPORARY EVENT COURSE · WASD move / SPACE jump"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(av::objective_guidance(joined(c.arena, c.game, c.players), c.position),
+        EXPECT_EQ(guidance(joined(c.arena, c.game, c.players), c.position),
                   std::optional<std::string>(c.line))
             << c.what;
     }
@@ -204,23 +210,23 @@ TEST(ArenaGuidance, OnlyTheFirst64AgentsAndWholeCharactersCount) {
     for (std::uint32_t i = 0; i < 64; ++i)
         crowd.agents.push_back(agent(100 + i));
     crowd.agents.push_back(agent(1, "it"));
-    EXPECT_EQ(av::objective_guidance(joined(crowd, "neon_tag"), std::nullopt),
+    EXPECT_EQ(guidance(joined(crowd, "neon_tag"), std::nullopt),
               "TEMPORARY EVENT COURSE · WASD move / SPACE jump");
 
     // Two-byte characters: the cuts count characters, not bytes.
     const std::string banner = repeat("é", 120);
     const std::string hint = repeat("ñ", 150);
-    EXPECT_EQ(av::objective_guidance(
-                  joined(arena_test::arena({}, {}, banner), "lantern_hunt", {progress(0, 3, hint)}),
-                  std::nullopt),
-              "0 / 3 · " + repeat("é", 90) + " · WASD move / SPACE jump · " + repeat("ñ", 100));
+    EXPECT_EQ(
+        guidance(joined(arena_test::arena({}, {}, banner), "lantern_hunt", {progress(0, 3, hint)}),
+                 std::nullopt),
+        "0 / 3 · " + repeat("é", 90) + " · WASD move / SPACE jump · " + repeat("ñ", 100));
 }
 
 TEST(ArenaGuidance, NothingOutsideAJoinedArenaRound) {
     const ArenaView arena = arena_test::arena({}, {agent(1, "it")});
     const struct {
         const char* what;
-        std::function<void(kovali::WorldState&)> change;
+        std::function<void(support::MirroredWorld&)> change;
     } cases[] = {
         {"not joined", [](auto& w) { w.arcade.joined = false; }},
         {"world not ready", [](auto& w) { w.world_ready = false; }},
@@ -231,15 +237,15 @@ TEST(ArenaGuidance, NothingOutsideAJoinedArenaRound) {
         {"no arena view", [](auto& w) { w.arcade.view->arena.reset(); }},
     };
     for (const auto& c : cases) {
-        kovali::WorldState world = joined(arena, "neon_tag");
-        ASSERT_TRUE(av::objective_guidance(world, std::nullopt));
+        support::MirroredWorld world = joined(arena, "neon_tag");
+        ASSERT_TRUE(guidance(world, std::nullopt));
         c.change(world);
-        EXPECT_EQ(av::objective_guidance(world, std::nullopt), std::nullopt) << c.what;
+        EXPECT_EQ(guidance(world, std::nullopt), std::nullopt) << c.what;
     }
     for (std::int32_t phase = 1; phase <= 6; ++phase) {
-        kovali::WorldState world = joined(arena, "neon_tag");
+        support::MirroredWorld world = joined(arena, "neon_tag");
         world.arcade.round.phase = phase;
-        EXPECT_TRUE(av::objective_guidance(world, std::nullopt)) << phase;
+        EXPECT_TRUE(guidance(world, std::nullopt)) << phase;
     }
 }
 

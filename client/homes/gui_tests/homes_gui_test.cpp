@@ -29,6 +29,7 @@
 
 #include "kovali/homes/homes_panel.hpp"
 #include "kovali/world/world_state.hpp"
+#include "support/feature_mirrors.hpp"
 #include "support/screen_capture.hpp"
 #include "support/screen_window.hpp"
 
@@ -61,7 +62,7 @@ class HomesOnScreen : public testing::Test {
         kovali::screen_window::add_mesh_ui_plugins(app_);
         ASSERT_TRUE(ui::insert_embedded_fonts(app_.world().resource_mut<ui::Fonts>()));
         app_.insert_resource(city_stream::CityStream{});
-        kovali::WorldState world;
+        support::MirroredWorld world;
         world.world_ready = true;
         world.local_player = 42;
         world.homes.player_id = 42;
@@ -74,7 +75,7 @@ class HomesOnScreen : public testing::Test {
         view.owned = {parcel("harbor-3", "Harbor House", 700, true)};
         view.primary_parcel_id = "harbor-3";
         world.homes.view = view;
-        app_.insert_resource(std::move(world));
+        support::insert_mirrored(app_, std::move(world));
         app_.add_plugins(kovali::HomesPlugin{});
         render::Camera camera;
         camera.clear = render::ClearColorConfig::Custom;

@@ -19,8 +19,8 @@ std::uint64_t system_ms() {
     return ms > 0 ? static_cast<std::uint64_t>(ms) : 0;  // before the epoch reads 0
 }
 
-const HomeProperty* owned_entry(const WorldState& world, const HomesUi& ui, std::uint8_t row) {
-    const auto& view = world.homes.view;
+const HomeProperty* owned_entry(const HomesState& homes, const HomesUi& ui, std::uint8_t row) {
+    const auto& view = homes.view;
     const std::size_t index = ui.deed_page * kRowsPerPage + row;
     return view && index < view->owned.size() ? &view->owned[index] : nullptr;
 }
@@ -35,7 +35,8 @@ std::size_t last_page(std::size_t size) {
 }
 
 struct Frame {
-    WorldState& world;
+    const WorldState& world;
+    HomesState& homes;
     HomesUi& ui;
     const network::Bridge* bridge;
     double now;
@@ -43,7 +44,7 @@ struct Frame {
 
     void request(HomeActionKind kind, std::optional<std::string> parcel = std::nullopt) {
         if (bridge)
-            send(world, ui, *bridge, kind, std::move(parcel), now, wall_ms);
+            send(world, homes, ui, *bridge, kind, std::move(parcel), now, wall_ms);
     }
 
     void carry_out(Control act) {
@@ -58,11 +59,11 @@ struct Frame {
                 request(HomeActionKind::list);
                 break;
             case Control::Retry:
-                if (bridge && world.homes.last_request)
-                    dispatch(world, *bridge, HomeAction(*world.homes.last_request), now);
+                if (bridge && homes.last_request)
+                    dispatch(homes, *bridge, HomeAction(*homes.last_request), now);
                 break;
             case Control::Review: {
-                const auto& view = world.homes.view;
+                const auto& view = homes.view;
                 const std::size_t index = ui.available_page * kRowsPerPage + act.row;
                 if (view && index < view->available.size())
                     ui.selection = view->available[index].parcel_id;
@@ -71,13 +72,13 @@ struct Frame {
                 break;
             }
             case Control::ConfirmPurchase:
-                request(HomeActionKind::buy, parcel_of(selected(world, ui)));
+                request(HomeActionKind::buy, parcel_of(selected(homes, ui)));
                 break;
             case Control::MakePrimary:
-                request(HomeActionKind::set_primary, parcel_of(owned_entry(world, ui, act.row)));
+                request(HomeActionKind::set_primary, parcel_of(owned_entry(homes, ui, act.row)));
                 break;
             case Control::ReturnHome:
-                request(HomeActionKind::return_home, parcel_of(owned_entry(world, ui, act.row)));
+                request(HomeActionKind::return_home, parcel_of(owned_entry(homes, ui, act.row)));
                 break;
             case Control::ReturnToPrimary:
                 request(HomeActionKind::return_home);
@@ -102,9 +103,8 @@ struct Frame {
 
 }  // namespace
 
-void dispatch(WorldState& world, const network::Bridge& bridge, const HomeAction& action,
+void dispatch(HomesState& homes, const network::Bridge& bridge, const HomeAction& action,
               double now) {
-    HomesState& homes = world.homes;
     if (!homes.begin(action, now))
         return;
     network::Command::Home command{action.request_id, kovali_gameplay::homes::write_action(action)};
@@ -115,13 +115,14 @@ void dispatch(WorldState& world, const network::Bridge& bridge, const HomeAction
     }
 }
 
-void send(WorldState& world, HomesUi& ui, const network::Bridge& bridge, HomeActionKind kind,
-          std::optional<std::string> parcel, double now, std::uint64_t wall_ms) {
+void send(const WorldState& world, HomesState& homes, HomesUi& ui, const network::Bridge& bridge,
+          HomeActionKind kind, std::optional<std::string> parcel, double now,
+          std::uint64_t wall_ms) {
     ++ui.request_seq;
     HomeAction action{
         fmt::format("home-{}-{}-{}", world.local_player.value_or(0), wall_ms, ui.request_seq), kind,
-        std::move(parcel), world.homes.view ? world.homes.view->wallet_revision : 0};
-    dispatch(world, bridge, action, now);
+        std::move(parcel), homes.view ? homes.view->wallet_revision : 0};
+    dispatch(homes, bridge, action, now);
 }
 
 void controls(ecs::Res<engine::input::ButtonInput<KeyCode>> keyboard,
@@ -130,11 +131,11 @@ void controls(ecs::Res<engine::input::ButtonInput<KeyCode>> keyboard,
               ecs::Res<engine::time::RealTime> clock, std::optional<ecs::Res<HomesWallClock>> wall,
               ecs::Res<city_stream::CityStream> city,
               std::optional<ecs::ResMut<KeyboardOwner>> owner,
-              std::optional<ecs::ResMut<GamesUi>> games, ecs::ResMut<WorldState> world_res,
-              ecs::ResMut<HomesUi> ui_res) {
-    WorldState& world = *world_res;
+              std::optional<ecs::ResMut<GamesUi>> games, ecs::Res<WorldState> world_res,
+              ecs::ResMut<HomesState> homes_res, ecs::ResMut<HomesUi> ui_res) {
+    const WorldState& world = *world_res;
     HomesUi& ui = *ui_res;
-    HomesState& homes = world.homes;
+    HomesState& homes = *homes_res;
     const double now = clock->elapsed_secs_f64();
 
     homes.tick(now);
@@ -174,9 +175,9 @@ void controls(ecs::Res<engine::input::ButtonInput<KeyCode>> keyboard,
         acts.push_back({Control::Refresh, 0});
 
     const std::uint64_t wall_ms = wall && (*wall)->now_ms ? (*wall)->now_ms() : system_ms();
-    Frame frame{world, ui, bridge ? &**bridge : nullptr, now, wall_ms};
+    Frame frame{world, homes, ui, bridge ? &**bridge : nullptr, now, wall_ms};
     for (const Control act : acts) {
-        if (enabled(act.kind, act.row, world, ui))
+        if (enabled(act.kind, act.row, world, homes, ui))
             frame.carry_out(act);
     }
 

@@ -7,6 +7,7 @@
 
 #include "kovali/homes/homes_panel.hpp"
 #include "kovali/kernel/layout_nodes.hpp"
+#include "kovali/world/world_receive.hpp"
 
 namespace kovali {
 
@@ -171,6 +172,13 @@ void HomesPlugin::build(engine::app::App& app) {
     namespace ecs = engine::ecs;
     if (!app.world().contains_resource<HomesUi>())
         app.insert_resource(HomesUi{});
+    if (!app.world().contains_resource<HomesState>())
+        app.insert_resource(HomesState{});
+    app.insert_resource(ArcadeFedByHomes{});
+    app.add_message<world::MirrorEvent>();
+    // Known here too, so that the intake also orders in an app without the world's receiver.
+    app.configure_sets(engine::app::PreUpdate, ecs::set<WorldReceiveSet>());
+    app.add_systems(engine::app::PreUpdate, ecs::system<&homes::intake>().after<WorldReceiveSet>());
     app.add_systems(engine::app::Startup, ecs::system<&homes::setup>().in_set<HomesSet>());
     app.add_systems(engine::app::Update,
                     ecs::chain(ecs::system<&homes::controls>(), ecs::system<&homes::scroll_panel>(),

@@ -8,8 +8,8 @@ namespace {
 
 namespace ui = engine::ui;
 
-bool ready_to_send(const WorldState& world) {
-    return world.world_ready && !world.homes.pending;
+bool ready_to_send(const WorldState& world, const HomesState& homes) {
+    return world.world_ready && !homes.pending;
 }
 
 // The entry of row `row` on page `page`, if the list reaches it.
@@ -19,13 +19,13 @@ const HomeProperty* entry(const std::vector<HomeProperty>& list, std::size_t pag
     return index < list.size() ? &list[index] : nullptr;
 }
 
-const HomeProperty* available_row(const WorldState& world, const HomesUi& ui, std::uint8_t row) {
-    const auto& view = world.homes.view;
+const HomeProperty* available_row(const HomesState& homes, const HomesUi& ui, std::uint8_t row) {
+    const auto& view = homes.view;
     return view ? entry(view->available, ui.available_page, row) : nullptr;
 }
 
-const HomeProperty* owned_row(const WorldState& world, const HomesUi& ui, std::uint8_t row) {
-    const auto& view = world.homes.view;
+const HomeProperty* owned_row(const HomesState& homes, const HomesUi& ui, std::uint8_t row) {
+    const auto& view = homes.view;
     return view ? entry(view->owned, ui.deed_page, row) : nullptr;
 }
 
@@ -35,8 +35,8 @@ std::string empty_row(std::uint8_t row, std::string_view first) {
 
 }  // namespace
 
-const HomeProperty* selected(const WorldState& world, const HomesUi& ui) {
-    const auto& view = world.homes.view;
+const HomeProperty* selected(const HomesState& homes, const HomesUi& ui) {
+    const auto& view = homes.view;
     if (!ui.selection || !view)
         return nullptr;
     for (const HomeProperty& p : view->available) {
@@ -46,31 +46,32 @@ const HomeProperty* selected(const WorldState& world, const HomesUi& ui) {
     return nullptr;
 }
 
-bool enabled(Control::Kind kind, std::uint8_t row, const WorldState& world, const HomesUi& ui) {
-    const HomesState& homes = world.homes;
+bool enabled(Control::Kind kind, std::uint8_t row, const WorldState& world, const HomesState& homes,
+             const HomesUi& ui) {
     const auto& view = homes.view;
     switch (kind) {
         case Control::Toggle:
         case Control::Close:
             return true;
         case Control::Refresh:
-            return ready_to_send(world);
+            return ready_to_send(world, homes);
         case Control::Retry:
-            return ready_to_send(world) && homes.failed && homes.last_request.has_value();
+            return ready_to_send(world, homes) && homes.failed && homes.last_request.has_value();
         case Control::Review:
-            return ready_to_send(world) && available_row(world, ui, row);
+            return ready_to_send(world, homes) && available_row(homes, ui, row);
         case Control::ConfirmPurchase: {
-            const HomeProperty* p = selected(world, ui);
-            return view && ready_to_send(world) && !homes.failed && p && view->balance >= p->price;
+            const HomeProperty* p = selected(homes, ui);
+            return view && ready_to_send(world, homes) && !homes.failed && p &&
+                   view->balance >= p->price;
         }
         case Control::MakePrimary: {
-            const HomeProperty* p = owned_row(world, ui, row);
-            return ready_to_send(world) && p && !p->is_primary;
+            const HomeProperty* p = owned_row(homes, ui, row);
+            return ready_to_send(world, homes) && p && !p->is_primary;
         }
         case Control::ReturnHome:
-            return ready_to_send(world) && owned_row(world, ui, row);
+            return ready_to_send(world, homes) && owned_row(homes, ui, row);
         case Control::ReturnToPrimary:
-            return view && ready_to_send(world) && view->primary_parcel_id.has_value();
+            return view && ready_to_send(world, homes) && view->primary_parcel_id.has_value();
         case Control::AvailablePrevious:
             return ui.available_page > 0;
         case Control::AvailableNext:
@@ -83,8 +84,8 @@ bool enabled(Control::Kind kind, std::uint8_t row, const WorldState& world, cons
     return false;
 }
 
-std::string slot_text(Slot slot, const WorldState& world, const HomesUi& ui) {
-    const HomesState& homes = world.homes;
+std::string slot_text(Slot slot, const WorldState& world, const HomesState& homes,
+                      const HomesUi& ui) {
     const auto& view = homes.view;
     switch (slot.kind) {
         case Slot::Balance:
@@ -103,7 +104,7 @@ std::string slot_text(Slot slot, const WorldState& world, const HomesUi& ui) {
             return fmt::format("YOUR DEEDS  |  {}  |  page {}", view ? view->owned.size() : 0,
                                ui.deed_page + 1);
         case Slot::AvailableRow: {
-            const HomeProperty* p = available_row(world, ui, slot.row);
+            const HomeProperty* p = available_row(homes, ui, slot.row);
             if (!p)
                 return empty_row(slot.row, "No more available homes");
             const bool marked = ui.selection && *ui.selection == p->parcel_id;
@@ -111,14 +112,14 @@ std::string slot_text(Slot slot, const WorldState& world, const HomesUi& ui) {
                                p->price);
         }
         case Slot::DeedRow: {
-            const HomeProperty* p = owned_row(world, ui, slot.row);
+            const HomeProperty* p = owned_row(homes, ui, slot.row);
             if (!p)
                 return empty_row(slot.row, "Your purchased homes will appear here");
             return fmt::format("{}{}\nYour home, permanently", p->label,
                                p->is_primary ? "  /  PRIMARY" : "");
         }
         case Slot::Review: {
-            const HomeProperty* p = selected(world, ui);
+            const HomeProperty* p = selected(homes, ui);
             if (!p)
                 return "Select an available home to review its price. Buying always needs your "
                        "click.";
@@ -156,11 +157,12 @@ void scroll_panel(ecs::Res<HomesUi> ui,
 }
 
 void update_ui(
-    ecs::Res<WorldState> world_res, ecs::Res<HomesUi> ui_res,
+    ecs::Res<WorldState> world_res, ecs::Res<HomesState> homes_res, ecs::Res<HomesUi> ui_res,
     ecs::Query<ui::UiVisibility&, ecs::With<Panel>> panels,
     ecs::Query<const Slot&, ui::Text&> slots,
     ecs::Query<const Control&, ecs::Maybe<const ui::Interaction&>, ui::BackgroundColor&> buttons) {
     const WorldState& world = *world_res;
+    const HomesState& homes = *homes_res;
     const HomesUi& ui = *ui_res;
     const ui::Visibility shown = ui.open ? ui::Visibility::visible : ui::Visibility::hidden;
     for (ecs::Mut<ui::UiVisibility> visibility : panels) {
@@ -168,7 +170,7 @@ void update_ui(
             visibility->value = shown;
     }
     for (auto [slot, text] : slots) {
-        std::string wanted = slot_text(slot, world, ui);
+        std::string wanted = slot_text(slot, world, homes, ui);
         const ui::Text& current = text.read();
         if (current.spans.size() == 1 && current.spans[0].text == wanted)
             continue;
@@ -178,7 +180,7 @@ void update_ui(
     }
     for (auto [control, interaction, background] : buttons) {
         ui::Color colour = ui::Color::srgb(0.045F, 0.075F, 0.09F, 1.0F);
-        if (enabled(control.kind, control.row, world, ui))
+        if (enabled(control.kind, control.row, world, homes, ui))
             colour = interaction && *interaction == ui::Interaction::hovered
                          ? ui::Color::srgb(0.12F, 0.33F, 0.36F, 1.0F)
                          : ui::Color::srgb(0.075F, 0.18F, 0.24F, 1.0F);

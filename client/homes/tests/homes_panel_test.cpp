@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "kovali/gameplay/homes.hpp"
+#include "support/feature_mirrors.hpp"
 #include "support/homes_app.hpp"
 
 namespace {
@@ -27,7 +28,7 @@ TEST(HomesControls, F10OpensTheCardAndRefreshes) {
     EXPECT_EQ(sent[0].data_json,
               std::string(R"({"requestId":")") + kFirstId +
                   R"(","action":"list","parcelId":null,"expectedWalletRevision":0})");
-    EXPECT_EQ(app.state().homes.status, "Refreshing confirmed wallet and homes\u2026");
+    EXPECT_EQ(app.homes().status, "Refreshing confirmed wallet and homes\u2026");
 
     // R while a request waits sends nothing more; Escape closes.
     app.frame(1.1, {KeyCode::KeyR});
@@ -69,8 +70,8 @@ TEST(HomesControls, OpeningClosesTheGamesPanelButSendsNoSecondRequest) {
     app.world().insert_resource(kovali::GamesUi{});
     app.world().resource_mut<kovali::GamesUi>().open = true;
     app.frame(0.5);
-    ASSERT_TRUE(app.state().homes.begin(
-        {"home-42-1-9", kovali::HomeActionKind::list, std::nullopt, 0}, 0.5));
+    ASSERT_TRUE(
+        app.homes().begin({"home-42-1-9", kovali::HomeActionKind::list, std::nullopt, 0}, 0.5));
     app.frame(1.0, {KeyCode::F10});
     EXPECT_TRUE(app.ui().open);
     EXPECT_FALSE(app.world().resource<kovali::GamesUi>().open);
@@ -79,7 +80,7 @@ TEST(HomesControls, OpeningClosesTheGamesPanelButSendsNoSecondRequest) {
 
 TEST(HomesControls, TwoRequestButtonsInOneFrameSendOne) {
     HomesApp app;
-    app.state().homes.view = view(2, 2);
+    app.homes().view = view(2, 2);
     app.ui().open = true;
     const auto refresh = app.button(C::Refresh);
     const auto primary = app.button(C::MakePrimary, 1);
@@ -94,7 +95,7 @@ TEST(HomesControls, BusyThenRetryResendsTheSameId) {
     app.net().refuse(true);
     app.frame(1.0, {KeyCode::KeyR});
     EXPECT_TRUE(app.sent().empty());
-    const kovali::HomesState& homes = app.state().homes;
+    const kovali::HomesState& homes = app.homes();
     EXPECT_EQ(homes.status, "Connection is busy. Retry this request shortly.");
     EXPECT_TRUE(homes.failed);
     EXPECT_FALSE(homes.pending);
@@ -126,27 +127,27 @@ TEST(HomesControls, ResetsOnANewCityOrPlayerAndWhileTheWorldIsNotReady) {
         app.ui().open = true;
         app.ui().selection = "a1";
         app.ui().available_page = 1;
-        app.state().homes.view = view(8);
-        app.state().homes.status = "old";
+        app.homes().view = view(8);
+        app.homes().status = "old";
         c.change(app);
         // F10 is read after a reset, but never while the world is not ready.
         const bool ready = app.state().world_ready;
         app.frame(1.1, ready ? std::vector<KeyCode>{} : std::vector<KeyCode>{KeyCode::F10});
         EXPECT_FALSE(app.ui().open) << c.name;
-        EXPECT_FALSE(app.state().homes.view) << c.name;
-        EXPECT_EQ(app.state().homes.status, "") << c.name;
+        EXPECT_FALSE(app.homes().view) << c.name;
+        EXPECT_EQ(app.homes().status, "") << c.name;
         EXPECT_TRUE(app.sent().empty()) << c.name;
         if (!ready)
             continue;
         EXPECT_FALSE(app.ui().selection) << c.name;
         EXPECT_EQ(app.ui().available_page, 0U) << c.name;
-        EXPECT_EQ(app.state().homes.player_id, app.state().local_player) << c.name;
+        EXPECT_EQ(app.homes().player_id, app.state().local_player) << c.name;
     }
 }
 
 TEST(HomesControls, ReviewOnRowTwoOfPageOnePicksEntrySixAndPagesFollowTheView) {
     HomesApp app;
-    app.state().homes.view = view(9);
+    app.homes().view = view(9);
     app.ui().open = true;
     app.ui().available_page = 1;
     const auto review = app.button(C::Review, 2);
@@ -159,14 +160,14 @@ TEST(HomesControls, ReviewOnRowTwoOfPageOnePicksEntrySixAndPagesFollowTheView) {
     EXPECT_EQ(app.ui().available_page, 2U);
     EXPECT_FALSE(app.ui().selection) << "turning an available page clears the selection";
 
-    app.state().homes.view = view(5);
+    app.homes().view = view(5);
     app.frame(1.2);
     EXPECT_EQ(app.ui().available_page, 1U) << "a shorter view pulls the page back";
 }
 
 TEST(HomesControls, ConfirmBuysTheSelectedParcelAtTheViewsRevision) {
     HomesApp app;
-    app.state().homes.view = view(3);
+    app.homes().view = view(3);
     app.ui().open = true;
     app.ui().selection = "a2";
     const auto confirm = app.button(C::ConfirmPurchase);
@@ -183,7 +184,8 @@ TEST(HomesSend, TheIdNamesPlayerMillisecondsAndSequence) {
     WorldState& world = app.state();
     const auto& bridge = app.world().resource<kovali::network::Bridge>();
     world.local_player.reset();
-    homes::send(world, app.ui(), bridge, kovali::HomeActionKind::list, std::nullopt, 1.0, 55);
+    homes::send(world, app.homes(), app.ui(), bridge, kovali::HomeActionKind::list, std::nullopt,
+                1.0, 55);
     const auto sent = app.sent();
     ASSERT_EQ(sent.size(), 1U);
     EXPECT_EQ(sent[0].request_id, "home-0-55-1");
@@ -228,41 +230,46 @@ TEST(HomesDisplay, EnabledTable) {
         {"previous on page 0", five, false, {}, C::AvailablePrevious, 0, false},
     };
     for (const EnabledCase& c : cases) {
-        WorldState world;
+        support::MirroredWorld world;
         world.world_ready = true;
         world.homes.player_id = 1;
         world.homes.view = c.view;
         world.homes.failed = c.failed;
         kovali::HomesUi ui;
         ui.selection = c.selection;
-        EXPECT_EQ(homes::enabled(c.kind, c.row, world, ui), c.want) << c.name;
+        EXPECT_EQ(homes::enabled(c.kind, c.row, world, world.homes, ui), c.want) << c.name;
     }
-    WorldState pending;
+    support::MirroredWorld pending;
     pending.world_ready = true;
     pending.homes.player_id = 1;
     ASSERT_TRUE(pending.homes.begin({"r1", kovali::HomeActionKind::list, std::nullopt, 0}, 0.0));
-    EXPECT_FALSE(homes::enabled(C::Refresh, 0, pending, {}));
+    EXPECT_FALSE(homes::enabled(C::Refresh, 0, pending, pending.homes, {}));
     pending.homes.tick(20.0);
-    EXPECT_TRUE(homes::enabled(C::Retry, 0, pending, {})) << "failed with a last request";
+    EXPECT_TRUE(homes::enabled(C::Retry, 0, pending, pending.homes, {}))
+        << "failed with a last request";
 }
 
 TEST(HomesDisplay, SlotTexts) {
     using S = homes::Slot;
-    WorldState world;
+    support::MirroredWorld world;
     kovali::HomesUi ui;
-    EXPECT_EQ(homes::slot_text({S::Status, 0}, world, ui),
+    EXPECT_EQ(homes::slot_text({S::Status, 0}, world, world.homes, ui),
               "Connect to the city to read your wallet and deeds.");
     world.world_ready = true;
-    EXPECT_EQ(homes::slot_text({S::Balance, 0}, world, ui), "Wallet not yet confirmed");
-    EXPECT_EQ(homes::slot_text({S::Status, 0}, world, ui), "Choose Refresh to check your homes.");
-    EXPECT_EQ(homes::slot_text({S::AvailableHeading, 0}, world, ui),
+    EXPECT_EQ(homes::slot_text({S::Balance, 0}, world, world.homes, ui),
+              "Wallet not yet confirmed");
+    EXPECT_EQ(homes::slot_text({S::Status, 0}, world, world.homes, ui),
+              "Choose Refresh to check your homes.");
+    EXPECT_EQ(homes::slot_text({S::AvailableHeading, 0}, world, world.homes, ui),
               "AVAILABLE HOMES  |  0  |  page 1");
-    EXPECT_EQ(homes::slot_text({S::DeedsHeading, 0}, world, ui), "YOUR DEEDS  |  0  |  page 1");
-    EXPECT_EQ(homes::slot_text({S::AvailableRow, 0}, world, ui), "No more available homes");
-    EXPECT_EQ(homes::slot_text({S::AvailableRow, 1}, world, ui), "--");
-    EXPECT_EQ(homes::slot_text({S::DeedRow, 0}, world, ui),
+    EXPECT_EQ(homes::slot_text({S::DeedsHeading, 0}, world, world.homes, ui),
+              "YOUR DEEDS  |  0  |  page 1");
+    EXPECT_EQ(homes::slot_text({S::AvailableRow, 0}, world, world.homes, ui),
+              "No more available homes");
+    EXPECT_EQ(homes::slot_text({S::AvailableRow, 1}, world, world.homes, ui), "--");
+    EXPECT_EQ(homes::slot_text({S::DeedRow, 0}, world, world.homes, ui),
               "Your purchased homes will appear here");
-    EXPECT_EQ(homes::slot_text({S::Receipt, 0}, world, ui), "");
+    EXPECT_EQ(homes::slot_text({S::Receipt, 0}, world, world.homes, ui), "");
 
     kovali::HomeView v = view(5, 1);
     v.owned[0].is_primary = true;
@@ -273,24 +280,24 @@ TEST(HomesDisplay, SlotTexts) {
     world.homes.failed = true;
     ui.available_page = 1;
     ui.selection = "a4";
-    EXPECT_EQ(homes::slot_text({S::Balance, 0}, world, ui),
+    EXPECT_EQ(homes::slot_text({S::Balance, 0}, world, world.homes, ui),
               "500 NC   |   Vevud Credits   |   LAST CONFIRMED");
-    EXPECT_EQ(homes::slot_text({S::AvailableHeading, 0}, world, ui),
+    EXPECT_EQ(homes::slot_text({S::AvailableHeading, 0}, world, world.homes, ui),
               "AVAILABLE HOMES  |  5  |  page 2");
-    EXPECT_EQ(homes::slot_text({S::AvailableRow, 0}, world, ui),
+    EXPECT_EQ(homes::slot_text({S::AvailableRow, 0}, world, world.homes, ui),
               "  Home a4\n600 NC  |  permanent ownership");
-    EXPECT_EQ(homes::slot_text({S::AvailableRow, 1}, world, ui), "--");
-    EXPECT_EQ(homes::slot_text({S::DeedRow, 0}, world, ui),
+    EXPECT_EQ(homes::slot_text({S::AvailableRow, 1}, world, world.homes, ui), "--");
+    EXPECT_EQ(homes::slot_text({S::DeedRow, 0}, world, world.homes, ui),
               "Home o0  /  PRIMARY\nYour home, permanently");
-    EXPECT_EQ(homes::slot_text({S::Review, 0}, world, ui),
+    EXPECT_EQ(homes::slot_text({S::Review, 0}, world, world.homes, ui),
               "BUY Home a4 FOR 600 NC?\nEarn more credits before buying this home.");
-    EXPECT_EQ(homes::slot_text({S::Receipt, 0}, world, ui),
+    EXPECT_EQ(homes::slot_text({S::Receipt, 0}, world, world.homes, ui),
               "Purchase already recorded  |  -250 NC  |  tx-9");
     world.homes.view->receipt->replayed = false;
-    EXPECT_EQ(homes::slot_text({S::Receipt, 0}, world, ui),
+    EXPECT_EQ(homes::slot_text({S::Receipt, 0}, world, world.homes, ui),
               "Purchase recorded  |  -250 NC  |  tx-9");
     ui.selection = "a3";
-    EXPECT_EQ(homes::slot_text({S::Review, 0}, world, ui),
+    EXPECT_EQ(homes::slot_text({S::Review, 0}, world, world.homes, ui),
               "BUY Home a3 FOR 100 NC?\nConfirm below to record your permanent deed.");
 }
 

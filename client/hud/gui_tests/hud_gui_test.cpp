@@ -36,6 +36,7 @@
 #include "kovali/hud/hud_state.hpp"
 #include "kovali/hud/hud_visibility.hpp"
 #include "kovali/world/world_state.hpp"
+#include "support/feature_mirrors.hpp"
 #include "support/screen_capture.hpp"
 #include "support/screen_window.hpp"
 
@@ -61,6 +62,7 @@ class HudOnScreen : public kovali::screen_window::OnScreen {
         kovali::WorldState world;
         world.world_ready = true;
         app_.insert_resource(std::move(world));
+        support::insert_feature_mirrors(app_);
         app_.insert_resource(kovali::Navigation{});
         app_.init_resource<kovali::PanelFocus>();
         app_.add_plugins(kovali::hud_visibility::HudVisibilityPlugin{},
@@ -187,7 +189,7 @@ TEST_F(HudOnScreen, PlaceCardTrackerAndTwoChips) {
     site.shop = "Harbour Tools";
     site.door = {0, 0, -6};
     site.terminal = {0, 0, -30};
-    world.mission.sites = {site};
+    app_.world().resource_mut<kovali::MissionState>().sites = {site};
     for (auto [id, name, at] : {std::tuple{1U, "Me", glm::vec3(0, 0, 0)},
                                 std::tuple{2'950'000U, "Rosa Vidal", glm::vec3(2, 0, 0)}}) {
         kovali::Player player;

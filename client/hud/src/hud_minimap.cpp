@@ -101,8 +101,8 @@ bool needs_rebuild(const std::optional<MapKey>& key, std::uint64_t generation, d
            std::abs(key->range - range) > 1.5F;
 }
 
-std::optional<glm::vec2> objective(const WorldState& world, bool stage_mode) {
-    const MissionState& mission = world.mission;
+std::optional<glm::vec2> objective(const WorldState& world, const MissionState& mission,
+                                   const ArcadeState& arcade, bool stage_mode) {
     if (stage_mode) {
         const auto& show = mission.view->show;
         for (const auto& pawn : show.pawns) {
@@ -116,7 +116,6 @@ std::optional<glm::vec2> objective(const WorldState& world, bool stage_mode) {
     }
     if (const std::optional<glm::vec3> job = mission.job_target())
         return glm::vec2{job->x, job->z};
-    const ArcadeState& arcade = world.arcade;
     if (arcade.venue && (arcade.venue->enabled || arcade.venue->scheduled) && arcade.venue->start &&
         !arcade.joined)
         return glm::vec2{arcade.venue->start->center_x, arcade.venue->start->center_z};
@@ -134,6 +133,7 @@ float minimap_target_range(std::optional<float> car_speed) {
 }
 
 void minimap(ecs::Res<engine::time::RealTime> clock, ecs::Res<WorldState> world,
+             ecs::Res<MissionState> missions, ecs::Res<ArcadeState> arcade,
              std::optional<ecs::Res<city_stream::CityStream>> city,
              std::optional<ecs::Res<Vehicles>> vehicles, std::optional<ecs::Res<ShowStage>> stage,
              std::optional<ecs::Res<MapImage>> map_image, ecs::ResMut<HudState> hud,
@@ -181,7 +181,7 @@ void minimap(ecs::Res<engine::time::RealTime> clock, ecs::Res<WorldState> world,
         state.map_range = minimap_foot_range;
     const hud_model::View view{c.x, c.z, forward.x, forward.y, state.map_range};
 
-    const MissionState& mission = world->mission;
+    const MissionState& mission = *missions;
     const bool stage_mode = mission.view && !mission.view->city;
 
     const double t = clock->elapsed_secs_f64();
@@ -254,7 +254,7 @@ void minimap(ecs::Res<engine::time::RealTime> clock, ecs::Res<WorldState> world,
         show(visibility, ui::Visibility::inherited);
     }
 
-    const std::optional<glm::vec2> goal = objective(*world, stage_mode);
+    const std::optional<glm::vec2> goal = objective(*world, *missions, *arcade, stage_mode);
     for (auto [node, visibility] : venue) {
         if (!goal) {
             show(visibility, ui::Visibility::hidden);

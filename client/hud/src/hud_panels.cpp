@@ -82,7 +82,8 @@ void exclusive_panels(ecs::Res<engine::input::ButtonInput<KeyCode>> keyboard,
 
 namespace game_hud {
 
-void visibility(ecs::Res<WorldState> world, ecs::Res<HudState> hud,
+void visibility(ecs::Res<WorldState> world, ecs::Res<MissionState> missions,
+                ecs::Res<ArcadeState> arcade, ecs::Res<HudState> hud,
                 std::optional<ecs::Res<hud_visibility::Preference>> preference,
                 std::optional<ecs::Res<Vehicles>> vehicles, std::optional<ecs::Res<Navigation>> map,
                 std::optional<ecs::Res<GamesUi>> games, std::optional<ecs::Res<HomesUi>> homes,
@@ -94,11 +95,11 @@ void visibility(ecs::Res<WorldState> world, ecs::Res<HudState> hud,
     const bool shown = !preference || (*preference)->shown;
     const bool panel = is_open(map) || is_open(games) || is_open(homes);
     const bool phone = hud->phone_open;
-    const bool show_game = in_show_game(world->arcade);
-    const MissionState& mission = world->mission;
+    const bool show_game = in_show_game(*arcade);
+    const MissionState& mission = *missions;
     const bool ended = mission.ended();
     const bool has_view = mission.view.has_value();
-    const std::int32_t round_phase = world->arcade.round.phase;
+    const std::int32_t round_phase = arcade->round.phase;
     const bool driving = vehicles && (*vehicles)->driving.has_value();
     const float fade = mission.fade(clock ? (*clock)->elapsed_secs_f64() : 0.0);
 

@@ -44,6 +44,7 @@ void write(ecs::Mut<ui::Text>& text, const std::string& wanted) {
 }  // namespace
 
 void prompts(std::optional<ecs::Res<engine::time::RealTime>> clock, ecs::Res<WorldState> world,
+             ecs::Res<MissionState> missions, ecs::Res<ArcadeState> arcade,
              std::optional<ecs::Res<Vehicles>> vehicles, std::optional<ecs::Res<AirView>> air,
              std::optional<ecs::Res<MouseLook>> mouse_look, std::optional<ecs::Res<HackOffer>> hack,
              std::optional<ecs::Res<FightOffer>> fight,
@@ -63,12 +64,12 @@ void prompts(std::optional<ecs::Res<engine::time::RealTime>> clock, ecs::Res<Wor
         hud->entered_at = now;
     }
     const HudState& state = hud.read();
-    const MissionState& mission = world->mission;
+    const MissionState& mission = *missions;
 
     hud_model::Surroundings around;
     const std::optional<glm::vec3> here = local_position(*world, players);
     around.local_player = here.has_value();
-    around.in_game = world->arcade.joined;
+    around.in_game = arcade->joined;
     around.driving = vehicles && (*vehicles)->driving.has_value();
     around.conversation_busy = keyboard::holds_feature_keys(keyboard::of(owner));
     around.panel_open = is_open(map) || is_open(games) || is_open(homes) || is_open(radio) ||

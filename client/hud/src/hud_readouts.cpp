@@ -20,9 +20,8 @@ float flat_distance(glm::vec3 a, float x, float z) {
     return std::hypot(a.x - x, a.z - z);
 }
 
-hud_model::CityGames games_facts(const WorldState& world, glm::vec3 here, double now,
+hud_model::CityGames games_facts(const ArcadeState& arcade, glm::vec3 here, double now,
                                  const std::string& status) {
-    const ArcadeState& arcade = world.arcade;
     hud_model::CityGames games;
     games.status = status;
     games.round_under_way = arcade.round.phase >= 1 && arcade.round.phase <= 8;
@@ -63,11 +62,11 @@ std::optional<glm::vec3> local_position(const WorldState& world, PlayerPoses& pl
     return std::nullopt;
 }
 
-hud_model::Objective objective_facts(const WorldState& world, glm::vec3 here, double now,
+hud_model::Objective objective_facts(const WorldState& world, const MissionState& mission,
+                                     const ArcadeState& arcade, glm::vec3 here, double now,
                                      double stage_clock_ms, const std::string& status) {
-    const MissionState& mission = world.mission;
     hud_model::Objective facts;
-    facts.games = games_facts(world, here, now, status);
+    facts.games = games_facts(arcade, here, now, status);
     if (mission.view) {
         const MissionView& view = *mission.view;
         hud_model::RunningMission running;
@@ -117,13 +116,14 @@ hud_model::MissionResult result_facts(const MissionState& mission) {
 }
 
 void readouts(std::optional<ecs::Res<engine::time::RealTime>> clock, ecs::Res<WorldState> world,
+              ecs::Res<MissionState> missions, ecs::Res<ArcadeState> arcade,
               std::optional<ecs::Res<city_stream::CityStream>> city,
               std::optional<ecs::Res<EnvironmentState>> environment,
               std::optional<ecs::Res<Vehicles>> vehicles, std::optional<ecs::Res<Navigation>> map,
               std::optional<ecs::Res<ShowStage>> stage, PlayerPoses players,
               ecs::Query<const Car&> cars, ecs::Query<const Slot&, engine::ui::Text&> texts) {
     const double now = clock ? (*clock)->elapsed_secs_f64() : 0.0;
-    const MissionState& mission = world->mission;
+    const MissionState& mission = *missions;
     const glm::vec3 here = local_position(*world, players).value_or(glm::vec3(0.0F));
 
     const EnvironmentState shown = environment ? **environment : EnvironmentState{};
@@ -138,10 +138,9 @@ void readouts(std::optional<ecs::Res<engine::time::RealTime>> clock, ecs::Res<Wo
             if (car.id == *(*vehicles)->driving)
                 driven = &car;
 
-    const std::string games_status =
-        game_invitation::status(world->arcade, world->world_ready, now);
-    const hud_model::Tracker tracker = hud_model::objective(
-        objective_facts(*world, here, now, stage ? (*stage)->clock : 0.0, games_status));
+    const std::string games_status = game_invitation::status(*arcade, world->world_ready, now);
+    const hud_model::Tracker tracker = hud_model::objective(objective_facts(
+        *world, mission, *arcade, here, now, stage ? (*stage)->clock : 0.0, games_status));
     const hud_model::ResultCard result = hud_model::result_card(result_facts(mission));
 
     std::string boosts;

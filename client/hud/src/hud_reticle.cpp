@@ -20,8 +20,9 @@ float glow_opacity(double t) {
 }
 
 void reticle(
-    ecs::Res<WorldState> world, std::optional<ecs::Res<Vehicles>> vehicles,
-    std::optional<ecs::Res<Aim>> aim, std::optional<ecs::Res<KeyboardOwner>> owner,
+    ecs::Res<WorldState> world, ecs::Res<ArcadeState> arcade,
+    std::optional<ecs::Res<Vehicles>> vehicles, std::optional<ecs::Res<Aim>> aim,
+    std::optional<ecs::Res<KeyboardOwner>> owner,
     std::optional<ecs::Res<hud_visibility::Preference>> preference,
     std::optional<ecs::Res<Navigation>> map, std::optional<ecs::Res<GamesUi>> games,
     std::optional<ecs::Res<HomesUi>> homes, std::optional<ecs::Res<RadioUiState>> radio,
@@ -29,7 +30,7 @@ void reticle(
     ecs::Query<const Part&, ui::UiVisibility&, ui::BorderColor&, ui::BackgroundColor&> parts) {
     const bool allowed = world->world_ready && (!preference || (*preference)->shown) &&
                          world->local_player.has_value() && !(vehicles && (*vehicles)->driving) &&
-                         !world->arcade.joined && !hud.read().phone_open && !is_open(map) &&
+                         !arcade->joined && !hud.read().phone_open && !is_open(map) &&
                          !is_open(games) && !is_open(homes) && !is_open(radio) &&
                          !keyboard::holds_feature_keys(keyboard::of(owner));
     const bool ready = allowed && aim && (*aim)->grapple_ready;

@@ -74,7 +74,8 @@ bool is_open(const std::optional<R>& panel) {
 
 }  // namespace
 
-void hud(engine::ecs::Res<WorldState> world, engine::ecs::Res<engine::time::RealTime> clock,
+void hud(engine::ecs::Res<WorldState> world, engine::ecs::Res<ArcadeState> arcade,
+         engine::ecs::Res<engine::time::RealTime> clock,
          std::optional<engine::ecs::Res<HudState>> hud_state,
          std::optional<engine::ecs::Res<city_stream::CityStream>> city,
          std::optional<engine::ecs::Res<Navigation>> map,
@@ -94,8 +95,8 @@ void hud(engine::ecs::Res<WorldState> world, engine::ecs::Res<engine::time::Real
     status_line::Facts facts;
     facts.panel_open = is_open(map) || is_open(games) || is_open(homes) || is_open(radio);
     // Without a round the server sends none and the record stays empty.
-    if (!world->arcade.round.round_id.empty())
-        facts.round_game_id = world->arcade.round.game_id;
+    if (!arcade->round.round_id.empty())
+        facts.round_game_id = arcade->round.game_id;
     facts.city = "Kovali city";
     if (city && (*city)->presentation)
         facts.city = (*city)->presentation->city_name;

@@ -170,19 +170,21 @@ void set_up(HudApp& hud, const World& given) {
     hud.start();
     auto& state = world.resource_mut<kovali::WorldState>();
     state.world_ready = given.ready;
-    state.mission.phase = given.mission_phase;
+    auto& mission = world.resource_mut<kovali::MissionState>();
+    auto& arcade = world.resource_mut<kovali::ArcadeState>();
+    mission.phase = given.mission_phase;
     if (given.mission_view)
-        state.mission.view = kovali::MissionView{.id = "night_run",
-                                                 .title = "Night Run",
-                                                 .duration_ms = 60'000,
-                                                 .remaining_ms = 0,
-                                                 .city = true,
-                                                 .show = {}};
+        mission.view = kovali::MissionView{.id = "night_run",
+                                           .title = "Night Run",
+                                           .duration_ms = 60'000,
+                                           .remaining_ms = 0,
+                                           .city = true,
+                                           .show = {}};
     if (given.round) {
-        state.arcade.round.phase = given.round->phase;
-        state.arcade.round.game_id = given.round->game_id;
+        arcade.round.phase = given.round->phase;
+        arcade.round.game_id = given.round->game_id;
     }
-    state.arcade.joined = given.joined;
+    arcade.joined = given.joined;
     hud.preference().shown = !given.hidden;
     hud.hud().phone_open = given.phone;
 }
@@ -298,7 +300,7 @@ TEST(HudVisibility, FadeAndLeaveMissionFollowTheMission) {
         SCOPED_TRACE(c.name);
         HudApp hud;
         set_up(hud, c.given);
-        hud.world().resource_mut<kovali::WorldState>().mission.fade_start = c.fade_start;
+        hud.world().resource_mut<kovali::MissionState>().fade_start = c.fade_start;
         hud.frame();
         EXPECT_EQ(hud.shown(Part::Fade), c.fade_shown);
         for (auto [part, background, node] :

@@ -100,7 +100,7 @@ class Street : public HudApp {
         world().insert_resource(kovali::AirView{});
         world().insert_resource(kovali::HackOffer{});
         world().insert_resource(kovali::FightOffer{});
-        kovali::MissionState& mission = mirror().mission;
+        kovali::MissionState& mission = this->mission();
         mission.sites = {site("Dock", {100, 0, 0}, {104, 0, 0}),
                          site("Vault", {-200, 0, 0}, {-204, 0, 0})};
         kovali::mission_state::Offer boost;
@@ -204,12 +204,12 @@ TEST(HudPromptChips, FollowTheStreetAroundThePlayer) {
              s.world().resource_mut<kovali::AirView>().ride = kovali::RidePose{};
              protocol::AirRide ride;
              ride.can_skip = true;
-             s.mirror().mission.air = ride;
+             s.mission().air = ride;
          },
          {{"V", "Skip to the landing"}}},
         {"a resetting site",
          [](Street& s) {
-             s.mirror().mission.sites[0].ready_in_s = 12;
+             s.mission().sites[0].ready_in_s = 12;
              s.move(s.local, {104, 0, 1});
          },
          {{"-", "Dock is resetting: 12 s"}}},
@@ -236,7 +236,7 @@ TEST(HudPromptChips, FollowTheStreetAroundThePlayer) {
         {"crew head off by the short name",
          [](Street& s) {
              s.move(s.ana, {3, 0, 0});
-             s.mirror().mission.crew = {12};
+             s.mission().crew = {12};
          },
          {{"Enter", "Talk to Ana Lopez"}, {"Y", "Ask Ana to head off"}}},
         {"a resident is never crew",
@@ -277,7 +277,7 @@ TEST(HudPromptChips, FollowTheStreetAroundThePlayer) {
         {"a joined city game",
          [](Street& s) {
              s.move(s.ana, {3, 0, 0});
-             s.mirror().arcade.joined = true;
+             s.arcade().joined = true;
          },
          {}},
         {"the phone hides every chip",
@@ -345,7 +345,7 @@ TEST(HudReadouts, EachSlotFollowsTheMirrors) {
     const std::string weather(hud_model::weather_words(environment.label()));
     street.world().insert_resource(environment);
     kovali::mission_state::Boost boost{"Speed", 75};
-    mirror.mission.boosts = {boost};
+    street.mission().boosts = {boost};
     kovali::Car driven;
     driven.id = 42;
     driven.state.driver_id = me;
@@ -380,11 +380,11 @@ TEST(HudReadouts, EachSlotFollowsTheMirrors) {
     view.title = "Heist";
     view.duration_ms = 90'500;
     view.show.banner = "Reach the vault · quietly";
-    mirror.mission.view = view;
-    mirror.mission.phase = 3;
-    mirror.mission.title = "Heist";
-    mirror.mission.reason = "FELL";
-    mirror.mission.returns_in_ms = 4'001;
+    street.mission().view = view;
+    street.mission().phase = 3;
+    street.mission().title = "Heist";
+    street.mission().reason = "FELL";
+    street.mission().returns_in_ms = 4'001;
     kovali::ShowStage stage;
     stage.clock = 30'000.0;
     street.world().insert_resource(std::move(stage));
@@ -407,12 +407,12 @@ TEST(HudReadouts, WithoutALocalPlayerDistancesAreFromTheOrigin) {
     street.fixture();
     street.world().despawn(street.local);
     street.mirror().players.erase(me);
-    street.mirror().mission.sites = {site("Dock", {0, 0, 149}, {0, 0, 153})};
+    street.mission().sites = {site("Dock", {0, 0, 149}, {0, 0, 153})};
     street.frame();
     EXPECT_EQ(street.text(Slot::TrackerLabel), "MISSION AT HARBOUR TOOLS");
     EXPECT_EQ(street.text(Slot::TrackerDetail),
               "150 m / Walk in, then V at the glowing post at the back");
-    street.mirror().mission.sites = {site("Dock", {0, 0, 150}, {0, 0, 153})};
+    street.mission().sites = {site("Dock", {0, 0, 150}, {0, 0, 153})};
     street.frame();
     EXPECT_EQ(street.text(Slot::TrackerLabel), "CITY GAMES");
     EXPECT_EQ(street.text(Slot::TrackerLine), "Next event soon");
@@ -430,7 +430,7 @@ TEST(HudReadouts, ASettledFrameRewritesNoText) {
     street.fixture();
     street.move(street.ana, {3, 0, 0});
     street.move(street.empty_car, {0, 0, 3});
-    street.mirror().mission.boosts = {{"Speed", 75}};
+    street.mission().boosts = {{"Speed", 75}};
     street.hud().entered_at = -10.0;
     street.frame();
     street.frame();
@@ -472,7 +472,7 @@ TEST(HudReticle, ShowsOnlyWhileThePlayerCanAimOnFoot) {
         {"without a local player id", [](Street& s) { s.mirror().local_player.reset(); }},
         {"while driving",
          [](Street& s) { s.world().resource_mut<kovali::Vehicles>().driving = 41; }},
-        {"in a joined city game", [](Street& s) { s.mirror().arcade.joined = true; }},
+        {"in a joined city game", [](Street& s) { s.arcade().joined = true; }},
         {"with the phone open", [](Street& s) { s.hud().phone_open = true; }},
         {"with the city map open",
          [](Street& s) { s.world().resource_mut<kovali::Navigation>().open = true; }},

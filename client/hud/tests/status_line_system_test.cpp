@@ -8,6 +8,7 @@
 #include <engine/ui/text.hpp>
 
 #include "kovali/hud/status_line.hpp"
+#include "support/feature_mirrors.hpp"
 
 namespace {
 
@@ -19,10 +20,10 @@ struct StatusLineApp : ::testing::Test {
 
     void SetUp() override {
         app.insert_resource(engine::time::RealTime{});
-        kovali::WorldState world;
+        support::MirroredWorld world;
         world.local_player = 7;
         world.status = "Connected";
-        app.insert_resource(std::move(world));
+        support::insert_mirrored(app, std::move(world));
         text = app.world().spawn(engine::ui::Text::of("Connecting..."), kovali::Hud{});
         app.add_systems(engine::app::Update, ecs::system<&kovali::hud>());
     }
@@ -64,7 +65,7 @@ TEST_F(StatusLineApp, WrittenEveryFrameWithoutTheHudStateAndKeptWhileTheFlagIsOf
 }
 
 TEST_F(StatusLineApp, ARunningRoundShortensTheLineAndAShowRoundHidesIt) {
-    auto& round = app.world().resource_mut<kovali::WorldState>().arcade.round;
+    auto& round = app.world().resource_mut<kovali::ArcadeState>().round;
     round.game_id = "neon_signal";
     app.update();
     EXPECT_FALSE(shown().starts_with("Kovali city | Connected | "));  // no round id: none runs

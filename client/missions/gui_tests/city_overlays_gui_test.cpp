@@ -50,13 +50,15 @@ class OverlaysOnScreen : public testing::Test {
                          render::RenderPlugin{});
 
         kovali::WorldState world;
+
+        kovali::MissionState missions;
         world.world_ready = true;
         world.local_player = 1;
         kovali::mission_state::Site site;
         site.mission_id = "rooftop_run";
         site.door = {-8, 0.95F, 0};
         site.terminal = {-5.5F, 0.95F, -1};
-        world.mission.sites.push_back(site);
+        missions.sites.push_back(site);
         world.couriers.push_back({.id = 40, .position = {-2, 6, 0}});
         kovali::PoliceUnit unit;
         unit.hack = kovali::DroneHack{{3, 0, 0}, 1.0F};
@@ -64,6 +66,7 @@ class OverlaysOnScreen : public testing::Test {
         unit.position = {3, 8, 0};
         world.police.push_back(unit);
         app_.insert_resource(std::move(world));
+        app_.insert_resource(std::move(missions));
         app_.add_plugins(kovali::MissionVisualsPlugin{}, kovali::CityHackVisualsPlugin{},
                          kovali::TraversalVisualsPlugin{});
 

@@ -45,6 +45,7 @@ class JobsOnScreen : public kovali::screen_window::OnScreen {
         (void)app_.world().resource_mut<ui::Fonts>().insert(ui::default_font_id(),
                                                             ui::chakra_petch_medium_ttf());
         kovali::WorldState world;
+        kovali::MissionState missions;
         world.world_ready = true;
         protocol::MissionUpdate update;
         update.job_offers = {{"j1", "Courier", "Carry parcels", "40 cr"}};
@@ -54,8 +55,9 @@ class JobsOnScreen : public kovali::screen_window::OnScreen {
         update.job->has_task = true;
         update.job->has_target = true;
         update.job->seconds_left = 90;
-        world.mission.observe(std::move(update), 0.0);
+        missions.observe(std::move(update), 0.0);
         app_.insert_resource(std::move(world));
+        app_.insert_resource(std::move(missions));
         app_.insert_resource(kovali::JobsUi{.open = true});
         app_.add_plugins(kovali::JobsPlugin{});
         render::Camera camera;

@@ -27,14 +27,17 @@ bool hackable(const Car& car) {
 }  // namespace
 
 void offer(ecs::ResMut<HackOffer> offer, ecs::Res<WorldState> world,
+           ecs::Res<MissionState> missions, ecs::Res<ArcadeState> arcade,
+
            std::optional<ecs::Res<Aim>> aim, std::optional<ecs::Res<Vehicles>> vehicles,
            ecs::Query<const Player&, const Transform&> players,
            ecs::Query<const Car&, const Transform&> cars) {
     // Written every frame, so the HUD sees a fresh value even when nothing is in view.
     offer->text.reset();
     const WorldState& state = *world;
-    if (state.mission.view || !aim || key_gates::driving(vehicles) || !state.world_ready ||
-        state.arcade.joined || state.mission.hack_lock)
+    if (missions->view || !aim || key_gates::driving(vehicles) || !state.world_ready ||
+        arcade->joined || missions->hack_lock)
+
         return;
     if (!state.local_player)
         return;

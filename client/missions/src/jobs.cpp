@@ -114,7 +114,7 @@ Tone tone(std::uint32_t index, std::string_view text) {
 
 void keys(ecs::Res<engine::input::ButtonInput<KeyCode>> keyboard,
           ecs::Query<const engine::window::Window&> windows, ecs::Res<WorldState> world,
-          std::optional<ecs::Res<KeyboardOwner>> owner,
+          ecs::Res<MissionState> missions, std::optional<ecs::Res<KeyboardOwner>> owner,
           std::optional<ecs::Res<network::Bridge>> bridge, ecs::ResMut<JobsUi> ui) {
     const auto set_open = [&ui](bool open) {
         if (ui.read().open != open)
@@ -138,7 +138,7 @@ void keys(ecs::Res<engine::input::ButtonInput<KeyCode>> keyboard,
     static constexpr std::array<KeyCode, 8> digits = {
         KeyCode::Digit1, KeyCode::Digit2, KeyCode::Digit3, KeyCode::Digit4,
         KeyCode::Digit5, KeyCode::Digit6, KeyCode::Digit7, KeyCode::Digit8};
-    const MissionState& mission = world->mission;
+    const MissionState& mission = *missions;
     for (const Choice& choice : choices(mission)) {
         const auto digit = static_cast<std::size_t>(choice.key - '1');
         if (digit >= digits.size() || !keyboard->just_pressed(digits[digit]))
@@ -152,7 +152,7 @@ void keys(ecs::Res<engine::input::ButtonInput<KeyCode>> keyboard,
     }
 }
 
-void panel(ecs::Res<JobsUi> ui, ecs::Res<WorldState> world,
+void panel(ecs::Res<JobsUi> ui, ecs::Res<MissionState> missions,
            std::optional<ecs::Res<engine::time::RealTime>> clock,
            ecs::Query<engine::ui::UiVisibility&, ecs::With<Panel>> panels,
            ecs::Query<const Line&, engine::ui::Text&> texts) {
@@ -165,7 +165,7 @@ void panel(ecs::Res<JobsUi> ui, ecs::Res<WorldState> world,
     if (!open)
         return;
     const double now = clock ? (*clock)->elapsed_secs_f64() : 0.0;
-    const std::vector<std::string> all = lines(world->mission, now);
+    const std::vector<std::string> all = lines(*missions, now);
     for (auto [line, text] : texts) {
         const std::string& wanted = line.index < all.size() ? all[line.index] : std::string();
         const engine::ui::Color colour = colour_of(tone(line.index, wanted));
@@ -184,10 +184,12 @@ void panel(ecs::Res<JobsUi> ui, ecs::Res<WorldState> world,
 }
 
 void beacon(
-    ecs::Res<WorldState> world, std::optional<ecs::Res<engine::time::Time>> time,
+    ecs::Res<WorldState> world, ecs::Res<MissionState> missions,
+    std::optional<ecs::Res<engine::time::Time>> time,
+
     ecs::Query<engine::transform::Transform&, engine::render::Visibility&, ecs::With<Beacon>>
         beacons) {
-    const MissionState& mission = world->mission;
+    const MissionState& mission = *missions;
     const std::optional<glm::vec3> target = mission.job_target();
     const bool stage = mission.view && !mission.view->city;
     const bool shows = target && world->world_ready && !stage;

@@ -104,11 +104,13 @@ void setup(engine::ecs::Commands commands,
 }
 
 void markers(engine::ecs::Commands commands, std::optional<engine::ecs::Res<Looks>> looks,
-             engine::ecs::Res<WorldState> world, engine::ecs::ResMut<Markers> marked,
+             engine::ecs::Res<WorldState> world, engine::ecs::Res<MissionState> missions,
+             engine::ecs::ResMut<Markers> marked,
+
              engine::ecs::Query<Visibility&> visibility) {
     if (!looks)
         return;
-    const MissionState& mission = world->mission;
+    const MissionState& mission = *missions;
     std::vector<std::pair<Decimetres, Decimetres>> key;
     if (world->world_ready) {
         key.reserve(mission.sites.size());

@@ -12,6 +12,7 @@
 #include "kovali/kernel/line_safe.hpp"
 #include "kovali/missions/key_gates.hpp"
 #include "kovali/missions/mission_markers.hpp"
+#include "kovali/world/world_receive.hpp"
 
 namespace kovali {
 
@@ -80,18 +81,18 @@ std::optional<std::pair<std::uint32_t, std::string>> nearest_other(const WorldSt
     return std::pair{best->id, best->name};
 }
 
-void forget_when_disconnected(ecs::ResMut<WorldState> world) {
-    const WorldState& state = world.read();
-    if (state.world_ready)
+void forget_when_disconnected(ecs::Res<WorldState> world, ecs::ResMut<MissionState> mission) {
+    if (world->world_ready)
         return;
-    const MissionState& mission = state.mission;
-    const bool stage = mission.view && !mission.view->city;
-    if (!mission.sites.empty() || stage || mission.phase != 0)
-        world->mission.clear();
+    const MissionState& held = mission.read();
+    const bool stage = held.view && !held.view->city;
+    if (!held.sites.empty() || stage || held.phase != 0)
+        mission->clear();
 }
 
 void start_key(ecs::Res<Keyboard> keyboard, ecs::Query<const engine::window::Window&> windows,
-               ecs::Res<WorldState> world, std::optional<ecs::Res<KeyboardOwner>> owner,
+               ecs::Res<WorldState> world, ecs::Res<MissionState> missions,
+               std::optional<ecs::Res<KeyboardOwner>> owner,
                std::optional<ecs::Res<network::Bridge>> bridge,
                std::optional<ecs::Res<Vehicles>> vehicles, Players players) {
     if (!gates(KeyCode::KeyV, *keyboard, windows, *world, owner, bridge, vehicles))
@@ -99,7 +100,7 @@ void start_key(ecs::Res<Keyboard> keyboard, ecs::Query<const engine::window::Win
     const std::optional<glm::vec3> point = local_point(*world, players);
     if (!point)
         return;
-    const MissionState& mission = world->mission;
+    const MissionState& mission = *missions;
     if (const mission_state::Site* site = mission.at_terminal(*point)) {
         // A terminal that is not ready yet takes the key: no start and no purchase.
         if (site->ready_in_s != 0)
@@ -117,17 +118,18 @@ void start_key(ecs::Res<Keyboard> keyboard, ecs::Query<const engine::window::Win
 }
 
 void crew_key(ecs::Res<Keyboard> keyboard, ecs::Query<const engine::window::Window&> windows,
-              ecs::Res<WorldState> world, std::optional<ecs::Res<KeyboardOwner>> owner,
+              ecs::Res<WorldState> world, ecs::Res<MissionState> missions,
+              ecs::Res<ArcadeState> arcade, std::optional<ecs::Res<KeyboardOwner>> owner,
               std::optional<ecs::Res<network::Bridge>> bridge,
               std::optional<ecs::Res<Vehicles>> vehicles, Players players) {
     if (!gates(KeyCode::KeyY, *keyboard, windows, *world, owner, bridge, vehicles))
         return;
-    if (world->arcade.joined)
+    if (arcade->joined)
         return;
     const auto other = nearest_other(*world, players);
     if (!other)
         return;
-    const std::vector<std::uint32_t>& crew = world->mission.crew;
+    const std::vector<std::uint32_t>& crew = missions->crew;
     const char* verb = std::ranges::find(crew, other->first) != crew.end() ? "part" : "ask";
     (void)(*bridge)->send(
         network::Command{network::Command::Crew{fmt::format("{} {}", verb, other->first)}});
@@ -135,9 +137,11 @@ void crew_key(ecs::Res<Keyboard> keyboard, ecs::Query<const engine::window::Wind
 }
 
 void smoke_start(ecs::Res<engine::time::RealTime> clock, std::optional<ecs::Res<Settings>> settings,
-                 ecs::Res<WorldState> world, std::optional<ecs::Res<network::Bridge>> bridge,
+                 ecs::Res<WorldState> world, ecs::Res<MissionState> missions,
+                 std::optional<ecs::Res<network::Bridge>> bridge,
+
                  ecs::Local<SmokeStart> local) {
-    if (!settings || !bridge || local->done || !world->world_ready || world->mission.sites.empty())
+    if (!settings || !bridge || local->done || !world->world_ready || missions->sites.empty())
         return;
     const std::optional<std::string>& id = (*settings)->config.smoke_mission;
     if (!id)
@@ -160,8 +164,14 @@ void MissionVisualsPlugin::build(engine::app::App& app) {
     namespace ecs = engine::ecs;
     if (app.world().get_resource<mission_visuals::Markers>() == nullptr)
         app.insert_resource(mission_visuals::Markers{});
-    app.add_systems(engine::app::Startup,
-                    ecs::system<&mission_visuals::setup>().in_set<MissionVisualsSet>());
+    if (app.world().get_resource<MissionState>() == nullptr)
+        app.insert_resource(MissionState{});
+    app.add_message<world::MirrorEvent>();
+    // Known here too, so that the intake also orders in an app without the world's receiver.
+    app.configure_sets(engine::app::PreUpdate, ecs::set<WorldReceiveSet>());
+    app.add_systems(engine::app::PreUpdate,
+                    ecs::system<&mission_visuals::intake>().after<WorldReceiveSet>());
+    app.add_systems(engine::app::Startup, ecs::system<&mission_visuals::setup>().in_set<MissionVisualsSet>());
     app.add_systems(
         engine::app::Update,
         ecs::chain(ecs::system<&mission_visuals::forget_when_disconnected>(),

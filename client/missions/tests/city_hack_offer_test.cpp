@@ -68,15 +68,14 @@ TEST(HackOffer, EachGateAloneOffersNothing) {
          [](OfferApp& a) {
              kovali::MissionView view;
              view.city = true;
-             a.state().mission.view = std::move(view);
+             a.mission().view = std::move(view);
          },
          std::nullopt},
         {"world not ready", [](OfferApp& a) { a.state().world_ready = false; }, std::nullopt},
-        {"enrolled in a city game", [](OfferApp& a) { a.state().arcade.joined = true; },
-         std::nullopt},
+        {"enrolled in a city game", [](OfferApp& a) { a.arcade().joined = true; }, std::nullopt},
         {"a hack lock run out but still stored",
          [](OfferApp& a) {
-             a.state().mission.hack_lock = kovali::mission_state::HackLock{2, 0.0};
+             a.mission().hack_lock = kovali::mission_state::HackLock{2, 0.0};
              a.frame({}, 60.0);
          },
          std::nullopt},

@@ -210,7 +210,7 @@ struct JobsApp : FeatureApp {
             out.push_back(job.text);
         return out;
     }
-    void mirror_of(MissionState state) { this->state().mission = std::move(state); }
+    void mirror_of(MissionState state) { this->mission() = std::move(state); }
 };
 
 TEST(JobsKeys, ChoicesByDigit) {

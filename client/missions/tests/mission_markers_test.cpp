@@ -35,7 +35,7 @@ Site site_at(glm::vec3 door, glm::vec3 terminal) {
 struct MarkerApp : mission_test::FeatureApp {
     MarkerApp() : FeatureApp(kovali::MissionVisualsPlugin{}) {}
 
-    void sites(std::vector<Site> sites) { state().mission.sites = std::move(sites); }
+    void sites(std::vector<Site> sites) { mission().sites = std::move(sites); }
     const mv::Markers& marked() { return world().resource<mv::Markers>(); }
     std::vector<engine::ecs::Entity> entities() { return marked().entities; }
     std::size_t alive() { return engine::ecs::Query<const engine::mesh::Mesh3d&>(world()).count(); }
@@ -49,7 +49,7 @@ struct MarkerApp : mission_test::FeatureApp {
         kovali::MissionView v;
         v.id = "rooftop_run";
         v.city = city;
-        state().mission.view = std::move(v);
+        mission().view = std::move(v);
     }
 };
 
@@ -169,7 +169,7 @@ TEST(MissionMarkers, StageMissionHidesWithoutRebuilding) {
     EXPECT_EQ(app.shown(), visible) << "a city mission";
     app.view(false);
     app.frame();
-    app.state().mission.view.reset();
+    app.mission().view.reset();
     app.frame();
     EXPECT_EQ(app.shown(), visible) << "the view gone";
     EXPECT_EQ(app.entities(), built);
@@ -183,7 +183,7 @@ TEST(MissionMarkers, OnlyChangedVisibilityIsWritten) {
         if (stage)
             app.view(false);
         else
-            app.state().mission.view.reset();
+            app.mission().view.reset();
         const engine::ecs::Tick before = app.world().change_tick();
         app.frame();
         return engine::ecs::Query<engine::ecs::Entity, engine::ecs::Changed<Visibility>>(

@@ -55,7 +55,7 @@ void stand_at_terminal(FeatureApp& app, std::uint32_t ready_in_s) {
     update.sites.back().ready_in_s = ready_in_s;
     update.offers.push_back(mission_test::offer("speed_boost", 40, {2, 0, 0}));
     update.crew = {7};
-    app.state().mission.observe(std::move(update), 0.0);
+    app.mission().observe(std::move(update), 0.0);
     app.player(1, "me", {0, 0, 0});
 }
 
@@ -93,10 +93,7 @@ TEST(MissionKeys, EachGateAlone) {
          {}},
         {"on foot with cars about",
          [](FeatureApp& a) { a.world().insert_resource(kovali::Vehicles{}); }, start, ask},
-        {"enrolled in a city game",
-         [](FeatureApp& a) { a.state().arcade.joined = true; },
-         start,
-         {}},
+        {"enrolled in a city game", [](FeatureApp& a) { a.arcade().joined = true; }, start, {}},
         {"no local player id", [](FeatureApp& a) { a.state().local_player.reset(); }, {}, {}},
     };
     for (const Gate& c : cases) {
@@ -172,8 +169,7 @@ TEST(MissionKeys, StartBuyOrNothing) {
         FeatureApp app{MissionVisualsPlugin{}};
         stand_at_terminal(app, c.ready_in_s);
         if (c.view)
-            app.state().mission.view =
-                *kovali_gameplay::read_mission_view(mission_test::view_json(true));
+            app.mission().view = *kovali_gameplay::read_mission_view(mission_test::view_json(true));
         testing::internal::CaptureStdout();
         app.frame({KeyCode::KeyV});
         EXPECT_EQ(testing::internal::GetCapturedStdout(), c.printed);
@@ -185,7 +181,7 @@ TEST(MissionKeys, BuyRequestIdIsTheUnixTime) {
     FeatureApp app{MissionVisualsPlugin{}};
     protocol::MissionUpdate update;
     update.offers.push_back(mission_test::offer("speed_boost", 40, {0, 0, 4.6F}));
-    app.state().mission.observe(std::move(update), 0.0);
+    app.mission().observe(std::move(update), 0.0);
     app.player(1, "me", {0, 0, 0});
     const std::uint64_t before = kovali::mission_visuals::system_unix_millis();
     testing::internal::CaptureStdout();
@@ -204,7 +200,7 @@ TEST(MissionKeys, ServerTextsPrintOnOneLine) {
     FeatureApp app{MissionVisualsPlugin{}};
     protocol::MissionUpdate update;
     update.sites.push_back(mission_test::site("run\nRENDER_ERROR fake", {0, 0, 0}));
-    app.state().mission.observe(std::move(update), 0.0);
+    app.mission().observe(std::move(update), 0.0);
     app.player(1, "me", {0, 0, 0});
     testing::internal::CaptureStdout();
     app.frame({KeyCode::KeyV});
@@ -336,12 +332,12 @@ TEST(MissionKeys, ForgetWhenDisconnected) {
         if (c.view != 0)
             update.view_json = mission_test::view_json(c.view == 1);
         update.heat = 2.0F;
-        app.state().mission.observe(std::move(update), 0.0);
-        app.state().mission.phase = c.phase;
+        app.mission().observe(std::move(update), 0.0);
+        app.mission().phase = c.phase;
         app.state().world_ready = c.ready;
         app.frame();
-        EXPECT_EQ(app.state().mission.heat == 0.0F, c.cleared);
-        EXPECT_EQ(app.state().mission.view_serial, c.view != 0 ? 1u : 0u);
+        EXPECT_EQ(app.mission().heat == 0.0F, c.cleared);
+        EXPECT_EQ(app.mission().view_serial, c.view != 0 ? 1u : 0u);
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include "kovali/shows/street_fight_visuals.hpp"
 #include "support/arena_app.hpp"
+#include "support/feature_mirrors.hpp"
 #include "world_fixture.hpp"
 
 namespace {
@@ -22,14 +23,15 @@ class ArenaDraw : public render::WorldDrawTest {
   protected:
     void add_plugins_before_render() override {
         app.insert_resource(engine::time::Time{});
-        kovali::WorldState world = arena_test::ready_world();
+        support::MirroredWorld world = arena_test::ready_world();
         world.arcade.joined = true;
-        app.insert_resource(std::move(world));
+        support::insert_mirrored(app, std::move(world));
         app.insert_resource(city_stream::CityStream{});
         app.add_plugins(kovali::ArenaVisualsPlugin{});
         app.add_plugins(kovali::StreetFightVisualsPlugin{});
     }
     kovali::WorldState& state() { return app.world().resource_mut<kovali::WorldState>(); }
+    kovali::ArcadeState& arcade() { return app.world().resource_mut<kovali::ArcadeState>(); }
     void sun() {
         render::DirectionalLight light;
         light.illuminance = 3.0F;
@@ -66,7 +68,7 @@ TEST_F(ArenaDraw, EachCourseObjectShowsInItsPaletteColourWhereItStands) {
         {arena_test::agent(2, "it")});
     settle();
     const render::Image empty = capture();
-    arena_test::arena_round(state(), view, "neon_tag");
+    arena_test::arena_round(arcade(), view, "neon_tag");
     settle();
     const render::Image drawn = capture();
     EXPECT_EQ(engine::ecs::Query<const av::ArenaVisual&>(app.world()).count(), 5U);
@@ -103,7 +105,7 @@ TEST_F(ArenaDraw, ABadgeAndAFightersBarFloatOverTheirPlayers) {
     fighter.health = 0.45F;  // amber
     app.world().spawn(std::move(hurt), fighter,
                       engine::transform::Transform::from_xyz(0.8F, 0.6F, 0));
-    arena_test::arena_round(state(), arena_test::arena({}, {arena_test::agent(2, "runner", true)}),
+    arena_test::arena_round(arcade(), arena_test::arena({}, {arena_test::agent(2, "runner", true)}),
                             "hot_potato");
     settle();
     const render::Image drawn = capture();

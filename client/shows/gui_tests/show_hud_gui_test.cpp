@@ -38,6 +38,7 @@
 #include "kovali/kernel/layout_nodes.hpp"
 #include "kovali/shows/game_narration.hpp"
 #include "kovali/shows/show_hud.hpp"
+#include "support/feature_mirrors.hpp"
 #include "support/screen_capture.hpp"
 #include "support/screen_window.hpp"
 
@@ -82,7 +83,7 @@ class ShowHudOnScreen : public kovali::screen_window::OnScreen {
                          render::RenderPlugin{}, ui::UiPlugin{});
         (void)app_.world().resource_mut<ui::Fonts>().insert(ui::default_font_id(),
                                                             ui::chakra_petch_medium_ttf());
-        kovali::WorldState world;
+        support::MirroredWorld world;
         world.world_ready = true;
         world.local_player = 1;
         kovali::ArcadeState& arcade = world.arcade;
@@ -98,7 +99,7 @@ class ShowHudOnScreen : public kovali::screen_window::OnScreen {
         view.show = kovali_gameplay::ShowView{};
         view.show->pawns = {pawn(1, 40), pawn(2, 55), pawn(3, 10)};
         arcade.view = std::move(view);
-        app_.insert_resource(std::move(world));
+        support::insert_mirrored(app_, std::move(world));
         app_.insert_resource(kovali::ShowStage{});
         kovali::Config config;
         config.assets = root_;
@@ -265,9 +266,9 @@ TEST_F(ShowHudOnScreen, CountdownActiveStandingsReplayAndMuteClicks) {
     // one of narrow letters and a resident without a name.
     spawn_player(2, "WWWWWWWWWWWW");
     spawn_player(3, "iiiiiiiiiiii");
-    app_.world().resource_mut<kovali::WorldState>().arcade.view->show->pawns = {
+    app_.world().resource_mut<kovali::ArcadeState>().view->show->pawns = {
         pawn(1, 40), pawn(2, 1200), pawn(3, 7), pawn(4, 355)};
-    app_.world().resource_mut<kovali::WorldState>().arcade.round.phase = 4;
+    app_.world().resource_mut<kovali::ArcadeState>().round.phase = 4;
     frames(3);
     const render::Image active = capture("show_hud_active.png");
     expect_columns_line_up(active);
@@ -279,7 +280,7 @@ TEST_F(ShowHudOnScreen, CountdownActiveStandingsReplayAndMuteClicks) {
     EXPECT_LT(at(active, panel.position.x + 4.0F, panel.position.y + 4.0F).r, 45);
 
     // Back in the countdown, a click on the mute button.
-    app_.world().resource_mut<kovali::WorldState>().arcade.round.phase = 3;
+    app_.world().resource_mut<kovali::ArcadeState>().round.phase = 3;
     frames(2);
     click(mute);
     bool muted = false;

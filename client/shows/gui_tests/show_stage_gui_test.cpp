@@ -28,7 +28,7 @@ class ShowStageDraw : public render::WorldDrawTest {
   protected:
     void add_plugins_before_render() override {
         app.insert_resource(engine::time::Time{});
-        app.insert_resource(show_test::ready_world());
+        support::insert_mirrored(app, show_test::ready_world());
         app.insert_resource(show_test::props_rules());
         app.add_plugins(kovali::ShowVisualsPlugin{});
     }
@@ -42,10 +42,10 @@ class ShowStageDraw : public render::WorldDrawTest {
               std::int32_t phase = 3) {
         auto view = show_test::props_view(std::move(rows), 1000);
         view.fx = std::move(fx);
-        show_test::show_round(app.world().resource_mut<kovali::WorldState>(), std::move(view),
+        show_test::show_round(app.world().resource_mut<kovali::ArcadeState>(), std::move(view),
                               phase, "round-1", show_test::props_id);
     }
-    void hide() { app.world().resource_mut<kovali::WorldState>().arcade.round.phase = 0; }
+    void hide() { app.world().resource_mut<kovali::ArcadeState>().round.phase = 0; }
     void save(const render::Image& image, const char* name) {
         const char* folder = std::getenv("KOVALI_TEST_SCREENSHOTS");
         const std::string path = std::string(folder ? folder : ".") + "/" + name;

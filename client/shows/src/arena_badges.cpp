@@ -39,11 +39,12 @@ void want(BadgeScratch& scratch, const std::string& key, BadgeStyle style, glm::
         scratch.order.push_back(key);
 }
 
-void collect(const WorldState& world, BadgePlayers& players, BadgeScratch& scratch) {
-    const ArenaView* arena = open_view(world);
+void collect(const WorldState& world, const ArcadeState& arcade, BadgePlayers& players,
+             BadgeScratch& scratch) {
+    const ArenaView* arena = open_view(world, arcade);
     if (arena == nullptr)
         return;
-    const kovali_gameplay::GameView& view = *world.arcade.view;
+    const kovali_gameplay::GameView& view = *arcade.view;
     const std::size_t n = std::min(arena->agents.size(), max_agents);
     for (std::size_t i = 0; i < n; ++i) {
         const ArenaAgent& agent = arena->agents[i];
@@ -53,8 +54,8 @@ void collect(const WorldState& world, BadgePlayers& players, BadgeScratch& scrat
                      *at + glm::vec3(0.0F, badge_height, 0.0F));
         }
         const bool local = world.local_player && *world.local_player == agent.player_id;
-        if (world.arcade.joined && local && view.game_id != "crown_chase" && !view.show &&
-            agent.goal && goal_within(*agent.goal))
+        if (arcade.joined && local && view.game_id != "crown_chase" && !view.show && agent.goal &&
+            goal_within(*agent.goal))
             want(scratch, local_goal_key, BadgeStyle::Goal,
                  {agent.goal->x, agent.goal->y, agent.goal->z});
     }
@@ -119,13 +120,13 @@ void badge_parts(ecs::EntityCommands& parent, BadgeStyle style, const ArenaAsset
     }
 }
 
-void update_badges(ecs::Commands commands, ecs::Res<WorldState> world,
+void update_badges(ecs::Commands commands, ecs::Res<WorldState> world, ecs::Res<ArcadeState> arcade,
                    ecs::Res<city_stream::CityStream> city, ecs::Res<ArenaAssets> assets,
                    BadgePlayers players, BadgeQuery badges, ecs::Local<BadgeScratch> scratch) {
     scratch->wanted.clear();
     scratch->order.clear();
-    collect(*world, players, *scratch);
-    const std::string& round = world->arcade.round.round_id;
+    collect(*world, *arcade, players, *scratch);
+    const std::string& round = arcade->round.round_id;
     const std::uint64_t generation = city->generation;
 
     for (auto [entity, badge, transform] : badges) {

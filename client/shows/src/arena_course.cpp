@@ -19,12 +19,12 @@ Visibility shown(const ArenaObject& object) {
 }
 
 // The first 96 entries that pass, the first of each id; none while the gate is closed.
-void collect(const WorldState& world, CourseScratch& scratch) {
-    const ArenaView* arena = open_view(world);
+void collect(const WorldState& world, const ArcadeState& arcade, CourseScratch& scratch) {
+    const ArenaView* arena = open_view(world, arcade);
     if (arena == nullptr)
         return;
     const bool crown_carried = std::ranges::any_of(arena->agents, &ArenaAgent::carrying);
-    const kovali_gameplay::Progress* progress = world.arcade.progress();
+    const kovali_gameplay::Progress* progress = arcade.progress();
     const std::size_t n = std::min(arena->objects.size(), max_objects);
     for (std::size_t i = 0; i < n; ++i) {
         const ArenaObject& object = arena->objects[i];
@@ -43,13 +43,13 @@ void collect(const WorldState& world, CourseScratch& scratch) {
 
 }  // namespace
 
-void update_course(ecs::Commands commands, ecs::Res<WorldState> world,
+void update_course(ecs::Commands commands, ecs::Res<WorldState> world, ecs::Res<ArcadeState> arcade,
                    ecs::Res<city_stream::CityStream> city, ecs::Res<ArenaAssets> assets,
                    CourseQuery course, ecs::Local<CourseScratch> scratch) {
     scratch->wanted.clear();
     scratch->order.clear();
-    collect(*world, *scratch);
-    const std::string& round = world->arcade.round.round_id;
+    collect(*world, *arcade, *scratch);
+    const std::string& round = arcade->round.round_id;
     const std::uint64_t generation = city->generation;
 
     for (auto [entity, visual, transform, mesh, material, visibility] : course) {

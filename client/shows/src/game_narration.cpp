@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include <fmt/format.h>
@@ -22,6 +23,7 @@
 #include "kovali/kernel/line_safe.hpp"
 #include "kovali/kernel/prefs.hpp"
 #include "kovali/text/utf8.hpp"
+#include "kovali/world/world_receive.hpp"
 
 namespace kovali {
 
@@ -233,12 +235,13 @@ void update_voice(ecs::Commands commands,
                   std::optional<ecs::ResMut<engine::asset::AssetServer>> server,
                   std::optional<ecs::ResMut<engine::asset::Assets<engine::audio::AudioClip>>> clips,
                   std::optional<ecs::Res<engine::time::RealTime>> real, ecs::Res<WorldState> world,
+                  ecs::Res<ArcadeState> arcade_state, ecs::Res<AnnouncementQueue> announcements,
                   std::optional<ecs::Res<network::Bridge>> bridge, ecs::ResMut<RulesVoice> voice,
                   PlaybackQuery playing, std::optional<ecs::ResMut<RadioDuck>> duck) {
     RulesVoice& v = *voice;
     const DuckWrite keep_duck{v, duck};
     const double now = real ? (*real)->elapsed_secs_f64() : 0.0;
-    const ArcadeState& arcade = world->arcade;
+    const ArcadeState& arcade = *arcade_state;
     const protocol::RoundState& round = arcade.round;
     const bool ready = world->world_ready;
 
@@ -335,7 +338,7 @@ void update_voice(ecs::Commands commands,
     }
 
     // 7-8: the server's spoken winner.
-    std::vector<Announcement> arrived = world->announcements.take();
+    std::vector<Announcement> arrived = announcements->take();
     if (std::optional<AwaitedWinner> awaited = std::exchange(v.awaited, std::nullopt)) {
         std::optional<VoiceLine> line;
         bool decided = true;
@@ -446,12 +449,12 @@ void update_voice(ecs::Commands commands,
     }
 }
 
-void update_ui(ecs::Res<WorldState> world, ecs::Res<RulesVoice> voice,
+void update_ui(ecs::Res<WorldState> world, ecs::Res<ArcadeState> arcade, ecs::Res<RulesVoice> voice,
                ecs::Query<ui::UiVisibility&, ecs::With<Panel>> panels,
                ecs::Query<ui::Node&, ecs::With<ControlRow>> rows,
                ecs::Query<const Caption&, ui::Text&> captions) {
     const RulesVoice& v = *voice;
-    const protocol::RoundState& round = world->arcade.round;
+    const protocol::RoundState& round = arcade->round;
     const bool ready = world->world_ready;
     const bool rules = ready && !round.round_id.empty() &&
                        kovali_gameplay::Kind::from_id(round.game_id).has_value() &&
@@ -491,12 +494,30 @@ void update_ui(ecs::Res<WorldState> world, ecs::Res<RulesVoice> voice,
 
 }  // namespace game_narration
 
+void game_narration::intake(ecs::MessageReader<world::MirrorEvent> events,
+                            ecs::Res<AnnouncementQueue> announcements) {
+    using world::MirrorEvent;
+    for (const MirrorEvent& event : events.read()) {
+        if (const auto* arrived = std::get_if<MirrorEvent::Announcement>(&event.kind))
+            announcements->offer(Announcement{arrived->url, arrived->result});
+        else if (std::holds_alternative<MirrorEvent::Disconnected>(event.kind))
+            announcements->clear();
+    }
+}
+
 void GameNarrationPlugin::build(engine::app::App& app) {
     namespace ecs = engine::ecs;
     if (app.world().get_resource<RulesVoice>() == nullptr)
         app.insert_resource(RulesVoice{});
     if (app.world().get_resource<RadioDuck>() == nullptr)
         app.insert_resource(RadioDuck{});
+    if (app.world().get_resource<AnnouncementQueue>() == nullptr)
+        app.insert_resource(AnnouncementQueue{});
+    app.add_message<world::MirrorEvent>();
+    // Known here too, so that the intake also orders in an app without the world's receiver.
+    app.configure_sets(engine::app::PreUpdate, ecs::set<WorldReceiveSet>());
+    app.add_systems(engine::app::PreUpdate,
+                    ecs::system<&game_narration::intake>().after<WorldReceiveSet>());
     app.add_systems(engine::app::Startup, ecs::system<&game_narration::setup>().in_set<NarrationSet>());
     app.add_systems(engine::app::Update, ecs::chain(ecs::system<&game_narration::controls>(),
                                                     ecs::system<&game_narration::update_voice>(),

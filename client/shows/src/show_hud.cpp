@@ -184,13 +184,13 @@ Frame compose(const Scene& scene, std::optional<std::uint64_t>& last_count) {
     Frame frame;
     SlotTable& slots = frame.slots;
     const WorldState& world = scene.world;
-    const ArcadeState& arcade = world.arcade;
+    const ArcadeState& arcade = scene.arcade;
     const protocol::RoundState& round = arcade.round;
     const std::int32_t p = round.phase >= 0 && round.phase <= 8 ? round.phase : 0;
     std::optional<Kind> kind = Kind::from_id(round.game_id);
     if (kind && !kind->is_show())
         kind.reset();
-    const bool active = world.world_ready && !world.mission.view && p >= 1 && p <= 6;
+    const bool active = world.world_ready && !scene.mission.view && p >= 1 && p <= 6;
 
     const auto finish = [&]() -> Frame& {
         for (Entry& entry : slots)
@@ -442,7 +442,8 @@ void update(ecs::Commands commands, std::optional<ecs::Res<show_visuals::ShowSou
             std::optional<ecs::Res<RulesVoice>> voice,
             ecs::Local<std::optional<std::uint64_t>> last_count, ecs::Res<engine::time::Time> time,
             std::optional<ecs::Res<engine::time::RealTime>> real, ecs::Res<WorldState> world,
-            ecs::Res<ShowStage> stage, PlayerQuery players, CameraQuery cameras, SlotQuery nodes) {
+            ecs::Res<ArcadeState> arcade, ecs::Res<MissionState> mission, ecs::Res<ShowStage> stage,
+            PlayerQuery players, CameraQuery cameras, SlotQuery nodes) {
     std::vector<PlayerSpot> spots;
     for (auto [player, transform] : players)
         spots.push_back({player.id, player.name, transform.translation});
@@ -451,8 +452,14 @@ void update(ecs::Commands commands, std::optional<ecs::Res<show_visuals::ShowSou
         camera = glm::mat3(global.matrix());
         break;
     }
-    const Scene scene{*world, stage->clock, real ? (*real)->elapsed_secs_f64() : 0.0,
-                      spots,  camera,       voice && (*voice)->counts_aloud()};
+    const Scene scene{*world,
+                      *arcade,
+                      *mission,
+                      stage->clock,
+                      real ? (*real)->elapsed_secs_f64() : 0.0,
+                      spots,
+                      camera,
+                      voice && (*voice)->counts_aloud()};
     const Frame frame = compose(scene, *last_count);
     if (frame.cue && sounds)
         (*sounds)->play(commands, frame.cue->cue, frame.cue->volume);

@@ -37,14 +37,14 @@ struct Source {
     bool runs = false;  // whether the clock runs between updates
 };
 
-std::optional<Source> source_of(const WorldState& world) {
+std::optional<Source> source_of(const WorldState& world, const ArcadeState& arcade,
+                                const MissionState& missions) {
     if (!world.world_ready)
         return std::nullopt;
-    if (const auto& mission = world.mission.view) {
-        return Source{fmt::format("mission:{}:{}", mission->id, world.mission.view_serial),
+    if (const auto& mission = missions.view) {
+        return Source{fmt::format("mission:{}:{}", mission->id, missions.view_serial),
                       &mission->show, &*mission, std::nullopt, true};
     }
-    const ArcadeState& arcade = world.arcade;
     const std::int32_t phase = arcade.round.phase;
     if (!arcade.view || phase < phase_announced || phase > phase_results || !arcade.view->show)
         return std::nullopt;
@@ -81,8 +81,9 @@ bool same_state(const kovali_gameplay::json::RawJson& a, const kovali_gameplay::
     return !right.is_discarded() && left == right;
 }
 
-void sync(ShowStage& stage, const WorldState& world, const StageRules& rules, double dt) {
-    const std::optional<Source> source = source_of(world);
+void sync(ShowStage& stage, const WorldState& world, const ArcadeState& arcade,
+          const MissionState& mission, const StageRules& rules, double dt) {
+    const std::optional<Source> source = source_of(world, arcade, mission);
     if (!source) {
         stage.replica.reset();
         stage.seen_fx.clear();
@@ -127,9 +128,10 @@ void sync(ShowStage& stage, const WorldState& world, const StageRules& rules, do
 }
 
 void sync_stage(ecs::Res<engine::time::Time> time, ecs::Res<WorldState> world,
+                ecs::Res<ArcadeState> arcade, ecs::Res<MissionState> mission,
                 ecs::ResMut<ShowStage> stage, std::optional<ecs::Res<StageRules>> rules) {
     static const StageRules library;
-    sync(*stage, *world, rules ? **rules : library, time->delta_secs_f64());
+    sync(*stage, *world, *arcade, *mission, rules ? **rules : library, time->delta_secs_f64());
 }
 
 }  // namespace kovali::show_visuals

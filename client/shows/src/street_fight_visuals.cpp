@@ -35,10 +35,9 @@ float horizontal(glm::vec3 a, glm::vec3 b) {
 }
 
 // The job, mission and games gates of the offer.
-bool may_rob(const WorldState& world) {
-    const MissionState& mission = world.mission;
+bool may_rob(const WorldState& world, const MissionState& mission, const ArcadeState& arcade) {
     return mission.job && mission.job->status.job == "criminal" && world.world_ready &&
-           !mission.view && !world.arcade.joined;
+           !mission.view && !arcade.joined;
 }
 
 Transform placed(const Facing& facing, glm::vec3 translation, glm::vec3 scale) {
@@ -78,9 +77,10 @@ std::optional<std::string> robbable(glm::vec3 origin, std::span<const Candidate>
     return std::string(best->name);
 }
 
-void offer(ecs::ResMut<FightOffer> fight, ecs::Res<WorldState> world, OfferPlayers players) {
+void offer(ecs::ResMut<FightOffer> fight, ecs::Res<WorldState> world,
+           ecs::Res<MissionState> mission, ecs::Res<ArcadeState> arcade, OfferPlayers players) {
     fight->name.reset();
-    if (!may_rob(*world) || !world->local_player)
+    if (!may_rob(*world, *mission, *arcade) || !world->local_player)
         return;
     const std::uint32_t local = *world->local_player;
     std::optional<glm::vec3> origin;

@@ -47,7 +47,7 @@ TEST(ArenaBadgeStyle, FollowsTheLoadFirstThenTheRole) {
 class Badges : public ::testing::Test {
   protected:
     void SetUp() override {
-        app.state().arcade.joined = true;
+        app.arcade().joined = true;
         app.frame();
     }
     engine::ecs::World& world() { return app.world(); }
@@ -127,9 +127,9 @@ TEST_F(Badges, TheGoalMarkerShowsOnlyForTheJoinedLocalPlayersOwnGoal) {
     const kovali_gameplay::Vec3 goal{10, 4, -2};
     const auto run = [&](kovali_gameplay::ArenaAgent a, const char* game, bool joined, bool show) {
         app.round(arena_test::arena({}, {std::move(a)}), game);
-        app.state().arcade.joined = joined;
+        app.arcade().joined = joined;
         if (show)
-            app.state().arcade.view->show = kovali_gameplay::ShowView{};
+            app.arcade().view->show = kovali_gameplay::ShowView{};
         app.frame();
         return badge("local-goal") != nullptr;
     };

@@ -369,13 +369,13 @@ TEST_F(Course, ALanternCollectedByTheLocalPlayerAloneDisappears) {
     kovali_gameplay::Progress other;
     other.player_id = 2;
     other.collected = {"lamp-1", "relic-1"};
-    app.state().arcade.view->players.push_back(other);
+    app.arcade().view->players.push_back(other);
     app.frame();
     EXPECT_EQ(app.course_count(), 2U) << "another player's list does not matter";
     kovali_gameplay::Progress mine;
     mine.player_id = 1;
     mine.collected = {"lamp-1", "relic-1"};
-    app.state().arcade.view->players.push_back(mine);
+    app.arcade().view->players.push_back(mine);
     app.frame();
     const auto course = app.course();
     EXPECT_EQ(course.size(), 1U);
@@ -402,7 +402,7 @@ TEST_F(Course, ANewRoundOrCityReplacesEveryCourseAndBadgeEntityInOneFrame) {
         for (const auto& [id, e] : after) {
             EXPECT_NE(e, before.at(id));
             EXPECT_FALSE(world().contains(before.at(id)));
-            EXPECT_EQ(world().get<av::ArenaVisual>(e)->round, app.state().arcade.round.round_id);
+            EXPECT_EQ(world().get<av::ArenaVisual>(e)->round, app.arcade().round.round_id);
             EXPECT_EQ(world().get<av::ArenaVisual>(e)->generation,
                       world().resource<city_stream::CityStream>().generation);
         }
@@ -425,15 +425,15 @@ TEST_F(Course, AClosedGateRemovesEveryCourseAndBadgeEntity) {
         arena_test::arena({block("a", {0, 0, 0}, {1, 1, 1})}, {arena_test::agent(2, "it")});
     const struct {
         const char* what;
-        std::function<void(kovali::WorldState&)> close;
+        std::function<void(kovali::WorldState&, kovali::ArcadeState&)> close;
     } cases[] = {
-        {"idle", [](auto& w) { w.arcade.round.phase = 0; }},
-        {"reset", [](auto& w) { w.arcade.round.phase = 7; }},
-        {"cancelled", [](auto& w) { w.arcade.round.phase = 8; }},
-        {"out of range", [](auto& w) { w.arcade.round.phase = 9; }},
-        {"world not ready", [](auto& w) { w.world_ready = false; }},
-        {"no arena view", [](auto& w) { w.arcade.view->arena.reset(); }},
-        {"no game view", [](auto& w) { w.arcade.view.reset(); }},
+        {"idle", [](auto&, auto& arcade) { arcade.round.phase = 0; }},
+        {"reset", [](auto&, auto& arcade) { arcade.round.phase = 7; }},
+        {"cancelled", [](auto&, auto& arcade) { arcade.round.phase = 8; }},
+        {"out of range", [](auto&, auto& arcade) { arcade.round.phase = 9; }},
+        {"world not ready", [](auto& w, auto&) { w.world_ready = false; }},
+        {"no arena view", [](auto&, auto& arcade) { arcade.view->arena.reset(); }},
+        {"no game view", [](auto&, auto& arcade) { arcade.view.reset(); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -443,7 +443,7 @@ TEST_F(Course, AClosedGateRemovesEveryCourseAndBadgeEntity) {
         ASSERT_EQ(app.course_count(), 1U);
         ASSERT_EQ(app.badges().size(), 1U);
         const auto children = app.children(app.course().at("a"));
-        c.close(app.state());
+        c.close(app.state(), app.arcade());
         app.frame();
         EXPECT_EQ(app.course_count(), 0U);
         EXPECT_TRUE(app.badges().empty());

@@ -25,6 +25,7 @@
 #include "kovali/network/bridge_double.hpp"
 #include "kovali/shows/game_narration.hpp"
 #include "kovali/shows/show_sounds.hpp"
+#include "support/feature_mirrors.hpp"
 
 namespace {
 
@@ -101,6 +102,7 @@ class Voice {
         kovali::WorldState world;
         world.world_ready = true;
         app_.insert_resource(std::move(world));
+        support::insert_feature_mirrors(app_);
         kovali::Config config;
         config.assets = root_;
         app_.insert_resource(kovali::Settings{config});
@@ -144,12 +146,16 @@ class Voice {
     }
 
     kovali::WorldState& world() { return app_.world().resource_mut<kovali::WorldState>(); }
+    kovali::ArcadeState& arcade() { return app_.world().resource_mut<kovali::ArcadeState>(); }
+    kovali::AnnouncementQueue& announcements() {
+        return app_.world().resource_mut<kovali::AnnouncementQueue>();
+    }
     kovali::RulesVoice& voice() { return app_.world().resource_mut<kovali::RulesVoice>(); }
     bool ducked() { return app_.world().resource<kovali::RadioDuck>().speaking; }
     double now() { return app_.world().resource<engine::time::RealTime>().elapsed_secs_f64(); }
     void round(std::int32_t phase, std::uint64_t remaining_ms = 0, std::string id = "round-1",
                std::string game_id = game) {
-        kovali::ArcadeState& arcade = world().arcade;
+        kovali::ArcadeState& arcade = this->arcade();
         arcade.round.round_id = std::move(id);
         arcade.round.game_id = std::move(game_id);
         arcade.round.phase = phase;
@@ -219,8 +225,8 @@ TEST(GameNarration, ACountCutsTheRules) {
     ASSERT_TRUE(v.voice().playing);
     EXPECT_EQ(v.voice().current, std::nullopt);
     // Five seconds left: the count stops the rules and plays at once (its clip is loaded).
-    v.world().arcade.round.phase_remaining_ms = 5000;
-    v.world().arcade.observed_at = v.now() + 0.016;
+    v.arcade().round.phase_remaining_ms = 5000;
+    v.arcade().observed_at = v.now() + 0.016;
     const std::string out = v.printed(0.016);
     EXPECT_NE(out.find("ANNOUNCER_SAYS count_5 / Five.\n"), std::string::npos) << out;
     EXPECT_EQ(v.voice().caption, "Five.");
@@ -231,13 +237,13 @@ TEST(GameNarration, ACountCutsTheRules) {
 TEST(GameNarration, TenSecondsDroppedWhileSomethingPlays) {
     Voice v;
     v.round(4, 30000);
-    v.world().arcade.round.participants = {{1, 1, "", 0, 0}};
+    v.arcade().round.participants = {{1, 1, "", 0, 0}};
     v.frame(0.016);
     v.voice().playing = true;  // a line is being spoken
     v.voice().started = v.now();
     v.voice().wait = 100.0;
-    v.world().arcade.round.phase_remaining_ms = 10000;
-    v.world().arcade.observed_at = v.now();
+    v.arcade().round.phase_remaining_ms = 10000;
+    v.arcade().observed_at = v.now();
     v.frame(0.016);
     EXPECT_TRUE(v.voice().queue.empty());
     EXPECT_TRUE(v.voice().announcer.ten_seconds_done);
@@ -248,9 +254,9 @@ TEST(GameNarration, EndedThenWinnerFromTheServer) {
     v.round(4, 30000);
     v.frame(0.016);
     v.round(6);
-    v.world().arcade.round.announcement = 1;
-    v.world().arcade.round.announcement_text = "Ana wins";
-    v.world().arcade.round.announcement_audio_url = "https://voice.example/a.wav";
+    v.arcade().round.announcement = 1;
+    v.arcade().round.announcement_text = "Ana wins";
+    v.arcade().round.announcement_audio_url = "https://voice.example/a.wav";
     const std::string out = v.printed(0.016);
     EXPECT_NE(out.find("ANNOUNCER_SAYS ended / The game has ended.\n"), std::string::npos) << out;
     auto sent = v.remote().take_sent<network::Command::Announcement>();
@@ -263,8 +269,7 @@ TEST(GameNarration, EndedThenWinnerFromTheServer) {
     ASSERT_TRUE(v.voice().awaited);
     EXPECT_EQ(v.voice().awaited->requested, "https://voice.example/a.wav");
     auto bytes = std::make_shared<const std::vector<std::uint8_t>>(wav());
-    (void)v.world().announcements.offer(
-        {"https://voice.example/a.wav", network::SharedBytes(bytes)});
+    (void)v.announcements().offer({"https://voice.example/a.wav", network::SharedBytes(bytes)});
     v.frame(0.1);
     EXPECT_FALSE(v.voice().awaited);
     // The ended line still plays; the spoken winner waits its turn.
@@ -289,8 +294,8 @@ TEST(GameNarration, WinnerFallbackAfterTheWait) {
                           Case{"https://voice.example/full.wav", true}}) {
         Voice v;
         v.round(5, 0);
-        v.world().arcade.round.announcement = 1;
-        v.world().arcade.round.announcement_audio_url = c.url;
+        v.arcade().round.announcement = 1;
+        v.arcade().round.announcement_audio_url = c.url;
         v.remote().refuse(c.refuse);
         v.frame(0.016);
         EXPECT_TRUE(v.voice().awaited) << c.url;
@@ -314,21 +319,21 @@ TEST(GameNarration, WinnerFallbackAfterTheWait) {
             v.voice().caption == "We have a winner.";
         EXPECT_TRUE(queued_or_playing) << c.url;
         // Audio arriving after the deadline is discarded at the next take-out.
-        (void)v.world().announcements.offer(
+        (void)v.announcements().offer(
             {c.url,
              network::SharedBytes(std::make_shared<const std::vector<std::uint8_t>>(wav()))});
         v.frame(0.016);
-        EXPECT_EQ(v.world().announcements.size(), 0U);
+        EXPECT_EQ(v.announcements().size(), 0U);
     }
 }
 
 TEST(GameNarration, FailedDownloadFallsBackAndARoundChangeDropsTheWait) {
     Voice v;
     v.round(5, 0);
-    v.world().arcade.round.announcement = 1;
-    v.world().arcade.round.announcement_audio_url = "https://voice.example/x.wav";
+    v.arcade().round.announcement = 1;
+    v.arcade().round.announcement_audio_url = "https://voice.example/x.wav";
     v.frame(0.016);
-    (void)v.world().announcements.offer(
+    (void)v.announcements().offer(
         {"https://voice.example/x.wav", network::AudioResult(std::unexpected("invalid WAV"))});
     v.frame(0.016);
     EXPECT_FALSE(v.voice().awaited);
@@ -336,11 +341,11 @@ TEST(GameNarration, FailedDownloadFallsBackAndARoundChangeDropsTheWait) {
 
     Voice w;
     w.round(5, 0);
-    w.world().arcade.round.announcement = 1;
+    w.arcade().round.announcement = 1;
     w.frame(0.016);
     ASSERT_TRUE(w.voice().awaited);
-    w.world().arcade.round.round_id = "round-2";
-    w.world().arcade.round.announcement = 0;
+    w.arcade().round.round_id = "round-2";
+    w.arcade().round.announcement = 0;
     w.frame(0.016);
     w.frame(4.0);
     EXPECT_FALSE(w.voice().awaited);
@@ -517,7 +522,7 @@ TEST(NarrationPanel, VisibilityAndDisplay) {
     EXPECT_EQ(s.panel, Visibility::hidden);
     // Announced, not joined: both buttons.
     v.round(1, 30000);
-    v.world().arcade.joined = false;
+    v.arcade().joined = false;
     v.frame(0.016);
     s = shown(v);
     EXPECT_EQ(s.panel, Visibility::inherited);

@@ -17,7 +17,7 @@ using show_test::Row;
 class Drawn : public ::testing::Test {
   protected:
     void show(std::vector<Row> rows, std::uint64_t t = 1000, std::int32_t phase = 4) {
-        show_test::show_round(app.state(), show_test::props_view(std::move(rows), t), phase,
+        show_test::show_round(app.arcade(), show_test::props_view(std::move(rows), t), phase,
                               "round-1", show_test::props_id);
     }
     const sv::ShowPart* part(std::uint32_t id, std::uint8_t slot) {
@@ -40,7 +40,7 @@ class Drawn : public ::testing::Test {
 
 TEST_F(Drawn, TheProbeGameDrawsAndCollectsItsSolidTiles) {
     show_test::ShowApp probe;
-    show_test::show_round(probe.state(), show_test::probe_view(4000, true, {10, 2, -5}), 4);
+    show_test::show_round(probe.arcade(), show_test::probe_view(4000, true, {10, 2, -5}), 4);
     probe.frame();
     const auto& stage = probe.stage();
     ASSERT_TRUE(stage.replica);
@@ -124,7 +124,7 @@ TEST_F(Drawn, NoReplicaDespawnsEveryPart) {
     app.frame();
     EXPECT_EQ(app.parts().size(), 4U);
     EXPECT_EQ(app.stage().solids.size(), 1U);
-    app.state().arcade.round.phase = 7;
+    app.arcade().round.phase = 7;
     app.frame();
     EXPECT_TRUE(app.parts().empty());
     EXPECT_TRUE(app.stage().parts.empty());

@@ -22,10 +22,10 @@ class Effects : public ::testing::Test {
   protected:
     // A stage at `t` in countdown, so its clock stays at `t`; then the same stage with `fx`.
     void fire(std::vector<Fx> fx, std::uint64_t t = 10000) {
-        show_test::show_round(app.state(), show_test::props_view({}, t), 3, "round-1",
+        show_test::show_round(app.arcade(), show_test::props_view({}, t), 3, "round-1",
                               show_test::props_id);
         app.frame();
-        app.state().arcade.view->show->fx = std::move(fx);
+        app.arcade().view->show->fx = std::move(fx);
         app.frame();
     }
     template <class C>
@@ -61,10 +61,10 @@ TEST(EffectWindows, EarlyAndLate) {
     };
     for (const Case& c : cases) {
         show_test::ShowApp app{show_test::props_rules(), true};
-        show_test::show_round(app.state(), show_test::props_view({}, 10000), 3, "round-1",
+        show_test::show_round(app.arcade(), show_test::props_view({}, 10000), 3, "round-1",
                               show_test::props_id);
         app.frame();
-        app.state().arcade.view->show->fx = {blast(c.t)};
+        app.arcade().view->show->fx = {blast(c.t)};
         app.frame();
         EXPECT_EQ(engine::ecs::Query<const sv::Flash&>(app.world()).count(), c.fires ? 1U : 0U)
             << c.name;
@@ -118,7 +118,7 @@ TEST_F(Effects, KeysDecideWhatFiresOnce) {
           blast(10000, 5.0F, 0, 9.0F)});
     EXPECT_EQ(count<sv::Flash>(), 3U) << "1.24 and 1.26 differ, a height alone does not";
     // A rebuilt view with the same effects fires nothing again.
-    app.state().arcade.view->show->t = 10001;
+    app.arcade().view->show->t = 10001;
     app.frame();
     EXPECT_EQ(count<sv::Flash>(), 3U);
 }

@@ -48,9 +48,9 @@ Pawn pawn(std::uint32_t id, std::int64_t score, std::uint8_t out = 0, std::uint3
 }
 
 // A ready world in a show round of the probe game, the local player 1.
-kovali::WorldState world_in(std::int32_t phase, bool joined, std::vector<Pawn> pawns = {}) {
-    kovali::WorldState world = show_test::ready_world();
-    show_test::show_round(world, view_with(std::move(pawns)), phase);
+support::MirroredWorld world_in(std::int32_t phase, bool joined, std::vector<Pawn> pawns = {}) {
+    support::MirroredWorld world = show_test::ready_world();
+    show_test::show_round(world.arcade, view_with(std::move(pawns)), phase);
     world.arcade.round.game_id = show_test::probe_id;
     world.arcade.local_player = 1;
     world.arcade.joined = joined;
@@ -78,11 +78,12 @@ void expect_slots(const hud::Frame& frame, const Texts& want, const std::string&
     }
 }
 
-hud::Frame frame_of(const kovali::WorldState& world, double clock = 0.0, double now = 0.0,
+hud::Frame frame_of(const support::MirroredWorld& world, double clock = 0.0, double now = 0.0,
                     std::span<const hud::PlayerSpot> players = {},
                     std::optional<glm::mat3> camera = std::nullopt, bool aloud = false) {
     std::optional<std::uint64_t> last;
-    return hud::compose({world, clock, now, players, camera, aloud}, last);
+    return hud::compose({world, world.arcade, world.mission, clock, now, players, camera, aloud},
+                        last);
 }
 
 TEST(ShowHud, SlotTableOfEveryPhaseAndJoin) {
@@ -204,7 +205,7 @@ TEST(ShowHud, SlotTableOfEveryPhaseAndJoin) {
         std::vector<Pawn> pawns;
         if (c.out >= 0)
             pawns.push_back(pawn(1, 7, static_cast<std::uint8_t>(c.out)));
-        kovali::WorldState world = world_in(c.phase, c.joined, pawns);
+        support::MirroredWorld world = world_in(c.phase, c.joined, pawns);
         world.arcade.round.starts_in_ms = std::nullopt;
         if (c.pending)
             world.arcade.pending = kovali::Pending{"join-1", 10.0, 1};
@@ -215,7 +216,7 @@ TEST(ShowHud, SlotTableOfEveryPhaseAndJoin) {
 }
 
 TEST(ShowHud, NothingWithoutAShowKindAReadyWorldOrWithAMission) {
-    kovali::WorldState world = world_in(3, true);
+    support::MirroredWorld world = world_in(3, true);
     world.arcade.round.game_id = "no_such_game";
     expect_slots(frame_of(world), {}, "unknown game");
     world.arcade.round.game_id = std::string(Kind(Kind::NeonSignal).spec().id);
@@ -224,12 +225,12 @@ TEST(ShowHud, NothingWithoutAShowKindAReadyWorldOrWithAMission) {
     world.world_ready = false;
     expect_slots(frame_of(world), {}, "not ready");
     world = world_in(3, true);
-    show_test::mission_run(world, view_with({}));
+    show_test::mission_run(world.mission, view_with({}));
     expect_slots(frame_of(world), {}, "mission");
 }
 
 TEST(ShowHud, JoinPromptAndSecondsToStart) {
-    kovali::WorldState world = world_in(2, false);
+    support::MirroredWorld world = world_in(2, false);
     world.arcade.round.starts_in_ms = 12000;
     world.arcade.observed_at = 10.0;
     // 1.5 s after the stamp: 10.5 s left, shown as 11.
@@ -262,14 +263,15 @@ TEST(ShowHud, CountdownCues) {
         float go;
     };
     for (const Case c : {Case{false, 0.7F, 0.7F}, Case{true, 0.16F, 0.4F}}) {
-        kovali::WorldState world = world_in(3, true);
+        support::MirroredWorld world = world_in(3, true);
         std::optional<std::uint64_t> last;
         std::vector<std::pair<std::uint64_t, std::optional<hud::CountCue>>> seen;
         // Two frames in every second, 7 down to 0.
         for (std::uint64_t s = 8; s-- > 0;)
             for (int repeat = 0; repeat < 2; ++repeat) {
                 world.arcade.round.phase_remaining_ms = s * 1000;
-                const hud::Frame frame = hud::compose({world, 0.0, 0.0, {}, {}, c.aloud}, last);
+                const hud::Frame frame = hud::compose(
+                    {world, world.arcade, world.mission, 0.0, 0.0, {}, {}, c.aloud}, last);
                 EXPECT_EQ(frame.slots[4].text, s == 0 ? "GO" : std::to_string(s));
                 if (frame.cue)
                     seen.emplace_back(s, frame.cue);
@@ -286,22 +288,27 @@ TEST(ShowHud, CountdownCues) {
 }
 
 TEST(ShowHud, CountdownFirstSeenAtThreeAndTheKeptValue) {
-    kovali::WorldState world = world_in(3, true);
+    support::MirroredWorld world = world_in(3, true);
     std::optional<std::uint64_t> last;
     world.arcade.round.phase_remaining_ms = 3000;
-    EXPECT_TRUE(hud::compose({world, 0.0, 0.0, {}, {}, false}, last).cue);
+    EXPECT_TRUE(
+        hud::compose({world, world.arcade, world.mission, 0.0, 0.0, {}, {}, false}, last).cue);
     // A later countdown whose first second is the kept value plays nothing for it.
     world.arcade.round.phase = 4;
-    EXPECT_FALSE(hud::compose({world, 0.0, 0.0, {}, {}, false}, last).cue);
+    EXPECT_FALSE(
+        hud::compose({world, world.arcade, world.mission, 0.0, 0.0, {}, {}, false}, last).cue);
     world.arcade.round.round_id = "round-2";
     world.arcade.round.phase = 3;
-    EXPECT_FALSE(hud::compose({world, 0.0, 0.0, {}, {}, false}, last).cue);
+    EXPECT_FALSE(
+        hud::compose({world, world.arcade, world.mission, 0.0, 0.0, {}, {}, false}, last).cue);
     world.arcade.round.phase_remaining_ms = 2000;
-    EXPECT_TRUE(hud::compose({world, 0.0, 0.0, {}, {}, false}, last).cue);
+    EXPECT_TRUE(
+        hud::compose({world, world.arcade, world.mission, 0.0, 0.0, {}, {}, false}, last).cue);
     // Not joined: the count is neither read nor kept.
     world.arcade.joined = false;
     world.arcade.round.phase_remaining_ms = 1000;
-    EXPECT_FALSE(hud::compose({world, 0.0, 0.0, {}, {}, false}, last).cue);
+    EXPECT_FALSE(
+        hud::compose({world, world.arcade, world.mission, 0.0, 0.0, {}, {}, false}, last).cue);
     EXPECT_EQ(last, 2U);
 }
 
@@ -315,7 +322,7 @@ TEST(ShowHud, ActiveClock) {
     for (const Case c :
          {Case{10000, "0:10", false}, Case{9999, "0:10", true}, Case{60000, "1:00", false},
           Case{0, "0:00", true}, Case{-5000, "0:00", true}, Case{61500, "1:02", false}}) {
-        const kovali::WorldState world = world_in(4, true);
+        const support::MirroredWorld world = world_in(4, true);
         const hud::Frame frame = frame_of(world, static_cast<double>(d) - c.left_ms);
         EXPECT_EQ(frame.slots[2].text, c.text) << c.left_ms;
         EXPECT_EQ(frame.urgent, c.urgent) << c.left_ms;
@@ -323,7 +330,7 @@ TEST(ShowHud, ActiveClock) {
 }
 
 TEST(ShowHud, ActiveStageHintAndAnnouncement) {
-    kovali::WorldState world = world_in(4, true);
+    support::MirroredWorld world = world_in(4, true);
     world.arcade.view->stage = "final lap";
     kovali_gameplay::Progress progress;
     progress.player_id = 1;
@@ -351,7 +358,7 @@ TEST(ShowHud, Ordinals) {
         {101, "101st"}, {111, "111th"}, {112, "112th"}, {0, "0th"}};
     for (const auto& [n, text] : cases)
         EXPECT_EQ(hud::ordinal(n), text);
-    kovali::WorldState world = world_in(4, true, {pawn(1, 3, 1, 12)});
+    support::MirroredWorld world = world_in(4, true, {pawn(1, 3, 1, 12)});
     EXPECT_EQ(frame_of(world).slots[5].text, "12th place  /  3 points");
 }
 
@@ -393,7 +400,7 @@ TEST(ShowHud, StandingsGolden) {
 }
 
 TEST(ShowHud, NoPawnsNoPanel) {
-    const kovali::WorldState world = world_in(4, false);
+    const support::MirroredWorld world = world_in(4, false);
     EXPECT_FALSE(frame_of(world).slots[8].shown);
 }
 
@@ -432,7 +439,7 @@ TEST(ShowHud, Guide) {
 TEST(ShowHud, GuideNeedsGoalCameraAndPlayer) {
     Pawn mine = pawn(1, 0);
     mine.goal = kovali_gameplay::Vec3{4, 0, -2};
-    kovali::WorldState world = world_in(4, true, {mine});
+    support::MirroredWorld world = world_in(4, true, {mine});
     world.arcade.view->show->origin = {10, 0, 10};
     const hud::PlayerSpot players[] = {{1, "Me", {14, 3, 12}}};
     EXPECT_EQ(frame_of(world, 0, 0, players, looking(0.0F)).slots[9].text, "AHEAD  /  4 m");
@@ -501,12 +508,12 @@ TEST(ShowHudApp, BuildsFourteenSlotsAndWritesThem) {
         roots,
         (std::vector<std::string>{fmt::format("{} Show game HUD", static_cast<int>(Slot::Root))}));
 
-    kovali::WorldState& world = app.state();
-    show_test::show_round(world, view_with({pawn(1, 7)}), 3);
-    world.arcade.round.game_id = show_test::probe_id;
-    world.arcade.local_player = 1;
-    world.arcade.joined = true;
-    world.arcade.round.phase_remaining_ms = 3000;
+    kovali::ArcadeState& arcade = app.arcade();
+    show_test::show_round(arcade, view_with({pawn(1, 7)}), 3);
+    arcade.round.game_id = show_test::probe_id;
+    arcade.local_player = 1;
+    arcade.joined = true;
+    arcade.round.phase_remaining_ms = 3000;
     app.frame(0.016);
     nodes = app.nodes();
     EXPECT_EQ(nodes[Slot::Root].first, engine::ui::Visibility::visible);
@@ -522,7 +529,7 @@ TEST(ShowHudApp, BuildsFourteenSlotsAndWritesThem) {
     voice.announcer_clips.emplace("count_1",
                                   std::pair{kovali::AudioHandle{}, kovali_gameplay::RuleClip{}});
     app.world().insert_resource(std::move(voice));
-    world.arcade.round.phase_remaining_ms = 2000;
+    arcade.round.phase_remaining_ms = 2000;
     app.frame(0.016);
     std::vector<float> volumes = app.playbacks();
     std::ranges::sort(volumes);
@@ -534,7 +541,7 @@ TEST(ShowHudApp, BuildsFourteenSlotsAndWritesThem) {
     app.frame(0.016);
     app.frame(0.016);
     EXPECT_EQ(app.changed(), 0U);
-    world.arcade.round.phase = 0;
+    arcade.round.phase = 0;
     app.frame(0.016);
     nodes = app.nodes();
     for (const auto& [slot, node] : nodes) {

@@ -44,28 +44,28 @@ TEST(ShowSync, SourceChoice) {
         {"a game the catalogue does not list", true, false, true, 4, "no_such_game", false, ""},
     };
     for (const Case& c : cases) {
-        WorldState world = show_test::ready_world();
+        support::MirroredWorld world = show_test::ready_world();
         world.world_ready = c.ready;
         if (c.mission)
-            show_test::mission_run(world, probe_view(2000));
+            show_test::mission_run(world.mission, probe_view(2000));
         if (c.show)
-            show_test::show_round(world, probe_view(2000), c.phase, "round-1", c.game_id);
+            show_test::show_round(world.arcade, probe_view(2000), c.phase, "round-1", c.game_id);
         ShowStage stage;
-        sync(stage, world, rules(), 0.0);
+        sync(stage, world, world.arcade, world.mission, rules(), 0.0);
         EXPECT_EQ(stage.replica.has_value(), c.drawn) << c.name;
         EXPECT_EQ(stage.key, c.key) << c.name;
     }
 }
 
 TEST(ShowSync, AShowWithoutItsViewOrGameViewDrawsNothing) {
-    WorldState world = show_test::ready_world();
-    show_test::show_round(world, probe_view(2000), 4);
+    support::MirroredWorld world = show_test::ready_world();
+    show_test::show_round(world.arcade, probe_view(2000), 4);
     world.arcade.view->show.reset();
     ShowStage stage;
-    sync(stage, world, rules(), 0.0);
+    sync(stage, world, world.arcade, world.mission, rules(), 0.0);
     EXPECT_FALSE(stage.replica);
     world.arcade.view.reset();
-    sync(stage, world, rules(), 0.0);
+    sync(stage, world, world.arcade, world.mission, rules(), 0.0);
     EXPECT_FALSE(stage.replica);
 }
 
@@ -80,12 +80,12 @@ struct Frame {
 };
 
 void run(const char* name, const std::vector<Frame>& frames) {
-    WorldState world = show_test::ready_world();
+    support::MirroredWorld world = show_test::ready_world();
     ShowStage stage;
     for (std::size_t i = 0; i < frames.size(); ++i) {
         const Frame& f = frames[i];
-        show_test::show_round(world, probe_view(f.t, f.live), f.phase);
-        sync(stage, world, rules(), f.dt);
+        show_test::show_round(world.arcade, probe_view(f.t, f.live), f.phase);
+        sync(stage, world, world.arcade, world.mission, rules(), f.dt);
         EXPECT_TRUE(stage.replica) << name << " frame " << i;
         EXPECT_NEAR(stage.clock, f.clock, 1e-6) << name << " frame " << i;
     }
@@ -109,26 +109,26 @@ TEST(ShowSync, ClockFrames) {
 }
 
 TEST(ShowSync, AViewTurningNotLiveWithTheSameTimeRebuildsAndStops) {
-    WorldState world = show_test::ready_world();
+    support::MirroredWorld world = show_test::ready_world();
     ShowStage stage;
-    show_test::show_round(world, probe_view(1000, true), 6);
-    sync(stage, world, rules(), 0.1);
+    show_test::show_round(world.arcade, probe_view(1000, true), 6);
+    sync(stage, world, world.arcade, world.mission, rules(), 0.1);
     EXPECT_DOUBLE_EQ(stage.clock, 1100);
     // Same time, effects and state; only `live` differs.
-    show_test::show_round(world, probe_view(1000, false), 6);
-    sync(stage, world, rules(), 0.1);
+    show_test::show_round(world.arcade, probe_view(1000, false), 6);
+    sync(stage, world, world.arcade, world.mission, rules(), 0.1);
     ASSERT_TRUE(stage.replica);
     EXPECT_FALSE(stage.replica->view().live);
     EXPECT_DOUBLE_EQ(stage.clock, 1000);
-    sync(stage, world, rules(), 0.1);
+    sync(stage, world, world.arcade, world.mission, rules(), 0.1);
     EXPECT_DOUBLE_EQ(stage.clock, 1000);
 }
 
 TEST(ShowSync, TheKeepTestLeavesAnEqualViewAlone) {
-    WorldState world = show_test::ready_world();
+    support::MirroredWorld world = show_test::ready_world();
     ShowStage stage;
-    show_test::show_round(world, probe_view(3000), 4);
-    sync(stage, world, rules(), 0.0);
+    show_test::show_round(world.arcade, probe_view(3000), 4);
+    sync(stage, world, world.arcade, world.mission, rules(), 0.0);
     const auto* held = &stage.replica->mode();
     // The same state written with its members in another order is the same state.
     auto json = nlohmann::json::parse(world.arcade.view->show->state.text);
@@ -137,27 +137,27 @@ TEST(ShowSync, TheKeepTestLeavesAnEqualViewAlone) {
         reversed[it.key()] = *it;
     world.arcade.view->show->state.text = reversed.dump();
     ASSERT_NE(world.arcade.view->show->state.text, json.dump());
-    sync(stage, world, rules(), 0.0);
+    sync(stage, world, world.arcade, world.mission, rules(), 0.0);
     EXPECT_EQ(&stage.replica->mode(), held);
     // One more effect rebuilds.
     world.arcade.view->show->fx.push_back({3000, kovali_gameplay::FxKind::zap, {}, 1, 0});
-    sync(stage, world, rules(), 0.0);
+    sync(stage, world, world.arcade, world.mission, rules(), 0.0);
     EXPECT_NE(&stage.replica->mode(), held);
 }
 
 TEST(ShowSync, ANewStageMarksTheEffectsAlreadyInTheView) {
-    WorldState world = show_test::ready_world();
+    support::MirroredWorld world = show_test::ready_world();
     ShowStage stage;
     const auto view = probe_view(5000);
     ASSERT_FALSE(view.fx.empty());
-    show_test::show_round(world, view, 4);
-    sync(stage, world, rules(), 0.0);
+    show_test::show_round(world.arcade, view, 4);
+    sync(stage, world, world.arcade, world.mission, rules(), 0.0);
     EXPECT_EQ(stage.seen_fx.size(), view.fx.size());
     for (const auto& fx : view.fx)
         EXPECT_TRUE(stage.seen_fx.contains(kovali::show_visuals::fx_key(fx)));
     // A round that ends clears the set but keeps the key and the clock.
     world.arcade.round.phase = 7;
-    sync(stage, world, rules(), 0.5);
+    sync(stage, world, world.arcade, world.mission, rules(), 0.5);
     EXPECT_FALSE(stage.replica);
     EXPECT_TRUE(stage.seen_fx.empty());
     EXPECT_EQ(stage.key, "round-1");
@@ -165,19 +165,19 @@ TEST(ShowSync, ANewStageMarksTheEffectsAlreadyInTheView) {
 }
 
 TEST(ShowSync, AMissionsSecondRunRestartsTheClockWithItsEffectsSeen) {
-    WorldState world = show_test::ready_world();
+    support::MirroredWorld world = show_test::ready_world();
     ShowStage stage;
-    show_test::mission_run(world, probe_view(5000));
-    sync(stage, world, rules(), 0.25);
+    show_test::mission_run(world.mission, probe_view(5000));
+    sync(stage, world, world.arcade, world.mission, rules(), 0.25);
     EXPECT_EQ(stage.key, "mission:signal_theft:1");
     EXPECT_DOUBLE_EQ(stage.clock, 5250);  // a mission's clock always runs
     stage.seen_fx.clear();
     world.mission.view.reset();
-    sync(stage, world, rules(), 0.25);
+    sync(stage, world, world.arcade, world.mission, rules(), 0.25);
     EXPECT_FALSE(stage.replica);
     const auto second = probe_view(1500);
-    show_test::mission_run(world, second);
-    sync(stage, world, rules(), 0.0);
+    show_test::mission_run(world.mission, second);
+    sync(stage, world, world.arcade, world.mission, rules(), 0.0);
     EXPECT_EQ(stage.key, "mission:signal_theft:2");
     EXPECT_DOUBLE_EQ(stage.clock, 1500);
     EXPECT_EQ(stage.seen_fx.size(), second.fx.size());
@@ -199,20 +199,20 @@ TEST(ShowSync, AnUnreadableStateWarnsOncePerStage) {
          "mismatch?)"},
     };
     for (const Case& c : cases) {
-        WorldState world = show_test::ready_world();
+        support::MirroredWorld world = show_test::ready_world();
         auto view = probe_view(1000);
         view.state.text = R"({"seed":"not a number"})";
         if (c.mission)
-            show_test::mission_run(world, view, c.id);
+            show_test::mission_run(world.mission, view, c.id);
         else
-            show_test::show_round(world, view, 4);
+            show_test::show_round(world.arcade, view, 4);
         ShowStage stage;
         testing::internal::CaptureStderr();
         for (int i = 0; i < 3; ++i)
-            sync(stage, world, rules(), 0.016);
+            sync(stage, world, world.arcade, world.mission, rules(), 0.016);
         if (!c.mission) {
             world.arcade.round.round_id = "round-2";
-            sync(stage, world, rules(), 0.016);
+            sync(stage, world, world.arcade, world.mission, rules(), 0.016);
         }
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_FALSE(stage.replica) << c.name;

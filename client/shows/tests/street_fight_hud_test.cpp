@@ -17,6 +17,7 @@
 #include "kovali/world/avatar.hpp"
 #include "kovali/world/avatar_library.hpp"
 #include "kovali/world/world_state.hpp"
+#include "support/feature_mirrors.hpp"
 
 namespace {
 
@@ -57,10 +58,13 @@ class StreetFight : public ::testing::Test {
         app.insert_resource(look);
         app.insert_resource(arm_library());
         kovali::WorldState state;
+        kovali::ArcadeState arcade;
         state.local_player = me;
         state.world_ready = true;
-        state.arcade.wallet = 500;
+        arcade.wallet = 500;
         app.insert_resource(std::move(state));
+        app.insert_resource(std::move(arcade));
+        support::insert_feature_mirrors(app);
         app.add_plugins(weapons::WeaponsPlugin{});
         app.add_plugins(hud::VitalsHudPlugin{});
         me_entity = player(me, "Me", {0, 0, 0}, 0);
@@ -108,6 +112,7 @@ class StreetFight : public ::testing::Test {
 
     ecs::World& world() { return app.world(); }
     kovali::WorldState& state() { return world().resource_mut<kovali::WorldState>(); }
+    kovali::ArcadeState& arcade() { return world().resource_mut<kovali::ArcadeState>(); }
     ecs::Entity node(hud::Kind kind, std::size_t index = 0) {
         for (auto [entity, piece] : ecs::Query<ecs::Entity, const hud::Piece&>(world()))
             if (piece == hud::Piece{kind, index})
@@ -157,7 +162,7 @@ TEST_F(StreetFight, EveryPartFollowsTheFight) {
     state().local_fighter->health = 0.7F;
     world().get_mut<kovali::Fighter>(me_entity)->health = 0.7F;
     world().get_mut<kovali::Fighter>(foe_entity)->health = 0.8F;
-    state().arcade.wallet = 700;
+    arcade().wallet = 700;
     frame();
     EXPECT_EQ(tracers(), 3U);
     EXPECT_EQ(text(hud::Kind::HealthText), "70");

@@ -17,6 +17,7 @@
 #include <engine/transform/transform_plugin.hpp>
 
 #include "kovali/shows/street_fight_visuals.hpp"
+#include "support/feature_mirrors.hpp"
 
 namespace {
 
@@ -68,6 +69,7 @@ class FightApp {
         world.world_ready = true;
         world.local_player = 1;
         app_.insert_resource(std::move(world));
+        support::insert_feature_mirrors(app_);
         app_.add_plugins(kovali::StreetFightVisualsPlugin{});
     }
     // Steps one frame, the game clock moved to `elapsed` seconds.
@@ -82,6 +84,8 @@ class FightApp {
     }
     engine::ecs::World& world() { return app_.world(); }
     kovali::WorldState& state() { return world().resource_mut<kovali::WorldState>(); }
+    kovali::ArcadeState& arcade() { return world().resource_mut<kovali::ArcadeState>(); }
+    kovali::MissionState& mission() { return world().resource_mut<kovali::MissionState>(); }
     engine::ecs::Entity player(std::uint32_t id, glm::vec3 at, std::string animation = "Idle",
                                std::optional<kovali::Fighter> fighter = std::nullopt) {
         kovali::Player p;
@@ -130,38 +134,38 @@ TEST(FightOffer, NamesTheNearestDownedPlayerOnlyForACriminalInTheOpenCity) {
     app.player(1, {0, 0, 0});
     app.player(2, {1.5F, 0, 0}, "Down");                          // no Fighter: offered
     app.player(3, {0.5F, 0, 0}, "Down", fighter(0.2F, 0, true));  // law: never
-    const auto criminal = [](kovali::WorldState& w) {
-        w.world_ready = true;
-        w.arcade.joined = false;
-        w.mission.view.reset();
-        w.local_player = 1;
+    const auto criminal = [](FightApp& a) {
+        a.state().world_ready = true;
+        a.arcade().joined = false;
+        a.mission().view.reset();
+        a.state().local_player = 1;
         kovali::mission_state::HeldJob job;
         job.status.job = "criminal";
-        w.mission.job = job;
+        a.mission().job = job;
     };
-    criminal(app.state());
+    criminal(app);
     app.frame();
     EXPECT_EQ(app.offered(), std::optional<std::string>("P2"));
 
     const struct {
         const char* what;
-        std::function<void(kovali::WorldState&)> change;
+        std::function<void(FightApp&)> change;
     } gates[] = {
-        {"another job", [](auto& w) { w.mission.job->status.job = "courier"; }},
-        {"no job", [](auto& w) { w.mission.job.reset(); }},
-        {"a mission under way", [](auto& w) { w.mission.view = kovali::MissionView{}; }},
-        {"joined a city game", [](auto& w) { w.arcade.joined = true; }},
-        {"world not ready", [](auto& w) { w.world_ready = false; }},
-        {"no local id", [](auto& w) { w.local_player.reset(); }},
-        {"no local entity", [](auto& w) { w.local_player = 9; }},
+        {"another job", [](FightApp& a) { a.mission().job->status.job = "courier"; }},
+        {"no job", [](FightApp& a) { a.mission().job.reset(); }},
+        {"a mission under way", [](FightApp& a) { a.mission().view = kovali::MissionView{}; }},
+        {"joined a city game", [](FightApp& a) { a.arcade().joined = true; }},
+        {"world not ready", [](FightApp& a) { a.state().world_ready = false; }},
+        {"no local id", [](FightApp& a) { a.state().local_player.reset(); }},
+        {"no local entity", [](FightApp& a) { a.state().local_player = 9; }},
     };
     for (const auto& g : gates) {
-        criminal(app.state());
-        g.change(app.state());
+        criminal(app);
+        g.change(app);
         app.frame();
         EXPECT_EQ(app.offered(), std::nullopt) << g.what;
     }
-    criminal(app.state());
+    criminal(app);
     app.frame();
     EXPECT_EQ(app.offered(), std::optional<std::string>("P2")) << "nothing is remembered";
 }

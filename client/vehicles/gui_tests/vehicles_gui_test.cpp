@@ -22,6 +22,7 @@
 #include "kovali/assetgen/world_files.hpp"
 #include "kovali/testing/scratch_folder.hpp"
 #include "kovali/vehicles/vehicles_systems.hpp"
+#include "support/feature_mirrors.hpp"
 #include "support/screen_capture.hpp"
 #include "support/screen_window.hpp"
 #include "world_fixture.hpp"
@@ -70,6 +71,7 @@ class CarOnScreen : public render::WorldDrawTest {
         world.snapshot_count = 1;
         world.last_server_tick = 60;
         app.insert_resource(std::move(world));
+        support::insert_feature_mirrors(app);
         kovali::Config config;
         config.render_quality = kovali::RenderQuality::low;
         app.insert_resource(kovali::Settings(std::move(config)));
@@ -147,7 +149,7 @@ class PickerOnScreen : public testing::Test {
                          engine::scene::ScenePlugin{}, render::RenderPlugin{}, ui::UiPlugin{});
         (void)app_.world().resource_mut<ui::Fonts>().insert(ui::default_font_id(),
                                                             ui::chakra_petch_medium_ttf());
-        kovali::WorldState world;
+        support::MirroredWorld world;
         world.world_ready = true;
         world.local_player = 1;
         for (std::uint32_t i = 0; i < 12; ++i) {
@@ -166,7 +168,7 @@ class PickerOnScreen : public testing::Test {
         taxi.vehicle->phase = "parked";
         world.vehicles = {taxi};
         world.snapshot_count = 1;
-        app_.insert_resource(std::move(world));
+        support::insert_mirrored(app_, std::move(world));
         app_.insert_resource(kovali::Settings(kovali::Config{}));
         kovali::Player player;
         player.id = 1;

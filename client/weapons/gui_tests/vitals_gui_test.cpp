@@ -28,6 +28,7 @@
 #include "kovali/weapons/vitals_hud.hpp"
 #include "kovali/weapons/weapons.hpp"
 #include "kovali/world/world_state.hpp"
+#include "support/feature_mirrors.hpp"
 #include "support/screen_capture.hpp"
 #include "support/screen_window.hpp"
 
@@ -49,7 +50,7 @@ class VitalsOnScreen : public testing::Test {
         app_.insert_resource(engine::time::TimeSource::manual(std::chrono::milliseconds(16)));
         kovali::screen_window::add_mesh_ui_plugins(app_);
         ASSERT_TRUE(ui::insert_embedded_fonts(app_.world().resource_mut<ui::Fonts>()));
-        kovali::WorldState world;
+        support::MirroredWorld world;
         world.world_ready = true;
         world.local_player = 42;
         kovali::Fighter me;
@@ -58,7 +59,7 @@ class VitalsOnScreen : public testing::Test {
         world.mission.heat = 2.4F;
         world.mission.officer = 77;
         world.arcade.wallet = 12500;
-        app_.insert_resource(std::move(world));
+        support::insert_mirrored(app_, std::move(world));
         app_.insert_resource(kovali::weapons::Armed{2});
         app_.add_plugins(hud::VitalsHudPlugin{});
         render::Camera camera;

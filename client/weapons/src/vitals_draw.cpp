@@ -154,6 +154,7 @@ bool hud_shown(const std::optional<ecs::Res<hud_visibility::Preference>>& prefer
 }  // namespace
 
 void draw(ecs::Res<engine::time::RealTime> clock, ecs::Res<WorldState> world,
+          ecs::Res<MissionState> missions, ecs::Res<ArcadeState> arcade,
           ecs::Res<Vitals> vitals_res, std::optional<ecs::Res<weapons::Armed>> armed,
           std::optional<ecs::Res<HudState>> hud,
           std::optional<ecs::Res<hud_visibility::Preference>> preference,
@@ -177,7 +178,7 @@ void draw(ecs::Res<engine::time::RealTime> clock, ecs::Res<WorldState> world,
     const bool help = hud && (*hud)->help_open;
     const bool panel_shown = world->world_ready && hud_shown(preference) && !is_open(map) &&
                              !is_open(games) && !is_open(homes) && !help;
-    const bool weapons_shown = !world->mission.view && !world->arcade.joined;
+    const bool weapons_shown = !missions->view && !arcade->joined;
     const std::uint8_t selected = armed ? (*armed)->weapon : 0;
     const bool metered = k == PoliceKind::Scanning || k == PoliceKind::Arrest;
     const std::uint8_t stars = vitals.wanted_stars;

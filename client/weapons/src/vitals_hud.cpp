@@ -50,12 +50,12 @@ std::uint64_t lock_left(const MissionState& mission, double now) {
 
 void track(
     ecs::Res<engine::time::RealTime> clock, ecs::Res<WorldState> world,
-    ecs::ResMut<Vitals> vitals_res,
+    ecs::Res<MissionState> missions, ecs::Res<ArcadeState> arcade, ecs::ResMut<Vitals> vitals_res,
     ecs::Query<const Player&, const engine::transform::Transform&, ecs::Maybe<const Fighter&>>
         players) {
     Vitals& vitals = *vitals_res;
     const WorldState& w = *world;
-    const MissionState& mission = w.mission;
+    const MissionState& mission = *missions;
     const float dt = std::min(clock->delta_secs(), longest_frame);
     const double now = clock->elapsed_secs_f64();
     const bool in_mission = mission.view.has_value();
@@ -80,7 +80,7 @@ void track(
     }
     vitals.health.advance(dt, fraction);
 
-    vitals.purse.advance(dt, w.arcade.wallet);
+    vitals.purse.advance(dt, arcade->wallet);
 
     bool scan_target = false;
     float scan = 0.0F;

@@ -14,8 +14,10 @@
 
 #include "kovali/avatars/avatar_rig.hpp"
 #include "kovali/controls/mouse_look.hpp"
+#include "kovali/games/arcade.hpp"
 #include "kovali/hud/hud_state.hpp"
 #include "kovali/missions/jobs.hpp"
+#include "kovali/missions/mission_state.hpp"
 #include "kovali/text/debug_form.hpp"
 #include "kovali/vehicles/vehicles.hpp"
 #include "kovali/weapons/weapons.hpp"
@@ -89,15 +91,15 @@ Transform grip(std::uint8_t weapon, const glm::mat4& hand_rest, const glm::mat4&
 }
 
 void choose(ecs::Res<engine::input::ButtonInput<KeyCode>> keys,
-            std::optional<ecs::Res<MouseLook>> look, ecs::Res<WorldState> world,
-            std::optional<ecs::Res<JobsUi>> jobs, std::optional<ecs::Res<AirView>> air,
-            std::optional<ecs::Res<HudState>> hud, ecs::ResMut<Armed> armed) {
+            std::optional<ecs::Res<MouseLook>> look, ecs::Res<MissionState> missions,
+            ecs::Res<ArcadeState> arcade, std::optional<ecs::Res<JobsUi>> jobs,
+            std::optional<ecs::Res<AirView>> air, std::optional<ecs::Res<HudState>> hud,
+            ecs::ResMut<Armed> armed) {
     const bool keyboard_free = look && (*look)->controls_live;
     const bool jobs_open = jobs && (*jobs)->open;
     const bool picker_open = air && (*air)->picker;
     const bool hud_open = hud && ((*hud)->phone_open || (*hud)->help_open);
-    if (!keyboard_free || jobs_open || picker_open || hud_open || world->arcade.joined ||
-        world->mission.view)
+    if (!keyboard_free || jobs_open || picker_open || hud_open || arcade->joined || missions->view)
         return;
     constexpr std::array<KeyCode, 4> digits = {KeyCode::Digit1, KeyCode::Digit2, KeyCode::Digit3,
                                                KeyCode::Digit4};

@@ -17,6 +17,7 @@
 #include "kovali/weapons/vitals_hud.hpp"
 #include "kovali/weapons/weapons.hpp"
 #include "kovali/world/world_state.hpp"
+#include "support/feature_mirrors.hpp"
 
 namespace {
 
@@ -58,6 +59,7 @@ class VitalsApp {
         state.local_player = local_id;
         state.world_ready = true;
         app_.insert_resource(std::move(state));
+        support::insert_feature_mirrors(app_);
         app_.insert_resource(kovali::weapons::Armed{});
         app_.add_plugins(hud::VitalsHudPlugin{});
         EXPECT_TRUE(app_.update());
@@ -121,6 +123,8 @@ class VitalsApp {
 
     ecs::World& world() { return app_.world(); }
     kovali::WorldState& state() { return world().resource_mut<kovali::WorldState>(); }
+    kovali::ArcadeState& arcade() { return world().resource_mut<kovali::ArcadeState>(); }
+    kovali::MissionState& mission() { return world().resource_mut<kovali::MissionState>(); }
     const hud::Vitals& vitals() { return world().resource<hud::Vitals>(); }
 
   private:
@@ -232,7 +236,7 @@ TEST(VitalsTracking, HealthComesFromTheFighterOrTheMissionPawn) {
     EXPECT_EQ(app.vitals().health_now, 42U);
     EXPECT_EQ(app.vitals().health_max, 100U);
 
-    auto& view = app.state().mission.view.emplace();
+    auto& view = app.mission().view.emplace();
     kovali_gameplay::Pawn pawn;
     pawn.id = local_id;
     pawn.hp = 7;
@@ -243,7 +247,7 @@ TEST(VitalsTracking, HealthComesFromTheFighterOrTheMissionPawn) {
     EXPECT_EQ(app.vitals().health_max, 12U);
     EXPECT_NEAR(app.vitals().health.value, 7.0F / 12.0F, 1e-6F);
 
-    app.state().mission.view->show.pawns[0].hp_max = 0;
+    app.mission().view->show.pawns[0].hp_max = 0;
     app.frame();
     EXPECT_EQ(app.vitals().health_now, 100U);
     EXPECT_EQ(app.vitals().health_max, 100U);
@@ -262,13 +266,13 @@ TEST(VitalsTracking, ALongFrameCountsAsATenthOfASecond) {
 
 TEST(VitalsTracking, ThePoliceStateNeedsTheCityAndAReadyWorld) {
     VitalsApp app;
-    app.state().mission.heat = 3.2F;
-    app.state().mission.view.emplace().city = false;
+    app.mission().heat = 3.2F;
+    app.mission().view.emplace().city = false;
     app.frame();
     EXPECT_FALSE(app.vitals().police);
     EXPECT_EQ(app.vitals().wanted_stars, 0);
 
-    app.state().mission.view->city = true;
+    app.mission().view->city = true;
     app.frame();
     ASSERT_TRUE(app.vitals().police);
     EXPECT_EQ(app.vitals().police->kind, PoliceKind::Noticed);
@@ -287,15 +291,15 @@ TEST(VitalsTracking, TheChasingDronesScanAndTheLockCountDown) {
     unit.id = 31;
     unit.hack = kovali::DroneHack{{}, 0.4F};
     app.state().police = {kovali::PoliceUnit{}, unit};
-    app.state().mission.police_unit = 31;
+    app.mission().police_unit = 31;
     app.frame();
     ASSERT_TRUE(app.vitals().police);
     EXPECT_EQ(app.vitals().police->kind, PoliceKind::Scanning);
     EXPECT_FLOAT_EQ(app.vitals().police->progress, 0.4F);
 
-    app.state().mission.police_unit = 0;
+    app.mission().police_unit = 0;
     const double now = app.world().resource<engine::time::RealTime>().elapsed_secs_f64();
-    app.state().mission.hack_lock = kovali::mission_state::HackLock{75, now};
+    app.mission().hack_lock = kovali::mission_state::HackLock{75, now};
     app.frame(10.5);
     EXPECT_EQ(app.vitals().police->kind, PoliceKind::HackLocked);
     EXPECT_EQ(app.vitals().police->seconds, 64U);  // 64.5 s left, truncated
@@ -305,7 +309,7 @@ TEST(VitalsTracking, TheChasingDronesScanAndTheLockCountDown) {
     kovali::Fighter arrested = fighter(1.0F);
     arrested.arrest = 0.3F;
     app.state().local_fighter = arrested;
-    app.state().mission.officer = 5;
+    app.mission().officer = 5;
     app.frame();
     EXPECT_EQ(app.vitals().police->kind, PoliceKind::Arrest);
 }
@@ -328,7 +332,7 @@ TEST(VitalsTracking, AnOpponentSeenLaterStartsWithoutATrail) {
     app.frame();
     EXPECT_EQ(app.vitals().opponent->gauge.value, 0.3F);
     EXPECT_EQ(app.vitals().opponent->gauge.trail, 0.6F);
-    app.state().mission.view.emplace();
+    app.mission().view.emplace();
     app.frame();
     EXPECT_FALSE(app.vitals().opponent);
 }
@@ -363,11 +367,11 @@ TEST(VitalsTracking, NoNumbersDuringAMissionAndAtMostFourteen) {
     VitalsApp app;
     const ecs::Entity target = app.spawn_player(20, fighter(1.0F));
     app.frame();
-    app.state().mission.view.emplace();
+    app.mission().view.emplace();
     app.set_health(target, 0.9F);
     app.frame();
     EXPECT_TRUE(app.vitals().hit_numbers.empty());
-    app.state().mission.view.reset();
+    app.mission().view.reset();
     float health = 0.9F;
     for (int i = 0; i < 15; ++i) {
         health -= 0.05F;
@@ -392,7 +396,7 @@ TEST(VitalsPanel, HealthBandsColourTheBarTheNumberAndTheFrame) {
         SCOPED_TRACE(row.health);
         VitalsApp app;
         // A chase, at the first half of the blink cycle (red).
-        app.state().mission.officer = 4;
+        app.mission().officer = 4;
         app.state().local_fighter = fighter(row.health);
         app.at(100.0);
         const int b = hud::band(row.health);
@@ -417,8 +421,8 @@ TEST(VitalsPanel, HealthBandsColourTheBarTheNumberAndTheFrame) {
 
 TEST(VitalsPanel, LitStarsBlinkRedAndBlueInAChase) {
     VitalsApp app;
-    app.state().mission.heat = 2.5F;  // three stars
-    app.state().mission.police_unit = 31;
+    app.mission().heat = 2.5F;  // three stars
+    app.mission().police_unit = 31;
     app.at(100.0);  // 2.2 t = 220: the start of a cycle, the red phase
     EXPECT_EQ(app.vitals().police->kind, PoliceKind::DroneComing);
     EXPECT_TRUE(near(app.tint(Kind::Star, 0), red));
@@ -439,7 +443,7 @@ TEST(VitalsPanel, LitStarsBlinkRedAndBlueInAChase) {
     EXPECT_TRUE(near(app.tint(Kind::Star, 0), blue));
     EXPECT_TRUE(near(app.tint(Kind::Star, 1), red));
 
-    app.state().mission.police_unit = 0;
+    app.mission().police_unit = 0;
     app.frame();
     EXPECT_TRUE(near(app.tint(Kind::Star, 0), gold));
     EXPECT_EQ(app.text(Kind::PoliceLabel), "NOTICED");
@@ -455,19 +459,19 @@ TEST(VitalsPanel, CleanLockedAndScanning) {
     EXPECT_FALSE(app.displayed(Kind::PoliceHint));
 
     const double now = app.world().resource<engine::time::RealTime>().elapsed_secs_f64();
-    app.state().mission.hack_lock = kovali::mission_state::HackLock{76, now};
+    app.mission().hack_lock = kovali::mission_state::HackLock{76, now};
     app.frame(0.5);
     EXPECT_EQ(app.text(Kind::PoliceLabel), "HACKING LOCKED 1:15");
     EXPECT_TRUE(near(app.text_colour(Kind::PoliceLabel), gold));
     EXPECT_FALSE(app.displayed(Kind::PoliceHint));
     EXPECT_EQ(app.text(Kind::PoliceHint), "");
 
-    app.state().mission.hack_lock.reset();
+    app.mission().hack_lock.reset();
     kovali::PoliceUnit unit;
     unit.id = 3;
     unit.hack = kovali::DroneHack{{}, 0.25F};
     app.state().police = {unit};
-    app.state().mission.police_unit = 3;
+    app.mission().police_unit = 3;
     app.frame();
     EXPECT_EQ(app.text(Kind::PoliceLabel), "SCAN 25%");
     EXPECT_TRUE(app.displayed(Kind::PoliceMeter));
@@ -475,8 +479,8 @@ TEST(VitalsPanel, CleanLockedAndScanning) {
 
     // Stars without a police state: the world is not ready yet.
     app.state().police.clear();
-    app.state().mission.police_unit = 0;
-    app.state().mission.heat = 1.0F;
+    app.mission().police_unit = 0;
+    app.mission().heat = 1.0F;
     app.state().world_ready = false;
     app.frame();
     EXPECT_EQ(app.text(Kind::PoliceLabel), "");
@@ -486,16 +490,16 @@ TEST(VitalsPanel, CreditsShowTheCountAndDashesWhenUnknown) {
     VitalsApp app;
     app.frame();
     EXPECT_EQ(app.text(Kind::CreditsText), "---");
-    app.state().arcade.wallet = 1234567;
+    app.arcade().wallet = 1234567;
     app.frame();
     EXPECT_EQ(app.text(Kind::CreditsText), "1,234,567");
     EXPECT_EQ(app.text(Kind::CreditsChange), "");
-    app.state().arcade.wallet = 1234367;
+    app.arcade().wallet = 1234367;
     app.frame(0.1);
     EXPECT_EQ(app.text(Kind::CreditsChange), "-200");
     EXPECT_TRUE(near(app.text_colour(Kind::CreditsChange), red));
     EXPECT_EQ(app.text(Kind::CreditsText), "1,234,427");
-    app.state().arcade.wallet.reset();
+    app.arcade().wallet.reset();
     app.frame(0.1);
     EXPECT_EQ(app.text(Kind::CreditsText), "---");
     EXPECT_EQ(app.text(Kind::CreditsChange), "-200");
@@ -529,7 +533,7 @@ TEST(VitalsPanel, OpenPanelsHideItAndMissionsHideTheWeapons) {
               ui::Color::srgb(0.24F, 0.94F, 1.0F));
     EXPECT_EQ(app.get<ui::BackgroundColor>(Kind::WeaponSlot, 0).color, ui::transparent);
     EXPECT_TRUE(near(app.text_colour(Kind::WeaponName, 2), ui::Color::srgb(0.05F, 0.04F, 0.16F)));
-    app.state().mission.view.emplace();
+    app.mission().view.emplace();
     app.frame();
     EXPECT_FALSE(app.displayed(Kind::WeaponRow));
 

@@ -23,6 +23,7 @@
 #include "kovali/world/avatar.hpp"
 #include "kovali/world/avatar_library.hpp"
 #include "kovali/world/world_state.hpp"
+#include "support/feature_mirrors.hpp"
 
 namespace {
 
@@ -50,6 +51,7 @@ class WeaponsApp {
         app_.insert_resource(engine::time::Time{});
         app_.insert_resource(engine::input::ButtonInput<KeyCode>{});
         app_.insert_resource(kovali::WorldState{});
+        support::insert_feature_mirrors(app_);
         kovali::MouseLook look;
         look.controls_live = true;
         app_.insert_resource(look);
@@ -294,10 +296,10 @@ TEST(WeaponKeys, DigitsChooseOnlyWhileTheKeyboardIsTheGames) {
              w.insert_resource(std::move(hud));
          }},
         {"city game joined",
-         [](ecs::World& w, bool on) { w.resource_mut<kovali::WorldState>().arcade.joined = on; }},
+         [](ecs::World& w, bool on) { w.resource_mut<kovali::ArcadeState>().joined = on; }},
         {"mission",
          [](ecs::World& w, bool on) {
-             auto& mission = w.resource_mut<kovali::WorldState>().mission;
+             auto& mission = w.resource_mut<kovali::MissionState>();
              if (on)
                  mission.view.emplace();
              else

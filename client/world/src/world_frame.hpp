@@ -21,6 +21,7 @@
 #include "kovali/world/custom_avatars.hpp"
 #include "kovali/world/environment_feed.hpp"
 #include "kovali/world/npc_event.hpp"
+#include "kovali/world/mirror_events.hpp"
 #include "kovali/world/world_state.hpp"
 
 namespace kovali::world {
@@ -46,6 +47,7 @@ struct ReceiveFrame {
     AppearanceQuery& appearances;
     AvatarModelQuery& avatar_models;
     prediction::LocalPrediction* prediction;
+    engine::ecs::MessageWriter<MirrorEvent>& mirror;
     // The avatar given to a player entity during this drain, whose commands apply only after
     // it: a later snapshot of the same player compares with it, not with the stale component.
     struct GivenAvatar {

@@ -104,38 +104,10 @@ void on_ack(ReceiveFrame& frame, const protocol::ConnectionAck& ack) {
     reset_environment(frame);
     world.local_player = ack.assigned_id;
     world.connected = true;
-    world.homes.player_id = ack.assigned_id;
+    frame.mirror.write(MirrorEvent{MirrorEvent::Connected{ack.assigned_id}});
     world.world_ready = false;
     world.status = fmt::format("Connected as {} \u2014 waiting for world", ack.display_name);
     print_line(stdout, fmt::format("LOCAL_PLAYER id={}", ack.assigned_id));
-}
-
-// The games mirror's confirmed wallet moves to the homes view when it is not older; at equal
-// revisions the games mirror wins.
-void games_to_homes(WorldState& world) {
-    std::optional<HomeView>& view = world.homes.view;
-    const ArcadeState& arcade = world.arcade;
-    if (!view || !arcade.wallet || arcade.wallet_revision < view->wallet_revision)
-        return;
-    view->balance = *arcade.wallet;
-    view->wallet_revision = arcade.wallet_revision;
-}
-
-// An accepted home reply's wallet moves to the games mirror when it is newer, or as new with
-// nothing or the same balance there.
-void homes_to_games(WorldState& world) {
-    const HomeView& view = *world.homes.view;
-    world.arcade.offer_wallet(view.balance, view.wallet_revision);
-}
-
-void on_home_feedback(ReceiveFrame& frame, const protocol::HomeFeedback& feedback) {
-    WorldState& world = frame.world;
-    const bool applied =
-        world.homes.feedback(feedback.player_id, feedback.request_id, feedback.accepted,
-                             feedback.code, feedback.message, feedback.data_json, frame.real_now);
-    if (applied && feedback.accepted && world.homes.view)
-        homes_to_games(world);
-    games_to_homes(world);
 }
 
 void on_server(ReceiveFrame& frame, const protocol::ServerMessage& message) {
@@ -152,22 +124,19 @@ void on_server(ReceiveFrame& frame, const protocol::ServerMessage& message) {
             } else if constexpr (std::is_same_v<T, protocol::NpcSpeechEvent>) {
                 frame.npc.write(NpcEvent{NpcEvent::NpcSpeech{payload}});
             } else if constexpr (std::is_same_v<T, protocol::RoundResultEvent>) {
-                if (payload.result) {
-                    world.arcade.result(*payload.result);
-                    games_to_homes(world);
-                }
+                if (payload.result)
+                    frame.mirror.write(MirrorEvent{MirrorEvent::RoundResult{*payload.result}});
             } else if constexpr (std::is_same_v<T, protocol::ArcadeFeedback>) {
-                world.arcade.feedback(payload, frame.real_now);
-                games_to_homes(world);
+                frame.mirror.write(MirrorEvent{MirrorEvent::ArcadeFeedback{payload}});
             } else if constexpr (std::is_same_v<T, protocol::HomeFeedback>) {
-                on_home_feedback(frame, payload);
+                frame.mirror.write(MirrorEvent{MirrorEvent::HomeFeedback{payload}});
             } else if constexpr (std::is_same_v<T, protocol::ChatEvent>) {
                 frame.npc.write(NpcEvent{NpcEvent::Chat{payload}});
             } else if constexpr (std::is_same_v<T, protocol::SocialEvent>) {
                 frame.npc.write(NpcEvent{NpcEvent::Social{payload}});
             } else if constexpr (std::is_same_v<T, protocol::MissionUpdate>) {
                 if (world.local_player && *world.local_player == payload.player_id)
-                    world.mission.observe(protocol::MissionUpdate{payload}, frame.real_now);
+                    frame.mirror.write(MirrorEvent{MirrorEvent::MissionUpdate{payload}});
             }
             // Round events, capability results, signals, participants, zones and portal
             // travel are not mirrored here.
@@ -182,15 +151,13 @@ void on_status(ReceiveFrame& frame, const Event::Status& status) {
 
 void on_disconnected(ReceiveFrame& frame) {
     WorldState& world = frame.world;
-    world.announcements.clear();
+    frame.mirror.write(MirrorEvent{MirrorEvent::Disconnected{}});
     frame.npc.write(NpcEvent{NpcEvent::Disconnected{}});
     frame.chunks.disconnect();
     world.world_ready = false;
     world.connected = false;
     world.snapshot_count = 0;
     world.last_server_tick = 0;
-    world.arcade.disconnect();
-    world.homes.disconnect();
     world.vehicles.clear();
     world.local_player.reset();
     reset_environment(frame);
@@ -231,7 +198,7 @@ void handle(ReceiveFrame& frame, const Event& event) {
                 frame.npc.write(NpcEvent{
                     NpcEvent::VoiceAudio{kind.result, kind.generation, kind.stream, kind.chunk}});
             } else if constexpr (std::is_same_v<T, Event::Announcement>) {
-                frame.world.announcements.offer(Announcement{kind.url, kind.result});
+                frame.mirror.write(MirrorEvent{MirrorEvent::Announcement{kind.url, kind.result}});
             }
         },
         event.kind);
@@ -289,7 +256,8 @@ void receive(engine::ecs::Commands commands, engine::ecs::MessageWriter<NpcEvent
              engine::ecs::MessageWriter<CustomAvatarJoined> custom_avatars,
              engine::ecs::Query<const Appearance&, const engine::ecs::Children&> appearances,
              engine::ecs::Query<engine::ecs::Entity, engine::ecs::With<avatar::Avatar>> models,
-             std::optional<engine::ecs::ResMut<prediction::LocalPrediction>> prediction) {
+             std::optional<engine::ecs::ResMut<prediction::LocalPrediction>> prediction,
+             engine::ecs::MessageWriter<MirrorEvent> mirror) {
     ReceiveFrame frame{
         commands,
         npc,
@@ -307,6 +275,7 @@ void receive(engine::ecs::Commands commands, engine::ecs::MessageWriter<NpcEvent
         appearances,
         models,
         prediction ? &**prediction : nullptr,
+        mirror,
     };
     if (frame.bridge) {
         frame.bridge->drain([&frame](Event event) { handle(frame, event); }, max_events_per_frame);
@@ -319,6 +288,7 @@ void receive(engine::ecs::Commands commands, engine::ecs::MessageWriter<NpcEvent
 void WorldReceivePlugin::build(engine::app::App& app) {
     app.add_message<EnvironmentFeed>();
     app.add_message<CustomAvatarJoined>();
+    app.add_message<world::MirrorEvent>();
     app.add_systems(engine::app::PreUpdate,
                     engine::ecs::system<&world::receive>().in_set<WorldReceiveSet>());
 }

@@ -1,5 +1,5 @@
-// One world snapshot applied to the mirror: the sub-mirrors, the drones, and every player
-// entity with its avatar child, pose history and combat, tether and hack components.
+// One world snapshot applied to the mirror: the games mirror's message, the drones, and every
+// player entity with its avatar child, pose history and combat, tether and hack components.
 
 #include <algorithm>
 #include <cmath>
@@ -234,10 +234,8 @@ void player_seen(ReceiveFrame& frame, const protocol::WorldUpdate& update,
 
 void apply_snapshot(ReceiveFrame& frame, const protocol::WorldUpdate& update) {
     WorldState& world = frame.world;
-    world.arcade.observe(update.round_state ? &*update.round_state : nullptr,
-                         update.arcade ? &*update.arcade : nullptr, world.local_player,
-                         frame.real_now);
-    world.arcade.observe_game_json(update.game_state_json);
+    frame.mirror.write(MirrorEvent{MirrorEvent::Snapshot{
+        update.round_state, update.arcade, update.game_state_json, world.local_player}});
     frame.environment.write(EnvironmentFeed{std::make_shared<const EnvironmentFeed::Observe>(
         EnvironmentFeed::Observe{update.environment_presentation, update.weather_state,
                                  update.weather_policy, frame.real_now})});

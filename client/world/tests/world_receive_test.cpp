@@ -39,7 +39,7 @@ TEST(WorldReceive, SessionAckSnapshotsAndDisconnect) {
     EXPECT_EQ(out.take(), "LOCAL_PLAYER id=7\n");
     EXPECT_EQ(app.state().local_player, 7u);
     EXPECT_TRUE(app.state().connected);
-    EXPECT_EQ(app.state().homes.player_id, 7u);
+    EXPECT_EQ(app.homes().player_id, 7u);
     EXPECT_EQ(app.state().status, waiting);
     EXPECT_FALSE(app.state().world_ready);
 
@@ -416,12 +416,12 @@ TEST(WorldReceive, AnnouncementsWaitUpToFour) {
     for (int i = 0; i < 5; ++i)
         five.push_back(Event(Event::Announcement{"u" + std::to_string(i), AudioResult{}}));
     app.frame(std::move(five));
-    EXPECT_EQ(app.state().announcements.size(), 4u);
-    const auto taken = app.state().announcements.take();
+    EXPECT_EQ(app.announcements().size(), 4u);
+    const auto taken = app.announcements().take();
     ASSERT_EQ(taken.size(), 4u);
     EXPECT_EQ(taken[3].url, "u3") << "the fifth was dropped";
     app.frame({Event(Event::Announcement{"a", AudioResult{}}), Event(Event::Disconnected{})});
-    EXPECT_EQ(app.state().announcements.size(), 0u);
+    EXPECT_EQ(app.announcements().size(), 0u);
 }
 
 TEST(WorldReceive, EventsBecomeNpcMessagesInOrder) {
@@ -461,12 +461,12 @@ TEST(WorldReceive, MissionsOnlyForTheLocalPlayer) {
     mission.phase = "active";
     mission.title = "Night Run";
     app.frame({server(mission)});
-    EXPECT_EQ(app.state().mission.phase, 0) << "before the ack";
+    EXPECT_EQ(app.mission().phase, 0) << "before the ack";
     app.frame({ack(4), server(mission)});
-    EXPECT_EQ(app.state().mission.phase, 0) << "another player's";
+    EXPECT_EQ(app.mission().phase, 0) << "another player's";
     app.frame({ack(3), server(mission)});
-    EXPECT_EQ(app.state().mission.phase, 1);
-    EXPECT_EQ(app.state().mission.title, "Night Run");
+    EXPECT_EQ(app.mission().phase, 1);
+    EXPECT_EQ(app.mission().title, "Night Run");
 }
 
 // The confirmed wallet between the homes view and the games mirror.
@@ -541,12 +541,13 @@ TEST(WorldReceive, HomeFeedbackReconcilesTheWallet) {
     for (const WalletCase& c : cases) {
         MirrorApp app;
         app.frame({ack(1)});
-        WorldState& state = app.state();
-        ASSERT_TRUE(state.homes.begin(
+        kovali::HomesState& homes = app.homes();
+        kovali::ArcadeState& arcade = app.arcade();
+        ASSERT_TRUE(homes.begin(
             kovali::HomeAction{"home-1", kovali::HomeActionKind::list, std::nullopt, 0}, 0.0));
-        state.homes.view = home_view(c.view);
-        state.arcade.wallet = c.games_balance;
-        state.arcade.wallet_revision = c.games_revision;
+        homes.view = home_view(c.view);
+        arcade.wallet = c.games_balance;
+        arcade.wallet_revision = c.games_revision;
         protocol::HomeFeedback feedback;
         feedback.player_id = 1;
         feedback.request_id = c.matched ? "home-1" : "home-2";
@@ -556,19 +557,19 @@ TEST(WorldReceive, HomeFeedbackReconcilesTheWallet) {
             R"("notice":""}})",
             c.view.balance, c.view.revision);
         app.frame({server(feedback)});
-        EXPECT_EQ(state.homes.view->balance, c.want_view.balance) << c.name;
-        EXPECT_EQ(state.homes.view->wallet_revision, c.want_view.revision) << c.name;
-        EXPECT_EQ(state.arcade.wallet, c.want_games_balance) << c.name;
-        EXPECT_EQ(state.arcade.wallet_revision, c.want_games_revision) << c.name;
-        EXPECT_EQ(state.homes.pending.has_value(), !c.matched) << c.name;
+        EXPECT_EQ(homes.view->balance, c.want_view.balance) << c.name;
+        EXPECT_EQ(homes.view->wallet_revision, c.want_view.revision) << c.name;
+        EXPECT_EQ(arcade.wallet, c.want_games_balance) << c.name;
+        EXPECT_EQ(arcade.wallet_revision, c.want_games_revision) << c.name;
+        EXPECT_EQ(homes.pending.has_value(), !c.matched) << c.name;
     }
 }
 
 TEST(WorldReceive, ArcadeRepliesMoveTheWalletToTheHomes) {
     MirrorApp app;
-    app.state().homes.view = home_view({10, 2});
-    app.state().arcade.local_player = 1;
-    app.state().arcade.pending = kovali::Pending{"games-1", 4.0, 3};
+    app.homes().view = home_view({10, 2});
+    app.arcade().local_player = 1;
+    app.arcade().pending = kovali::Pending{"games-1", 4.0, 3};
     protocol::ArcadeFeedback feedback;
     feedback.player_id = 1;
     feedback.request_id = "games-1";
@@ -577,8 +578,8 @@ TEST(WorldReceive, ArcadeRepliesMoveTheWalletToTheHomes) {
     feedback.balance = 70;
     feedback.wallet_revision = 3;
     app.frame({server(feedback)});
-    EXPECT_EQ(app.state().homes.view->balance, 70);
-    EXPECT_EQ(app.state().homes.view->wallet_revision, 3u);
+    EXPECT_EQ(app.homes().view->balance, 70);
+    EXPECT_EQ(app.homes().view->wallet_revision, 3u);
 
     protocol::RoundResult result;
     result.player_id = 1;
@@ -589,7 +590,46 @@ TEST(WorldReceive, ArcadeRepliesMoveTheWalletToTheHomes) {
     protocol::RoundResultEvent event;
     event.result = result;
     app.frame({server(event)});
-    EXPECT_EQ(app.state().homes.view->balance, 90);
+    EXPECT_EQ(app.homes().view->balance, 90);
+}
+
+// The homes and the games mirror share the wallet: a home reply and a games reply that
+// withdraws the wallet, in one frame, leave it as their order says.
+TEST(WorldReceive, HomeAndGamesRepliesInOneFrameCrossTheWalletInTheirOrder) {
+    protocol::HomeFeedback home;
+    home.player_id = 1;
+    home.request_id = "home-1";
+    home.accepted = true;
+    home.data_json = R"({"worldId":"w1","balance":50,"walletRevision":5,"available":[],)"
+                     R"("owned":[],"notice":""})";
+    protocol::ArcadeFeedback games;
+    games.player_id = 1;
+    games.request_id = "games-1";
+    games.code = "WALLET_UNAVAILABLE";
+    const struct {
+        const char* name;
+        bool home_first;
+        std::optional<std::int64_t> want_games_wallet;
+    } cases[] = {
+        {"home reply first: the withdrawal comes after", true, std::nullopt},
+        {"games reply first: the home's wallet comes after", false, 50},
+    };
+    for (const auto& c : cases) {
+        MirrorApp app;
+        app.frame({ack(1)});
+        ASSERT_TRUE(app.homes().begin(
+            kovali::HomeAction{"home-1", kovali::HomeActionKind::list, std::nullopt, 0}, 0.0));
+        app.arcade().local_player = 1;
+        app.arcade().pending = kovali::Pending{"games-1", 4.0, 3};
+        if (c.home_first)
+            app.frame({server(home), server(games)});
+        else
+            app.frame({server(games), server(home)});
+        EXPECT_EQ(app.arcade().wallet, c.want_games_wallet) << c.name;
+        ASSERT_TRUE(app.homes().view) << c.name;
+        EXPECT_EQ(app.homes().view->balance, 50) << c.name;
+        EXPECT_FALSE(app.arcade().pending) << c.name;
+    }
 }
 
 // A network thread that refills the mailbox without pause: every frame still ends, handling at

@@ -181,11 +181,11 @@ TEST_F(Minimap, DotsForPlayersCarsPadsTaxisAndTheRide) {
     player(9, {0, 41, -20});    // 41 m up: not shown
     player(10, {0, 0, 85.5F});  // 0.95 of the range: not shown
     player(11, {-9, 0, 0});
-    mirror().mission.crew = {11};
+    mission().crew = {11};
     car(50, {0, 0, 9});
     protocol::AirPad pad;
     pad.x = 18;
-    mirror().mission.air_pads = {pad};
+    mission().air_pads = {pad};
     protocol::EntityState taxi;
     taxi.render = protocol::entity_state::Render{};
     taxi.render->asset_id = "vehicles/airtaxi.glb";
@@ -194,7 +194,7 @@ TEST_F(Minimap, DotsForPlayersCarsPadsTaxisAndTheRide) {
     mirror().vehicles = {taxi};
     protocol::AirRide ride;
     ride.x = 180;  // twice the range to the right
-    mirror().mission.air = ride;
+    mission().air = ride;
     step(0.016);
 
     const std::vector<Shown> shown = dots();
@@ -224,8 +224,8 @@ TEST_F(Minimap, DotsForPlayersCarsPadsTaxisAndTheRide) {
     }
 
     // Leaving the crew turns the dot white and small; boarding the ride removes its point.
-    mirror().mission.crew.clear();
-    mirror().mission.air->aboard = true;
+    mission().crew.clear();
+    mission().air->aboard = true;
     step(0.016);
     const std::vector<Shown> after = dots();
     ASSERT_EQ(after.size(), 6u);
@@ -274,12 +274,12 @@ TEST_F(Minimap, ANonFiniteSpeedOrRangeKeepsTheFootRange) {
 TEST_F(Minimap, MarksForNorthTheObjectiveAndSites) {
     kovali::mission_state::Site dock;
     dock.door = {0, 0, -45};
-    mirror().mission.sites = {dock};
+    mission().sites = {dock};
     protocol::ArcadeVenue venue;
     venue.enabled = true;
     venue.start = protocol::RoundZone{};
     venue.start->center_x = 45;
-    mirror().arcade.venue = venue;
+    arcade().venue = venue;
     step(0.016);
     // -Z is up, so +Z (north) is straight below the centre on the 0.86 circle.
     const auto north = [&] {
@@ -298,10 +298,10 @@ TEST_F(Minimap, MarksForNorthTheObjectiveAndSites) {
     EXPECT_FLOAT_EQ(goal->first, 88.0F + 44.0F - 6.0F);
 
     // Joined: no objective. A running city mission hides the sites.
-    mirror().arcade.joined = true;
+    arcade().joined = true;
     kovali::MissionView view;
     view.city = true;
-    mirror().mission.view = view;
+    mission().view = view;
     step(0.016);
     EXPECT_FALSE(mark<kovali::game_hud::VenueMark>());
     EXPECT_FALSE(mark<kovali::game_hud::SiteMark>());
@@ -326,9 +326,9 @@ TEST_F(Minimap, StageModeDrawsTheStageAndItsGoal) {
     pawn.id = me;
     pawn.goal = kovali_gameplay::Vec3{-10, 0, -45};
     view.show.pawns = {pawn};
-    mirror().mission.view = view;
+    mission().view = view;
     kovali::mission_state::Site dock;
-    mirror().mission.sites = {dock};
+    mission().sites = {dock};
     // Entering stage mode alone does not redraw; the next redraw shows the stage.
     step(4.1);
     const auto& image = world().resource<kovali::game_hud::MapImage>();

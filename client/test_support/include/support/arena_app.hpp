@@ -22,6 +22,7 @@
 #include "kovali/city/city_stream.hpp"
 #include "kovali/shows/arena_visuals.hpp"
 #include "kovali/world/world_state.hpp"
+#include "support/feature_mirrors.hpp"
 
 namespace arena_test {
 
@@ -76,20 +77,20 @@ inline ArenaView arena(std::vector<ArenaObject> objects, std::vector<ArenaAgent>
 }
 
 // The round `round_id` of `game_id` in `phase`, with the arena view.
-inline void arena_round(kovali::WorldState& world, ArenaView arena,
+inline void arena_round(kovali::ArcadeState& arcade, ArenaView arena,
                         std::string game_id = "lantern_hunt", std::string round_id = "round-1",
                         std::int32_t phase = 4) {
     kovali_gameplay::GameView game;
     game.game_id = std::move(game_id);
     game.arena = std::move(arena);
-    world.arcade.view = std::move(game);
-    world.arcade.round.round_id = std::move(round_id);
-    world.arcade.round.game_id = world.arcade.view->game_id;
-    world.arcade.round.phase = phase;
+    arcade.view = std::move(game);
+    arcade.round.round_id = std::move(round_id);
+    arcade.round.game_id = arcade.view->game_id;
+    arcade.round.phase = phase;
 }
 
-inline kovali::WorldState ready_world(std::uint32_t local = 1) {
-    kovali::WorldState world;
+inline support::MirroredWorld ready_world(std::uint32_t local = 1) {
+    support::MirroredWorld world;
     world.world_ready = true;
     world.local_player = local;
     world.arcade.local_player = local;
@@ -103,7 +104,7 @@ class ArenaApp {
     ArenaApp() {
         app_.add_plugins(engine::asset::AssetPlugin{}, engine::transform::TransformPlugin{},
                          engine::mesh::MeshPlugin{});
-        app_.insert_resource(ready_world());
+        support::insert_mirrored(app_, ready_world());
         app_.insert_resource(city_stream::CityStream{});
         app_.add_plugins(kovali::ArenaVisualsPlugin{});
     }
@@ -113,12 +114,13 @@ class ArenaApp {
     engine::ecs::World& world() { return app_.world(); }
     engine::app::App& app() { return app_; }
     kovali::WorldState& state() { return world().resource_mut<kovali::WorldState>(); }
+    kovali::ArcadeState& arcade() { return world().resource_mut<kovali::ArcadeState>(); }
     const kovali::arena_visuals::ArenaAssets& assets() {
         return world().resource<kovali::arena_visuals::ArenaAssets>();
     }
     void round(ArenaView arena, std::string game_id = "lantern_hunt",
                std::string round_id = "round-1", std::int32_t phase = 4) {
-        arena_round(state(), std::move(arena), std::move(game_id), std::move(round_id), phase);
+        arena_round(arcade(), std::move(arena), std::move(game_id), std::move(round_id), phase);
     }
     void player(std::uint32_t id, glm::vec3 at) {
         kovali::Player p;

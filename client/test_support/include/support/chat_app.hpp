@@ -27,6 +27,7 @@
 #include "kovali/companion/npc.hpp"
 #include "kovali/network/bridge_double.hpp"
 #include "kovali/world/world_state.hpp"
+#include "support/feature_mirrors.hpp"
 #include "talk_app.hpp"
 
 namespace chat_test {
@@ -90,6 +91,9 @@ class ChatApp {
 
     kovali::Chat& chat() { return world().resource_mut<kovali::Chat>(); }
     kovali::WorldState& state() { return world().resource_mut<kovali::WorldState>(); }
+    kovali::ArcadeState& arcade() { return world().resource_mut<kovali::ArcadeState>(); }
+    kovali::HomesState& homes() { return world().resource_mut<kovali::HomesState>(); }
+    kovali::MissionState& mission() { return world().resource_mut<kovali::MissionState>(); }
     const network::BridgeDouble& net() const { return net_; }
     ecs::World& world() { return app_.world(); }
     app::App& application() { return app_; }

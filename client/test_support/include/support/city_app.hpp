@@ -31,6 +31,7 @@
 #include "kovali/kernel/settings.hpp"
 #include "kovali/testing/scratch_folder.hpp"
 #include "kovali/world/world_state.hpp"
+#include "support/feature_mirrors.hpp"
 
 namespace city_app {
 
@@ -88,6 +89,7 @@ class CityApp {
                          engine::scene::ScenePlugin{});
         app_.insert_resource(engine::time::Time{});
         app_.insert_resource(kovali::WorldState{});
+        support::insert_feature_mirrors(app_);
         kovali::Config config;
         config.render_quality = quality;
         app_.insert_resource(kovali::Settings(std::move(config)));

@@ -20,6 +20,7 @@
 #include "kovali/games/city_games.hpp"
 #include "kovali/network/bridge_double.hpp"
 #include "panel_input.hpp"
+#include "support/feature_mirrors.hpp"
 
 namespace games_test {
 
@@ -61,6 +62,7 @@ class GamesApp {
         state.local_player = local_id;
         state.world_ready = true;
         app_.insert_resource(std::move(state));
+        support::insert_feature_mirrors(app_);
         window_ = world().spawn(engine::window::Window{});
         set_focused(true);
         player_ = world().spawn(kovali::Player{"Ana", {}, "Idle", local_id},
@@ -84,12 +86,12 @@ class GamesApp {
         venue.finish = start_zone();
         venue.finish->center_z = 60.0F;
         venue.capacity = 8;
-        state().arcade.observe(&round, &venue, local_id, now());
+        arcade().observe(&round, &venue, local_id, now());
     }
     // The server accepted the local player into r1 (the panel's own close already seen).
     void joined() {
-        state().arcade.joined = true;
-        state().arcade.joined_round = "r1";
+        arcade().joined = true;
+        arcade().joined_round = "r1";
         games().was_joined = true;
     }
 
@@ -127,6 +129,8 @@ class GamesApp {
 
     double now() { return world().resource<engine::time::RealTime>().elapsed_secs_f64(); }
     WorldState& state() { return world().resource_mut<WorldState>(); }
+    kovali::ArcadeState& arcade() { return world().resource_mut<kovali::ArcadeState>(); }
+    kovali::MissionState& mission() { return world().resource_mut<kovali::MissionState>(); }
     GamesUi& games() { return world().resource_mut<GamesUi>(); }
     ecs::World& world() { return app_.world(); }
     engine::app::App& app() { return app_; }

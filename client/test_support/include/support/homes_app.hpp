@@ -16,6 +16,7 @@
 #include "kovali/homes/homes_panel.hpp"
 #include "kovali/network/bridge_double.hpp"
 #include "panel_input.hpp"
+#include "support/feature_mirrors.hpp"
 
 namespace homes_test {
 
@@ -67,9 +68,12 @@ class HomesApp {
             kovali::HomesWallClock{[] { return std::uint64_t{1'700'000'000'123}; }});
         WorldState state;
         state.local_player = local_id;
-        state.homes.player_id = local_id;
         state.world_ready = true;
         app_.insert_resource(std::move(state));
+        kovali::HomesState homes;
+        homes.player_id = local_id;
+        app_.insert_resource(std::move(homes));
+        support::insert_feature_mirrors(app_);
         window_ = world().spawn(engine::window::Window{});
         world().get_mut<engine::window::Window>(window_)->focused = true;
         app_.add_plugins(kovali::HomesPlugin{});
@@ -90,6 +94,8 @@ class HomesApp {
     std::vector<Command::Home> sent() { return net_->take_sent<Command::Home>(); }
     BridgeDouble& net() { return *net_; }
     WorldState& state() { return world().resource_mut<WorldState>(); }
+    kovali::HomesState& homes() { return world().resource_mut<kovali::HomesState>(); }
+    kovali::ArcadeState& arcade() { return world().resource_mut<kovali::ArcadeState>(); }
     HomesUi& ui() { return world().resource_mut<HomesUi>(); }
     ecs::World& world() { return app_.world(); }
     engine::app::App& app() { return app_; }

@@ -26,6 +26,7 @@
 #include "kovali/hud/hud_visibility.hpp"
 #include "kovali/world/world_state.hpp"
 #include "panel_input.hpp"
+#include "support/feature_mirrors.hpp"
 
 namespace hud_test {
 
@@ -45,6 +46,7 @@ class HudApp {
         app_.insert_resource(engine::input::ButtonInput<KeyCode>{});
         app_.insert_resource(engine::time::RealTime{});
         app_.insert_resource(kovali::WorldState{});
+        support::insert_feature_mirrors(app_);
         app_.init_resource<kovali::PanelFocus>();
         app_.init_resource<kovali::KeyboardOwner>();
         window_ = app_.world().spawn(engine::window::Window{});
@@ -83,6 +85,9 @@ class HudApp {
         world().get_mut<engine::window::Window>(window_)->focused = focused;
     }
     void set_ready(bool ready) { world().resource_mut<kovali::WorldState>().world_ready = ready; }
+    kovali::ArcadeState& arcade() { return world().resource_mut<kovali::ArcadeState>(); }
+    kovali::HomesState& homes() { return world().resource_mut<kovali::HomesState>(); }
+    kovali::MissionState& mission() { return world().resource_mut<kovali::MissionState>(); }
 
     kovali::HudState& hud() { return world().resource_mut<kovali::HudState>(); }
     kovali::hud_visibility::Preference& preference() {

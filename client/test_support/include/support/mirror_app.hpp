@@ -28,13 +28,18 @@
 #include "kovali/companion/muse_portrait.hpp"
 #include "kovali/companion/npc.hpp"
 #include "kovali/environment/world_environment.hpp"
+#include "kovali/games/city_games.hpp"
+#include "kovali/homes/homes_panel.hpp"
+#include "kovali/missions/mission_visuals.hpp"
 #include "kovali/motion/world_interpolate.hpp"
+#include "kovali/shows/game_narration.hpp"
 #include "kovali/network/bridge_double.hpp"
 #include "kovali/world/avatar.hpp"
 #include "kovali/world/avatar_library.hpp"
 #include "kovali/world/world_receive.hpp"
 #include "kovali/world/world_state.hpp"
 #include "printed.hpp"
+#include "support/feature_mirrors.hpp"
 
 namespace mirror_test {
 
@@ -101,6 +106,12 @@ class MirrorApp {
     kovali::network::BridgeDouble& net() { return net_; }
     ecs::World& world() { return app_.world(); }
     kovali::WorldState& state() { return world().resource_mut<kovali::WorldState>(); }
+    kovali::ArcadeState& arcade() { return world().resource_mut<kovali::ArcadeState>(); }
+    kovali::HomesState& homes() { return world().resource_mut<kovali::HomesState>(); }
+    kovali::MissionState& mission() { return world().resource_mut<kovali::MissionState>(); }
+    kovali::AnnouncementQueue& announcements() {
+        return world().resource_mut<kovali::AnnouncementQueue>();
+    }
     std::vector<kovali::NpcEvent>& npc() { return world().resource_mut<SeenNpc>().events; }
 
     // Delivers the events, moves both clocks on by `step` and runs one frame.
@@ -176,6 +187,16 @@ class MirrorApp {
         app_.add_systems(
             engine::app::PreUpdate,
             ecs::system<&kovali::world::observe_environment>().after<kovali::WorldReceiveSet>());
+        // The mirrors' intakes, as their features' plugins add them: the homes take the games'
+        // messages with their own.
+        support::insert_feature_mirrors(app_);
+        app_.insert_resource(kovali::ArcadeFedByHomes{});
+        app_.add_systems(engine::app::PreUpdate,
+                         ecs::group(ecs::system<&kovali::arcade::intake>(),
+                                    ecs::system<&kovali::homes::intake>(),
+                                    ecs::system<&kovali::mission_visuals::intake>(),
+                                    ecs::system<&kovali::game_narration::intake>())
+                             .after<kovali::WorldReceiveSet>());
         if (options.interpolate)
             app_.add_systems(engine::app::Update, ecs::system<&kovali::world::interpolate>());
         if (options.environment) {

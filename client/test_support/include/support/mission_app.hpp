@@ -22,6 +22,7 @@
 
 #include "kovali/network/bridge_double.hpp"
 #include "kovali/world/world_state.hpp"
+#include "support/feature_mirrors.hpp"
 
 namespace mission_test {
 
@@ -38,6 +39,7 @@ class FeatureApp {
         world.world_ready = true;
         world.local_player = 1;
         app_.insert_resource(std::move(world));
+        support::insert_feature_mirrors(app_);
         // The stores the features' start-up systems build their meshes and materials into.
         const auto core = std::make_shared<engine::asset::detail::HandleCore>();
         app_.insert_resource(engine::asset::Assets<engine::mesh::Mesh>(core));
@@ -69,6 +71,9 @@ class FeatureApp {
         world().get_mut<engine::window::Window>(window_)->focused = focused;
     }
     kovali::WorldState& state() { return world().resource_mut<kovali::WorldState>(); }
+    kovali::ArcadeState& arcade() { return world().resource_mut<kovali::ArcadeState>(); }
+    kovali::HomesState& homes() { return world().resource_mut<kovali::HomesState>(); }
+    kovali::MissionState& mission() { return world().resource_mut<kovali::MissionState>(); }
     engine::ecs::World& world() { return app_.world(); }
     const kovali::network::BridgeDouble& net() const { return net_; }
 

@@ -21,6 +21,7 @@
 #include "kovali/gameplay/show/live.hpp"
 #include "kovali/shows/show_visuals.hpp"
 #include "kovali/world/world_state.hpp"
+#include "support/feature_mirrors.hpp"
 #include "support/probe_game.hpp"
 
 namespace show_test {
@@ -65,28 +66,29 @@ inline ShowView probe_view(std::uint64_t t, bool live = true,
     return read ? *read : written;
 }
 
-inline void show_round(kovali::WorldState& world, ShowView view, std::int32_t phase,
+inline void show_round(kovali::ArcadeState& arcade, ShowView view, std::int32_t phase,
                        std::string round_id = "round-1", std::string game_id = probe_id) {
     kovali_gameplay::GameView game;
     game.game_id = std::move(game_id);
     game.show = std::move(view);
-    world.arcade.view = std::move(game);
-    world.arcade.round.round_id = std::move(round_id);
-    world.arcade.round.phase = phase;
+    arcade.view = std::move(game);
+    arcade.round.round_id = std::move(round_id);
+    arcade.round.phase = phase;
 }
 
-inline void mission_run(kovali::WorldState& world, ShowView view, std::string id = probe_mission) {
+inline void mission_run(kovali::MissionState& missions, ShowView view,
+                        std::string id = probe_mission) {
     kovali_gameplay::MissionView mission;
     mission.id = std::move(id);
     mission.title = "Probe";
     mission.show = std::move(view);
-    if (!world.mission.view)
-        ++world.mission.view_serial;
-    world.mission.view = std::move(mission);
+    if (!missions.view)
+        ++missions.view_serial;
+    missions.view = std::move(mission);
 }
 
-inline kovali::WorldState ready_world() {
-    kovali::WorldState world;
+inline support::MirroredWorld ready_world() {
+    support::MirroredWorld world;
     world.world_ready = true;
     world.local_player = 1;
     return world;
@@ -102,7 +104,7 @@ class ShowApp {
         if (audio)
             engine::asset::init_asset<engine::audio::AudioClip>(app_);
         app_.insert_resource(engine::time::Time{});
-        app_.insert_resource(ready_world());
+        support::insert_mirrored(app_, ready_world());
         app_.insert_resource(std::move(rules));
         app_.add_plugins(kovali::ShowVisualsPlugin{});
     }
@@ -117,6 +119,8 @@ class ShowApp {
     engine::ecs::World& world() { return app_.world(); }
     engine::app::App& app() { return app_; }
     kovali::WorldState& state() { return world().resource_mut<kovali::WorldState>(); }
+    kovali::ArcadeState& arcade() { return world().resource_mut<kovali::ArcadeState>(); }
+    kovali::MissionState& mission() { return world().resource_mut<kovali::MissionState>(); }
     kovali::ShowStage& stage() { return world().resource_mut<kovali::ShowStage>(); }
     kovali::show_visuals::ShowAssets& assets() {
         return world().resource_mut<kovali::show_visuals::ShowAssets>();

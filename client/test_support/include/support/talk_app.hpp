@@ -15,6 +15,7 @@
 #include "kovali/companion/npc.hpp"
 #include "kovali/network/bridge.hpp"
 #include "kovali/world/world_state.hpp"
+#include "support/feature_mirrors.hpp"
 
 namespace talk_app {
 
@@ -31,6 +32,7 @@ engine::ecs::Entity start(engine::app::App& app, std::uint32_t local,
     state.connected = true;
     state.world_ready = true;
     app.insert_resource(std::move(state));
+    support::insert_feature_mirrors(app);
     app.insert_resource(std::move(bridge));
     engine::window::Window window;
     window.focused = true;

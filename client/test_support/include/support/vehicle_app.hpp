@@ -23,6 +23,7 @@
 #include "kovali/testing/scratch_folder.hpp"
 #include "kovali/vehicles/vehicles.hpp"
 #include "kovali/world/world_state.hpp"
+#include "support/feature_mirrors.hpp"
 
 namespace vehicle_app {
 
@@ -62,6 +63,7 @@ class VehicleApp {
         world.world_ready = true;
         world.local_player = 1;
         app_.insert_resource(std::move(world));
+        support::insert_feature_mirrors(app_);
         app_.insert_resource(kovali::Settings(std::move(config)));
         app_.init_resource<kovali::Vehicles>();
     }
@@ -69,6 +71,9 @@ class VehicleApp {
     engine::app::App& app() { return app_; }
     ecs::World& world() { return app_.world(); }
     kovali::WorldState& state() { return world().resource_mut<kovali::WorldState>(); }
+    kovali::ArcadeState& arcade() { return world().resource_mut<kovali::ArcadeState>(); }
+    kovali::HomesState& homes() { return world().resource_mut<kovali::HomesState>(); }
+    kovali::MissionState& mission() { return world().resource_mut<kovali::MissionState>(); }
     kovali::Vehicles& vehicles() { return world().resource_mut<kovali::Vehicles>(); }
     std::filesystem::path root() const { return scratch_.path() / "assets"; }
 

@@ -23,9 +23,11 @@
 #include <engine/ui/visuals.hpp>
 #include <engine/window/window.hpp>
 
+#include "kovali/games/arcade.hpp"
 #include "kovali/hud/hud_visibility.hpp"
 #include "kovali/kernel/keyboard_owner.hpp"
 #include "kovali/kernel/settings.hpp"
+#include "kovali/missions/mission_state.hpp"
 #include "kovali/network/bridge.hpp"
 #include "kovali/vehicles/vehicles.hpp"
 #include "kovali/world/world_state.hpp"
@@ -99,6 +101,7 @@ using RowButtons = engine::ecs::Query<const Row&, const engine::ui::Interaction&
 void keys(engine::ecs::Res<engine::input::ButtonInput<engine::input::KeyCode>> keyboard,
           engine::ecs::Query<const engine::window::Window&> windows,
           std::optional<engine::ecs::Res<KeyboardOwner>> owner, engine::ecs::Res<WorldState> world,
+          engine::ecs::Res<MissionState> missions, engine::ecs::Res<ArcadeState> arcade,
           std::optional<engine::ecs::Res<Vehicles>> vehicles,
           std::optional<engine::ecs::Res<network::Bridge>> bridge, engine::ecs::ResMut<AirView> air,
           RowButtons rows);
@@ -107,7 +110,8 @@ void keys(engine::ecs::Res<engine::input::ButtonInput<engine::input::KeyCode>> k
 void setup(engine::ecs::Commands commands);
 
 void panel(
-    engine::ecs::Res<WorldState> world, engine::ecs::Res<AirView> air,
+    engine::ecs::Res<WorldState> world, engine::ecs::Res<MissionState> missions,
+    engine::ecs::Res<AirView> air,
     std::optional<engine::ecs::Res<hud_visibility::Preference>> preference,
     engine::ecs::Query<const Player&, const engine::transform::Transform&> players,
     engine::ecs::Query<engine::ui::UiVisibility&, engine::ecs::With<Picker>> picker,
@@ -126,6 +130,7 @@ struct SmokeStage {
 };
 void smoke(engine::ecs::Local<SmokeStage> local, engine::ecs::Res<Settings> settings,
            engine::ecs::Res<engine::time::Time> clock, engine::ecs::Res<WorldState> world,
+           engine::ecs::Res<MissionState> missions,
            std::optional<engine::ecs::Res<network::Bridge>> bridge, engine::ecs::Res<AirView> air);
 
 }  // namespace air_taxi

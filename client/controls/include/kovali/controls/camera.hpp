@@ -21,6 +21,7 @@
 
 #include "kovali/city/city_stream.hpp"
 #include "kovali/kernel/view_roles.hpp"
+#include "kovali/missions/mission_state.hpp"
 #include "kovali/vehicles/vehicles.hpp"
 #include "kovali/world/show_stage.hpp"
 #include "kovali/world/world_state.hpp"
@@ -129,7 +130,8 @@ struct View {
 }  // namespace camera_view
 
 // Per-frame system after `controls`.
-void camera(engine::ecs::Res<WorldState> world, engine::ecs::Res<engine::time::Time> time,
+void camera(engine::ecs::Res<WorldState> world, engine::ecs::Res<MissionState> mission,
+            engine::ecs::Res<engine::time::Time> time,
             std::optional<engine::ecs::Res<Vehicles>> vehicles,
             std::optional<engine::ecs::Res<AirView>> air,
             std::optional<engine::ecs::Res<city_stream::CityStream>> city,

@@ -1,6 +1,7 @@
 #pragma once
-// The city games as other features read them: the round mirror (`ArcadeState`, held in
-// `WorldState`), the invitation and code models, and the games panel's resource.
+// The city games as other features read them: the round mirror (`ArcadeState`, a resource the
+// games' plugin inserts and fills from the world's messages), the invitation and code models,
+// and the games panel's resource.
 
 #include <cstdint>
 #include <optional>
@@ -8,6 +9,7 @@
 
 #include "kovali/games/arcade_state.hpp"
 #include "kovali/games/game_invitation.hpp"
+#include "kovali/world/mirror_events.hpp"
 
 namespace kovali {
 
@@ -24,5 +26,18 @@ struct GamesUi {
     bool blocked = false;     // the keyboard is not the games' this frame
     bool was_joined = false;  // `ArcadeState::joined` as of the previous frame
 };
+
+// Resource the homes insert: the homes' replies and the games mirror share the confirmed
+// wallet, so the homes' intake applies the games' messages itself, in one pass with its own in
+// the order they came, and the games' intake stands aside.
+struct ArcadeFedByHomes {};
+
+namespace arcade {
+
+// Applies one of the world's messages to the games mirror; those that are not the games' change
+// nothing.
+void apply(ArcadeState& arcade, const world::MirrorEvent& event, double now);
+
+}  // namespace arcade
 
 }  // namespace kovali

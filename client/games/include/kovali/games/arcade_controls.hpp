@@ -75,20 +75,22 @@ using Players = ecs::Query<const Player&, const engine::transform::Transform&>;
 
 // Sends one request with a fresh id ("games-{player}-{ms}-{counter}"); a refused queue drops
 // the pending request and says so in the status line.
-void send(WorldState& world, GamesUi& games, const network::Bridge& bridge, std::uint32_t kind,
-          std::vector<std::uint32_t> input, double now);
+void send(const WorldState& world, ArcadeState& arcade, GamesUi& games,
+          const network::Bridge& bridge, std::uint32_t kind, std::vector<std::uint32_t> input,
+          double now);
 
 // The local player's newest pose, or its transform while it has none.
 std::optional<glm::vec3> local_position(const WorldState& world, const Players& players);
 // The local player walks: it exists, neither flies nor drives nor gets in or out of a car.
 bool on_foot(const WorldState& world, const Players& players);
 // The position lies in the venue's start zone widened by 2 m, within 6 m of its height.
-bool at_venue(const WorldState& world, std::optional<glm::vec3> position);
+bool at_venue(const ArcadeState& arcade, std::optional<glm::vec3> position);
 // The round's game is a show, which is joined from anywhere.
-bool remote_join(const WorldState& world);
+bool remote_join(const ArcadeState& arcade);
 // Whether the action of a button or key may be taken now.
 bool enabled(std::uint32_t kind, std::uint32_t value, const WorldState& world,
-             std::optional<glm::vec3> position, bool walking, double now);
+             const ArcadeState& arcade, std::optional<glm::vec3> position, bool walking,
+             double now);
 
 // Per-frame system, first of the city games chain: the mirror's clocks, the resets on a city or
 // round change, keys and buttons, and the requests they make.
@@ -100,7 +102,8 @@ void controls(ecs::Res<engine::input::ButtonInput<engine::input::KeyCode>> keybo
               std::optional<ecs::Res<network::Bridge>> bridge,
               ecs::Res<engine::time::RealTime> clock, Players players,
               ecs::Res<city_stream::CityStream> city,
-              std::optional<ecs::ResMut<KeyboardOwner>> owner, ecs::ResMut<WorldState> world,
+              std::optional<ecs::ResMut<KeyboardOwner>> owner, ecs::Res<WorldState> world,
+              ecs::ResMut<ArcadeState> arcade,
               ecs::ResMut<GamesUi> games);
 
 }  // namespace kovali::arcade

@@ -30,6 +30,7 @@
 #include "kovali/games/arcade.hpp"
 #include "kovali/games/arcade_controls.hpp"
 #include "kovali/kernel/view_roles.hpp"
+#include "kovali/missions/mission_state.hpp"
 #include "kovali/world/world_state.hpp"
 
 namespace kovali::arcade {
@@ -85,20 +86,22 @@ using Buttons = ecs::Query<const Control&, ecs::Maybe<const engine::ui::Interact
 
 // Per frame, after the controls: which trees show, where the arrow points, every slot's text,
 // the headline's colour, and each button's display and colour.
-void update_ui(ecs::Res<WorldState> world, ecs::Res<GamesUi> games,
+void update_ui(ecs::Res<WorldState> world, ecs::Res<ArcadeState> arcade,
+               ecs::Res<MissionState> missions, ecs::Res<GamesUi> games,
                ecs::Res<engine::time::RealTime> clock, Players players, Roots roots,
                MainCameras cameras, Arrows arrows, SlotTexts slots, Buttons buttons);
 
 // Per frame, after the panel: the credits toast while a notice exists and the world is there.
-void update_reward_toast(ecs::Res<WorldState> world, ecs::Res<engine::time::RealTime> clock,
+void update_reward_toast(ecs::Res<WorldState> world, ecs::Res<ArcadeState> arcade,
+                         ecs::Res<engine::time::RealTime> clock,
                          ecs::Query<engine::ui::UiVisibility&, ecs::With<RewardToast>> toasts,
                          ecs::Query<const RewardSlot&, engine::ui::Text&> texts);
 
 // Per frame, last: the marker entities follow the wanted set; a new city replaces them all.
 void update_markers(ecs::Commands commands, ecs::Res<WorldState> world,
-                    ecs::Res<city_stream::CityStream> city, ecs::Res<GamesUi> games,
-                    ecs::Res<engine::time::RealTime> clock, ecs::Res<MarkerAssets> assets,
-                    Players players,
+                    ecs::Res<ArcadeState> arcade, ecs::Res<city_stream::CityStream> city,
+                    ecs::Res<GamesUi> games, ecs::Res<engine::time::RealTime> clock,
+                    ecs::Res<MarkerAssets> assets, Players players,
                     ecs::Query<ecs::Entity, const Marker&, engine::transform::Transform&,
                                engine::mesh::MeshMaterial3d&, ecs::Without<Player>>
                         markers);

@@ -8,6 +8,7 @@
 
 #include <glm/vec3.hpp>
 
+#include "kovali/games/arcade_state.hpp"
 #include "kovali/gameplay/game_view.hpp"
 #include "kovali/world/world_state.hpp"
 
@@ -20,10 +21,10 @@ inline constexpr std::size_t max_agents = 64;
 
 // The arena view while the gate is open: a game view with an arena view, the world ready and the
 // round announced to its results (phases 1 to 6); else null.
-const ArenaView* open_view(const WorldState& world);
+const ArenaView* open_view(const WorldState& world, const ArcadeState& arcade);
 
 // The local player's arena objective in one line, or none outside a joined arena round. Pure.
-std::optional<std::string> objective_guidance(const WorldState& world,
+std::optional<std::string> objective_guidance(const WorldState& world, const ArcadeState& arcade,
                                               std::optional<glm::vec3> position);
 
 }  // namespace kovali::arena_visuals

@@ -1,6 +1,6 @@
 #pragma once
-// The homes as other features open and read them: the homes mirror held in WorldState and the
-// homes panel's resource.
+// The homes as other features open and read them: the homes mirror (a resource of the homes) and
+// the homes panel's resource.
 
 #include <cstddef>
 #include <cstdint>

@@ -12,6 +12,7 @@
 
 #include <engine/app/app.hpp>
 #include <engine/ecs/commands.hpp>
+#include <engine/ecs/message.hpp>
 #include <engine/ecs/name.hpp>
 #include <engine/ecs/query.hpp>
 #include <engine/ecs/resource.hpp>
@@ -38,6 +39,9 @@ namespace kovali {
 // The systems HomesPlugin adds, in every schedule it adds to; the app orders the set.
 struct HomesSet {};
 
+// Keeps a `HomesUi` and a `HomesState` inserted before it; feeds the `HomesState`, and with it
+// the games' `ArcadeState` (inserted by `CityGamesPlugin` or before), in PreUpdate after
+// `WorldReceiveSet`.
 class HomesPlugin : public engine::app::Plugin {
   public:
     void build(engine::app::App& app) override;
@@ -52,6 +56,14 @@ struct HomesWallClock {
 namespace homes {
 
 namespace ecs = engine::ecs;
+
+// Applies one of the world's messages to the games mirror and the homes mirror, crossing the
+// confirmed wallet between them where a wallet came in.
+void apply(HomesState& homes, ArcadeState& arcade, const world::MirrorEvent& event, double now);
+
+// Applies the world's messages of this frame to both mirrors, in order.
+void intake(ecs::MessageReader<world::MirrorEvent> events, ecs::ResMut<HomesState> homes,
+            ecs::ResMut<ArcadeState> arcade, ecs::Res<engine::time::RealTime> real);
 
 inline constexpr std::size_t kRowsPerPage = 4;
 inline constexpr std::string_view kBusy = "Connection is busy. Retry this request shortly.";
@@ -102,17 +114,20 @@ using ButtonBundle = std::tuple<engine::ui::Node, engine::ui::Button, engine::ui
 ButtonBundle button(Control::Kind kind, std::uint8_t row, std::string label);
 
 // The available home under review, if the view still lists it.
-const HomeProperty* selected(const WorldState& world, const HomesUi& ui);
+const HomeProperty* selected(const HomesState& homes, const HomesUi& ui);
 // Whether the button may be used now.
-bool enabled(Control::Kind kind, std::uint8_t row, const WorldState& world, const HomesUi& ui);
+bool enabled(Control::Kind kind, std::uint8_t row, const WorldState& world, const HomesState& homes,
+             const HomesUi& ui);
 // The text a slot shows now.
-std::string slot_text(Slot slot, const WorldState& world, const HomesUi& ui);
+std::string slot_text(Slot slot, const WorldState& world, const HomesState& homes,
+                      const HomesUi& ui);
 
 // Builds a request with a fresh id ("home-<player>-<ms>-<seq>") and dispatches it.
-void send(WorldState& world, HomesUi& ui, const network::Bridge& bridge, HomeActionKind kind,
-          std::optional<std::string> parcel, double now, std::uint64_t wall_ms);
+void send(const WorldState& world, HomesState& homes, HomesUi& ui, const network::Bridge& bridge,
+          HomeActionKind kind, std::optional<std::string> parcel, double now,
+          std::uint64_t wall_ms);
 // Begins the request in the homes mirror and queues it; a refused queue gives the busy status.
-void dispatch(WorldState& world, const network::Bridge& bridge, const HomeAction& action,
+void dispatch(HomesState& homes, const network::Bridge& bridge, const HomeAction& action,
               double now);
 
 void setup(ecs::Commands commands);
@@ -125,8 +140,8 @@ void controls(ecs::Res<engine::input::ButtonInput<engine::input::KeyCode>> keybo
               ecs::Res<engine::time::RealTime> clock, std::optional<ecs::Res<HomesWallClock>> wall,
               ecs::Res<city_stream::CityStream> city,
               std::optional<ecs::ResMut<KeyboardOwner>> owner,
-              std::optional<ecs::ResMut<GamesUi>> games, ecs::ResMut<WorldState> world,
-              ecs::ResMut<HomesUi> ui);
+              std::optional<ecs::ResMut<GamesUi>> games, ecs::Res<WorldState> world,
+              ecs::ResMut<HomesState> homes, ecs::ResMut<HomesUi> ui);
 
 // While the panel is open, the frame's wheel scrolls the card 24 px a unit, wherever the pointer
 // is (the card owns its wheel: the pointer's scrolling leaves it alone).
@@ -135,7 +150,8 @@ void scroll_panel(ecs::Res<HomesUi> ui,
                   std::optional<ecs::Res<engine::ui::UiScale>> scale,
                   ecs::Query<engine::ui::ScrollPosition&, ecs::With<ScrollPanel>> cards);
 
-void update_ui(ecs::Res<WorldState> world, ecs::Res<HomesUi> ui,
+void update_ui(ecs::Res<WorldState> world, ecs::Res<HomesState> homes, ecs::Res<HomesUi> ui,
+
                ecs::Query<engine::ui::UiVisibility&, ecs::With<Panel>> panels,
                ecs::Query<const Slot&, engine::ui::Text&> slots,
                ecs::Query<const Control&, ecs::Maybe<const engine::ui::Interaction&>,

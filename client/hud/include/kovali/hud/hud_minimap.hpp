@@ -15,9 +15,11 @@
 #include <engine/ui/visuals.hpp>
 
 #include "kovali/city/city_stream.hpp"
+#include "kovali/games/arcade.hpp"
 #include "kovali/hud/hud_markers.hpp"
 #include "kovali/hud/hud_state.hpp"
 #include "kovali/kernel/view_roles.hpp"
+#include "kovali/missions/mission_state.hpp"
 #include "kovali/vehicles/vehicles.hpp"
 #include "kovali/world/show_stage.hpp"
 #include "kovali/world/world_state.hpp"
@@ -45,6 +47,7 @@ using MapArrow = ecs::Query<engine::ui::UiRotation&, ecs::With<Arrow>>;
 
 // Per-frame system, second in the HUD chain.
 void minimap(ecs::Res<engine::time::RealTime> clock, ecs::Res<WorldState> world,
+             ecs::Res<MissionState> missions, ecs::Res<ArcadeState> arcade,
              std::optional<ecs::Res<city_stream::CityStream>> city,
              std::optional<ecs::Res<Vehicles>> vehicles, std::optional<ecs::Res<ShowStage>> stage,
              std::optional<ecs::Res<MapImage>> map_image, ecs::ResMut<HudState> hud,

@@ -22,6 +22,7 @@
 #include "kovali/hud/hud_state.hpp"
 #include "kovali/hud/hud_visibility.hpp"
 #include "kovali/kernel/keyboard_owner.hpp"
+#include "kovali/missions/mission_state.hpp"
 #include "kovali/radio/radio.hpp"
 #include "kovali/vehicles/vehicles.hpp"
 #include "kovali/world/world_state.hpp"
@@ -52,7 +53,8 @@ namespace game_hud {
 
 // Per-frame system, last of the HUD chain. Before the world is ready only the connecting card
 // shows; the fade follows the mission and LEAVE MISSION its presence, whatever else holds.
-void visibility(engine::ecs::Res<WorldState> world, engine::ecs::Res<HudState> hud,
+void visibility(engine::ecs::Res<WorldState> world, engine::ecs::Res<MissionState> missions,
+                engine::ecs::Res<ArcadeState> arcade, engine::ecs::Res<HudState> hud,
                 std::optional<engine::ecs::Res<hud_visibility::Preference>> preference,
                 std::optional<engine::ecs::Res<Vehicles>> vehicles,
                 std::optional<engine::ecs::Res<Navigation>> map,

@@ -30,6 +30,7 @@ namespace ecs = engine::ecs;
 
 // Per-frame system of the HUD chain, after the reticle: `HudState::entered_at` and the chips.
 void prompts(std::optional<ecs::Res<engine::time::RealTime>> clock, ecs::Res<WorldState> world,
+             ecs::Res<MissionState> missions, ecs::Res<ArcadeState> arcade,
              std::optional<ecs::Res<Vehicles>> vehicles, std::optional<ecs::Res<AirView>> air,
              std::optional<ecs::Res<MouseLook>> mouse_look, std::optional<ecs::Res<HackOffer>> hack,
              std::optional<ecs::Res<FightOffer>> fight,

@@ -14,9 +14,11 @@
 
 #include "kovali/city/city_stream.hpp"
 #include "kovali/environment/environment.hpp"
+#include "kovali/games/arcade.hpp"
 #include "kovali/hud/city_navigation.hpp"
 #include "kovali/hud/hud_markers.hpp"
 #include "kovali/hud/tracker.hpp"
+#include "kovali/missions/mission_state.hpp"
 #include "kovali/vehicles/vehicles.hpp"
 #include "kovali/world/show_stage.hpp"
 #include "kovali/world/world_state.hpp"
@@ -33,12 +35,14 @@ std::optional<glm::vec3> local_position(const WorldState& world, PlayerPoses& pl
 // The facts of the objective tracker and the result card as the mirrors hold them at `now`,
 // measured from `here`; the stage clock in milliseconds and the city games' invitation status,
 // which the facts point into.
-hud_model::Objective objective_facts(const WorldState& world, glm::vec3 here, double now,
+hud_model::Objective objective_facts(const WorldState& world, const MissionState& mission,
+                                     const ArcadeState& arcade, glm::vec3 here, double now,
                                      double stage_clock_ms, const std::string& status);
 hud_model::MissionResult result_facts(const MissionState& mission);
 
 // Per-frame system of the HUD chain, after the minimap.
 void readouts(std::optional<ecs::Res<engine::time::RealTime>> clock, ecs::Res<WorldState> world,
+              ecs::Res<MissionState> missions, ecs::Res<ArcadeState> arcade,
               std::optional<ecs::Res<city_stream::CityStream>> city,
               std::optional<ecs::Res<EnvironmentState>> environment,
               std::optional<ecs::Res<Vehicles>> vehicles, std::optional<ecs::Res<Navigation>> map,

@@ -38,8 +38,9 @@ float glow_opacity(double t);
 
 // Per-frame system of the HUD chain, before the prompts: the reticle's look and
 // `HudState::grapple_ready`.
-void reticle(ecs::Res<WorldState> world, std::optional<ecs::Res<Vehicles>> vehicles,
-             std::optional<ecs::Res<Aim>> aim, std::optional<ecs::Res<KeyboardOwner>> owner,
+void reticle(ecs::Res<WorldState> world, ecs::Res<ArcadeState> arcade,
+             std::optional<ecs::Res<Vehicles>> vehicles, std::optional<ecs::Res<Aim>> aim,
+             std::optional<ecs::Res<KeyboardOwner>> owner,
              std::optional<ecs::Res<hud_visibility::Preference>> preference,
              std::optional<ecs::Res<Navigation>> map, std::optional<ecs::Res<GamesUi>> games,
              std::optional<ecs::Res<HomesUi>> homes, std::optional<ecs::Res<RadioUiState>> radio,

@@ -72,7 +72,8 @@ struct Facts {
 namespace kovali {
 
 // Per-frame system of the main chain, after `controls` and `camera`.
-void hud(engine::ecs::Res<WorldState> world, engine::ecs::Res<engine::time::RealTime> clock,
+void hud(engine::ecs::Res<WorldState> world, engine::ecs::Res<ArcadeState> arcade,
+         engine::ecs::Res<engine::time::RealTime> clock,
          std::optional<engine::ecs::Res<HudState>> hud_state,
          std::optional<engine::ecs::Res<city_stream::CityStream>> city,
          std::optional<engine::ecs::Res<Navigation>> map,

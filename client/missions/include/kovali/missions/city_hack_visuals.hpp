@@ -27,7 +27,9 @@
 #include <engine/time/time.hpp>
 #include <engine/transform/transform.hpp>
 
+#include "kovali/games/arcade.hpp"
 #include "kovali/kernel/view_roles.hpp"
+#include "kovali/missions/mission_state.hpp"
 #include "kovali/vehicles/vehicles.hpp"
 #include "kovali/world/world_state.hpp"
 
@@ -133,6 +135,8 @@ void setup(ecs::Commands commands, ecs::ResMut<MeshStore> meshes,
            ecs::ResMut<MaterialStore> materials);
 
 void offer(ecs::ResMut<HackOffer> offer, ecs::Res<WorldState> world,
+           ecs::Res<MissionState> missions, ecs::Res<ArcadeState> arcade,
+
            std::optional<ecs::Res<Aim>> aim, std::optional<ecs::Res<Vehicles>> vehicles,
            ecs::Query<const Player&, const Transform&> players,
            ecs::Query<const Car&, const Transform&> cars);

@@ -25,6 +25,7 @@
 #include <engine/window/window.hpp>
 
 #include "kovali/kernel/keyboard_owner.hpp"
+#include "kovali/missions/mission_state.hpp"
 #include "kovali/network/bridge.hpp"
 #include "kovali/world/world_state.hpp"
 
@@ -76,16 +77,18 @@ Tone tone(std::uint32_t index, std::string_view text);
 
 void keys(ecs::Res<engine::input::ButtonInput<engine::input::KeyCode>> keyboard,
           ecs::Query<const engine::window::Window&> windows, ecs::Res<WorldState> world,
-          std::optional<ecs::Res<KeyboardOwner>> owner,
+          ecs::Res<MissionState> missions, std::optional<ecs::Res<KeyboardOwner>> owner,
           std::optional<ecs::Res<network::Bridge>> bridge, ecs::ResMut<JobsUi> ui);
 
-void panel(ecs::Res<JobsUi> ui, ecs::Res<WorldState> world,
+void panel(ecs::Res<JobsUi> ui, ecs::Res<MissionState> missions,
            std::optional<ecs::Res<engine::time::RealTime>> clock,
            ecs::Query<engine::ui::UiVisibility&, ecs::With<Panel>> panels,
            ecs::Query<const Line&, engine::ui::Text&> texts);
 
 void beacon(
-    ecs::Res<WorldState> world, std::optional<ecs::Res<engine::time::Time>> time,
+    ecs::Res<WorldState> world, ecs::Res<MissionState> missions,
+    std::optional<ecs::Res<engine::time::Time>> time,
+
     ecs::Query<engine::transform::Transform&, engine::render::Visibility&, ecs::With<Beacon>>
         beacons);
 

@@ -23,6 +23,7 @@
 #include <engine/time/time.hpp>
 #include <engine/transform/transform.hpp>
 
+#include "kovali/missions/mission_state.hpp"
 #include "kovali/world/world_state.hpp"
 
 namespace kovali::mission_visuals {
@@ -61,7 +62,9 @@ void setup(engine::ecs::Commands commands,
            engine::ecs::ResMut<engine::asset::Assets<engine::mesh::StandardMaterial>> materials);
 
 void markers(engine::ecs::Commands commands, std::optional<engine::ecs::Res<Looks>> looks,
-             engine::ecs::Res<WorldState> world, engine::ecs::ResMut<Markers> marked,
+             engine::ecs::Res<WorldState> world, engine::ecs::Res<MissionState> missions,
+             engine::ecs::ResMut<Markers> marked,
+
              engine::ecs::Query<engine::render::Visibility&> visibility);
 
 void spin(engine::ecs::Res<engine::time::Time> time,

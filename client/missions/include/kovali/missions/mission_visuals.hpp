@@ -11,6 +11,7 @@
 
 #include <engine/app/app.hpp>
 #include <engine/ecs/local.hpp>
+#include <engine/ecs/message.hpp>
 #include <engine/ecs/query.hpp>
 #include <engine/ecs/resource.hpp>
 #include <engine/input/button_input.hpp>
@@ -19,10 +20,13 @@
 #include <engine/transform/transform.hpp>
 #include <engine/window/window.hpp>
 
+#include "kovali/games/arcade.hpp"
 #include "kovali/kernel/keyboard_owner.hpp"
 #include "kovali/kernel/settings.hpp"
+#include "kovali/missions/mission_state.hpp"
 #include "kovali/network/bridge.hpp"
 #include "kovali/vehicles/vehicles.hpp"
+#include "kovali/world/mirror_events.hpp"
 #include "kovali/world/world_state.hpp"
 
 namespace kovali {
@@ -30,8 +34,9 @@ namespace kovali {
 // The systems MissionVisualsPlugin adds, in every schedule it adds to; the app orders the set.
 struct MissionVisualsSet {};
 
-// Inserts `Markers` unless present, adds the markers' setup to Startup and to Update the chain
-// of the mirror's clearing, the site markers, their spin and the keys.
+// Inserts `Markers` and `MissionState` unless present, feeds the `MissionState` in PreUpdate
+// after `WorldReceiveSet`, adds the markers' setup to Startup and to Update the chain of the
+// mirror's clearing, the site markers, their spin and the keys.
 class MissionVisualsPlugin : public engine::app::Plugin {
   public:
     void build(engine::app::App& app) override;
@@ -51,15 +56,21 @@ std::uint64_t system_unix_millis();
 std::optional<std::pair<std::uint32_t, std::string>> nearest_other(const WorldState& world,
                                                                    Players& players);
 
-void forget_when_disconnected(ecs::ResMut<WorldState> world);
+// Applies the world's mission updates of this frame to the mission mirror, in order.
+void intake(ecs::MessageReader<world::MirrorEvent> events, ecs::ResMut<MissionState> mission,
+            ecs::Res<engine::time::RealTime> real);
+
+void forget_when_disconnected(ecs::Res<WorldState> world, ecs::ResMut<MissionState> mission);
 
 void start_key(ecs::Res<Keyboard> keyboard, ecs::Query<const engine::window::Window&> windows,
-               ecs::Res<WorldState> world, std::optional<ecs::Res<KeyboardOwner>> owner,
+               ecs::Res<WorldState> world, ecs::Res<MissionState> missions,
+               std::optional<ecs::Res<KeyboardOwner>> owner,
                std::optional<ecs::Res<network::Bridge>> bridge,
                std::optional<ecs::Res<Vehicles>> vehicles, Players players);
 
 void crew_key(ecs::Res<Keyboard> keyboard, ecs::Query<const engine::window::Window&> windows,
-              ecs::Res<WorldState> world, std::optional<ecs::Res<KeyboardOwner>> owner,
+              ecs::Res<WorldState> world, ecs::Res<MissionState> missions,
+              ecs::Res<ArcadeState> arcade, std::optional<ecs::Res<KeyboardOwner>> owner,
               std::optional<ecs::Res<network::Bridge>> bridge,
               std::optional<ecs::Res<Vehicles>> vehicles, Players players);
 
@@ -69,7 +80,9 @@ struct SmokeStart {
 };
 
 void smoke_start(ecs::Res<engine::time::RealTime> clock, std::optional<ecs::Res<Settings>> settings,
-                 ecs::Res<WorldState> world, std::optional<ecs::Res<network::Bridge>> bridge,
+                 ecs::Res<WorldState> world, ecs::Res<MissionState> missions,
+                 std::optional<ecs::Res<network::Bridge>> bridge,
+
                  ecs::Local<SmokeStart> local);
 
 }  // namespace mission_visuals

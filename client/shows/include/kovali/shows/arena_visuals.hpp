@@ -32,6 +32,7 @@
 
 #include "kovali/city/city_stream.hpp"
 #include "kovali/gameplay/game_view.hpp"
+#include "kovali/games/arcade.hpp"
 #include "kovali/games/arena_guidance.hpp"
 #include "kovali/world/world_state.hpp"
 
@@ -157,7 +158,7 @@ using CourseQuery = ecs::Query<ecs::Entity, ArenaVisual&, Transform&, engine::me
                                engine::mesh::MeshMaterial3d&, engine::render::Visibility&,
                                ecs::Without<Player>, ecs::Without<ArenaBadge>>;
 
-void update_course(ecs::Commands commands, ecs::Res<WorldState> world,
+void update_course(ecs::Commands commands, ecs::Res<WorldState> world, ecs::Res<ArcadeState> arcade,
                    ecs::Res<city_stream::CityStream> city, ecs::Res<ArenaAssets> assets,
                    CourseQuery course, ecs::Local<CourseScratch> scratch);
 
@@ -179,7 +180,7 @@ using BadgePlayers = ecs::Query<const Player&, const Transform&, ecs::Without<Ar
 using BadgeQuery = ecs::Query<ecs::Entity, ArenaBadge&, Transform&, ecs::Without<Player>,
                               ecs::Without<ArenaVisual>>;
 
-void update_badges(ecs::Commands commands, ecs::Res<WorldState> world,
+void update_badges(ecs::Commands commands, ecs::Res<WorldState> world, ecs::Res<ArcadeState> arcade,
                    ecs::Res<city_stream::CityStream> city, ecs::Res<ArenaAssets> assets,
                    BadgePlayers players, BadgeQuery badges, ecs::Local<BadgeScratch> scratch);
 

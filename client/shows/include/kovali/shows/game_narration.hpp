@@ -15,6 +15,7 @@
 #include <engine/audio/sink.hpp>
 #include <engine/ecs/commands.hpp>
 #include <engine/ecs/entity.hpp>
+#include <engine/ecs/message.hpp>
 #include <engine/ecs/query.hpp>
 #include <engine/ecs/resource.hpp>
 #include <engine/time/time.hpp>
@@ -22,17 +23,21 @@
 #include <engine/ui/node.hpp>
 #include <engine/ui/text.hpp>
 
+#include "kovali/games/announcements.hpp"
+#include "kovali/games/arcade.hpp"
 #include "kovali/kernel/settings.hpp"
 #include "kovali/network/bridge.hpp"
 #include "kovali/radio/radio.hpp"
 #include "kovali/shows/narration_prefs.hpp"
 #include "kovali/shows/rules_voice.hpp"
+#include "kovali/world/mirror_events.hpp"
 #include "kovali/world/world_state.hpp"
 
 namespace kovali {
 
-// Inserts `RulesVoice`, loads the manifests and clips at start-up and runs the panel's
-// controls, the voice and the panel every frame, in that order.
+// Inserts `RulesVoice` and `AnnouncementQueue`, fills the queue in PreUpdate after
+// `WorldReceiveSet`, loads the manifests and clips at start-up and runs the panel's controls,
+// the voice and the panel every frame, in that order.
 class GameNarrationPlugin : public engine::app::Plugin {
   public:
     void build(engine::app::App& app) override;
@@ -66,6 +71,11 @@ using PlaybackQuery =
 // Stops and despawns every playback and empties the queue.
 void stop(ecs::Commands& commands, PlaybackQuery& playing, RulesVoice& voice);
 
+// Queues this frame's finished announcements from the world's messages; a disconnect empties
+// the queue.
+void intake(ecs::MessageReader<world::MirrorEvent> events,
+            ecs::Res<AnnouncementQueue> announcements);
+
 void setup(ecs::Commands commands, std::optional<ecs::Res<Settings>> settings,
            std::optional<ecs::ResMut<engine::asset::AssetServer>> server,
            std::optional<ecs::Res<RadioConnection>> radio, ecs::ResMut<RulesVoice> voice,
@@ -80,10 +90,11 @@ void update_voice(ecs::Commands commands,
                   std::optional<ecs::ResMut<engine::asset::AssetServer>> server,
                   std::optional<ecs::ResMut<engine::asset::Assets<engine::audio::AudioClip>>> clips,
                   std::optional<ecs::Res<engine::time::RealTime>> real, ecs::Res<WorldState> world,
+                  ecs::Res<ArcadeState> arcade, ecs::Res<AnnouncementQueue> announcements,
                   std::optional<ecs::Res<network::Bridge>> bridge, ecs::ResMut<RulesVoice> voice,
                   PlaybackQuery playing, std::optional<ecs::ResMut<RadioDuck>> duck);
 
-void update_ui(ecs::Res<WorldState> world, ecs::Res<RulesVoice> voice,
+void update_ui(ecs::Res<WorldState> world, ecs::Res<ArcadeState> arcade, ecs::Res<RulesVoice> voice,
                ecs::Query<engine::ui::UiVisibility&, ecs::With<Panel>> panels,
                ecs::Query<engine::ui::Node&, ecs::With<ControlRow>> rows,
                ecs::Query<const Caption&, engine::ui::Text&> captions);

@@ -26,7 +26,9 @@
 #include <engine/ui/node.hpp>
 #include <engine/ui/text.hpp>
 
+#include "kovali/games/arcade.hpp"
 #include "kovali/kernel/view_roles.hpp"
+#include "kovali/missions/mission_state.hpp"
 #include "kovali/shows/rules_voice.hpp"
 #include "kovali/shows/show_sounds.hpp"
 #include "kovali/world/show_stage.hpp"
@@ -89,6 +91,8 @@ struct PlayerSpot {
 // Everything one frame reads.
 struct Scene {
     const WorldState& world;
+    const ArcadeState& arcade;
+    const MissionState& mission;
     double stage_clock = 0.0;  // ms of game time
     double now = 0.0;          // the real clock that stamped the round, seconds
     std::span<const PlayerSpot> players;
@@ -141,7 +145,8 @@ void update(ecs::Commands commands, std::optional<ecs::Res<show_visuals::ShowSou
             std::optional<ecs::Res<RulesVoice>> voice,
             ecs::Local<std::optional<std::uint64_t>> last_count, ecs::Res<engine::time::Time> time,
             std::optional<ecs::Res<engine::time::RealTime>> real, ecs::Res<WorldState> world,
-            ecs::Res<ShowStage> stage, PlayerQuery players, CameraQuery cameras, SlotQuery nodes);
+            ecs::Res<ArcadeState> arcade, ecs::Res<MissionState> mission, ecs::Res<ShowStage> stage,
+            PlayerQuery players, CameraQuery cameras, SlotQuery nodes);
 
 }  // namespace show_hud
 

@@ -19,7 +19,9 @@
 #include <engine/time/time.hpp>
 #include <engine/transform/transform.hpp>
 
+#include "kovali/games/arcade.hpp"
 #include "kovali/kernel/view_roles.hpp"
+#include "kovali/missions/mission_state.hpp"
 #include "kovali/shows/show_assets.hpp"
 #include "kovali/shows/show_parts.hpp"
 #include "kovali/shows/show_sounds.hpp"
@@ -79,9 +81,11 @@ std::uint64_t clock_ms(double clock);
 bool same_state(const kovali_gameplay::json::RawJson& a, const kovali_gameplay::json::RawJson& b);
 
 // One frame of the stage's replica and clock; `dt` in seconds.
-void sync(ShowStage& stage, const WorldState& world, const StageRules& rules, double dt);
+void sync(ShowStage& stage, const WorldState& world, const ArcadeState& arcade,
+          const MissionState& mission, const StageRules& rules, double dt);
 
 void sync_stage(ecs::Res<engine::time::Time> time, ecs::Res<WorldState> world,
+                ecs::Res<ArcadeState> arcade, ecs::Res<MissionState> mission,
                 ecs::ResMut<ShowStage> stage, std::optional<ecs::Res<StageRules>> rules);
 
 // The debris pieces and flash of one effect.

@@ -30,7 +30,9 @@
 #include <engine/time/time.hpp>
 #include <engine/transform/transform.hpp>
 
+#include "kovali/games/arcade.hpp"
 #include "kovali/kernel/view_roles.hpp"
+#include "kovali/missions/mission_state.hpp"
 #include "kovali/world/world_state.hpp"
 
 namespace kovali {
@@ -78,7 +80,8 @@ std::optional<std::string> robbable(glm::vec3 origin, std::span<const Candidate>
 
 using OfferPlayers = ecs::Query<const Player&, const Transform&, ecs::Maybe<const Fighter&>>;
 
-void offer(ecs::ResMut<FightOffer> fight, ecs::Res<WorldState> world, OfferPlayers players);
+void offer(ecs::ResMut<FightOffer> fight, ecs::Res<WorldState> world,
+           ecs::Res<MissionState> mission, ecs::Res<ArcadeState> arcade, OfferPlayers players);
 
 enum class Kind : std::uint8_t {
     LampA = 0,

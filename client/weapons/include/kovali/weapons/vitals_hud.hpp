@@ -29,6 +29,8 @@
 #include <engine/ui/visuals.hpp>
 #include <engine/window/window.hpp>
 
+#include "kovali/games/arcade.hpp"
+#include "kovali/missions/mission_state.hpp"
 #include "kovali/weapons/vitals.hpp"
 
 namespace kovali {
@@ -153,6 +155,7 @@ using ImageStore = engine::asset::Assets<engine::mesh::Image>;
 void setup(engine::ecs::Commands commands, engine::ecs::ResMut<ImageStore> images);
 
 void track(engine::ecs::Res<engine::time::RealTime> clock, engine::ecs::Res<WorldState> world,
+           engine::ecs::Res<MissionState> missions, engine::ecs::Res<ArcadeState> arcade,
            engine::ecs::ResMut<Vitals> vitals,
            engine::ecs::Query<const Player&, const engine::transform::Transform&,
                               engine::ecs::Maybe<const Fighter&>>
@@ -165,6 +168,7 @@ using DrawNodes = engine::ecs::Query<
     engine::ecs::Maybe<engine::ui::Text&>, engine::ecs::Maybe<engine::ui::ImageAsset&>>;
 
 void draw(engine::ecs::Res<engine::time::RealTime> clock, engine::ecs::Res<WorldState> world,
+          engine::ecs::Res<MissionState> missions, engine::ecs::Res<ArcadeState> arcade,
           engine::ecs::Res<Vitals> vitals, std::optional<engine::ecs::Res<weapons::Armed>> armed,
           std::optional<engine::ecs::Res<HudState>> hud,
           std::optional<engine::ecs::Res<hud_visibility::Preference>> preference,

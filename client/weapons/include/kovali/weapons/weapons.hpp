@@ -30,6 +30,8 @@
 
 namespace kovali {
 struct WorldState;
+struct MissionState;
+struct ArcadeState;
 struct Player;
 struct Fighter;
 struct MouseLook;
@@ -137,7 +139,8 @@ std::uint8_t shown_weapon(const Fighter* fighter, std::string_view animation);
 
 // Per frame: Digit1 to Digit4 choose a weapon while the keyboard is the game's.
 void choose(engine::ecs::Res<engine::input::ButtonInput<engine::input::KeyCode>> keys,
-            std::optional<engine::ecs::Res<MouseLook>> look, engine::ecs::Res<WorldState> world,
+            std::optional<engine::ecs::Res<MouseLook>> look,
+            engine::ecs::Res<MissionState> missions, engine::ecs::Res<ArcadeState> arcade,
             std::optional<engine::ecs::Res<JobsUi>> jobs,
             std::optional<engine::ecs::Res<AirView>> air,
             std::optional<engine::ecs::Res<HudState>> hud, engine::ecs::ResMut<Armed> armed);

@@ -1,7 +1,8 @@
 #pragma once
 // Applies the network thread's events to the game once per frame, in PreUpdate: `WorldState`,
 // the player entities with their avatars, the city stream, the avatar library, and the
-// `EnvironmentFeed`, `CustomAvatarJoined` and `NpcEvent` messages.
+// `EnvironmentFeed`, `CustomAvatarJoined` and `NpcEvent` messages, and `MirrorEvent` messages
+// for the games, homes and missions mirrors.
 
 #include <cstddef>
 #include <optional>
@@ -21,6 +22,7 @@
 #include "kovali/world/custom_avatars.hpp"
 #include "kovali/world/environment_feed.hpp"
 #include "kovali/world/npc_event.hpp"
+#include "kovali/world/mirror_events.hpp"
 #include "kovali/world/world_state.hpp"
 
 namespace kovali {
@@ -49,7 +51,8 @@ void receive(engine::ecs::Commands commands, engine::ecs::MessageWriter<NpcEvent
              engine::ecs::MessageWriter<CustomAvatarJoined> custom_avatars,
              engine::ecs::Query<const Appearance&, const engine::ecs::Children&> appearances,
              engine::ecs::Query<engine::ecs::Entity, engine::ecs::With<avatar::Avatar>> models,
-             std::optional<engine::ecs::ResMut<prediction::LocalPrediction>> prediction);
+             std::optional<engine::ecs::ResMut<prediction::LocalPrediction>> prediction,
+             engine::ecs::MessageWriter<MirrorEvent> mirror);
 
 }  // namespace world
 
@@ -57,7 +60,7 @@ void receive(engine::ecs::Commands commands, engine::ecs::MessageWriter<NpcEvent
 // PreUpdate order themselves after it.
 struct WorldReceiveSet {};
 
-// Adds `world::receive` to PreUpdate in `WorldReceiveSet`.
+// Adds `world::receive` to PreUpdate in `WorldReceiveSet` and registers `world::MirrorEvent`.
 class WorldReceivePlugin : public engine::app::Plugin {
   public:
     void build(engine::app::App& app) override;

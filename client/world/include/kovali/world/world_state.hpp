@@ -1,13 +1,12 @@
 #pragma once
 // The client's one mirror of the server: what the network thread delivered, applied once per
-// frame by `world::receive`. Only `receive` writes its own fields; the games, missions and
-// homes mirrors are also advanced by their panels, the weapons tracers take `shots` and the
-// narration voice takes the announcements.
+// frame by `world::receive`. Only `receive` writes its own fields; the weapons tracers take
+// `shots`. The games, homes and missions mirrors are their features' own resources, fed from
+// receive's `world::MirrorEvent` messages.
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -21,9 +20,6 @@
 #include <engine/ecs/entity.hpp>
 
 #include "client_core/interpolation.hpp"
-#include "kovali/games/arcade_state.hpp"
-#include "kovali/homes/homes.hpp"
-#include "kovali/missions/mission_state.hpp"
 #include "kovali/network/event.hpp"
 #include "kovali/protocol/velthorium.hpp"
 
@@ -100,38 +96,8 @@ struct ShotSeen {
     std::uint8_t weapon = 0;
 };
 
-// One finished announcement audio download.
-struct Announcement {
-    std::string url;
-    network::AudioResult result;
-};
-
-// At most four finished announcements, behind a lock so that the narration voice, which holds
-// `WorldState` read-only, can take them.
-class AnnouncementQueue {
-  public:
-    static constexpr std::size_t capacity = 4;
-
-    // Appends while fewer than four wait; false when the entry was dropped.
-    bool offer(Announcement announcement) const;
-    // Every waiting entry, oldest first; the queue is empty afterwards.
-    std::vector<Announcement> take() const;
-    void clear() const;
-    std::size_t size() const;
-
-  private:
-    struct Shared {
-        std::mutex mutex;
-        std::vector<Announcement> items;
-    };
-    std::unique_ptr<Shared> shared_ = std::make_unique<Shared>();
-};
-
 // Resource, one per game process; starts empty.
 struct WorldState {
-    HomesState homes;
-    ArcadeState arcade;
-    MissionState mission;
     // Every player entity `receive` spawned, by server player id.
     std::unordered_map<std::uint32_t, engine::ecs::Entity> players;
     // The latest snapshot's entity states that carry a vehicle, in snapshot order.
@@ -146,7 +112,6 @@ struct WorldState {
     std::string asset_error;  // the last avatar model load failure, empty when none
     // One strong handle per avatar model load `receive` started.
     std::vector<engine::asset::UntypedHandle> avatar_handles;
-    AnnouncementQueue announcements;
     std::optional<std::uint32_t> local_player;  // from the connection acknowledgement
     std::uint64_t snapshot_count = 0;           // since start-up or the last disconnect
     std::uint64_t last_server_tick = 0;

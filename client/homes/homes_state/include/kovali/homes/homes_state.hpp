@@ -26,7 +26,7 @@ inline constexpr std::size_t kMaxHomeReplyBytes = 131'072;
 // "Refreshing confirmed wallet and homes…" and the like; each ends in U+2026.
 std::string_view home_pending_text(HomeActionKind kind);
 
-// Held inside WorldState; starts (and returns on `disconnect`) with no player, no request, no
+// Resource of the homes; starts (and returns on `disconnect`) with no player, no request, no
 // view, an empty status and `failed` clear.
 struct HomesState {
     std::string status;

@@ -1,4 +1,6 @@
-#include "kovali/world/world_state.hpp"
+#include "kovali/games/announcements.hpp"
+
+#include <utility>
 
 namespace kovali {
 
