@@ -33,6 +33,7 @@
 #include "kovali/chat/chat.hpp"
 #include "kovali/chat/mic.hpp"
 #include "kovali/companion/npc.hpp"
+#include "kovali/games/arcade_state.hpp"
 #include "kovali/kernel/chat_notice.hpp"
 #include "kovali/kernel/keyboard_owner.hpp"
 #include "kovali/kernel/settings.hpp"

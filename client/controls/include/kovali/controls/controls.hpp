@@ -27,6 +27,7 @@
 #include "kovali/controls/armed.hpp"
 #include "kovali/controls/camera.hpp"
 #include "kovali/controls/mouse_look.hpp"
+#include "kovali/games/arcade_state.hpp"
 #include "kovali/kernel/keyboard_owner.hpp"
 #include "kovali/kernel/screen_texts.hpp"
 #include "kovali/network/bridge.hpp"
