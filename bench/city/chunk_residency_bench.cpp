@@ -9,7 +9,7 @@
 
 namespace {
 
-using kovali::world::regions::WorldAtlas;
+using kovali::world_contract::regions::WorldAtlas;
 
 // 65,536 chunks over [-32768, 32768) m; each chunk's content reaches 1,024 m beyond its cell on
 // every side, so that 512 of them are wanted around one point.
@@ -21,7 +21,7 @@ std::shared_ptr<const WorldAtlas> largest_atlas() {
                       {"east", "East", "urban", "brick", {0.0f, -32768.0f}, {32768.0f, 32768.0f}}};
     for (int x = -128; x < 128; ++x) {
         for (int z = -128; z < 128; ++z) {
-            kovali::world::regions::ChunkDescriptor d;
+            kovali::world_contract::regions::ChunkDescriptor d;
             d.key = {x, z};
             d.id = d.key.id();
             d.placement_count = 8;
@@ -38,7 +38,8 @@ void planning_frame(benchmark::State& state) {
     city_stream::CityStream city;
     city.install_atlas({}, std::nullopt, atlas);
     world_chunks::WorldChunks chunks;
-    chunks.install(city.generation, atlas, std::make_shared<const kovali::world::AssetCatalog>());
+    chunks.install(city.generation, atlas,
+                   std::make_shared<const kovali::world_contract::AssetCatalog>());
     // Fill the residency up, each request answered at once.
     double now = 0.0;
     for (int round = 0; round < 400 && chunks.interest.resident().size() < 512; ++round) {

@@ -70,11 +70,11 @@ void index_build(benchmark::State& state) {
 }
 BENCHMARK(index_build)->Unit(benchmark::kMillisecond);
 
-kovali::world::AssetCatalog bench_catalog() {
-    kovali::world::AssetCatalog catalog;
+kovali::world_contract::AssetCatalog bench_catalog() {
+    kovali::world_contract::AssetCatalog catalog;
     catalog.schema_version = 1;
     for (const char* id : {"tower", "nt_local_street"}) {
-        kovali::world::ModuleAsset asset;
+        kovali::world_contract::ModuleAsset asset;
         asset.id = id;
         asset.glb = std::string(id) + ".glb";
         asset.size = {24.0f, 20.0f, 16.0f};
@@ -88,11 +88,11 @@ kovali::world::AssetCatalog bench_catalog() {
 // rebuilds of the index, each over (up to) 20,000 objects.
 void index_rebuild_per_chunk_change(benchmark::State& state) {
     city_stream::CityStream stream;
-    stream.install(bench_catalog(), kovali::world::CityManifest{}, std::nullopt);
+    stream.install(bench_catalog(), kovali::world_contract::CityManifest{}, std::nullopt);
     const std::vector<CityObject> objects = city_objects();
-    kovali::world::regions::WorldChunk resident;
+    kovali::world_contract::regions::WorldChunk resident;
     resident.id = "c_0_0";
-    kovali::world::regions::WorldChunk moving;
+    kovali::world_contract::regions::WorldChunk moving;
     moving.id = "c_1_0";
     for (const CityObject& o : objects) {
         auto& chunk = o.id < 17'952 ? resident : moving;
@@ -122,11 +122,11 @@ BENCHMARK(index_rebuild_per_chunk_change)->Unit(benchmark::kMillisecond);
 // The largest atlas: 256 x 256 chunks of 60 placements. The interest around the centre is
 // settled first (everything within reach resident), then each pass only re-plans.
 void chunk_interest_plan(benchmark::State& state) {
-    kovali::world::regions::WorldAtlas atlas;
+    kovali::world_contract::regions::WorldAtlas atlas;
     atlas.revision = "r1";
     for (std::int32_t x = -128; x < 128; ++x) {
         for (std::int32_t z = -128; z < 128; ++z) {
-            kovali::world::regions::ChunkDescriptor chunk;
+            kovali::world_contract::regions::ChunkDescriptor chunk;
             chunk.key = {x, z};
             chunk.id = chunk.key.id();
             chunk.placement_count = 60;
@@ -156,8 +156,8 @@ BENCHMARK(chunk_interest_plan)->Unit(benchmark::kMillisecond);
 // 20,000 resident objects and a minimap radius wide enough that the 1,500 cap ends the walk.
 void footprints_at_cap(benchmark::State& state) {
     city_stream::CityStream stream;
-    stream.install(bench_catalog(), kovali::world::CityManifest{}, std::nullopt);
-    kovali::world::regions::WorldChunk chunk;
+    stream.install(bench_catalog(), kovali::world_contract::CityManifest{}, std::nullopt);
+    kovali::world_contract::regions::WorldChunk chunk;
     chunk.id = "c_0_0";
     for (const CityObject& o : city_objects()) {
         chunk.placements.push_back({o.id,

@@ -25,16 +25,16 @@
 namespace {
 
 namespace ecs = engine::ecs;
-using kovali::world::Placement;
-using kovali::world::presentation::AssetVisual;
+using kovali::world_contract::Placement;
+using kovali::world_contract::presentation::AssetVisual;
 
 // `count` buildings on a square grid `spacing` apart around the origin, and `lamps` lit lamps
 // near it. No scene file exists, so every detail load fails and proxies stay.
 void install_city(engine::app::App& app, std::uint32_t count, float spacing, std::uint32_t lamps) {
-    kovali::world::AssetCatalog catalog;
-    kovali::world::presentation::CityPresentation presentation;
+    kovali::world_contract::AssetCatalog catalog;
+    kovali::world_contract::presentation::CityPresentation presentation;
     for (const char* id : {"tower", "lamp"}) {
-        kovali::world::ModuleAsset asset;
+        kovali::world_contract::ModuleAsset asset;
         asset.id = id;
         asset.glb = std::string("missing/") + id + ".glb";
         catalog.assets.push_back(asset);
@@ -45,11 +45,11 @@ void install_city(engine::app::App& app, std::uint32_t count, float spacing, std
         visual.bounds_half_extents = {1.5f, 6, 1.5f};
         visual.lod_boxes = {{{0, 6, 0}, {1.5f, 6, 1.5f}, {0.5f, 0.55f, 0.6f}}};
         if (visual.kind == "lamp")
-            visual.light =
-                kovali::world::presentation::LightSpec{{0, 4, 0}, {1, 0.9f, 0.7f}, 8000, 16};
+            visual.light = kovali::world_contract::presentation::LightSpec{
+                {0, 4, 0}, {1, 0.9f, 0.7f}, 8000, 16};
         presentation.assets.push_back(visual);
     }
-    kovali::world::CityManifest manifest;
+    kovali::world_contract::CityManifest manifest;
     manifest.ground_size = 5000;
     const auto side = static_cast<std::uint32_t>(std::ceil(std::sqrt(count)));
     const float half = static_cast<float>(side) * spacing / 2;

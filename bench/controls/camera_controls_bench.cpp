@@ -15,10 +15,10 @@ namespace {
 
 // 20,000 placements on a 141 x 142 lattice 31 m apart: towers, every fifth a street.
 city_stream::CityStream dense_city() {
-    kovali::world::AssetCatalog catalog;
+    kovali::world_contract::AssetCatalog catalog;
     catalog.schema_version = 1;
     for (const char* id : {"tower", "nt_local_street"}) {
-        kovali::world::ModuleAsset asset;
+        kovali::world_contract::ModuleAsset asset;
         asset.id = id;
         asset.glb = std::string(id) + ".glb";
         asset.size = {24.0F, 20.0F, 16.0F};
@@ -26,8 +26,8 @@ city_stream::CityStream dense_city() {
         catalog.assets.push_back(std::move(asset));
     }
     city_stream::CityStream stream;
-    stream.install(std::move(catalog), kovali::world::CityManifest{}, std::nullopt);
-    kovali::world::regions::WorldChunk chunk;
+    stream.install(std::move(catalog), kovali::world_contract::CityManifest{}, std::nullopt);
+    kovali::world_contract::regions::WorldChunk chunk;
     chunk.id = "c_0_0";
     for (std::uint32_t id = 0; id < 20'000; ++id) {
         chunk.placements.push_back({id,

@@ -20,7 +20,7 @@
 #include "chunk_downloads.hpp"
 #include "devserver/server.hpp"
 #include "fixtures.hpp"
-#include "kovali/world/sha256.hpp"
+#include "kovali/world_contract/sha256.hpp"
 #include "rt.hpp"
 
 namespace {
@@ -43,10 +43,10 @@ fixtures::GeneratedAtlas largest_chunks(const std::filesystem::path& folder) {
             chunk.placements.push_back({id++, "lamp", {x, 0, z}, 0});
         }
         std::string body = fixtures::to_json(chunk);
-        body.append(kovali::world::regions::kMaxChunkBytes - body.size(), ' ');
+        body.append(kovali::world_contract::regions::kMaxChunkBytes - body.size(), ' ');
         d.placement_count = 2048;
         d.bytes = static_cast<std::uint32_t>(body.size());
-        d.sha256 = kovali::world::sha256_hex(body);
+        d.sha256 = kovali::world_contract::sha256_hex(body);
         std::ofstream(folder / ("chunk_" + d.id + ".json"), std::ios::binary) << body;
     }
     return world;
@@ -66,8 +66,9 @@ struct Folder {
 void input_ticks_while_decoding(benchmark::State& state) {
     Folder content;
     const fixtures::GeneratedAtlas world = largest_chunks(content.path);
-    auto atlas = std::make_shared<const kovali::world::regions::WorldAtlas>(world.atlas);
-    auto catalog = std::make_shared<const kovali::world::AssetCatalog>(fixtures::catalog());
+    auto atlas = std::make_shared<const kovali::world_contract::regions::WorldAtlas>(world.atlas);
+    auto catalog =
+        std::make_shared<const kovali::world_contract::AssetCatalog>(fixtures::catalog());
     devserver::Options options;
     options.content = content.path;
     auto server = std::move(*devserver::Server::start(std::move(options)));

@@ -9,15 +9,15 @@
 #include <string>
 
 #include "kovali/text/json_document.hpp"
-#include "kovali/world/asset_catalog.hpp"
-#include "kovali/world/atlas.hpp"
-#include "kovali/world/city_manifest.hpp"
-#include "kovali/world/sha256.hpp"
-#include "kovali/world/world_chunk.hpp"
+#include "kovali/world_contract/asset_catalog.hpp"
+#include "kovali/world_contract/atlas.hpp"
+#include "kovali/world_contract/city_manifest.hpp"
+#include "kovali/world_contract/sha256.hpp"
+#include "kovali/world_contract/world_chunk.hpp"
 
 namespace {
 
-using namespace kovali::world;
+using namespace kovali::world_contract;
 using regions::ChunkKey;
 
 std::string asset_id(std::size_t i, std::size_t width) {

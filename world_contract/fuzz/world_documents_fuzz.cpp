@@ -10,11 +10,11 @@
 #include "../src/chunk_reader.hpp"
 #include "../tests/fixtures.hpp"
 #include "kovali/text/json_document.hpp"
-#include "kovali/world/sha256.hpp"
+#include "kovali/world_contract/sha256.hpp"
 
 namespace {
 
-using namespace kovali::world;
+using namespace kovali::world_contract;
 
 struct Fixed {
     AssetCatalog catalog = fixtures::catalog();

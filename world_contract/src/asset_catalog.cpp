@@ -1,11 +1,11 @@
-#include "kovali/world/asset_catalog.hpp"
+#include "kovali/world_contract/asset_catalog.hpp"
 
 #include <cmath>
 #include <unordered_set>
 
 #include "json_records.hpp"
 
-namespace kovali::world {
+namespace kovali::world_contract {
 
 namespace {
 
@@ -66,4 +66,4 @@ const ModuleAsset* AssetCatalog::asset(std::string_view id) const {
     return nullptr;
 }
 
-}  // namespace kovali::world
+}  // namespace kovali::world_contract

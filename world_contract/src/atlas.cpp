@@ -1,4 +1,4 @@
-#include "kovali/world/atlas.hpp"
+#include "kovali/world_contract/atlas.hpp"
 
 #include <fmt/format.h>
 
@@ -8,7 +8,7 @@
 
 #include "json_records.hpp"
 
-namespace kovali::world::regions {
+namespace kovali::world_contract::regions {
 
 namespace {
 
@@ -205,4 +205,4 @@ const ChunkDescriptor* WorldAtlas::chunk(std::string_view id) const {
     return nullptr;
 }
 
-}  // namespace kovali::world::regions
+}  // namespace kovali::world_contract::regions

@@ -3,9 +3,9 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "kovali/world/atlas.hpp"
+#include "kovali/world_contract/atlas.hpp"
 
-namespace kovali::world::regions {
+namespace kovali::world_contract::regions {
 
 namespace {
 
@@ -86,4 +86,4 @@ std::vector<std::string> WorldAtlas::desired_chunks(GroundPoint center, float ra
     return ids;
 }
 
-}  // namespace kovali::world::regions
+}  // namespace kovali::world_contract::regions

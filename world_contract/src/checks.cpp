@@ -1,8 +1,8 @@
-#include "kovali/world/checks.hpp"
+#include "kovali/world_contract/checks.hpp"
 
 #include <cmath>
 
-namespace kovali::world {
+namespace kovali::world_contract {
 
 namespace {
 
@@ -88,4 +88,4 @@ bool portable_relative_path(std::string_view text) {
     }
 }
 
-}  // namespace kovali::world
+}  // namespace kovali::world_contract

@@ -13,7 +13,7 @@
 
 #include "kovali/text/json_plain_run.hpp"
 
-namespace kovali::world::regions::detail {
+namespace kovali::world_contract::regions::detail {
 
 namespace {
 
@@ -358,4 +358,4 @@ std::optional<WorldChunk> read_plain_chunk(std::string_view bytes) {
     return chunk;
 }
 
-}  // namespace kovali::world::regions::detail
+}  // namespace kovali::world_contract::regions::detail

@@ -12,13 +12,13 @@
 #include <string>
 #include <string_view>
 
-#include "kovali/world/world_chunk.hpp"
+#include "kovali/world_contract/world_chunk.hpp"
 
-namespace kovali::world::regions::detail {
+namespace kovali::world_contract::regions::detail {
 
 std::optional<WorldChunk> read_plain_chunk(std::string_view bytes);
 
 // The general strict reader alone, as WorldChunk::read falls back to it.
 std::expected<WorldChunk, std::string> read_chunk_document(std::string_view bytes);
 
-}  // namespace kovali::world::regions::detail
+}  // namespace kovali::world_contract::regions::detail

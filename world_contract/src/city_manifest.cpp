@@ -1,11 +1,11 @@
-#include "kovali/world/city_manifest.hpp"
+#include "kovali/world_contract/city_manifest.hpp"
 
 #include <cmath>
 #include <unordered_set>
 
 #include "json_records.hpp"
 
-namespace kovali::world {
+namespace kovali::world_contract {
 
 std::expected<CityManifest, std::string> CityManifest::read(std::string_view bytes) {
     return read_document<CityManifest>(bytes);
@@ -57,4 +57,4 @@ std::expected<void, std::string> CityManifest::validate(const AssetCatalog& cata
     return {};
 }
 
-}  // namespace kovali::world
+}  // namespace kovali::world_contract

@@ -3,9 +3,9 @@
 #include <expected>
 #include <string>
 
-#include "kovali/world/world_chunk.hpp"
+#include "kovali/world_contract/world_chunk.hpp"
 
-namespace kovali::world::regions::detail {
+namespace kovali::world_contract::regions::detail {
 
 // `owner` is the index's chunk for its own key, the placement lies in the owner's cell and
 // `asset` is its catalogue asset.
@@ -14,4 +14,4 @@ std::expected<void, std::string> validate_owned_footprint(const ChunkIndex& inde
                                                           const Placement& placement,
                                                           const ModuleAsset& asset);
 
-}  // namespace kovali::world::regions::detail
+}  // namespace kovali::world_contract::regions::detail

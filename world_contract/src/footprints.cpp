@@ -7,9 +7,9 @@
 #include <unordered_set>
 
 #include "footprint_rule.hpp"
-#include "kovali/world/world_chunk.hpp"
+#include "kovali/world_contract/world_chunk.hpp"
 
-namespace kovali::world::regions {
+namespace kovali::world_contract::regions {
 
 namespace {
 
@@ -182,4 +182,4 @@ std::expected<void, std::string> validate_placement_footprints(
     return {};
 }
 
-}  // namespace kovali::world::regions
+}  // namespace kovali::world_contract::regions

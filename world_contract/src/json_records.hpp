@@ -6,16 +6,16 @@
 #include <string_view>
 
 #include "kovali/text/json_bind.hpp"
-#include "kovali/world/asset_catalog.hpp"
-#include "kovali/world/atlas.hpp"
-#include "kovali/world/city_manifest.hpp"
-#include "kovali/world/presentation.hpp"
-#include "kovali/world/vehicles.hpp"
-#include "kovali/world/world_chunk.hpp"
+#include "kovali/world_contract/asset_catalog.hpp"
+#include "kovali/world_contract/atlas.hpp"
+#include "kovali/world_contract/city_manifest.hpp"
+#include "kovali/world_contract/presentation.hpp"
+#include "kovali/world_contract/vehicles.hpp"
+#include "kovali/world_contract/world_chunk.hpp"
 
 template <>
-struct kovali::json::Binder<kovali::world::Vec3> {
-    static Status read(Value v, kovali::world::Vec3& out) {
+struct kovali::json::Binder<kovali::world_contract::Vec3> {
+    static Status read(Value v, kovali::world_contract::Vec3& out) {
         std::array<float, 3> xyz{};
         Status s = Binder<std::array<float, 3>>::read(v, xyz);
         if (s)
@@ -25,8 +25,8 @@ struct kovali::json::Binder<kovali::world::Vec3> {
 };
 
 template <>
-struct kovali::json::Binder<kovali::world::GroundPoint> {
-    static Status read(Value v, kovali::world::GroundPoint& out) {
+struct kovali::json::Binder<kovali::world_contract::GroundPoint> {
+    static Status read(Value v, kovali::world_contract::GroundPoint& out) {
         std::array<float, 2> xz{};
         Status s = Binder<std::array<float, 2>>::read(v, xz);
         if (s)
@@ -35,7 +35,7 @@ struct kovali::json::Binder<kovali::world::GroundPoint> {
     }
 };
 
-namespace kovali::world {
+namespace kovali::world_contract {
 
 namespace j = kovali::json;
 
@@ -84,9 +84,9 @@ std::expected<T, std::string> read_document(std::string_view bytes) {
     return std::move(*out);
 }
 
-}  // namespace kovali::world
+}  // namespace kovali::world_contract
 
-namespace kovali::world::presentation {
+namespace kovali::world_contract::presentation {
 
 namespace j = kovali::json;
 
@@ -136,9 +136,9 @@ constexpr auto json_record(j::Tag<CityPresentation>) {
         j::field<&CityPresentation::destinations>("destinations"));
 }
 
-}  // namespace kovali::world::presentation
+}  // namespace kovali::world_contract::presentation
 
-namespace kovali::world::regions {
+namespace kovali::world_contract::regions {
 
 namespace j = kovali::json;
 
@@ -193,9 +193,9 @@ constexpr auto json_record(j::Tag<WorldChunk>) {
         j::field<&WorldChunk::placements>("placements"));
 }
 
-}  // namespace kovali::world::regions
+}  // namespace kovali::world_contract::regions
 
-namespace kovali::world::vehicles {
+namespace kovali::world_contract::vehicles {
 
 namespace j = kovali::json;
 
@@ -227,4 +227,4 @@ constexpr auto json_record(j::Tag<VehicleCatalog>) {
         j::field<&VehicleCatalog::spawns>("spawns"));
 }
 
-}  // namespace kovali::world::vehicles
+}  // namespace kovali::world_contract::vehicles

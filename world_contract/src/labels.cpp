@@ -3,10 +3,10 @@
 #include <string_view>
 
 #include "kovali/text/utf8.hpp"
-#include "kovali/world/atlas.hpp"
-#include "kovali/world/presentation.hpp"
+#include "kovali/world_contract/atlas.hpp"
+#include "kovali/world_contract/presentation.hpp"
 
-namespace kovali::world {
+namespace kovali::world_contract {
 
 namespace {
 
@@ -56,4 +56,4 @@ bool regions::label(std::string_view text) {
     return s.has_non_space && !s.has_control;
 }
 
-}  // namespace kovali::world
+}  // namespace kovali::world_contract

@@ -1,4 +1,4 @@
-#include "kovali/world/presentation.hpp"
+#include "kovali/world_contract/presentation.hpp"
 
 #include <array>
 #include <cmath>
@@ -7,7 +7,7 @@
 
 #include "json_records.hpp"
 
-namespace kovali::world::presentation {
+namespace kovali::world_contract::presentation {
 
 namespace {
 
@@ -206,4 +206,4 @@ const AssetVisual* CityPresentation::asset(std::string_view asset_id) const {
     return nullptr;
 }
 
-}  // namespace kovali::world::presentation
+}  // namespace kovali::world_contract::presentation

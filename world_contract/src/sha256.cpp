@@ -1,10 +1,10 @@
-#include "kovali/world/sha256.hpp"
+#include "kovali/world_contract/sha256.hpp"
 
 #include <openssl/evp.h>
 
 #include <array>
 
-namespace kovali::world {
+namespace kovali::world_contract {
 
 std::string sha256_hex(std::string_view bytes) {
     std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
@@ -20,4 +20,4 @@ std::string sha256_hex(std::string_view bytes) {
     return out;
 }
 
-}  // namespace kovali::world
+}  // namespace kovali::world_contract

@@ -1,4 +1,4 @@
-#include "kovali/world/vehicles.hpp"
+#include "kovali/world_contract/vehicles.hpp"
 
 #include <fmt/format.h>
 
@@ -7,7 +7,7 @@
 
 #include "json_records.hpp"
 
-namespace kovali::world::vehicles {
+namespace kovali::world_contract::vehicles {
 
 namespace {
 
@@ -83,4 +83,4 @@ std::expected<void, std::string> VehicleCatalog::validate() const {
     return {};
 }
 
-}  // namespace kovali::world::vehicles
+}  // namespace kovali::world_contract::vehicles

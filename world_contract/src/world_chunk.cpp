@@ -1,4 +1,4 @@
-#include "kovali/world/world_chunk.hpp"
+#include "kovali/world_contract/world_chunk.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -8,9 +8,9 @@
 #include "chunk_reader.hpp"
 #include "footprint_rule.hpp"
 #include "json_records.hpp"
-#include "kovali/world/sha256.hpp"
+#include "kovali/world_contract/sha256.hpp"
 
-namespace kovali::world::regions {
+namespace kovali::world_contract::regions {
 
 namespace detail {
 
@@ -204,4 +204,4 @@ std::expected<WorldChunk, std::string> decode_world_chunk(std::string_view body,
     return chunk;
 }
 
-}  // namespace kovali::world::regions
+}  // namespace kovali::world_contract::regions

@@ -1,4 +1,4 @@
-#include "kovali/world/asset_catalog.hpp"
+#include "kovali/world_contract/asset_catalog.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 
 namespace {
 
-using namespace kovali::world;
+using namespace kovali::world_contract;
 
 struct CatalogCase {
     const char* label;

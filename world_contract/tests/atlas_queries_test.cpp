@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "fixtures.hpp"
-#include "kovali/world/atlas.hpp"
+#include "kovali/world_contract/atlas.hpp"
 
 namespace {
 
-using namespace kovali::world;
+using namespace kovali::world_contract;
 using regions::ChunkDescriptor;
 using regions::WorldAtlas;
 using Ids = std::vector<std::string>;

@@ -1,4 +1,4 @@
-#include "kovali/world/atlas.hpp"
+#include "kovali/world_contract/atlas.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 
 namespace {
 
-using namespace kovali::world;
+using namespace kovali::world_contract;
 using regions::ChunkDescriptor;
 using regions::ChunkKey;
 using regions::WorldAtlas;

@@ -1,4 +1,4 @@
-#include "kovali/world/checks.hpp"
+#include "kovali/world_contract/checks.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,11 +6,11 @@
 #include <limits>
 #include <string>
 
-#include "kovali/world/sha256.hpp"
+#include "kovali/world_contract/sha256.hpp"
 
 namespace {
 
-using namespace kovali::world;
+using namespace kovali::world_contract;
 
 TEST(Identifier, AcceptsOnlyShortAsciiWords) {
     EXPECT_FALSE(identifier(""));

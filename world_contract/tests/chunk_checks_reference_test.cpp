@@ -17,7 +17,7 @@
 
 namespace {
 
-using namespace kovali::world;
+using namespace kovali::world_contract;
 using regions::ChunkDescriptor;
 using regions::ChunkKey;
 using regions::ChunkLookup;

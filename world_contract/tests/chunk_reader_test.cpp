@@ -17,7 +17,7 @@
 
 namespace {
 
-using namespace kovali::world;
+using namespace kovali::world_contract;
 using regions::WorldChunk;
 
 bool identical(const WorldChunk& a, const WorldChunk& b) {

@@ -1,4 +1,4 @@
-#include "kovali/world/city_manifest.hpp"
+#include "kovali/world_contract/city_manifest.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 namespace {
 
-using namespace kovali::world;
+using namespace kovali::world_contract;
 
 struct ManifestCase {
     const char* label;

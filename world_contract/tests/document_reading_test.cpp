@@ -10,7 +10,7 @@
 
 namespace {
 
-using namespace kovali::world;
+using namespace kovali::world_contract;
 
 void replace_once(std::string& text, std::string_view from, std::string_view to) {
     std::size_t at = text.find(from);

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "kovali/world/sha256.hpp"
+#include "kovali/world_contract/sha256.hpp"
 
 namespace fixtures {
 

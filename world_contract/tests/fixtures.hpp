@@ -4,16 +4,16 @@
 #include <map>
 #include <string>
 
-#include "kovali/world/asset_catalog.hpp"
-#include "kovali/world/atlas.hpp"
-#include "kovali/world/city_manifest.hpp"
-#include "kovali/world/presentation.hpp"
-#include "kovali/world/vehicles.hpp"
-#include "kovali/world/world_chunk.hpp"
+#include "kovali/world_contract/asset_catalog.hpp"
+#include "kovali/world_contract/atlas.hpp"
+#include "kovali/world_contract/city_manifest.hpp"
+#include "kovali/world_contract/presentation.hpp"
+#include "kovali/world_contract/vehicles.hpp"
+#include "kovali/world_contract/world_chunk.hpp"
 
 namespace fixtures {
 
-using namespace kovali::world;
+using namespace kovali::world_contract;
 
 // "road-a" (one flat collider), "tower-a" (two colliders), "lamp" (none).
 AssetCatalog catalog();

@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "kovali/world/atlas.hpp"
-#include "kovali/world/presentation.hpp"
+#include "kovali/world_contract/atlas.hpp"
+#include "kovali/world_contract/presentation.hpp"
 
 namespace {
 
-using namespace kovali::world;
+using namespace kovali::world_contract;
 
 std::string repeat(std::string_view s, int n) {
     std::string out;

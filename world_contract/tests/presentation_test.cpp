@@ -1,4 +1,4 @@
-#include "kovali/world/presentation.hpp"
+#include "kovali/world_contract/presentation.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 namespace {
 
-using namespace kovali::world;
+using namespace kovali::world_contract;
 using presentation::CityPresentation;
 
 struct Docs {

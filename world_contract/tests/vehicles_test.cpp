@@ -1,4 +1,4 @@
-#include "kovali/world/vehicles.hpp"
+#include "kovali/world_contract/vehicles.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 
 namespace {
 
-using namespace kovali::world;
+using namespace kovali::world_contract;
 using vehicles::VehicleCatalog;
 
 struct VehicleCase {

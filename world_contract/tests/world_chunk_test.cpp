@@ -1,4 +1,4 @@
-#include "kovali/world/world_chunk.hpp"
+#include "kovali/world_contract/world_chunk.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,11 +7,11 @@
 #include <string>
 
 #include "fixtures.hpp"
-#include "kovali/world/sha256.hpp"
+#include "kovali/world_contract/sha256.hpp"
 
 namespace {
 
-using namespace kovali::world;
+using namespace kovali::world_contract;
 using regions::ChunkDescriptor;
 using regions::WorldChunk;
 

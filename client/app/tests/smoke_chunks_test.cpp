@@ -7,12 +7,12 @@ namespace {
 
 using kovali::smoke::Summary;
 
-std::shared_ptr<const kovali::world::regions::WorldAtlas> one_chunk_atlas() {
-    auto atlas = std::make_shared<kovali::world::regions::WorldAtlas>();
+std::shared_ptr<const kovali::world_contract::regions::WorldAtlas> one_chunk_atlas() {
+    auto atlas = std::make_shared<kovali::world_contract::regions::WorldAtlas>();
     atlas->revision = "r1";
     atlas->regions = {{"a", "A", "", "", {0, 0}, {256, 256}},
                       {"b", "B", "", "", {256, 0}, {512, 256}}};
-    kovali::world::regions::ChunkDescriptor d;
+    kovali::world_contract::regions::ChunkDescriptor d;
     d.key = {0, 0};
     d.id = "c_0_0";
     d.placement_count = 2;
@@ -35,7 +35,8 @@ TEST(SmokeChunks, TheKeepersCountersAndTheLocalPlayersChunks) {
     city_stream::CityStream city;
     city.generation = 3;
     world_chunks::WorldChunks chunks;
-    chunks.install(3, one_chunk_atlas(), std::make_shared<const kovali::world::AssetCatalog>());
+    chunks.install(3, one_chunk_atlas(),
+                   std::make_shared<const kovali::world_contract::AssetCatalog>());
     const auto plan = chunks.interest.plan(*chunks.atlas, 10.0f, 10.0f, 0.0);
     ASSERT_EQ(plan.requests.size(), 1u);
     ASSERT_EQ(chunks.interest.resolve(plan.requests[0], 2u, 0.1),

@@ -17,7 +17,7 @@ namespace {
 
 namespace render = engine::render;
 namespace ecs = engine::ecs;
-using kovali::world::presentation::AssetVisual;
+using kovali::world_contract::presentation::AssetVisual;
 
 class CityLighting : public render::WorldDrawTest {
   protected:
@@ -41,10 +41,10 @@ class CityLighting : public render::WorldDrawTest {
     // A city of one floating canopy (a building box 2 x 1 x 2 centred 3 m up) at the origin and
     // one lamp 6 m away, on a 40 m ground; no scene file exists, so both stay boxes.
     void install(float lamp_lumens) {
-        kovali::world::AssetCatalog catalog;
-        kovali::world::presentation::CityPresentation presentation;
+        kovali::world_contract::AssetCatalog catalog;
+        kovali::world_contract::presentation::CityPresentation presentation;
         for (const char* id : {"canopy", "lamp"}) {
-            kovali::world::ModuleAsset asset;
+            kovali::world_contract::ModuleAsset asset;
             asset.id = id;
             asset.glb = std::string(id) + ".glb";
             catalog.assets.push_back(asset);
@@ -56,11 +56,11 @@ class CityLighting : public render::WorldDrawTest {
             if (visual.kind == "building")
                 visual.lod_boxes = {{{0, 3, 0}, {1, 0.5F, 1}, {0.8F, 0.8F, 0.8F}}};
             else
-                visual.light =
-                    kovali::world::presentation::LightSpec{{0, 3.8F, 0}, {1, 1, 1}, lamp_lumens, 8};
+                visual.light = kovali::world_contract::presentation::LightSpec{
+                    {0, 3.8F, 0}, {1, 1, 1}, lamp_lumens, 8};
             presentation.assets.push_back(visual);
         }
-        kovali::world::CityManifest manifest;
+        kovali::world_contract::CityManifest manifest;
         manifest.ground_size = 20;
         manifest.placements = {{1, "canopy", {0, 0, 0}, 0}, {2, "lamp", {-6, 0, -2}, 0}};
         app.world().resource_mut<city_stream::CityStream>().install(catalog, manifest,

@@ -19,12 +19,12 @@ namespace ecs = engine::ecs;
 using kovali::network::Command;
 
 // Four 256 m chunks in a row along +x from the origin; spawn in the first.
-std::shared_ptr<const kovali::world::regions::WorldAtlas> row_atlas() {
-    auto atlas = std::make_shared<kovali::world::regions::WorldAtlas>();
+std::shared_ptr<const kovali::world_contract::regions::WorldAtlas> row_atlas() {
+    auto atlas = std::make_shared<kovali::world_contract::regions::WorldAtlas>();
     atlas->revision = "r1";
     atlas->spawn = {10.0f, 1.0f, 10.0f};
     for (int x = 0; x < 4; ++x) {
-        kovali::world::regions::ChunkDescriptor d;
+        kovali::world_contract::regions::ChunkDescriptor d;
         d.key = {x, 0};
         d.id = d.key.id();
         d.placement_count = 1;
@@ -49,7 +49,7 @@ struct ResidencyApp : testing::Test {
         city.install_atlas({}, std::nullopt, row_atlas());
         world_chunks::WorldChunks chunks;
         chunks.install(city.generation, city.atlas,
-                       std::make_shared<const kovali::world::AssetCatalog>());
+                       std::make_shared<const kovali::world_contract::AssetCatalog>());
         app.insert_resource(std::move(city));
         app.insert_resource(std::move(chunks));
         app.add_systems(engine::app::Update, ecs::system<&world_chunks::update>());

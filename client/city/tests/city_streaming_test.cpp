@@ -27,11 +27,11 @@ namespace ecs = engine::ecs;
 using city_app::CityApp;
 using city_stream::CityStream;
 using city_stream::Retiring;
-using kovali::world::Placement;
-using kovali::world::Vec3;
-using kovali::world::presentation::AssetVisual;
-using kovali::world::presentation::ColoredBox;
-using kovali::world::presentation::LightSpec;
+using kovali::world_contract::Placement;
+using kovali::world_contract::Vec3;
+using kovali::world_contract::presentation::AssetVisual;
+using kovali::world_contract::presentation::ColoredBox;
+using kovali::world_contract::presentation::LightSpec;
 
 struct Asset {
     const char* id;
@@ -73,12 +73,12 @@ void write_scenes(CityApp& app) {
 }
 
 void install(CityApp& app, std::vector<Placement> placements, float ground = 500.0f) {
-    kovali::world::AssetCatalog catalog;
+    kovali::world_contract::AssetCatalog catalog;
     catalog.schema_version = 1;
-    kovali::world::presentation::CityPresentation presentation;
+    kovali::world_contract::presentation::CityPresentation presentation;
     presentation.schema_version = 1;
     for (const Asset& a : assets()) {
-        kovali::world::ModuleAsset asset;
+        kovali::world_contract::ModuleAsset asset;
         asset.id = a.id;
         asset.glb = std::string("modules/") + a.id + ".glb";
         asset.size = {2 * a.half.x, 2 * a.half.y, 2 * a.half.z};
@@ -94,7 +94,7 @@ void install(CityApp& app, std::vector<Placement> placements, float ground = 500
         visual.estimated_nodes = 2;
         presentation.assets.push_back(visual);
     }
-    kovali::world::CityManifest manifest;
+    kovali::world_contract::CityManifest manifest;
     manifest.schema_version = 1;
     manifest.world_id = "test";
     manifest.ground_size = ground;

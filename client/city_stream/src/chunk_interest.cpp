@@ -9,10 +9,10 @@
 namespace chunk_interest {
 namespace {
 
-using kovali::world::GroundPoint;
-using kovali::world::regions::ChunkDescriptor;
-using kovali::world::regions::ChunkKey;
-using kovali::world::regions::WorldAtlas;
+using kovali::world_contract::GroundPoint;
+using kovali::world_contract::regions::ChunkDescriptor;
+using kovali::world_contract::regions::ChunkKey;
+using kovali::world_contract::regions::WorldAtlas;
 
 constexpr std::size_t unranked = std::numeric_limits<std::size_t>::max();
 

@@ -17,7 +17,8 @@ using kovali::network::Command;
 
 void track_region(WorldChunks& chunks, const city_stream::CityStream& city, const Focus& focus,
                   glm::vec3 point) {
-    const kovali::world::regions::WorldRegion* found = chunks.atlas->region_at({point.x, point.z});
+    const kovali::world_contract::regions::WorldRegion* found =
+        chunks.atlas->region_at({point.x, point.z});
     if (found == nullptr || found->id == chunks.region)
         return;
     if (!chunks.region.empty())
@@ -48,7 +49,7 @@ void run_frame(WorldChunks& chunks, city_stream::CityStream& city, bool world_re
                const Focus& focus, double now, const Offer& offer) {
     if (!world_ready || !chunks.atlas)
         return;
-    const kovali::world::Vec3& spawn = chunks.atlas->spawn;
+    const kovali::world_contract::Vec3& spawn = chunks.atlas->spawn;
     const glm::vec3 point = focus.local_player && focus.position
                                 ? *focus.position
                                 : glm::vec3(spawn.x, spawn.y, spawn.z);

@@ -7,7 +7,7 @@
 namespace city_stream {
 
 std::expected<void, std::string> CityStream::add_chunk(
-    const kovali::world::regions::WorldChunk& chunk) {
+    const kovali::world_contract::regions::WorldChunk& chunk) {
     if (chunk_placements.contains(chunk.id)) {
         return std::unexpected(std::string("Chunk is already installed"));
     }
@@ -22,7 +22,7 @@ std::expected<void, std::string> CityStream::add_chunk(
     std::unordered_set<std::uint32_t> seen;
     added.reserve(chunk.placements.size());
     ids.reserve(chunk.placements.size());
-    for (const kovali::world::Placement& placement : chunk.placements) {
+    for (const kovali::world_contract::Placement& placement : chunk.placements) {
         if (index->object(placement.id) != nullptr || !seen.insert(placement.id).second) {
             return std::unexpected(std::string("Duplicate world placement ID"));
         }

@@ -6,26 +6,27 @@
 namespace city_stream {
 namespace {
 
-using kovali::world::AssetCatalog;
-using kovali::world::CityManifest;
-using kovali::world::presentation::AssetVisual;
-using kovali::world::presentation::ColoredBox;
+using kovali::world_contract::AssetCatalog;
+using kovali::world_contract::CityManifest;
+using kovali::world_contract::presentation::AssetVisual;
+using kovali::world_contract::presentation::ColoredBox;
 
 // The plain proxy colour of assets that no presentation describes.
-constexpr kovali::world::Vec3 plain_grey{0.65f, 0.70f, 0.72f};
+constexpr kovali::world_contract::Vec3 plain_grey{0.65f, 0.70f, 0.72f};
 
 // A catalogue asset without a presentation: a building of its whole size, its boxes its
 // colliders (or the whole size when it has none).
-AssetVisual synthesised_visual(const kovali::world::ModuleAsset& asset) {
-    const kovali::world::Vec3 center{0.0f, asset.size.y / 2.0f, 0.0f};
-    const kovali::world::Vec3 half{asset.size.x / 2.0f, asset.size.y / 2.0f, asset.size.z / 2.0f};
+AssetVisual synthesised_visual(const kovali::world_contract::ModuleAsset& asset) {
+    const kovali::world_contract::Vec3 center{0.0f, asset.size.y / 2.0f, 0.0f};
+    const kovali::world_contract::Vec3 half{asset.size.x / 2.0f, asset.size.y / 2.0f,
+                                            asset.size.z / 2.0f};
     AssetVisual visual;
     visual.asset_id = asset.id;
     visual.kind = "building";
     visual.bounds_center = center;
     visual.bounds_half_extents = half;
     visual.estimated_nodes = 32;
-    for (const kovali::world::BoxColliderSpec& c : asset.colliders) {
+    for (const kovali::world_contract::BoxColliderSpec& c : asset.colliders) {
         visual.lod_boxes.push_back(ColoredBox{c.center, c.half_extents, plain_grey});
     }
     if (asset.colliders.empty()) {
@@ -36,7 +37,7 @@ AssetVisual synthesised_visual(const kovali::world::ModuleAsset& asset) {
 
 }  // namespace
 
-city_scheduler::CityObject make_object(const kovali::world::Placement& placement,
+city_scheduler::CityObject make_object(const kovali::world_contract::Placement& placement,
                                        const AssetVisual& visual) {
     city_scheduler::CityObject o;
     o.asset_id = placement.asset_id;
@@ -52,7 +53,7 @@ city_scheduler::CityObject make_object(const kovali::world::Placement& placement
     return o;
 }
 
-CityManifest atlas_header(const kovali::world::regions::WorldAtlas& atlas) {
+CityManifest atlas_header(const kovali::world_contract::regions::WorldAtlas& atlas) {
     CityManifest header;
     header.schema_version = 1;
     header.world_id = atlas.world_id;
@@ -65,12 +66,12 @@ CityManifest atlas_header(const kovali::world::regions::WorldAtlas& atlas) {
 void CityStream::install(AssetCatalog new_catalog, CityManifest manifest,
                          std::optional<Presentation> new_presentation) {
     std::unordered_map<std::string, std::vector<city_scheduler::Box>> new_colliders;
-    for (const kovali::world::ModuleAsset& asset : new_catalog.assets) {
+    for (const kovali::world_contract::ModuleAsset& asset : new_catalog.assets) {
         if (asset.colliders.empty()) {
             continue;
         }
         std::vector<city_scheduler::Box>& boxes = new_colliders[asset.id];
-        for (const kovali::world::BoxColliderSpec& c : asset.colliders) {
+        for (const kovali::world_contract::BoxColliderSpec& c : asset.colliders) {
             boxes.push_back({detail::to_glm(c.center), detail::to_glm(c.half_extents)});
         }
     }
@@ -104,7 +105,7 @@ void CityStream::install(AssetCatalog new_catalog, CityManifest manifest,
     last_focus.reset();
 
     scene_paths.clear();
-    for (const kovali::world::ModuleAsset& asset : new_catalog.assets) {
+    for (const kovali::world_contract::ModuleAsset& asset : new_catalog.assets) {
         scene_paths.insert_or_assign(asset.id, "city/" + asset.glb + "#Scene0");
     }
     visuals.clear();
@@ -113,14 +114,14 @@ void CityStream::install(AssetCatalog new_catalog, CityManifest manifest,
             visuals.insert_or_assign(visual.asset_id, visual);
         }
     } else {
-        for (const kovali::world::ModuleAsset& asset : new_catalog.assets) {
+        for (const kovali::world_contract::ModuleAsset& asset : new_catalog.assets) {
             visuals.insert_or_assign(asset.id, synthesised_visual(asset));
         }
     }
 
     std::vector<city_scheduler::CityObject> objects;
     objects.reserve(manifest.placements.size());
-    for (const kovali::world::Placement& placement : manifest.placements) {
+    for (const kovali::world_contract::Placement& placement : manifest.placements) {
         // Validation guarantees a visual; a placement without one is left out, so every
         // object in the index keeps one.
         const auto visual = visuals.find(placement.asset_id);
@@ -139,7 +140,7 @@ void CityStream::install(AssetCatalog new_catalog, CityManifest manifest,
 
 bool CityStream::install_atlas(
     AssetCatalog new_catalog, std::optional<Presentation> new_presentation,
-    std::shared_ptr<const kovali::world::regions::WorldAtlas> new_atlas) {
+    std::shared_ptr<const kovali::world_contract::regions::WorldAtlas> new_atlas) {
     // Defaulted comparisons compare every field, lists element by element, floats by value.
     if (atlas && new_atlas && *atlas == *new_atlas && catalog && *catalog == new_catalog &&
         presentation == new_presentation) {

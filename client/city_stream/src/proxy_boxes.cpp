@@ -89,7 +89,7 @@ std::vector<ProxyBox> roof_dressing(std::uint32_t id, std::span<const ProxyBox> 
 }
 
 std::vector<ProxyBox> proxy_boxes(const city_scheduler::CityObject& object,
-                                  const kovali::world::presentation::AssetVisual& visual) {
+                                  const kovali::world_contract::presentation::AssetVisual& visual) {
     std::vector<ProxyBox> boxes;
     const bool prop = object.kind == ObjectKind::Prop;
     for (const auto& box : visual.lod_boxes) {

@@ -25,8 +25,8 @@ void WorldChunks::install(std::uint64_t generation, Atlas new_atlas, Catalog new
     fresh.interest =
         chunk_interest::ChunkInterest(generation, new_atlas ? new_atlas->revision : "");
     if (new_atlas && new_catalog)
-        fresh.index_ =
-            std::make_shared<const kovali::world::regions::ChunkIndex>(*new_atlas, *new_catalog);
+        fresh.index_ = std::make_shared<const kovali::world_contract::regions::ChunkIndex>(
+            *new_atlas, *new_catalog);
     fresh.atlas = std::move(new_atlas);
     fresh.catalog = std::move(new_catalog);
     *this = std::move(fresh);
@@ -46,7 +46,7 @@ void WorldChunks::apply(const ChunkRequest& request, const ChunkResult& result,
             return std::unexpected(std::string("Atlas unavailable"));
         if (!catalog)
             return std::unexpected(std::string("Catalog unavailable"));
-        const kovali::world::regions::WorldChunk& chunk = **result;
+        const kovali::world_contract::regions::WorldChunk& chunk = **result;
         if (chunk.id != request.id)
             return std::unexpected(std::string("Chunk identity mismatch"));
         if (auto valid = chunk.validate(*index_); !valid)

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "kovali/world/atlas.hpp"
+#include "kovali/world_contract/atlas.hpp"
 
 namespace city_test {
 
@@ -16,9 +16,9 @@ struct CellSpec {
     std::vector<std::string> dependencies = {};
 };
 
-inline kovali::world::regions::WorldAtlas atlas_of(const std::vector<CellSpec>& cells,
-                                                   std::string revision = "r1") {
-    using namespace kovali::world;
+inline kovali::world_contract::regions::WorldAtlas atlas_of(const std::vector<CellSpec>& cells,
+                                                            std::string revision = "r1") {
+    using namespace kovali::world_contract;
     regions::WorldAtlas atlas;
     atlas.schema_version = 1;
     atlas.world_id = "harbor";

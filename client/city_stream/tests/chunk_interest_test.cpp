@@ -40,7 +40,7 @@ Ids sorted(Ids ids) {
 const DownloadResult failed_download = std::unexpected(std::string("Chunk content hash mismatch"));
 
 // Plans at the centre of cell (0, 0) and installs every request of that plan.
-void settle(ChunkInterest& interest, const kovali::world::regions::WorldAtlas& atlas) {
+void settle(ChunkInterest& interest, const kovali::world_contract::regions::WorldAtlas& atlas) {
     const ChunkPlan plan = interest.plan(atlas, 128.0f, 128.0f, 0.0);
     for (const ChunkRequest& r : plan.requests) {
         const auto* chunk = atlas.chunk(r.id);

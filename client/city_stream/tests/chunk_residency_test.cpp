@@ -47,11 +47,13 @@ struct Queue {
 
 // A keeper over an atlas installed in a city stream, with the lines it prints.
 struct Residency {
-    explicit Residency(kovali::world::regions::WorldAtlas world)
-        : atlas(std::make_shared<const kovali::world::regions::WorldAtlas>(std::move(world))) {
+    explicit Residency(kovali::world_contract::regions::WorldAtlas world)
+        : atlas(std::make_shared<const kovali::world_contract::regions::WorldAtlas>(
+              std::move(world))) {
         city.install_atlas(fixtures::catalog(), fixtures::presentation(), atlas);
-        chunks.install(city.generation, atlas,
-                       std::make_shared<const kovali::world::AssetCatalog>(fixtures::catalog()));
+        chunks.install(
+            city.generation, atlas,
+            std::make_shared<const kovali::world_contract::AssetCatalog>(fixtures::catalog()));
     }
     // One frame; returns what it printed.
     std::string frame(double now, Focus focus, bool ready = true) {
@@ -68,7 +70,7 @@ struct Residency {
 };
 
 // Cells 0..20 along +x: a strip longer than the keep radius.
-kovali::world::regions::WorldAtlas strip() {
+kovali::world_contract::regions::WorldAtlas strip() {
     std::vector<city_test::CellSpec> cells;
     for (int x = 0; x <= 20; ++x)
         cells.push_back({x, 0, 1});
@@ -195,9 +197,10 @@ TEST(ChunkResidency, EvictionsLeaveTheCity) {
     r.frame(0.0, Residency::at({128, 0, 128}));
     testing::internal::CaptureStderr();
     for (const ChunkRequest& q : r.queue.taken<Command::RequestChunk>())
-        r.chunks.apply(
-            q, std::make_shared<const kovali::world::regions::WorldChunk>(world.chunks.at(q.id)),
-            r.city, 0.1);
+        r.chunks.apply(q,
+                       std::make_shared<const kovali::world_contract::regions::WorldChunk>(
+                           world.chunks.at(q.id)),
+                       r.city, 0.1);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(r.city.chunk_placements.size(), 4u);
     r.frame(0.2, Residency::at({9000, 0, 128}));

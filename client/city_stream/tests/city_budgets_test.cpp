@@ -17,7 +17,7 @@ using Ids = std::vector<std::uint32_t>;
 // A city of `towers` towers (ids 1..), `streets` streets (ids 10001..) and `lamps` lamps
 // (ids 20001..), with the presentation's kinds.
 CityStream city_of(std::uint32_t towers, std::uint32_t streets = 0, std::uint32_t lamps = 0) {
-    std::vector<kovali::world::Placement> placements;
+    std::vector<kovali::world_contract::Placement> placements;
     for (std::uint32_t i = 0; i < towers; ++i)
         placements.push_back(place(1 + i, "tower", {static_cast<float>(i) * 20, 0, 0}));
     for (std::uint32_t i = 0; i < streets; ++i)

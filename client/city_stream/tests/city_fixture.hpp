@@ -11,18 +11,18 @@
 #include <string>
 #include <vector>
 
-#include "kovali/world/asset_catalog.hpp"
-#include "kovali/world/city_manifest.hpp"
-#include "kovali/world/presentation.hpp"
+#include "kovali/world_contract/asset_catalog.hpp"
+#include "kovali/world_contract/city_manifest.hpp"
+#include "kovali/world_contract/presentation.hpp"
 
 namespace city_test {
 
-using kovali::world::AssetCatalog;
-using kovali::world::CityManifest;
-using kovali::world::Placement;
-using kovali::world::Vec3;
-using kovali::world::presentation::AssetVisual;
-using kovali::world::presentation::CityPresentation;
+using kovali::world_contract::AssetCatalog;
+using kovali::world_contract::CityManifest;
+using kovali::world_contract::Placement;
+using kovali::world_contract::Vec3;
+using kovali::world_contract::presentation::AssetVisual;
+using kovali::world_contract::presentation::CityPresentation;
 
 struct AssetSpec {
     const char* id;
@@ -52,7 +52,7 @@ inline AssetCatalog catalog() {
     c.up_axis = "Y";
     c.module_grid_m = 4.0f;
     for (const AssetSpec& spec : asset_specs()) {
-        kovali::world::ModuleAsset asset;
+        kovali::world_contract::ModuleAsset asset;
         asset.id = spec.id;
         asset.glb = std::string("modules/") + spec.id + ".glb";
         asset.size = spec.size;
@@ -79,7 +79,8 @@ inline CityPresentation presentation() {
         v.bounds_half_extents = {spec.size.x / 2, spec.size.y / 2, spec.size.z / 2};
         v.estimated_nodes = 8;
         if (std::string(spec.id) == "lamp") {
-            v.light = kovali::world::presentation::LightSpec{{0, 4.5f, 0}, {1, 1, 1}, 800, 20};
+            v.light =
+                kovali::world_contract::presentation::LightSpec{{0, 4.5f, 0}, {1, 1, 1}, 800, 20};
         }
         p.assets.push_back(std::move(v));
     }

@@ -95,7 +95,7 @@ TEST(CityQueries, EmptyStreamFindsNothing) {
 
 TEST(CityQueries, RainRoofsAreNearbyBuildingsOnly) {
     CityStream stream;
-    std::vector<kovali::world::Placement> placements;
+    std::vector<kovali::world_contract::Placement> placements;
     for (std::uint32_t id = 0; id < 200; ++id) {
         placements.push_back(place(id, id % 2 == 0 ? "slab" : "lamp",
                                    {static_cast<float>(id % 20), 0, static_cast<float>(id / 20)}));
@@ -109,7 +109,7 @@ TEST(CityQueries, RainRoofsAreNearbyBuildingsOnly) {
     EXPECT_EQ(roofs[0].center, glm::vec3(0, 5, 0));
     EXPECT_EQ(roofs[0].half_extents, glm::vec3(2, 5, 8));
 
-    std::vector<kovali::world::Placement> slabs;
+    std::vector<kovali::world_contract::Placement> slabs;
     for (std::uint32_t id = 0; id < 200; ++id) {
         slabs.push_back(place(id, "slab", {static_cast<float>(id % 20), 0, 0}));
     }
@@ -120,7 +120,7 @@ TEST(CityQueries, RainRoofsAreNearbyBuildingsOnly) {
 
 struct FootprintRow {
     const char* name;
-    kovali::world::Placement placement;
+    kovali::world_contract::Placement placement;
     std::vector<Footprint> shapes;
 };
 
@@ -172,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, CityFootprints,
 // The walk stops once 1,500 shapes are listed, so a cross added at 1,499 ends it at 1,501.
 TEST(CityFootprintsCap, StopsAfterTheObjectThatReachesTheCap) {
     const auto count_after = [](std::uint32_t buildings) {
-        std::vector<kovali::world::Placement> placements;
+        std::vector<kovali::world_contract::Placement> placements;
         for (std::uint32_t id = 0; id < buildings; ++id) {
             placements.push_back(place(
                 id, "slab", {static_cast<float>(id % 40) * 5, 0, static_cast<float>(id / 40) * 5}));
@@ -212,8 +212,9 @@ TEST_P(CityDistrict, FirstDistrictThenRegionThenCity) {
         auto atlas = city_test::atlas_of({{0, 0}});
         atlas.regions.push_back(
             {"north", "North Shore", "coast", "default", {-200, 500}, {2000, 2000}});
-        stream.install_atlas(city_test::catalog(), presentation,
-                             std::make_shared<const kovali::world::regions::WorldAtlas>(atlas));
+        stream.install_atlas(
+            city_test::catalog(), presentation,
+            std::make_shared<const kovali::world_contract::regions::WorldAtlas>(atlas));
     } else {
         stream.install(city_test::catalog(), city_test::manifest({}), presentation);
     }
@@ -250,7 +251,7 @@ TEST_P(CityMapPoint, GroundOrAtlasBounds) {
     CityStream stream;
     if (GetParam().with_atlas) {
         stream.install_atlas(city_test::catalog(), std::nullopt,
-                             std::make_shared<const kovali::world::regions::WorldAtlas>(
+                             std::make_shared<const kovali::world_contract::regions::WorldAtlas>(
                                  city_test::atlas_of({{0, 0}})));
     } else {
         stream.install(city_test::catalog(), city_test::manifest({}), std::nullopt);

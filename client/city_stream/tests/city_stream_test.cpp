@@ -17,8 +17,8 @@ using city_stream::CityStream;
 using city_stream::Entity;
 using city_stream::Retiring;
 using city_test::place;
-using kovali::world::regions::WorldAtlas;
-using kovali::world::regions::WorldChunk;
+using kovali::world_contract::regions::WorldAtlas;
+using kovali::world_contract::regions::WorldChunk;
 using Ids = std::vector<std::uint32_t>;
 
 std::shared_ptr<const WorldAtlas> shared_atlas(std::string revision = "r1") {
@@ -26,7 +26,8 @@ std::shared_ptr<const WorldAtlas> shared_atlas(std::string revision = "r1") {
         city_test::atlas_of({{0, 0, 2}, {1, 0, 1}}, std::move(revision)));
 }
 
-WorldChunk chunk_of(const std::string& id, std::vector<kovali::world::Placement> placements) {
+WorldChunk chunk_of(const std::string& id,
+                    std::vector<kovali::world_contract::Placement> placements) {
     WorldChunk chunk;
     chunk.schema_version = 1;
     chunk.world_id = "harbor";
@@ -69,13 +70,13 @@ TEST(CityStreamInstall, WholeCityWithoutPresentationIsBuildings) {
     EXPECT_EQ(lamp.estimated_nodes, 32u);
     EXPECT_FALSE(lamp.light);
     ASSERT_EQ(lamp.lod_boxes.size(), 1u);
-    EXPECT_EQ(lamp.lod_boxes[0].center, (kovali::world::Vec3{0, 2.5f, 0}));
-    EXPECT_EQ(lamp.lod_boxes[0].half_extents, (kovali::world::Vec3{0.5f, 2.5f, 0.5f}));
-    EXPECT_EQ(lamp.lod_boxes[0].color, (kovali::world::Vec3{0.65f, 0.70f, 0.72f}));
+    EXPECT_EQ(lamp.lod_boxes[0].center, (kovali::world_contract::Vec3{0, 2.5f, 0}));
+    EXPECT_EQ(lamp.lod_boxes[0].half_extents, (kovali::world_contract::Vec3{0.5f, 2.5f, 0.5f}));
+    EXPECT_EQ(lamp.lod_boxes[0].color, (kovali::world_contract::Vec3{0.65f, 0.70f, 0.72f}));
     const auto& tower = stream.visuals.at("tower");
     ASSERT_EQ(tower.lod_boxes.size(), 1u);  // its collider
-    EXPECT_EQ(tower.lod_boxes[0].center, (kovali::world::Vec3{0, 15, 0}));
-    EXPECT_EQ(tower.lod_boxes[0].half_extents, (kovali::world::Vec3{5, 15, 5}));
+    EXPECT_EQ(tower.lod_boxes[0].center, (kovali::world_contract::Vec3{0, 15, 0}));
+    EXPECT_EQ(tower.lod_boxes[0].half_extents, (kovali::world_contract::Vec3{5, 15, 5}));
     EXPECT_EQ(stream.scene_paths.at("tower"), "city/modules/tower.glb#Scene0");
     EXPECT_TRUE(stream.colliders.contains("tower"));
     EXPECT_FALSE(stream.colliders.contains("lamp"));
@@ -187,7 +188,7 @@ TEST(CityStreamHeader, StandsInForAManifest) {
     EXPECT_EQ(header.world_id, "harbor");
     EXPECT_EQ(header.asset_catalog, "catalog.v1.json");
     EXPECT_EQ(header.ground_size, 4096.0f);
-    EXPECT_EQ(header.spawn, (kovali::world::Vec3{128, 0, 128}));
+    EXPECT_EQ(header.spawn, (kovali::world_contract::Vec3{128, 0, 128}));
     EXPECT_TRUE(header.placements.empty());
 }
 
@@ -205,7 +206,7 @@ TEST(CityStreamChunks, EmptyChunkIsRecordedOnce) {
 TEST(CityStreamChunks, BudgetAllowsExactlyTwentyThousand) {
     CityStream stream;
     stream.install_atlas(city_test::catalog(), city_test::presentation(), shared_atlas());
-    std::vector<kovali::world::Placement> many;
+    std::vector<kovali::world_contract::Placement> many;
     for (std::uint32_t id = 0; id < 19'999; ++id) {
         many.push_back(
             place(id, "lamp", {static_cast<float>(id % 100), 0, static_cast<float>(id / 100)}));
@@ -223,7 +224,7 @@ struct FailedAddRow {
     const char* name;
     bool installed;
     std::string chunk_id;
-    std::vector<kovali::world::Placement> placements;
+    std::vector<kovali::world_contract::Placement> placements;
     std::string error;
 };
 

@@ -11,8 +11,8 @@ namespace {
 using city_scheduler::CityObject;
 using city_scheduler::ObjectKind;
 using city_stream::ProxyBox;
-using kovali::world::presentation::AssetVisual;
-using kovali::world::presentation::ColoredBox;
+using kovali::world_contract::presentation::AssetVisual;
+using kovali::world_contract::presentation::ColoredBox;
 
 constexpr float tolerance = 0.0011f;
 
@@ -29,8 +29,9 @@ CityObject object(std::uint32_t id, ObjectKind kind) {
     return o;
 }
 
-AssetVisual visual_of(std::vector<ColoredBox> boxes, kovali::world::Vec3 center = {0, 1, 0},
-                      kovali::world::Vec3 half = {1, 1, 1}) {
+AssetVisual visual_of(std::vector<ColoredBox> boxes,
+                      kovali::world_contract::Vec3 center = {0, 1, 0},
+                      kovali::world_contract::Vec3 half = {1, 1, 1}) {
     AssetVisual v;
     v.asset_id = "a";
     v.kind = "building";

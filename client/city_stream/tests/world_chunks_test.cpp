@@ -13,7 +13,7 @@
 namespace {
 
 using chunk_interest::ChunkRequest;
-using kovali::world::regions::WorldChunk;
+using kovali::world_contract::regions::WorldChunk;
 using world_chunks::ChunkResult;
 using world_chunks::WorldChunks;
 
@@ -56,9 +56,9 @@ struct Installed {
 
     fixtures::GeneratedAtlas world = fixtures::atlas_3x3();
     world_chunks::Atlas atlas =
-        std::make_shared<const kovali::world::regions::WorldAtlas>(world.atlas);
+        std::make_shared<const kovali::world_contract::regions::WorldAtlas>(world.atlas);
     world_chunks::Catalog catalog =
-        std::make_shared<const kovali::world::AssetCatalog>(fixtures::catalog());
+        std::make_shared<const kovali::world_contract::AssetCatalog>(fixtures::catalog());
     city_stream::CityStream city;
     WorldChunks chunks;
     std::vector<ChunkRequest> planned;

@@ -97,7 +97,7 @@ class CompanionApp {
         : net_(made.second) {
         window_ = talk_app::start<kovali::npc::Keyboard>(app_, kLocal, std::move(made.first));
         // Two regions side by side along x: "docks" below 100 m, "hill" from there.
-        auto atlas = std::make_shared<kovali::world::regions::WorldAtlas>();
+        auto atlas = std::make_shared<kovali::world_contract::regions::WorldAtlas>();
         atlas->regions.push_back({"docks", "Docks", "", "", {0, 0}, {100, 100}});
         atlas->regions.push_back({"hill", "Hill", "", "", {100, 0}, {200, 100}});
         city_stream::CityStream city;

@@ -88,7 +88,7 @@ void build_panel(ecs::Commands& commands, MapState& navigation, const city_strea
     root.row_gap = Val::Px(24.0F);
     ecs::EntityCommands panel = commands.spawn(root, ui::BackgroundColor{panel_colour},
                                                ui::ZIndex{30}, ecs::Name("City map"));
-    const world::presentation::CityPresentation* presentation =
+    const world_contract::presentation::CityPresentation* presentation =
         city != nullptr && city->presentation ? &*city->presentation : nullptr;
     if (presentation == nullptr) {
         panel.spawn_child(ui::Node{},
@@ -190,7 +190,7 @@ void controls(ecs::Commands commands, ecs::Res<Keys> keys,
     }
     if (!city || !(**city).presentation)
         return;
-    const world::presentation::CityPresentation& presentation = *(**city).presentation;
+    const world_contract::presentation::CityPresentation& presentation = *(**city).presentation;
     const auto& destinations = presentation.destinations;
 
     std::optional<std::string> chosen;

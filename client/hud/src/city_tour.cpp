@@ -101,16 +101,18 @@ void fail(CityTour& tour, const TourLines* lines, const std::string& line) {
 }
 
 // The stops of a regional world: per region the destination nearest its middle, or none.
-std::deque<Destination> regional_stops(const world::presentation::CityPresentation& presentation,
-                                       const world::regions::WorldAtlas& atlas) {
+std::deque<Destination> regional_stops(
+    const world_contract::presentation::CityPresentation& presentation,
+    const world_contract::regions::WorldAtlas& atlas) {
     std::deque<Destination> stops;
-    for (const world::regions::WorldRegion& region : atlas.regions) {
+    for (const world_contract::regions::WorldRegion& region : atlas.regions) {
         const glm::vec3 middle{(region.bounds_min.x + region.bounds_max.x) / 2.0F, 0.0F,
                                (region.bounds_min.z + region.bounds_max.z) / 2.0F};
         const Destination* best = nullptr;
         float best_distance = std::numeric_limits<float>::infinity();
         for (const Destination& d : presentation.destinations) {
-            const world::regions::WorldRegion* in = atlas.region_at({d.position.x, d.position.z});
+            const world_contract::regions::WorldRegion* in =
+                atlas.region_at({d.position.x, d.position.z});
             if (in == nullptr || in->id != region.id)
                 continue;
             const glm::vec3 offset = position_of(d) - middle;
@@ -149,8 +151,8 @@ void save_shots(CityTour& tour, engine::render::Screenshots* screenshots, const 
 
 }  // namespace
 
-std::deque<Destination> whole_city_stops(const world::presentation::CityPresentation& presentation,
-                                         glm::vec3 start) {
+std::deque<Destination> whole_city_stops(
+    const world_contract::presentation::CityPresentation& presentation, glm::vec3 start) {
     std::deque<Destination> stops;
     for (const Destination& d : presentation.destinations) {
         if (stops.size() == max_far_stops)

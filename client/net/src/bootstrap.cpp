@@ -50,8 +50,8 @@ std::string status_error(unsigned status) {
     return fmt::format("HTTP status {} from the server", status);
 }
 
-world::CityManifest atlas_manifest(const world::regions::WorldAtlas& atlas) {
-    world::CityManifest manifest;
+world_contract::CityManifest atlas_manifest(const world_contract::regions::WorldAtlas& atlas) {
+    world_contract::CityManifest manifest;
     manifest.schema_version = 1;
     manifest.world_id = atlas.world_id;
     manifest.asset_catalog = "catalog.v1.json";
@@ -67,7 +67,7 @@ asio::awaitable<std::expected<Bootstrap, std::string>> fetch_bootstrap(const std
     if (!catalog_bytes) {
         co_return std::unexpected(catalog_bytes.error());
     }
-    auto catalog = decoded<world::AssetCatalog>(**catalog_bytes);
+    auto catalog = decoded<world_contract::AssetCatalog>(**catalog_bytes);
     if (!catalog) {
         co_return std::unexpected(catalog.error());
     }
@@ -81,7 +81,7 @@ asio::awaitable<std::expected<Bootstrap, std::string>> fetch_bootstrap(const std
         co_return std::unexpected(atlas_bytes.error());
     }
     if (*atlas_bytes) {
-        auto atlas = decoded<world::regions::WorldAtlas>(**atlas_bytes);
+        auto atlas = decoded<world_contract::regions::WorldAtlas>(**atlas_bytes);
         if (!atlas) {
             co_return std::unexpected(atlas.error());
         }
@@ -89,13 +89,13 @@ asio::awaitable<std::expected<Bootstrap, std::string>> fetch_bootstrap(const std
             co_return std::unexpected(valid.error());
         }
         out.manifest = atlas_manifest(*atlas);
-        out.atlas = std::make_shared<const world::regions::WorldAtlas>(std::move(*atlas));
+        out.atlas = std::make_shared<const world_contract::regions::WorldAtlas>(std::move(*atlas));
     } else {
         auto city_bytes = co_await get_document(origin, client, "/api/mvp/city", false);
         if (!city_bytes) {
             co_return std::unexpected(city_bytes.error());
         }
-        auto manifest = decoded<world::CityManifest>(**city_bytes);
+        auto manifest = decoded<world_contract::CityManifest>(**city_bytes);
         if (!manifest) {
             co_return std::unexpected(manifest.error());
         }
@@ -110,7 +110,8 @@ asio::awaitable<std::expected<Bootstrap, std::string>> fetch_bootstrap(const std
         co_return std::unexpected(presentation_bytes.error());
     }
     if (*presentation_bytes) {
-        auto presentation = decoded<world::presentation::CityPresentation>(**presentation_bytes);
+        auto presentation =
+            decoded<world_contract::presentation::CityPresentation>(**presentation_bytes);
         if (!presentation) {
             co_return std::unexpected(presentation.error());
         }

@@ -11,10 +11,10 @@
 #include <string>
 
 #include "http_client.hpp"
-#include "kovali/world/asset_catalog.hpp"
-#include "kovali/world/atlas.hpp"
-#include "kovali/world/city_manifest.hpp"
-#include "kovali/world/presentation.hpp"
+#include "kovali/world_contract/asset_catalog.hpp"
+#include "kovali/world_contract/atlas.hpp"
+#include "kovali/world_contract/city_manifest.hpp"
+#include "kovali/world_contract/presentation.hpp"
 
 namespace kovali::network {
 
@@ -22,10 +22,10 @@ namespace kovali::network {
 inline constexpr std::size_t kDocumentBudget = 64 * 1024 * 1024;
 
 struct Bootstrap {
-    world::AssetCatalog catalog;
-    world::CityManifest manifest;
-    std::shared_ptr<const world::regions::WorldAtlas> atlas;  // null: a single city
-    std::optional<world::presentation::CityPresentation> presentation;
+    world_contract::AssetCatalog catalog;
+    world_contract::CityManifest manifest;
+    std::shared_ptr<const world_contract::regions::WorldAtlas> atlas;  // null: a single city
+    std::optional<world_contract::presentation::CityPresentation> presentation;
 };
 
 // Catalog, then atlas (or on 404 the city), then presentation (404: none), each checked.
@@ -52,7 +52,7 @@ boost::asio::awaitable<std::expected<std::string, std::string>> test_login(
     const std::string& origin, const http::Client& client, const TestLogin& login);
 
 // The manifest that stands in for a city in a regional world: no placements.
-world::CityManifest atlas_manifest(const world::regions::WorldAtlas& atlas);
+world_contract::CityManifest atlas_manifest(const world_contract::regions::WorldAtlas& atlas);
 
 // The HTTP client's text for a refused status (no URL: it may carry a token).
 std::string status_error(unsigned status);

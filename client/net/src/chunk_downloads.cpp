@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "bootstrap.hpp"
-#include "kovali/world/world_chunk.hpp"
+#include "kovali/world_contract/world_chunk.hpp"
 
 namespace kovali::network {
 namespace {
@@ -15,7 +15,7 @@ namespace asio = boost::asio;
 
 // The request, the body and the decoding, while the caller holds a permit.
 asio::awaitable<ChunkResult> fetch(http::Client client, std::string url,
-                                   world::regions::ChunkDescriptor entry,
+                                   world_contract::regions::ChunkDescriptor entry,
                                    std::shared_ptr<const ChunkDownloads::Lookups> lookups) {
     http::Request request;
     request.url = std::move(url);
@@ -32,18 +32,18 @@ asio::awaitable<ChunkResult> fetch(http::Client client, std::string url,
         co_return std::unexpected(std::string(kChunkOverBudget));
     }
     std::string_view text(reinterpret_cast<const char*>(body->data()), body->size());
-    auto chunk = world::regions::decode_world_chunk(text, entry, lookups->index);
+    auto chunk = world_contract::regions::decode_world_chunk(text, entry, lookups->index);
     if (!chunk) {
         co_return std::unexpected(chunk.error());
     }
-    co_return std::make_shared<const world::regions::WorldChunk>(std::move(*chunk));
+    co_return std::make_shared<const world_contract::regions::WorldChunk>(std::move(*chunk));
 }
 
 // One download: a permit first, released once the document is decoded and before the result
 // is handed on. An aborted task stops at its next wait and delivers nothing.
 asio::awaitable<bool> download(rt::Semaphore limiter, ChunkDownloads::Deliver deliver,
                                http::Client client, std::string url,
-                               world::regions::ChunkDescriptor entry,
+                               world_contract::regions::ChunkDescriptor entry,
                                std::shared_ptr<const ChunkDownloads::Lookups> lookups,
                                ChunkRequest request) {
     std::optional<ChunkResult> result;
@@ -72,8 +72,8 @@ ChunkDownloads::ChunkDownloads(asio::any_io_executor ex, http::Client client, De
       tasks_(ex) {}
 
 bool ChunkDownloads::start(const std::string& origin, ChunkRequest request,
-                           std::shared_ptr<const world::regions::WorldAtlas> atlas,
-                           std::shared_ptr<const world::AssetCatalog> catalog) {
+                           std::shared_ptr<const world_contract::regions::WorldAtlas> atlas,
+                           std::shared_ptr<const world_contract::AssetCatalog> catalog) {
     Key key{request.generation, request.sequence};
     if (handles_.size() >= kChunkDownloadsTracked || handles_.contains(key) || !atlas || !catalog ||
         request.revision != atlas->revision) {
@@ -95,8 +95,8 @@ bool ChunkDownloads::start(const std::string& origin, ChunkRequest request,
 }
 
 std::shared_ptr<const ChunkDownloads::Lookups> ChunkDownloads::lookups_for(
-    const std::shared_ptr<const world::regions::WorldAtlas>& atlas,
-    const std::shared_ptr<const world::AssetCatalog>& catalog) {
+    const std::shared_ptr<const world_contract::regions::WorldAtlas>& atlas,
+    const std::shared_ptr<const world_contract::AssetCatalog>& catalog) {
     if (!lookups_ || lookups_->atlas != atlas || lookups_->catalog != catalog)
         lookups_ = std::make_shared<const Lookups>(atlas, catalog);
     return lookups_;

@@ -19,7 +19,7 @@
 
 #include "http_client.hpp"
 #include "kovali/network/event.hpp"
-#include "kovali/world/world_chunk.hpp"
+#include "kovali/world_contract/world_chunk.hpp"
 #include "rt.hpp"
 
 namespace kovali::network {
@@ -43,8 +43,8 @@ class ChunkDownloads {
     // False when refused: four already tracked, the same key in flight, another atlas revision
     // or a chunk the atlas does not have.
     bool start(const std::string& origin, ChunkRequest request,
-               std::shared_ptr<const world::regions::WorldAtlas> atlas,
-               std::shared_ptr<const world::AssetCatalog> catalog);
+               std::shared_ptr<const world_contract::regions::WorldAtlas> atlas,
+               std::shared_ptr<const world_contract::AssetCatalog> catalog);
     // Aborts the download with the request's key, if any; it gives no result.
     void cancel(const ChunkRequest& request);
     // The loop collected the result of this key.
@@ -56,12 +56,12 @@ class ChunkDownloads {
 
     // The chunk lookups over one atlas and catalogue, kept alive with them.
     struct Lookups {
-        Lookups(std::shared_ptr<const world::regions::WorldAtlas> a,
-                std::shared_ptr<const world::AssetCatalog> c)
+        Lookups(std::shared_ptr<const world_contract::regions::WorldAtlas> a,
+                std::shared_ptr<const world_contract::AssetCatalog> c)
             : atlas(std::move(a)), catalog(std::move(c)), index(*atlas, *catalog) {}
-        std::shared_ptr<const world::regions::WorldAtlas> atlas;
-        std::shared_ptr<const world::AssetCatalog> catalog;
-        world::regions::ChunkIndex index;
+        std::shared_ptr<const world_contract::regions::WorldAtlas> atlas;
+        std::shared_ptr<const world_contract::AssetCatalog> catalog;
+        world_contract::regions::ChunkIndex index;
     };
 
   private:
@@ -69,8 +69,8 @@ class ChunkDownloads {
     // Built once per atlas and catalogue rather than for every chunk (a pass over up to 65,536
     // chunks).
     std::shared_ptr<const Lookups> lookups_for(
-        const std::shared_ptr<const world::regions::WorldAtlas>& atlas,
-        const std::shared_ptr<const world::AssetCatalog>& catalog);
+        const std::shared_ptr<const world_contract::regions::WorldAtlas>& atlas,
+        const std::shared_ptr<const world_contract::AssetCatalog>& catalog);
 
     http::Client client_;
     Deliver deliver_;

@@ -121,19 +121,21 @@ class GameConnector final : public Connector {
         }
         http::Client account = std::move(*with_access);
 
-        auto catalog = std::make_shared<const world::AssetCatalog>(std::move(documents->catalog));
-        std::shared_ptr<const world::presentation::CityPresentation> presentation;
+        auto catalog =
+            std::make_shared<const world_contract::AssetCatalog>(std::move(documents->catalog));
+        std::shared_ptr<const world_contract::presentation::CityPresentation> presentation;
         if (documents->presentation) {
-            presentation = std::make_shared<const world::presentation::CityPresentation>(
+            presentation = std::make_shared<const world_contract::presentation::CityPresentation>(
                 std::move(*documents->presentation));
         }
         {
-            Event world = documents->atlas
-                              ? Event(Event::Atlas{presentation, catalog, documents->atlas})
-                              : Event(Event::Bootstrap{catalog,
-                                                       std::make_shared<const world::CityManifest>(
-                                                           std::move(documents->manifest)),
-                                                       presentation});
+            Event world =
+                documents->atlas
+                    ? Event(Event::Atlas{presentation, catalog, documents->atlas})
+                    : Event(Event::Bootstrap{catalog,
+                                             std::make_shared<const world_contract::CityManifest>(
+                                                 std::move(documents->manifest)),
+                                             presentation});
             if (!co_await send_event(events, std::move(world))) {
                 co_return std::unexpected(std::string(kMailboxClosed));
             }

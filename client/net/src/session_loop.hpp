@@ -17,12 +17,12 @@
 #include "rt.hpp"
 #include "ws_socket.hpp"
 
-namespace kovali::world {
+namespace kovali::world_contract {
 struct AssetCatalog;
 namespace regions {
 struct WorldAtlas;
 }
-}  // namespace kovali::world
+}  // namespace kovali::world_contract
 
 namespace kovali::network {
 
@@ -35,8 +35,8 @@ struct SessionSetup {
     std::string origin;
     std::string bearer;   // the game access token, else the session token, for downloads
     http::Client client;  // chunk and audio downloads
-    std::shared_ptr<const world::AssetCatalog> catalog;
-    std::shared_ptr<const world::regions::WorldAtlas> atlas;  // null: no chunks to fetch
+    std::shared_ptr<const world_contract::AssetCatalog> catalog;
+    std::shared_ptr<const world_contract::regions::WorldAtlas> atlas;  // null: no chunks to fetch
     std::chrono::milliseconds send_deadline;
     std::chrono::milliseconds snapshot_timeout;
     const rt::Clock& clock;

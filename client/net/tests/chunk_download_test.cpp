@@ -13,7 +13,7 @@
 #include "devserver/server.hpp"
 #include "fixtures.hpp"
 #include "kovali/testing/scratch_folder.hpp"
-#include "kovali/world/sha256.hpp"
+#include "kovali/world_contract/sha256.hpp"
 #include "run_async.hpp"
 
 namespace {
@@ -23,8 +23,8 @@ using namespace std::chrono_literals;
 using kovali::ChunkRequest;
 using kovali::network::ChunkDownloads;
 using kovali::network::ChunkResult;
-using kovali::world::AssetCatalog;
-using kovali::world::regions::WorldAtlas;
+using kovali::world_contract::AssetCatalog;
+using kovali::world_contract::regions::WorldAtlas;
 
 // c_2_2 padded to the largest chunk a descriptor may name.
 constexpr const char* kLargest = "c_2_2";
@@ -43,11 +43,11 @@ class ChunkDownloadTest : public testing::Test {
     void SetUp() override {
         fixtures::GeneratedAtlas& w = world;
         std::string& largest = w.bodies.at(kLargest);
-        largest.append(kovali::world::regions::kMaxChunkBytes - largest.size(), ' ');
+        largest.append(kovali::world_contract::regions::kMaxChunkBytes - largest.size(), ' ');
         for (auto& d : w.atlas.chunks) {
             if (d.id == kLargest) {
                 d.bytes = static_cast<std::uint32_t>(largest.size());
-                d.sha256 = kovali::world::sha256_hex(largest);
+                d.sha256 = kovali::world_contract::sha256_hex(largest);
             }
             if (d.id == kFiveBytes)
                 d.bytes = 5;

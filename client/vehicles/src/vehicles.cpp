@@ -61,7 +61,7 @@ std::optional<std::expected<Specs, std::string>> load_catalog(const std::filesys
     if (!bytes)
         return std::unexpected(bytes.error().message());
     const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-    auto catalog = world::vehicles::VehicleCatalog::read(text);
+    auto catalog = world_contract::vehicles::VehicleCatalog::read(text);
     if (!catalog)
         return std::unexpected(catalog.error());
     if (auto valid = catalog->validate(); !valid)

@@ -11,10 +11,10 @@
 #include <engine/ecs/schedule.hpp>
 
 #include "kovali/network/custom_avatar.hpp"
-#include "kovali/world/asset_catalog.hpp"
-#include "kovali/world/atlas.hpp"
-#include "kovali/world/city_manifest.hpp"
-#include "kovali/world/presentation.hpp"
+#include "kovali/world_contract/asset_catalog.hpp"
+#include "kovali/world_contract/atlas.hpp"
+#include "kovali/world_contract/city_manifest.hpp"
+#include "kovali/world_contract/presentation.hpp"
 #include "world_frame.hpp"
 
 namespace kovali {

@@ -11,9 +11,9 @@
 #include <gtest/gtest.h>
 
 #include "kovali/network/custom_avatar.hpp"
-#include "kovali/world/asset_catalog.hpp"
-#include "kovali/world/atlas.hpp"
-#include "kovali/world/city_manifest.hpp"
+#include "kovali/world_contract/asset_catalog.hpp"
+#include "kovali/world_contract/atlas.hpp"
+#include "kovali/world_contract/city_manifest.hpp"
 #include "support/mirror_app.hpp"
 
 namespace {
@@ -357,14 +357,14 @@ TEST(WorldReceive, AssetsAreNotReadyWithoutHandles) {
 TEST(WorldReceive, CityDocumentsPrintTheirLines) {
     MirrorApp app;
     app.state().asset_error = "old";
-    auto catalog = std::make_shared<kovali::world::AssetCatalog>();
-    auto manifest = std::make_shared<kovali::world::CityManifest>();
+    auto catalog = std::make_shared<kovali::world_contract::AssetCatalog>();
+    auto manifest = std::make_shared<kovali::world_contract::CityManifest>();
     Printed out;
     app.frame({Event(Event::Bootstrap{catalog, manifest, nullptr})});
     EXPECT_EQ(out.take(), "CITY_BOOTSTRAP placements=0 modules=0 presentation=false\n");
     EXPECT_TRUE(app.state().asset_error.empty());
 
-    auto atlas = std::make_shared<kovali::world::regions::WorldAtlas>();
+    auto atlas = std::make_shared<kovali::world_contract::regions::WorldAtlas>();
     atlas->revision = "r7";
     Printed first;
     app.frame({Event(Event::Atlas{nullptr, catalog, atlas})});
@@ -381,8 +381,8 @@ TEST(WorldReceive, CityDocumentsPrintTheirLines) {
 
 TEST(WorldReceive, TheChunkKeeperFollowsTheWorld) {
     MirrorApp app;
-    auto catalog = std::make_shared<kovali::world::AssetCatalog>();
-    auto atlas = std::make_shared<kovali::world::regions::WorldAtlas>();
+    auto catalog = std::make_shared<kovali::world_contract::AssetCatalog>();
+    auto atlas = std::make_shared<kovali::world_contract::regions::WorldAtlas>();
     atlas->revision = "r7";
     Printed quiet;
     app.frame({Event(Event::Atlas{nullptr, catalog, atlas})});
@@ -403,8 +403,8 @@ TEST(WorldReceive, TheChunkKeeperFollowsTheWorld) {
     EXPECT_EQ(chunks.next_plan_at, 0.0);
     EXPECT_EQ(chunks.atlas, atlas);
     // A whole city puts the start-up keeper back.
-    app.frame({Event(
-        Event::Bootstrap{catalog, std::make_shared<kovali::world::CityManifest>(), nullptr})});
+    app.frame({Event(Event::Bootstrap{
+        catalog, std::make_shared<kovali::world_contract::CityManifest>(), nullptr})});
     EXPECT_FALSE(chunks.atlas);
     EXPECT_EQ(chunks.stale, 0u);
     quiet.take();

@@ -11,7 +11,7 @@
 
 #include "kovali/gameplay/kind.hpp"
 #include "kovali/gameplay/rules_voice.hpp"
-#include "kovali/world/sha256.hpp"
+#include "kovali/world_contract/sha256.hpp"
 
 namespace kovali::assetgen {
 namespace {
@@ -70,7 +70,7 @@ std::expected<ClipFacts, std::string> wav_facts(std::string_view bytes, std::str
     ClipFacts facts;
     facts.text = std::move(text);
     facts.duration_ms = *data * 1000 / byte_rate;
-    facts.sha256 = world::sha256_hex(bytes);
+    facts.sha256 = world_contract::sha256_hex(bytes);
     facts.bytes = bytes.size();
     return facts;
 }
@@ -90,7 +90,7 @@ std::vector<WinnerClip> winner_clips() {
 }
 
 std::string winner_file(std::string_view text) {
-    const std::string hex = world::sha256_hex(text);
+    const std::string hex = world_contract::sha256_hex(text);
     return hex.substr(0, 8) + "-" + hex.substr(8, 4) + "-" + hex.substr(12, 4) + "-" +
            hex.substr(16, 4) + "-" + hex.substr(20, 12) + ".wav";
 }

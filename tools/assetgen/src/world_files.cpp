@@ -13,7 +13,7 @@
 #include "kovali/assetgen/foliage_models.hpp"
 #include "kovali/assetgen/glow_models.hpp"
 #include "kovali/assetgen/mission_sites.hpp"
-#include "kovali/world/sha256.hpp"
+#include "kovali/world_contract/sha256.hpp"
 
 namespace kovali::assetgen {
 
@@ -547,7 +547,7 @@ std::vector<File> demo_region_documents() {
         chunks.push_back({{"id", chunk_id},
                           {"key", {{"x", x}, {"z", 0}}},
                           {"path", "chunks/" + chunk_id + ".json"},
-                          {"sha256", world::sha256_hex(body)},
+                          {"sha256", world_contract::sha256_hex(body)},
                           {"bytes", body.size()},
                           {"placement_count", placements.size()},
                           {"bounds_min", Json::array({west, 0.0f})},

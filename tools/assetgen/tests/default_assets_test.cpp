@@ -19,12 +19,12 @@
 #include "kovali/assetgen/humanoid.hpp"
 #include "kovali/assetgen/world_files.hpp"
 #include "kovali/avatar_contract/contract.hpp"
-#include "kovali/world/asset_catalog.hpp"
-#include "kovali/world/atlas.hpp"
-#include "kovali/world/city_manifest.hpp"
-#include "kovali/world/presentation.hpp"
-#include "kovali/world/vehicles.hpp"
-#include "kovali/world/world_chunk.hpp"
+#include "kovali/world_contract/asset_catalog.hpp"
+#include "kovali/world_contract/atlas.hpp"
+#include "kovali/world_contract/city_manifest.hpp"
+#include "kovali/world_contract/presentation.hpp"
+#include "kovali/world_contract/vehicles.hpp"
+#include "kovali/world_contract/world_chunk.hpp"
 
 namespace {
 
@@ -81,8 +81,8 @@ TEST(DefaultAssets, OutputIsDeterministic) {
 
 TEST(DefaultAssets, VehicleCatalogueIsValid) {
     const auto files = assetgen::vehicle_files();
-    const auto catalog =
-        world::vehicles::VehicleCatalog::read(as_text(find(files, "vehicles/catalog.v1.json")));
+    const auto catalog = world_contract::vehicles::VehicleCatalog::read(
+        as_text(find(files, "vehicles/catalog.v1.json")));
     ASSERT_TRUE(catalog) << catalog.error();
     const auto valid = catalog->validate();
     EXPECT_TRUE(valid) << valid.error();
@@ -91,28 +91,29 @@ TEST(DefaultAssets, VehicleCatalogueIsValid) {
 }
 
 struct CityDocuments {
-    world::AssetCatalog catalog;
-    world::CityManifest city;
-    world::presentation::CityPresentation presentation;
+    world_contract::AssetCatalog catalog;
+    world_contract::CityManifest city;
+    world_contract::presentation::CityPresentation presentation;
 };
 
 // The three documents under `folder`, each read and validated.
 std::optional<CityDocuments> read_city(const std::vector<assetgen::File>& documents,
                                        const std::string& folder) {
     const auto catalog =
-        world::AssetCatalog::read(as_text(find(documents, folder + "catalog.json")));
+        world_contract::AssetCatalog::read(as_text(find(documents, folder + "catalog.json")));
     EXPECT_TRUE(catalog) << catalog.error();
     if (!catalog)
         return std::nullopt;
     const auto catalog_valid = catalog->validate();
     EXPECT_TRUE(catalog_valid) << catalog_valid.error();
-    const auto city = world::CityManifest::read(as_text(find(documents, folder + "city.json")));
+    const auto city =
+        world_contract::CityManifest::read(as_text(find(documents, folder + "city.json")));
     EXPECT_TRUE(city) << city.error();
     if (!city)
         return std::nullopt;
     const auto city_valid = city->validate(*catalog);
     EXPECT_TRUE(city_valid) << city_valid.error();
-    const auto presentation = world::presentation::CityPresentation::read(
+    const auto presentation = world_contract::presentation::CityPresentation::read(
         as_text(find(documents, folder + "presentation.json")));
     EXPECT_TRUE(presentation) << presentation.error();
     if (!presentation)
@@ -158,9 +159,9 @@ TEST(DefaultAssets, DemoCityIsValidAndNamesGeneratedModels) {
     const auto documents = assetgen::demo_city_documents();
     const auto read = read_city(documents, "");
     ASSERT_TRUE(read);
-    const world::AssetCatalog* catalog = &read->catalog;
-    const world::CityManifest* city = &read->city;
-    const world::presentation::CityPresentation* presentation = &read->presentation;
+    const world_contract::AssetCatalog* catalog = &read->catalog;
+    const world_contract::CityManifest* city = &read->city;
+    const world_contract::presentation::CityPresentation* presentation = &read->presentation;
     EXPECT_GE(presentation->destinations.size(), 2u);
     // Streaming loads "city/" + glb: each path names a written model.
     const auto models = assetgen::city_models();
@@ -182,9 +183,11 @@ TEST(DefaultAssets, DemoCityIsValidAndNamesGeneratedModels) {
 
 TEST(DefaultAssets, DemoRegionIsValidAndItsChunksDecode) {
     const auto documents = assetgen::demo_region_documents();
-    const auto catalog = world::AssetCatalog::read(as_text(find(documents, "catalog.json")));
+    const auto catalog =
+        world_contract::AssetCatalog::read(as_text(find(documents, "catalog.json")));
     ASSERT_TRUE(catalog) << catalog.error();
-    const auto atlas = world::regions::WorldAtlas::read(as_text(find(documents, "atlas.json")));
+    const auto atlas =
+        world_contract::regions::WorldAtlas::read(as_text(find(documents, "atlas.json")));
     ASSERT_TRUE(atlas) << atlas.error();
     const auto atlas_valid = atlas->validate(*catalog);
     ASSERT_TRUE(atlas_valid) << atlas_valid.error();
@@ -195,18 +198,19 @@ TEST(DefaultAssets, DemoRegionIsValidAndItsChunksDecode) {
     ASSERT_EQ(atlas->chunks.size(), 16u);
     for (const auto& entry : atlas->chunks) {
         const std::string_view body = as_text(find(documents, "chunk_" + entry.id + ".json"));
-        const auto chunk = world::regions::decode_world_chunk(body, entry, *atlas, *catalog);
+        const auto chunk =
+            world_contract::regions::decode_world_chunk(body, entry, *atlas, *catalog);
         ASSERT_TRUE(chunk) << entry.id << ": " << chunk.error();
         EXPECT_EQ(chunk->placements.size(), entry.placement_count);
     }
-    world::CityManifest header;
+    world_contract::CityManifest header;
     header.schema_version = 1;
     header.world_id = atlas->world_id;
     header.asset_catalog = "catalog.v1.json";
     header.ground_size = atlas->ground_half_size;
     header.spawn = atlas->spawn;
-    const auto presentation =
-        world::presentation::CityPresentation::read(as_text(find(documents, "presentation.json")));
+    const auto presentation = world_contract::presentation::CityPresentation::read(
+        as_text(find(documents, "presentation.json")));
     ASSERT_TRUE(presentation) << presentation.error();
     const auto presentation_valid = presentation->validate(*catalog, header);
     EXPECT_TRUE(presentation_valid) << presentation_valid.error();

@@ -43,8 +43,8 @@ using kovali::network::Command;
 
 constexpr std::uint32_t me = 1;
 
-kovali::world::presentation::CityPresentation presentation(std::size_t count) {
-    kovali::world::presentation::CityPresentation p;
+kovali::world_contract::presentation::CityPresentation presentation(std::size_t count) {
+    kovali::world_contract::presentation::CityPresentation p;
     p.city_name = "Harbour";
     p.overview_image = "overview.png";
     for (std::size_t i = 0; i < count; ++i)

@@ -25,7 +25,7 @@ using engine::transform::Transform;
 using kovali::city_navigation::CityTour;
 using kovali::network::BridgeDouble;
 using kovali::network::Command;
-using kovali::world::presentation::Destination;
+using kovali::world_contract::presentation::Destination;
 
 constexpr std::uint32_t me = 1;
 
@@ -37,7 +37,7 @@ Destination at(std::string id, float x, float z) {
 class TourRun {
   public:
     void start(std::vector<Destination> destinations,
-               std::shared_ptr<const kovali::world::regions::WorldAtlas> atlas = nullptr) {
+               std::shared_ptr<const kovali::world_contract::regions::WorldAtlas> atlas = nullptr) {
         kovali::Config config;
         config.smoke_city = true;
         app.insert_resource(kovali::Settings(std::move(config)));
@@ -152,8 +152,8 @@ TEST_F(Tour, NoVisitBeforeTheStreamingPlannedAnew) {
 }
 
 TEST_F(Tour, PlanningFailures) {
-    using kovali::world::regions::WorldAtlas;
-    using kovali::world::regions::WorldRegion;
+    using kovali::world_contract::regions::WorldAtlas;
+    using kovali::world_contract::regions::WorldRegion;
     const auto atlas = [](std::vector<WorldRegion> regions) {
         auto a = std::make_shared<WorldAtlas>();
         a->regions = std::move(regions);
@@ -187,8 +187,8 @@ TEST_F(Tour, PlanningFailures) {
 }
 
 TEST_F(Tour, RegionalStopsAreNearestEachRegionsMiddle) {
-    using kovali::world::regions::WorldAtlas;
-    using kovali::world::regions::WorldRegion;
+    using kovali::world_contract::regions::WorldAtlas;
+    using kovali::world_contract::regions::WorldRegion;
     auto a = std::make_shared<WorldAtlas>();
     a->regions = {{"west", "West", "", "", {-2000, -500}, {0, 500}},
                   {"east", "East", "", "", {0, -500}, {2000, 500}}};

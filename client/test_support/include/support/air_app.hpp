@@ -13,7 +13,7 @@
 
 #include "kovali/air_taxi/air_taxi.hpp"
 #include "kovali/network/bridge_double.hpp"
-#include "vehicle_app.hpp"
+#include "support/vehicle_app.hpp"
 
 namespace air_app {
 

@@ -32,14 +32,14 @@
 #include "kovali/homes/homes_panel.hpp"
 #include "kovali/missions/mission_visuals.hpp"
 #include "kovali/motion/world_interpolate.hpp"
-#include "kovali/shows/game_narration.hpp"
 #include "kovali/network/bridge_double.hpp"
+#include "kovali/shows/game_narration.hpp"
 #include "kovali/world/avatar.hpp"
 #include "kovali/world/avatar_library.hpp"
 #include "kovali/world/world_receive.hpp"
 #include "kovali/world/world_state.hpp"
-#include "printed.hpp"
 #include "support/feature_mirrors.hpp"
+#include "support/printed.hpp"
 
 namespace mirror_test {
 

@@ -20,7 +20,7 @@
 #include <engine/ui/ui_plugin.hpp>
 #include <engine/window/window_plugin.hpp>
 
-#include "screen_capture.hpp"
+#include "support/screen_capture.hpp"
 
 namespace kovali::screen_window {
 

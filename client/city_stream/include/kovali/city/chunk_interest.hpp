@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "kovali/network/chunk_request.hpp"
-#include "kovali/world/atlas.hpp"
+#include "kovali/world_contract/atlas.hpp"
 
 namespace chunk_interest {
 
@@ -57,8 +57,8 @@ class ChunkInterest {
     ChunkInterest(std::uint64_t generation, std::string revision);
 
     // One planning pass around the ground point (x, z) at frame-clock time `now`.
-    [[nodiscard]] ChunkPlan plan(const kovali::world::regions::WorldAtlas& atlas, float x, float z,
-                                 double now);
+    [[nodiscard]] ChunkPlan plan(const kovali::world_contract::regions::WorldAtlas& atlas, float x,
+                                 float z, double now);
     // Whether a result for this request is still the one awaited (all four fields).
     [[nodiscard]] bool accepts(const ChunkRequest& request) const;
     // Records a download's outcome; a count other than the descriptor's is a failure.
@@ -99,7 +99,7 @@ class ChunkInterest {
 
 // Whether the point's own 256 m cell is a chunk of the atlas and every chunk within 256 m of
 // the point is resident.
-[[nodiscard]] bool local_metadata_ready(const kovali::world::regions::WorldAtlas& atlas,
+[[nodiscard]] bool local_metadata_ready(const kovali::world_contract::regions::WorldAtlas& atlas,
                                         const ChunkInterest& interest, float x, float z);
 
 struct MapPoint {
@@ -109,7 +109,7 @@ struct MapPoint {
 };
 
 // Normalised map position of a point inside the bounds, each coordinate clamped to 0..1.
-[[nodiscard]] MapPoint map_point(float x, float z, kovali::world::GroundPoint min,
-                                 kovali::world::GroundPoint max);
+[[nodiscard]] MapPoint map_point(float x, float z, kovali::world_contract::GroundPoint min,
+                                 kovali::world_contract::GroundPoint max);
 
 }  // namespace chunk_interest

@@ -22,11 +22,11 @@
 #include "kovali/city/footprint.hpp"
 #include "kovali/city/frame_queue.hpp"
 #include "kovali/city/planner.hpp"
-#include "kovali/world/asset_catalog.hpp"
-#include "kovali/world/atlas.hpp"
-#include "kovali/world/city_manifest.hpp"
-#include "kovali/world/presentation.hpp"
-#include "kovali/world/world_chunk.hpp"
+#include "kovali/world_contract/asset_catalog.hpp"
+#include "kovali/world_contract/atlas.hpp"
+#include "kovali/world_contract/city_manifest.hpp"
+#include "kovali/world_contract/presentation.hpp"
+#include "kovali/world_contract/world_chunk.hpp"
 
 namespace city_stream {
 
@@ -69,20 +69,21 @@ struct CityStreamStats {
 
 // The placed object of a placement, described by its asset's visual.
 [[nodiscard]] city_scheduler::CityObject make_object(
-    const kovali::world::Placement& placement,
-    const kovali::world::presentation::AssetVisual& visual);
+    const kovali::world_contract::Placement& placement,
+    const kovali::world_contract::presentation::AssetVisual& visual);
 
 // The city header that stands in for a manifest in a regional world: no placements.
-[[nodiscard]] kovali::world::CityManifest atlas_header(
-    const kovali::world::regions::WorldAtlas& atlas);
+[[nodiscard]] kovali::world_contract::CityManifest atlas_header(
+    const kovali::world_contract::regions::WorldAtlas& atlas);
 
 struct CityStream {
-    using Presentation = kovali::world::presentation::CityPresentation;
-    using AssetVisual = kovali::world::presentation::AssetVisual;
+    using Presentation = kovali::world_contract::presentation::CityPresentation;
+    using AssetVisual = kovali::world_contract::presentation::AssetVisual;
 
     std::optional<Presentation> presentation;
-    std::shared_ptr<const kovali::world::regions::WorldAtlas> atlas;  // regional worlds only
-    std::optional<kovali::world::AssetCatalog> catalog;
+    std::shared_ptr<const kovali::world_contract::regions::WorldAtlas>
+        atlas;  // regional worlds only
+    std::optional<kovali::world_contract::AssetCatalog> catalog;
     // Box colliders of every catalogue asset that has any, in the asset's own frame.
     std::unordered_map<std::string, std::vector<city_scheduler::Box>> colliders;
     // The placement ids each resident chunk brought, in chunk order.
@@ -110,16 +111,18 @@ struct CityStream {
     float ground_half_size = 0.0f;
 
     // Installs a whole city, queueing every entity of the previous one for despawning.
-    void install(kovali::world::AssetCatalog catalog, kovali::world::CityManifest manifest,
+    void install(kovali::world_contract::AssetCatalog catalog,
+                 kovali::world_contract::CityManifest manifest,
                  std::optional<Presentation> presentation);
     // Installs a regional world without placements. The same atlas, catalogue and
     // presentation again (a reconnection) keep the resident city and give false.
-    bool install_atlas(kovali::world::AssetCatalog catalog,
+    bool install_atlas(kovali::world_contract::AssetCatalog catalog,
                        std::optional<Presentation> presentation,
-                       std::shared_ptr<const kovali::world::regions::WorldAtlas> atlas);
+                       std::shared_ptr<const kovali::world_contract::regions::WorldAtlas> atlas);
 
     // Adds a validated chunk's placements; on error the resource is unchanged.
-    std::expected<void, std::string> add_chunk(const kovali::world::regions::WorldChunk& chunk);
+    std::expected<void, std::string> add_chunk(
+        const kovali::world_contract::regions::WorldChunk& chunk);
     // Takes a resident chunk's placements out and queues their entities; unknown ids are ignored.
     void remove_chunk(std::string_view chunk_id);
 

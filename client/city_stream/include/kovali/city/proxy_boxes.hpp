@@ -11,7 +11,7 @@
 #include <glm/vec3.hpp>
 
 #include "kovali/city/city_object.hpp"
-#include "kovali/world/presentation.hpp"
+#include "kovali/world_contract/presentation.hpp"
 
 namespace city_stream {
 
@@ -44,7 +44,7 @@ class RoofDraws {
 // Every box of the object's proxy, in order: its own boxes, then a building's roof dressing.
 [[nodiscard]] std::vector<ProxyBox> proxy_boxes(
     const city_scheduler::CityObject& object,
-    const kovali::world::presentation::AssetVisual& visual);
+    const kovali::world_contract::presentation::AssetVisual& visual);
 
 // A colour as the three bytes that key shared materials: each channel times 255, rounded
 // half away from zero, clamped to 0..255; NaN gives 0.

@@ -17,18 +17,18 @@
 #include "kovali/city/chunk_interest.hpp"
 #include "kovali/city/city_stream.hpp"
 #include "kovali/network/command.hpp"
-#include "kovali/world/asset_catalog.hpp"
-#include "kovali/world/atlas.hpp"
-#include "kovali/world/world_chunk.hpp"
+#include "kovali/world_contract/asset_catalog.hpp"
+#include "kovali/world_contract/atlas.hpp"
+#include "kovali/world_contract/world_chunk.hpp"
 
 namespace world_chunks {
 
 using kovali::ChunkRequest;
-using Atlas = std::shared_ptr<const kovali::world::regions::WorldAtlas>;
-using Catalog = std::shared_ptr<const kovali::world::AssetCatalog>;
+using Atlas = std::shared_ptr<const kovali::world_contract::regions::WorldAtlas>;
+using Catalog = std::shared_ptr<const kovali::world_contract::AssetCatalog>;
 // A download's result as the network thread delivers it.
 using ChunkResult =
-    std::expected<std::shared_ptr<const kovali::world::regions::WorldChunk>, std::string>;
+    std::expected<std::shared_ptr<const kovali::world_contract::regions::WorldChunk>, std::string>;
 
 // The status line while requests wait for room in the network's command queue.
 inline constexpr const char* waiting_for_network =
@@ -80,7 +80,7 @@ class WorldChunks {
 
   private:
     // The chunk lookups over the installed atlas and catalogue, which it borrows.
-    std::shared_ptr<const kovali::world::regions::ChunkIndex> index_;
+    std::shared_ptr<const kovali::world_contract::regions::ChunkIndex> index_;
 };
 
 // Minimum time between two plans, and the focus move that plans at once.

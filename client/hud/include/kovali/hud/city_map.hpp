@@ -37,7 +37,7 @@
 #include "kovali/city/world_chunks.hpp"
 #include "kovali/hud/city_navigation.hpp"
 #include "kovali/kernel/keyboard_owner.hpp"
-#include "kovali/world/presentation.hpp"
+#include "kovali/world_contract/presentation.hpp"
 
 namespace city_stream {
 struct CityStream;
@@ -52,7 +52,7 @@ struct WorldState;
 struct Player;
 struct Settings;
 
-using Destination = world::presentation::Destination;
+using Destination = world_contract::presentation::Destination;
 
 namespace city_navigation {
 
@@ -161,8 +161,8 @@ struct CityTour {
 
 // The stops of a whole city: the first three destinations more than 1,000 m from `start`, then
 // the one nearest to it.
-std::deque<Destination> whole_city_stops(const world::presentation::CityPresentation& presentation,
-                                         glm::vec3 start);
+std::deque<Destination> whole_city_stops(
+    const world_contract::presentation::CityPresentation& presentation, glm::vec3 start);
 // The stop's id with every character but ASCII letters, digits and "-" turned into "_".
 std::string slug(std::string_view id);
 // The per-stop screenshot beside `shot`: "<stem>-<slug>.<extension>".

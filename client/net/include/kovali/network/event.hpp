@@ -14,7 +14,7 @@
 #include "kovali/network/chunk_request.hpp"
 #include "kovali/protocol/velthorium.hpp"
 
-namespace kovali::world {
+namespace kovali::world_contract {
 struct AssetCatalog;
 struct CityManifest;
 namespace presentation {
@@ -24,7 +24,7 @@ namespace regions {
 struct WorldAtlas;
 struct WorldChunk;
 }  // namespace regions
-}  // namespace kovali::world
+}  // namespace kovali::world_contract
 
 namespace kovali::network {
 
@@ -41,18 +41,21 @@ struct Event {
         std::shared_ptr<const network::CustomAvatar> avatar;
     };
     struct Bootstrap {
-        std::shared_ptr<const world::AssetCatalog> catalog;
-        std::shared_ptr<const world::CityManifest> manifest;
-        std::shared_ptr<const world::presentation::CityPresentation> presentation;  // may be null
+        std::shared_ptr<const world_contract::AssetCatalog> catalog;
+        std::shared_ptr<const world_contract::CityManifest> manifest;
+        std::shared_ptr<const world_contract::presentation::CityPresentation>
+            presentation;  // may be null
     };
     struct Atlas {
-        std::shared_ptr<const world::presentation::CityPresentation> presentation;  // may be null
-        std::shared_ptr<const world::AssetCatalog> catalog;
-        std::shared_ptr<const world::regions::WorldAtlas> atlas;
+        std::shared_ptr<const world_contract::presentation::CityPresentation>
+            presentation;  // may be null
+        std::shared_ptr<const world_contract::AssetCatalog> catalog;
+        std::shared_ptr<const world_contract::regions::WorldAtlas> atlas;
     };
     struct Chunk {
         ChunkRequest request;
-        std::expected<std::shared_ptr<const world::regions::WorldChunk>, std::string> result;
+        std::expected<std::shared_ptr<const world_contract::regions::WorldChunk>, std::string>
+            result;
     };
     struct Server {
         protocol::ServerMessage message;  // its payload may be absent

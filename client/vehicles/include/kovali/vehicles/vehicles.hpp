@@ -16,11 +16,11 @@
 
 #include "client_core/transform_playback.hpp"
 #include "kovali/protocol/velthorium.hpp"
-#include "kovali/world/vehicles.hpp"
+#include "kovali/world_contract/vehicles.hpp"
 
 namespace kovali {
 
-using VehicleSpec = world::vehicles::VehicleSpec;
+using VehicleSpec = world_contract::vehicles::VehicleSpec;
 
 // Resource; starts on foot with no catalogue and no cars.
 struct Vehicles {

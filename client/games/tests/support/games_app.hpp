@@ -19,8 +19,8 @@
 #include "kovali/games/arcade_controls.hpp"
 #include "kovali/games/city_games.hpp"
 #include "kovali/network/bridge_double.hpp"
-#include "panel_input.hpp"
 #include "support/feature_mirrors.hpp"
+#include "support/panel_input.hpp"
 
 namespace games_test {
 

@@ -16,7 +16,7 @@
 #include "kovali/city/patterns.hpp"
 #include "kovali/environment/city_fx.hpp"
 #include "kovali/world/world_state.hpp"
-#include "weather_app.hpp"
+#include "support/weather_app.hpp"
 
 namespace dress_app {
 

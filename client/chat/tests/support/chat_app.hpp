@@ -22,13 +22,13 @@
 #include <engine/transform/transform.hpp>
 #include <engine/window/window.hpp>
 
-#include "key_presses.hpp"
 #include "kovali/chat/chat_plugin.hpp"
 #include "kovali/companion/npc.hpp"
 #include "kovali/network/bridge_double.hpp"
 #include "kovali/world/world_state.hpp"
 #include "support/feature_mirrors.hpp"
-#include "talk_app.hpp"
+#include "support/key_presses.hpp"
+#include "support/talk_app.hpp"
 
 namespace chat_test {
 

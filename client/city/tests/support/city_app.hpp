@@ -22,7 +22,6 @@
 #include <engine/time/time.hpp>
 #include <engine/transform/transform_plugin.hpp>
 
-#include "asset_files.hpp"
 #include "kovali/assetgen/glb_builder.hpp"
 #include "kovali/assetgen/world_files.hpp"
 #include "kovali/city/city_assets.hpp"
@@ -31,6 +30,7 @@
 #include "kovali/kernel/settings.hpp"
 #include "kovali/testing/scratch_folder.hpp"
 #include "kovali/world/world_state.hpp"
+#include "support/asset_files.hpp"
 #include "support/feature_mirrors.hpp"
 
 namespace city_app {

@@ -8,11 +8,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "kovali/world/asset_catalog.hpp"
-#include "kovali/world/atlas.hpp"
-#include "kovali/world/city_manifest.hpp"
+#include "kovali/world_contract/asset_catalog.hpp"
+#include "kovali/world_contract/atlas.hpp"
+#include "kovali/world_contract/city_manifest.hpp"
 
-namespace kovali::world::regions {
+namespace kovali::world_contract::regions {
 
 // Largest chunk file accepted, in bytes.
 inline constexpr std::size_t kMaxChunkBytes = 524'288;
@@ -90,4 +90,4 @@ std::expected<void, std::string> validate_box_coverage(const ChunkLookup& lookup
                                                        const Vec3& center,
                                                        const Vec3& half_extents);
 
-}  // namespace kovali::world::regions
+}  // namespace kovali::world_contract::regions

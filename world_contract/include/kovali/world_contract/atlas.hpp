@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "kovali/world/asset_catalog.hpp"
-#include "kovali/world/checks.hpp"
+#include "kovali/world_contract/asset_catalog.hpp"
+#include "kovali/world_contract/checks.hpp"
 
-namespace kovali::world::regions {
+namespace kovali::world_contract::regions {
 
 // The 256 m grid cell (x, z) of a chunk; its id text is "c_{x}_{z}".
 struct ChunkKey {
@@ -106,11 +106,11 @@ bool label(std::string_view text);
 // Squared ground distance from the point to the chunk's content rectangle (0 inside).
 float distance_sq(GroundPoint point, const ChunkDescriptor& chunk);
 
-}  // namespace kovali::world::regions
+}  // namespace kovali::world_contract::regions
 
 template <>
-struct std::hash<kovali::world::regions::ChunkKey> {
-    std::size_t operator()(const kovali::world::regions::ChunkKey& key) const noexcept {
+struct std::hash<kovali::world_contract::regions::ChunkKey> {
+    std::size_t operator()(const kovali::world_contract::regions::ChunkKey& key) const noexcept {
         std::uint64_t packed =
             (static_cast<std::uint64_t>(static_cast<std::uint32_t>(key.x)) << 32) |
             static_cast<std::uint32_t>(key.z);

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "kovali/world/checks.hpp"
+#include "kovali/world_contract/checks.hpp"
 
-namespace kovali::world {
+namespace kovali::world_contract {
 
 // An axis-aligned solid box in the module's own frame; it turns with the placement.
 struct BoxColliderSpec {
@@ -43,4 +43,4 @@ struct AssetCatalog {
     const ModuleAsset* asset(std::string_view id) const;
 };
 
-}  // namespace kovali::world
+}  // namespace kovali::world_contract

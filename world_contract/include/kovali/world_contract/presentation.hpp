@@ -7,11 +7,11 @@
 #include <string_view>
 #include <vector>
 
-#include "kovali/world/asset_catalog.hpp"
-#include "kovali/world/checks.hpp"
-#include "kovali/world/city_manifest.hpp"
+#include "kovali/world_contract/asset_catalog.hpp"
+#include "kovali/world_contract/checks.hpp"
+#include "kovali/world_contract/city_manifest.hpp"
 
-namespace kovali::world::presentation {
+namespace kovali::world_contract::presentation {
 
 struct ColoredBox {
     Vec3 center;
@@ -86,4 +86,4 @@ bool half_extents(const Vec3& v);
 bool contains_box(const Vec3& inner_center, const Vec3& inner_half, const Vec3& outer_center,
                   const Vec3& outer_half);
 
-}  // namespace kovali::world::presentation
+}  // namespace kovali::world_contract::presentation

@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "kovali/world/asset_catalog.hpp"
-#include "kovali/world/checks.hpp"
+#include "kovali/world_contract/asset_catalog.hpp"
+#include "kovali/world_contract/checks.hpp"
 
-namespace kovali::world {
+namespace kovali::world_contract {
 
 // One placed module: static entity id, catalogue asset, pivot position and quarter turns
 // about +Y. Shared by the city manifest and the world chunks.
@@ -36,4 +36,4 @@ struct CityManifest {
     std::expected<void, std::string> validate(const AssetCatalog& catalog) const;
 };
 
-}  // namespace kovali::world
+}  // namespace kovali::world_contract

@@ -15,8 +15,8 @@
 
 #include "kovali/homes/homes_panel.hpp"
 #include "kovali/network/bridge_double.hpp"
-#include "panel_input.hpp"
 #include "support/feature_mirrors.hpp"
+#include "support/panel_input.hpp"
 
 namespace homes_test {
 

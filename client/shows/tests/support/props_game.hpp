@@ -12,7 +12,7 @@
 #include "kovali/gameplay/show/game.hpp"
 #include "kovali/gameplay/show/games.hpp"
 #include "kovali/gameplay/show/view.hpp"
-#include "show_fixtures.hpp"
+#include "support/show_fixtures.hpp"
 
 namespace show_test {
 

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "kovali/world/checks.hpp"
+#include "kovali/world_contract/checks.hpp"
 
-namespace kovali::world::vehicles {
+namespace kovali::world_contract::vehicles {
 
 struct VehicleSpec {
     std::string id;
@@ -47,4 +47,4 @@ struct VehicleCatalog {
     std::expected<void, std::string> validate() const;
 };
 
-}  // namespace kovali::world::vehicles
+}  // namespace kovali::world_contract::vehicles

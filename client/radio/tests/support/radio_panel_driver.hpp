@@ -15,7 +15,7 @@
 #include <engine/ui/text.hpp>
 
 #include "kovali/radio/radio.hpp"
-#include "panel_input.hpp"
+#include "support/panel_input.hpp"
 
 namespace radio_panel_driver {
 

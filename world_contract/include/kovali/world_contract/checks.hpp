@@ -2,7 +2,7 @@
 // Geometry values and the shared checks every world document uses.
 #include <string_view>
 
-namespace kovali::world {
+namespace kovali::world_contract {
 
 // A point or extent [x, y, z] in metres, +Y up; written as a JSON array of three numbers.
 struct Vec3 {
@@ -36,4 +36,4 @@ inline bool ends_with(std::string_view text, std::string_view suffix) {
     return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
 
-}  // namespace kovali::world
+}  // namespace kovali::world_contract

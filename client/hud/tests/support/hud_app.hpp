@@ -25,8 +25,8 @@
 #include "kovali/hud/hud_state.hpp"
 #include "kovali/hud/hud_visibility.hpp"
 #include "kovali/world/world_state.hpp"
-#include "panel_input.hpp"
 #include "support/feature_mirrors.hpp"
+#include "support/panel_input.hpp"
 
 namespace hud_test {
 

@@ -20,12 +20,12 @@
 #include <engine/time/time.hpp>
 #include <engine/transform/transform_plugin.hpp>
 
-#include "asset_files.hpp"
 #include "kovali/environment/environment.hpp"
 #include "kovali/environment/weather_visuals.hpp"
 #include "kovali/environment/wet_surfaces.hpp"
 #include "kovali/kernel/settings.hpp"
 #include "kovali/testing/scratch_folder.hpp"
+#include "support/asset_files.hpp"
 
 namespace weather_app {
 
