@@ -45,6 +45,7 @@
 #include "kovali/controls/mouse_look.hpp"
 #include "kovali/environment/sky.hpp"
 #include "kovali/environment/weather_visuals.hpp"
+#include "kovali/environment/world_environment.hpp"
 #include "kovali/games/city_games.hpp"
 #include "kovali/homes/homes_panel.hpp"
 #include "kovali/hud/city_map.hpp"
@@ -59,6 +60,7 @@
 #include "kovali/missions/mission_markers.hpp"
 #include "kovali/missions/mission_visuals.hpp"
 #include "kovali/missions/traversal_visuals.hpp"
+#include "kovali/motion/world_interpolate.hpp"
 #include "kovali/radio/radio.hpp"
 #include "kovali/shows/arena_visuals.hpp"
 #include "kovali/shows/game_narration.hpp"
@@ -69,8 +71,6 @@
 #include "kovali/weapons/vitals_hud.hpp"
 #include "kovali/weapons/weapons.hpp"
 #include "kovali/world/portable_mesh_buffers.hpp"
-#include "kovali/environment/world_environment.hpp"
-#include "kovali/motion/world_interpolate.hpp"
 #include "kovali/world/world_receive.hpp"
 
 namespace {

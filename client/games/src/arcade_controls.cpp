@@ -242,8 +242,7 @@ void controls(
     std::optional<ecs::Res<network::Bridge>> bridge, ecs::Res<engine::time::RealTime> clock,
     Players players, ecs::Res<city_stream::CityStream> city,
     std::optional<ecs::ResMut<KeyboardOwner>> owner, ecs::Res<WorldState> world_res,
-    ecs::ResMut<ArcadeState> arcade_res,
-    ecs::ResMut<GamesUi> games_res) {
+    ecs::ResMut<ArcadeState> arcade_res, ecs::ResMut<GamesUi> games_res) {
     const double now = clock->elapsed_secs_f64();
     const WorldState& world = *world_res;
     GamesUi& games = *games_res;

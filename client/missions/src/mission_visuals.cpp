@@ -171,7 +171,8 @@ void MissionVisualsPlugin::build(engine::app::App& app) {
     app.configure_sets(engine::app::PreUpdate, ecs::set<WorldReceiveSet>());
     app.add_systems(engine::app::PreUpdate,
                     ecs::system<&mission_visuals::intake>().after<WorldReceiveSet>());
-    app.add_systems(engine::app::Startup, ecs::system<&mission_visuals::setup>().in_set<MissionVisualsSet>());
+    app.add_systems(engine::app::Startup,
+                    ecs::system<&mission_visuals::setup>().in_set<MissionVisualsSet>());
     app.add_systems(
         engine::app::Update,
         ecs::chain(ecs::system<&mission_visuals::forget_when_disconnected>(),

@@ -518,7 +518,8 @@ void GameNarrationPlugin::build(engine::app::App& app) {
     app.configure_sets(engine::app::PreUpdate, ecs::set<WorldReceiveSet>());
     app.add_systems(engine::app::PreUpdate,
                     ecs::system<&game_narration::intake>().after<WorldReceiveSet>());
-    app.add_systems(engine::app::Startup, ecs::system<&game_narration::setup>().in_set<NarrationSet>());
+    app.add_systems(engine::app::Startup,
+                    ecs::system<&game_narration::setup>().in_set<NarrationSet>());
     app.add_systems(engine::app::Update, ecs::chain(ecs::system<&game_narration::controls>(),
                                                     ecs::system<&game_narration::update_voice>(),
                                                     ecs::system<&game_narration::update_ui>())

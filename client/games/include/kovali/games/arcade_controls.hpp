@@ -103,7 +103,6 @@ void controls(ecs::Res<engine::input::ButtonInput<engine::input::KeyCode>> keybo
               ecs::Res<engine::time::RealTime> clock, Players players,
               ecs::Res<city_stream::CityStream> city,
               std::optional<ecs::ResMut<KeyboardOwner>> owner, ecs::Res<WorldState> world,
-              ecs::ResMut<ArcadeState> arcade,
-              ecs::ResMut<GamesUi> games);
+              ecs::ResMut<ArcadeState> arcade, ecs::ResMut<GamesUi> games);
 
 }  // namespace kovali::arcade

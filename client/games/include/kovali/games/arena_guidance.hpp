@@ -8,8 +8,8 @@
 
 #include <glm/vec3.hpp>
 
-#include "kovali/games/arcade_state.hpp"
 #include "kovali/gameplay/game_view.hpp"
+#include "kovali/games/arcade_state.hpp"
 #include "kovali/world/world_state.hpp"
 
 namespace kovali::arena_visuals {

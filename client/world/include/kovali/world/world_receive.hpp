@@ -21,8 +21,8 @@
 #include "kovali/world/avatar_library.hpp"
 #include "kovali/world/custom_avatars.hpp"
 #include "kovali/world/environment_feed.hpp"
-#include "kovali/world/npc_event.hpp"
 #include "kovali/world/mirror_events.hpp"
+#include "kovali/world/npc_event.hpp"
 #include "kovali/world/world_state.hpp"
 
 namespace kovali {
