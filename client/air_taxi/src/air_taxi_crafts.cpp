@@ -14,7 +14,7 @@
 #include <engine/scene/scene_spawner.hpp>
 
 #include "kovali/air_taxi/air_taxi.hpp"
-#include "kovali/vehicles/vehicles_systems.hpp"
+#include "kovali/vehicles/vehicles.hpp"
 
 namespace kovali::air_taxi {
 

@@ -9,7 +9,7 @@
 #include <engine/render/render_plugin.hpp>
 #include <engine/ui/node.hpp>
 
-#include "kovali/hud/hud_markers.hpp"
+#include "kovali/hud/hud.hpp"
 
 namespace kovali {
 

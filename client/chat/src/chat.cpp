@@ -1,4 +1,4 @@
-#include "kovali/chat/chat.hpp"
+#include "kovali/chat/chat_state.hpp"
 
 #include <chrono>
 #include <cstdio>

@@ -17,7 +17,7 @@
 #include "kovali/city/generate_mips.hpp"
 #include "kovali/city/proxy_boxes.hpp"
 #include "kovali/city/textures.hpp"
-#include "kovali/world/world_state.hpp"
+#include "kovali/world/world.hpp"
 
 namespace city_stream {
 

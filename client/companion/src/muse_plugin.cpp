@@ -6,7 +6,7 @@
 #include "kovali/companion/muse_portrait.hpp"
 #include "kovali/companion/muse_widget.hpp"
 #include "kovali/companion/npc_plugin.hpp"
-#include "kovali/world/world_receive.hpp"
+#include "kovali/world/world.hpp"
 
 namespace kovali {
 

@@ -10,7 +10,7 @@
 #include <engine/vrm/vrm_instance.hpp>
 
 #include "kovali/companion/muse_widget.hpp"
-#include "kovali/world/avatar.hpp"
+#include "kovali/world/world.hpp"
 
 namespace kovali::muse {
 namespace {

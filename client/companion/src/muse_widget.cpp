@@ -16,7 +16,7 @@
 #include <engine/vrm/vrm_instance.hpp>
 
 #include "kovali/text/casing.hpp"
-#include "kovali/world/avatar.hpp"
+#include "kovali/world/world.hpp"
 
 namespace kovali::muse {
 namespace {

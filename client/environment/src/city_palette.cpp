@@ -5,7 +5,7 @@
 #include <engine/render/visibility.hpp>
 #include <engine/transform/transform.hpp>
 
-#include "kovali/city/textures.hpp"
+#include "kovali/city/city.hpp"
 
 namespace kovali::city_fx {
 

@@ -1,4 +1,4 @@
-#include "kovali/environment/environment.hpp"
+#include "kovali/environment/debug_hour.hpp"
 
 #include "kovali/kernel/prefs.hpp"
 #include "kovali/text/chars.hpp"

@@ -12,7 +12,7 @@
 
 #include "kovali/environment/daylight.hpp"
 #include "kovali/environment/world_environment.hpp"
-#include "kovali/world/world_receive.hpp"
+#include "kovali/world/world.hpp"
 
 namespace kovali::sky {
 

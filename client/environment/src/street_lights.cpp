@@ -6,7 +6,7 @@
 
 #include <glm/geometric.hpp>
 
-#include "kovali/city/glow_rules.hpp"
+#include "kovali/city/city.hpp"
 
 namespace kovali::weather_visuals {
 

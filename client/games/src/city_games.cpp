@@ -4,7 +4,7 @@
 
 #include "kovali/games/arcade_controls.hpp"
 #include "kovali/games/arcade_screens.hpp"
-#include "kovali/world/world_receive.hpp"
+#include "kovali/world/world.hpp"
 
 namespace kovali {
 

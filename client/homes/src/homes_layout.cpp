@@ -7,7 +7,7 @@
 
 #include "kovali/homes/homes_panel.hpp"
 #include "kovali/kernel/layout_nodes.hpp"
-#include "kovali/world/world_receive.hpp"
+#include "kovali/world/world.hpp"
 
 namespace kovali {
 

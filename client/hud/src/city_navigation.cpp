@@ -15,11 +15,10 @@
 
 #include "kovali/city/chunk_interest.hpp"
 #include "kovali/city/city_stream.hpp"
-#include "kovali/companion/muse.hpp"
-#include "kovali/companion/npc.hpp"
+#include "kovali/companion/companion.hpp"
 #include "kovali/network/bridge.hpp"
 #include "kovali/network/command.hpp"
-#include "kovali/world/world_state.hpp"
+#include "kovali/world/world.hpp"
 
 namespace kovali::city_navigation {
 

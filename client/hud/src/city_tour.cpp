@@ -17,7 +17,7 @@
 #include "kovali/kernel/settings.hpp"
 #include "kovali/network/bridge.hpp"
 #include "kovali/network/command.hpp"
-#include "kovali/world/world_state.hpp"
+#include "kovali/world/world.hpp"
 
 namespace kovali::city_navigation {
 

@@ -7,7 +7,7 @@
 #include <glm/geometric.hpp>
 
 #include "kovali/hud/prompts.hpp"
-#include "kovali/missions/mission_visuals.hpp"
+#include "kovali/missions/missions.hpp"
 
 namespace kovali::game_hud {
 

@@ -7,7 +7,7 @@
 
 #include <fmt/format.h>
 
-#include "kovali/games/game_invitation.hpp"
+#include "kovali/games/games.hpp"
 #include "kovali/hud/labels.hpp"
 
 namespace kovali::game_hud {

@@ -6,7 +6,7 @@
 #include <engine/mesh/shapes.hpp>
 
 #include "kovali/kernel/fatal.hpp"
-#include "kovali/world/show_stage.hpp"
+#include "kovali/world/world.hpp"
 
 namespace kovali::mission_visuals {
 

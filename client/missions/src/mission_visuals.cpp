@@ -12,7 +12,7 @@
 #include "kovali/kernel/line_safe.hpp"
 #include "kovali/missions/key_gates.hpp"
 #include "kovali/missions/mission_markers.hpp"
-#include "kovali/world/world_receive.hpp"
+#include "kovali/world/world.hpp"
 
 namespace kovali {
 

@@ -23,7 +23,7 @@
 #include "kovali/kernel/line_safe.hpp"
 #include "kovali/kernel/prefs.hpp"
 #include "kovali/text/utf8.hpp"
-#include "kovali/world/world_receive.hpp"
+#include "kovali/world/world.hpp"
 
 namespace kovali {
 

@@ -7,10 +7,10 @@
 
 #include <engine/render/viewport_projection.hpp>
 
-#include "kovali/hud/hud_visibility.hpp"
+#include "kovali/hud/hud.hpp"
 #include "kovali/kernel/view_roles.hpp"
 #include "kovali/weapons/vitals_hud.hpp"
-#include "kovali/world/world_state.hpp"
+#include "kovali/world/world.hpp"
 
 namespace kovali::vitals_hud {
 

@@ -7,15 +7,13 @@
 #include <engine/app/app.hpp>
 #include <engine/ecs/schedule.hpp>
 
-#include "kovali/companion/muse.hpp"
-#include "kovali/games/arcade.hpp"
+#include "kovali/companion/companion.hpp"
+#include "kovali/games/games.hpp"
 #include "kovali/homes/homes.hpp"
-#include "kovali/hud/city_navigation.hpp"
-#include "kovali/hud/hud_state.hpp"
-#include "kovali/hud/hud_visibility.hpp"
+#include "kovali/hud/hud.hpp"
 #include "kovali/weapons/vitals_hud.hpp"
 #include "kovali/weapons/weapons.hpp"
-#include "kovali/world/world_state.hpp"
+#include "kovali/world/world.hpp"
 
 namespace kovali::vitals_hud {
 

@@ -8,7 +8,7 @@
 #include <engine/ui/font.hpp>
 #include <engine/ui/interaction.hpp>
 
-#include "kovali/hud/hud_style.hpp"
+#include "kovali/hud/hud.hpp"
 #include "kovali/kernel/layout_nodes.hpp"
 #include "kovali/weapons/vitals_hud.hpp"
 

@@ -9,7 +9,7 @@
 #include <engine/render/visibility.hpp>
 
 #include "kovali/weapons/weapons.hpp"
-#include "kovali/world/world_state.hpp"
+#include "kovali/world/world.hpp"
 
 namespace kovali::weapons {
 

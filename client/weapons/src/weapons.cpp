@@ -12,18 +12,16 @@
 #include <engine/mesh/mesh_components.hpp>
 #include <engine/render/visibility.hpp>
 
-#include "kovali/avatars/avatar_rig.hpp"
-#include "kovali/controls/mouse_look.hpp"
-#include "kovali/games/arcade.hpp"
-#include "kovali/hud/hud_state.hpp"
-#include "kovali/missions/jobs.hpp"
+#include "kovali/avatars/avatars.hpp"
+#include "kovali/controls/controls.hpp"
+#include "kovali/games/games.hpp"
+#include "kovali/hud/hud.hpp"
 #include "kovali/missions/mission_state.hpp"
+#include "kovali/missions/missions.hpp"
 #include "kovali/text/debug_form.hpp"
 #include "kovali/vehicles/vehicles.hpp"
 #include "kovali/weapons/weapons.hpp"
-#include "kovali/world/avatar.hpp"
-#include "kovali/world/avatar_library.hpp"
-#include "kovali/world/world_state.hpp"
+#include "kovali/world/world.hpp"
 
 namespace kovali::weapons {
 

@@ -23,14 +23,14 @@
 #include <engine/ui/visuals.hpp>
 #include <engine/window/window.hpp>
 
-#include "kovali/games/arcade.hpp"
-#include "kovali/hud/hud_visibility.hpp"
+#include "kovali/games/games.hpp"
+#include "kovali/hud/hud.hpp"
 #include "kovali/kernel/keyboard_owner.hpp"
 #include "kovali/kernel/settings.hpp"
 #include "kovali/missions/mission_state.hpp"
 #include "kovali/network/bridge.hpp"
 #include "kovali/vehicles/vehicles.hpp"
-#include "kovali/world/world_state.hpp"
+#include "kovali/world/world.hpp"
 
 namespace kovali {
 

@@ -14,7 +14,7 @@
 #include "kovali/kernel/config.hpp"
 #include "kovali/network/bridge.hpp"
 #include "kovali/radio/radio.hpp"
-#include "kovali/world/avatar_library.hpp"
+#include "kovali/world/world.hpp"
 
 namespace kovali::game {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "kovali/world/avatar_library.hpp"
+#include "kovali/world/world.hpp"
 
 namespace kovali::preload {
 

@@ -15,20 +15,19 @@
 #include <engine/transform/transform.hpp>
 
 #include "kovali/app/smoke.hpp"
-#include "kovali/avatars/avatar_rig.hpp"
+#include "kovali/avatars/avatars.hpp"
 #include "kovali/chat/chat.hpp"
+#include "kovali/city/city.hpp"
 #include "kovali/city/city_stream.hpp"
-#include "kovali/city/city_visuals.hpp"
 #include "kovali/city/world_chunks.hpp"
-#include "kovali/companion/muse.hpp"
-#include "kovali/companion/npc.hpp"
+#include "kovali/companion/companion.hpp"
 #include "kovali/environment/environment.hpp"
-#include "kovali/games/arcade.hpp"
+#include "kovali/games/games.hpp"
 #include "kovali/homes/homes.hpp"
-#include "kovali/hud/city_map.hpp"
+#include "kovali/hud/hud.hpp"
 #include "kovali/kernel/settings.hpp"
 #include "kovali/radio/radio.hpp"
-#include "kovali/world/world_state.hpp"
+#include "kovali/world/world.hpp"
 
 namespace kovali::smoke {
 

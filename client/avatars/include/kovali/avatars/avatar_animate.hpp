@@ -13,11 +13,9 @@
 #include "kovali/animation_data/animation_data.hpp"
 #include "kovali/avatars/avatar_rig.hpp"
 #include "kovali/chat/chat.hpp"
-#include "kovali/companion/npc.hpp"
+#include "kovali/companion/companion.hpp"
 #include "kovali/vehicles/vehicles.hpp"
-#include "kovali/world/avatar.hpp"
-#include "kovali/world/avatar_library.hpp"
-#include "kovali/world/world_state.hpp"
+#include "kovali/world/world.hpp"
 
 namespace kovali::avatar {
 

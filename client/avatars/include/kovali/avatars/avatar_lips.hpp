@@ -12,7 +12,7 @@
 #include "kovali/avatars/avatar_rig.hpp"
 #include "kovali/chat/chat.hpp"
 #include "kovali/kernel/view_roles.hpp"
-#include "kovali/world/world_state.hpp"
+#include "kovali/world/world.hpp"
 
 namespace kovali::avatar {
 

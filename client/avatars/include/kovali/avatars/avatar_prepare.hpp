@@ -12,8 +12,7 @@
 #include "kovali/animation_data/animation_data.hpp"
 #include "kovali/avatars/avatar_rig.hpp"
 #include "kovali/companion/face_spec.hpp"
-#include "kovali/world/avatar.hpp"
-#include "kovali/world/avatar_library.hpp"
+#include "kovali/world/world.hpp"
 
 namespace kovali::avatar {
 

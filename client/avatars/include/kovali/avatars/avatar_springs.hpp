@@ -8,8 +8,7 @@
 #include <engine/transform/transform.hpp>
 
 #include "kovali/avatars/avatar_rig.hpp"
-#include "kovali/world/avatar.hpp"
-#include "kovali/world/avatar_library.hpp"
+#include "kovali/world/world.hpp"
 
 namespace kovali::avatar {
 

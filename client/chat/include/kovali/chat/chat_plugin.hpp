@@ -30,16 +30,16 @@
 #include <engine/ui/visuals.hpp>
 #include <engine/window/window.hpp>
 
-#include "kovali/chat/chat.hpp"
+#include "kovali/chat/chat_state.hpp"
 #include "kovali/chat/mic.hpp"
-#include "kovali/companion/npc.hpp"
-#include "kovali/games/arcade_state.hpp"
+#include "kovali/companion/companion.hpp"
+#include "kovali/games/games.hpp"
 #include "kovali/kernel/chat_notice.hpp"
 #include "kovali/kernel/keyboard_owner.hpp"
 #include "kovali/kernel/settings.hpp"
 #include "kovali/network/bridge.hpp"
 #include "kovali/radio/radio.hpp"
-#include "kovali/world/world_state.hpp"
+#include "kovali/world/world.hpp"
 
 namespace kovali {
 

@@ -28,7 +28,7 @@
 
 #include "kovali/kernel/chat_notice.hpp"
 #include "kovali/kernel/view_roles.hpp"
-#include "kovali/world/environment_state.hpp"
+#include "kovali/world/world.hpp"
 
 namespace kovali::shaders {
 // The anime look's GLSL pass body, built into the executable from shaders/anime_look.glsl.

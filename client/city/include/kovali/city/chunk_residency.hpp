@@ -13,7 +13,7 @@
 #include "kovali/city/city_stream.hpp"
 #include "kovali/city/world_chunks.hpp"
 #include "kovali/network/bridge.hpp"
-#include "kovali/world/world_state.hpp"
+#include "kovali/world/world.hpp"
 
 namespace world_chunks {
 

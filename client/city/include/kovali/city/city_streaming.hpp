@@ -23,7 +23,7 @@
 #include "kovali/city/city_stream.hpp"
 #include "kovali/city/facade.hpp"
 #include "kovali/kernel/settings.hpp"
-#include "kovali/world/world_state.hpp"
+#include "kovali/world/world.hpp"
 
 namespace city_stream {
 

@@ -44,8 +44,7 @@
 #include "kovali/city/city_stream.hpp"
 #include "kovali/kernel/settings.hpp"
 #include "kovali/kernel/view_roles.hpp"
-#include "kovali/world/environment_state.hpp"
-#include "kovali/world/world_state.hpp"
+#include "kovali/world/world.hpp"
 
 namespace kovali::city_visuals {
 

@@ -15,7 +15,7 @@
 #include <engine/ecs/resource.hpp>
 #include <engine/mesh/standard_material.hpp>
 
-#include "kovali/world/environment_state.hpp"
+#include "kovali/world/world.hpp"
 
 namespace kovali::shaders {
 // The facade shader's GLSL, built into the executable from shaders/facade.glsl.

@@ -27,8 +27,7 @@
 #include "kovali/companion/face_spec.hpp"
 #include "kovali/companion/muse.hpp"
 #include "kovali/companion/npc.hpp"
-#include "kovali/world/avatar_library.hpp"
-#include "kovali/world/custom_avatars.hpp"
+#include "kovali/world/world.hpp"
 
 namespace kovali::muse {
 

@@ -19,7 +19,7 @@
 #include "kovali/companion/npc_plugin.hpp"
 #include "kovali/kernel/settings.hpp"
 #include "kovali/network/bridge.hpp"
-#include "kovali/world/world_state.hpp"
+#include "kovali/world/world.hpp"
 
 namespace kovali::muse {
 

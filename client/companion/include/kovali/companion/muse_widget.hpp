@@ -19,7 +19,7 @@
 
 #include "kovali/companion/muse.hpp"
 #include "kovali/companion/npc.hpp"
-#include "kovali/world/avatar_library.hpp"
+#include "kovali/world/world.hpp"
 
 namespace kovali::muse {
 

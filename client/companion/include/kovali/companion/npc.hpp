@@ -17,7 +17,7 @@
 #include "kovali/companion/speech_queue.hpp"
 #include "kovali/kernel/keyboard_owner.hpp"
 #include "kovali/protocol/velthorium.hpp"
-#include "kovali/world/npc_event.hpp"
+#include "kovali/world/world.hpp"
 
 namespace kovali {
 

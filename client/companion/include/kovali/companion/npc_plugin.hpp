@@ -25,7 +25,7 @@
 #include "kovali/companion/muse.hpp"
 #include "kovali/companion/npc.hpp"
 #include "kovali/network/bridge.hpp"
-#include "kovali/world/world_state.hpp"
+#include "kovali/world/world.hpp"
 
 namespace kovali {
 

@@ -23,8 +23,7 @@
 #include "kovali/kernel/view_roles.hpp"
 #include "kovali/missions/mission_state.hpp"
 #include "kovali/vehicles/vehicles.hpp"
-#include "kovali/world/show_stage.hpp"
-#include "kovali/world/world_state.hpp"
+#include "kovali/world/world.hpp"
 
 namespace kovali {
 

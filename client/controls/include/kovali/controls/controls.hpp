@@ -26,15 +26,16 @@
 #include "kovali/chat/chat.hpp"
 #include "kovali/controls/armed.hpp"
 #include "kovali/controls/camera.hpp"
+#include "kovali/controls/controls_plugin.hpp"
 #include "kovali/controls/mouse_look.hpp"
-#include "kovali/games/arcade_state.hpp"
+#include "kovali/games/games.hpp"
 #include "kovali/kernel/keyboard_owner.hpp"
 #include "kovali/kernel/screen_texts.hpp"
 #include "kovali/network/bridge.hpp"
 #include "kovali/network/command.hpp"
 #include "kovali/protocol/velthorium.hpp"
 #include "kovali/vehicles/vehicles.hpp"
-#include "kovali/world/world_state.hpp"
+#include "kovali/world/world.hpp"
 
 namespace kovali::controls_model {
 

@@ -21,7 +21,7 @@
 #include "kovali/chat/chat.hpp"
 #include "kovali/kernel/keyboard_owner.hpp"
 #include "kovali/vehicles/vehicles.hpp"
-#include "kovali/world/world_state.hpp"
+#include "kovali/world/world.hpp"
 
 namespace kovali {
 

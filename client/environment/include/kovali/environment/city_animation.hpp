@@ -13,9 +13,9 @@
 #include <engine/ecs/resource.hpp>
 #include <engine/time/time.hpp>
 
-#include "kovali/city/glow_rules.hpp"
+#include "kovali/city/city.hpp"
 #include "kovali/environment/city_fx.hpp"
-#include "kovali/world/environment_state.hpp"
+#include "kovali/world/world.hpp"
 
 namespace kovali::city_fx {
 

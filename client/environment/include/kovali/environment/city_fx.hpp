@@ -33,12 +33,11 @@
 #include <engine/time/time.hpp>
 #include <engine/transform/transform.hpp>
 
-#include "kovali/city/glow_rules.hpp"
-#include "kovali/city/patterns.hpp"
-#include "kovali/environment/environment.hpp"
+#include "kovali/city/city.hpp"
+#include "kovali/environment/debug_hour.hpp"
 #include "kovali/environment/wet_surfaces.hpp"
 #include "kovali/kernel/settings.hpp"
-#include "kovali/world/world_state.hpp"
+#include "kovali/world/world.hpp"
 
 namespace kovali::city_fx {
 

@@ -14,10 +14,9 @@
 #include <engine/mesh/mesh.hpp>
 #include <engine/mesh/standard_material.hpp>
 
-#include "kovali/city/glow_rules.hpp"
-#include "kovali/city/patterns.hpp"
+#include "kovali/city/city.hpp"
 #include "kovali/environment/city_fx.hpp"
-#include "kovali/world/environment_state.hpp"
+#include "kovali/world/world.hpp"
 
 namespace kovali::city_fx {
 

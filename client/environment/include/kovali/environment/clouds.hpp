@@ -12,7 +12,7 @@
 #include <engine/time/time.hpp>
 #include <engine/transform/transform.hpp>
 
-#include "kovali/environment/environment.hpp"
+#include "kovali/environment/debug_hour.hpp"
 #include "kovali/environment/weather_visuals.hpp"
 #include "kovali/kernel/view_roles.hpp"
 

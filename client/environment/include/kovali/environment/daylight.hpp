@@ -2,7 +2,7 @@
 // Where the sun and the moon stand for an hour, and the exposure and sky brightness that suit
 // the hour and weather: pure functions, shared by the sky, the rain and the clouds.
 
-#include "kovali/environment/environment.hpp"
+#include "kovali/environment/debug_hour.hpp"
 
 #include <glm/vec3.hpp>
 

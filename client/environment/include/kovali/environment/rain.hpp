@@ -21,12 +21,12 @@
 #include <engine/transform/transform.hpp>
 
 #include "kovali/city/city_stream.hpp"
-#include "kovali/environment/environment.hpp"
+#include "kovali/environment/debug_hour.hpp"
 #include "kovali/environment/environment_model.hpp"
 #include "kovali/environment/weather_visuals.hpp"
 #include "kovali/kernel/settings.hpp"
 #include "kovali/kernel/view_roles.hpp"
-#include "kovali/world/world_state.hpp"
+#include "kovali/world/world.hpp"
 
 namespace kovali::weather_visuals {
 

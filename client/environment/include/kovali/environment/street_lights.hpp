@@ -10,8 +10,8 @@
 #include <engine/render/frame.hpp>
 #include <engine/transform/transform.hpp>
 
-#include "kovali/city/city_assets.hpp"
-#include "kovali/environment/environment.hpp"
+#include "kovali/city/city.hpp"
+#include "kovali/environment/debug_hour.hpp"
 #include "kovali/kernel/settings.hpp"
 #include "kovali/kernel/view_roles.hpp"
 

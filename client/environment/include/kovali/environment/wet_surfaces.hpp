@@ -23,9 +23,8 @@
 #include <engine/mesh/standard_material.hpp>
 #include <engine/time/time.hpp>
 
-#include "kovali/city/city_assets.hpp"
-#include "kovali/city/glow_rules.hpp"
-#include "kovali/environment/environment.hpp"
+#include "kovali/city/city.hpp"
+#include "kovali/environment/debug_hour.hpp"
 
 namespace kovali::weather_visuals {
 

@@ -9,10 +9,9 @@
 #include <engine/time/time.hpp>
 #include <engine/transform/transform.hpp>
 
-#include "kovali/environment/environment.hpp"
+#include "kovali/environment/debug_hour.hpp"
 #include "kovali/environment/environment_model.hpp"
-#include "kovali/world/environment_feed.hpp"
-#include "kovali/world/world_state.hpp"
+#include "kovali/world/world.hpp"
 
 namespace kovali::world {
 

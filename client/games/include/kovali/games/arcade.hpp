@@ -9,7 +9,7 @@
 
 #include "kovali/games/arcade_state.hpp"
 #include "kovali/games/game_invitation.hpp"
-#include "kovali/world/mirror_events.hpp"
+#include "kovali/world/world.hpp"
 
 namespace kovali {
 

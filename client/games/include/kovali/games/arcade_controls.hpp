@@ -26,7 +26,7 @@
 #include "kovali/games/arcade.hpp"
 #include "kovali/kernel/keyboard_owner.hpp"
 #include "kovali/network/bridge.hpp"
-#include "kovali/world/world_state.hpp"
+#include "kovali/world/world.hpp"
 
 namespace kovali::arcade {
 

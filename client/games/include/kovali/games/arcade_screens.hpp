@@ -31,7 +31,7 @@
 #include "kovali/games/arcade_controls.hpp"
 #include "kovali/kernel/view_roles.hpp"
 #include "kovali/missions/mission_state.hpp"
-#include "kovali/world/world_state.hpp"
+#include "kovali/world/world.hpp"
 
 namespace kovali::arcade {
 

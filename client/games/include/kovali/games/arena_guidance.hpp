@@ -10,7 +10,7 @@
 
 #include "kovali/gameplay/game_view.hpp"
 #include "kovali/games/arcade_state.hpp"
-#include "kovali/world/world_state.hpp"
+#include "kovali/world/world.hpp"
 
 namespace kovali::arena_visuals {
 

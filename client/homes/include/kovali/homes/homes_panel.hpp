@@ -28,11 +28,11 @@
 #include <engine/window/window.hpp>
 
 #include "kovali/city/city_stream.hpp"
-#include "kovali/games/arcade.hpp"
-#include "kovali/homes/homes.hpp"
+#include "kovali/games/games.hpp"
+#include "kovali/homes/homes_ui.hpp"
 #include "kovali/kernel/keyboard_owner.hpp"
 #include "kovali/network/bridge.hpp"
-#include "kovali/world/world_state.hpp"
+#include "kovali/world/world.hpp"
 
 namespace kovali {
 

@@ -13,18 +13,18 @@
 #include <engine/ui/visuals.hpp>
 #include <engine/window/window.hpp>
 
-#include "kovali/companion/muse.hpp"
-#include "kovali/games/arcade.hpp"
+#include "kovali/companion/companion.hpp"
+#include "kovali/games/games.hpp"
 #include "kovali/homes/homes.hpp"
 #include "kovali/hud/city_navigation.hpp"
 #include "kovali/hud/hud_markers.hpp"
 #include "kovali/hud/hud_state.hpp"
 #include "kovali/hud/hud_visibility.hpp"
 #include "kovali/kernel/keyboard_owner.hpp"
-#include "kovali/missions/jobs.hpp"
+#include "kovali/missions/missions.hpp"
 #include "kovali/network/bridge.hpp"
 #include "kovali/radio/radio.hpp"
-#include "kovali/world/world_state.hpp"
+#include "kovali/world/world.hpp"
 
 namespace kovali::game_hud {
 

@@ -15,14 +15,13 @@
 #include <engine/ui/visuals.hpp>
 
 #include "kovali/city/city_stream.hpp"
-#include "kovali/games/arcade.hpp"
+#include "kovali/games/games.hpp"
 #include "kovali/hud/hud_markers.hpp"
 #include "kovali/hud/hud_state.hpp"
 #include "kovali/kernel/view_roles.hpp"
 #include "kovali/missions/mission_state.hpp"
 #include "kovali/vehicles/vehicles.hpp"
-#include "kovali/world/show_stage.hpp"
-#include "kovali/world/world_state.hpp"
+#include "kovali/world/world.hpp"
 
 namespace kovali::game_hud {
 

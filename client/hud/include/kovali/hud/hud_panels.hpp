@@ -15,7 +15,7 @@
 #include <engine/ui/node.hpp>
 #include <engine/ui/visuals.hpp>
 
-#include "kovali/games/arcade.hpp"
+#include "kovali/games/games.hpp"
 #include "kovali/homes/homes.hpp"
 #include "kovali/hud/city_navigation.hpp"
 #include "kovali/hud/hud_markers.hpp"
@@ -25,7 +25,7 @@
 #include "kovali/missions/mission_state.hpp"
 #include "kovali/radio/radio.hpp"
 #include "kovali/vehicles/vehicles.hpp"
-#include "kovali/world/world_state.hpp"
+#include "kovali/world/world.hpp"
 
 namespace kovali {
 

@@ -10,19 +10,19 @@
 #include <engine/ui/node.hpp>
 #include <engine/ui/text.hpp>
 
-#include "kovali/controls/mouse_look.hpp"
-#include "kovali/games/arcade.hpp"
+#include "kovali/controls/controls.hpp"
+#include "kovali/games/games.hpp"
 #include "kovali/homes/homes.hpp"
 #include "kovali/hud/city_navigation.hpp"
 #include "kovali/hud/hud_markers.hpp"
 #include "kovali/hud/hud_readouts.hpp"
 #include "kovali/hud/hud_state.hpp"
 #include "kovali/kernel/keyboard_owner.hpp"
-#include "kovali/missions/city_hack_visuals.hpp"
+#include "kovali/missions/missions.hpp"
 #include "kovali/radio/radio.hpp"
-#include "kovali/shows/street_fight_visuals.hpp"
+#include "kovali/shows/shows.hpp"
 #include "kovali/vehicles/vehicles.hpp"
-#include "kovali/world/world_state.hpp"
+#include "kovali/world/world.hpp"
 
 namespace kovali::game_hud {
 

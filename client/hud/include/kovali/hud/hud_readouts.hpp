@@ -14,14 +14,13 @@
 
 #include "kovali/city/city_stream.hpp"
 #include "kovali/environment/environment.hpp"
-#include "kovali/games/arcade.hpp"
+#include "kovali/games/games.hpp"
 #include "kovali/hud/city_navigation.hpp"
 #include "kovali/hud/hud_markers.hpp"
 #include "kovali/hud/tracker.hpp"
 #include "kovali/missions/mission_state.hpp"
 #include "kovali/vehicles/vehicles.hpp"
-#include "kovali/world/show_stage.hpp"
-#include "kovali/world/world_state.hpp"
+#include "kovali/world/world.hpp"
 
 namespace kovali::game_hud {
 

@@ -10,8 +10,8 @@
 #include <engine/ui/node.hpp>
 #include <engine/ui/visuals.hpp>
 
-#include "kovali/controls/camera.hpp"
-#include "kovali/games/arcade.hpp"
+#include "kovali/controls/controls.hpp"
+#include "kovali/games/games.hpp"
 #include "kovali/homes/homes.hpp"
 #include "kovali/hud/city_navigation.hpp"
 #include "kovali/hud/hud_markers.hpp"
@@ -20,7 +20,7 @@
 #include "kovali/kernel/keyboard_owner.hpp"
 #include "kovali/radio/radio.hpp"
 #include "kovali/vehicles/vehicles.hpp"
-#include "kovali/world/world_state.hpp"
+#include "kovali/world/world.hpp"
 
 namespace kovali::game_hud {
 

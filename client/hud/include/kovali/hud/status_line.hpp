@@ -18,12 +18,12 @@
 #include <engine/transform/transform.hpp>
 #include <engine/ui/text.hpp>
 
-#include "kovali/avatars/avatar_rig.hpp"
+#include "kovali/avatars/avatars.hpp"
 #include "kovali/chat/chat.hpp"
 #include "kovali/city/city_stream.hpp"
 #include "kovali/city/world_chunks.hpp"
 #include "kovali/environment/environment.hpp"
-#include "kovali/games/arcade.hpp"
+#include "kovali/games/games.hpp"
 #include "kovali/homes/homes.hpp"
 #include "kovali/hud/city_navigation.hpp"
 #include "kovali/hud/hud_state.hpp"
@@ -31,7 +31,7 @@
 #include "kovali/kernel/view_roles.hpp"
 #include "kovali/radio/radio.hpp"
 #include "kovali/vehicles/vehicles.hpp"
-#include "kovali/world/world_state.hpp"
+#include "kovali/world/world.hpp"
 
 namespace kovali::status_line {
 

@@ -27,11 +27,11 @@
 #include <engine/time/time.hpp>
 #include <engine/transform/transform.hpp>
 
-#include "kovali/games/arcade.hpp"
+#include "kovali/games/games.hpp"
 #include "kovali/kernel/view_roles.hpp"
 #include "kovali/missions/mission_state.hpp"
 #include "kovali/vehicles/vehicles.hpp"
-#include "kovali/world/world_state.hpp"
+#include "kovali/world/world.hpp"
 
 namespace kovali {
 

@@ -27,7 +27,7 @@
 #include "kovali/kernel/keyboard_owner.hpp"
 #include "kovali/missions/mission_state.hpp"
 #include "kovali/network/bridge.hpp"
-#include "kovali/world/world_state.hpp"
+#include "kovali/world/world.hpp"
 
 namespace kovali {
 

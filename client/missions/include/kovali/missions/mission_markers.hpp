@@ -24,7 +24,7 @@
 #include <engine/transform/transform.hpp>
 
 #include "kovali/missions/mission_state.hpp"
-#include "kovali/world/world_state.hpp"
+#include "kovali/world/world.hpp"
 
 namespace kovali::mission_visuals {
 

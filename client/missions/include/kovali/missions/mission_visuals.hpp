@@ -20,14 +20,13 @@
 #include <engine/transform/transform.hpp>
 #include <engine/window/window.hpp>
 
-#include "kovali/games/arcade.hpp"
+#include "kovali/games/games.hpp"
 #include "kovali/kernel/keyboard_owner.hpp"
 #include "kovali/kernel/settings.hpp"
 #include "kovali/missions/mission_state.hpp"
 #include "kovali/network/bridge.hpp"
 #include "kovali/vehicles/vehicles.hpp"
-#include "kovali/world/mirror_events.hpp"
-#include "kovali/world/world_state.hpp"
+#include "kovali/world/world.hpp"
 
 namespace kovali {
 

@@ -15,7 +15,7 @@
 #include <engine/mesh/standard_material.hpp>
 #include <engine/transform/transform.hpp>
 
-#include "kovali/world/world_state.hpp"
+#include "kovali/world/world.hpp"
 
 namespace kovali {
 

@@ -12,8 +12,7 @@
 
 #include "client_core/prediction.hpp"
 #include "kovali/city/city_stream.hpp"
-#include "kovali/world/show_stage.hpp"
-#include "kovali/world/world_state.hpp"
+#include "kovali/world/world.hpp"
 
 namespace kovali::world {
 

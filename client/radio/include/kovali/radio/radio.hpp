@@ -16,6 +16,7 @@
 #include <engine/ui/layout.hpp>
 #include <engine/ui/node.hpp>
 
+#include "kovali/radio/audio_source.hpp"
 #include "kovali/radio/preferences.hpp"
 #include "kovali/radio/radio_pcm.hpp"
 #include "kovali/radio/worker.hpp"

@@ -32,9 +32,8 @@
 
 #include "kovali/city/city_stream.hpp"
 #include "kovali/gameplay/game_view.hpp"
-#include "kovali/games/arcade.hpp"
-#include "kovali/games/arena_guidance.hpp"
-#include "kovali/world/world_state.hpp"
+#include "kovali/games/games.hpp"
+#include "kovali/world/world.hpp"
 
 namespace kovali {
 

@@ -23,15 +23,13 @@
 #include <engine/ui/node.hpp>
 #include <engine/ui/text.hpp>
 
-#include "kovali/games/announcements.hpp"
-#include "kovali/games/arcade.hpp"
+#include "kovali/games/games.hpp"
 #include "kovali/kernel/settings.hpp"
 #include "kovali/network/bridge.hpp"
 #include "kovali/radio/radio.hpp"
 #include "kovali/shows/narration_prefs.hpp"
 #include "kovali/shows/rules_voice.hpp"
-#include "kovali/world/mirror_events.hpp"
-#include "kovali/world/world_state.hpp"
+#include "kovali/world/world.hpp"
 
 namespace kovali {
 

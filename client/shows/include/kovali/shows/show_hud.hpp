@@ -26,13 +26,12 @@
 #include <engine/ui/node.hpp>
 #include <engine/ui/text.hpp>
 
-#include "kovali/games/arcade.hpp"
+#include "kovali/games/games.hpp"
 #include "kovali/kernel/view_roles.hpp"
 #include "kovali/missions/mission_state.hpp"
 #include "kovali/shows/rules_voice.hpp"
 #include "kovali/shows/show_sounds.hpp"
-#include "kovali/world/show_stage.hpp"
-#include "kovali/world/world_state.hpp"
+#include "kovali/world/world.hpp"
 
 namespace kovali {
 

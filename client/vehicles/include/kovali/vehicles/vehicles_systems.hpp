@@ -28,8 +28,8 @@
 #include "kovali/environment/environment.hpp"
 #include "kovali/kernel/settings.hpp"
 #include "kovali/kernel/view_roles.hpp"
-#include "kovali/vehicles/vehicles.hpp"
-#include "kovali/world/world_state.hpp"
+#include "kovali/vehicles/vehicles_state.hpp"
+#include "kovali/world/world.hpp"
 
 namespace kovali {
 

@@ -29,7 +29,7 @@
 #include <engine/ui/visuals.hpp>
 #include <engine/window/window.hpp>
 
-#include "kovali/games/arcade.hpp"
+#include "kovali/games/games.hpp"
 #include "kovali/missions/mission_state.hpp"
 #include "kovali/weapons/vitals.hpp"
 

@@ -26,7 +26,8 @@
 #include <engine/time/time.hpp>
 #include <engine/transform/transform.hpp>
 
-#include "kovali/controls/armed.hpp"
+#include "kovali/controls/controls.hpp"
+#include "kovali/weapons/vitals_hud.hpp"
 
 namespace kovali {
 struct WorldState;

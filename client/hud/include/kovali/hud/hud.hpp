@@ -1,0 +1,14 @@
+#pragma once
+// The heads-up display as other features read it: its state, style, visibility and panels,
+// the markers and labels, the status line, the city map and navigation, and the games' display.
+
+#include "kovali/hud/city_map.hpp"
+#include "kovali/hud/city_navigation.hpp"
+#include "kovali/hud/game_hud.hpp"
+#include "kovali/hud/hud_markers.hpp"
+#include "kovali/hud/hud_panels.hpp"
+#include "kovali/hud/hud_state.hpp"
+#include "kovali/hud/hud_style.hpp"
+#include "kovali/hud/hud_visibility.hpp"
+#include "kovali/hud/labels.hpp"
+#include "kovali/hud/status_line.hpp"
