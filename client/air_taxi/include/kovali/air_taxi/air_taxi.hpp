@@ -2,6 +2,7 @@
 // The air taxis: each server taxi mirrored as a craft entity with its model and turning rotors,
 // the ride and the parked taxi within reach in `AirView`, the keys that call a taxi, pick a
 // landing pad and skip the flight, and the status chip and pad picker on screen.
+// Other features read the air taxis through this header alone.
 
 #include <cstddef>
 #include <cstdint>

@@ -3,6 +3,7 @@
 // network thread, turns and zooms the camera orbit, decides whether anything pauses movement
 // (and shows why), feeds the local movement predictor and sends reconnect and unstuck. The
 // decision is one plain function of what the frame holds; the system gathers and applies it.
+// Other features read the controls through this header alone.
 
 #include <cstdint>
 #include <optional>

@@ -2,6 +2,7 @@
 // The city radio as the player meets it: the connection record, the panel state and the plugin
 // that opens the panel with F6, turns its buttons into requests to the radio's worker thread,
 // plays the decoded music and follows the worker's events.
+// Other features read the radio through this header alone.
 
 #include <cstdint>
 #include <filesystem>

@@ -3,6 +3,7 @@
 // shared meshes and materials every weapon model and tracer is built from (`Kit`), the model
 // each avatar holds in its right hand for the weapon the server reports, and the short-lived
 // tracers of the shots the world mirror saw.
+// Other features read the weapons through this header alone.
 
 #include <cstdint>
 #include <optional>
