@@ -24,10 +24,6 @@ bool holds_feature_keys(const KeyboardOwner* owner) {
     return owner != nullptr && owner->holds_feature_keys();
 }
 
-bool holds_movement_keys(const KeyboardOwner* owner) {
-    return owner != nullptr && owner->holds_movement_keys();
-}
-
 bool dialogue_owns_keyboard(const KeyboardOwner* owner) {
     return owner != nullptr && owner->dialogue_owns_keyboard();
 }

@@ -61,11 +61,9 @@ TEST(KeyboardOwner, TheRulesOfEachFact) {
         EXPECT_EQ(c.owner.holds_feature_keys(), c.feature);
         EXPECT_EQ(c.owner.dialogue_owns_keyboard(), c.dialogue);
         // Through the readers' functions, the same answers; an absent owner holds nothing.
-        EXPECT_EQ(keyboard::holds_movement_keys(&c.owner), c.movement);
         EXPECT_EQ(keyboard::holds_feature_keys(&c.owner), c.feature);
         EXPECT_EQ(keyboard::dialogue_owns_keyboard(&c.owner), c.dialogue);
     }
-    EXPECT_FALSE(keyboard::holds_movement_keys(nullptr));
     EXPECT_FALSE(keyboard::holds_feature_keys(nullptr));
     EXPECT_FALSE(keyboard::dialogue_owns_keyboard(nullptr));
 }

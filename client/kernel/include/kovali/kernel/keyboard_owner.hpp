@@ -57,7 +57,6 @@ inline const KeyboardOwner* of(const std::optional<engine::ecs::ResMut<KeyboardO
 
 // The rules for a reader whose resource may be absent: an absent one holds nothing.
 bool holds_feature_keys(const KeyboardOwner* owner);
-bool holds_movement_keys(const KeyboardOwner* owner);
 bool dialogue_owns_keyboard(const KeyboardOwner* owner);
 
 // Writes one fact, only when it differs, so that a frame that changes nothing leaves the
