@@ -22,8 +22,99 @@ const char* pass_name(PassKind kind) {
     return "custom";
 }
 
+const char* stage_name(Stage stage) {
+    switch (stage) {
+        case Stage::ShadowMaps:
+            return "shadow maps";
+        case Stage::Lights:
+            return "lights";
+        case Stage::Atmosphere:
+            return "atmosphere";
+        case Stage::ViewDraws:
+            return "view draws";
+        case Stage::LaidDepth:
+            return "laid depth";
+        case Stage::ScreenShading:
+            return "screen shading";
+        case Stage::OpaqueAtPixels:
+            return "opaque at pixels";
+        case Stage::Sky:
+            return "sky";
+        case Stage::FarBlended:
+            return "far blended";
+        case Stage::SpreadToSamples:
+            return "spread to samples";
+        case Stage::Opaque:
+            return "opaque";
+        case Stage::Glass:
+            return "glass";
+        case Stage::Blended:
+            return "blended";
+        case Stage::Resolve:
+            return "resolve";
+        case Stage::PostSteps:
+            return "post steps";
+        case Stage::Exposure:
+            return "exposure";
+        case Stage::ToneMapping:
+            return "tone mapping";
+        case Stage::Interface:
+            return "interface";
+    }
+    return "interface";
+}
+
+bool FramePlan::runs(Stage stage) const {
+    return std::ranges::find(stages, stage) != stages.end();
+}
+
+namespace {
+
+std::vector<Stage> stages_of(const FramePlan& plan, const FrameFacts& facts) {
+    std::vector<Stage> stages;
+    const auto add_if = [&stages](bool on, Stage stage) {
+        if (on) {
+            stages.push_back(stage);
+        }
+    };
+    const bool sky = plan.sky_from_atmosphere || facts.camera_sky;
+    add_if(facts.shadow_receivers, Stage::ShadowMaps);
+    stages.push_back(Stage::Lights);
+    add_if(plan.sky_from_atmosphere, Stage::Atmosphere);
+    stages.push_back(Stage::ViewDraws);
+    stages.push_back(Stage::LaidDepth);
+    add_if(plan.ambient_occlusion || plan.contact_shadows, Stage::ScreenShading);
+    if (plan.shades_pixels_once) {
+        // The sky goes where nothing is laid, before the far layers blend over it.
+        stages.push_back(Stage::OpaqueAtPixels);
+        add_if(sky, Stage::Sky);
+        stages.push_back(Stage::FarBlended);
+        stages.push_back(Stage::SpreadToSamples);
+        stages.push_back(Stage::Opaque);
+    } else {
+        stages.push_back(Stage::Opaque);
+        add_if(sky, Stage::Sky);
+    }
+    stages.push_back(Stage::Glass);
+    stages.push_back(Stage::Blended);
+    add_if(plan.samples > 1, Stage::Resolve);
+    add_if(!plan.steps.empty(), Stage::PostSteps);
+    add_if(plan.auto_exposure, Stage::Exposure);
+    stages.push_back(Stage::ToneMapping);
+    stages.push_back(Stage::Interface);
+    return stages;
+}
+
+}  // namespace
+
 FramePlan plan_frame(const ViewEffects& effects, bool atmosphere,
                      const std::vector<PassKind>& disabled) {
+    return plan_frame(effects, FrameFacts{.atmosphere = atmosphere}, disabled);
+}
+
+FramePlan plan_frame(const ViewEffects& effects, const FrameFacts& facts,
+                     const std::vector<PassKind>& disabled) {
+    const bool atmosphere = facts.atmosphere;
     FramePlan plan;
     auto on = [&](PassKind kind) { return std::ranges::find(disabled, kind) == disabled.end(); };
     plan.samples = effects.msaa ? std::clamp(effects.msaa->samples, 1U, 8U) : 1U;
@@ -64,6 +155,8 @@ FramePlan plan_frame(const ViewEffects& effects, bool atmosphere,
     }
     plan.final_texture = current;
     plan.auto_exposure = effects.auto_exposure.has_value();
+    plan.shades_pixels_once = facts.shade_pixels_once && plan.samples > 1 && !plan.normals;
+    plan.stages = stages_of(plan, facts);
     return plan;
 }
 

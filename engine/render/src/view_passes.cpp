@@ -124,6 +124,8 @@ void ViewPasses::release(Targets& t) {
 
 void ViewPasses::prepare(const FramePlan& plan, glm::uvec2 size) {
     ++prepared_;
+    // Only bloom's step leaves a glow, and only for its own frame.
+    glow_ = {};
     // Targets of a view not drawn lately (a size the window left, a portrait put away) go.
     std::erase_if(kept_, [this](Targets& t) {
         if (prepared_ - t.used <= max_views_per_frame) {
@@ -663,7 +665,6 @@ void ViewPasses::custom(const Frame& frame, const CustomPass& pass, int read, in
 }
 
 void ViewPasses::run_steps(const Frame& frame, const FramePlan& plan, const PassView& view) {
-    glow_ = {};
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);

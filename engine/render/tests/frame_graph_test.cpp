@@ -2,6 +2,10 @@
 // and writes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include <engine/render/frame_graph.hpp>
 
 namespace engine::render {
@@ -103,6 +107,95 @@ TEST(FramePlan, PrepassNormalsAndSamplesFollowTheEffects) {
     ViewEffects many;
     many.msaa = Msaa{.samples = 64};
     EXPECT_EQ(plan_frame(many, false).samples, 8U);
+}
+
+// The plan names each stage of the frame in the order it runs, and leaves out what the view's
+// effects and the frame do not need.
+TEST(FramePlan, StagesRunInOrderAndOnlyWhenTheViewNeedsThem) {
+    using enum Stage;
+    ViewEffects high;
+    high.msaa = Msaa{};
+    high.ssao = ScreenSpaceAmbientOcclusion{};
+    high.contact_shadows = ContactShadows{};
+    high.atmosphere = AtmosphereSettings{};
+    high.volumetric_fog = VolumetricFog{};
+    high.taa = TemporalAntiAliasing{};
+    high.bloom = Bloom{};
+    high.auto_exposure = AutoExposure{};
+    ViewEffects low;
+    low.msaa = Msaa{};
+    low.atmosphere = AtmosphereSettings{};
+    ViewEffects reflecting = high;
+    reflecting.ssr = ScreenSpaceReflections{};
+    const FrameFacts city{.atmosphere = true, .shade_pixels_once = true};
+    const FrameFacts at_every_sample{.atmosphere = true};
+    const FrameFacts portrait{.shadow_receivers = false};
+    const FrameFacts own_sky{.camera_sky = true};
+    struct Case {
+        const char* name;
+        ViewEffects effects;
+        FrameFacts facts;
+        std::vector<Stage> stages;
+    };
+    const std::vector<Case> cases = {
+        {"high, shading each pixel once",
+         high,
+         city,
+         {ShadowMaps, Lights, Atmosphere, ViewDraws, LaidDepth, ScreenShading, OpaqueAtPixels, Sky,
+          FarBlended, SpreadToSamples, Opaque, Glass, Blended, Resolve, PostSteps, Exposure,
+          ToneMapping, Interface}},
+        {"high, every surface at the samples",
+         high,
+         at_every_sample,
+         {ShadowMaps, Lights, Atmosphere, ViewDraws, LaidDepth, ScreenShading, Opaque, Sky, Glass,
+          Blended, Resolve, PostSteps, Exposure, ToneMapping, Interface}},
+        {"reflections keep normals, shaded at the samples",
+         reflecting,
+         city,
+         {ShadowMaps, Lights, Atmosphere, ViewDraws, LaidDepth, ScreenShading, Opaque, Sky, Glass,
+          Blended, Resolve, PostSteps, Exposure, ToneMapping, Interface}},
+        {"low",
+         low,
+         city,
+         {ShadowMaps, Lights, Atmosphere, ViewDraws, LaidDepth, OpaqueAtPixels, Sky, FarBlended,
+          SpreadToSamples, Opaque, Glass, Blended, Resolve, ToneMapping, Interface}},
+        {"low without the planet's air",
+         low,
+         FrameFacts{.shade_pixels_once = true},
+         {ShadowMaps, Lights, ViewDraws, LaidDepth, OpaqueAtPixels, FarBlended, SpreadToSamples,
+          Opaque, Glass, Blended, Resolve, ToneMapping, Interface}},
+        {"nothing to receive shadows",
+         {},
+         portrait,
+         {Lights, ViewDraws, LaidDepth, Opaque, Glass, Blended, ToneMapping, Interface}},
+        {"a sky of the camera's own",
+         {},
+         own_sky,
+         {ShadowMaps, Lights, ViewDraws, LaidDepth, Opaque, Sky, Glass, Blended, ToneMapping,
+          Interface}},
+    };
+    for (const Case& c : cases) {
+        const FramePlan plan = plan_frame(c.effects, c.facts);
+        std::vector<std::string> names;
+        std::vector<std::string> expected;
+        for (const Stage stage : plan.stages) {
+            names.emplace_back(stage_name(stage));
+        }
+        for (const Stage stage : c.stages) {
+            expected.emplace_back(stage_name(stage));
+        }
+        EXPECT_EQ(names, expected) << c.name;
+    }
+    // The fullest plan names every stage there is, each under a name of its own.
+    const FramePlan full = plan_frame(high, city);
+    std::vector<std::string> names;
+    for (auto s = static_cast<int>(ShadowMaps); s <= static_cast<int>(Interface); ++s) {
+        const auto stage = static_cast<Stage>(s);
+        EXPECT_TRUE(full.runs(stage)) << stage_name(stage);
+        names.emplace_back(stage_name(stage));
+    }
+    std::ranges::sort(names);
+    EXPECT_EQ(std::ranges::adjacent_find(names), names.end());
 }
 
 TEST(FramePlan, PassesTheDriverCannotDoAreLeftOut) {
