@@ -145,6 +145,46 @@ TEST_P(ShadowTest, ADarkLightBetweenTwoLeavesTheirShadowsInPlace) {
     EXPECT_TRUE(errors.empty());
 }
 
+// A single-sided sheet casts its shadow whichever of its sides faces the light: a roof or an
+// awning seen from above by the sun shows it its back.
+TEST_P(ShadowTest, ASingleSidedSheetCastsItsShadowFromEitherSide) {
+    struct Case {
+        const char* name;
+        CullMode cull;
+        float turn_degrees;  // about X; 180 turns the sheet's front towards the ground
+    };
+    const Case cases[] = {
+        {"front towards the light", CullMode::Back, 0.0F},
+        {"back towards the light", CullMode::Back, 180.0F},
+        {"front faces culled, front towards the light", CullMode::Front, 0.0F},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Frame frame;
+        frame.camera = looking({0, 20, 0}, {0, 0, 0}, {0, 0, -1});
+        frame.ambient.brightness = 0.05F;
+        frame.directional_lights.push_back({.direction = glm::normalize(glm::vec3(1, -1, 0)),
+                                            .shadows = true,
+                                            .cascades = GetParam().cascades,
+                                            .shadow_distance = 40});
+        frame.items.push_back({mesh(plane(30)), solid({1, 1, 1, 1})});
+        StandardMaterial sheet;
+        sheet.base_color = {1, 1, 1, 1};
+        sheet.cull_mode = c.cull;
+        frame.items.push_back({mesh(plane(1.2F)), renderer->add_material(sheet),
+                               glm::rotate(glm::translate(glm::mat4(1), {-2, 2, 0}),
+                                           glm::radians(c.turn_degrees), {1, 0, 0})});
+        const Image image = draw(frame);
+        const glm::uvec2 shadowed = project(frame.camera, {0, 0, 0});
+        const glm::uvec2 lit = project(frame.camera, {0, 0, 4});
+        const Rgb dark = pixel_at(image, shadowed.x, shadowed.y);
+        const Rgb bright = pixel_at(image, lit.x, lit.y);
+        EXPECT_GT(bright.r, 100);
+        EXPECT_LT(dark.r * 2, bright.r) << ::testing::PrintToString(dark);
+    }
+    EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(RenderTest, ALampsPointShadowFallsAwayFromIt) {
     auto ground = [&](bool shadows, bool second_lamp, float depth_bias = 0.02F) {
         Frame frame;

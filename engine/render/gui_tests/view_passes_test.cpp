@@ -316,6 +316,48 @@ TEST_F(ViewPassesTest, AFarBoxIsNearerTheSkyColourThanANearOne) {
     EXPECT_TRUE(errors.empty()) << errors.front().message;
 }
 
+// A blended surface takes the air before it as an opaque one does: drawn fully covering, a far
+// box shows the same whether blended or opaque, near the sky's colour, also multisampled (where
+// far blended layers may be shaded over the pixels before the samples).
+TEST_F(ViewPassesTest, AFarBlendedBoxTakesTheAirLikeAnOpaqueOne) {
+    const glm::vec3 eye{0, 2, 0};
+    const glm::vec3 target{0, 102, -5000};
+    struct Case {
+        const char* name;
+        std::uint32_t samples;
+        SampleShading shading;
+    };
+    const Case cases[] = {
+        {"single-sampled", 1, SampleShading::EverySurface},
+        {"four samples, every surface", 4, SampleShading::EverySurface},
+        {"four samples, once per pixel", 4, SampleShading::OncePerPixel},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open_renderer({.shadow_map_size = 1024, .sample_shading = c.shading});
+        const auto box = [&](AlphaMode mode) {
+            Frame frame = sky_frame(eye, target, {0.3F, 0.8F, 0.5F}, 100000.0F);
+            if (c.samples > 1) {
+                frame.camera.effects.msaa = Msaa{.samples = c.samples};
+            }
+            StandardMaterial m;
+            m.base_color = {0.02F, 0.02F, 0.02F, 1};
+            m.unlit = true;
+            m.alpha_mode = mode;
+            frame.items.push_back({mesh(cuboid(glm::vec3(500.0F))), renderer->add_material(m),
+                                   glm::translate(glm::mat4(1), target)});
+            return probe(frame, target);
+        };
+        const Rgb opaque = box(AlphaMode::Opaque);
+        const Rgb blended = box(AlphaMode::Blend);
+        // The air lights the far box well above its own near-black.
+        EXPECT_GT(sum(opaque), 60) << ::testing::PrintToString(opaque);
+        EXPECT_TRUE(near(blended, opaque, 4))
+            << ::testing::PrintToString(blended) << ::testing::PrintToString(opaque);
+        EXPECT_TRUE(errors.empty()) << errors.front().message;
+    }
+}
+
 TEST_F(ViewPassesTest, TheAirDimsAndReddensALowSunOnAWallAndThePlanetHidesASetSun) {
     // A white wall 5 m away facing a sun just above the horizon, seen from its front.
     const glm::vec3 eye{0, 2, 0};

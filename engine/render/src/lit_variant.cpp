@@ -96,11 +96,8 @@ LitVariant lit_variant(const LitView& view, const StandardMaterial& material,
     set(material.clearcoat > 0.0F, clearcoat);
     set(bound.behind_shown && material.specular_transmission > 0.0F, transmission);
     set(material.alpha_mode == AlphaMode::Mask, alpha_cutoff);
-    // Blended surfaces take none of their own: what lies behind them has its air already, and
-    // clouds and rain over the sky stay as clear as the sky.
-    set(view.aerial_perspective &&
-            (material.alpha_mode == AlphaMode::Opaque || material.alpha_mode == AlphaMode::Mask),
-        aerial_perspective);
+    // Blended surfaces take the air before them as opaque ones do.
+    set(view.aerial_perspective, aerial_perspective);
     if (material.unlit) {
         bits = (bits | unlit) & unlit_keeps;
     }

@@ -25,7 +25,7 @@ struct LitView {
     bool spot_lights = false;
     bool ambient_occlusion = false;
     bool fog = false;
-    // The planet's air over opaque surfaces, from the aerial-view volume.
+    // The planet's air over the surfaces, from the aerial-view volume.
     bool aerial_perspective = false;
     // The farthest laid depth of each pixel is there to leave hidden fragments unshaded.
     bool skips_hidden = false;

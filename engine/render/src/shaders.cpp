@@ -391,7 +391,9 @@ vec3 through_air(vec3 color) {
     vec4 air = texture(u_aerial, vec3(at.xy / at.w * 0.5 + 0.5, w));
     // Before the first slice's centre the haze grows from nothing.
     air = mix(vec4(0.0, 0.0, 0.0, 1.0), air, clamp(w * u_aerial_slices * 2.0, 0.0, 1.0));
-    return color * air.a + air.rgb * u_exposure;
+    // What an additive surface adds comes through dimmed; the air's own light is in the picture
+    // behind it already.
+    return color * air.a + (u_alpha_mode == 3 ? vec3(0.0) : air.rgb * u_exposure);
 }
 #endif
 

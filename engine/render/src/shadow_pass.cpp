@@ -48,6 +48,9 @@ void Renderer::Impl::shadow_pass(const std::vector<Cascade>& cascades, std::uint
     glDisable(GL_BLEND);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5F, 2.0F);
+    // Both faces cast: a single-sided sheet (a roof, an awning) blocks the light whichever of
+    // its sides is turned towards it.
+    glDisable(GL_CULL_FACE);
     for (std::size_t c = 0; c < cascades.size(); ++c) {
         if ((which & (1U << c)) == 0) {
             continue;
@@ -58,16 +61,11 @@ void Renderer::Impl::shadow_pass(const std::vector<Cascade>& cascades, std::uint
         glUniformMatrix4fv(p.view_proj, 1, GL_FALSE, glm::value_ptr(cascades[c].view_projection));
         glUniformMatrix4fv(p.view, 1, GL_FALSE, glm::value_ptr(glm::mat4(1.0F)));
         const DrawList& list = shadow_lists[c];
-        // Faces are culled as the camera culls them: of a closed mesh the faces turned away
-        // from the light lie behind those turned towards it, and drawing them only costs fill.
         for (const Batch& batch : list.opaque_batches) {
-            const DrawItem& item = frame.items[list.opaque[batch.first]];
-            set_faces(material_of(item));
             draw_batch(frame, std::span(list.opaque).subspan(batch.first, batch.count), p.model,
                        p.skinned, p.instanced);
         }
     }
-    glDisable(GL_CULL_FACE);
     glDisable(GL_POLYGON_OFFSET_FILL);
 }
 

@@ -21,7 +21,7 @@ namespace engine::render {
 
 enum class PassKind : std::uint8_t {
     Reflections,
-    // Not a step of its own: the lit pass looks the air up for each opaque surface.
+    // Not a step of its own: the lit pass looks the air up for each surface.
     AerialPerspective,
     VolumetricFog,
     Custom,
@@ -95,7 +95,7 @@ struct FramePlan {
     bool normals = false;
     std::uint32_t samples = 1;
     bool sky_from_atmosphere = false;
-    // The lit pass dims the opaque surfaces and adds the light of the air before them.
+    // The lit pass dims the surfaces and adds the light of the air before them.
     bool aerial_perspective = false;
     std::vector<PassStep> steps;
     std::uint8_t final_texture = 0;
