@@ -262,6 +262,29 @@ TEST_F(ViewPassesTest, AutomaticExposureBrightensADarkSceneOverFrames) {
     EXPECT_TRUE(errors.empty()) << errors.front().message;
 }
 
+// A view's first picture shows its camera's exposure: its measure is read back in a later
+// frame, once drawn. Dropped, the view forgets what it adapted to and starts again.
+TEST_F(ViewPassesTest, AutomaticExposureStartsFromTheCameraAndADroppedViewStartsAgain) {
+    Frame frame = facing();
+    frame.camera.tonemapping = Tonemapping::AcesFitted;
+    frame.items.push_back({mesh(plane(4)), unlit({0.01F, 0.01F, 0.01F, 1}), upright});
+    frame.camera.view_key = 9;
+    frame.delta_seconds = 0.1F;
+    const Rgb fixed = probe(frame, {0, 0, 0});
+    frame.camera.effects.auto_exposure = AutoExposure{};
+    const Rgb first = probe(frame, {0, 0, 0});
+    EXPECT_TRUE(near(first, fixed, 2)) << ::testing::PrintToString(first);
+    for (int i = 0; i < 10; ++i) {
+        renderer->render(frame);
+    }
+    EXPECT_GT(sum(probe(frame, {0, 0, 0})), sum(first) + 20);
+    EXPECT_EQ(renderer->views_kept(), 1U);
+    renderer->drop_view(9);
+    EXPECT_EQ(renderer->views_kept(), 0U);
+    EXPECT_TRUE(near(probe(frame, {0, 0, 0}), first, 2));
+    EXPECT_TRUE(errors.empty()) << errors.front().message;
+}
+
 TEST_F(ViewPassesTest, TheZenithAtNoonIsBluerAndBrighterThanAtMidnight) {
     const glm::vec3 eye{0, 2, 0};
     const glm::vec3 up{0, 1000, 0};

@@ -187,6 +187,28 @@ TEST_F(WorldDraw, ACameraTextureIsFreedOnResizeAndWithItsCamera) {
     EXPECT_TRUE(errors.empty());
 }
 
+// What the renderer keeps of a view across frames goes with its camera: when it is despawned
+// or stops being a camera, not while it is only inactive.
+TEST_F(WorldDraw, AViewsKeptStateGoesWithItsCamera) {
+    // The window's own view, drawn while there is no camera, stays.
+    ASSERT_TRUE(app.update().has_value());
+    const std::uint32_t window_only = app.world().resource<RenderStats>().views;
+    const ecs::Entity first = spawn_camera({0, 0, 3}, {0, 0, 0});
+    const ecs::Entity second = spawn_camera({0, 0, 3}, {0, 0, 0});
+    ASSERT_TRUE(app.update().has_value());
+    EXPECT_EQ(app.world().resource<RenderStats>().views, window_only + 2);
+    app.world().get_mut<Camera>(second)->active = false;
+    ASSERT_TRUE(app.update().has_value());
+    EXPECT_EQ(app.world().resource<RenderStats>().views, window_only + 2);
+    app.world().despawn(first);
+    ASSERT_TRUE(app.update().has_value());
+    EXPECT_EQ(app.world().resource<RenderStats>().views, window_only + 1);
+    app.world().remove<Camera>(second);
+    ASSERT_TRUE(app.update().has_value());
+    EXPECT_EQ(app.world().resource<RenderStats>().views, window_only);
+    EXPECT_TRUE(errors.empty());
+}
+
 // A camera texture the GPU cannot hold leaves that camera without one, said on the camera and
 // not as a fault of the frame; the window camera draws on, and the camera is not tried again at
 // that size.

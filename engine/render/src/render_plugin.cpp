@@ -46,6 +46,8 @@ struct WindowRenderer {
     // Kept between frames so that a steady frame reuses their storage.
     Frame frame;
     std::vector<CameraView> cameras;
+    // The cameras whose views the renderer keeps state for.
+    std::vector<ecs::Entity> viewing;
 };
 
 void report(ecs::World& world, RenderError error) {
@@ -80,7 +82,7 @@ void create_renderer(ecs::World& world) {
     else
         report(world, {RenderErrorKind::Internal, "UI pass: " + ui.error()});
     world.insert_resource(
-        WindowRenderer{std::move(*renderer), std::move(pass), entity, {}, {}, {}});
+        WindowRenderer{std::move(*renderer), std::move(pass), entity, {}, {}, {}, {}});
 }
 
 // Cameras that draw into a texture get one of their size (again when the size changes, the old
@@ -223,6 +225,21 @@ void follow_window_size(ecs::World& world) {
         world.resource_mut<ui::UiViewport>().size = size;
 }
 
+// What the renderer keeps of a view goes with its camera (despawned, or no longer a camera); an
+// inactive camera keeps it.
+void drop_gone_views(const ecs::World& world, WindowRenderer& target) {
+    std::erase_if(target.viewing, [&](ecs::Entity camera) {
+        if (world.contains(camera) && world.has<Camera>(camera))
+            return false;
+        target.renderer.drop_view(camera_view_key(camera));
+        return true;
+    });
+    for (const CameraView& view : target.cameras) {
+        if (std::ranges::find(target.viewing, view.entity) == target.viewing.end())
+            target.viewing.push_back(view.entity);
+    }
+}
+
 void render_frame(ecs::World& world) {
     auto* target = world.get_resource_mut<WindowRenderer>();
     if (target == nullptr || window::primary_sdl_window(world) == nullptr)
@@ -241,6 +258,7 @@ void render_frame(ecs::World& world) {
     extract_meshes(world, target->assets.table(), frame.items);
     const glm::vec4 clear = world.resource<ClearColor>().srgb;
     extract_cameras(world, clear, target->cameras);
+    drop_gone_views(world, *target);
     if (const auto* time = world.get_resource<time::Time>(); time != nullptr) {
         frame.delta_seconds = time->delta_secs();
         frame.time_seconds = time->elapsed_secs();
@@ -266,6 +284,7 @@ void render_frame(ecs::World& world) {
     clear_history_resets(world);
     stats.slabs = renderer.mesh_slabs();
     stats.render_targets = renderer.render_targets();
+    stats.views = renderer.views_kept();
     stats.pass_times = renderer.pass_times();
     world.resource_mut<RenderStats>() = stats;
     if (target->ui) {

@@ -550,6 +550,16 @@ DrawStats Renderer::draw_stats() const {
     return impl_->stats;
 }
 
+void Renderer::drop_view(std::uint64_t view_key) {
+    SDL_GL_MakeCurrent(impl_->window, impl_->context);
+    impl_->view_frames.erase(view_key);
+    impl_->passes->drop_view(view_key);
+}
+
+std::uint32_t Renderer::views_kept() const {
+    return static_cast<std::uint32_t>(std::max(impl_->view_frames.size(), impl_->passes->views()));
+}
+
 std::uint32_t Renderer::texture_name(TextureHandle handle) const {
     return handle.id != 0 && handle.id < impl_->textures.size() ? impl_->textures[handle.id].name
                                                                 : 0;

@@ -73,10 +73,6 @@ void set_lights(GLuint p, const AirLights& lights) {
 ViewPasses::ViewPasses(Reporter report, PassTimer& timer)
     : report_(std::move(report)), timer_(timer) {
     glGenVertexArrays(1, &vao_);
-    glGenBuffers(1, &histogram_buffer_);
-    glBindBuffer(GL_SHADER_STORAGE_BUFFER, histogram_buffer_);
-    glBufferData(GL_SHADER_STORAGE_BUFFER, exposure_histogram_bins * sizeof(std::uint32_t), nullptr,
-                 GL_DYNAMIC_READ);
     glGenFramebuffers(1, &table_framebuffer_);
 }
 
@@ -89,14 +85,27 @@ ViewPasses::~ViewPasses() {
         glDeleteProgram(p.name);
     }
     for (auto& [key, state] : views_) {
-        glDeleteTextures(1, &state.history_texture);
-        glDeleteFramebuffers(1, &state.history_framebuffer);
+        release(state);
     }
     const GLuint tables[] = {transmittance_, multiscattering_, sky_view_, aerial_, probe_};
     glDeleteTextures(5, tables);
     glDeleteFramebuffers(1, &table_framebuffer_);
-    glDeleteBuffers(1, &histogram_buffer_);
     glDeleteVertexArrays(1, &vao_);
+}
+
+void ViewPasses::release(ViewState& state) {
+    glDeleteTextures(1, &state.history_texture);
+    glDeleteFramebuffers(1, &state.history_framebuffer);
+    glDeleteBuffers(1, &state.histogram);
+    glDeleteSync(state.measured);
+    state = {};
+}
+
+void ViewPasses::drop_view(std::uint64_t key) {
+    if (const auto found = views_.find(key); found != views_.end()) {
+        release(found->second);
+        views_.erase(found);
+    }
 }
 
 void ViewPasses::release(Targets& t) {
@@ -722,10 +731,22 @@ float ViewPasses::auto_exposure_scale(const Frame& frame, const FramePlan& plan,
     if (p == 0) {
         return std::exp2(state.correction);
     }
+    state.unadapted_seconds += frame.delta_seconds;
+    adapt_to_measure(state, s);
+    if (state.measured != nullptr) {
+        // The picture before is still being measured: this one is not.
+        return std::exp2(state.correction);
+    }
     const std::array<std::uint32_t, exposure_histogram_bins> zero{};
-    glBindBuffer(GL_SHADER_STORAGE_BUFFER, histogram_buffer_);
-    glBufferSubData(GL_SHADER_STORAGE_BUFFER, 0, sizeof zero, zero.data());
-    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 8, histogram_buffer_);
+    if (state.histogram == 0) {
+        glGenBuffers(1, &state.histogram);
+        glBindBuffer(GL_SHADER_STORAGE_BUFFER, state.histogram);
+        glBufferData(GL_SHADER_STORAGE_BUFFER, sizeof zero, zero.data(), GL_DYNAMIC_READ);
+    } else {
+        glBindBuffer(GL_SHADER_STORAGE_BUFFER, state.histogram);
+        glBufferSubData(GL_SHADER_STORAGE_BUFFER, 0, sizeof zero, zero.data());
+    }
+    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 8, state.histogram);
     glUseProgram(p);
     bind(0, GL_TEXTURE_2D, t_.pair[plan.final_texture]);
     glUniform1i(at(p, "u_color"), 0);
@@ -738,12 +759,28 @@ float ViewPasses::auto_exposure_scale(const Frame& frame, const FramePlan& plan,
     glUniform1f(at(p, "u_max_ev"), s.max_ev);
     glDispatchCompute((t_.size.x / 2 + 15) / 16, (t_.size.y / 2 + 15) / 16, 1);
     glMemoryBarrier(GL_BUFFER_UPDATE_BARRIER_BIT);
-    std::array<std::uint32_t, exposure_histogram_bins> bins{};
-    glGetBufferSubData(GL_SHADER_STORAGE_BUFFER, 0, sizeof bins, bins.data());
-    const float measured = measured_ev(bins, s);
-    state.correction =
-        adapt_correction(state.correction, target_correction(measured, s), frame.delta_seconds, s);
+    state.measured = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     return std::exp2(state.correction);
+}
+
+void ViewPasses::adapt_to_measure(ViewState& state, const AutoExposure& settings) {
+    if (state.measured == nullptr) {
+        return;
+    }
+    GLint status = GL_UNSIGNALED;
+    glGetSynciv(state.measured, GL_SYNC_STATUS, 1, nullptr, &status);
+    if (status != GL_SIGNALED) {
+        return;
+    }
+    glDeleteSync(state.measured);
+    state.measured = nullptr;
+    std::array<std::uint32_t, exposure_histogram_bins> bins{};
+    glBindBuffer(GL_SHADER_STORAGE_BUFFER, state.histogram);
+    glGetBufferSubData(GL_SHADER_STORAGE_BUFFER, 0, sizeof bins, bins.data());
+    const float measured = measured_ev(bins, settings);
+    state.correction = adapt_correction(state.correction, target_correction(measured, settings),
+                                        state.unadapted_seconds, settings);
+    state.unadapted_seconds = 0.0F;
 }
 
 void ViewPasses::draw_sky_probe(const Frame& frame, std::uint32_t size) {

@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include <epoxy/gl.h>
 #include <glm/glm.hpp>
 
 #include <engine/render/frame.hpp>
@@ -126,8 +127,14 @@ class ViewPasses {
     // Binds the glow on `unit` for the tone mapping `program` in use.
     void lay_glow(std::uint32_t program, std::uint32_t unit) const;
     // After the steps: measures the final picture and gives the multiplier of automatic
-    // exposure for tone mapping (1 without it).
+    // exposure for tone mapping (1 without it). The measure is read back once the GPU has
+    // drawn it, in a later frame of the view, without waiting for it: the multiplier follows
+    // the pictures up to the one before.
     float auto_exposure_scale(const Frame& frame, const FramePlan& plan, const PassView& view);
+    // Lets go of what the view keeps across frames (its camera went).
+    void drop_view(std::uint64_t key);
+    // Views that keep state across frames.
+    std::size_t views() const { return views_.size(); }
     // The kinds that failed to build, for the plan.
     const std::vector<PassKind>& disabled() const { return disabled_; }
     // The view's jitter this frame (zero without temporal anti-aliasing).
@@ -178,10 +185,18 @@ class ViewPasses {
     };
     struct ViewState {
         float correction = 0.0F;
+        // The exposure histogram of a picture on its way, with the fence behind its drawing,
+        // and the seconds since the correction last adapted.
+        std::uint32_t histogram = 0;
+        GLsync measured = nullptr;
+        float unadapted_seconds = 0.0F;
         TaaHistory history;
         std::uint32_t history_texture = 0;
         std::uint32_t history_framebuffer = 0;
     };
+    static void release(ViewState& state);
+    // The correction adapted to the histogram of the view's picture before, once drawn.
+    void adapt_to_measure(ViewState& state, const AutoExposure& settings);
     // The program, built on first use; 0 when it cannot be (reported once).
     std::uint32_t program(const std::string& name, std::string_view fragment,
                           PassKind kind = PassKind::Custom);
@@ -248,7 +263,6 @@ class ViewPasses {
     std::uint32_t probe_levels_ = 0;
     // The drawing of the sky-view table the probe shows.
     std::uint64_t probe_version_ = 0;
-    std::uint32_t histogram_buffer_ = 0;
     // Atmosphere tables; the first two change only with the planet or the settings.
     std::uint32_t transmittance_ = 0;
     std::uint32_t multiscattering_ = 0;

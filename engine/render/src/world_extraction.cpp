@@ -318,6 +318,10 @@ void clear_history_resets(ecs::World& world) {
     }
 }
 
+std::uint64_t camera_view_key(ecs::Entity camera) {
+    return camera.to_bits() + 1;
+}
+
 void extract_cameras(ecs::World& world, glm::vec4 default_clear, std::vector<CameraView>& out) {
     out.clear();
     using Cameras =
@@ -335,7 +339,7 @@ void extract_cameras(ecs::World& world, glm::vec4 default_clear, std::vector<Cam
             view.ambient = *ambient;
         }
         view.camera.view = glm::inverse(placed.matrix());
-        view.camera.view_key = entity.to_bits() + 1;
+        view.camera.view_key = camera_view_key(entity);
         copy_effects(world, entity, view.camera.effects);
         if (layers != nullptr) {
             view.camera.render_layers = layers->mask;

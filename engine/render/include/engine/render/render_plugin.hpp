@@ -69,6 +69,9 @@ struct RenderStats {
     MeshSlabCounts slabs;
     // Render targets alive after the frame (camera textures among them).
     std::uint32_t render_targets = 0;
+    // Views that keep state across frames (temporal history, exposure) after the frame: one
+    // per camera drawn and still there.
+    std::uint32_t views = 0;
     // The GPU time of each pass in the last frame the GPU has finished (a frame or two back).
     std::vector<PassTime> pass_times;
     friend bool operator==(const RenderStats&, const RenderStats&) = default;

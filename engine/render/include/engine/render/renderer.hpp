@@ -110,6 +110,11 @@ class Renderer {
     // Draws one camera's view into its target (the window's back buffer when it has none).
     void render(const Frame& frame);
     DrawStats draw_stats() const;
+    // Lets go of what a view keeps across frames (its frame count, temporal history and
+    // exposure), once its camera went; `view_key` as in Camera::view_key.
+    void drop_view(std::uint64_t view_key);
+    // Views that keep state across frames.
+    std::uint32_t views_kept() const;
     // Runs `draw` with the window image's framebuffer bound (after `render`, before `present`),
     // for passes of other modules that draw over it, such as the UI.
     void draw_over_window(const std::function<void()>& draw);

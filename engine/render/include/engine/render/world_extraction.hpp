@@ -166,6 +166,8 @@ struct CameraView {
 // ShadowFiltering) and the
 // ClearColor default filled in, ordered by target (render textures first, then the window)
 // and `order`.
+// The key of the camera entity's view (Camera::view_key).
+std::uint64_t camera_view_key(ecs::Entity camera);
 void extract_cameras(ecs::World& world, glm::vec4 default_clear, std::vector<CameraView>& out);
 
 // After a frame: temporal anti-aliasing components asked to reset have had it.
