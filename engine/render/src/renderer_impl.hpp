@@ -363,24 +363,44 @@ struct Renderer::Impl {
 
     // The plan and the camera of a frame, before its first stage (frame_view.cpp).
     void plan_view(FrameState& f);
-    // The stages, by the file that draws each.
-    void draw_shadow_maps(FrameState& f);       // shadow_pass.cpp
-    void build_lights(FrameState& f);           // light_pass.cpp
-    void update_air(FrameState& f);             // sky_pass.cpp
-    void prepare_view_draws(FrameState& f);     // view_draws.cpp
-    void lay_depth(FrameState& f);              // laid_depth_pass.cpp
-    void draw_screen_shading(FrameState& f);    // laid_depth_pass.cpp
-    void draw_opaque_at_pixels(FrameState& f);  // lit_pass.cpp
-    void draw_sky(FrameState& f);               // sky_pass.cpp
-    void draw_far_blended(FrameState& f);       // blended_pass.cpp
-    void spread_to_samples(FrameState& f);      // laid_depth_pass.cpp
-    void draw_opaque(FrameState& f);            // lit_pass.cpp
-    void draw_glass(FrameState& f);             // glass_pass.cpp
-    void draw_blended(FrameState& f);           // blended_pass.cpp
-    void resolve(FrameState& f);                // post_stages.cpp
-    void run_post_steps(FrameState& f);         // post_stages.cpp
-    void measure_exposure(FrameState& f);       // post_stages.cpp
-    void tone_map(FrameState& f);               // tone_map_pass.cpp
+    // The stages, each with what it reads of the frame state and what it writes there (the
+    // plan, the view and the reaching lights are read by all), by the file that draws it.
+    // The shadow map's cascades; writes `shadows` (shadow_pass.cpp).
+    void draw_shadow_maps(FrameState& f);
+    // The light records, the first lamps' cube shadow maps and the lists; reads `receivers`,
+    // writes `light_lists` and `point_shadows` (light_pass.cpp).
+    void build_lights(FrameState& f);
+    // The air's tables and the sky probe (sky_pass.cpp).
+    void update_air(FrameState& f);
+    // The draw lists and the lit pass's inputs bound; reads `shadows`, `light_lists` and
+    // `point_shadows`, writes `shading`, `environment`, `aerial`, `contact_lights`,
+    // `shadow_rotation`, `ambient`, `probes`, `lit_view` and `unlaid_opaque` (view_draws.cpp).
+    void prepare_view_draws(FrameState& f);
+    // The opaque depth (and surfaces) laid; writes `depth_laid` (laid_depth_pass.cpp).
+    void lay_depth(FrameState& f);
+    // Occlusion and contact shadows from the laid depth; reads `contact_lights`
+    // (laid_depth_pass.cpp).
+    void draw_screen_shading(FrameState& f);
+    // Reads `lit_view` and the lit inputs (lit_pass.cpp).
+    void draw_opaque_at_pixels(FrameState& f);
+    void draw_sky(FrameState& f);  // sky_pass.cpp
+    // Reads `unlaid_opaque`, writes `early_blended` (blended_pass.cpp).
+    void draw_far_blended(FrameState& f);
+    void spread_to_samples(FrameState& f);  // laid_depth_pass.cpp
+    // Reads `unlaid_opaque` and `early_blended`, writes `depth_at_samples` and
+    // `lit_view.skips_hidden` (lit_pass.cpp).
+    void draw_opaque(FrameState& f);
+    // Writes `behind_shown` while glass shows what lies behind it (glass_pass.cpp).
+    void draw_glass(FrameState& f);
+    // Reads `early_blended` (blended_pass.cpp).
+    void draw_blended(FrameState& f);
+    // Reads `depth_at_samples` (post_stages.cpp).
+    void resolve(FrameState& f);
+    void run_post_steps(FrameState& f);  // post_stages.cpp
+    // Writes `exposure_scale` (post_stages.cpp).
+    void measure_exposure(FrameState& f);
+    // Reads `exposure_scale` and the post steps' final texture (tone_map_pass.cpp).
+    void tone_map(FrameState& f);
 
     // The lit draws of `list` in `batches`; with `laid_first`, only those whose materials lay
     // their depth first (or only the rest) (lit_pass.cpp).
