@@ -40,6 +40,30 @@ TEST_F(RenderTest, RenderTargetIsSampledByAnotherMaterial) {
     EXPECT_TRUE(near(pixel_at(image, bottom.x, bottom.y), {0, 255, 0}, 2));
 }
 
+// What a view keeps across frames goes with it: dropped by its key, or, for a camera without a
+// key of its own, with the target it draws into.
+TEST_F(RenderTest, AViewsKeptStateGoesWithItsKeyOrItsTarget) {
+    auto target = renderer->add_render_target(16, 16);
+    ASSERT_TRUE(target);
+    Frame keyed;
+    keyed.camera = looking({0, 0, 3}, {0, 0, 0});
+    keyed.camera.view_key = 5;
+    Frame into_target = keyed;
+    into_target.camera.view_key = 0;
+    into_target.camera.target = *target;
+    Frame window = into_target;
+    window.camera.target = {};
+    for (const Frame* frame : {&keyed, &into_target, &window}) {
+        renderer->render(*frame);
+    }
+    EXPECT_EQ(renderer->views_kept(), 3U);
+    renderer->drop_view(5);
+    EXPECT_EQ(renderer->views_kept(), 2U);
+    renderer->remove_render_target(*target);
+    EXPECT_EQ(renderer->views_kept(), 1U);
+    EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(RenderTest, SuppliedMipChainIsUsedWhenMinified) {
     ImageData data;
     data.srgb = false;

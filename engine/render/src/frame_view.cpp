@@ -69,8 +69,7 @@ void Renderer::Impl::plan_view(FrameState& f) {
     PassView& view = f.view;
     view.key = camera.view_key != 0
                    ? camera.view_key
-                   : (std::uint64_t{1} << 63) | (std::uint64_t{camera.target.id} << 32) |
-                         static_cast<std::uint32_t>(camera.order);
+                   : unkeyed_view(camera.target.id, static_cast<std::uint32_t>(camera.order));
     view.frame = view_frames[view.key]++;
     f.aspect = static_cast<float>(f.out.width) / static_cast<float>(f.out.height);
     const glm::mat4 steady_projection = projection_matrix(camera, f.aspect);

@@ -97,6 +97,16 @@ void Renderer::remove_render_target(RenderTargetHandle handle) {
     glDeleteTextures(1, &target.texture);
     r.textures[target.handle.id].name = 0;
     target = ColorTarget{};
+    // The views drawn into it by cameras without a view key of their own go with it.
+    std::vector<std::uint64_t> gone;
+    for (const auto& [key, frames] : r.view_frames) {
+        if (unkeyed_view_of_target(key, handle.id)) {
+            gone.push_back(key);
+        }
+    }
+    for (const std::uint64_t key : gone) {
+        drop_view(key);
+    }
 }
 
 std::uint32_t Renderer::render_targets() const {

@@ -147,6 +147,14 @@ inline void set_faces(const StandardMaterial& material) {
     }
 }
 
+// The key of a view whose camera has no view key of its own: by its target and order.
+inline std::uint64_t unkeyed_view(std::uint32_t target, std::uint32_t order) {
+    return (std::uint64_t{1} << 63) | (std::uint64_t{target} << 32) | order;
+}
+inline bool unkeyed_view_of_target(std::uint64_t key, std::uint32_t target) {
+    return (key >> 63) != 0 && ((key >> 32) & 0x7FFFFFFFU) == target;
+}
+
 // Where GL errors go; the debug callback holds a pointer to it.
 struct ErrorSink {
     RenderErrorHandler handler;
