@@ -101,6 +101,8 @@ void Renderer::Impl::prepare_view_draws(FrameState& f) {
     f.light_lists.bind_textures();
     // What meshes without vertex colours read: white.
     glVertexAttrib4f(5, 1.0F, 1.0F, 1.0F, 1.0F);
+    // Opaque surfaces draw unblended; glass and blended ones turn blending on.
+    glDisable(GL_BLEND);
 
     f.lit_view = LitView{
         .environment = f.environment,
