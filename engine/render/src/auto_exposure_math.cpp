@@ -52,8 +52,10 @@ float measured_ev(std::span<const std::uint32_t> bins, const AutoExposure& setti
 }
 
 float target_correction(float measured, const AutoExposure& settings) {
-    return std::clamp(settings.compensation.at(measured) - measured, settings.min_ev,
-                      settings.max_ev);
+    const float offset = measured - correctly_exposed_ev;
+    const ExposureCurve& curve = settings.compensation;
+    const float taken_back = curve.points().empty() ? offset : curve.at(offset);
+    return std::clamp(-taken_back, settings.min_ev, settings.max_ev);
 }
 
 float adapt_correction(float current, float target, float seconds, const AutoExposure& settings) {

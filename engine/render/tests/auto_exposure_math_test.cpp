@@ -77,19 +77,32 @@ TEST(AutoExposureMath, MeasuresTheFilteredMeanOfTheHistogram) {
     EXPECT_FLOAT_EQ(measured_ev(bins, s), (25.0F * -5.875F + 50.0F * 2.125F) / 75.0F);
 }
 
-TEST(AutoExposureMath, TheTargetBringsTheMeasuredLuminanceToOneLessTheCompensation) {
+TEST(AutoExposureMath, TheCompensationTakesBackItsShareOfThePicturesOffset) {
+    // Mid grey.
+    EXPECT_NEAR(correctly_exposed_ev, std::log2(0.18F), 1e-6F);
+    const float correct = correctly_exposed_ev;
+    // Without a curve the whole offset is taken back.
     AutoExposure s = range(-16.0F, 16.0F);
-    EXPECT_FLOAT_EQ(target_correction(-3.0F, s), 3.0F);
-    EXPECT_FLOAT_EQ(target_correction(5.0F, s), -5.0F);
+    EXPECT_FLOAT_EQ(target_correction(correct, s), 0.0F) << "a correct picture is kept";
+    EXPECT_FLOAT_EQ(target_correction(correct - 3.0F, s), 3.0F);
+    EXPECT_FLOAT_EQ(target_correction(correct + 5.0F, s), -5.0F);
     s.min_ev = -2.0F;
-    EXPECT_FLOAT_EQ(target_correction(5.0F, s), -2.0F);
+    EXPECT_FLOAT_EQ(target_correction(correct + 5.0F, s), -2.0F);
     const glm::vec2 points[] = {{-16, -15}, {-1, 0}, {1, 0}, {16, 15}};
     s = range(-16.0F, 16.0F);
     s.compensation = *ExposureCurve::from_points(points);
-    // Far from 0 only one EV is corrected.
-    EXPECT_FLOAT_EQ(target_correction(10.0F, s), -1.0F);
-    EXPECT_FLOAT_EQ(target_correction(-10.0F, s), 1.0F);
-    EXPECT_FLOAT_EQ(target_correction(0.5F, s), -0.5F);
+    struct Case {
+        float offset;
+        float correction;
+    };
+    // Within a stop of a correct exposure the picture stays as exposed; farther off it is
+    // brought back to a stop off.
+    const Case cases[] = {{0.0F, 0.0F},  {0.5F, 0.0F},   {-0.9F, 0.0F},
+                          {3.0F, -2.0F}, {-10.0F, 9.0F}, {-2.4F, 1.4F}};
+    for (const Case& c : cases) {
+        EXPECT_NEAR(target_correction(correct + c.offset, s), c.correction, 1e-5F)
+            << "offset " << c.offset;
+    }
 }
 
 TEST(AutoExposureMath, AdaptsLinearlyFarAwayAndExponentiallyNear) {
