@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 
 #include <engine/render/auto_exposure_math.hpp>
 
@@ -120,6 +121,31 @@ TEST(AutoExposureMath, AdaptsLinearlyFarAwayAndExponentiallyNear) {
     EXPECT_LT(adapt_correction(0.0F, 1.0F, 100.0F, s), 1.0F + 1e-6F);
     EXPECT_FLOAT_EQ(adapt_correction(2.0F, 2.0F, 1.0F, s), 2.0F);
     EXPECT_FLOAT_EQ(adapt_correction(0.0F, 1.0F, 0.0F, s), 0.0F);
+}
+
+TEST(AutoExposureMath, AStepThatIsNotANumberKeepsAUsableCorrection) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* what;
+        float current;
+        float target;
+        float seconds;
+        float kept;
+    };
+    const Case cases[] = {
+        {"target not a number", 0.5F, nan, 0.1F, 0.5F},
+        {"time not a number", 0.5F, 2.0F, nan, 0.5F},
+        {"current not a number", nan, 2.0F, 0.1F, 0.0F},
+        {"infinite current", -inf, 0.0F, 0.1F, 0.0F},
+    };
+    AutoExposure s;
+    for (const Case& c : cases) {
+        EXPECT_EQ(adapt_correction(c.current, c.target, c.seconds, s), c.kept) << c.what;
+    }
+    AutoExposure broken;
+    broken.speed_brighten = nan;
+    EXPECT_EQ(adapt_correction(0.5F, 2.0F, 0.1F, broken), 0.5F) << "speed not a number";
 }
 
 }  // namespace

@@ -32,7 +32,8 @@ float target_correction(float measured, const AutoExposure& settings);
 
 // The correction after `seconds` of moving from `current` towards `target`: at the speed for
 // brightening (target above current) or darkening, in EV per second, slowing down
-// exponentially within `exponential_transition_distance` of the target.
+// exponentially within `exponential_transition_distance` of the target. A step that is not a
+// number keeps the current correction (0 when that is not a number either).
 float adapt_correction(float current, float target, float seconds, const AutoExposure& settings);
 
 }  // namespace engine::render
