@@ -352,6 +352,8 @@ struct Renderer::Impl {
     GlSlabs vertex_slabs;
     GlSlabs index_slabs;
     std::vector<BoundingSphere> mesh_bounds{1};
+    // Bumped by every update of a mesh, so that kept shadow maps see its new content.
+    std::vector<std::uint64_t> mesh_revisions{0};
     // Half the size of each mesh's box, around its sphere's centre; infinite for meshes that
     // skinning or morphing can move anywhere.
     std::vector<glm::vec3> mesh_half_extents{glm::vec3(0.0F)};
@@ -877,7 +879,8 @@ DirectionalShadows Renderer::Impl::directional_shadows(const Frame& frame, float
             extract_draws({cascades[c].view_projection, camera_position, ~0U, mesh_bounds,
                            material_blends, true},
                           frame.items, shadow_lists[c]);
-            const DrawPrints prints = opaque_prints(shadow_lists[c], frame.items);
+            const DrawPrints prints =
+                opaque_prints(shadow_lists[c], frame.items, {mesh_revisions, materials});
             cascades[c].casters = prints.meshes;
             cascades[c].poses = prints.poses;
         }
@@ -1102,6 +1105,7 @@ std::expected<MeshHandle, std::string> Renderer::add_mesh(const MeshData& mesh) 
     glGenVertexArrays(1, &gpu.vao);
     impl_->meshes.push_back(gpu);
     impl_->mesh_bounds.emplace_back();
+    impl_->mesh_revisions.push_back(0);
     impl_->mesh_half_extents.emplace_back(0.0F);
     const MeshHandle handle{static_cast<std::uint32_t>(impl_->meshes.size() - 1)};
     if (auto ok = update_mesh(handle, mesh); !ok) {
@@ -1217,6 +1221,7 @@ std::expected<void, std::string> Renderer::update_mesh(MeshHandle handle, const 
     const MeshBounds bounds = bounds_of(mesh);
     r.mesh_bounds[handle.id] = bounds.sphere;
     r.mesh_half_extents[handle.id] = bounds.half_extents;
+    ++r.mesh_revisions[handle.id];
     if (gpu.skinned || gpu.morph_targets > 0) {
         // Skinned and morphed vertices can move anywhere: never cull them.
         r.mesh_bounds[handle.id].radius = 1.0e9F;
