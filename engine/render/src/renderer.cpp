@@ -29,6 +29,7 @@
 #include "light_lists.hpp"
 #include "lit_variant.hpp"
 #include "pass_timer.hpp"
+#include "shader_warmup.hpp"
 #include "shaders.hpp"
 #include "tone_mapping.hpp"
 #include "transmission_copy.hpp"
@@ -359,6 +360,7 @@ struct Renderer::Impl {
     std::vector<glm::vec3> mesh_half_extents{glm::vec3(0.0F)};
     std::vector<StandardMaterial> materials{1};
     std::vector<std::uint8_t> material_blends{0};
+    ShaderWarmup warmup;
     std::vector<GpuTexture> textures{1};
     std::vector<ColorTarget> targets{1};
     // Lit programs by extension source ("" is the plain material) and variant.
@@ -1378,6 +1380,7 @@ void Renderer::remove_material(MaterialHandle handle) {
     }
     impl_->materials[handle.id] = StandardMaterial{};
     impl_->material_blends[handle.id] = 0;
+    impl_->warmup.forget(handle);
     impl_->free_materials.push_back(handle.id);
 }
 
@@ -1387,6 +1390,7 @@ void Renderer::set_material(MaterialHandle handle, const StandardMaterial& mater
     }
     impl_->materials[handle.id] = material;
     impl_->material_blends[handle.id] = blends(material);
+    impl_->warmup.forget(handle);
 }
 
 std::expected<RenderTargetHandle, std::string> Renderer::add_render_target(std::uint32_t width,
@@ -1643,6 +1647,8 @@ void Renderer::render(const Frame& frame) {
         static_cast<std::uint32_t>(r.draws.opaque_batches.size() + r.draws.blended_batches.size() +
                                    r.draws.transmissive_batches.size()),
         r.draws.culled};
+    r.warmup.plan(frame.items, r.draws,
+                  {view_proj, camera_pos, camera.render_layers, r.mesh_bounds, r.material_blends});
 
     const ViewEffects& effects = camera.effects;
     // Drawn from the laid opaque depth before the lit pass shades (draw_screen_shading).
@@ -1957,6 +1963,16 @@ void Renderer::render(const Frame& frame) {
     // single-sampled and spread to the samples; the rest are drawn at the samples.
     r.timer->begin("opaque depth");
     const bool once_per_pixel = r.passes->shades_pixels_once();
+    // What the view does not show yet, drawn to no pixel: its shaders are compiled for these
+    // states before it shows.
+    const DrawList& unseen = r.warmup.unseen();
+    auto draw_unseen = [&](const std::vector<std::uint32_t>& list, std::span<const Batch> batches,
+                           std::optional<bool> laid_first = std::nullopt) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, 0, 0);
+        draw_list(list, batches, laid_first);
+        glDisable(GL_SCISSOR_TEST);
+    };
     // Opaque draws that do not lay their depth first are drawn, and write depth, at the samples.
     const bool unlaid_opaque = std::ranges::any_of(r.draws.opaque_batches, [&](const Batch& b) {
         return !lays_depth_first(r.material_of(frame.items[r.draws.opaque[b.first]]));
@@ -1973,6 +1989,7 @@ void Renderer::render(const Frame& frame) {
         r.passes->bind_pixels();
         r.timer->begin("opaque");
         draw_list(r.draws.opaque, r.draws.opaque_batches, true);
+        draw_unseen(unseen.opaque, unseen.opaque_batches, true);
         // Single-sampled, the sky is drawn only where nothing is laid.
         draw_sky();
         // Far blended surfaces (clouds) go over the pixels too, where the laid depth hides them
@@ -2012,6 +2029,8 @@ void Renderer::render(const Frame& frame) {
     r.timer->begin("opaque");
     draw_list(r.draws.opaque, r.draws.opaque_batches,
               once_per_pixel ? std::optional(false) : std::nullopt);
+    draw_unseen(unseen.opaque, unseen.opaque_batches,
+                once_per_pixel ? std::optional(false) : std::nullopt);
     depth_laid = false;
     glDepthFunc(GL_LESS);
     // Only surfaces leave their normals.
@@ -2038,10 +2057,12 @@ void Renderer::render(const Frame& frame) {
         draw_list(r.draws.transmissive,
                   std::span(r.draws.transmissive_batches).subspan(share.first, share.count));
     }
+    draw_unseen(unseen.transmissive, unseen.transmissive_batches);
     behind_shown = false;
     bound_material = 0;
     glDepthMask(GL_FALSE);
     draw_list(r.draws.blended, std::span(r.draws.blended_batches).subspan(early_blended));
+    draw_unseen(unseen.blended, unseen.blended_batches);
     glColorMaski(1, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
