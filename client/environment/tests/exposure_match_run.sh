@@ -41,25 +41,11 @@ demo_city="$3"
 export LOCALAPPDATA="$scratch/local"
 export LP_NUM_THREADS="${LP_NUM_THREADS:-4}"
 
-# Takes the window's picture at the hour $1 and quality $2 into $scratch/shot_HOUR_QUALITY.png.
+# Takes the window's picture at the hour $1 and quality $2 into $scratch/shot_HOUR_QUALITY.png,
+# once the streamed city and the exposure settled.
 shot() {
-    local hour="$1" quality="$2" name="$1_$2"
-    start_devserver "$devserver" --content "$demo_city" --port 0 --hour "$hour" --day-length 86400
-    local server="${background_pids[-1]}"
-    "$kovali" --internal-game-process --server "$origin" --login-dir "$scratch/logins_$name" \
-        --render-quality "$quality" >"$scratch/stdout_$name" 2>"$scratch/stderr_$name" &
-    local game=$!
-    background_pids+=("$game")
-    if ! await_line "$game" 900 '^ANIMATION_STATE player=1 ' "$scratch/stdout_$name"; then
-        fail "$name: the player was never shown: $(tail -n 5 "$scratch/stderr_$name")"
-        return 1
-    fi
-    # The streamed city and the settled exposure need a while on a software renderer.
-    sleep 30
-    import -window root -depth 8 "PNG24:$scratch/shot_$name.png"
-    kill "$game" "$server" 2>/dev/null
-    wait "$game" "$server" 2>/dev/null
-    cp "$scratch/shot_$name.png" "exposure_$name.png"
+    settled_city_shot "$1_$2" "$1" 30 --render-quality "$2" || return 1
+    cp "$scratch/shot_$1_$2.png" "exposure_$1_$2.png"
 }
 
 for hour in 12 18 0; do
