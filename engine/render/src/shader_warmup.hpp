@@ -1,12 +1,13 @@
 #pragma once
-// Shaders ready before a view first turns towards what uses them. A driver compiles a shader for
-// the state it first draws in (the software rasteriser takes 0.3 to 0.9 s for a lit variant,
-// and keeps what it compiled per context, so a context of its own on another thread would not
-// spare the view's), so a draw list that shows something new for the first time stalls its
-// frame. Every frame lists one item of each loaded material the view has not drawn yet; the lit
-// passes draw those in their own states with a scissor that lets nothing through, which compiles
-// their shaders while the picture stays the same. What is loaded out of sight is compiled in the
-// frame it loads, not in the frame the view first turns towards it.
+// Shaders ready before a view first turns towards what uses them. The software rasteriser
+// compiles a program's code for the state it is drawn in at its first draw there: linking a lit
+// variant takes 20 to 40 ms, its first draw 0.3 to 0.9 s, so compiling or linking ahead (on a
+// thread, or with the driver's parallel compile) would spare little, and a draw list that shows
+// something new for the first time stalls its frame. Every frame lists one item of each loaded
+// material the view has not drawn yet; the lit passes draw those in their own states with a
+// scissor that lets nothing through, which compiles their shaders while the picture stays the
+// same. What is loaded out of sight is compiled in the frame it loads, not in the frame the view
+// first turns towards it.
 
 #include <cstdint>
 #include <span>
