@@ -93,3 +93,24 @@ key() {
     sleep 0.4
     xdotool keyup "$1"
 }
+# Takes the window's picture of the game ($kovali) against the devserver ($devserver) serving
+# $demo_city at the hour $2 into $scratch/shot_$1.png, $3 seconds after the player is first
+# shown (the streamed city and the exposure settle slowly on a software renderer); further
+# arguments go to the game. Returns 1, failing, when the player is never shown.
+settled_city_shot() {
+    local name="$1" hour="$2" settle="$3"
+    start_devserver "$devserver" --content "$demo_city" --port 0 --hour "$hour" --day-length 86400
+    local server="${background_pids[-1]}"
+    "$kovali" --internal-game-process --server "$origin" --login-dir "$scratch/logins_$name" \
+        "${@:4}" >"$scratch/stdout_$name" 2>"$scratch/stderr_$name" &
+    local game=$!
+    background_pids+=("$game")
+    if ! await_line "$game" 900 '^ANIMATION_STATE player=1 ' "$scratch/stdout_$name"; then
+        fail "$name: the player was never shown: $(tail -n 5 "$scratch/stderr_$name")"
+        return 1
+    fi
+    sleep "$settle"
+    import -window root -depth 8 "PNG24:$scratch/shot_$name.png"
+    kill "$game" "$server" 2>/dev/null
+    wait "$game" "$server" 2>/dev/null
+}

@@ -65,25 +65,11 @@ demo_city="$3"
 export LOCALAPPDATA="$scratch/local"
 export LP_NUM_THREADS="${LP_NUM_THREADS:-4}"
 
-# Takes the window's picture at the given hour into $scratch/shot_HOUR.png.
+# Takes the window's picture at the given hour into $scratch/shot_HOUR.png: the streamed city,
+# the settled exposure and the lamps need a while on a software renderer.
 shot_at_hour() {
-    local hour="$1" shot="$scratch/shot_$1.png"
-    start_devserver "$devserver" --content "$demo_city" --port 0 --hour "$hour" --day-length 86400
-    local server="${background_pids[-1]}"
-    "$kovali" --internal-game-process --server "$origin" --login-dir "$scratch/logins_$hour" \
-        >"$scratch/stdout_$hour" 2>"$scratch/stderr_$hour" &
-    local game=$!
-    background_pids+=("$game")
-    if ! await_line "$game" 900 '^ANIMATION_STATE player=1 ' "$scratch/stdout_$hour"; then
-        fail "hour $hour: the player was never shown: $(tail -n 5 "$scratch/stderr_$hour")"
-        return 1
-    fi
-    # The streamed city, the settled exposure and the lamps need a while on a software renderer.
-    sleep 40
-    import -window root -depth 8 "PNG24:$shot"
-    kill "$game" "$server" 2>/dev/null
-    wait "$game" "$server" 2>/dev/null
-    cp "$shot" "night_look_$hour.png"
+    settled_city_shot "$1" "$1" 40 || return 1
+    cp "$scratch/shot_$1.png" "night_look_$1.png"
 }
 
 shot_at_hour 12 || exit "$failures"

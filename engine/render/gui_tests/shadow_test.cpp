@@ -229,6 +229,45 @@ TEST_F(RenderTest, ALampsPointShadowFallsAwayFromIt) {
     EXPECT_TRUE(errors.empty());
 }
 
+// The far cascade keeps its map while its casters stay as they were; a caster whose mesh is
+// rebuilt in place under the same handle is not as it was, and its shadow follows the new
+// vertices.
+TEST_F(RenderTest, AMeshRebuiltInPlaceMovesItsFarShadow) {
+    Frame frame;
+    frame.camera = looking({0, 20, 0}, {0, 0, 0}, {0, 0, -1});
+    frame.ambient.brightness = 0.05F;
+    // The ground, 20 m from the camera, lies in the second cascade.
+    frame.directional_lights.push_back({.direction = glm::normalize(glm::vec3(1, -1, 0)),
+                                        .shadows = true,
+                                        .cascades = 2,
+                                        .shadow_distance = 40,
+                                        .first_cascade_far_bound = 5});
+    const MaterialHandle white = solid({1, 1, 1, 1});
+    frame.items.push_back({mesh(plane(30)), white});
+    // A box 2 m up at -2 on X throws its shadow to the origin; rebuilt 5 m farther along X.
+    const auto box_at = [](float x) {
+        MeshData box = cuboid(glm::vec3(1, 0.2F, 1));
+        for (glm::vec3& p : box.positions) {
+            p += glm::vec3(x, 2, 0);
+        }
+        return box;
+    };
+    const MeshHandle box = mesh(box_at(-2));
+    frame.items.push_back({box, white});
+    const auto red = [&](const Image& image, glm::vec3 p) {
+        const glm::uvec2 px = project(frame.camera, p);
+        return pixel_at(image, px.x, px.y).r;
+    };
+    const Image before = draw(frame);
+    ASSERT_TRUE(renderer->update_mesh(box, box_at(3)));
+    const Image after = draw(frame);
+    const int lit = red(before, {0, 0, 6});
+    EXPECT_LT(red(before, {0, 0, 0}) * 2, lit) << "no shadow before";
+    EXPECT_GT(red(after, {0, 0, 0}) * 2, lit) << "the old shadow stayed";
+    EXPECT_LT(red(after, {5, 0, 0}) * 2, lit) << "no shadow at the new place";
+    EXPECT_TRUE(errors.empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Cascades, ShadowTest,
                          ::testing::Values(ShadowCase{"one", 1}, ShadowCase{"three", 3},
                                            ShadowCase{"four", 4}),

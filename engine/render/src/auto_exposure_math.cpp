@@ -11,6 +11,18 @@ float bin_width(const AutoExposure& s) {
     return std::max(s.max_ev - s.min_ev, 1e-3F) / static_cast<float>(exposure_histogram_bins);
 }
 
+float step_towards(float current, float target, float seconds, const AutoExposure& settings) {
+    const float delta = target - current;
+    const float speed = delta > 0.0F ? settings.speed_brighten : settings.speed_darken;
+    const float step = speed * std::max(seconds, 0.0F);
+    const float distance = settings.exponential_transition_distance;
+    if (std::abs(delta) > distance || distance <= 0.0F) {
+        // Linear far from the target, never past it.
+        return current + std::copysign(std::min(step, std::abs(delta)), delta);
+    }
+    return current + delta * (1.0F - std::exp(-step / distance));
+}
+
 }  // namespace
 
 std::uint32_t exposure_bin(float luminance, const AutoExposure& settings) {
@@ -52,20 +64,19 @@ float measured_ev(std::span<const std::uint32_t> bins, const AutoExposure& setti
 }
 
 float target_correction(float measured, const AutoExposure& settings) {
-    return std::clamp(settings.compensation.at(measured) - measured, settings.min_ev,
-                      settings.max_ev);
+    const float offset = measured - correctly_exposed_ev;
+    const ExposureCurve& curve = settings.compensation;
+    const float taken_back = curve.points().empty() ? offset : curve.at(offset);
+    return std::clamp(-taken_back, settings.min_ev, settings.max_ev);
 }
 
 float adapt_correction(float current, float target, float seconds, const AutoExposure& settings) {
-    const float delta = target - current;
-    const float speed = delta > 0.0F ? settings.speed_brighten : settings.speed_darken;
-    const float step = speed * std::max(seconds, 0.0F);
-    const float distance = settings.exponential_transition_distance;
-    if (std::abs(delta) > distance || distance <= 0.0F) {
-        // Linear far from the target, never past it.
-        return current + std::copysign(std::min(step, std::abs(delta)), delta);
+    const float next = step_towards(current, target, seconds, settings);
+    if (std::isfinite(next)) {
+        return next;
     }
-    return current + delta * (1.0F - std::exp(-step / distance));
+    // A correction that is not a number would black out every frame after it.
+    return std::isfinite(current) ? current : 0.0F;
 }
 
 }  // namespace engine::render

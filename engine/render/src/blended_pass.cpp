@@ -75,6 +75,7 @@ void Renderer::Impl::draw_blended(FrameState& f) {
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
     draw_lit(f, draws.blended, std::span(draws.blended_batches).subspan(f.early_blended));
+    draw_unseen(f, warmup.unseen().blended, warmup.unseen().blended_batches);
     // The lit pass ends: normals written again, and the state the other passes expect.
     glColorMaski(1, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);

@@ -152,12 +152,29 @@ struct Fnv {
 
 }  // namespace
 
-DrawPrints opaque_prints(const DrawList& list, std::span<const DrawItem> items) {
+DrawPrints opaque_prints(const DrawList& list, std::span<const DrawItem> items,
+                         const DrawnContent& content) {
     Fnv meshes;
     Fnv poses;
     for (std::uint32_t index : list.opaque) {
         const DrawItem& item = items[index];
         meshes.mix(&item.mesh.id, sizeof item.mesh.id);
+        if (item.mesh.id < content.mesh_revisions.size()) {
+            meshes.mix(&content.mesh_revisions[item.mesh.id], sizeof(std::uint64_t));
+        }
+        if (item.material.id < content.materials.size()) {
+            const StandardMaterial& m = content.materials[item.material.id];
+            const CullMode faces = m.double_sided ? CullMode::None : m.cull_mode;
+            const bool cut = m.alpha_mode == AlphaMode::Mask;
+            meshes.mix(&faces, sizeof faces);
+            meshes.mix(&cut, sizeof cut);
+            if (cut) {
+                meshes.mix(&m.alpha_cutoff, sizeof m.alpha_cutoff);
+                meshes.mix(&m.base_color.a, sizeof m.base_color.a);
+                meshes.mix(&m.base_color_texture.id, sizeof m.base_color_texture.id);
+                meshes.mix(&m.uv_transform, sizeof m.uv_transform);
+            }
+        }
         poses.mix(&item.model, sizeof item.model);
         poses.mix(item.joints.data(), item.joints.size() * sizeof(glm::mat4));
         poses.mix(item.morph_weights.data(), item.morph_weights.size() * sizeof(float));

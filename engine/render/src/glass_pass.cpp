@@ -29,6 +29,7 @@ void Renderer::Impl::draw_glass(FrameState& f) {
         draw_lit(f, draws.transmissive,
                  std::span(draws.transmissive_batches).subspan(share.first, share.count));
     }
+    draw_unseen(f, warmup.unseen().transmissive, warmup.unseen().transmissive_batches);
     f.behind_shown = false;
     f.bound_material = 0;
 }

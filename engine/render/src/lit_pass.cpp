@@ -190,10 +190,20 @@ void Renderer::Impl::draw_lit(FrameState& f, const std::vector<std::uint32_t>& l
     }
 }
 
+void Renderer::Impl::draw_unseen(FrameState& f, const std::vector<std::uint32_t>& list,
+                                 std::span<const Batch> batches, std::optional<bool> laid_first) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 0, 0);
+    draw_lit(f, list, batches, laid_first);
+    glDisable(GL_SCISSOR_TEST);
+}
+
 void Renderer::Impl::draw_opaque_at_pixels(FrameState& f) {
     passes->bind_pixels();
     timer->begin("opaque");
     draw_lit(f, draws.opaque, draws.opaque_batches, true);
+    const DrawList& unseen = warmup.unseen();
+    draw_unseen(f, unseen.opaque, unseen.opaque_batches, true);
 }
 
 void Renderer::Impl::draw_opaque(FrameState& f) {
@@ -213,6 +223,9 @@ void Renderer::Impl::draw_opaque(FrameState& f) {
     timer->begin("opaque");
     draw_lit(f, draws.opaque, draws.opaque_batches,
              once_per_pixel ? std::optional(false) : std::nullopt);
+    const DrawList& unseen = warmup.unseen();
+    draw_unseen(f, unseen.opaque, unseen.opaque_batches,
+                once_per_pixel ? std::optional(false) : std::nullopt);
     f.depth_laid = false;
     glDepthFunc(GL_LESS);
     // Only surfaces leave their normals.

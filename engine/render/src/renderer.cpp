@@ -358,6 +358,7 @@ std::expected<MeshHandle, std::string> Renderer::add_mesh(const MeshData& mesh) 
     glGenVertexArrays(1, &gpu.vao);
     impl_->meshes.push_back(gpu);
     impl_->mesh_bounds.emplace_back();
+    impl_->mesh_revisions.push_back(0);
     impl_->mesh_half_extents.emplace_back(0.0F);
     const MeshHandle handle{static_cast<std::uint32_t>(impl_->meshes.size() - 1)};
     if (auto ok = update_mesh(handle, mesh); !ok) {
@@ -473,6 +474,7 @@ std::expected<void, std::string> Renderer::update_mesh(MeshHandle handle, const 
     const MeshBounds bounds = bounds_of(mesh);
     r.mesh_bounds[handle.id] = bounds.sphere;
     r.mesh_half_extents[handle.id] = bounds.half_extents;
+    ++r.mesh_revisions[handle.id];
     if (gpu.skinned || gpu.morph_targets > 0) {
         // Skinned and morphed vertices can move anywhere: never cull them.
         r.mesh_bounds[handle.id].radius = 1.0e9F;
@@ -523,6 +525,7 @@ void Renderer::remove_material(MaterialHandle handle) {
     }
     impl_->materials[handle.id] = StandardMaterial{};
     impl_->material_blends[handle.id] = 0;
+    impl_->warmup.forget(handle);
     impl_->free_materials.push_back(handle.id);
 }
 
@@ -532,6 +535,7 @@ void Renderer::set_material(MaterialHandle handle, const StandardMaterial& mater
     }
     impl_->materials[handle.id] = material;
     impl_->material_blends[handle.id] = blends(material);
+    impl_->warmup.forget(handle);
 }
 
 std::uint32_t Renderer::depth_texture() const {

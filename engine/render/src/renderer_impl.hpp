@@ -31,6 +31,7 @@
 #include "light_lists.hpp"
 #include "lit_variant.hpp"
 #include "pass_timer.hpp"
+#include "shader_warmup.hpp"
 #include "tone_mapping.hpp"
 #include "transmission_copy.hpp"
 #include "view_passes.hpp"
@@ -244,11 +245,14 @@ struct Renderer::Impl {
     GlSlabs vertex_slabs;
     GlSlabs index_slabs;
     std::vector<BoundingSphere> mesh_bounds{1};
+    // Bumped by every update of a mesh, so that kept shadow maps see its new content.
+    std::vector<std::uint64_t> mesh_revisions{0};
     // Half the size of each mesh's box, around its sphere's centre; infinite for meshes that
     // skinning or morphing can move anywhere.
     std::vector<glm::vec3> mesh_half_extents{glm::vec3(0.0F)};
     std::vector<StandardMaterial> materials{1};
     std::vector<std::uint8_t> material_blends{0};
+    ShaderWarmup warmup;
     std::vector<GpuTexture> textures{1};
     std::vector<ColorTarget> targets{1};
     // Lit programs by extension source ("" is the plain material) and variant.
@@ -414,6 +418,10 @@ struct Renderer::Impl {
     // their depth first (or only the rest) (lit_pass.cpp).
     void draw_lit(FrameState& f, const std::vector<std::uint32_t>& list,
                   std::span<const Batch> batches, std::optional<bool> laid_first = std::nullopt);
+    // What the view does not show yet, drawn to no pixel: its shaders are compiled for these
+    // states before it shows.
+    void draw_unseen(FrameState& f, const std::vector<std::uint32_t>& list,
+                     std::span<const Batch> batches, std::optional<bool> laid_first = std::nullopt);
     // Puts the lit program in use with the view's uniforms.
     void use_lit_program(FrameState& f, const Program& p);
     // The material's uniforms, textures, faces, depth bias and blending.

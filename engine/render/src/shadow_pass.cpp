@@ -98,7 +98,8 @@ DirectionalShadows Renderer::Impl::directional_shadows(const Frame& frame, float
             extract_draws({cascades[c].view_projection, camera_position, ~0U, mesh_bounds,
                            material_blends, true},
                           frame.items, shadow_lists[c]);
-            const DrawPrints prints = opaque_prints(shadow_lists[c], frame.items);
+            const DrawPrints prints =
+                opaque_prints(shadow_lists[c], frame.items, {mesh_revisions, materials});
             cascades[c].casters = prints.meshes;
             cascades[c].poses = prints.poses;
         }

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 
 #include <engine/render/auto_exposure_math.hpp>
 
@@ -77,19 +78,32 @@ TEST(AutoExposureMath, MeasuresTheFilteredMeanOfTheHistogram) {
     EXPECT_FLOAT_EQ(measured_ev(bins, s), (25.0F * -5.875F + 50.0F * 2.125F) / 75.0F);
 }
 
-TEST(AutoExposureMath, TheTargetBringsTheMeasuredLuminanceToOneLessTheCompensation) {
+TEST(AutoExposureMath, TheCompensationTakesBackItsShareOfThePicturesOffset) {
+    // Mid grey.
+    EXPECT_NEAR(correctly_exposed_ev, std::log2(0.18F), 1e-6F);
+    const float correct = correctly_exposed_ev;
+    // Without a curve the whole offset is taken back.
     AutoExposure s = range(-16.0F, 16.0F);
-    EXPECT_FLOAT_EQ(target_correction(-3.0F, s), 3.0F);
-    EXPECT_FLOAT_EQ(target_correction(5.0F, s), -5.0F);
+    EXPECT_FLOAT_EQ(target_correction(correct, s), 0.0F) << "a correct picture is kept";
+    EXPECT_FLOAT_EQ(target_correction(correct - 3.0F, s), 3.0F);
+    EXPECT_FLOAT_EQ(target_correction(correct + 5.0F, s), -5.0F);
     s.min_ev = -2.0F;
-    EXPECT_FLOAT_EQ(target_correction(5.0F, s), -2.0F);
+    EXPECT_FLOAT_EQ(target_correction(correct + 5.0F, s), -2.0F);
     const glm::vec2 points[] = {{-16, -15}, {-1, 0}, {1, 0}, {16, 15}};
     s = range(-16.0F, 16.0F);
     s.compensation = *ExposureCurve::from_points(points);
-    // Far from 0 only one EV is corrected.
-    EXPECT_FLOAT_EQ(target_correction(10.0F, s), -1.0F);
-    EXPECT_FLOAT_EQ(target_correction(-10.0F, s), 1.0F);
-    EXPECT_FLOAT_EQ(target_correction(0.5F, s), -0.5F);
+    struct Case {
+        float offset;
+        float correction;
+    };
+    // Within a stop of a correct exposure the picture stays as exposed; farther off it is
+    // brought back to a stop off.
+    const Case cases[] = {{0.0F, 0.0F},  {0.5F, 0.0F},   {-0.9F, 0.0F},
+                          {3.0F, -2.0F}, {-10.0F, 9.0F}, {-2.4F, 1.4F}};
+    for (const Case& c : cases) {
+        EXPECT_NEAR(target_correction(correct + c.offset, s), c.correction, 1e-5F)
+            << "offset " << c.offset;
+    }
 }
 
 TEST(AutoExposureMath, AdaptsLinearlyFarAwayAndExponentiallyNear) {
@@ -107,6 +121,31 @@ TEST(AutoExposureMath, AdaptsLinearlyFarAwayAndExponentiallyNear) {
     EXPECT_LT(adapt_correction(0.0F, 1.0F, 100.0F, s), 1.0F + 1e-6F);
     EXPECT_FLOAT_EQ(adapt_correction(2.0F, 2.0F, 1.0F, s), 2.0F);
     EXPECT_FLOAT_EQ(adapt_correction(0.0F, 1.0F, 0.0F, s), 0.0F);
+}
+
+TEST(AutoExposureMath, AStepThatIsNotANumberKeepsAUsableCorrection) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* what;
+        float current;
+        float target;
+        float seconds;
+        float kept;
+    };
+    const Case cases[] = {
+        {"target not a number", 0.5F, nan, 0.1F, 0.5F},
+        {"time not a number", 0.5F, 2.0F, nan, 0.5F},
+        {"current not a number", nan, 2.0F, 0.1F, 0.0F},
+        {"infinite current", -inf, 0.0F, 0.1F, 0.0F},
+    };
+    AutoExposure s;
+    for (const Case& c : cases) {
+        EXPECT_EQ(adapt_correction(c.current, c.target, c.seconds, s), c.kept) << c.what;
+    }
+    AutoExposure broken;
+    broken.speed_brighten = nan;
+    EXPECT_EQ(adapt_correction(0.5F, 2.0F, 0.1F, broken), 0.5F) << "speed not a number";
 }
 
 }  // namespace

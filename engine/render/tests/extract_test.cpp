@@ -68,5 +68,53 @@ TEST_F(ExtractTest, SortsTransmissiveBackToFrontAndLeavesThemOutOfShadows) {
     EXPECT_TRUE(list.transmissive_batches.empty());
 }
 
+// A kept shadow map is drawn again when what it shows changed: the mesh's content under the
+// same id, or how the material lets the light through its faces and cut-outs.
+TEST(OpaquePrints, ChangeWithTheMeshContentAndTheMaterialsFacesAndCutOut) {
+    using Revisions = std::vector<std::uint64_t>;
+    struct Case {
+        const char* what;
+        void (*change)(Revisions& revisions, StandardMaterial& m);
+        bool meshes_change;
+    };
+    const Case cases[] = {
+        {"nothing", [](Revisions&, StandardMaterial&) {}, false},
+        {"the mesh rebuilt in place", [](Revisions& r, StandardMaterial&) { ++r[1]; }, true},
+        {"double sided", [](Revisions&, StandardMaterial& m) { m.double_sided = true; }, true},
+        {"front faces culled",
+         [](Revisions&, StandardMaterial& m) { m.cull_mode = CullMode::Front; }, true},
+        {"cut out", [](Revisions&, StandardMaterial& m) { m.alpha_mode = AlphaMode::Mask; }, true},
+        {"another cut-off while cut out",
+         [](Revisions&, StandardMaterial& m) {
+             m.alpha_mode = AlphaMode::Mask;
+             m.alpha_cutoff = 0.5F;
+         },
+         true},
+        {"another colour",
+         [](Revisions&, StandardMaterial& m) {
+             m.base_color = {1, 0, 0, 1};
+         },
+         false},
+        {"another cut-off while opaque",
+         [](Revisions&, StandardMaterial& m) { m.alpha_cutoff = 0.9F; }, false},
+    };
+    std::vector<DrawItem> items{{MeshHandle{1}, MaterialHandle{1}}};
+    DrawList list;
+    list.opaque = {0};
+    StandardMaterial cut_at_a_fifth;
+    cut_at_a_fifth.alpha_cutoff = 0.2F;
+    const Revisions revisions{0, 3};
+    const std::vector<StandardMaterial> materials{{}, cut_at_a_fifth};
+    const DrawPrints before = opaque_prints(list, items, {revisions, materials});
+    for (const Case& c : cases) {
+        Revisions now_revisions = revisions;
+        std::vector<StandardMaterial> now_materials = materials;
+        c.change(now_revisions, now_materials[1]);
+        const DrawPrints after = opaque_prints(list, items, {now_revisions, now_materials});
+        EXPECT_EQ(after.meshes != before.meshes, c.meshes_change) << c.what;
+        EXPECT_EQ(after.poses, before.poses) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace engine::render

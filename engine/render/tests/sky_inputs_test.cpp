@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -61,6 +62,49 @@ TEST(SkyInputs, AHighCameraMayClimbByAShareOfItsHeight) {
     const SkyInputs drawn = sky_inputs(frame, {0, 1000, 0});
     EXPECT_FALSE(sky_moved(drawn, sky_inputs(frame, {0, 1015, 0})));
     EXPECT_TRUE(sky_moved(drawn, sky_inputs(frame, {0, 1025, 0})));
+}
+
+TEST(SkyInputs, ValuesThatAreNotNumbersCountAsMoved) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const SkyInputs drawn = sky_inputs(sun_frame(30.0F, 100000.0F), {0, 2, 0});
+    struct Case {
+        const char* what;
+        glm::vec3 towards;
+        glm::vec3 light;
+        float height;
+    };
+    const SkyLight sun = drawn.lights.at(0);
+    const Case cases[] = {
+        {"direction", {nan, sun.towards.y, sun.towards.z}, sun.light, 2.0F},
+        {"colour", sun.towards, {sun.light.r, nan, sun.light.b}, 2.0F},
+        {"camera height", sun.towards, sun.light, nan},
+    };
+    for (const Case& c : cases) {
+        const SkyInputs now{{{c.towards, c.light}}, c.height};
+        EXPECT_TRUE(sky_moved(drawn, now)) << "now: " << c.what;
+        EXPECT_TRUE(sky_moved(now, drawn)) << "drawn: " << c.what;
+    }
+}
+
+TEST(SkyInputs, ALightWithoutADirectionOrANumberColourLightsNoAir) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* what;
+        DirectionalLight light;
+    };
+    const Case cases[] = {
+        {"no direction", {.direction = glm::vec3(0.0F), .illuminance = 1000.0F}},
+        {"direction not a number", {.direction = {nan, -1, 0}, .illuminance = 1000.0F}},
+        {"colour not a number", {.color = {1, nan, 1}, .illuminance = 1000.0F}},
+        {"illuminance not a number", {.illuminance = nan}},
+    };
+    for (const Case& c : cases) {
+        Frame frame = sun_frame(30.0F, 100000.0F);
+        frame.directional_lights.insert(frame.directional_lights.begin(), c.light);
+        const SkyInputs inputs = sky_inputs(frame, {0, 2, 0});
+        ASSERT_EQ(inputs.lights.size(), 1U) << c.what;
+        EXPECT_GT(inputs.lights[0].light.r, 0.0F) << c.what << ": the sun stays";
+    }
 }
 
 }  // namespace

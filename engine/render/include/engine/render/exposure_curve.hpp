@@ -1,6 +1,5 @@
 #pragma once
-// A piecewise-linear curve of exposure values, such as the compensation automatic exposure adds
-// to the exposure it measures.
+// A piecewise-linear curve of exposure values, such as automatic exposure's compensation.
 
 #include <expected>
 #include <span>

@@ -11,6 +11,7 @@
 #include <glm/glm.hpp>
 
 #include <engine/render/frame.hpp>
+#include <engine/render/material.hpp>
 
 namespace engine::render {
 
@@ -53,13 +54,21 @@ struct DrawList {
 
 void extract_draws(const ExtractInputs& inputs, std::span<const DrawItem> items, DrawList& out);
 
-// The opaque draws of a list as two fingerprints: which meshes are drawn, and where they are
-// and how they are posed (placement, joints and morph weights). A shadow map drawn from a list
-// with both prints equal to today's is the map today's list would draw.
+// The opaque draws of a list as two fingerprints: what is drawn (each mesh with its content
+// and its material's faces and cut-out), and where it is and how it is posed (placement, joints
+// and morph weights). A shadow map drawn from a list with both prints equal to today's is the
+// map today's list would draw.
 struct DrawPrints {
     std::uint64_t meshes = 0;
     std::uint64_t poses = 0;
 };
-DrawPrints opaque_prints(const DrawList& list, std::span<const DrawItem> items);
+// What the prints read of the meshes and materials: by mesh id, a revision that changes
+// whenever the mesh's content does; by material id, the material.
+struct DrawnContent {
+    std::span<const std::uint64_t> mesh_revisions;
+    std::span<const StandardMaterial> materials;
+};
+DrawPrints opaque_prints(const DrawList& list, std::span<const DrawItem> items,
+                         const DrawnContent& content);
 
 }  // namespace engine::render

@@ -42,10 +42,15 @@ struct Bloom {
     BloomComposite composite = BloomComposite::EnergyConserving;
 };
 
-// The exposure follows the picture's brightness, measured over a histogram of its luminance.
-// Replaces the camera's manual exposure.
+// The exposure follows the picture's brightness, on top of the camera's own exposure. A
+// histogram of the exposed picture's log2 luminance gives its trimmed mean, so many EV above or
+// below a correctly exposed picture's (the offset); the compensation curve maps the offset
+// (input EV) to the EV the exposure takes back of it (output EV), and the picture is
+// multiplied by 2^correction, the correction moving over time towards -compensation. A curve
+// that is 0 around 0 leaves a picture near a correct exposure as the camera exposed it; the
+// default curve, which has no points, takes back the whole offset.
 struct AutoExposure {
-    // EV100 range of the histogram and of the result.
+    // Range (EV) of the histogram's log2 luminance and of the correction.
     float min_ev = -8.0F;
     float max_ev = 8.0F;
     // Shares of the histogram left out at the dark and at the bright end.
@@ -55,7 +60,7 @@ struct AutoExposure {
     float speed_darken = 1.0F;
     // Within this many EV of the target the change slows down exponentially.
     float exponential_transition_distance = 1.5F;
-    // EV added to the measured value, by measured value; the default adds nothing.
+    // The EV taken back of the picture's offset from a correct exposure, by that offset.
     ExposureCurve compensation{};
 };
 

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# The first walk of a first launch: the game against the devserver's demo city with Mesa's
+# shader cache off (every shader compiled anew, as on a new machine), W held for 20 s from the
+# moment the player is first shown. Prints the frames of those 20 s: the steady frame (the
+# median), the longest, and how many took more than 300 ms beyond the steady one, with the
+# machine's load. Run on a display of its own:
+#   testing/own_display.sh bench/first_walk/first_walk_run.sh build/client/kovali \
+#       build/tools/devserver/devserver build/demo-city build/bench/first_walk/libkovali_swap_times.so
+set -u
+source "$(dirname "$0")/../../client/test_support/script_checks.sh"
+kovali="$1"
+devserver="$2"
+demo_city="$3"
+swap_times="$4"
+hour="${5:-12}"
+export LOCALAPPDATA="$scratch/local"
+
+start_devserver "$devserver" --content "$demo_city" --port 0 --hour "$hour" --day-length 86400
+MESA_SHADER_CACHE_DISABLE=true KOVALI_SWAP_LOG="$scratch/swaps" LD_PRELOAD="$swap_times" \
+    "$kovali" --internal-game-process --server "$origin" --login-dir "$scratch/logins" \
+    --render-quality "${KOVALI_RENDER_QUALITY:-high}" >"$scratch/stdout" 2>"$scratch/stderr" &
+game=$!
+background_pids+=("$game")
+launched="$(date +%s.%N)"
+await_line "$game" 1800 '^ANIMATION_STATE player=1 ' "$scratch/stdout" ||
+    { fail "the player was never shown: $(tail -n 5 "$scratch/stderr")"; exit "$failures"; }
+shown="$(date +%s.%N)"
+window="$(xdotool search --name '^Kovali | Multiplayer city$' | head -n 1)"
+xdotool windowfocus --sync "$window" 2>/dev/null
+xdotool keydown w
+sleep 20
+xdotool keyup w
+python3 - "$scratch/swaps" "$launched" "$shown" "$(uptime)" <<'PY'
+import statistics, sys
+swaps = [float(line) for line in open(sys.argv[1])]
+launched, shown, load = float(sys.argv[2]), float(sys.argv[3]), sys.argv[4]
+walk = [t for t in swaps if shown <= t <= shown + 20.0]
+frames = [b - a for a, b in zip(walk, walk[1:])]
+if not frames:
+    sys.exit("no frames during the walk")
+steady = statistics.median(frames)
+longest = max(frames)
+print(f"player shown {shown - launched:.1f} s after launch, {len(frames)} frames in the walk")
+print(f"steady {steady * 1000:.0f} ms, longest {longest * 1000:.0f} ms "
+      f"({(longest - steady) * 1000:.0f} ms beyond), "
+      f"{sum(f > steady + 0.3 for f in frames)} frames more than 300 ms beyond")
+print("slowest:", " ".join(f"{f * 1000:.0f}" for f in sorted(frames)[-8:]), "ms")
+print("load:", load.strip())
+PY
+exit "$failures"

@@ -1,0 +1,51 @@
+// Items the view does not show yet are drawn to no pixel to have their shaders ready: the
+// picture stays as it was, whichever list the item's material puts it in.
+#include "render_fixture.hpp"
+
+namespace engine::render {
+namespace {
+
+TEST_F(RenderTest, ItemsOutOfReachLeaveThePictureAsItWas) {
+    struct Case {
+        const char* what;
+        AlphaMode alpha;
+        float transmission;
+        bool multisampled;
+    };
+    const Case cases[] = {
+        {"opaque", AlphaMode::Opaque, 0.0F, false},
+        {"blended", AlphaMode::Blend, 0.0F, false},
+        {"glass", AlphaMode::Opaque, 1.0F, false},
+        {"opaque, multisampled", AlphaMode::Opaque, 0.0F, true},
+    };
+    const MeshHandle box = mesh(cuboid(glm::vec3(2.0F)));
+    for (const Case& c : cases) {
+        Frame frame;
+        frame.camera = looking({0, 0, 5}, {0, 0, 0});
+        frame.camera.clear_color = {0.0F, 0.0F, 1.0F, 1.0F};
+        if (c.multisampled) {
+            frame.camera.effects.msaa = Msaa{};
+        }
+        frame.camera.effects.transmission = ScreenSpaceTransmission{};
+        frame.ambient.brightness = 1.0F;
+        StandardMaterial m;
+        m.base_color = {1.0F, 0.0F, 0.0F, 0.8F};
+        m.unlit = true;
+        m.alpha_mode = c.alpha;
+        m.specular_transmission = c.transmission;
+        DrawItem item{box, renderer->add_material(m)};
+        // In the middle of the view, but shown only from 100 m on.
+        item.range_start = 100.0F;
+        frame.items.push_back(item);
+        const Rgb hidden = probe(frame, {0, 0, 0});
+        EXPECT_TRUE(near(hidden, {0, 0, 255}, 2))
+            << c.what << ": " << hidden.r << " " << hidden.g << " " << hidden.b;
+        frame.items.back().range_start = 0.0F;
+        const Rgb shown = probe(frame, {0, 0, 0});
+        EXPECT_GT(shown.r, 100) << c.what << ": not drawn once in reach";
+    }
+    EXPECT_TRUE(errors.empty());
+}
+
+}  // namespace
+}  // namespace engine::render
