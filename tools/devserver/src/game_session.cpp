@@ -49,17 +49,17 @@ bool GameSession::receive(std::span<const std::uint8_t> frame) {
         return false;
     }
     if (message->payload) {
-        if (auto* input = std::get_if<protocol::ClientInput>(&*message->payload)) {
-            input_ = *input;
+        if (auto* raw = std::get_if<protocol::ClientInput>(&*message->payload)) {
+            input_ = input_guard_.admit(*raw);
             // An input without a stamp (the client's zeroed stale input) acknowledges nothing:
             // the acknowledgement stays with the newest stamped input and keeps counting ticks.
-            if (input->client_time_ms != 0) {
-                ack_ms_ = input->client_time_ms;
+            if (input_.client_time_ms != 0) {
+                ack_ms_ = input_.client_time_ms;
                 input_tick_ = tick_;
             }
             in_world_ = true;
             if (street_)
-                street_->input(player_id_, *input);
+                street_->input(player_id_, input_);
         } else if (auto* command = std::get_if<protocol::ClientCommand>(&*message->payload)) {
             const std::uint64_t revision = homes_.wallet_revision();
             if (street_ && street_->command(player_id_, *command, wallet())) {
