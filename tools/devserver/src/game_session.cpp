@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "log_text.hpp"
 #include "street_wallet.hpp"
 
 namespace devserver {
@@ -72,15 +73,17 @@ bool GameSession::receive(std::span<const std::uint8_t> frame) {
                    action && games_) {
             const protocol::ArcadeFeedback reply = games_->answer(*action, homes_);
             // One line per answer, so a run against the games panel can be followed.
-            std::printf("GAMES_REPLY request=%s accepted=%s code=%s\n", reply.request_id.c_str(),
-                        reply.accepted ? "true" : "false", reply.code.c_str());
+            std::printf("GAMES_REPLY request=%s accepted=%s code=%s\n",
+                        log_word(reply.request_id).c_str(), reply.accepted ? "true" : "false",
+                        reply.code.c_str());
             std::fflush(stdout);
             outgoing_.push_back(protocol::ServerMessage{reply}.encode_to_vec());
         } else if (auto* home = std::get_if<protocol::HomeRequest>(&*message->payload)) {
             const protocol::HomeFeedback reply = homes_.answer(player_id_, *home);
             // One line per answer, so a run against the panel can be followed from outside.
-            std::printf("HOME_REPLY request=%s accepted=%s code=%s\n", reply.request_id.c_str(),
-                        reply.accepted ? "true" : "false", reply.code.c_str());
+            std::printf("HOME_REPLY request=%s accepted=%s code=%s\n",
+                        log_word(reply.request_id).c_str(), reply.accepted ? "true" : "false",
+                        reply.code.c_str());
             std::fflush(stdout);
             outgoing_.push_back(protocol::ServerMessage{reply}.encode_to_vec());
         }
