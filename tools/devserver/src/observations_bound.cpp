@@ -1,5 +1,7 @@
 #include "observations_bound.hpp"
 
+#include <algorithm>
+
 #include "bounded_lists.hpp"
 
 namespace devserver {
@@ -13,6 +15,12 @@ void bound_observations(Observations& seen) {
     trim_oldest(seen.audio_authorizations, kObservedMost);
     trim_oldest(seen.avatar_authorizations, kObservedMost);
     trim_oldest(seen.music_ranges, kObservedMost);
+}
+
+void record_frame(Observations& seen, std::span<const std::uint8_t> frame) {
+    const std::span<const std::uint8_t> kept =
+        frame.first(std::min(frame.size(), kObservedFrameBytes));
+    seen.ws_frames.emplace_back(kept.begin(), kept.end());
 }
 
 }  // namespace devserver

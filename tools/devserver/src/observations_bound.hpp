@@ -4,6 +4,8 @@
 // hours under many clients keeps no history of every frame and request it saw.
 
 #include <cstddef>
+#include <cstdint>
+#include <span>
 
 #include "devserver/server.hpp"
 
@@ -13,5 +15,10 @@ namespace devserver {
 inline constexpr std::size_t kObservedMost = 512;
 
 void bound_observations(Observations& seen);
+
+// A received frame is kept up to this many bytes: whole for every message but a voice clip.
+inline constexpr std::size_t kObservedFrameBytes = 4096;
+
+void record_frame(Observations& seen, std::span<const std::uint8_t> frame);
 
 }  // namespace devserver
