@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "kovali/text/chars.hpp"
+
 namespace devserver {
 
 // Texts a client sends to be kept or shown again (chat lines, notes) are cut to this many
@@ -32,6 +34,8 @@ void trim_oldest(std::vector<T>& list, std::size_t most) {
 }
 
 // The first `most` characters of UTF-8 text (a character is cut whole or not at all).
-std::string cut_text(std::string_view text, std::size_t most = kKeptTextMost);
+inline std::string cut_text(std::string_view text, std::size_t most = kKeptTextMost) {
+    return std::string(kovali::text::first_chars(text, most));
+}
 
 }  // namespace devserver
