@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "bounded_lists.hpp"
 #include "log_text.hpp"
 #include "street_wallet.hpp"
 
@@ -11,6 +12,8 @@ namespace devserver {
 namespace {
 
 constexpr float kWalkSpeed = 4.0f;  // metres per second
+// The replies waiting for the next snapshot: far more than a game's requests in 50 ms.
+constexpr std::size_t kOutgoingMost = 512;
 constexpr float kRunSpeed = 8.0f;
 constexpr float kAccel = 20.0f;
 constexpr float kTraction = 10.0f;
@@ -90,6 +93,9 @@ bool GameSession::receive(std::span<const std::uint8_t> frame) {
     }
     for (const protocol::ServerMessage& reply : chat_.answer(*message))
         outgoing_.push_back(reply.encode_to_vec());
+    // A client that sends faster than it reads gets its oldest replies dropped, not a backlog
+    // that grows while the sends wait.
+    trim_oldest(outgoing_, kOutgoingMost);
     return true;
 }
 

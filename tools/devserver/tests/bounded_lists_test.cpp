@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "chat_replies.hpp"
+#include "game_session.hpp"
 #include "observations_bound.hpp"
 
 namespace devserver {
@@ -53,6 +54,18 @@ TEST(BoundedLists, TheChatKeepsItsNewestRecordsAndCutsLongLines) {
     EXPECT_EQ(heard.lines.back().size(), kKeptTextMost);
     const auto& echo = std::get<protocol::ChatEvent>(*replies.at(0).payload);
     EXPECT_EQ(echo.text.size(), kKeptTextMost) << "the line said back is cut as kept";
+}
+
+// A client that keeps talking while it reads nothing leaves a bounded backlog of replies.
+TEST(BoundedLists, ASessionsRepliesWaitingToBeSentAreBounded) {
+    GameSession session(1, "avatar.vrm");
+    for (int i = 0; i < 5000; ++i)
+        ASSERT_TRUE(session.receive(say("line " + std::to_string(i)).encode_to_vec()));
+    const auto waiting = session.take_outgoing();
+    EXPECT_LT(waiting.size(), 1024U);
+    const auto last = protocol::ServerMessage::decode(waiting.back());
+    ASSERT_TRUE(last && last->payload);
+    EXPECT_TRUE(std::holds_alternative<protocol::ChatEvent>(*last->payload)) << "the newest stay";
 }
 
 TEST(BoundedLists, ObservationsDropTheirOldestFrames) {
