@@ -13,6 +13,7 @@
 
 #include "client_core/prediction.hpp"
 #include "kovali/city/city_stream.hpp"
+#include "kovali/city/world_chunks.hpp"
 #include "kovali/companion/npc.hpp"
 #include "kovali/environment/world_environment.hpp"
 #include "kovali/motion/world_interpolate.hpp"
@@ -58,6 +59,7 @@ struct Mirror {
         app.insert_resource(kovali::WorldState{});
         app.insert_resource(kovali::EnvironmentModelState{});
         app.insert_resource(city_stream::CityStream{});
+        app.insert_resource(world_chunks::WorldChunks{});
         app.init_resource<prediction::LocalPrediction>();
         app.add_message<kovali::NpcEvent>();
         app.add_plugins(kovali::WorldReceivePlugin{});

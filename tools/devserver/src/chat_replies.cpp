@@ -2,10 +2,16 @@
 
 #include <cmath>
 
+#include "bounded_lists.hpp"
+
 namespace devserver {
 namespace {
 
 constexpr std::uint32_t kRate = 24'000;
+// Each list of what was heard keeps this many of its newest entries.
+constexpr std::size_t kHeardMost = 64;
+// A request's JSON text is kept whole up to this many characters.
+constexpr std::size_t kRequestTextMost = 4000;
 constexpr std::string_view kSocialSettings =
     R"({"voices":[{"id":"alto","label":"Alto"},{"id":"bass","label":"Bass"}],"voice":"alto",)"
     R"("stt":true,"tts":true})";
@@ -96,8 +102,8 @@ std::vector<protocol::ServerMessage> ChatReplies::answer(const protocol::ClientM
     if (!message.payload)
         return {};
     if (const auto* clip = std::get_if<protocol::VoiceClip>(&*message.payload)) {
-        heard_.voice_clips.push_back(clip->audio.size());
-        heard_.clip_rates.push_back(wav_rate(clip->audio));
+        keep_recent(heard_.voice_clips, clip->audio.size(), kHeardMost);
+        keep_recent(heard_.clip_rates, wav_rate(clip->audio), kHeardMost);
         protocol::ChatEvent line = event(player_id_, "Player", clip->request_id, "text");
         line.text = "(a voice message)";
         return {protocol::ServerMessage{std::move(line)}};
@@ -110,12 +116,12 @@ std::vector<protocol::ServerMessage> ChatReplies::answer(const protocol::ClientM
         case Type::Say:
             return say(*command);
         case Type::Typing:
-            heard_.typing.push_back(command->payload);
+            keep_recent(heard_.typing, cut_text(command->payload), kHeardMost);
             return {};
         case Type::Social:
             return social(*command);
         case Type::Muse:
-            heard_.muse.push_back(command->payload);
+            keep_recent(heard_.muse, cut_text(command->payload, kRequestTextMost), kHeardMost);
             return companion_.answer(*command);
         default:
             return {};
@@ -123,11 +129,11 @@ std::vector<protocol::ServerMessage> ChatReplies::answer(const protocol::ClientM
 }
 
 std::vector<protocol::ServerMessage> ChatReplies::say(const protocol::ClientCommand& command) {
-    heard_.lines.push_back(command.payload);
-    heard_.targets.push_back(command.target_id);
+    keep_recent(heard_.lines, cut_text(command.payload), kHeardMost);
+    keep_recent(heard_.targets, command.target_id, kHeardMost);
     std::vector<protocol::ServerMessage> out;
     protocol::ChatEvent echo = event(player_id_, "Player", command.request_id, "text");
-    echo.text = command.payload;
+    echo.text = cut_text(command.payload);
     echo.addressed_id = command.target_id;
     out.emplace_back(std::move(echo));
 
@@ -152,7 +158,7 @@ std::vector<protocol::ServerMessage> ChatReplies::say(const protocol::ClientComm
 }
 
 std::vector<protocol::ServerMessage> ChatReplies::social(const protocol::ClientCommand& command) {
-    heard_.social.push_back(command.payload);
+    keep_recent(heard_.social, cut_text(command.payload, kRequestTextMost), kHeardMost);
     // The action is all the replies depend on; the client writes its keys in ascending order.
     if (command.payload.find(R"("action":"memories")") != std::string::npos)
         return {social_event(player_id_, command.request_id, "memories", kMemories)};

@@ -1,10 +1,14 @@
 #include "companion_replies.hpp"
 
+#include "bounded_lists.hpp"
+
 namespace devserver {
 namespace {
 
 constexpr std::uint32_t kCompanion = 0xFFFFFFFF;
 constexpr std::size_t kHistoryKept = 12;
+// The companion's name, voice and initiative are short words.
+constexpr std::size_t kSettingMost = 32;
 
 protocol::ServerMessage speech(std::uint32_t player, const std::string& utterance,
                                std::string stage, std::string_view text) {
@@ -24,7 +28,7 @@ const std::string* text_of(const nlohmann::json& request, const char* key) {
 }
 
 void remember(nlohmann::json& history, std::string_view role, std::string_view content) {
-    history.push_back({{"role", role}, {"content", content}});
+    history.push_back({{"role", role}, {"content", cut_text(content)}});
     while (history.size() > kHistoryKept)
         history.erase(history.begin());
 }
@@ -87,8 +91,9 @@ bool CompanionReplies::change(std::string_view action, const nlohmann::json& req
                 return it;
         return notes.end();
     };
-    if (action == "remember" && text != nullptr) {
-        notes.push_back({{"id", "note-" + std::to_string(++notes_made_)}, {"text", *text}});
+    if (action == "remember" && text != nullptr && notes.size() < kNotesMost) {
+        notes.push_back({{"id", "note-" + std::to_string(++notes_made_)},
+                         {"text", cut_text(*text, kNoteTextMost)}});
         return true;
     }
     if (action == "forget" && note() != notes.end()) {
@@ -96,7 +101,7 @@ bool CompanionReplies::change(std::string_view action, const nlohmann::json& req
         return true;
     }
     if (action == "edit" && text != nullptr && note() != notes.end()) {
-        (*note())["text"] = *text;
+        (*note())["text"] = cut_text(*text, kNoteTextMost);
         return true;
     }
     if (action == "clear_memories") {
@@ -107,7 +112,7 @@ bool CompanionReplies::change(std::string_view action, const nlohmann::json& req
         return false;
     for (const char* key : {"name", "voice", "initiative"}) {
         if (const std::string* value = text_of(request, key)) {
-            profile_[key] = *value;
+            profile_[key] = cut_text(*value, kSettingMost);
             return true;
         }
     }

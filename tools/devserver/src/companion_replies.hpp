@@ -4,8 +4,10 @@
 // line or a region remark gets a short scripted reply from the companion (entity 0xFFFFFFFF):
 // "thinking", two text deltas, the whole "text", two spoken "audio_chunk"s and "complete". The
 // profile request and every change to the companion's notes or settings get the profile document
-// as a "muse_profile" speech event, its revision one higher each time it changes.
+// as a "muse_profile" speech event, its revision one higher each time it changes. Every text it
+// keeps is cut, and its notes are bounded.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -21,6 +23,11 @@ namespace devserver {
 inline constexpr std::string_view kCompanionReply = "Hello there! Let's explore the city together.";
 // Its remark on a region the player walked into.
 inline constexpr std::string_view kCompanionRemark = "Oh, a part of town we have not seen yet!";
+
+// The notes the companion keeps, as many and as long as the game reads; a note beyond them is
+// refused, a longer text cut.
+inline constexpr std::size_t kNotesMost = 32;
+inline constexpr std::size_t kNoteTextMost = 160;
 
 // The two spoken chunks of every companion reply, served under "/public/audio/".
 inline constexpr std::string_view kCompanionChunkNames[] = {

@@ -4,12 +4,16 @@
 #include <cmath>
 #include <cstdio>
 
+#include "bounded_lists.hpp"
+#include "log_text.hpp"
 #include "street_wallet.hpp"
 
 namespace devserver {
 namespace {
 
 constexpr float kWalkSpeed = 4.0f;  // metres per second
+// The replies waiting for the next snapshot: far more than a game's requests in 50 ms.
+constexpr std::size_t kOutgoingMost = 512;
 constexpr float kRunSpeed = 8.0f;
 constexpr float kAccel = 20.0f;
 constexpr float kTraction = 10.0f;
@@ -49,17 +53,17 @@ bool GameSession::receive(std::span<const std::uint8_t> frame) {
         return false;
     }
     if (message->payload) {
-        if (auto* input = std::get_if<protocol::ClientInput>(&*message->payload)) {
-            input_ = *input;
+        if (auto* raw = std::get_if<protocol::ClientInput>(&*message->payload)) {
+            input_ = input_guard_.admit(*raw);
             // An input without a stamp (the client's zeroed stale input) acknowledges nothing:
             // the acknowledgement stays with the newest stamped input and keeps counting ticks.
-            if (input->client_time_ms != 0) {
-                ack_ms_ = input->client_time_ms;
+            if (input_.client_time_ms != 0) {
+                ack_ms_ = input_.client_time_ms;
                 input_tick_ = tick_;
             }
             in_world_ = true;
             if (street_)
-                street_->input(player_id_, *input);
+                street_->input(player_id_, input_);
         } else if (auto* command = std::get_if<protocol::ClientCommand>(&*message->payload)) {
             const std::uint64_t revision = homes_.wallet_revision();
             if (street_ && street_->command(player_id_, *command, wallet())) {
@@ -72,21 +76,26 @@ bool GameSession::receive(std::span<const std::uint8_t> frame) {
                    action && games_) {
             const protocol::ArcadeFeedback reply = games_->answer(*action, homes_);
             // One line per answer, so a run against the games panel can be followed.
-            std::printf("GAMES_REPLY request=%s accepted=%s code=%s\n", reply.request_id.c_str(),
-                        reply.accepted ? "true" : "false", reply.code.c_str());
+            std::printf("GAMES_REPLY request=%s accepted=%s code=%s\n",
+                        log_word(reply.request_id).c_str(), reply.accepted ? "true" : "false",
+                        reply.code.c_str());
             std::fflush(stdout);
             outgoing_.push_back(protocol::ServerMessage{reply}.encode_to_vec());
         } else if (auto* home = std::get_if<protocol::HomeRequest>(&*message->payload)) {
             const protocol::HomeFeedback reply = homes_.answer(player_id_, *home);
             // One line per answer, so a run against the panel can be followed from outside.
-            std::printf("HOME_REPLY request=%s accepted=%s code=%s\n", reply.request_id.c_str(),
-                        reply.accepted ? "true" : "false", reply.code.c_str());
+            std::printf("HOME_REPLY request=%s accepted=%s code=%s\n",
+                        log_word(reply.request_id).c_str(), reply.accepted ? "true" : "false",
+                        reply.code.c_str());
             std::fflush(stdout);
             outgoing_.push_back(protocol::ServerMessage{reply}.encode_to_vec());
         }
     }
     for (const protocol::ServerMessage& reply : chat_.answer(*message))
         outgoing_.push_back(reply.encode_to_vec());
+    // A client that sends faster than it reads gets its oldest replies dropped, not a backlog
+    // that grows while the sends wait.
+    trim_oldest(outgoing_, kOutgoingMost);
     return true;
 }
 

@@ -15,6 +15,7 @@
 #include "city_games.hpp"
 #include "devserver/server.hpp"
 #include "home_ledger.hpp"
+#include "input_guard.hpp"
 #include "kovali/protocol/velthorium.hpp"
 #include "mission_host.hpp"
 #include "street_world.hpp"
@@ -41,6 +42,7 @@ class GameSession {
           render_(std::move(render)),
           walker_(walker),
           environment_(std::move(environment)),
+          input_guard_(player_id),
           chat_(player_id, kWalkerId, spoken_chat) {
         outgoing_.push_back(chat_.settings().encode_to_vec());
         if (traffic) {
@@ -83,7 +85,7 @@ class GameSession {
     void walk(std::vector<GroundPath> path, float speed, float wait_seconds);
 
     std::uint64_t ticks() const { return tick_; }
-    // The latest input the client sent.
+    // The latest input the client sent, out-of-range movement counted as zero.
     const protocol::ClientInput& input() const { return input_; }
     std::uint32_t player_id() const { return player_id_; }
 
@@ -107,7 +109,8 @@ class GameSession {
     std::string render_;  // the player's render asset
     bool walker_;
     std::optional<Environment> environment_;
-    protocol::ClientInput input_;
+    InputGuard input_guard_;
+    protocol::ClientInput input_;   // the latest input, through the guard
     std::uint32_t ack_ms_ = 0;      // the client_time_ms of the newest stamped input
     std::uint64_t input_tick_ = 0;  // the tick at which that input arrived
     float x_ = 0.0f;

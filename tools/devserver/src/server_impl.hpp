@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "devserver/server.hpp"
+#include "observations_bound.hpp"
 
 namespace devserver {
 
@@ -52,6 +53,7 @@ struct Server::Impl {
         {
             std::lock_guard lock(mutex);
             change(seen);
+            bound_observations(seen);
         }
         changed.notify_all();
     }

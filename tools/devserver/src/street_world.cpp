@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "log_text.hpp"
 #include "traffic.hpp"
 
 namespace devserver {
@@ -105,12 +106,7 @@ bool StreetWorld::command(std::uint32_t player, const protocol::ClientCommand& c
     std::string code = cars_.car_of(player) != nullptr
                            ? std::string("EXIT_VEHICLE")
                            : air_.request(*person, command.payload, wallet);
-    // The request as logged: at most 40 printable characters, so that no client writes lines of
-    // its own into the log that tests read.
-    std::string shown = command.payload.substr(0, 40);
-    for (char& c : shown)
-        if (c < 0x20 || c > 0x7e || c == '"')
-            c = '?';
+    const std::string shown = log_quoted(command.payload);
     std::printf("AIR_REPLY player=%u request=\"%s\" code=%s\n", player, shown.c_str(),
                 code.empty() ? "-" : code.c_str());
     std::fflush(stdout);

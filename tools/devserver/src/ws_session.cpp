@@ -22,6 +22,7 @@
 
 #include "content_spawn.hpp"
 #include "game_session.hpp"
+#include "observations_bound.hpp"
 
 #include "server_impl.hpp"
 #include "world_clock.hpp"
@@ -33,6 +34,7 @@ namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace websocket = boost::beast::websocket;
 constexpr auto use_tuple = asio::as_tuple(asio::use_awaitable);
+constexpr std::size_t kGameFrameMost = 1 << 20;
 
 // The first bytes of a binary frame that announces 300 bytes, sent before the connection is
 // dropped: a frame cut off in the middle.
@@ -74,8 +76,9 @@ asio::awaitable<void> echo(Server::Impl& server, Ws& ws) {
         auto data = buffer.data();
         std::string frame(static_cast<const char*>(data.data()), data.size());
         buffer.consume(buffer.size());
-        server.observe(
-            [&](Observations& seen) { seen.ws_frames.emplace_back(frame.begin(), frame.end()); });
+        server.observe([&](Observations& seen) {
+            record_frame(seen, {reinterpret_cast<const std::uint8_t*>(frame.data()), frame.size()});
+        });
         if (frame.starts_with("ping:")) {
             websocket::ping_data payload(frame.substr(5));
             co_await ws.async_ping(payload, use_tuple);
@@ -234,7 +237,7 @@ asio::awaitable<void> game(Server::Impl& server, Ws& ws) {
         auto* bytes = static_cast<const std::uint8_t*>(data.data());
         std::vector<std::uint8_t> frame(bytes, bytes + data.size());
         buffer.consume(buffer.size());
-        server.observe([&](Observations& seen) { seen.ws_frames.push_back(frame); });
+        server.observe([&](Observations& seen) { record_frame(seen, frame); });
         const bool valid = game.receive(frame);
         server.observe([&](Observations& seen) { seen.chat = game.chat_heard(); });
         if (!valid) {
@@ -284,6 +287,9 @@ asio::awaitable<void> session(Server::Impl& server, Stream stream, Upgrade reque
     if (target.starts_with("/ws/echo")) {
         co_await echo(server, ws);
     } else {
+        // The largest message a game sends is a voice clip of 15 s (about 480 kB); a larger
+        // frame ends the session before it is read into memory.
+        ws.read_message_max(kGameFrameMost);
         co_await game(server, ws);
     }
 }

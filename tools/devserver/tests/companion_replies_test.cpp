@@ -99,6 +99,27 @@ TEST(CompanionReplies, ChangesComeBackAsAProfileOfTheNextRevision) {
     EXPECT_EQ(p.revision, 7U);
 }
 
+// A client that keeps asking the companion to remember things, at length, grows no notes past
+// the bound and no note, name or remembered line past its length.
+TEST(CompanionReplies, NotesAndTextsAreBounded) {
+    CompanionReplies companion(7);
+    const std::string long_text(1000, 'n');
+    for (std::size_t i = 0; i < devserver::kNotesMost; ++i)
+        (void)companion.answer(muse(R"({"action":"remember","text":")" + long_text + R"("})"));
+    const auto refused =
+        speeches(companion.answer(muse(R"({"action":"remember","text":"one more"})")));
+    ASSERT_EQ(refused.size(), 1U);
+    EXPECT_EQ(refused[0].stage, "error") << "a note past the bound is refused";
+    (void)companion.answer(muse(R"({"action":"chat","text":")" + long_text + R"("})"));
+    const auto p = answered_profile(companion, R"({"action":"set","name":")" + long_text + R"("})");
+    EXPECT_EQ(p.notes.size(), devserver::kNotesMost);
+    EXPECT_EQ(p.notes.back().text.size(), devserver::kNoteTextMost);
+    EXPECT_EQ(p.name.size(), 32U);
+    ASSERT_FALSE(p.history.empty());
+    EXPECT_EQ(p.history.front()["content"].get<std::string>().size(), 400U)
+        << "the remembered chat line is cut too";
+}
+
 TEST(CompanionReplies, TheGameSessionQueuesTheReplyAndKeepsTheRequest) {
     devserver::GameSession session(1, "a.vrm");
     (void)session.take_outgoing();
