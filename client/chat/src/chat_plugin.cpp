@@ -87,7 +87,7 @@ void setup(ecs::Commands commands, ecs::ResMut<Chat> chat,
     panel.flex_direction = ui::FlexDirection::column;
     panel.align_items = ui::AlignItems::flex_start;
     panel.row_gap = Val::Px(2.0f);
-    ecs::EntityCommands root = commands.spawn(panel, ui::ZIndex{75});
+    ecs::EntityCommands root = commands.spawn(panel, ui::ZIndex{75}, ChatPanel{});
     for (std::uint32_t i = 0; i < chat_state::ChatLog::kMaxLines; ++i)
         spawn_row(root, 16.0f, LogLine{i});
     spawn_row(root, 13.0f, OptionsRow{});
