@@ -1,8 +1,9 @@
 // The chat panel in a real window: a notice and a player's line arrive as the network would
 // bring them, the line is opened and typed into through the X server (xdotool), and a bubble
 // stands over the speaker 10 m ahead. Pixel probes check the row fill, the notice colour and
-// the bubble above the head; Enter then sends the typed line. The screenshot is left in the
-// working folder as chat_panel.png.
+// the bubble above the head; Enter then sends the typed line. Beside the HUD, bubbles over the
+// minimap and the open phone are drawn under them. The screenshots are left in the working folder
+// as chat_panel.png and chat_bubbles_under_hud.png.
 #include <cstdlib>
 #include <string>
 
@@ -26,6 +27,7 @@
 #include <engine/window/window_plugin.hpp>
 
 #include "kovali/chat/chat_plugin.hpp"
+#include "kovali/hud/hud.hpp"
 #include "kovali/network/bridge_double.hpp"
 #include "support/feature_mirrors.hpp"
 #include "support/screen_capture.hpp"
@@ -63,6 +65,7 @@ class ChatOnScreen : public kovali::screen_window::OnScreen {
         app_.insert_resource(kovali::NpcUi{});
         app_.add_message<kovali::NpcEvent>();
         app_.add_plugins(kovali::ChatPlugin{});
+        add_more_plugins();
         // Eye height 1.05 m above the speaker's feet, looking straight ahead (-z).
         app_.world().spawn(render::Camera{}, ui::IsDefaultUiCamera{},
                            engine::transform::Transform::from_xyz(0, 1.05F, 0));
@@ -75,6 +78,9 @@ class ChatOnScreen : public kovali::screen_window::OnScreen {
         app_.world().spawn(std::move(ana), engine::transform::Transform::from_xyz(0, 0, -10));
         frames(2);
     }
+
+    // Plugins a fixture adds beside the chat's before the first frame.
+    virtual void add_more_plugins() {}
 
     template <class F>
     bool frames_until(F done) {
@@ -116,8 +122,101 @@ class ChatOnScreen : public kovali::screen_window::OnScreen {
         return {};
     }
 
+    // A line from `speaker`, who stands at `at`, so that its bubble shows over that player.
+    void speaker_says(std::uint32_t speaker, glm::vec3 at, const std::string& text) {
+        kovali::Player player;
+        player.id = speaker;
+        player.name = "P" + std::to_string(speaker);
+        app_.world().spawn(std::move(player),
+                           engine::transform::Transform::from_xyz(at.x, at.y, at.z));
+        protocol::ChatEvent line;
+        line.speaker_id = speaker;
+        line.speaker_name = "P" + std::to_string(speaker);
+        line.stage = "text";
+        line.text = text;
+        line.utterance_id = "u" + std::to_string(speaker);
+        app_.world().resource_mut<ecs::Messages<kovali::NpcEvent>>().write(
+            {kovali::NpcEvent::Chat{line}});
+    }
+
     std::optional<kovali::network::BridgeDouble> net_;
 };
+
+// The bubble papers, sRGB (0.97, 0.98, 1.0) at alpha 0.93.
+bool paper(Rgb p) {
+    return p.r > 225 && p.g > 225 && p.b > 230;
+}
+
+// The chat beside the HUD.
+class ChatBesideHud : public ChatOnScreen {
+  protected:
+    void add_more_plugins() override {
+        app_.insert_resource(kovali::Navigation{});
+        app_.init_resource<kovali::PanelFocus>();
+        app_.add_plugins(kovali::hud_visibility::HudVisibilityPlugin{},
+                         kovali::game_hud::GameHudPlugin{});
+        app_.add_systems(app::PostUpdate, ecs::system<&kovali::exclusive_panels>());
+    }
+};
+
+TEST_F(ChatBesideHud, BubblesDrawUnderTheMinimapAndTheOpenPhone) {
+    app_.world().resource_mut<kovali::HudState>().phone_open = true;
+    // One speaker up and to the left, under the minimap's corner of the screen, one a little
+    // right of the middle, under the phone.
+    speaker_says(7, {-5.6F, 2.5F, -10.0F}, "over the map");
+    speaker_says(8, {1.8F, 0.9F, -10.0F}, "over the phone");
+    ASSERT_TRUE(frames_until([&] {
+        int boxes = 0;
+        for (const ui::ComputedNode& node :
+             ecs::Query<const ui::ComputedNode&, ecs::With<BubbleText>>(app_.world()))
+            boxes += node.size.x > 0.0F ? 1 : 0;
+        return boxes == 2;
+    }));
+    frames(3);
+    const render::Image shot = capture("chat_bubbles_under_hud.png");
+    ASSERT_EQ(shot.width, 1280U);
+
+    struct Case {
+        kovali::game_hud::Part part;
+        const char* name;
+    };
+    for (const Case& c : {Case{kovali::game_hud::Part::Minimap, "minimap"},
+                          Case{kovali::game_hud::Part::Phone, "phone"}}) {
+        ui::ComputedNode panel{};
+        for (auto [node, tag] :
+             ecs::Query<const ui::ComputedNode&, const kovali::game_hud::Part&>(app_.world()))
+            if (tag == c.part)
+                panel = node;
+        ASSERT_TRUE(panel.visible && panel.size.x > 100.0F) << c.name;
+        // The bubble whose paper reaches into the panel's box, away from its rounded corners.
+        const auto inside = [&](float x, float y) {
+            return x > panel.position.x + 30.0F && x < panel.position.x + panel.size.x - 30.0F &&
+                   y > panel.position.y + 30.0F && y < panel.position.y + panel.size.y - 30.0F;
+        };
+        int covered = 0;
+        int paper_shown = 0;
+        for (const ui::ComputedNode& node :
+             ecs::Query<const ui::ComputedNode&, ecs::With<BubbleText>>(app_.world())) {
+            bool reaches = false;
+            for (float y = node.position.y + 2.0F; y < node.position.y + node.size.y - 2.0F;
+                 y += 2.0F) {
+                for (float x = node.position.x + 4.0F; x < node.position.x + node.size.x - 4.0F;
+                     x += 3.0F) {
+                    if (!inside(x, y))
+                        continue;
+                    reaches = true;
+                    ++covered;
+                    paper_shown += paper(at(shot, x, y)) ? 1 : 0;
+                }
+            }
+            if (reaches) {
+                EXPECT_LT(node.stack_index, panel.stack_index) << c.name;
+            }
+        }
+        ASSERT_GT(covered, 40) << "no bubble reaches under the " << c.name;
+        EXPECT_LT(paper_shown, covered / 20) << "bubble paper over the " << c.name;
+    }
+}
 
 TEST_F(ChatOnScreen, NoticeLineInputRowAndBubble) {
     app_.world().resource_mut<kovali::Chat>().log.system("Voices on", 0.0);

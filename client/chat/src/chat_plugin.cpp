@@ -87,7 +87,7 @@ void setup(ecs::Commands commands, ecs::ResMut<Chat> chat,
     panel.flex_direction = ui::FlexDirection::column;
     panel.align_items = ui::AlignItems::flex_start;
     panel.row_gap = Val::Px(2.0f);
-    ecs::EntityCommands root = commands.spawn(panel, ui::GlobalZIndex{75});
+    ecs::EntityCommands root = commands.spawn(panel, ui::ZIndex{75}, ChatPanel{});
     for (std::uint32_t i = 0; i < chat_state::ChatLog::kMaxLines; ++i)
         spawn_row(root, 16.0f, LogLine{i});
     spawn_row(root, 13.0f, OptionsRow{});
@@ -103,7 +103,7 @@ void setup(ecs::Commands commands, ecs::ResMut<Chat> chat,
     commands.spawn(MemoriesPanel{}, memories,
                    ui::Text::of("", ui::TextFont::sized(16.0f), ui::white),
                    ui::BackgroundColor{kPanelBackground}, ui::UiVisibility{ui::Visibility::hidden},
-                   ui::GlobalZIndex{70});
+                   ui::ZIndex{70});
 
     ui::Node prompt;
     prompt.position_type = ui::PositionType::absolute;
@@ -114,7 +114,7 @@ void setup(ecs::Commands commands, ecs::ResMut<Chat> chat,
     commands.spawn(IdentifyPrompt{}, prompt,
                    ui::Text::of("", ui::TextFont::sized(17.0f), kPromptText),
                    ui::BackgroundColor{kPromptBackground}, ui::UiVisibility{ui::Visibility::hidden},
-                   ui::GlobalZIndex{40});
+                   ui::ZIndex{40});
 }
 
 }  // namespace chat

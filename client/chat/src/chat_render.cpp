@@ -216,7 +216,7 @@ void render(
         ui::Node label;
         label.max_width = Val::Px(kBubbleWidth);
         label.padding = ui::UiRect::px(9.0f, 9.0f, 5.0f, 5.0f);
-        commands.spawn(BubbleBox{speaker}, box, ui::GlobalZIndex{8})
+        commands.spawn(BubbleBox{speaker}, box, ui::ZIndex{8})
             .spawn_child(
                 BubbleText{}, label,
                 ui::Text::of(std::move(placement.text), ui::TextFont::sized(15.0f), kBubbleText),

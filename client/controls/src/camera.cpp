@@ -3,8 +3,10 @@
 #include <engine/render/view_effects.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
+#include <span>
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -71,6 +73,35 @@ std::optional<float> nearer_hit(std::optional<float> a, std::optional<float> b) 
     if (!b)
         return a;
     return std::min(*a, *b);
+}
+
+std::optional<float> car_hit(const CarBody& car, glm::vec3 origin, glm::vec3 direction, float max) {
+    // In the car's own frame its body spans [-w/2, w/2] x [0, h] x [-l/2, l/2].
+    const glm::quat back = glm::inverse(car.pose.rotation);
+    const glm::vec3 o = back * (origin - car.pose.position);
+    const glm::vec3 d = back * direction;
+    const glm::vec3 lo(-car.size.x / 2.0F, 0.0F, -car.size.z / 2.0F);
+    const glm::vec3 hi(car.size.x / 2.0F, car.size.y, car.size.z / 2.0F);
+    if (glm::all(glm::greaterThan(o, lo)) && glm::all(glm::lessThan(o, hi)))
+        return std::nullopt;
+    float near = 0.0F;
+    float far = max;
+    for (int axis = 0; axis < 3; ++axis) {
+        if (std::abs(d[axis]) < 1e-9F) {
+            if (o[axis] < lo[axis] || o[axis] > hi[axis])
+                return std::nullopt;
+            continue;
+        }
+        float t0 = (lo[axis] - o[axis]) / d[axis];
+        float t1 = (hi[axis] - o[axis]) / d[axis];
+        if (t0 > t1)
+            std::swap(t0, t1);
+        near = std::max(near, t0);
+        far = std::min(far, t1);
+        if (near > far)
+            return std::nullopt;
+    }
+    return near;
 }
 
 Shot frame(const Scene& scene, Orbit& orbit, CameraRig& rig, Memory& memory) {
@@ -213,6 +244,11 @@ View step(const Shot& shot, const Orbit& orbit, const View& current, CameraRig& 
 
 namespace {
 
+// Cars farther from the followed point than this cannot come between it and the camera (m).
+constexpr float car_reach = 30.0F;
+// At most this many nearby cars are tested, so that a frame allocates nothing.
+constexpr std::size_t car_cap = 16;
+
 std::optional<camera_view::MissionStart> mission_start(const MissionState& mission,
                                                        std::uint32_t local) {
     if (!mission.view)
@@ -277,18 +313,40 @@ void camera(engine::ecs::Res<WorldState> world, engine::ecs::Res<MissionState> m
 
     const camera_view::Shot shot = camera_view::frame(scene, *orbit, *rig, *memory);
 
+    // The cars near the followed point but the one driven, which the camera follows.
+    std::array<camera_view::CarBody, car_cap> bodies{};
+    std::size_t nearby = 0;
+    for (auto [car, transform] : cars) {
+        if (nearby == bodies.size())
+            break;
+        if (vehicles && (*vehicles)->driving == car.id)
+            continue;
+        if (glm::distance(transform.translation, shot.focus) > car_reach)
+            continue;
+        const world_contract::Vec3& size = car.spec.size;
+        bodies[nearby++] = {{transform.translation, transform.rotation},
+                            glm::vec3(size.x, size.y, size.z)};
+    }
     const city_stream::CityStream* streamed = city ? &**city : nullptr;
     const ShowStage* drawn = stage ? &**stage : nullptr;
-    const auto cast = [streamed, drawn](bool buildings_only) {
-        return [streamed, drawn, buildings_only](glm::vec3 origin, glm::vec3 direction, float max) {
+    const std::span<const camera_view::CarBody> near_cars(bodies.data(), nearby);
+    const auto cast = [streamed, drawn, near_cars](bool with_cars) {
+        return [streamed, drawn, near_cars, with_cars](glm::vec3 origin, glm::vec3 direction,
+                                                       float max) {
             std::optional<float> hit;
             if (streamed)
-                hit = streamed->ray(origin, direction, max, buildings_only);
+                hit = streamed->ray(origin, direction, max, false);
             if (drawn)
                 hit = camera_view::nearer_hit(hit, drawn->ray(origin, direction, max));
+            if (with_cars)
+                for (const camera_view::CarBody& body : near_cars)
+                    hit = camera_view::nearer_hit(
+                        hit, camera_view::car_hit(body, origin, direction, max));
             return hit;
         };
     };
+    // The camera stays out of every module, the stage and the cars; the reticle meets the city
+    // and the stage.
     const auto blocking = cast(true);
     const auto solid = cast(false);
     for (auto [lens, transform, antialiasing] : cameras) {

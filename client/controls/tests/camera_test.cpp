@@ -112,10 +112,52 @@ TEST_F(CameraTest, AWallRightBehindStopsTheCameraAtNinetyCentimetres) {
     EXPECT_NEAR(rig.distance, 0.9F, 1e-6F);
 }
 
-TEST_F(CameraTest, StageAndCityAreSeparateCastsAndOnlyBuildingsBlock) {
-    solid.boxes = {wall_at(3.0F)};  // a lamp post or road piece: not a building
+TEST_F(CameraTest, OnlyTheBlockingCastPullsTheCameraIn) {
+    solid.boxes = {wall_at(3.0F)};  // met by the reticle's ray alone
     run(on_foot());
     EXPECT_NEAR(rig.distance, 7.0F, 1e-5F);
+}
+
+TEST(CarHit, TheBodyIsABoxStandingOnThePoseTurnedWithIt) {
+    // A delivery van, 2.1 m wide, 2.3 m high and 5.4 m long, standing at (-6, 0, 12).
+    const glm::quat straight(1, 0, 0, 0);
+    const glm::quat quarter = glm::angleAxis(pi / 2, vec3(0, 1, 0));
+    struct Row {
+        const char* name;
+        glm::quat turn;
+        vec3 origin, direction;
+        float max;
+        std::optional<float> hit;
+    };
+    const Row rows[] = {
+        {"along its length from behind", straight, {-6, 1.5F, 20}, {0, 0, -1}, 10, 20 - 14.7F},
+        {"across its width", straight, {0, 1, 12}, {-1, 0, 0}, 10, 6 - 1.05F},
+        {"across a turned van meets its length", quarter, {0, 1, 12}, {-1, 0, 0}, 10, 6 - 2.7F},
+        {"over its roof", straight, {0, 2.4F, 12}, {-1, 0, 0}, 10, std::nullopt},
+        {"beside a turned van", quarter, {0, 1, 16}, {-1, 0, 0}, 10, std::nullopt},
+        {"short of it", straight, {0, 1, 12}, {-1, 0, 0}, 4, std::nullopt},
+        {"from inside", straight, {-6, 1, 12}, {0, 0, 1}, 10, std::nullopt},
+    };
+    for (const Row& row : rows) {
+        const view::CarBody van{{vec3(-6, 0, 12), row.turn}, vec3(2.1F, 2.3F, 5.4F)};
+        const std::optional<float> got = view::car_hit(van, row.origin, row.direction, row.max);
+        ASSERT_EQ(got.has_value(), row.hit.has_value()) << row.name;
+        if (got) {
+            EXPECT_NEAR(*got, *row.hit, 1e-4F) << row.name;
+        }
+    }
+}
+
+TEST_F(CameraTest, AVanBehindThePlayerKeepsTheCameraOutOfIt) {
+    // The player stands 2 m in front of a van's nose, the orbit looking from behind through it.
+    const view::CarBody van{{vec3(0, 0, 4.7F), glm::quat(1, 0, 0, 0)}, vec3(2.1F, 2.3F, 5.4F)};
+    const auto cars = [&](vec3 origin, vec3 direction, float max) {
+        return view::car_hit(van, origin, direction, max);
+    };
+    const view::Shot shot = view::frame(on_foot(), orbit, rig, memory);
+    current = view::step(shot, orbit, current, rig, aim, cars, solid);
+    EXPECT_NEAR(rig.distance, 2.0F - 0.35F, 1e-4F);
+    EXPECT_LT(current.translation.z, 2.0F) << "in front of the van's nose";
 }
 
 TEST_F(CameraTest, NegativePitchOnFootKeepsTheCameraLevelAndTiltsTheView) {

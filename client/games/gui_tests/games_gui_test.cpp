@@ -1,12 +1,14 @@
 // The city games screens in a real window: the open panel of a live code game with its code pad,
 // whose erase key draws a symbol from the fallback face, the guidance card whose arrow turns
-// a quarter to the right when the venue lies there, and the open panel drawn over a show's join
-// card and the credits card. The screenshots are left in the working folder as games_panel.png,
+// a quarter to the right when the venue lies there, the open panel drawn over a show's join
+// card, and the credits card drawn over the open panel, whose close control a click under the
+// card still reaches. The screenshots are left in the working folder as games_panel.png,
 // games_arrow.png and games_panel_on_top.png.
 #include <cstdlib>
 #include <memory>
 #include <string>
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <engine/app/app.hpp>
@@ -25,6 +27,7 @@
 #include <engine/ui/layout.hpp>
 #include <engine/ui/ui_camera.hpp>
 #include <engine/ui/ui_plugin.hpp>
+#include <engine/window/native_window.hpp>
 #include <engine/window/window_plugin.hpp>
 
 #include "kovali/games/arcade_screens.hpp"
@@ -272,23 +275,50 @@ TEST_F(GamesOnScreen, TheOpenPanelCoversTheShowsJoinCard) {
     EXPECT_GT(card.stack_index, join_card.stack_index);
 }
 
-TEST_F(GamesOnScreen, TheOpenPanelsCloseControlIsDrawnOverTheCreditsCard) {
+TEST_F(GamesOnScreen, TheCreditsCardIsDrawnOverTheOpenPanelAndAClickReachesItsCloseControl) {
     const render::Image shot = panel_over_show_and_credits();
     ASSERT_EQ(shot.width, 1280U);
     const ui::ComputedNode toast = node_of<arcade::RewardToast>();
     const ui::ComputedNode close = button(arcade::control::close);
+    const ui::ComputedNode card = panel_card();
     ASSERT_TRUE(toast.visible);
-    // At 1280 x 800 the credits card reaches over the close control's corner of the card.
-    ASSERT_GT(close.position.x + close.size.x, toast.position.x);
-    ASSERT_LT(close.position.y, toast.position.y + toast.size.y);
-    EXPECT_GT(close.stack_index, toast.stack_index);
-    // In its padding the button's own fill (0.065, 0.15, 0.23), not the credits card's
+    EXPECT_GT(toast.stack_index, card.stack_index);
+    EXPECT_GT(toast.stack_index, close.stack_index);
+    // Where the credits card's left edge crosses the panel's card, its border (0.35, 0.77,
+    // 0.67) shows, not the panel's fill (0.02, 0.035, 0.065); inside it, its own fill
     // (0.025, 0.045, 0.085).
-    const Rgb fill =
-        at(shot, close.position.x + close.size.x - 4.0F, close.position.y + close.size.y / 2);
-    EXPECT_NEAR(fill.r, 17, 8) << fill;
-    EXPECT_NEAR(fill.g, 38, 8) << fill;
-    EXPECT_NEAR(fill.b, 59, 8) << fill;
+    const float x = toast.position.x + 0.5F;
+    const float y = toast.position.y + toast.size.y - 20.0F;
+    ASSERT_LT(x, card.position.x + card.size.x) << "the credits card does not reach the panel";
+    const Rgb edge = at(shot, x, y);
+    EXPECT_GT(edge.g, 120) << edge;
+    EXPECT_GT(edge.b, 100) << edge;
+    const Rgb fill = at(shot, x + 8.0F, y);
+    EXPECT_NEAR(fill.r, 6, 2) << fill;
+    EXPECT_NEAR(fill.g, 11, 2) << fill;
+    EXPECT_NEAR(fill.b, 22, 2) << fill;
+
+    // At 1280 x 800 the credits card reaches over the close control's corner; a click there,
+    // through the X server, closes the panel.
+    const float left = std::max(close.position.x, toast.position.x);
+    const float right = close.position.x + close.size.x;
+    const float top = std::max(close.position.y, toast.position.y);
+    const float bottom = std::min(close.position.y + close.size.y, toast.position.y + toast.size.y);
+    ASSERT_GT(right - left, 2.0F) << "the credits card does not reach the close control";
+    ASSERT_GT(bottom - top, 2.0F) << "the credits card does not reach the close control";
+    int window_x = 0;
+    int window_y = 0;
+    SDL_GetWindowPosition(engine::window::primary_sdl_window(app_.world()), &window_x, &window_y);
+    const std::string command =
+        "xdotool mousemove " + std::to_string(window_x + static_cast<int>((left + right) / 2)) +
+        " " + std::to_string(window_y + static_cast<int>((top + bottom) / 2)) + " click 1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    for (int i = 0; i < 200 && app_.world().resource<kovali::GamesUi>().open; ++i) {
+        frames(1);
+        SDL_Delay(5);
+    }
+    EXPECT_FALSE(app_.world().resource<kovali::GamesUi>().open)
+        << "the click under the credits card did not close the panel";
 }
 
 }  // namespace

@@ -62,9 +62,10 @@ void add_join_button(ecs::EntityCommands& parent, float size) {
     button.spawn_child(ui::Node{}, text("JOIN / RETRY \u00b7 J", size, white), Slot{6});
 }
 
-// The toast stacks under the games panel (60): at its corner of the screen it would otherwise
-// cover the panel's close control, and the open panel's wallet line carries the same reward.
-constexpr std::int32_t toast_z = 55;
+// The toast stacks over every games card, the open panel (60) included, so a reward never hides
+// under it; it and its rows let the pointer through, so the panel's close control under its
+// corner still takes a click.
+constexpr std::int32_t toast_z = 90;
 
 void spawn_toast(ecs::Commands& commands) {
     ui::Node node = card(350.0F, 20.0F, 7.0F);

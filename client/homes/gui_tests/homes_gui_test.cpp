@@ -1,6 +1,8 @@
 // The homes panel in a real window, holding a confirmed view with homes for sale and a deed:
-// the card's border, the balance colour, an enabled and a disabled button, and the card moved by
-// the window's wheel. The screenshot is left in the working folder as homes_panel.png.
+// the card's border, the balance colour, an enabled and a disabled button, the card moved by
+// the window's wheel, and the confirm button and the receipt whole without scrolling at
+// 1280 x 800 and 960 x 600. The screenshots are left in the working folder as homes_panel.png
+// and homes_receipt_<width>.png.
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -207,6 +209,73 @@ TEST_F(HomesOnScreen, TheWheelScrollsTheOpenCardWithinItsContent) {
     EXPECT_EQ(scroll().max_offset.y, 0.0F);
     turn_wheel(-3);
     EXPECT_EQ(scroll().offset.y, 0.0F);
+}
+
+// A home put under review and then bought: each time the confirm button and the receipt line
+// below the lists lie whole inside the card's visible box, the player having scrolled nothing.
+TEST_F(HomesOnScreen, TheConfirmButtonAndTheReceiptShowWholeWithoutScrolling) {
+    struct Size {
+        int width, height;
+    };
+    for (const Size size : {Size{1280, 800}, Size{960, 600}}) {
+        SCOPED_TRACE(size.width);
+        SDL_SetWindowSize(engine::window::primary_sdl_window(app_.world()), size.width,
+                          size.height);
+        auto& state = app_.world().resource_mut<kovali::HomesUi>();
+        state.open = false;
+        state.selection.reset();
+        app_.world().resource_mut<kovali::HomesState>().view->receipt.reset();
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(app_.update().has_value());
+        open_card();
+        ASSERT_GT(scroll().max_offset.y, 0.0F) << "the card's content fits: nothing to reveal";
+
+        const auto card_box = [&] {
+            ui::ComputedNode node{};
+            for (const ui::ComputedNode& c :
+                 ecs::Query<const ui::ComputedNode&, ecs::With<homes::ScrollPanel>>(app_.world()))
+                node = c;
+            return node;
+        };
+        const auto inside = [&](const ui::ComputedNode& node, const char* what) {
+            const ui::ComputedNode card = card_box();
+            EXPECT_NEAR(card.size.x + 2.0F * card.position.x, static_cast<float>(size.width), 2.0F)
+                << "the card is not laid out for the window";
+            EXPECT_GE(node.position.y, card.position.y) << what;
+            EXPECT_LE(node.position.y + node.size.y, card.position.y + card.size.y - 1.0F)
+                << what << " runs past the card's bottom edge";
+        };
+        app_.world().resource_mut<kovali::HomesUi>().selection = "canal-1";
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(app_.update().has_value());
+        inside(button(homes::Control::ConfirmPurchase), "the confirm button");
+
+        kovali::HomeReceipt receipt;
+        receipt.transaction_id = "tx-77";
+        receipt.parcel_id = "canal-1";
+        receipt.amount = 900;
+        app_.world().resource_mut<kovali::HomesState>().view->receipt = receipt;
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(app_.update().has_value());
+        const render::Image shot = kovali::screen_capture::capture(
+            app_, "homes_receipt_" + std::to_string(size.width) + ".png");
+        ASSERT_EQ(shot.width, static_cast<std::uint32_t>(size.width));
+        ui::ComputedNode line{};
+        for (auto [node, slot] :
+             ecs::Query<const ui::ComputedNode&, const homes::Slot&>(app_.world()))
+            if (slot.kind == homes::Slot::Receipt)
+                line = node;
+        inside(line, "the receipt");
+        inside(button(homes::Control::ConfirmPurchase), "the confirm button");
+        // The receipt's glyphs are teal (0.43, 0.91, 0.76) on the card.
+        int teal = 0;
+        for (float y = line.position.y; y < line.position.y + line.size.y; y += 1.0F)
+            for (float x = line.position.x; x < line.position.x + line.size.x; x += 1.0F) {
+                const Rgb c = kovali::screen_capture::pixel(shot, x, y);
+                teal += c.g > 170 && c.b > 130 && c.r < 150 ? 1 : 0;
+            }
+        EXPECT_GT(teal, 40) << "no receipt glyphs on the card";
+    }
 }
 
 }  // namespace

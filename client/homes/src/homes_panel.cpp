@@ -1,5 +1,7 @@
 #include "kovali/homes/homes_panel.hpp"
 
+#include <limits>
+
 #include <fmt/format.h>
 
 namespace kovali::homes {
@@ -139,13 +141,39 @@ std::string slot_text(Slot slot, const WorldState& world, const HomesState& home
     return "";
 }
 
-void scroll_panel(ecs::Res<HomesUi> ui,
+void scroll_panel(ecs::Res<HomesUi> ui, std::optional<ecs::Res<HomesState>> homes,
                   std::optional<ecs::Res<engine::input::AccumulatedMouseScroll>> wheel,
                   std::optional<ecs::Res<ui::UiScale>> scale,
-                  ecs::Query<ui::ScrollPosition&, ecs::With<ScrollPanel>> cards) {
+                  ecs::Query<ui::ScrollPosition&, ecs::With<ScrollPanel>> cards,
+                  ecs::Local<Revealed> revealed) {
     // Each wheel unit, line or pixel alike, moves the card this far (logical pixels).
     constexpr float step = 24.0F;
-    if (!ui->open || !wheel || (*wheel)->delta.y == 0.0F)
+    if (!ui->open) {
+        *revealed = {};
+        return;
+    }
+    std::optional<std::string> receipt;
+    if (homes && (*homes)->view && (*homes)->view->receipt)
+        receipt = (*homes)->view->receipt->transaction_id;
+    if ((ui->selection && (!revealed->open || ui->selection != revealed->selection)) ||
+        (receipt && receipt != revealed->receipt))
+        revealed->pinned = true;
+    revealed->selection = ui->selection;
+    revealed->receipt = receipt;
+    revealed->open = true;
+    // The wheel takes the card back from the end.
+    const bool turned = wheel && (*wheel)->delta.y != 0.0F;
+    if (turned)
+        revealed->pinned = false;
+    if (revealed->pinned) {
+        // At the end of the last layout's content, followed frame by frame while a new review
+        // line or receipt makes the content taller.
+        for (auto scroll : cards)
+            if (scroll.read().offset.y != scroll.read().max_offset.y)
+                scroll->offset.y = scroll.read().max_offset.y;
+        return;
+    }
+    if (!turned)
         return;
     const float factor = scale ? (*scale)->value : 1.0F;
     for (auto scroll : cards) {

@@ -12,6 +12,7 @@
 #include "kovali/hud/hud_readouts.hpp"
 #include "kovali/hud/hud_reticle.hpp"
 #include "kovali/hud/hud_state.hpp"
+#include "kovali/hud/panel_clearance.hpp"
 #include "kovali/hud/status_line_place.hpp"
 
 namespace kovali::game_hud {
@@ -32,6 +33,10 @@ void GameHudPlugin::build(engine::app::App& app) {
                                               .in_set<GameHudSet>());
     app.add_systems(engine::app::Update, ecs::system<&breathe>().in_set<GameHudSet>());
     app.add_systems(engine::app::Update, ecs::system<&place_status_line>().in_set<GameHudSet>());
+    app.add_systems(engine::app::Update, ecs::group(ecs::system<&panel_clearance::standings>(),
+                                                    ecs::system<&panel_clearance::invitation>(),
+                                                    ecs::system<&panel_clearance::bottom_left>())
+                                             .in_set<GameHudSet>());
     // One chain, in frame order: the prompts read the reticle's grapple flag of this frame, and
     // `visibility` stays last so it sees every flag of the frame.
     app.add_systems(

@@ -42,11 +42,12 @@ void setup(std::optional<ecs::Res<RadioConnection>> radio, ecs::ResMut<Preferenc
             preference->shown = *shown;
 }
 
-void controls(ecs::Res<engine::input::ButtonInput<engine::input::KeyCode>> keyboard,
-              ecs::Query<const engine::window::Window&> windows,
-              std::optional<ecs::Res<KeyboardOwner>> owner, std::optional<ecs::Res<Navigation>> map,
-              std::optional<ecs::Res<HudState>> hud, ecs::ResMut<Preference> preference,
-              ecs::Query<ui::UiVisibility&, ecs::With<Hud>> status_text) {
+void controls(
+    ecs::Res<engine::input::ButtonInput<engine::input::KeyCode>> keyboard,
+    ecs::Query<const engine::window::Window&> windows, std::optional<ecs::Res<KeyboardOwner>> owner,
+    std::optional<ecs::Res<Navigation>> map, std::optional<ecs::Res<HudState>> hud,
+    ecs::ResMut<Preference> preference,
+    ecs::Query<ui::UiVisibility&, ecs::Maybe<const ui::Text&>, ecs::With<Hud>> status_text) {
     const bool focused = std::ranges::any_of(
         windows, [](const engine::window::Window& window) { return window.focused; });
     const bool keyboard_free = !keyboard::holds_feature_keys(keyboard::of(owner));
@@ -56,11 +57,17 @@ void controls(ecs::Res<engine::input::ButtonInput<engine::input::KeyCode>> keybo
         preference->toggle();
 
     const bool line = !hud || (*hud)->status_line;
-    const ui::Visibility value =
-        line && preference.read().shown ? ui::Visibility::visible : ui::Visibility::hidden;
-    for (ecs::Mut<ui::UiVisibility> visibility : status_text)
+    const bool on = line && preference.read().shown;
+    for (auto [visibility, text] : status_text) {
+        // An empty status text (a panel open, a show round) is no dark box of its own.
+        const bool empty = text && std::ranges::all_of(text->spans, [](const ui::TextSpan& span) {
+                               return span.text.empty();
+                           });
+        const ui::Visibility value =
+            on && !empty ? ui::Visibility::visible : ui::Visibility::hidden;
         if (visibility.read().value != value)
             visibility->value = value;
+    }
 }
 
 void HudVisibilityPlugin::build(engine::app::App& app) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <span>
 
 #include <engine/app/app.hpp>
 #include <engine/ecs/schedule.hpp>
@@ -150,6 +152,32 @@ void VitalsHudPlugin::build(engine::app::App& app) {
                     ecs::chain(ecs::system<&track>(), ecs::system<&draw>(), ecs::system<&target>(),
                                ecs::system<&numbers>(), ecs::system<&edges>())
                         .in_set<VitalsHudSet>());
+    app.add_systems(engine::app::Update, ecs::system<&strip_below_vitals>().in_set<VitalsHudSet>());
+}
+
+void strip_below_vitals(
+    ecs::Query<const engine::ui::ComputedNode&, const Piece&> pieces,
+    ecs::Query<engine::ui::Node&, const engine::ui::ComputedNode&, ecs::With<arcade::GamesHud>>
+        strip) {
+    constexpr float strip_top = 18.0F;
+    std::optional<panel_clearance::Obstacle> panel;
+    for (auto [computed, piece] : pieces) {
+        if (piece.kind != Kind::VitalsPanel || !computed.visible || computed.size.y <= 0.0F)
+            continue;
+        const float s = computed.scale > 0.0F ? computed.scale : 1.0F;
+        panel = panel_clearance::Obstacle{
+            {computed.position.x / s, (computed.position.x + computed.size.x) / s},
+            (computed.position.y + computed.size.y) / s};
+    }
+    for (auto [node, computed] : strip) {
+        const float s = computed.scale > 0.0F ? computed.scale : 1.0F;
+        const panel_clearance::Span across{computed.position.x / s,
+                                           (computed.position.x + computed.size.x) / s};
+        const float top =
+            panel ? panel_clearance::offset(strip_top, across, std::span(&*panel, 1)) : strip_top;
+        if (node.read().top != engine::ui::Val::Px(top))
+            node->top = engine::ui::Val::Px(top);
+    }
 }
 
 }  // namespace kovali::vitals_hud

@@ -55,7 +55,8 @@ struct PendingIdentify {
     std::uint32_t subject = 0;
 };
 
-// Components of the chat panel.
+// Components of the chat panel: its root, its rows.
+struct ChatPanel {};
 struct ChatRow {};
 struct LogLine {
     std::uint32_t index = 0;  // of the visible log line the row shows, 0..7

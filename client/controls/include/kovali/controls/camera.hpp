@@ -1,9 +1,10 @@
 #pragma once
 // The third-person camera: `camera` places the main 3D camera behind the local player, the car
-// the player drives or the air taxi the player rides, keeps it clear of city buildings and of a
-// stage's solid props, smooths it, widens the view with speed and, on foot, turns the reticle
-// into the aim angles the input sample carries. The frame's work is two plain functions, the
-// system only gathers their inputs and writes their results.
+// the player drives or the air taxi the player rides, keeps it out of every solid the player can
+// stand beside (city buildings and props, the other cars, a stage's solid props), smooths it,
+// widens the view with speed and, on foot, turns the reticle into the aim angles the input sample
+// carries. The frame's work is two plain functions, the system only gathers their inputs and writes
+// their results.
 
 #include <cstdint>
 #include <optional>
@@ -117,12 +118,23 @@ struct View {
 // The nearer of two hits.
 [[nodiscard]] std::optional<float> nearer_hit(std::optional<float> a, std::optional<float> b);
 
+// A car's body as the camera meets it: a box `size` (width x, height y, length z) standing on
+// the pose's position, turned with it.
+struct CarBody {
+    Pose pose{};
+    glm::vec3 size{0.0F};
+};
+
+// Distance along a unit ray to the car's box within `max`; none when it misses or starts inside.
+[[nodiscard]] std::optional<float> car_hit(const CarBody& car, glm::vec3 origin,
+                                           glm::vec3 direction, float max);
+
 // The first part of a frame: the turns after an air-taxi ride and at a mission start, the
 // speed, the focus height and what the cameras share.
 [[nodiscard]] Shot frame(const Scene& scene, Orbit& orbit, CameraRig& rig, Memory& memory);
 
 // One camera's new view; updates the rig's distance and, on foot, the aim. `blocking` meets
-// city buildings and the stage, `solid` every city module and the stage.
+// what the camera must stay out of, `solid` what the reticle's ray stops at.
 [[nodiscard]] View step(const Shot& shot, const Orbit& orbit, const View& current, CameraRig& rig,
                         Aim& aim, Ray blocking, Ray solid);
 

@@ -12,6 +12,7 @@
 
 #include <engine/app/app.hpp>
 #include <engine/ecs/commands.hpp>
+#include <engine/ecs/local.hpp>
 #include <engine/ecs/message.hpp>
 #include <engine/ecs/name.hpp>
 #include <engine/ecs/query.hpp>
@@ -143,12 +144,25 @@ void controls(ecs::Res<engine::input::ButtonInput<engine::input::KeyCode>> keybo
               std::optional<ecs::ResMut<GamesUi>> games, ecs::Res<WorldState> world,
               ecs::ResMut<HomesState> homes, ecs::ResMut<HomesUi> ui);
 
+// What the card last scrolled into view: the home under review and the purchase's receipt,
+// and whether the card stays at its end until the wheel turns.
+struct Revealed {
+    std::optional<std::string> selection;
+    std::optional<std::string> receipt;  // its transaction id
+    bool open = false;
+    bool pinned = false;
+};
+
 // While the panel is open, the frame's wheel scrolls the card 24 px a unit, wherever the pointer
-// is (the card owns its wheel: the pointer's scrolling leaves it alone).
-void scroll_panel(ecs::Res<HomesUi> ui,
+// is (the card owns its wheel: the pointer's scrolling leaves it alone). A home newly under
+// review or a new receipt keeps the card at its end until the wheel turns, so that the review
+// line, the confirm button and the receipt below the lists show whole without the player
+// scrolling.
+void scroll_panel(ecs::Res<HomesUi> ui, std::optional<ecs::Res<HomesState>> homes,
                   std::optional<ecs::Res<engine::input::AccumulatedMouseScroll>> wheel,
                   std::optional<ecs::Res<engine::ui::UiScale>> scale,
-                  ecs::Query<engine::ui::ScrollPosition&, ecs::With<ScrollPanel>> cards);
+                  ecs::Query<engine::ui::ScrollPosition&, ecs::With<ScrollPanel>> cards,
+                  ecs::Local<Revealed> revealed);
 
 void update_ui(ecs::Res<WorldState> world, ecs::Res<HomesState> homes, ecs::Res<HomesUi> ui,
 

@@ -38,14 +38,16 @@ void setup(std::optional<engine::ecs::Res<RadioConnection>> radio,
 
 // Per-frame system: KeyH toggles, unless no window has focus, a conversation or the chat line
 // has the keyboard, or the city map is open; the developer status text shows while its line
-// is switched on and the HUD is shown.
-void controls(engine::ecs::Res<engine::input::ButtonInput<engine::input::KeyCode>> keyboard,
-              engine::ecs::Query<const engine::window::Window&> windows,
-              std::optional<engine::ecs::Res<KeyboardOwner>> owner,
-              std::optional<engine::ecs::Res<Navigation>> map,
-              std::optional<engine::ecs::Res<HudState>> hud,
-              engine::ecs::ResMut<Preference> preference,
-              engine::ecs::Query<engine::ui::UiVisibility&, engine::ecs::With<Hud>> status_text);
+// is switched on, the HUD is shown and the text is not empty.
+void controls(
+    engine::ecs::Res<engine::input::ButtonInput<engine::input::KeyCode>> keyboard,
+    engine::ecs::Query<const engine::window::Window&> windows,
+    std::optional<engine::ecs::Res<KeyboardOwner>> owner,
+    std::optional<engine::ecs::Res<Navigation>> map, std::optional<engine::ecs::Res<HudState>> hud,
+    engine::ecs::ResMut<Preference> preference,
+    engine::ecs::Query<engine::ui::UiVisibility&, engine::ecs::Maybe<const engine::ui::Text&>,
+                       engine::ecs::With<Hud>>
+        status_text);
 
 // The systems HudVisibilityPlugin adds, in every schedule it adds to; the app orders the set.
 struct HudVisibilitySet {};

@@ -205,7 +205,14 @@ void edges(
 // The systems VitalsHudPlugin adds, in every schedule it adds to; the app orders the set.
 struct VitalsHudSet {};
 
-// Adds `Vitals`, `setup` at start-up and the per-frame chain.
+// Per-frame system: the city games strip (18 px from the top) below the vitals panel where the
+// two share columns, so the strip never covers the health and credits lines.
+void strip_below_vitals(engine::ecs::Query<const engine::ui::ComputedNode&, const Piece&> pieces,
+                        engine::ecs::Query<engine::ui::Node&, const engine::ui::ComputedNode&,
+                                           engine::ecs::With<arcade::GamesHud>>
+                            strip);
+
+// Adds `Vitals`, `setup` at start-up, the per-frame chain and `strip_below_vitals`.
 class VitalsHudPlugin : public engine::app::Plugin {
   public:
     void build(engine::app::App& app) override;

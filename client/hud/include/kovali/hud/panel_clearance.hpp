@@ -1,0 +1,80 @@
+#pragma once
+// Panels of different features that share a corner of the screen, kept from covering each
+// other's text as the status line keeps below the place card: each panel keeps its anchored edge
+// and its size, and only its offset from that edge grows past a panel that already holds the band
+// it would reach into. The show's standings stand below the minimap and the place card, the city
+// game invitation above the companion widget, and from the bottom edge up the companion's talk
+// panel, the announcer bar, the show's join card and the chat.
+
+#include <span>
+
+#include <engine/ecs/query.hpp>
+#include <engine/ui/node.hpp>
+#include <engine/window/window.hpp>
+
+#include "kovali/chat/chat.hpp"
+#include "kovali/companion/companion.hpp"
+#include "kovali/games/games.hpp"
+#include "kovali/hud/hud_markers.hpp"
+#include "kovali/shows/shows.hpp"
+
+namespace kovali::panel_clearance {
+
+// A range of logical pixels along one axis of the window.
+struct Span {
+    float from = 0.0F;
+    float to = 0.0F;
+};
+
+// A panel in the way: its span across the moving panel's axis, and how far it reaches from the
+// moving panel's anchored edge.
+struct Obstacle {
+    Span across;
+    float reach = 0.0F;
+};
+
+// Between a moved panel and the one it clears.
+inline constexpr float gap = 8.0F;
+
+// The offset from the anchored edge of a panel spanning `across` whose own offset is `own`: past
+// the reach of every obstacle that shares some of that span, by `gap`, and never below `own`.
+[[nodiscard]] float offset(float own, Span across, std::span<const Obstacle> obstacles);
+
+using Computed = engine::ecs::Query<const engine::ui::ComputedNode&, const game_hud::Part&>;
+using Windows = engine::ecs::Query<const engine::window::Window&,
+                                   engine::ecs::With<engine::window::PrimaryWindow>>;
+
+// The show's standings (150 px from the top) below the minimap and the place card.
+void standings(
+    Computed parts,
+    engine::ecs::Query<engine::ui::Node&, const engine::ui::ComputedNode&, const show_hud::Slot&>
+        slots);
+
+// The city game invitation (96 px above the bottom) above the companion widget.
+void invitation(
+    Windows windows,
+    engine::ecs::Query<const engine::ui::ComputedNode&, engine::ecs::With<muse::Shell>> widget,
+    engine::ecs::Query<engine::ui::Node&, const engine::ui::ComputedNode&,
+                       engine::ecs::With<arcade::InvitationPopup>>
+        popup);
+
+// Up from the bottom edge, each clearing the ones before it: the companion's open talk panel
+// (in place), the announcer bar (52 px above the bottom), the show's join card and hint box (96
+// and 64 px above the show overlay's bottom padding) and the chat (52 px above the bottom).
+void bottom_left(
+    Windows windows,
+    engine::ecs::Query<const engine::ui::ComputedNode&, engine::ecs::With<npc::Panel>> talk,
+    engine::ecs::Query<engine::ui::Node&, const engine::ui::ComputedNode&,
+                       engine::ecs::With<game_narration::Panel>,
+                       engine::ecs::Without<chat::ChatPanel>, engine::ecs::Without<show_hud::Slot>>
+        narration,
+    engine::ecs::Query<engine::ui::Node&, const engine::ui::ComputedNode&, const show_hud::Slot&,
+                       engine::ecs::Without<game_narration::Panel>,
+                       engine::ecs::Without<chat::ChatPanel>>
+        show_cards,
+    engine::ecs::Query<
+        engine::ui::Node&, const engine::ui::ComputedNode&, engine::ecs::With<chat::ChatPanel>,
+        engine::ecs::Without<game_narration::Panel>, engine::ecs::Without<show_hud::Slot>>
+        chat);
+
+}  // namespace kovali::panel_clearance

@@ -1,0 +1,179 @@
+"""Pixel checks of X server pictures of the game's window during a show round and the city
+game invitation after it: the panels of the HUD, the show, the games, the companion, the chat
+and the vitals that share a corner of the screen do not cover each other.
+
+Usage: round_layout_checks.py CHECK PICTURE WIDTH HEIGHT; CHECK is one of the names in CHECKS,
+WIDTH x HEIGHT the window's size at the screen's top-left corner. Prints what it measured and
+exits 0 when the check holds, 1 when it does not and 2 when the region it needs is not on the
+picture (yet).
+"""
+import sys
+
+from window_layout_checks import at, cyan, read
+
+
+def near(p, colour, tolerance):
+    return all(abs(a - b) <= tolerance for a, b in zip(p, colour))
+
+
+def narration_border(p):
+    """The announcer bar's border, sRGB (0.15, 0.5, 0.65)."""
+    return near(p, (38, 128, 166), 22)
+
+
+def invitation_border(p):
+    """The invitation's border, sRGB (0.16, 0.75, 0.85)."""
+    return near(p, (41, 191, 217), 18)
+
+
+def widget_edge(p):
+    """The companion widget's violet-to-pink border along its top."""
+    return p[0] > 120 and p[1] < 140 and p[2] > 200
+
+
+def chat_fill(p):
+    """The chat rows' violet fill over the street."""
+    return 30 <= p[0] <= 95 and p[2] >= p[0] + 10 and p[1] <= p[0]
+
+
+def talk_fill(p):
+    """The talk panel's near-black fill, sRGB (0.025, 0.04, 0.065) at alpha 0.95."""
+    return max(p) < 30 and p[2] > p[0]
+
+
+def status_fill(p):
+    """The developer status line's fill, sRGB (0.025, 0.04, 0.065) at alpha 0.86."""
+    return max(p) < 44 and p[2] >= p[0] + 6
+
+
+def standings_fill(p):
+    """The standings' dark fill, sRGB (0.01, 0.02, 0.035) at alpha 0.72, over the street."""
+    return max(p) < 62 and not cyan(p)
+
+
+def narration_rows(picture, width, height):
+    """The announcer bar's top and bottom border rows, in a column inside its left edge (24 %
+    of the window from the left) past its rounded corners; None when it is not drawn."""
+    x = int(0.24 * width) + 20
+    rows = [y for y in range(height // 3, height) if narration_border(at(picture, x, y))]
+    return (min(rows), max(rows)) if len(rows) >= 2 and max(rows) - min(rows) > 20 else None
+
+
+def chat_clear(picture, width, height):
+    # The open chat line and its options row, 18 px from the left and as wide as 560 px, above
+    # the announcer bar, which starts at 24 % of the window's width.
+    bar = narration_rows(picture, width, height)
+    rows = [y for y in range(height // 3, height - 30) if chat_fill(at(picture, 20, y))]
+    print(f"chat rows down to {max(rows) if rows else None}, announcer bar {bar}")
+    if bar is None or len(rows) < 20:
+        return 2
+    return 0 if max(rows) < bar[0] else 1
+
+
+def talk_clear(picture, width, height):
+    # The companion's open talk panel (280 px from the right while talking): the announcer bar
+    # above its top edge, and no edge of the show's join card across it.
+    bar = narration_rows(picture, width, height)
+    x = width - 300
+    bottom = height - 60
+    if not all(talk_fill(at(picture, x, bottom - d)) for d in range(0, 10)):
+        print(f"talk panel: not open (x {x}, row {bottom}: {at(picture, x, bottom)})")
+        return 2
+    # Up its fill, past a line or two of a panel's border or text drawn across it.
+    top, y, misses = bottom, bottom, 0
+    while y > 0 and misses <= 6:
+        y -= 1
+        if talk_fill(at(picture, x, y)):
+            top, misses = y, 0
+        else:
+            misses += 1
+    left, right = x, x
+    while left > 0 and talk_fill(at(picture, left - 1, bottom)):
+        left -= 1
+    while right + 1 < width and talk_fill(at(picture, right + 1, bottom)):
+        right += 1
+    # A row of the join card's cyan border (0.25, 0.86, 1.0 at alpha 0.55) across the panel.
+    join_edge = lambda p: p[1] > 90 and p[2] > 110 and p[0] < 80 and p[2] > p[0] + 50
+    crossed = [y for y in range(top + 2, bottom)
+               if sum(join_edge(at(picture, cx, y)) for cx in range(left + 10, right - 10, 4))
+               > 0.6 * len(range(left + 10, right - 10, 4))]
+    print(f"talk panel rows {top}..{bottom}, columns {left}..{right}, join card edge rows "
+          f"across it {crossed[:3]}, announcer bar {bar}")
+    if bar is None:
+        return 2
+    return 0 if bar[1] < top and not crossed else 1
+
+
+def standings_clear(picture, width, height):
+    # The show's standings (18 px from the left) and the place card below the minimap: the
+    # card's cyan left edge runs whole from its top (206 px) and the standings' dark panel,
+    # some 140 px tall, starts below it.
+    start = next((y for y in range(200, 216) if cyan(at(picture, 19, y))), 216)
+    edge = 0
+    while start + edge < height and cyan(at(picture, 19, start + edge)):
+        edge += 1
+    dark = [y for y in range(150, height - 60)
+            if sum(standings_fill(at(picture, x, y)) for x in range(30, 120, 3)) >= 20]
+    bands, run = [], []
+    for y in dark:
+        # Rows of text inside the panel may break the fill for a row or two.
+        if run and y > run[-1] + 4:
+            bands.append(run)
+            run = []
+        run.append(y)
+    if run:
+        bands.append(run)
+    tall = [b for b in bands if b[-1] - b[0] >= 80]
+    print(f"place card edge rows {edge}, standings bands {[(b[0], b[-1]) for b in tall]}")
+    if not tall:
+        return 2
+    return 0 if edge >= 40 and tall[0][0] > start + edge else 1
+
+
+def no_empty_status(picture, width, height):
+    # During a show the developer status text is empty: no dark box of its own down the left
+    # column where the status line stands (from 292 px down).
+    box = sum(status_fill(at(picture, x, y)) for x in range(22, 38)
+              for y in range(292, height // 2 + 80))
+    print(f"status line fill pixels in the left column: {box}")
+    return 0 if box < 200 else 1
+
+
+def invitation_clear(picture, width, height):
+    # The city game invitation (22 px from the right) above the companion widget (18 px from
+    # the right and the bottom): its bottom border above the widget's top edge.
+    x = width - 80
+    borders = [y for y in range(0, height) if invitation_border(at(picture, x, y))]
+    edges = [y for y in range(height // 3, height) if widget_edge(at(picture, x, y))]
+    print(f"invitation border rows {borders[-2:] if borders else []}, widget edge rows "
+          f"{edges[:2]}")
+    if len(borders) < 2:
+        return 2
+    # No edge at all: the invitation covers the widget's top.
+    return 0 if edges and borders[-1] < edges[0] else 1
+
+
+def strip_clear(picture, width, height):
+    # The city games strip (28 % of the window from the left, 18 px from the top) below the
+    # vitals panel (214 px from the left, 20 px from the top) instead of over its right part.
+    vitals = [y for y in range(0, height // 2) if near(at(picture, 230, y), (24, 26, 54), 10)]
+    strip = [y for y in range(0, height // 2)
+             if near(at(picture, width // 2, y), (7, 13, 23), 8)]
+    print(f"vitals panel down to {max(vitals) if vitals else None}, games strip from "
+          f"{min(strip) if strip else None} ({len(strip)} rows)")
+    if len(strip) < 40 or not vitals:
+        return 2
+    return 0 if min(strip) > max(vitals) else 1
+
+
+CHECKS = {
+    "chat": chat_clear,
+    "talk": talk_clear,
+    "standings": standings_clear,
+    "status": no_empty_status,
+    "invitation": invitation_clear,
+    "strip": strip_clear,
+}
+
+if __name__ == "__main__":
+    sys.exit(CHECKS[sys.argv[1]](read(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])))

@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Where the panels of a show round and of the city game invitation after it meet in the game's
+# window (1280 x 800, or the size given as the fourth argument, such as 960x600), taken from the
+# X server itself (ImageMagick's import) on a display of this script's own, the keys typed with
+# xdotool: while the round is announced the open chat line (T) above the announcer bar, and the
+# announcer bar and the show's join card above the companion's open talk panel (B); while it
+# runs, the standings below the minimap and the place card and no empty developer status box
+# (F7); then the next round's invitation above the companion widget and the games strip below
+# the vitals panel. Copies are left as round_layout_<size>_*.png.
+set -u
+kovali="$1"
+devserver="$2"
+demo_city="$3"
+size="${4:-1280x800}"
+source "$(dirname "$0")/../../test_support/script_checks.sh"
+export LOCALAPPDATA="$scratch/local"
+export SDL_AUDIODRIVER=dummy
+export DBUS_SESSION_BUS_ADDRESS=disabled:
+export LP_NUM_THREADS="${LP_NUM_THREADS:-2}"
+checks="$(dirname "$0")/round_layout_checks.py"
+width="${size%x*}"
+height="${size#*x}"
+
+own_display
+
+# A devserver announcing a show round for the player to join, and the game in a window of the
+# size under test, until the local player stands in the world.
+session() {
+    start_devserver "$devserver" --content "$demo_city" --port 0 --hour 12 --day-length 100000 \
+        --game meteor_storm --game-announced --game-places 6
+    server="${background_pids[-1]}"
+    start_game_window "$kovali" 900
+    xdotool windowsize --sync "$window" "$width" "$height"
+    await_line "$game" 1800 '^ANIMATION_STATE player=1 ' "$scratch/stdout" ||
+        { fail "the player never appeared: $(tail -3 "$scratch/stderr")"; exit "$failures"; }
+}
+server_line() { await_line "$game" "$1" "$2" "$scratch/devserver"; }
+
+# Pictures a second apart until the check named $1 finds its region (a frame takes seconds
+# here), then one more a few frames later, once the panels that make room for it have moved;
+# that one is judged and kept.
+judge() {
+    local result=2
+    for _ in $(seq 1 60); do
+        sleep 1
+        import -window root "PNG24:$scratch/$1.png" 2>/dev/null
+        python3 "$checks" "$1" "$scratch/$1.png" "$width" "$height" >"$scratch/$1.txt"
+        result=$?
+        [ "$result" -ne 2 ] && break
+    done
+    if [ "$result" -ne 2 ]; then
+        sleep 4
+        import -window root "PNG24:$scratch/$1.png" 2>/dev/null
+        python3 "$checks" "$1" "$scratch/$1.png" "$width" "$height" >"$scratch/$1.txt"
+        result=$?
+    fi
+    cp "$scratch/$1.png" "round_layout_${size}_$1.png"
+    [ "$result" -eq 0 ] || fail "$size $1: $(cat "$scratch/$1.txt")"
+}
+
+# While the round is announced: the chat line and the talk panel beside the announcer bar and
+# the join card.
+session
+server_line 600 '^GAMES_PHASE round=round-1 phase=1 ' || fail "the round was never announced"
+sleep 3
+key b
+judge talk
+key Escape
+sleep 3
+key t
+judge chat
+key Escape
+# A session of its own for the running round, which the first one may have outlasted, and the
+# next round's invitation.
+kill "$game" "$server" 2>/dev/null
+wait "$game" "$server" 2>/dev/null
+session
+server_line 1800 '^GAMES_PHASE round=round-1 phase=4 ' || fail "the round never started"
+judge standings
+key F7
+sleep 4
+judge status
+key F7
+server_line 1800 '^GAMES_PHASE round=round-2 phase=1 ' || fail "no second round was announced"
+judge invitation
+judge strip
+exit "$failures"
