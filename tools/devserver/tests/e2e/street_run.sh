@@ -357,10 +357,10 @@ police)
         ! above "$(colour_share caught 228 62 328 78 bright)" 0.02 &&
             [ "$(gold_pixels caught 330 62 470 78)" -gt 40 ]
     }
-    picture_until caught 1 locked_shown || fail "the game never showed the arrest's end"
     # The arrest fines the player 50 credits: the purse reads the balance less the fine.
     picture_until fined 1 purse_reads fined $((start_balance - 50)) 50 ||
         fail "the purse never read the balance less the 50-credit fine"
+    picture_until caught 1 locked_shown || fail "the game never showed the arrest's end"
     ;;
 walk)
     # No walk of the devserver's: the player goes where the keys take them. W held walks the
