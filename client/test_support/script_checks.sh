@@ -1,7 +1,10 @@
-# Sourced by the client's script tests: a scratch folder, the background processes to stop on
-# exit (add their pids to background_pids), and fail(), which counts the failed checks that the
-# script's exit code reports.
+# Sourced by the client's script tests: a scratch folder (the programs' temporary folder too),
+# the background processes to stop on exit (add their pids to background_pids), and fail(),
+# which counts the failed checks that the script's exit code reports.
 scratch="$(mktemp -d)"
+# What the script's programs write to the temporary folder goes into the scratch folder, and
+# with it at the end.
+export TMPDIR="$scratch"
 background_pids=()
 stop_and_clean() {
     local pid

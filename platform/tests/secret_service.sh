@@ -9,6 +9,9 @@ mkdir -p "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 unset DBUS_SESSION_BUS_ADDRESS
 export KOVALI_SECRET_SERVICE=1
-exec dbus-run-session -- sh -c \
+# Not exec'd: the home is removed once the session ends.
+status=0
+dbus-run-session -- sh -c \
     'printf test-password | gnome-keyring-daemon --unlock --components=secrets >/dev/null && exec "$@"' \
-    secret-service "$@"
+    secret-service "$@" || status=$?
+exit "$status"

@@ -3,6 +3,7 @@
 set -u
 kovali="$1"
 out="$(mktemp -d)"
+export TMPDIR="$out"  # what the game writes to the temporary folder goes with it
 trap 'rm -rf "$out"' EXIT
 failures=0
 

@@ -8,6 +8,7 @@ set -u
 kovali="$1"
 support="$(dirname "$0")/../../test_support"
 out="$(mktemp -d)"
+export TMPDIR="$out"  # what the game writes to the temporary folder goes with it
 trap 'rm -rf "$out"' EXIT
 
 timeout 120 "$kovali" --internal-game-process --server http://127.0.0.1:1 \

@@ -3,12 +3,11 @@
 // One test PKI per test program, with the CA written to a file as the `--ca` option would name.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 
 #include "devserver/test_pki.hpp"
+#include "kovali/testing/removed_at_exit.hpp"
 
 namespace net_test {
 
@@ -24,13 +23,10 @@ inline const devserver::TestPki& pki() {
 }
 
 inline std::filesystem::path ca_file() {
-    static const std::filesystem::path path = [] {
-        auto p = std::filesystem::temp_directory_path() /
-                 ("kovali-test-ca-" + std::to_string(::getpid()) + ".pem");
-        std::ofstream(p) << pki().ca_pem;
-        return p;
-    }();
-    return path;
+    static const RemovedAtExit file("kovali-test-ca-", ".pem");
+    static const bool written = static_cast<bool>(std::ofstream(file.path()) << pki().ca_pem);
+    (void)written;
+    return file.path();
 }
 
 }  // namespace net_test

@@ -66,7 +66,7 @@ class ShowHudOnScreen : public kovali::screen_window::OnScreen {
     void SetUp() override {
         if (!kovali::screen_window::display())
             GTEST_SKIP() << kovali::screen_window::no_display;
-        root_ = std::filesystem::path(testing::TempDir()) / "show-hud-gui";
+        root_ = std::filesystem::temp_directory_path() / "show-hud-gui";
         std::filesystem::remove_all(root_);
         std::filesystem::create_directories(root_ / "audio/game-rules");
         nlohmann::json rules = {{"schema_version", 1}, {"model", "m"}};

@@ -61,7 +61,7 @@ struct Options {
 class Voice {
   public:
     explicit Voice(Options options = {}) {
-        root_ = std::filesystem::path(testing::TempDir()) /
+        root_ = std::filesystem::temp_directory_path() /
                 ("narration-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)) + "-" +
                  testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(root_);

@@ -124,7 +124,7 @@ TEST(VoiceClips, TheManifestsWrittenAreTheOnesTheLibraryAccepts) {
     EXPECT_EQ(announcer->clips.size(), 12u);
 
     // Read back as voicegen reads its last manifest to keep unchanged clips.
-    const auto file = std::filesystem::path(testing::TempDir()) / "voice_manifest.json";
+    const auto file = std::filesystem::temp_directory_path() / "voice_manifest.json";
     std::ofstream(file, std::ios::binary) << rules;
     const auto again = kovali::assetgen::read_manifest(file);
     ASSERT_EQ(again.size(), gp::catalogue().size());

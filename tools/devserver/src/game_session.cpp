@@ -15,6 +15,9 @@ constexpr float kWalkSpeed = 4.0f;  // metres per second
 // The replies waiting for the next snapshot: far more than a game's requests in 50 ms.
 constexpr std::size_t kOutgoingMost = 512;
 constexpr float kRunSpeed = 8.0f;
+// One line each time the player's own keys have walked the player another kKeyedLineMetres,
+// with where that left the player: what an end-to-end run checks the keys by.
+constexpr float kKeyedLineMetres = 2.0f;
 constexpr float kAccel = 20.0f;
 constexpr float kTraction = 10.0f;
 // A player's position is its body's centre, where the avatar's hips are: 0.8 m above the street
@@ -292,6 +295,13 @@ protocol::WorldUpdate GameSession::next_update(float step_seconds, const WorldSc
         float speed = input_.run ? kRunSpeed : kWalkSpeed;
         x_ += input_.move_x * speed * step_seconds;
         z_ += input_.move_z * speed * step_seconds;
+        const float before = keyed_metres_;
+        keyed_metres_ += std::hypot(input_.move_x, input_.move_z) * speed * step_seconds;
+        if (std::floor(keyed_metres_ / kKeyedLineMetres) != std::floor(before / kKeyedLineMetres)) {
+            std::printf("PLAYER_KEYED id=%u metres=%.0f x=%.1f z=%.1f\n", player_id_,
+                        std::floor(keyed_metres_ / kKeyedLineMetres) * kKeyedLineMetres, x_, z_);
+            std::fflush(stdout);
+        }
     } else {
         // The distance walked so far, laid along the path's legs.
         const float session = static_cast<float>(tick_) / 60.0f;

@@ -117,6 +117,8 @@ class GameSession {
     float z_ = 0.0f;
     float ground_ = 0.0f;  // the height the player's feet stand at
     std::pair<float, float> spawn_{0.0f, 0.0f};
+    // How far the player's own keys have walked the player.
+    float keyed_metres_ = 0.0f;
     // Radians along the loop; it starts beside the spawn, not in line with it.
     float walker_angle_ = 1.5707963f;
     std::uint64_t tick_ = 0;

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -8,6 +7,7 @@
 #include "devserver/server.hpp"
 #include "http_client.hpp"
 #include "kovali/protocol/velthorium.hpp"
+#include "kovali/testing/removed_at_exit.hpp"
 #include "run_async.hpp"
 #include "ws_socket.hpp"
 
@@ -18,14 +18,14 @@ using net_test::run_async;
 using Bytes = std::vector<std::uint8_t>;
 
 std::filesystem::path content_folder() {
-    static const std::filesystem::path folder = [] {
-        auto dir = std::filesystem::temp_directory_path() /
-                   ("kovali-devserver-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
-        std::ofstream(dir / "city.json") << R"({"schema_version":1})";
-        return dir;
+    static const RemovedAtExit folder("kovali-devserver-");
+    static const bool written = [] {
+        std::filesystem::create_directories(folder.path());
+        return static_cast<bool>(std::ofstream(folder.path() / "city.json")
+                                 << R"({"schema_version":1})");
     }();
-    return folder;
+    (void)written;
+    return folder.path();
 }
 
 struct Reply {

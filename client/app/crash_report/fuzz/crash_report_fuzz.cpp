@@ -1,7 +1,6 @@
 // The crash report file is read back by the launcher after the game process ended, whatever the
 // process left there: any bytes must be read or refused without crashing, and a report that is
 // read must write the same report again.
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -11,11 +10,11 @@
 #include <string>
 
 #include "kovali/app/crash_report.hpp"
+#include "kovali/testing/removed_at_exit.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const std::filesystem::path file =
-        std::filesystem::temp_directory_path() /
-        ("kovali-crash-report-fuzz-" + std::to_string(::getpid()) + ".json");
+    static const RemovedAtExit made("kovali-crash-report-fuzz-", ".json");
+    const std::filesystem::path& file = made.path();
     {
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));

@@ -1,25 +1,21 @@
 // The reflection manifest is read from the asset folder, which players can edit: any bytes in
 // its place must give a set, nothing or an error text, never a fault.
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "kovali/city/captures.hpp"
+#include "kovali/testing/removed_at_exit.hpp"
 
 namespace {
 
 const std::filesystem::path& city_root() {
-    static const std::filesystem::path root = [] {
-        auto path = std::filesystem::temp_directory_path() /
-                    ("kovali-reflections-fuzz-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(path / "reflections");
-        return path;
-    }();
-    return root;
+    static const RemovedAtExit root("kovali-reflections-fuzz-");
+    static const bool made = std::filesystem::create_directories(root.path() / "reflections");
+    (void)made;
+    return root.path();
 }
 
 }  // namespace

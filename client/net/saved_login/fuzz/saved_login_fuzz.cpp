@@ -1,7 +1,6 @@
 // A saved login file is read at start-up from the local data folder and may hold anything: the
 // reader must give a token, nothing or the recovery text without crashing, and a token it gives
 // is one that `save` would write (so a bad file can never lock every later start).
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -11,12 +10,11 @@
 #include <string>
 
 #include "kovali/network/saved_login.hpp"
+#include "kovali/testing/removed_at_exit.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() /
-        ("kovali-saved-login-fuzz-" + std::to_string(::getpid()));
-    static const login::Place place{"http://127.0.0.1:3000", "Ada", folder, false, false};
+    static const RemovedAtExit folder("kovali-saved-login-fuzz-");
+    static const login::Place place{"http://127.0.0.1:3000", "Ada", folder.path(), false, false};
     static const std::filesystem::path file = *login::path(place);
     std::filesystem::create_directories(file.parent_path());
     {

@@ -6,9 +6,10 @@
 #   smoke: a test server (--mission hot_delivery) agrees to the game's diagnostic start at the
 #     spawn, away from any terminal; the devserver walks the player to the delivery door and the
 #     mission completes.
-# The screen is taken every two seconds: a shot must show the room mission's stage (terminal),
-# a later one the result card, and one from then on the street; copies of those are left in
-# the working folder as mission_<mode>_NNN.png.
+# The screen is taken every two seconds: a shot must show the room mission's stage with the HUD's
+# mission line counting 0/3 (terminal), a later one the result card saying the mission failed
+# because the player's health ran out (terminal) or that it is complete (smoke), and one from
+# then on the street; copies of those are left in the working folder as mission_<mode>_NNN.png.
 set -u
 kovali="$1"
 devserver="$2"
@@ -76,18 +77,34 @@ else
     grep -q "^MISSION_REQUEST start $id (smoke)\$" "$scratch/stdout" || fail "no diagnostic start"
 fi
 
-kept="$(PYTHONPATH="$support:$(dirname "$0")" python3 - "$scratch" "$mode" <<'PY'
+kept="$(KOVALI_SCRIPT_SUPPORT="$support" PYTHONPATH="$support:$(dirname "$0")" python3 - \
+    "$scratch" "$mode" "$outcome" <<'PY'
+import os
 import sys
+import hud_probes
 from series_probes import first, result_card, series, sky, stage
-shots = series(sys.argv[1])
+folder, mode, outcome = sys.argv[1:4]
+shots = series(folder)
 assert shots, "no shots"
+def read(probe, *args):
+    return lambda i: probe(hud_probes.Picture(os.path.join(folder, shots[i][0])), *args)[0]
+def first_index(test, after=-1):
+    return next((i for i in range(after + 1, len(shots)) if test(i)), None)
 start = -1
-if sys.argv[2] == "terminal":
+if mode == "terminal":
     start = first(shots, stage)
     assert start is not None, "no shot of the mission's stage"
+    # The HUD's mission line counts the drones jammed: none yet as the mission begins.
+    assert first_index(read(hud_probes.mission_count, "0/3"), start - 1) is not None, (
+        "no shot of the mission line counting 0/3")
 # The card over the stage or the street (not over the black of a fade), then the street.
 card = first(shots, lambda rows: result_card(rows) and (sky(rows) > 300 or stage(rows)), start)
 assert card is not None, "no shot of the result card"
+said = first_index(read(hud_probes.result_label, outcome), card - 1)
+assert said is not None, f"no result card saying the mission {outcome}"
+if mode == "terminal":
+    # The drones win: the player's health runs out, and the card says so.
+    assert read(hud_probes.result_reason, "DOWN")(said), "the card gives another reason"
 street = first(shots, lambda rows: sky(rows) > 300 and not stage(rows), card - 1)
 assert street is not None, "no shot of the street after the mission"
 print(" ".join(shots[i][0] for i in (start, card, street) if i is not None and i >= 0))

@@ -2,14 +2,17 @@
 # The devserver's street played by a real game on a display, one scenario per run:
 #   air    the unattended air-taxi run calls the taxi and boards it for the Airfield pad; the
 #          game says it is aboard, the devserver lands the ride at that pad and the purse
-#          shows the balance the fare came off;
+#          reads the balance less the fare;
 #   car    V at the sedan's driver door gets in, W drives it more than 10 m, Space stops it and
 #          V gets out, with the player's EnterCar and ExitCar states shown;
-#   fight  Q punches the sparring partner standing in front, and its health falls;
+#   fight  Q punches the sparring partner standing in front twice, and the bar on its card falls
+#          to the health the devserver reports after each blow;
 #   downed Q starts a fight with the sparring partner, whose answers down the player, who gets
 #          up again 6 s later, with the empty and the full health bar shown;
 #   police Q held at the walker heats the player up, an officer comes and arrests the player,
-#          with the chase and the arrest bar shown;
+#          with the chase and the arrest bar shown, and the purse reads the balance less the fine;
+#   walk   W held walks the player ahead and D held steers them right, by the player's own keys
+#          (the devserver walks no one), as the devserver's reported places show;
 #   hack   X held at a courier drone hovering in front links the player to it until the hack
 #          completes.
 # A picture of the window is taken at each step ($KOVALI_TEST_SCREENSHOTS keeps them).
@@ -51,23 +54,6 @@ PY
 }
 server_line() { await_line "$game" "$1" "$2" "$scratch/devserver"; }
 game_line() { await_line "$game" "$1" "$2" "$scratch/stdout"; }
-# The share of the pixels in the box x0 y0 x1 y1 of picture $1 that are dark (every channel
-# below 80), as the game's panels are.
-dark_share() {
-    python3 - "$helpers" "$scratch/$scenario-$1.png" "$2" "$3" "$4" "$5" <<'PY'
-import sys
-sys.path.insert(0, sys.argv[1])
-from png_pixels import read_rgb
-_, rows = read_rgb(sys.argv[2])
-x0, y0, x1, y1 = (int(v) for v in sys.argv[3:7])
-dark = total = 0
-for row in rows[y0:y1]:
-    for i in range(3 * x0, 3 * x1, 3):
-        total += 1
-        dark += max(row[i : i + 3]) < 80
-print(f"{dark / total:.4f}")
-PY
-}
 # The number of gold pixels (as the purse's figure is) in the box x0 y0 x1 y1 of picture $1.
 gold_pixels() {
     python3 - "$helpers" "$scratch/$scenario-$1.png" "$2" "$3" "$4" "$5" <<'PY'
@@ -120,6 +106,28 @@ _, rows = read_rgb(sys.argv[2])
 values = [p[0] - p[1] for p in box_pixels(rows, tuple(int(v) for v in sys.argv[3:7]))]
 print(f"{sum(values) / len(values):.1f}")
 PY
+}
+# Whether picture $1 shows the opponent card's health bar filled to the health $2.
+bar_shows() {
+    KOVALI_SCRIPT_SUPPORT="$helpers" python3 "$(dirname "$0")/hud_probes.py" opponent_bar \
+        "$scratch/$scenario-$1.png" "$2"
+}
+# Whether the purse on picture $1 reads the amount $2 (in credits), not the amount with the
+# charge $3 not taken or taken twice.
+purse_reads() {
+    KOVALI_SCRIPT_SUPPORT="$helpers" python3 "$(dirname "$0")/hud_probes.py" purse \
+        "$scratch/$scenario-$1.png" "$2" "$3"
+}
+# The devserver's wallet of a new player.
+start_balance=2500
+# The devserver's report of the player walked by their own keys: the last whole count of metres,
+# and the x and z at a given count.
+keyed_last() {
+    sed -n 's/^PLAYER_KEYED id=1 metres=\([0-9]*\) .*/\1/p' "$scratch/devserver" | tail -n 1
+}
+keyed_at() {
+    sed -n "s/^PLAYER_KEYED id=1 metres=$1 x=\([-0-9.]*\) z=\([-0-9.]*\)\$/\1 \2/p" \
+        "$scratch/devserver" | tail -n 1
 }
 # Whether the number $1 is above $2.
 above() { python3 -c "import sys; sys.exit(0 if $1 > $2 else 1)"; }
@@ -190,15 +198,12 @@ air)
         sleep 0.1
     done
     $left || fail "the game never left the ride"
-    sleep 2
-    shot landed
     grep -q '^AIR_FARE player=1 pad=4 charged=1$' "$scratch/devserver" ||
         fail "the fare was not charged once: $(grep AIR_FARE "$scratch/devserver")"
     [ "$(grep -c '^AIR_FARE' "$scratch/devserver")" -eq 1 ] || fail "charged more than once"
-    # The purse at the top left shows the balance the fare came off: a figure of several digits,
-    # where an unknown wallet shows a short "---".
-    gold="$(gold_pixels landed 250 84 312 110)"
-    [ "$gold" -gt 150 ] || fail "the purse shows no balance ($gold gold pixels)"
+    # The purse at the top left reads the balance the player started with, less the fare.
+    picture_until landed 1 purse_reads landed $((start_balance - 1)) 1 ||
+        fail "the purse never read the balance less the 1-credit fare"
     read -r changed _ <<<"$(probe landed aboard)"
     python3 -c "import sys; sys.exit(0 if $changed > 0.2 else 1)" ||
         fail "the view did not move with the flight ($changed of the pixels changed)"
@@ -248,24 +253,16 @@ fight)
     shot facing
     hold_until q '^STREET_HIT by=1 on=4000001 health=92' 600 ||
         fail "the punch did not land: $(grep STREET_HIT "$scratch/devserver")"
-    sleep 1
-    # The game shows the hit when it draws its next frames: the partner's health bar at the
-    # top of the window.
-    shown=false
-    for step in $(seq 1 60); do
-        sleep 1
-        shot punched
-        dark="$(dark_share punched 540 20 810 75)"
-        python3 -c "import sys; sys.exit(0 if $dark > 0.4 else 1)" && { shown=true; break; }
-    done
-    $shown || fail "the partner's health bar never showed"
+    # The game shows the hit when it draws its next frames: the partner's card at the top of the
+    # window, its health bar filled to the health the devserver reports.
+    picture_until punched 0.5 bar_shows punched 92 || fail "the partner's bar never showed 92"
     sleep 2  # the release seen by the devserver before the next press
     hold_until q '^STREET_HIT by=1 on=4000001 health=8[0-9]' 600 || fail "the second punch missed"
-    sleep 3
-    shot again
-    read -r changed _ <<<"$(probe punched facing)"
-    python3 -c "import sys; sys.exit(0 if $changed > 0.001 else 1)" ||
-        fail "nothing changed on screen after the punch"
+    health="$(sed -n 's/^STREET_HIT by=1 on=4000001 health=\(8[0-9]\).*/\1/p' "$scratch/devserver" |
+        head -n 1)"
+    # The bar shorter after the second hit, by what it took.
+    picture_until again 0.5 bar_shows again "${health:-0}" ||
+        fail "the partner's bar never fell to ${health:-?} after the second hit"
     ;;
 downed)
     # The player stands 1.5 m behind the first sparring partner (at 6.5, 3), within its reach.
@@ -360,7 +357,33 @@ police)
         ! above "$(colour_share caught 228 62 328 78 bright)" 0.02 &&
             [ "$(gold_pixels caught 330 62 470 78)" -gt 40 ]
     }
+    # The arrest fines the player 50 credits: the purse reads the balance less the fine.
+    picture_until fined 1 purse_reads fined $((start_balance - 50)) 50 ||
+        fail "the purse never read the balance less the 50-credit fine"
     picture_until caught 1 locked_shown || fail "the game never showed the arrest's end"
+    ;;
+walk)
+    # No walk of the devserver's: the player goes where the keys take them. W held walks the
+    # player ahead, away from the camera (along -z), then D held steers them right (along +x).
+    start_devserver "$devserver" --content "$demo_city" --port 0 --hour 14
+    start_game
+    focus_game
+    shot standing
+    hold_until w '^PLAYER_KEYED id=1 metres=4 ' 1200 ||
+        fail "W did not walk the player: $(grep PLAYER_KEYED "$scratch/devserver" | tail -n 2)"
+    sleep 1  # the release seen by the devserver before the next key
+    read -r x1 z1 <<<"$(keyed_at "$(keyed_last)")"
+    python3 -c "import sys; sys.exit(0 if $z1 < -3 and abs($x1) < 1 else 1)" ||
+        fail "W walked the player to x=$x1 z=$z1, not ahead"
+    shot walked
+    hold_until d "^PLAYER_KEYED id=1 metres=$(($(keyed_last) + 4)) " 1200 ||
+        fail "D did not walk the player: $(grep PLAYER_KEYED "$scratch/devserver" | tail -n 2)"
+    sleep 1
+    read -r x2 z2 <<<"$(keyed_at "$(keyed_last)")"
+    python3 -c "import sys; sys.exit(0 if $x2 > $x1 + 3 and abs($z2 - $z1) < 1 else 1)" ||
+        fail "D walked the player from x=$x1 z=$z1 to x=$x2 z=$z2, not to the right"
+    read -r changed _ <<<"$(probe walked standing)"
+    above "$changed" 0.05 || fail "the view did not follow the walk ($changed of the pixels changed)"
     ;;
 hack)
     start_devserver "$devserver" --content "$demo_city" --port 0 --hour 14 --drones \

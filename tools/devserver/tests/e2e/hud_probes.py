@@ -1,0 +1,226 @@
+"""Picture probes of the end-to-end runs, each over the part of the 1280 x 800 screen where a
+player sees what it looks for. A probe also reads a small cut of a screen (the fixtures of the
+probes' own tests): a cut is named NAME_atXxY.png after the place of its top left corner.
+
+    hud_probes.py opponent_bar PICTURE HEALTH     the opponent card's health bar shows HEALTH
+                                                  (of 100)
+    hud_probes.py purse PICTURE CREDITS CHARGE    the purse reads CREDITS rather than CREDITS
+                                                  with the CHARGE not taken or taken twice
+    hud_probes.py mission_count PICTURE DONE/OF   the mission line's count reads DONE/OF rather
+                                                  than another count of OF
+    hud_probes.py result_label PICTURE OUTCOME    the result card says the mission is complete
+                                                  or failed (OUTCOME) rather than the other
+    hud_probes.py result_reason PICTURE REASON    the result card gives the failure reason
+                                                  REASON (DOWN, FELL, ...) and no other
+
+Texts are read by likeness to the text drawn in the game's own font, against the texts a fault
+would show instead. A probe exits 0 when it finds what it looks for and 1 when not; with
+--expect-miss first, it exits 0 only where it does not find it (as on a picture without the
+thing), so that a probe's own tests show it fails there.
+"""
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.environ.get("KOVALI_SCRIPT_SUPPORT", os.path.dirname(__file__)))
+from png_pixels import read_rgb  # noqa: E402
+
+
+class Picture:
+    """A screen, or a cut of one, read by the screen's own coordinates."""
+
+    def __init__(self, path):
+        (self.width, self.height), self.rows = read_rgb(path)
+        at = re.search(r"_at(\d+)x(\d+)\.png$", path)
+        self.x0, self.y0 = (int(at.group(1)), int(at.group(2))) if at else (0, 0)
+
+    def pixel(self, x, y):
+        x, y = x - self.x0, y - self.y0
+        if not (0 <= x < self.width and 0 <= y < self.height):
+            raise ValueError(f"({x + self.x0}, {y + self.y0}) is outside the picture")
+        row = self.rows[y]
+        return row[3 * x], row[3 * x + 1], row[3 * x + 2]
+
+
+# The opponent card at the top of the screen: its bar's track runs from x 552 to 797 along the
+# rows 56 to 62, over the card's dark panel.
+BAR_LEFT, BAR_RIGHT, BAR_ROWS = 552, 797, (56, 59, 62)
+
+
+def bar_filled(c):
+    return c[1] > c[0] + 50 and c[1] > 120
+
+
+def opponent_bar(picture):
+    """The share of the opponent card's bar that is filled, or None where no card shows (the
+    panel dark at both ends of the track)."""
+    for y in BAR_ROWS:
+        for x in (BAR_LEFT - 6, BAR_RIGHT + 6):
+            if max(picture.pixel(x, y)) > 70:
+                return None
+    ends = []
+    for y in BAR_ROWS:
+        filled = [x for x in range(BAR_LEFT, BAR_RIGHT) if bar_filled(picture.pixel(x, y))]
+        ends.append(max(filled) + 1 if filled else BAR_LEFT)
+    return (sorted(ends)[1] - BAR_LEFT) / (BAR_RIGHT - BAR_LEFT)
+
+
+# The game's two faces: bold for the HUD's figures and titles, medium for its other texts.
+FONTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "..",
+                     "third_party", "fonts", "node_modules", "@expo-google-fonts", "chakra-petch")
+BOLD = os.path.join(FONTS, "700Bold", "ChakraPetch_700Bold.ttf")
+MEDIUM = os.path.join(FONTS, "500Medium", "ChakraPetch_500Medium.ttf")
+
+
+def ink(picture, box, test):
+    """The pixels in the box that pass the test, as offsets from their bounding box, and that
+    box's width and height; None where none passes."""
+    x0, y0, x1, y1 = box
+    found = [(x, y) for y in range(y0, y1) for x in range(x0, x1) if test(picture.pixel(x, y))]
+    if not found:
+        return None
+    left, top = min(x for x, _ in found), min(y for _, y in found)
+    width = max(x for x, _ in found) - left + 1
+    height = max(y for _, y in found) - top + 1
+    return {(x - left, y - top) for x, y in found}, width, height
+
+
+def drawn(text, font, width, height):
+    """The text in the font, fitted to width x height, as the set of its inked pixels."""
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "text.png")
+        subprocess.run(["convert", "-background", "black", "-fill", "white", "-font", font,
+                        "-pointsize", "60", "label:" + text, "-trim", "+repage", "-resize",
+                        f"{width}x{height}!", "-depth", "8", "png24:" + path], check=True)
+        (w, h), rows = read_rgb(path)
+    return {(x, y) for y in range(h) for x in range(w) if rows[y][3 * x] > 110}
+
+
+# The least likeness of a text read, and its least lead over every rival: ink that is like
+# nothing in particular reads as no text at all.
+LIKENESS, MARGIN = 0.3, 0.02
+
+
+def reads(picture, box, test, font, text, rivals):
+    """Whether the ink in the box is more like the text drawn in the font than like any of the
+    rivals: the share of pixels that the ink and the drawn text have in common."""
+    found = ink(picture, box, test)
+    if found is None:
+        return False, {}
+    pixels, width, height = found
+
+    def likeness(candidate):
+        other = drawn(candidate, font, width, height)
+        return len(pixels & other) / len(pixels | other)
+
+    scores = {candidate: likeness(candidate) for candidate in [text, *rivals]}
+    clear = scores[text] >= LIKENESS and all(scores[text] > scores[r] + MARGIN for r in rivals)
+    return clear, scores
+
+
+# The purse's figure, in gold, beside the coin at the top left.
+PURSE_BOX = (250, 84, 322, 110)
+
+
+def gold(c):
+    return c[0] > 180 and c[1] > 140 and c[2] < 110
+
+
+def credits(amount):
+    return f"{amount:,}"
+
+
+def purse(picture, amount, charge):
+    """Whether the purse reads the amount rather than the amount with the charge (a fare, a
+    fine) not taken or taken twice: figures that differ in a digit or two."""
+    rivals = [credits(r) for r in (amount + charge, amount - charge) if r >= 0]
+    return reads(picture, PURSE_BOX, gold, BOLD, credits(amount), rivals)
+
+
+# The mission line at the top right: the mission's name in white, its count after it.
+COUNT_BOX = (960, 46, 1012, 70)
+
+
+def white(c):
+    return min(c) > 170
+
+
+def mission_count(picture, count):
+    done, of = (int(v) for v in count.split("/"))
+    rivals = [f"{k}/{of}" for k in range(of + 1) if k != done]
+    return reads(picture, COUNT_BOX, white, BOLD, count, rivals)
+
+
+# The result card at the top middle: its label in cyan, the reason or the reward under the
+# mission's name in gold.
+LABEL_BOX, REASON_BOX = (440, 146, 840, 168), (440, 210, 840, 236)
+LABELS = {"complete": "MISSION COMPLETE", "failed": "MISSION FAILED"}
+REASONS = {
+    "LEFT": "You left the mission.",
+    "DOWN": "Your health ran out.",
+    "FELL": "You fell.",
+    "CAUGHT": "Seen three times.",
+    "SWALLOWED": "The plasma reached you.",
+    "TIME_EXPIRED": "Out of time.",
+    "OTHER": "The run ended.",
+}
+
+
+def cyan(c):
+    return c[2] > 170 and c[1] > 150 and c[0] < 150
+
+
+def result_label(picture, outcome):
+    rivals = [label for key, label in LABELS.items() if key != outcome]
+    return reads(picture, LABEL_BOX, cyan, MEDIUM, LABELS[outcome], rivals)
+
+
+def result_reason(picture, reason):
+    rivals = [text for key, text in REASONS.items() if key != reason]
+    return reads(picture, REASON_BOX, gold, MEDIUM, REASONS[reason], rivals)
+
+
+TEXT_PROBES = {
+    "purse": lambda picture, args: purse(picture, int(args[0]), int(args[1])),
+    "mission_count": lambda picture, args: mission_count(picture, args[0]),
+    "result_label": lambda picture, args: result_label(picture, args[0]),
+    "result_reason": lambda picture, args: result_reason(picture, args[0]),
+}
+
+
+def run(argv):
+    """0: found, 1: not found, 2: the probe could not look (no such probe, no picture, or one
+    that does not cover what the probe reads)."""
+    try:
+        return look(argv[1], Picture(argv[2]), argv[3:])
+    except (OSError, AssertionError, ValueError, IndexError, KeyError) as error:
+        print(f"{argv[1]}: cannot look: {error!r}")
+        return 2
+
+
+def look(probe, picture, args):
+    if probe == "opponent_bar":
+        health = int(args[0])
+        filled = opponent_bar(picture)
+        print(f"opponent bar: {'no card' if filled is None else f'{filled:.3f}'}, health {health}")
+        return 0 if filled is not None and abs(filled - health / 100) <= 0.03 else 1
+    if probe in TEXT_PROBES:
+        read, scores = TEXT_PROBES[probe](picture, args)
+        print(f"{probe}: " + ", ".join(f"{t!r} {v:.3f}" for t, v in scores.items()))
+        return 0 if read else 1
+    print(f"no such probe: {probe}")
+    return 2
+
+
+def main(argv):
+    expect_miss = len(argv) > 1 and argv[1] == "--expect-miss"
+    found = run(argv[1:] if expect_miss else argv)
+    if expect_miss:
+        return 0 if found == 1 else 1
+    return found
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
