@@ -5,6 +5,9 @@
 // (read back); `submit_ms` is the wall time inside Renderer::render (it waits where a pass reads
 // back, such as automatic exposure); `render_cpu_ms` is the CPU time the rendering thread spent
 // in it, our own code and the driver's front end, apart from the driver's drawing threads.
+// `process_cpu_ms` is the CPU time of every thread of the process per frame, the software
+// rasteriser's drawing threads with it; on a loaded machine its ratio to the plain frame's,
+// `cpu_ratio`, moves much less than the wall times do.
 // `gpu_<pass>_ms` is each pass's GPU time per frame (timer queries); a table or probe that was
 // not drawn again shows no time. The case `none` has no effects at all.
 #include <benchmark/benchmark.h>
@@ -140,12 +143,13 @@ struct Timing {
     double frame_ms = 0.0;
     double submit_ms = 0.0;
     double thread_cpu_ms = 0.0;
+    double process_cpu_ms = 0.0;
 };
 
-// CPU time of this thread alone: our code and the driver's work on it, not its worker threads.
-double thread_cpu_ms() {
+// CPU time of this thread alone (CLOCK_THREAD_CPUTIME_ID) or of every thread of the process.
+double cpu_ms(clockid_t clock) {
     timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    clock_gettime(clock, &t);
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
 }
 
@@ -153,19 +157,22 @@ Timing time_frames(Scene& scene, int frames) {
     Timing t;
     for (int i = 0; i < frames; ++i) {
         const auto start = Clock::now();
-        const double cpu_start = thread_cpu_ms();
+        const double cpu_start = cpu_ms(CLOCK_THREAD_CPUTIME_ID);
+        const double process_start = cpu_ms(CLOCK_PROCESS_CPUTIME_ID);
         scene.renderer.render(scene.frame);
-        t.thread_cpu_ms += thread_cpu_ms() - cpu_start;
+        t.thread_cpu_ms += cpu_ms(CLOCK_THREAD_CPUTIME_ID) - cpu_start;
         const auto submitted = Clock::now();
         auto image = scene.renderer.read_pixels();
         benchmark::DoNotOptimize(image);
         const auto done = Clock::now();
+        t.process_cpu_ms += cpu_ms(CLOCK_PROCESS_CPUTIME_ID) - process_start;
         t.submit_ms += std::chrono::duration<double, std::milli>(submitted - start).count();
         t.frame_ms += std::chrono::duration<double, std::milli>(done - start).count();
     }
     t.frame_ms /= frames;
     t.submit_ms /= frames;
     t.thread_cpu_ms /= frames;
+    t.process_cpu_ms /= frames;
     return t;
 }
 
@@ -199,6 +206,8 @@ void passes(benchmark::State& state) {
     state.counters["render_cpu_ms"] = with.thread_cpu_ms;
     state.counters["plain_ms"] = plain.frame_ms;
     state.counters["ratio"] = with.frame_ms / plain.frame_ms;
+    state.counters["process_cpu_ms"] = with.process_cpu_ms;
+    state.counters["cpu_ratio"] = with.process_cpu_ms / plain.process_cpu_ms;
 }
 BENCHMARK(passes)
     ->DenseRange(0, static_cast<int>(std::size(setups)) - 1)

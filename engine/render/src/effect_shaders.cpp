@@ -173,42 +173,49 @@ void main() {
 )";
 
 // The picture blended with its history, reprojected by the depth and clamped to the current
-// neighbourhood against ghosting.
+// neighbourhood against ghosting. What it shows is written twice: to the picture and to the
+// next frame's history, which spares a copy.
 const std::string taa_fragment = R"(#version 430 core
 in vec2 v_uv;
-out vec4 o_color;
+layout(location = 0) out vec4 o_color;
+layout(location = 1) out vec4 o_history;
 uniform sampler2D u_source;
 uniform sampler2D u_history;
 uniform sampler2D u_depth;
 uniform mat4 u_inverse_view_proj;
 uniform mat4 u_previous_view_proj;
 uniform int u_use_history;
-uniform vec2 u_texel;
-void main() {
-    vec4 c = texture(u_source, v_uv);
+vec4 blended() {
+    // Each pixel and its neighbours are read whole (no filtering) from the texel it covers;
+    // at the picture's border the nearest texel within it stands in, as clamping would give.
+    ivec2 pixel = ivec2(gl_FragCoord.xy);
+    ivec2 last = textureSize(u_source, 0) - 1;
+    vec4 c = texelFetch(u_source, pixel, 0);
     if (u_use_history == 0) {
-        o_color = c;
-        return;
+        return c;
     }
     vec4 low = c;
     vec4 high = c;
-    for (int x = -1; x <= 1; ++x) {
-        for (int y = -1; y <= 1; ++y) {
-            vec4 n = texture(u_source, v_uv + vec2(x, y) * u_texel);
-            low = min(low, n);
-            high = max(high, n);
-        }
+    const ivec2 around[8] = ivec2[8](ivec2(-1, -1), ivec2(0, -1), ivec2(1, -1), ivec2(-1, 0),
+                                     ivec2(1, 0), ivec2(-1, 1), ivec2(0, 1), ivec2(1, 1));
+    for (int i = 0; i < 8; ++i) {
+        vec4 n = texelFetch(u_source, clamp(pixel + around[i], ivec2(0), last), 0);
+        low = min(low, n);
+        high = max(high, n);
     }
-    float z = texture(u_depth, v_uv).r;
+    float z = texelFetch(u_depth, pixel, 0).r;
     vec4 world = u_inverse_view_proj * vec4(v_uv * 2.0 - 1.0, z * 2.0 - 1.0, 1.0);
     vec4 before = u_previous_view_proj * vec4(world.xyz / world.w, 1.0);
     vec2 uv = before.xy / before.w * 0.5 + 0.5;
     if (any(lessThan(uv, vec2(0.0))) || any(greaterThan(uv, vec2(1.0)))) {
-        o_color = c;
-        return;
+        return c;
     }
     vec4 history = clamp(texture(u_history, uv), low, high);
-    o_color = mix(history, c, 0.1);
+    return mix(history, c, 0.1);
+}
+void main() {
+    o_color = blended();
+    o_history = o_color;
 }
 )";
 

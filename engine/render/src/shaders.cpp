@@ -747,9 +747,9 @@ uniform float u_lifts[3];
 vec3 grade_section(vec3 c, int i) {
     vec4 s = u_sections[i];
     c = max(mix(vec3(luminance(c)), c, s.x), 0.0);
-    // Contrast around middle grey.
-    c = pow(c / 0.18, vec3(s.y)) * 0.18;
-    c = pow(c, vec3(1.0 / max(s.z, 1e-3)));
+    // Contrast around middle grey, ((c / 0.18)^contrast * 0.18)^(1 / gamma), in one power.
+    float inverse_gamma = 1.0 / max(s.z, 1e-3);
+    c = pow(c / 0.18, vec3(s.y * inverse_gamma)) * pow(0.18, inverse_gamma);
     return c * s.w + vec3(u_lifts[i]);
 }
 vec3 grade(vec3 c) {
@@ -767,8 +767,18 @@ vec3 grade(vec3 c) {
     float shadows = 1.0 - smoothstep(u_midtones.x - 0.1, u_midtones.x + 0.1, l);
     float highlights = smoothstep(u_midtones.y - 0.1, u_midtones.y + 0.1, l);
     float midtones = max(1.0 - shadows - highlights, 0.0);
-    return grade_section(c, 0) * shadows + grade_section(c, 1) * midtones +
-           grade_section(c, 2) * highlights;
+    // Most pixels lie in one section: the others, weighing nothing, are not graded.
+    vec3 graded = vec3(0.0);
+    if (shadows > 0.0) {
+        graded += grade_section(c, 0) * shadows;
+    }
+    if (midtones > 0.0) {
+        graded += grade_section(c, 1) * midtones;
+    }
+    if (highlights > 0.0) {
+        graded += grade_section(c, 2) * highlights;
+    }
+    return graded;
 }
 #endif
 #ifdef TONEMAP_GLOW

@@ -94,7 +94,7 @@ ViewPasses::~ViewPasses() {
 }
 
 void ViewPasses::release(ViewState& state) {
-    glDeleteTextures(1, &state.history_texture);
+    glDeleteTextures(2, state.history_textures.data());
     glDeleteFramebuffers(1, &state.history_framebuffer);
     glDeleteBuffers(1, &state.histogram);
     glDeleteSync(state.measured);
@@ -923,31 +923,44 @@ void ViewPasses::temporal(const Frame& frame, int read, int write, const PassVie
         return;
     }
     ViewState& state = views_[view.key];
-    if (state.history_texture == 0 || state.history.size != t_.size) {
-        glDeleteTextures(1, &state.history_texture);
+    if (state.history_textures[0] == 0 || state.history.size != t_.size) {
+        glDeleteTextures(2, state.history_textures.data());
         glDeleteFramebuffers(1, &state.history_framebuffer);
-        state.history_texture = make_texture(GL_RGBA16F, t_.size, GL_LINEAR);
-        state.history_framebuffer = make_framebuffer(state.history_texture);
+        for (std::uint32_t& texture : state.history_textures) {
+            texture = make_texture(GL_RGBA16F, t_.size, GL_LINEAR);
+        }
+        glGenFramebuffers(1, &state.history_framebuffer);
         state.history.valid = false;
     }
     const bool usable =
         taa_history_usable(state.history, t_.size, frame.camera.effects.taa->reset, view.frame);
-    begin_pair_pass(p, read, write,
-                    {{"u_history", GL_TEXTURE_2D, state.history_texture},
-                     {"u_depth", GL_TEXTURE_2D, t_.depth}});
+    const int next = 1 - state.last_history;
+    glBindFramebuffer(GL_FRAMEBUFFER, state.history_framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t_.pair[write], 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D,
+                           state.history_textures[static_cast<std::size_t>(next)], 0);
+    const GLenum both[] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
+    glDrawBuffers(2, both);
+    glUseProgram(p);
+    const PassInput inputs[] = {
+        {"u_source", GL_TEXTURE_2D, t_.pair[read]},
+        {"u_history", GL_TEXTURE_2D,
+         state.history_textures[static_cast<std::size_t>(state.last_history)]},
+        {"u_depth", GL_TEXTURE_2D, t_.depth}};
+    GLint unit = 0;
+    for (const PassInput& input : inputs) {
+        bind(static_cast<GLenum>(unit), input.target, input.texture);
+        glUniform1i(at(p, input.uniform), unit);
+        ++unit;
+    }
     const glm::mat4 inverse = glm::inverse(view.view_projection);
     glUniformMatrix4fv(at(p, "u_inverse_view_proj"), 1, GL_FALSE, glm::value_ptr(inverse));
     glUniformMatrix4fv(at(p, "u_previous_view_proj"), 1, GL_FALSE,
                        glm::value_ptr(state.history.view_projection));
     glUniform1i(at(p, "u_use_history"), usable ? 1 : 0);
-    glUniform2fv(at(p, "u_texel"), 1, glm::value_ptr(1.0F / glm::vec2(t_.size)));
     draw_offscreen(p);
     // What this frame shows is the next one's history.
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, t_.pair_framebuffer[write]);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, state.history_framebuffer);
-    const auto w = static_cast<GLint>(t_.size.x);
-    const auto h = static_cast<GLint>(t_.size.y);
-    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    state.last_history = next;
     state.history = {true, t_.size, view.view_projection, view.frame};
 }
 

@@ -4,6 +4,7 @@
 // between, the atmosphere tables, bloom, the exposure histogram and the state that views keep
 // across frames. A pass whose program the driver cannot build is reported once and skipped.
 
+#include <array>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -191,7 +192,10 @@ class ViewPasses {
         GLsync measured = nullptr;
         float unadapted_seconds = 0.0F;
         TaaHistory history;
-        std::uint32_t history_texture = 0;
+        // The last frame's history and the one this frame writes, turn about, both drawn in
+        // one framebuffer beside the picture.
+        std::array<std::uint32_t, 2> history_textures{};
+        int last_history = 0;
         std::uint32_t history_framebuffer = 0;
     };
     static void release(ViewState& state);
