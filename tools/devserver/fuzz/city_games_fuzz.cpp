@@ -27,8 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     in = in.subspan(1);
     devserver::CityGames games(options, 1);
     devserver::HomeLedger wallet;
-    std::int64_t balance = wallet.balance();
-    std::uint64_t revision = wallet.wallet_revision();
+    std::int64_t balance = wallet.balance(1);
+    std::uint64_t revision = wallet.wallet_revision(1);
     std::string last_round;
     std::uint64_t paid_rounds = 0;
     std::uint64_t rounds_seen = 0;
@@ -59,12 +59,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             last_round = games.round_id();
             ++rounds_seen;
         }
-        if (wallet.balance() < balance || wallet.wallet_revision() < revision)
+        if (wallet.balance(1) < balance || wallet.wallet_revision(1) < revision)
             std::abort();
-        if (wallet.wallet_revision() > revision)
+        if (wallet.wallet_revision(1) > revision)
             ++paid_rounds;
-        balance = wallet.balance();
-        revision = wallet.wallet_revision();
+        balance = wallet.balance(1);
+        revision = wallet.wallet_revision(1);
         if (paid_rounds > rounds_seen)
             std::abort();
     }

@@ -183,7 +183,7 @@ void CityGames::resolve(HomeLedger& wallet, GamesFrame& frame) {
         r.score_total = s.score;
         if (s.player_id == player_ && joined_) {
             const std::string transaction = fmt::format("{}-reward-{}", round_id_, player_);
-            const HomeLedger::Credit paid = wallet.credit(transaction, reward_for(s));
+            const HomeLedger::Credit paid = wallet.credit(player_, transaction, reward_for(s));
             protocol::EconomyReward reward;
             reward.currency_code = "CREDITS";
             reward.gross_amount = paid.amount;
@@ -246,8 +246,8 @@ GamesFrame CityGames::step(std::uint64_t dt_ms, gp::Vec3 reported,
         notice.code = "ENROLLED";
         notice.message = fmt::format("You are enrolled in {}.", title());
         notice.wallet_available = true;
-        notice.balance = wallet.balance();
-        notice.wallet_revision = wallet.wallet_revision();
+        notice.balance = wallet.balance(player_);
+        notice.wallet_revision = wallet.wallet_revision(player_);
         frame.messages.emplace_back(std::move(notice));
     }
     if (phase_ == RoundPhase::Active && game_) {
@@ -379,9 +379,9 @@ protocol::ArcadeFeedback CityGames::reply(const protocol::ArcadeAction& action,
     f.accepted = accepted;
     f.code = std::move(code);
     f.message = std::move(message);
-    f.balance = wallet.balance();
+    f.balance = wallet.balance(player_);
     f.wallet_available = true;
-    f.wallet_revision = wallet.wallet_revision();
+    f.wallet_revision = wallet.wallet_revision(player_);
     f.joined = joined_;
     f.round_id = joined_ ? round_id_ : std::string();
     return f;

@@ -132,7 +132,7 @@ TEST(CityGames, TheRoundLifeCycleAnswersEachRequestAsItsPhaseAllows) {
         const std::string round = row.round == R::current ? current
                                   : row.round == R::other ? std::string("round-999")
                                                           : std::string();
-        const std::int64_t balance = host.wallet.balance();
+        const std::int64_t balance = host.wallet.balance(kPlayer);
         const protocol::ArcadeFeedback answer = host.ask(row.action, round);
         SCOPED_TRACE(fmt::format("action {} in phase {}", row.action, row.phase));
         EXPECT_EQ(answer.accepted, row.accepted);
@@ -209,8 +209,8 @@ void play_to_result(std::string_view game) {
     options.game = std::string(game);
     options.places = 6;
     Host host(options);
-    const std::int64_t before = host.wallet.balance();
-    const std::uint64_t revision = host.wallet.wallet_revision();
+    const std::int64_t before = host.wallet.balance(kPlayer);
+    const std::uint64_t revision = host.wallet.wallet_revision(kPlayer);
     host.run(kStep);
     ASSERT_TRUE(host.games.joined()) << "the round a test asks for enrols the player";
     ASSERT_EQ(host.games.phase(), RoundPhase::Countdown);
@@ -258,8 +258,8 @@ void play_to_result(std::string_view game) {
 
     // The results stay on show for the whole phase; the wallet is paid once.
     host.until(RoundPhase::Idle);
-    EXPECT_EQ(host.wallet.balance(), before + paid.net_amount);
-    EXPECT_EQ(host.wallet.wallet_revision(), revision + 1);
+    EXPECT_EQ(host.wallet.balance(kPlayer), before + paid.net_amount);
+    EXPECT_EQ(host.wallet.wallet_revision(kPlayer), revision + 1);
     const auto committed = host.sent<protocol::RoundResultEvent>();
     ASSERT_EQ(committed.size(), 1u);
     EXPECT_TRUE(committed[0].newly_committed);
