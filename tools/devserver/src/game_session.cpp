@@ -49,6 +49,18 @@ kovali_gameplay::Vec3 WorldCommons::walker_feet() const {
             spawn.second + kWalkerCentreZ - kWalkerRadius * std::cos(walker_angle)};
 }
 
+protocol::EntityState WorldCommons::walker_entity() const {
+    const kovali_gameplay::Vec3 feet = walker_feet();
+    protocol::EntityState walker;
+    walker.id = kWalkerId;
+    walker.name = "Walker";
+    // Facing along the loop: the tangent of the circle walked counter-clockwise from above.
+    walker.transform = placed(feet.x, feet.z, walker_angle + 1.5707963f);
+    walker.render = protocol::entity_state::Render{"vrms/default_female1.vrm"};
+    walker.animation_state = "Walk";
+    return walker;
+}
+
 GameSession::GameSession(std::uint32_t player_id, std::string render, bool walker,
                          std::optional<Environment> environment, bool spoken_chat, bool traffic)
     : GameSession(player_id, "Player", std::move(render), std::make_shared<WorldCommons>(),
@@ -107,8 +119,9 @@ bool GameSession::receive(std::span<const std::uint8_t> frame) {
             }
             show_purse();
         } else if (auto* action = std::get_if<protocol::ArcadeAction>(&*message->payload);
-                   action && games_) {
-            const protocol::ArcadeFeedback reply = games_->answer(*action, homes_);
+                   action && commons_->games) {
+            const protocol::ArcadeFeedback reply =
+                commons_->games->answer(player_id_, *action, homes_);
             // One line per answer, so a run against the games panel can be followed.
             std::printf("GAMES_REPLY request=%s accepted=%s code=%s\n", reply.request_id.c_str(),
                         reply.accepted ? "true" : "false", reply.code.c_str());
@@ -247,33 +260,15 @@ void GameSession::add_environment(protocol::WorldUpdate& update) const {
     update.weather_policy = std::move(policy);
 }
 
-void GameSession::add_games(protocol::WorldUpdate& update, float step_seconds) {
-    const auto dt = static_cast<std::uint64_t>(std::lround(step_seconds * 1000.0f));
-    GamesFrame frame = games_->step(dt, {x_, kReportedHeight, z_}, input_, homes_);
-    for (protocol::ServerMessage& message : frame.messages) {
-        if (const auto* event = std::get_if<protocol::RoundEvent>(&*message.payload)) {
-            // One line per phase, so a run against the client can be timed from outside.
-            std::printf("GAMES_PHASE round=%s phase=%d game=%s\n", event->round_id.c_str(),
-                        event->phase, frame.round ? frame.round->game_id.c_str() : "");
-            std::fflush(stdout);
-        } else if (const auto* result = std::get_if<protocol::RoundResultEvent>(&*message.payload);
-                   result && result->result && result->result->economy_reward) {
-            // One line per reward sent, so a run can tell it was paid once.
-            const protocol::EconomyReward& reward = *result->result->economy_reward;
-            std::printf("GAMES_REWARD round=%s player=%u amount=%lld balance=%lld replayed=%s\n",
-                        result->result->round_id.c_str(), result->result->player_id,
-                        static_cast<long long>(reward.net_amount),
-                        static_cast<long long>(reward.balance), reward.replayed ? "true" : "false");
-            std::fflush(stdout);
-        }
+void GameSession::add_games(protocol::WorldUpdate& update, GamesFrame& frame) {
+    for (protocol::ServerMessage& message : frame.messages)
         outgoing_.push_back(message.encode_to_vec());
-    }
     if (frame.move_player) {
         x_ = frame.move_player->x;
         z_ = frame.move_player->z;
     }
     stage_feet_ = frame.player_feet;
-    update.entities = bot_entities(frame, player_id_);
+    update.entities = bot_entities(frame);
     update.round_state = std::move(frame.round);
     update.arcade = std::move(frame.venue);
     update.game_state_json = std::move(frame.view_json);
@@ -334,7 +329,7 @@ void GameSession::walk(std::vector<GroundPath> path, float speed, float wait_sec
     }
 }
 
-protocol::WorldUpdate GameSession::begin_update(float step_seconds, const WorldScript& script) {
+void GameSession::move(float step_seconds) {
     // Server ticks run at 60 per second of the session, whatever the snapshot period.
     tick_ += std::max<std::uint64_t>(1, static_cast<std::uint64_t>(std::lround(step_seconds * 60)));
     if (commons_->street && commons_->street->holds(player_id_)) {
@@ -367,10 +362,18 @@ protocol::WorldUpdate GameSession::begin_update(float step_seconds, const WorldS
     }
 
     mission_entities_ = step_missions(step_seconds);
+}
 
+std::optional<GamesMember> GameSession::games_member() const {
+    if (!in_world_)
+        return std::nullopt;
+    return GamesMember{player_id_, {x_, kReportedHeight, z_}, input_};
+}
+
+protocol::WorldUpdate GameSession::begin_update(const WorldScript& script, GamesFrame* games) {
     protocol::WorldUpdate update;
-    if (games_ && in_world_)
-        add_games(update, step_seconds);
+    if (games)
+        add_games(update, *games);
     update.entities.insert(update.entities.begin(), local_player(script));
     return update;
 }
@@ -390,41 +393,9 @@ void GameSession::finish_update(protocol::WorldUpdate& update) {
     }
 }
 
-void step_world_commons(WorldCommons& commons, float step_seconds, const WorldScript& script,
-                        std::vector<protocol::EntityState>& entities) {
-    if (commons.walker) {
-        commons.walker_angle = std::fmod(
-            commons.walker_angle + kWalkerSpeed / kWalkerRadius * step_seconds, 6.2831853f);
-        // A city game's bot of the walker's id stands in for it.
-        const bool replaced = std::ranges::any_of(
-            entities, [](const protocol::EntityState& e) { return e.id == kWalkerId; });
-        if (!replaced) {
-            const kovali_gameplay::Vec3 feet = commons.walker_feet();
-            protocol::EntityState walker;
-            walker.id = kWalkerId;
-            walker.name = "Walker";
-            // Facing along the loop: the tangent of the circle walked counter-clockwise.
-            walker.transform = placed(feet.x, feet.z, commons.walker_angle + 1.5707963f);
-            walker.render = protocol::entity_state::Render{"vrms/default_female1.vrm"};
-            walker.animation_state = "Walk";
-            entities.push_back(std::move(walker));
-        }
-    }
-    if (commons.traffic) {
-        for (protocol::EntityState& vehicle : commons.traffic->step(step_seconds))
-            if (!commons.street || !commons.street->options().air || vehicle.id != kTrafficTaxiId)
-                entities.push_back(std::move(vehicle));
-    }
-    if (commons.street)
-        commons.street->step(step_seconds, entities, commons.wallet());
-    entities.insert(entities.end(), script.entities.begin(), script.entities.end());
-}
-
 protocol::WorldUpdate GameSession::next_update(float step_seconds, const WorldScript& script) {
-    protocol::WorldUpdate update = begin_update(step_seconds, script);
-    step_world_commons(*commons_, step_seconds, script, update.entities);
-    finish_update(update);
-    return update;
+    GameSession* const self = this;
+    return std::move(world_tick(*commons_, std::span(&self, 1), step_seconds, script).front());
 }
 
 std::vector<std::uint8_t> GameSession::snapshot(float step_seconds, const WorldScript& script) {

@@ -39,6 +39,7 @@ inline constexpr std::uint32_t kWalkerId = 2;
 // What the sessions of one world share. The tick that steps them steps these once.
 struct WorldCommons {
     std::shared_ptr<HomeLedger> homes = std::make_shared<HomeLedger>();
+    std::optional<CityGames> games;  // runs from the first player's first input on
     std::optional<StreetWorld> street;
     std::optional<Traffic> traffic;
     bool walker = false;
@@ -48,8 +49,9 @@ struct WorldCommons {
 
     // Every player's purse: what the street charges and pays goes here.
     Wallet wallet() const;
-    // The walker's feet now.
+    // The walker's feet now, and the walker as the snapshots show it.
     kovali_gameplay::Vec3 walker_feet() const;
+    protocol::EntityState walker_entity() const;
 };
 
 // What one player's chat sends to the others who hear it.
@@ -76,9 +78,12 @@ class GameSession {
         destinations_ = std::move(places);
     }
 
-    // From now on the session runs the city games for its player.
-    void enable_games(GamesOptions options) { games_.emplace(std::move(options), player_id_); }
-    const CityGames* games() const { return games_ ? &*games_ : nullptr; }
+    // From now on the world runs the city games, this player among those who may join.
+    void enable_games(GamesOptions options) {
+        if (!commons_->games)
+            commons_->games.emplace(std::move(options));
+    }
+    const CityGames* games() const { return commons_->games ? &*commons_->games : nullptr; }
     // From now on the session runs missions, the shop, the crew and jobs for the player.
     void host_missions(MissionSetup setup) {
         missions_.emplace(player_id_, std::move(setup), commons_->homes);
@@ -111,9 +116,13 @@ class GameSession {
     // The same snapshot as a message.
     protocol::WorldUpdate next_update(float step_seconds, const WorldScript& script = {});
 
-    // The two halves of a tick, for the world's step: the player moved and its own entities
-    // (itself first), before the street steps; then, with the street stepped, the rest.
-    protocol::WorldUpdate begin_update(float step_seconds, const WorldScript& script);
+    // The parts of a tick, for the world's step (`world_tick`): the player moves and its
+    // missions step; what the city games need of it, once it is in the world; its own entities
+    // (itself first) with its part of the games' step, before the street steps; then, with the
+    // street stepped, the rest.
+    void move(float step_seconds);
+    std::optional<GamesMember> games_member() const;
+    protocol::WorldUpdate begin_update(const WorldScript& script, GamesFrame* games);
     void finish_update(protocol::WorldUpdate& update);
     // The motion of this player, as every snapshot that shows it carries it.
     protocol::PlayerMotion motion() const;
@@ -135,7 +144,7 @@ class GameSession {
     void travel(const protocol::ClientCommand& command);
     protocol::EntityState local_player(const WorldScript& script) const;
     void add_environment(protocol::WorldUpdate& update) const;
-    void add_games(protocol::WorldUpdate& update, float step_seconds);
+    void add_games(protocol::WorldUpdate& update, GamesFrame& frame);
     // The missions host's part of one update (game_session_missions.cpp).
     std::vector<MissionHost::Other> others() const;
     void mission_command(const protocol::ClientCommand& command);
@@ -170,17 +179,22 @@ class GameSession {
     bool walking_ = false;  // along the path, not yet at its end
     std::vector<std::vector<std::uint8_t>> outgoing_;
     std::unordered_map<std::string, std::pair<float, float>> destinations_;
-    std::optional<CityGames> games_;  // runs from the player's first input on
     bool in_world_ = false;
     std::optional<kovali_gameplay::Vec3> stage_feet_;  // the player's body in a running game
     std::optional<MissionHost> missions_;
     std::vector<protocol::EntityState> mission_entities_;  // of the tick under way
 };
 
-// The shared part of one tick over the entities of every player in it, each player's own ones
-// first: the walker and the traffic join them, the street steps once over them all, and the
-// script's entities follow.
-void step_world_commons(WorldCommons& commons, float step_seconds, const WorldScript& script,
-                        std::vector<protocol::EntityState>& entities);
+// A snapshot shows the nearest other players within this ground distance, at most this many.
+inline constexpr float kInterestRadius = 120.0f;
+inline constexpr std::size_t kMaxShownOthers = 64;
+
+// One tick of the world whose commons these are, for its sessions: each player moves, the city
+// games step once with every player in the world, the walker, the traffic and the street step
+// once over everyone, and each player gets its snapshot with the other players near it (their
+// entities and motion) and the script's additions. One update a session, in their order.
+std::vector<protocol::WorldUpdate> world_tick(WorldCommons& commons,
+                                              std::span<GameSession* const> sessions,
+                                              float step_seconds, const WorldScript& script);
 
 }  // namespace devserver

@@ -100,9 +100,8 @@ SharedWorld::SharedWorld(const Options& options, std::chrono::steady_clock::time
 std::uint32_t SharedWorld::id_for(const std::string& login) {
     if (const auto known = logins_.find(login); !login.empty() && known != logins_.end())
         return known->second;
-    const std::uint32_t id = next_id_++;
-    if (next_id_ == kWalkerId)
-        ++next_id_;
+    const std::uint32_t id = next_id_;
+    next_id_ = std::max(next_id_ + 1, kFirstGuestId);
     if (!login.empty() && logins_.size() < kMaxLogins)
         logins_.emplace(login, id);
     return id;
@@ -110,8 +109,7 @@ std::uint32_t SharedWorld::id_for(const std::string& login) {
 
 std::unique_ptr<GameSession> SharedWorld::open_session(std::uint32_t id) {
     auto session = std::make_unique<GameSession>(
-        id, id == 1 ? std::string("Player") : fmt::format("Player {}", id), options_.player_render,
-        commons_,
+        id, player_name(id), options_.player_render, commons_,
         environment_after(options_.environment, std::chrono::steady_clock::now() - started_),
         options_.spoken_chat);
     session->set_destinations(destinations_);
@@ -244,56 +242,16 @@ void SharedWorld::spread(std::uint32_t speaker, Heard heard) {
 
 void SharedWorld::tick(float step_seconds, const WorldScript& script) {
     std::lock_guard lock(mutex_);
-    std::vector<protocol::WorldUpdate> updates;
-    std::vector<Player*> order;
-    std::vector<std::pair<std::size_t, std::size_t>> owned;  // each player's entities
-    std::vector<protocol::EntityState> entities;
+    std::vector<GameSession*> sessions;
+    for (auto& [id, player] : players_)
+        sessions.push_back(player.session.get());
+    std::vector<protocol::WorldUpdate> updates =
+        world_tick(*commons_, sessions, step_seconds, script);
+    std::size_t i = 0;
     for (auto& [id, player] : players_) {
-        protocol::WorldUpdate update = player.session->begin_update(step_seconds, script);
-        owned.emplace_back(entities.size(), update.entities.size());
-        std::ranges::move(update.entities, std::back_inserter(entities));
-        update.entities.clear();
-        updates.push_back(std::move(update));
-        order.push_back(&player);
-    }
-    const std::size_t shared_from = entities.size();
-    step_world_commons(*commons_, step_seconds, script, entities);
-
-    std::vector<kovali_gameplay::Vec3> feet;
-    std::vector<protocol::PlayerMotion> motions;
-    for (Player* player : order) {
-        feet.push_back(player->session->feet());
-        motions.push_back(player->session->motion());
-    }
-    std::vector<std::pair<float, std::size_t>> near;
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        protocol::WorldUpdate& update = updates[i];
-        const auto [from, count] = owned[i];
-        update.entities.assign(entities.begin() + static_cast<std::ptrdiff_t>(from),
-                               entities.begin() + static_cast<std::ptrdiff_t>(from + count));
-        near.clear();
-        for (std::size_t j = 0; j < order.size(); ++j)
-            if (j != i && owned[j].second > 0)
-                if (const float d = apart(feet[i], feet[j]); d <= kInterestRadius)
-                    near.emplace_back(d, j);
-        if (near.size() > kMaxShownOthers) {
-            std::ranges::nth_element(near, near.begin() + kMaxShownOthers);
-            near.resize(kMaxShownOthers);
-        }
-        std::ranges::sort(near, {}, &std::pair<float, std::size_t>::second);
-        for (const auto& [d, j] : near) {
-            // A player's own entity comes first among its entities.
-            update.entities.push_back(entities[owned[j].first]);
-            update.motion.push_back(motions[j]);
-        }
-        update.entities.insert(update.entities.end(),
-                               entities.begin() + static_cast<std::ptrdiff_t>(shared_from),
-                               entities.end());
-        GameSession& session = *order[i]->session;
-        session.finish_update(update);
-        std::vector<Frame> frames = session.take_outgoing();
-        frames.push_back(protocol::ServerMessage{update}.encode_to_vec());
-        order[i]->mailbox->put(std::move(frames));
+        std::vector<Frame> frames = player.session->take_outgoing();
+        frames.push_back(protocol::ServerMessage{updates[i++]}.encode_to_vec());
+        player.mailbox->put(std::move(frames));
     }
 }
 

@@ -28,10 +28,10 @@
 namespace devserver {
 
 inline constexpr std::size_t kMaxPlayers = 256;
+// The first login is player 1; the later ones count on from here, past the walker's id and the
+// city games' bots (2 and up), so that no player ever shares an id with either.
+inline constexpr std::uint32_t kFirstGuestId = 101;
 inline constexpr std::size_t kMaxLogins = 4096;
-// A snapshot shows the nearest other players within this ground distance, at most this many.
-inline constexpr float kInterestRadius = 120.0f;
-inline constexpr std::size_t kMaxShownOthers = 64;
 // Lines, typing and voice clips reach the players within this ground distance of the speaker.
 inline constexpr float kHearingRange = 40.0f;
 // A connection this far behind is dropped rather than queued for without end.

@@ -10,7 +10,7 @@ protocol::ArcadeFeedback wallet_notice(std::uint32_t player, const HomeLedger& w
     notice.balance = wallet.balance(player);
     notice.wallet_available = true;
     notice.wallet_revision = wallet.wallet_revision(player);
-    notice.joined = games != nullptr && games->joined();
+    notice.joined = games != nullptr && games->joined(player);
     if (notice.joined)
         notice.round_id = games->round_id();
     return notice;

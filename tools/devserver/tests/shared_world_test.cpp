@@ -78,12 +78,13 @@ TEST(SharedWorld, EachLoginHasAPlayerOfItsOwnAndASecondConnectionReplacesTheFirs
     const auto d = world.enter("");
     ASSERT_TRUE(a && b && c && d);
     EXPECT_EQ(a->player, 1u);
-    EXPECT_EQ(b->player, 3u) << "the walker's id is nobody's";
-    EXPECT_EQ(c->player, 4u);
-    EXPECT_EQ(d->player, 5u) << "connections without a login are players of their own";
+    EXPECT_EQ(b->player, devserver::kFirstGuestId) << "the walker's and the bots' ids are no one's";
+    EXPECT_EQ(c->player, devserver::kFirstGuestId + 1);
+    EXPECT_EQ(d->player, devserver::kFirstGuestId + 2)
+        << "connections without a login are players of their own";
     const auto ack = protocol::ServerMessage::decode(b->welcome);
     ASSERT_TRUE(ack);
-    EXPECT_EQ(std::get<protocol::ConnectionAck>(*ack->payload).assigned_id, 3u);
+    EXPECT_EQ(std::get<protocol::ConnectionAck>(*ack->payload).assigned_id, b->player);
 
     const auto again = world.enter("token-a");
     ASSERT_TRUE(again);
@@ -111,7 +112,7 @@ TEST(SharedWorld, SnapshotsShowTheOthersWithinTheRadiusWithTheirMotion) {
     ASSERT_EQ(first[0].entities.front().id, a->player) << "the player's own entity first";
     const protocol::EntityState* other = entity(first[0], b->player);
     ASSERT_NE(other, nullptr);
-    EXPECT_EQ(other->name, "Player 3");
+    EXPECT_EQ(other->name, "Player 101");
     EXPECT_EQ(other->animation_state, "Run");
     EXPECT_TRUE(other->render && other->render->asset_id.ends_with(".vrm"));
     EXPECT_TRUE(std::ranges::any_of(first[0].motion, [&](const protocol::PlayerMotion& m) {
