@@ -81,7 +81,7 @@ GameSession::GameSession(std::uint32_t player_id, std::string name, std::string 
       commons_(std::move(commons)),
       homes_(*commons_->homes),
       environment_(std::move(environment)),
-      chat_(player_id, kWalkerId, spoken_chat) {
+      chat_(player_id, kWalkerId, spoken_chat, name_) {
     outgoing_.push_back(chat_.settings().encode_to_vec());
     if (commons_->traffic)
         outgoing_.push_back(protocol::ServerMessage{Traffic::pads(player_id)}.encode_to_vec());
