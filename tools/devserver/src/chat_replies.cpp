@@ -130,6 +130,8 @@ std::vector<protocol::ServerMessage> ChatReplies::say(const protocol::ClientComm
     echo.text = command.payload;
     echo.addressed_id = command.target_id;
     out.emplace_back(std::move(echo));
+    if (walker_id_ == 0)
+        return out;  // no walker in this world to answer
 
     const std::string utterance = "walker-" + std::to_string(++utterances_);
     protocol::ChatEvent reply = event(walker_id_, "Walker", utterance, "text");

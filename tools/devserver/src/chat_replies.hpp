@@ -32,7 +32,8 @@ std::optional<std::vector<std::uint8_t>> voice_chunk(std::string_view name);
 
 class ChatReplies {
   public:
-    // `name` is the player's, as its own lines come back under it.
+    // `name` is the player's, as its own lines come back under it; a `walker_id` of 0 is a
+    // world without the walker, where nobody answers.
     ChatReplies(std::uint32_t player_id, std::uint32_t walker_id, bool spoken,
                 std::string name = "Player")
         : player_id_(player_id),

@@ -187,6 +187,8 @@ TEST(SharedWorld, LinesTypingAndVoiceReachThoseInHearingRange) {
     const auto own = of<protocol::ChatEvent>(mail(*a));
     EXPECT_EQ(std::ranges::count(own, std::string("hello there"), &protocol::ChatEvent::text), 1)
         << "the speaker hears its line once";
+    EXPECT_EQ(std::ranges::count(own, devserver::kWalkerId, &protocol::ChatEvent::speaker_id), 0)
+        << "no walker in this world answers";
 }
 
 TEST(SharedWorld, TwoPlayersWhoAskEachOtherGoAroundTogether) {
