@@ -265,4 +265,22 @@ TEST(SharedWorld, EachPlayerHasOnePurseAndAHomeSoldIsSoldToAll) {
     EXPECT_EQ(purse_a[0].player_id, a->player);
 }
 
+// A connection that falls too far behind is dropped rather than queued for without end.
+TEST(Mailbox, HoldsFramesUntilTakenAndGivesUpOnOneTooFarBehind) {
+    devserver::Mailbox mailbox;
+    int woken = 0;
+    mailbox.set_wake([&] { ++woken; });
+    mailbox.put({Frame{1}, Frame{2}});
+    EXPECT_EQ(woken, 1);
+    const auto first = mailbox.take();
+    EXPECT_EQ(first.frames, (std::vector<Frame>{Frame{1}, Frame{2}}));
+    EXPECT_FALSE(first.overflowed || first.replaced);
+    EXPECT_TRUE(mailbox.take().frames.empty());
+    for (std::size_t i = 0; i <= devserver::kMaxQueuedFrames; ++i)
+        mailbox.put({Frame{3}});
+    const auto behind = mailbox.take();
+    EXPECT_TRUE(behind.overflowed);
+    EXPECT_TRUE(behind.frames.empty()) << "nothing more is kept for it";
+}
+
 }  // namespace
