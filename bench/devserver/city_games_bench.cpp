@@ -21,10 +21,10 @@ GameRound full_round(gp::Kind kind, std::uint64_t seed) {
     std::vector<std::uint32_t> ids;
     for (std::uint32_t id = 2; id <= 17; ++id)
         ids.push_back(id);
-    GameRound round(kind, "bench", seed, std::move(ids), std::nullopt);
+    GameRound round(kind, "bench", seed, std::move(ids), {});
     // Into the game, where every bot is moving.
     for (int i = 0; i < 60 && !round.over(); ++i)
-        round.tick(0, 0, {});
+        round.tick({});
     return round;
 }
 
@@ -38,7 +38,7 @@ void host_update(benchmark::State& state, gp::Kind kind) {
             round = full_round(kind, ++seed);
             state.ResumeTiming();
         }
-        round.tick(0, 0, {});
+        round.tick({});
         const std::string view = round.view_json();
         bytes = view.size();
         benchmark::DoNotOptimize(round.places());

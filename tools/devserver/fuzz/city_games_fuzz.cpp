@@ -25,10 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (in[0] < spec.size())
         options.game = std::string(spec[in[0]].id);
     in = in.subspan(1);
-    devserver::CityGames games(options, 1);
+    devserver::CityGames games(options);
     devserver::HomeLedger wallet;
-    std::int64_t balance = wallet.balance();
-    std::uint64_t revision = wallet.wallet_revision();
+    std::int64_t balance = wallet.balance(1);
+    std::uint64_t revision = wallet.wallet_revision(1);
     std::string last_round;
     std::uint64_t paid_rounds = 0;
     std::uint64_t rounds_seen = 0;
@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                               : in[1] % 3 == 1 ? std::string("round-") + std::to_string(in[1])
                                                : std::string();
             action.input.assign(in[2] % 6, in[2] % 5);
-            const protocol::ArcadeFeedback answer = games.answer(action, wallet);
+            const protocol::ArcadeFeedback answer = games.answer(1, action, wallet);
             if (answer.player_id != 1 || answer.request_id != action.request_id ||
                 answer.code.empty() || answer.message.empty())
                 std::abort();
@@ -51,20 +51,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         protocol::ClientInput input;
         input.move_x = static_cast<float>(in[2] % 3) - 1.0f;
         input.move_z = static_cast<float>(in[3] % 3) - 1.0f;
+        const devserver::GamesMember player{1, {0.0f, 0.85f, 0.0f}, input};
         const devserver::GamesFrame frame =
-            games.step(50u * (in[3] % 16), {0.0f, 0.85f, 0.0f}, input, wallet);
+            games.step(50u * (in[3] % 16), std::span(&player, 1), wallet).front();
         if (!frame.venue)
             std::abort();
         if (!games.round_id().empty() && games.round_id() != last_round) {
             last_round = games.round_id();
             ++rounds_seen;
         }
-        if (wallet.balance() < balance || wallet.wallet_revision() < revision)
+        if (wallet.balance(1) < balance || wallet.wallet_revision(1) < revision)
             std::abort();
-        if (wallet.wallet_revision() > revision)
+        if (wallet.wallet_revision(1) > revision)
             ++paid_rounds;
-        balance = wallet.balance();
-        revision = wallet.wallet_revision();
+        balance = wallet.balance(1);
+        revision = wallet.wallet_revision(1);
         if (paid_rounds > rounds_seen)
             std::abort();
     }

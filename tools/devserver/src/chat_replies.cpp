@@ -104,7 +104,7 @@ std::vector<protocol::ServerMessage> ChatReplies::answer(const protocol::ClientM
     if (const auto* clip = std::get_if<protocol::VoiceClip>(&*message.payload)) {
         keep_recent(heard_.voice_clips, clip->audio.size(), kHeardMost);
         keep_recent(heard_.clip_rates, wav_rate(clip->audio), kHeardMost);
-        protocol::ChatEvent line = event(player_id_, "Player", clip->request_id, "text");
+        protocol::ChatEvent line = event(player_id_, name_, clip->request_id, "text");
         line.text = "(a voice message)";
         return {protocol::ServerMessage{std::move(line)}};
     }
@@ -132,10 +132,12 @@ std::vector<protocol::ServerMessage> ChatReplies::say(const protocol::ClientComm
     keep_recent(heard_.lines, cut_text(command.payload), kHeardMost);
     keep_recent(heard_.targets, command.target_id, kHeardMost);
     std::vector<protocol::ServerMessage> out;
-    protocol::ChatEvent echo = event(player_id_, "Player", command.request_id, "text");
+    protocol::ChatEvent echo = event(player_id_, name_, command.request_id, "text");
     echo.text = cut_text(command.payload);
     echo.addressed_id = command.target_id;
     out.emplace_back(std::move(echo));
+    if (walker_id_ == 0)
+        return out;  // no walker in this world to answer
 
     const std::string utterance = "walker-" + std::to_string(++utterances_);
     protocol::ChatEvent reply = event(walker_id_, "Walker", utterance, "text");

@@ -56,22 +56,18 @@ gp::Vec3 venue_point(gp::Kind kind) {
     return {o.x, 0.0f, o.z};
 }
 
-std::string display_name(std::uint32_t id, std::uint32_t player) {
-    return id == player ? std::string("Player") : fmt::format("Bot {}", id);
-}
-
 }  // namespace
 
-std::vector<protocol::EntityState> bot_entities(const GamesFrame& frame, std::uint32_t player) {
+std::vector<protocol::EntityState> bot_entities(const GamesFrame& frame) {
     // An entity's position is its body's centre, 0.8 m above its feet.
     constexpr float kStandingHeight = 0.8f;
     std::vector<protocol::EntityState> out;
     for (const Place& place : frame.places) {
-        if (place.id == player)
+        if (place.player)
             continue;
         protocol::EntityState bot;
         bot.id = place.id;
-        bot.name = display_name(place.id, player);
+        bot.name = fmt::format("Bot {}", place.id);
         bot.transform = protocol::entity_state::Transform{
             place.feet.x, place.feet.y + kStandingHeight, place.feet.z, 0, 0, 0, 1, 1, 1, 1};
         bot.render = protocol::entity_state::Render{place.id % 2 == 0 ? "vrms/default_female1.vrm"
@@ -82,9 +78,13 @@ std::vector<protocol::EntityState> bot_entities(const GamesFrame& frame, std::ui
     return out;
 }
 
-CityGames::CityGames(GamesOptions options, std::uint32_t player)
-    : options_(std::move(options)), player_(player), forced_pending_(options_.game.has_value()) {
+CityGames::CityGames(GamesOptions options)
+    : options_(std::move(options)), forced_pending_(options_.game.has_value()) {
     options_.places = std::clamp<std::uint32_t>(options_.places, 1, 16);
+}
+
+bool CityGames::joined(std::uint32_t player) const {
+    return std::ranges::find(joined_, player) != joined_.end();
 }
 
 std::string CityGames::title() const {
@@ -114,7 +114,7 @@ void CityGames::announce(gp::Kind kind, std::uint64_t seed) {
     const gp::Vec3 at = venue_point(*kind_);
     venue_ = {zone("start", protocol::ZoneKind::Start, at),
               zone("finish", protocol::ZoneKind::Finish, at + gp::Vec3{0.0f, 0.0f, 20.0f})};
-    joined_ = false;
+    joined_.clear();
     results_.clear();
     announcement_ = 0;
     announcement_text_.clear();
@@ -143,7 +143,7 @@ std::uint64_t CityGames::phase_length() const {
     }
 }
 
-void CityGames::enter(std::int32_t phase, GamesFrame& frame) {
+void CityGames::enter(std::int32_t phase, Sent& sent) {
     protocol::RoundEvent event;
     event.round_id = round_id_;
     event.previous_phase = phase_;
@@ -152,22 +152,19 @@ void CityGames::enter(std::int32_t phase, GamesFrame& frame) {
     phase_ = phase;
     phase_elapsed_ = 0;
     if (!round_id_.empty())
-        frame.messages.emplace_back(std::move(event));
+        sent.all.emplace_back(std::move(event));
 }
 
 void CityGames::start_game() {
-    std::vector<std::uint32_t> ids;
-    if (joined_)
-        ids.push_back(player_);
+    std::vector<std::uint32_t> ids = joined_;
     for (std::uint32_t id = 2; ids.size() < options_.places; ++id)
-        if (id != player_)
+        if (!joined(id))
             ids.push_back(id);
-    game_.emplace(*kind_, round_id_, seed_, std::move(ids),
-                  joined_ ? std::optional(player_) : std::nullopt);
+    game_.emplace(*kind_, round_id_, seed_, std::move(ids), joined_);
     since_tick_ = 0;
 }
 
-void CityGames::resolve(HomeLedger& wallet, GamesFrame& frame) {
+void CityGames::resolve(HomeLedger& wallet, Sent& sent) {
     results_.clear();
     const std::vector<Standing> standings = game_->standings();
     for (const Standing& s : standings) {
@@ -181,9 +178,9 @@ void CityGames::resolve(HomeLedger& wallet, GamesFrame& frame) {
         r.reason_code = s.reason;
         r.score_delta = s.score;
         r.score_total = s.score;
-        if (s.player_id == player_ && joined_) {
-            const std::string transaction = fmt::format("{}-reward-{}", round_id_, player_);
-            const HomeLedger::Credit paid = wallet.credit(transaction, reward_for(s));
+        if (joined(s.player_id)) {
+            const std::string transaction = fmt::format("{}-reward-{}", round_id_, s.player_id);
+            const HomeLedger::Credit paid = wallet.credit(s.player_id, transaction, reward_for(s));
             protocol::EconomyReward reward;
             reward.currency_code = "CREDITS";
             reward.gross_amount = paid.amount;
@@ -198,7 +195,7 @@ void CityGames::resolve(HomeLedger& wallet, GamesFrame& frame) {
             protocol::RoundResultEvent event;
             event.result = r;
             event.newly_committed = !paid.replayed;
-            frame.messages.emplace_back(std::move(event));
+            sent.own.emplace_back(s.player_id, std::move(event));
         }
         results_.push_back(std::move(r));
     }
@@ -206,59 +203,79 @@ void CityGames::resolve(HomeLedger& wallet, GamesFrame& frame) {
     announcement_ = won ? 1 : 2;
     announcement_text_.clear();
     announcement_audio_url_.clear();
-    if (won)
+    if (won) {
+        const std::uint32_t winner = standings.front().player_id;
         announcement_text_ =
-            gp::winner_text(display_name(standings.front().player_id, player_)).value_or("");
+            gp::winner_text(joined(winner) ? player_name(winner) : fmt::format("Bot {}", winner))
+                .value_or("");
+    }
     if (const auto spoken = options_.spoken_winners.find(announcement_text_);
         won && spoken != options_.spoken_winners.end())
         announcement_audio_url_ = "/public/audio/" + spoken->second;
 }
 
-GamesFrame CityGames::step(std::uint64_t dt_ms, gp::Vec3 reported,
-                           const protocol::ClientInput& input, HomeLedger& wallet) {
-    GamesFrame frame;
-    if (forced_pending_) {
-        forced_pending_ = false;
-        options_.schedule = GamesSchedule::fast();
-        announce(*gp::Kind::from_id(*options_.game), options_.seed);
-        if (options_.announce_game) {
-            enter(RoundPhase::Announced, frame);
-        } else {
-            // The round a test asked for: the player enrolled at once, the countdown running.
-            joined_ = true;
-            start_game();
-            enter(RoundPhase::Countdown, frame);
-            notice_due_ = true;
-        }
-        dt_ms = 0;
-    }
-    frame.move_player = std::exchange(travel_, std::nullopt);
-    phase_elapsed_ += dt_ms;
-    // The enrolment of that round is told once the game has had a second of updates: it takes
-    // feedback only for the player its updates name.
-    if (notice_due_ && phase_elapsed_ >= kNoticeDelayMs) {
-        notice_due_ = false;
+// The enrolments of the round a test asked for are told once the game has had a second of
+// updates: it takes feedback only for the player its updates name.
+void CityGames::tell_enrolment(std::uint64_t dt_ms, HomeLedger& wallet, Sent& sent) {
+    if (notices_due_.empty())
+        return;
+    notice_wait_ += dt_ms;
+    if (notice_wait_ < kNoticeDelayMs)
+        return;
+    for (const std::uint32_t player : std::exchange(notices_due_, {})) {
         protocol::ArcadeFeedback notice;
-        notice.player_id = player_;
+        notice.player_id = player;
         notice.accepted = true;
-        notice.joined = joined_;
+        notice.joined = joined(player);
         notice.round_id = round_id_;
         notice.code = "ENROLLED";
         notice.message = fmt::format("You are enrolled in {}.", title());
         notice.wallet_available = true;
-        notice.balance = wallet.balance();
-        notice.wallet_revision = wallet.wallet_revision();
-        frame.messages.emplace_back(std::move(notice));
+        notice.balance = wallet.balance(player);
+        notice.wallet_revision = wallet.wallet_revision(player);
+        sent.own.emplace_back(player, std::move(notice));
     }
+}
+
+void CityGames::advance(std::uint64_t dt_ms, std::span<const GamesMember> members,
+                        HomeLedger& wallet, Sent& sent) {
+    if (forced_pending_ && !members.empty()) {
+        forced_pending_ = false;
+        options_.schedule = GamesSchedule::fast();
+        announce(*gp::Kind::from_id(*options_.game), options_.seed);
+        if (options_.announce_game) {
+            enter(RoundPhase::Announced, sent);
+        } else {
+            // The round a test asked for: the players in the world enrolled at once, the
+            // countdown running.
+            for (const GamesMember& member : members)
+                if (joined_.size() < options_.places)
+                    joined_.push_back(member.id);
+            start_game();
+            enter(RoundPhase::Countdown, sent);
+            notices_due_ = joined_;
+            notice_wait_ = 0;
+        }
+        dt_ms = 0;
+    }
+    if (forced_pending_)
+        return;  // the schedule waits for the round a test asked for
+    phase_elapsed_ += dt_ms;
+    tell_enrolment(dt_ms, wallet, sent);
     if (phase_ == RoundPhase::Active && game_) {
+        std::vector<Mover> movers;
+        for (const GamesMember& member : members)
+            if (joined(member.id))
+                movers.push_back(
+                    {member.id, member.input.move_x, member.input.move_z, member.reported});
         since_tick_ += dt_ms;
         while (since_tick_ >= GameRound::kTickMs && !game_->over()) {
             since_tick_ -= GameRound::kTickMs;
-            game_->tick(input.move_x, input.move_z, reported);
+            game_->tick(movers);
         }
         if (game_->over()) {
-            resolve(wallet, frame);
-            enter(RoundPhase::Resolution, frame);
+            resolve(wallet, sent);
+            enter(RoundPhase::Resolution, sent);
         }
     }
     while (phase_ != RoundPhase::Active && phase_elapsed_ >= phase_length()) {
@@ -266,50 +283,72 @@ GamesFrame CityGames::step(std::uint64_t dt_ms, gp::Vec3 reported,
         switch (phase_) {
             case RoundPhase::Idle:
                 announce(next_kind(), options_.seed + rounds_);
-                enter(RoundPhase::Announced, frame);
+                enter(RoundPhase::Announced, sent);
                 break;
             case RoundPhase::Announced:
-                enter(RoundPhase::Enrollment, frame);
+                enter(RoundPhase::Enrollment, sent);
                 break;
             case RoundPhase::Enrollment:
                 start_game();
-                enter(RoundPhase::Countdown, frame);
+                enter(RoundPhase::Countdown, sent);
                 break;
             case RoundPhase::Countdown:
-                enter(RoundPhase::Active, frame);
+                enter(RoundPhase::Active, sent);
                 break;
             case RoundPhase::Resolution:
-                enter(RoundPhase::Results, frame);
+                enter(RoundPhase::Results, sent);
                 break;
             case RoundPhase::Results:
-                enter(RoundPhase::Reset, frame);
+                enter(RoundPhase::Reset, sent);
                 break;
             default:
-                if (joined_ && game_ && game_->embodied())
-                    frame.move_player =
-                        gp::Vec3{venue_.start.center_x, 0.0f, venue_.start.center_z + 4.0f};
-                enter(RoundPhase::Idle, frame);
+                if (game_ && game_->embodied())
+                    for (const std::uint32_t player : joined_)
+                        sent.moves.emplace_back(player, gp::Vec3{venue_.start.center_x, 0.0f,
+                                                                 venue_.start.center_z + 4.0f});
+                enter(RoundPhase::Idle, sent);
                 game_.reset();
-                joined_ = false;
+                joined_.clear();
                 round_id_.clear();
                 kind_.reset();
                 break;
         }
         phase_elapsed_ = phase_ == RoundPhase::Active ? 0 : carried;
     }
+}
 
+std::vector<GamesFrame> CityGames::step(std::uint64_t dt_ms, std::span<const GamesMember> members,
+                                        HomeLedger& wallet) {
+    Sent sent;
+    sent.moves = std::exchange(travel_, {});
+    advance(dt_ms, members, wallet, sent);
+
+    GamesFrame shared;
     if (game_) {
-        frame.places = game_->places();
-        if (joined_ && game_->embodied())
-            for (const Place& place : frame.places)
-                if (place.id == player_)
-                    frame.player_feet = place.feet;
-        frame.view_json = game_->view_json();
+        shared.places = game_->places();
+        shared.view_json = game_->view_json();
     }
     if (!round_id_.empty())
-        frame.round = round_state();
-    frame.venue = venue();
-    return frame;
+        shared.round = round_state();
+    shared.venue = venue();
+    std::vector<GamesFrame> frames;
+    frames.reserve(members.size());
+    for (const GamesMember& member : members) {
+        GamesFrame frame = shared;
+        frame.messages = sent.all;
+        for (const auto& [player, message] : sent.own)
+            if (player == member.id)
+                frame.messages.push_back(message);
+        for (const auto& [player, to] : sent.moves)
+            if (player == member.id)
+                frame.move_player = to;
+        if (game_ && joined(member.id) && game_->embodied())
+            for (const Place& place : frame.places)
+                if (place.id == member.id)
+                    frame.player_feet = place.feet;
+        frames.push_back(std::move(frame));
+    }
+    return frames;
 }
 
 protocol::RoundState CityGames::round_state() const {
@@ -340,8 +379,9 @@ protocol::RoundState CityGames::round_state() const {
                 }
             r.participants.push_back(std::move(p));
         }
-    } else if (joined_) {
-        r.participants.push_back({player_, protocol::ParticipantStatus::Enrolled, {}, 0, 0});
+    } else {
+        for (const std::uint32_t player : joined_)
+            r.participants.push_back({player, protocol::ParticipantStatus::Enrolled, {}, 0, 0});
     }
     r.zones = {venue_.start, venue_.finish};
     r.results = results_;
@@ -364,90 +404,103 @@ protocol::ArcadeVenue CityGames::venue() const {
     v.title = title();
     v.start = venue_.start;
     v.finish = venue_.finish;
-    v.joined_players = joined_ ? 1 : 0;
+    v.joined_players = static_cast<std::uint32_t>(joined_.size());
     v.next_event_in_ms = gp::saturating_sub(phase_length(), phase_elapsed_);
     v.announcement = fmt::format("{} is on: join the round at the city venue.", title());
     return v;
 }
 
-protocol::ArcadeFeedback CityGames::reply(const protocol::ArcadeAction& action,
+protocol::ArcadeFeedback CityGames::reply(std::uint32_t player,
+                                          const protocol::ArcadeAction& action,
                                           const HomeLedger& wallet, bool accepted, std::string code,
                                           std::string message) const {
     protocol::ArcadeFeedback f;
-    f.player_id = player_;
+    f.player_id = player;
     f.request_id = action.request_id;
     f.accepted = accepted;
     f.code = std::move(code);
     f.message = std::move(message);
-    f.balance = wallet.balance();
+    f.balance = wallet.balance(player);
     f.wallet_available = true;
-    f.wallet_revision = wallet.wallet_revision();
-    f.joined = joined_;
-    f.round_id = joined_ ? round_id_ : std::string();
+    f.wallet_revision = wallet.wallet_revision(player);
+    f.joined = joined(player);
+    f.round_id = f.joined ? round_id_ : std::string();
     return f;
 }
 
-protocol::ArcadeFeedback CityGames::answer(const protocol::ArcadeAction& action,
+protocol::ArcadeFeedback CityGames::answer(std::uint32_t player,
+                                           const protocol::ArcadeAction& action,
                                            HomeLedger& wallet) {
+    const bool enrolled = joined(player);
     const std::int32_t kind = action.action;
     if (kind == ArcadeActionKind::ArcadeActionStatus) {
         if (round_id_.empty())
-            return reply(action, wallet, true, "STATUS",
+            return reply(player, action, wallet, true, "STATUS",
                          "No city game right now. Wait for the next announcement.");
-        return reply(action, wallet, true, "STATUS",
-                     joined_ ? fmt::format("You are enrolled in {}.", title())
-                             : fmt::format("{} is on. You are not enrolled.", title()));
+        return reply(player, action, wallet, true, "STATUS",
+                     enrolled ? fmt::format("You are enrolled in {}.", title())
+                              : fmt::format("{} is on. You are not enrolled.", title()));
     }
     if (kind != ArcadeActionKind::ArcadeActionJoin && kind != ArcadeActionKind::ArcadeActionLeave &&
         kind != ArcadeActionKind::ArcadeActionPlay && kind != ArcadeActionKind::ArcadeActionTravel)
-        return reply(action, wallet, false, "INVALID_ACTION", "That request is not known.");
+        return reply(player, action, wallet, false, "INVALID_ACTION", "That request is not known.");
     if (round_id_.empty() || action.round_id != round_id_)
-        return reply(action, wallet, false, "ROUND_NOT_FOUND", "That round is not running.");
+        return reply(player, action, wallet, false, "ROUND_NOT_FOUND",
+                     "That round is not running.");
     const bool open = phase_ == RoundPhase::Announced || phase_ == RoundPhase::Enrollment;
     switch (kind) {
         case ArcadeActionKind::ArcadeActionJoin:
-            if (joined_)
-                return reply(action, wallet, true, "ALREADY_ENROLLED",
+            if (enrolled)
+                return reply(player, action, wallet, true, "ALREADY_ENROLLED",
                              fmt::format("You are already enrolled in {}.", title()));
             if (!open)
-                return reply(action, wallet, false, "JOINING_CLOSED",
+                return reply(player, action, wallet, false, "JOINING_CLOSED",
                              "Joining is closed for this round.");
-            joined_ = true;
+            if (joined_.size() >= options_.places)
+                return reply(player, action, wallet, false, "ROUND_FULL",
+                             "Every place in this round is taken.");
+            joined_.push_back(player);
             ++revision_;
             // The client keeps this line until the round changes, so it must stay true through
             // the countdown, the play and the results.
-            return reply(action, wallet, true, "ENROLLED",
+            return reply(player, action, wallet, true, "ENROLLED",
                          fmt::format("You are enrolled in {}.", title()));
         case ArcadeActionKind::ArcadeActionLeave:
-            if (!joined_)
-                return reply(action, wallet, false, "NOT_ENROLLED",
+            if (!enrolled)
+                return reply(player, action, wallet, false, "NOT_ENROLLED",
                              "You are not enrolled in this round.");
             if (!open)
-                return reply(action, wallet, false, "LEAVING_CLOSED",
+                return reply(player, action, wallet, false, "LEAVING_CLOSED",
                              "The round has started; you can no longer leave it.");
-            joined_ = false;
+            std::erase(joined_, player);
             ++revision_;
-            return reply(action, wallet, true, "LEFT", fmt::format("You left {}.", title()));
+            return reply(player, action, wallet, true, "LEFT",
+                         fmt::format("You left {}.", title()));
         case ArcadeActionKind::ArcadeActionTravel:
-            if (game_ && game_->embodied() && joined_)
-                return reply(action, wallet, false, "ROUND_RUNNING",
+            if (game_ && game_->embodied() && enrolled)
+                return reply(player, action, wallet, false, "ROUND_RUNNING",
                              "You are on the stage; the round is under way.");
-            travel_ = gp::Vec3{venue_.start.center_x, 0.0f, venue_.start.center_z};
-            return reply(action, wallet, true, "TRAVELLING", "On your way to the venue.");
+            std::erase_if(travel_, [&](const auto& t) { return t.first == player; });
+            travel_.emplace_back(player,
+                                 gp::Vec3{venue_.start.center_x, 0.0f, venue_.start.center_z});
+            return reply(player, action, wallet, true, "TRAVELLING", "On your way to the venue.");
         default:
             break;
     }
-    if (!joined_)
-        return reply(action, wallet, false, "NOT_ENROLLED", "You are not enrolled in this round.");
+    if (!enrolled)
+        return reply(player, action, wallet, false, "NOT_ENROLLED",
+                     "You are not enrolled in this round.");
     if (phase_ != RoundPhase::Active || !game_)
-        return reply(action, wallet, false, "ROUND_NOT_ACTIVE", "The round is not running yet.");
+        return reply(player, action, wallet, false, "ROUND_NOT_ACTIVE",
+                     "The round is not running yet.");
     if (game_->kind().is_show())
-        return reply(action, wallet, false, "MOVEMENT_GAME", "This game is played by moving.");
-    const auto played = game_->act(player_, action.input);
+        return reply(player, action, wallet, false, "MOVEMENT_GAME",
+                     "This game is played by moving.");
+    const auto played = game_->act(player, action.input);
     if (!played)
-        return reply(action, wallet, false, std::string(played.error()),
+        return reply(player, action, wallet, false, std::string(played.error()),
                      "That input does not count here.");
-    return reply(action, wallet, true, "INPUT_ACCEPTED", "Input received.");
+    return reply(player, action, wallet, true, "INPUT_ACCEPTED", "Input received.");
 }
 
 }  // namespace devserver

@@ -26,13 +26,13 @@ bool ordered_goal(std::string_view id) {
 }  // namespace
 
 GameRound::GameRound(gp::Kind kind, std::string round_id, std::uint64_t seed,
-                     std::vector<std::uint32_t> ids, std::optional<std::uint32_t> player)
-    : kind_(kind), ids_(std::move(ids)), player_(player) {
+                     std::vector<std::uint32_t> ids, std::vector<std::uint32_t> players)
+    : kind_(kind), ids_(std::move(ids)), players_(std::move(players)) {
     if (kind.is_classic()) {
         classic_.emplace(kind, std::move(round_id), kClassicOrigin, seed);
         for (std::size_t i = 0; i < ids_.size(); ++i) {
             classic_->enrol(ids_[i]);
-            if (ids_[i] == player_)
+            if (is_player(ids_[i]))
                 continue;
             // The bots start side by side at the markers' origin.
             const float offset = static_cast<float>(i) * 1.5f - 6.0f;
@@ -42,6 +42,10 @@ GameRound::GameRound(gp::Kind kind, std::string round_id, std::uint64_t seed,
         return;
     }
     sim_.emplace(kind, seed, std::span<const std::uint32_t>(ids_));
+}
+
+bool GameRound::is_player(std::uint32_t id) const {
+    return std::ranges::find(players_, id) != players_.end();
 }
 
 const gp::Session& GameRound::session() const {
@@ -107,18 +111,26 @@ std::optional<gp::Vec3> GameRound::classic_goal(std::uint32_t id) const {
     return gp::Vec3{goal->x, 0.0f, goal->z};
 }
 
-void GameRound::tick(float steer_x, float steer_z, gp::Vec3 reported) {
+void GameRound::tick(std::span<const Mover> movers) {
+    const auto mover = [&](std::uint32_t id) -> const Mover* {
+        const auto it = std::ranges::find(movers, id, &Mover::id);
+        return it != movers.end() ? &*it : nullptr;
+    };
     if (sim_) {
         sim_->step([&](std::uint32_t id) {
-            return id == player_ ? Steer::Move(steer_x, steer_z) : Steer::Auto();
+            if (!is_player(id))
+                return Steer::Auto();
+            const Mover* m = mover(id);
+            return m ? Steer::Move(m->steer_x, m->steer_z) : Steer::Move(0.0f, 0.0f);
         });
         record(std::exchange(sim_->events, {}));
         return;
     }
     constexpr float step = static_cast<float>(kTickMs) / 1000.0f;
     std::vector<std::pair<std::uint32_t, gp::Vec3>> positions;
-    if (player_)
-        positions.emplace_back(*player_, reported);
+    for (const std::uint32_t id : players_)
+        if (const Mover* m = mover(id))
+            positions.emplace_back(id, m->reported);
     for (Walker& bot : walkers_) {
         const std::optional<gp::Vec3> goal = classic_goal(bot.id);
         bot.moving = false;
@@ -166,8 +178,8 @@ std::vector<Place> GameRound::places() const {
     std::vector<Place> out;
     if (sim_) {
         for (const gp::show::sim::Body& body : sim_->bodies)
-            out.push_back(
-                {body.id, sim_->origin + body.pos, state_of(body.id) == 0 && sim_->t > 0});
+            out.push_back({body.id, sim_->origin + body.pos, state_of(body.id) == 0 && sim_->t > 0,
+                           is_player(body.id)});
     } else {
         for (const Walker& bot : walkers_)
             out.push_back({bot.id, bot.feet, bot.moving});

@@ -1,9 +1,9 @@
 #pragma once
 // One round of one city game as the devserver plays it: the rules library's session, stepped in
-// the library's fixed 50 ms ticks, with the enrolled player and bots in the other places. On a
-// show stage or an arena course every place is a simulated body: the player's is steered by its
-// input, the bots by the game's own guide. In a classic game in the street the player's
-// reported position counts and the bots walk to their next marker.
+// the library's fixed 50 ms ticks, with the enrolled players and bots in the other places. On a
+// show stage or an arena course every place is a simulated body: a player's is steered by its
+// input, the bots by the game's own guide. In a classic game in the street the players'
+// reported positions count and the bots walk to their next marker.
 
 #include <cstdint>
 #include <expected>
@@ -34,25 +34,34 @@ struct Standing {
     std::uint32_t placement = 0;      // 1 for the best
 };
 
+// What one enrolled player gives a tick: its steering on a stage or course (x, z of its input)
+// and its reported position in a classic game (0.85 m above the feet).
+struct Mover {
+    std::uint32_t id = 0;
+    float steer_x = 0.0f;
+    float steer_z = 0.0f;
+    kovali_gameplay::Vec3 reported;
+};
+
 // A body or bot position of the round, in world coordinates (the feet).
 struct Place {
     std::uint32_t id = 0;
     kovali_gameplay::Vec3 feet;
     bool moving = false;
+    bool player = false;  // an enrolled player's body, drawn as that player
 };
 
 class GameRound {
   public:
     static constexpr std::uint64_t kTickMs = kovali_gameplay::show::sim::Sim::kStepMs;
 
-    // The round of `kind` for the players `ids` (the enrolled player, if any, among them;
-    // every other id is a bot), at most sixteen.
+    // The round of `kind` for the places `ids` (the enrolled `players` among them; every other
+    // id is a bot), at most sixteen.
     GameRound(kovali_gameplay::Kind kind, std::string round_id, std::uint64_t seed,
-              std::vector<std::uint32_t> ids, std::optional<std::uint32_t> player);
+              std::vector<std::uint32_t> ids, std::vector<std::uint32_t> players);
 
-    // One tick. `steer` moves the player's body on a stage or course (x, z of the input);
-    // `reported` is the player's position in a classic game (0.85 m above the feet).
-    void tick(float steer_x, float steer_z, kovali_gameplay::Vec3 reported);
+    // One tick with what the enrolled players give; one that gives nothing stands still.
+    void tick(std::span<const Mover> movers);
     // A symbol input of the player or a bot: the library's refusal code when it does not count.
     std::expected<void, std::string_view> act(std::uint32_t id,
                                               std::span<const std::uint32_t> symbols);
@@ -68,11 +77,11 @@ class GameRound {
     std::string view_json() const;
     // Every place that has a body or a bot position, in id order.
     std::vector<Place> places() const;
-    // Whether the player's own position comes from its body (a stage or course).
+    // Whether a player's own position comes from its body (a stage or course).
     bool embodied() const { return sim_.has_value(); }
     // Where the game's play happens: the stage or course origin.
     kovali_gameplay::Vec3 origin() const;
-    // The player's or a bot's state now: in play (0), finished (1) or out (2).
+    // A player's or a bot's state now: in play (0), finished (1) or out (2).
     std::uint8_t state_of(std::uint32_t id) const;
     // The places ranked, once the round is over (also before: the order so far).
     std::vector<Standing> standings() const;
@@ -98,7 +107,9 @@ class GameRound {
 
     kovali_gameplay::Kind kind_;
     std::vector<std::uint32_t> ids_;
-    std::optional<std::uint32_t> player_;
+    bool is_player(std::uint32_t id) const;
+
+    std::vector<std::uint32_t> players_;
     std::optional<kovali_gameplay::show::sim::Sim> sim_;  // shows and arena courses
     std::optional<kovali_gameplay::Session> classic_;     // classic games
     std::vector<Walker> walkers_;                         // classic bots

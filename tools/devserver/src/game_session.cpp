@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include <fmt/format.h>
+
 #include "bounded_lists.hpp"
 #include "log_text.hpp"
 #include "street_wallet.hpp"
@@ -43,10 +45,66 @@ std::vector<std::uint8_t> muse_profile_speech(std::uint32_t player_id, const std
     return protocol::ServerMessage{std::move(speech)}.encode_to_vec();
 }
 
+Wallet WorldCommons::wallet() const {
+    return [homes = homes](std::uint32_t player, std::int64_t delta) {
+        return homes->add_credits(player, delta);
+    };
+}
+
+kovali_gameplay::Vec3 WorldCommons::walker_feet() const {
+    return {spawn.first + kWalkerRadius * std::sin(walker_angle), 0.0f,
+            spawn.second + kWalkerCentreZ - kWalkerRadius * std::cos(walker_angle)};
+}
+
+protocol::EntityState WorldCommons::walker_entity() const {
+    const kovali_gameplay::Vec3 feet = walker_feet();
+    protocol::EntityState walker;
+    walker.id = kWalkerId;
+    walker.name = "Walker";
+    // Facing along the loop: the tangent of the circle walked counter-clockwise from above.
+    walker.transform = placed(feet.x, feet.z, walker_angle + 1.5707963f);
+    walker.render = protocol::entity_state::Render{"vrms/default_female1.vrm"};
+    walker.animation_state = "Walk";
+    return walker;
+}
+
+namespace {
+
+std::shared_ptr<WorldCommons> world_of_one(bool walker, bool traffic) {
+    auto commons = std::make_shared<WorldCommons>();
+    commons->walker = walker;
+    if (traffic)
+        commons->traffic.emplace();
+    return commons;
+}
+
+}  // namespace
+
+GameSession::GameSession(std::uint32_t player_id, std::string render, bool walker,
+                         std::optional<Environment> environment, bool spoken_chat, bool traffic)
+    : GameSession(player_id, "Player", std::move(render), world_of_one(walker, traffic),
+                  std::move(environment), spoken_chat) {}
+
+GameSession::GameSession(std::uint32_t player_id, std::string name, std::string render,
+                         std::shared_ptr<WorldCommons> commons,
+                         std::optional<Environment> environment, bool spoken_chat)
+    : player_id_(player_id),
+      name_(std::move(name)),
+      render_(std::move(render)),
+      commons_(std::move(commons)),
+      homes_(*commons_->homes),
+      environment_(std::move(environment)),
+      input_guard_(player_id),
+      chat_(player_id, commons_->walker ? kWalkerId : 0, spoken_chat, name_) {
+    outgoing_.push_back(chat_.settings().encode_to_vec());
+    if (commons_->traffic)
+        outgoing_.push_back(protocol::ServerMessage{Traffic::pads(player_id)}.encode_to_vec());
+}
+
 std::vector<std::uint8_t> GameSession::welcome() const {
     protocol::ConnectionAck ack;
     ack.assigned_id = player_id_;
-    ack.display_name = "Player";
+    ack.display_name = name_;
     return protocol::ServerMessage{ack}.encode_to_vec();
 }
 
@@ -65,19 +123,19 @@ bool GameSession::receive(std::span<const std::uint8_t> frame) {
                 input_tick_ = tick_;
             }
             in_world_ = true;
-            if (street_)
-                street_->input(player_id_, input_);
+            if (commons_->street)
+                commons_->street->input(player_id_, input_);
         } else if (auto* command = std::get_if<protocol::ClientCommand>(&*message->payload)) {
-            const std::uint64_t revision = homes_.wallet_revision();
-            if (street_ && street_->command(player_id_, *command, wallet())) {
-                show_street_wallet(revision);
-            } else {
+            if (!commons_->street ||
+                !commons_->street->command(player_id_, *command, commons_->wallet())) {
                 travel(*command);
                 mission_command(*command);
             }
+            show_purse();
         } else if (auto* action = std::get_if<protocol::ArcadeAction>(&*message->payload);
-                   action && games_) {
-            const protocol::ArcadeFeedback reply = games_->answer(*action, homes_);
+                   action && commons_->games) {
+            const protocol::ArcadeFeedback reply =
+                commons_->games->answer(player_id_, *action, homes_);
             // One line per answer, so a run against the games panel can be followed.
             std::printf("GAMES_REPLY request=%s accepted=%s code=%s\n",
                         log_word(reply.request_id).c_str(), reply.accepted ? "true" : "false",
@@ -96,10 +154,51 @@ bool GameSession::receive(std::span<const std::uint8_t> frame) {
     }
     for (const protocol::ServerMessage& reply : chat_.answer(*message))
         outgoing_.push_back(reply.encode_to_vec());
+    hear(*message);
     // A client that sends faster than it reads gets its oldest replies dropped, not a backlog
     // that grows while the sends wait.
     trim_oldest(outgoing_, kOutgoingMost);
     return true;
+}
+
+// Lines, typing and voice clips reach the others as events of this player; the walker's
+// answers stay with the one who spoke to it.
+void GameSession::hear(const protocol::ClientMessage& message) {
+    using Type = protocol::client_command::CommandType;
+    if (!message.payload)
+        return;
+    protocol::ChatEvent event;
+    event.speaker_id = player_id_;
+    event.speaker_name = name_;
+    if (const auto* clip = std::get_if<protocol::VoiceClip>(&*message.payload)) {
+        // A name the client's audio paths take: 36 characters of hexadecimal digits and hyphens.
+        heard_.clip_name =
+            fmt::format("00000000-0000-4000-{:04x}-{:012x}.wav", player_id_ & 0xFFFF, ++clips_);
+        heard_.clip = clip->audio;
+        event.utterance_id = fmt::format("voice-{}-{}", player_id_, clips_);
+        event.stage = "audio_chunk";
+        event.audio_url = "/public/audio/" + heard_.clip_name;
+        heard_.events.push_back(event);
+        event.stage = "complete";
+        event.audio_url.clear();
+        event.audio_chunks = 1;
+        heard_.events.push_back(std::move(event));
+        return;
+    }
+    const auto* command = std::get_if<protocol::ClientCommand>(&*message.payload);
+    if (command == nullptr)
+        return;
+    if (command->type == Type::Say) {
+        event.utterance_id = command->request_id;
+        event.stage = "text";
+        event.text = command->payload;
+        event.addressed_id = command->target_id;
+    } else if (command->type == Type::Typing) {
+        event.stage = command->payload == "1" ? "typing" : "idle";
+    } else {
+        return;
+    }
+    heard_.events.push_back(std::move(event));
 }
 
 void GameSession::travel(const protocol::ClientCommand& command) {
@@ -121,7 +220,7 @@ protocol::EntityState GameSession::local_player(const WorldScript& script) const
     const bool moving = input_.move_x != 0 || input_.move_z != 0 || walking_;
     protocol::EntityState player;
     player.id = player_id_;
-    player.name = "Player";
+    player.name = name_;
     player.transform = placed(x_, z_, 0, ground_);
     if (stage_feet_) {
         player.transform->x = stage_feet_->x;
@@ -132,21 +231,6 @@ protocol::EntityState GameSession::local_player(const WorldScript& script) const
     player.animation_state = !moving ? "Idle" : input_.run ? "Run" : "Walk";
     player.shot = script.player_shot;
     return player;
-}
-
-protocol::EntityState GameSession::walker(float step_seconds) {
-    walker_angle_ =
-        std::fmod(walker_angle_ + kWalkerSpeed / kWalkerRadius * step_seconds, 6.2831853f);
-    const float x = spawn_.first + kWalkerRadius * std::sin(walker_angle_);
-    const float z = spawn_.second + kWalkerCentreZ - kWalkerRadius * std::cos(walker_angle_);
-    protocol::EntityState walker;
-    walker.id = kWalkerId;
-    walker.name = "Walker";
-    // Facing along the loop: the tangent of the circle walked counter-clockwise from above.
-    walker.transform = placed(x, z, walker_angle_ + 1.5707963f);
-    walker.render = protocol::entity_state::Render{"vrms/default_female1.vrm"};
-    walker.animation_state = "Walk";
-    return walker;
 }
 
 protocol::PlayerMotion GameSession::motion() const {
@@ -195,40 +279,22 @@ void GameSession::add_environment(protocol::WorldUpdate& update) const {
     update.weather_policy = std::move(policy);
 }
 
-void GameSession::add_games(protocol::WorldUpdate& update, float step_seconds) {
-    const auto dt = static_cast<std::uint64_t>(std::lround(step_seconds * 1000.0f));
-    GamesFrame frame = games_->step(dt, {x_, kReportedHeight, z_}, input_, homes_);
-    for (protocol::ServerMessage& message : frame.messages) {
-        if (const auto* event = std::get_if<protocol::RoundEvent>(&*message.payload)) {
-            // One line per phase, so a run against the client can be timed from outside.
-            std::printf("GAMES_PHASE round=%s phase=%d game=%s\n", event->round_id.c_str(),
-                        event->phase, frame.round ? frame.round->game_id.c_str() : "");
-            std::fflush(stdout);
-        } else if (const auto* result = std::get_if<protocol::RoundResultEvent>(&*message.payload);
-                   result && result->result && result->result->economy_reward) {
-            // One line per reward sent, so a run can tell it was paid once.
-            const protocol::EconomyReward& reward = *result->result->economy_reward;
-            std::printf("GAMES_REWARD round=%s player=%u amount=%lld balance=%lld replayed=%s\n",
-                        result->result->round_id.c_str(), result->result->player_id,
-                        static_cast<long long>(reward.net_amount),
-                        static_cast<long long>(reward.balance), reward.replayed ? "true" : "false");
-            std::fflush(stdout);
-        }
+void GameSession::add_games(protocol::WorldUpdate& update, GamesFrame& frame) {
+    for (protocol::ServerMessage& message : frame.messages)
         outgoing_.push_back(message.encode_to_vec());
-    }
     if (frame.move_player) {
         x_ = frame.move_player->x;
         z_ = frame.move_player->z;
     }
     stage_feet_ = frame.player_feet;
-    update.entities = bot_entities(frame, player_id_);
+    update.entities = bot_entities(frame);
     update.round_state = std::move(frame.round);
     update.arcade = std::move(frame.venue);
     update.game_state_json = std::move(frame.view_json);
 }
 
 void GameSession::start_at(std::pair<float, float> spawn) {
-    spawn_ = spawn;
+    commons_->spawn = spawn;
     x_ = spawn.first;
     z_ = spawn.second;
 }
@@ -236,33 +302,31 @@ void GameSession::start_at(std::pair<float, float> spawn) {
 void GameSession::enable_street(const StreetOptions& options) {
     if (!options.any())
         return;
-    StreetSetup setup = StreetSetup::demo();
-    if (!options.air && !traffic_)
-        setup.pads.clear();
-    street_.emplace(options, std::move(setup));
-    street_->join(player_id_, {x_, kStandingHeight, z_});
+    if (!commons_->street) {
+        StreetSetup setup = StreetSetup::demo();
+        if (!options.air && !commons_->traffic)
+            setup.pads.clear();
+        commons_->street.emplace(options, std::move(setup));
+    }
+    commons_->street->join(player_id_, {x_, kStandingHeight, z_});
 }
 
-Wallet GameSession::wallet() {
-    return [this](std::uint32_t, std::int64_t delta) { return homes_.add_credits(delta); };
-}
-
-// The purse shows the street's wallet from the player's first stamped input on (the game stamps
-// its input once it has the world, and takes such feedback only once it knows its player), and
-// again after each fare, payout or fine.
-void GameSession::show_street_wallet(std::uint64_t revision_before) {
-    if (ack_ms_ == 0 || (street_wallet_shown_ && homes_.wallet_revision() == revision_before))
+// The purse shows the player's balance from its first stamped input on (the game stamps its
+// input once it has the world, and takes such feedback only once it knows its player), and
+// again after each payment of any kind: fares, payouts, fines, rewards, pay and purchases.
+// Replies of the games and homes hosts carry the balance themselves.
+void GameSession::show_purse() {
+    const std::uint64_t revision = homes_.wallet_revision(player_id_);
+    if (ack_ms_ == 0 || purse_shown_ == revision)
         return;
-    street_wallet_shown_ = true;
+    purse_shown_ = revision;
     outgoing_.push_back(
         protocol::ServerMessage{wallet_notice(player_id_, homes_, games())}.encode_to_vec());
 }
 
-void GameSession::step_street(float step_seconds, protocol::WorldUpdate& update) {
-    const std::uint64_t revision = homes_.wallet_revision();
-    street_->step(step_seconds, update.entities, wallet());
-    show_street_wallet(revision);
-    if (const auto at = street_->position(player_id_)) {
+void GameSession::after_street() {
+    StreetWorld& street = *commons_->street;
+    if (const auto at = street.position(player_id_)) {
         x_ = at->x;
         z_ = at->z;
     }
@@ -270,7 +334,7 @@ void GameSession::step_street(float step_seconds, protocol::WorldUpdate& update)
     // client's whole picture); without it, the street sends its own.
     if (missions_)
         return;
-    if (auto mission = street_->mission(player_id_))
+    if (auto mission = street.mission(player_id_))
         outgoing_.push_back(protocol::ServerMessage{std::move(*mission)}.encode_to_vec());
 }
 
@@ -284,10 +348,10 @@ void GameSession::walk(std::vector<GroundPath> path, float speed, float wait_sec
     }
 }
 
-protocol::WorldUpdate GameSession::next_update(float step_seconds, const WorldScript& script) {
+void GameSession::move(float step_seconds) {
     // Server ticks run at 60 per second of the session, whatever the snapshot period.
     tick_ += std::max<std::uint64_t>(1, static_cast<std::uint64_t>(std::lround(step_seconds * 60)));
-    if (street_ && street_->holds(player_id_)) {
+    if (commons_->street && commons_->street->holds(player_id_)) {
         // In a car or a taxi: the street moves the player, and a scripted walk is over.
         path_.clear();
         walking_ = false;
@@ -323,34 +387,41 @@ protocol::WorldUpdate GameSession::next_update(float step_seconds, const WorldSc
         }
     }
 
-    std::vector<protocol::EntityState> mission_entities = step_missions(step_seconds);
+    mission_entities_ = step_missions(step_seconds);
+}
 
+std::optional<GamesMember> GameSession::games_member() const {
+    if (!in_world_)
+        return std::nullopt;
+    return GamesMember{player_id_, {x_, kReportedHeight, z_}, input_};
+}
+
+protocol::WorldUpdate GameSession::begin_update(const WorldScript& script, GamesFrame* games) {
     protocol::WorldUpdate update;
-    if (games_ && in_world_)
-        add_games(update, step_seconds);
+    if (games)
+        add_games(update, *games);
     update.entities.insert(update.entities.begin(), local_player(script));
-    const bool walker_replaced = std::ranges::any_of(
-        update.entities, [](const protocol::EntityState& e) { return e.id == kWalkerId; });
-    if (walker_ && !walker_replaced) {
-        update.entities.push_back(walker(step_seconds));
-    }
-    if (traffic_) {
-        for (protocol::EntityState& vehicle : traffic_->step(step_seconds))
-            if (!street_ || !street_->options().air || vehicle.id != kTrafficTaxiId)
-                update.entities.push_back(std::move(vehicle));
-    }
-    if (street_)
-        step_street(step_seconds, update);
-    update.entities.insert(update.entities.end(), script.entities.begin(), script.entities.end());
-    for (protocol::EntityState& entity : mission_entities)
+    return update;
+}
+
+void GameSession::finish_update(protocol::WorldUpdate& update) {
+    if (commons_->street)
+        after_street();
+    show_purse();
+    for (protocol::EntityState& entity : mission_entities_)
         update.entities.push_back(std::move(entity));
-    update.motion.push_back(motion());
+    mission_entities_.clear();
+    update.motion.insert(update.motion.begin(), motion());
     update.server_tick = tick_;
     update.server_time_ms = tick_ * 1000 / 60;
     if (environment_) {
         add_environment(update);
     }
-    return update;
+}
+
+protocol::WorldUpdate GameSession::next_update(float step_seconds, const WorldScript& script) {
+    GameSession* const self = this;
+    return std::move(world_tick(*commons_, std::span(&self, 1), step_seconds, script).front());
 }
 
 std::vector<std::uint8_t> GameSession::snapshot(float step_seconds, const WorldScript& script) {

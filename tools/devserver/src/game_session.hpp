@@ -1,9 +1,13 @@
 #pragma once
 
 // The devserver's side of one game WebSocket session, free of any transport: it decodes the
-// client's messages, moves the player from its input and writes the snapshots.
+// client's messages, moves the player from its input and writes the snapshots. Sessions of one
+// world share its commons (purses and homes, the street, the traffic and the walker); a session
+// made on its own is a world of one.
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -33,38 +37,67 @@ inline constexpr float kWalkerCentreZ = 6.0f;
 inline constexpr float kWalkerSpeed = 1.5f;
 inline constexpr std::uint32_t kWalkerId = 2;
 
+// What the sessions of one world share. The tick that steps them steps these once.
+struct WorldCommons {
+    std::shared_ptr<HomeLedger> homes = std::make_shared<HomeLedger>();
+    std::optional<CityGames> games;  // runs from the first player's first input on
+    std::optional<StreetWorld> street;
+    std::optional<Traffic> traffic;
+    bool walker = false;
+    // Radians along the walker's loop; it starts beside the spawn, not in line with it.
+    float walker_angle = 1.5707963f;
+    std::pair<float, float> spawn{0.0f, 0.0f};  // the walker's loop lies beside it
+
+    // Every player's purse: what the street charges and pays goes here.
+    Wallet wallet() const;
+    // The walker's feet now, and the walker as the snapshots show it.
+    kovali_gameplay::Vec3 walker_feet() const;
+    protocol::EntityState walker_entity() const;
+};
+
+// What one player's chat sends to the others who hear it.
+struct Heard {
+    std::vector<protocol::ChatEvent> events;
+    // A voice clip's bytes, served under the name of the audio chunk event that announces it.
+    std::string clip_name;
+    std::vector<std::uint8_t> clip;
+};
+
 class GameSession {
   public:
+    // A world of one.
     GameSession(std::uint32_t player_id, std::string render, bool walker = false,
                 std::optional<Environment> environment = std::nullopt, bool spoken_chat = false,
-                bool traffic = false)
-        : player_id_(player_id),
-          render_(std::move(render)),
-          walker_(walker),
-          environment_(std::move(environment)),
-          input_guard_(player_id),
-          chat_(player_id, kWalkerId, spoken_chat) {
-        outgoing_.push_back(chat_.settings().encode_to_vec());
-        if (traffic) {
-            traffic_.emplace();
-            outgoing_.push_back(protocol::ServerMessage{Traffic::pads(player_id)}.encode_to_vec());
-        }
-    }
+                bool traffic = false);
+    // A player of the world whose commons these are.
+    GameSession(std::uint32_t player_id, std::string name, std::string render,
+                std::shared_ptr<WorldCommons> commons, std::optional<Environment> environment,
+                bool spoken_chat);
 
     // The travel destinations by id, as ground points; "/travel ID" moves the player there.
     void set_destinations(std::unordered_map<std::string, std::pair<float, float>> places) {
         destinations_ = std::move(places);
     }
 
-    // From now on the session runs the city games for its player.
-    void enable_games(GamesOptions options) { games_.emplace(std::move(options), player_id_); }
-    const CityGames* games() const { return games_ ? &*games_ : nullptr; }
+    // From now on the world runs the city games, this player among those who may join.
+    void enable_games(GamesOptions options) {
+        if (!commons_->games)
+            commons_->games.emplace(std::move(options));
+    }
+    const CityGames* games() const { return commons_->games ? &*commons_->games : nullptr; }
     // From now on the session runs missions, the shop, the crew and jobs for the player.
-    void host_missions(MissionSetup setup) { missions_.emplace(player_id_, std::move(setup)); }
+    void host_missions(MissionSetup setup) {
+        missions_.emplace(player_id_, std::move(setup), commons_->homes);
+    }
     const MissionHost* missions() const { return missions_ ? &*missions_ : nullptr; }
     // Runs the street simulations the options switch on for this session's player.
     void enable_street(const StreetOptions& options);
-    const StreetWorld* street() const { return street_ ? &*street_ : nullptr; }
+    const StreetWorld* street() const { return commons_->street ? &*commons_->street : nullptr; }
+    MissionHost* missions() { return missions_ ? &*missions_ : nullptr; }
+    // Who else the crew verbs of this player can reach; the walker alone by default.
+    void set_neighbours(std::function<std::vector<MissionHost::Other>()> neighbours) {
+        neighbours_ = std::move(neighbours);
+    }
 
     // The first frame of a session: the ConnectionAck naming the player's entity.
     std::vector<std::uint8_t> welcome() const;
@@ -73,11 +106,30 @@ class GameSession {
     bool receive(std::span<const std::uint8_t> frame);
     // The frames to send before the next snapshot (the chat settings first), oldest first.
     std::vector<std::vector<std::uint8_t>> take_outgoing() { return std::exchange(outgoing_, {}); }
+    // Queues a frame for this player (what another player did that it sees or hears).
+    void send(std::vector<std::uint8_t> frame) { outgoing_.push_back(std::move(frame)); }
+    // What this player said, typed or sent as a voice clip since the last call, for the others
+    // in hearing range.
+    Heard take_heard() { return std::exchange(heard_, {}); }
     const ChatHeard& chat_heard() const { return chat_.heard(); }
     // The next WorldUpdate, `step_seconds` after the previous one, with the script's additions.
     std::vector<std::uint8_t> snapshot(float step_seconds, const WorldScript& script = {});
     // The same snapshot as a message.
     protocol::WorldUpdate next_update(float step_seconds, const WorldScript& script = {});
+
+    // The parts of a tick, for the world's step (`world_tick`): the player moves and its
+    // missions step; what the city games need of it, once it is in the world; its own entities
+    // (itself first) with its part of the games' step, before the street steps; then, with the
+    // street stepped, the rest.
+    void move(float step_seconds);
+    std::optional<GamesMember> games_member() const;
+    protocol::WorldUpdate begin_update(const WorldScript& script, GamesFrame* games);
+    void finish_update(protocol::WorldUpdate& update);
+    // The motion of this player, as every snapshot that shows it carries it.
+    protocol::PlayerMotion motion() const;
+    // Where the player's feet are now.
+    kovali_gameplay::Vec3 feet() const { return {x_, ground_, z_}; }
+    const std::string& name() const { return name_; }
 
     // The player and the walker's loop start around this ground point instead of the origin.
     void start_at(std::pair<float, float> spawn);
@@ -92,22 +144,23 @@ class GameSession {
   private:
     void travel(const protocol::ClientCommand& command);
     protocol::EntityState local_player(const WorldScript& script) const;
-    protocol::EntityState walker(float step_seconds);
-    protocol::PlayerMotion motion() const;
     void add_environment(protocol::WorldUpdate& update) const;
-    void add_games(protocol::WorldUpdate& update, float step_seconds);
+    void add_games(protocol::WorldUpdate& update, GamesFrame& frame);
     // The missions host's part of one update (game_session_missions.cpp).
     std::vector<MissionHost::Other> others() const;
     void mission_command(const protocol::ClientCommand& command);
     std::vector<protocol::EntityState> step_missions(float step_seconds);
-    void step_street(float step_seconds, protocol::WorldUpdate& update);
-    void show_street_wallet(std::uint64_t revision_before);
-    // The street's wallet: the home ledger's.
-    Wallet wallet();
+    // What the stepped street did to the player: where it stands, the street's mission records.
+    void after_street();
+    // The purse, once the player's input is stamped, and again after each change of it.
+    void show_purse();
+    void hear(const protocol::ClientMessage& message);
 
     std::uint32_t player_id_;
+    std::string name_;
     std::string render_;  // the player's render asset
-    bool walker_;
+    std::shared_ptr<WorldCommons> commons_;
+    HomeLedger& homes_;
     std::optional<Environment> environment_;
     InputGuard input_guard_;
     protocol::ClientInput input_;   // the latest input, through the guard
@@ -116,27 +169,36 @@ class GameSession {
     float x_ = 0.0f;
     float z_ = 0.0f;
     float ground_ = 0.0f;  // the height the player's feet stand at
-    std::pair<float, float> spawn_{0.0f, 0.0f};
     // How far the player's own keys have walked the player.
     float keyed_metres_ = 0.0f;
-    // Radians along the loop; it starts beside the spawn, not in line with it.
-    float walker_angle_ = 1.5707963f;
     std::uint64_t tick_ = 0;
     ChatReplies chat_;
-    HomeLedger homes_;
-    std::optional<Traffic> traffic_;
-    std::optional<StreetWorld> street_;
-    bool street_wallet_shown_ = false;  // the purse has had the street's wallet once
+    Heard heard_;
+    std::uint64_t clips_ = 0;
+    std::uint64_t purse_shown_ = 0;  // the purse's revision last sent, 0 before the first
+    std::function<std::vector<MissionHost::Other>()> neighbours_;
     std::vector<GroundPath> path_;
     float path_speed_ = 0.0f;
     float path_wait_ = 0.0f;
     bool walking_ = false;  // along the path, not yet at its end
     std::vector<std::vector<std::uint8_t>> outgoing_;
     std::unordered_map<std::string, std::pair<float, float>> destinations_;
-    std::optional<CityGames> games_;  // runs from the player's first input on
     bool in_world_ = false;
     std::optional<kovali_gameplay::Vec3> stage_feet_;  // the player's body in a running game
     std::optional<MissionHost> missions_;
+    std::vector<protocol::EntityState> mission_entities_;  // of the tick under way
 };
+
+// A snapshot shows the nearest other players within this ground distance, at most this many.
+inline constexpr float kInterestRadius = 120.0f;
+inline constexpr std::size_t kMaxShownOthers = 64;
+
+// One tick of the world whose commons these are, for its sessions: each player moves, the city
+// games step once with every player in the world, the walker, the traffic and the street step
+// once over everyone, and each player gets its snapshot with the other players near it (their
+// entities and motion) and the script's additions. One update a session, in their order.
+std::vector<protocol::WorldUpdate> world_tick(WorldCommons& commons,
+                                              std::span<GameSession* const> sessions,
+                                              float step_seconds, const WorldScript& script);
 
 }  // namespace devserver

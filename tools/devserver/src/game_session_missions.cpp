@@ -7,11 +7,11 @@
 namespace devserver {
 
 std::vector<MissionHost::Other> GameSession::others() const {
-    if (!walker_)
+    if (neighbours_)
+        return neighbours_();
+    if (!commons_->walker)
         return {};
-    return {{kWalkerId,
-             {kWalkerRadius * std::sin(walker_angle_), 0.0f,
-              kWalkerCentreZ - kWalkerRadius * std::cos(walker_angle_)}}};
+    return {{kWalkerId, commons_->walker_feet()}};
 }
 
 void GameSession::mission_command(const protocol::ClientCommand& command) {
@@ -34,14 +34,14 @@ std::vector<protocol::EntityState> GameSession::step_missions(float step_seconds
     }
     if (step.update) {
         // The feed replaces the whole picture: the landing pads go along with every update.
-        if (traffic_)
+        if (commons_->traffic)
             step.update->air_pads = Traffic::pads(player_id_).air_pads;
-        if (street_) {
-            street_->fill(player_id_, *step.update);
-            if (std::string code = street_->take_code(player_id_); !code.empty())
+        if (StreetWorld* street = commons_->street ? &*commons_->street : nullptr) {
+            street->fill(player_id_, *step.update);
+            if (std::string code = street->take_code(player_id_); !code.empty())
                 step.update->code = std::move(code);
-            street_->set_criminal(player_id_,
-                                  step.update->job && step.update->job->job == "criminal");
+            street->set_criminal(player_id_,
+                                 step.update->job && step.update->job->job == "criminal");
         }
         outgoing_.push_back(protocol::ServerMessage{std::move(*step.update)}.encode_to_vec());
     }

@@ -42,23 +42,34 @@ HomeLedger::HomeLedger()
                  {"garden-flat", "Garden Flat", 600, -20.0F, -70.0F},
                  {"sky-penthouse", "Sky Penthouse", 9000, 80.0F, -15.0F}} {}
 
-std::string HomeLedger::view_json(std::uint32_t player, const Receipt* receipt,
-                                  bool replayed) const {
+std::int64_t HomeLedger::balance(std::uint32_t player) const {
+    const auto it = accounts_.find(player);
+    return it != accounts_.end() ? it->second.balance : kStartingCredits;
+}
+
+std::uint64_t HomeLedger::wallet_revision(std::uint32_t player) const {
+    const auto it = accounts_.find(player);
+    return it != accounts_.end() ? it->second.wallet_revision : 1;
+}
+
+std::string HomeLedger::view_json(std::uint32_t player, const Account& account,
+                                  const Receipt* receipt, bool replayed) const {
     const std::string owner = fmt::format("player-{}", player);
     json available = json::array();
     for (const Parcel& p : available_)
         available.push_back(parcel_json(p, nullptr, false));
     json owned = json::array();
-    for (const Parcel& p : owned_)
-        owned.push_back(parcel_json(p, &owner, p.id == primary_));
-    json view = {{"worldId", "demo"},
-                 {"balance", balance_},
-                 {"walletRevision", wallet_revision_},
-                 {"available", available},
-                 {"owned", owned},
-                 {"primaryParcelId", primary_.empty() ? json(nullptr) : json(primary_)},
-                 {"receipt", nullptr},
-                 {"notice", "Homes are permanent: no bills, no expiry."}};
+    for (const Parcel& p : account.owned)
+        owned.push_back(parcel_json(p, &owner, p.id == account.primary));
+    json view = {
+        {"worldId", "demo"},
+        {"balance", account.balance},
+        {"walletRevision", account.wallet_revision},
+        {"available", available},
+        {"owned", owned},
+        {"primaryParcelId", account.primary.empty() ? json(nullptr) : json(account.primary)},
+        {"receipt", nullptr},
+        {"notice", "Homes are permanent: no bills, no expiry."}};
     if (receipt)
         view["receipt"] = {{"transactionId", receipt->transaction_id},
                            {"parcelId", receipt->parcel_id},
@@ -76,6 +87,7 @@ protocol::HomeFeedback HomeLedger::answer(std::uint32_t player,
     const std::string parcel =
         action.contains("parcelId") && action["parcelId"].is_string() ? action["parcelId"] : "";
 
+    Account& mine = account(player);
     protocol::HomeFeedback reply;
     reply.player_id = player;
     reply.request_id = request.request_id;
@@ -84,7 +96,7 @@ protocol::HomeFeedback HomeLedger::answer(std::uint32_t player,
     bool replayed = false;
     if (kind == "list") {
     } else if (kind == "buy") {
-        if (auto seen = receipts_.find(request.request_id); seen != receipts_.end()) {
+        if (auto seen = mine.receipts.find(request.request_id); seen != mine.receipts.end()) {
             receipt = &seen->second;
             replayed = true;
         } else {
@@ -92,54 +104,57 @@ protocol::HomeFeedback HomeLedger::answer(std::uint32_t player,
             if (it == available_.end())
                 return refused(player, request.request_id, "not_available",
                                "That home is no longer for sale.");
-            if (balance_ < it->price)
+            if (mine.balance < it->price)
                 return refused(player, request.request_id, "insufficient_funds",
                                "Not enough credits for this home.");
-            balance_ -= it->price;
-            ++wallet_revision_;
+            mine.balance -= it->price;
+            ++mine.wallet_revision;
             Parcel bought = *it;
             ++bought.revision;
             available_.erase(it);
-            if (owned_.empty())
-                primary_ = bought.id;
-            owned_.push_back(bought);
-            receipt = &(receipts_[request.request_id] = Receipt{
-                            fmt::format("tx-{}", receipts_.size() + 1), bought.id, -bought.price});
+            if (mine.owned.empty())
+                mine.primary = bought.id;
+            mine.owned.push_back(bought);
+            receipt = &(mine.receipts[request.request_id] =
+                            Receipt{fmt::format("tx-{}", ++purchases_), bought.id, -bought.price});
         }
     } else if (kind == "setPrimary") {
-        if (std::ranges::find(owned_, parcel, &Parcel::id) == owned_.end())
+        if (std::ranges::find(mine.owned, parcel, &Parcel::id) == mine.owned.end())
             return refused(player, request.request_id, "not_owned", "You do not own that home.");
-        primary_ = parcel;
+        mine.primary = parcel;
         reply.message = "Primary home updated.";
     } else if (kind == "return") {
-        if (owned_.empty())
+        if (mine.owned.empty())
             return refused(player, request.request_id, "no_home", "You do not own a home yet.");
         reply.message = "Heading to your home entrance.";
     } else {
         return refused(player, request.request_id, "bad_request", "");
     }
-    reply.data_json = view_json(player, receipt, replayed);
+    reply.data_json = view_json(player, mine, receipt, replayed);
     return reply;
 }
 
-HomeLedger::Credit HomeLedger::credit(const std::string& transaction_id, std::int64_t amount) {
-    if (const auto paid = credits_.find(transaction_id); paid != credits_.end()) {
+HomeLedger::Credit HomeLedger::credit(std::uint32_t player, const std::string& transaction_id,
+                                      std::int64_t amount) {
+    Account& mine = account(player);
+    if (const auto paid = mine.credits.find(transaction_id); paid != mine.credits.end()) {
         Credit again = paid->second;
         again.replayed = true;
         return again;
     }
-    balance_ += amount;
-    ++wallet_revision_;
-    const Credit paid{amount, balance_, wallet_revision_, false};
-    credits_.emplace(transaction_id, paid);
+    mine.balance += amount;
+    ++mine.wallet_revision;
+    const Credit paid{amount, mine.balance, mine.wallet_revision, false};
+    mine.credits.emplace(transaction_id, paid);
     return paid;
 }
 
-bool HomeLedger::add_credits(std::int64_t delta) {
-    if (delta < 0 && balance_ < -delta)
+bool HomeLedger::add_credits(std::uint32_t player, std::int64_t delta) {
+    Account& mine = account(player);
+    if (delta < 0 && mine.balance < -delta)
         return false;
-    balance_ += delta;
-    ++wallet_revision_;
+    mine.balance += delta;
+    ++mine.wallet_revision;
     return true;
 }
 

@@ -115,10 +115,12 @@ std::optional<MissionSetup> mission_setup(const std::filesystem::path& content,
     return setup;
 }
 
-MissionHost::MissionHost(std::uint32_t player, MissionSetup setup)
+MissionHost::MissionHost(std::uint32_t player, MissionSetup setup,
+                         std::shared_ptr<HomeLedger> purse)
     : player_(player),
       setup_(with_test_site(std::move(setup))),
       ready_at_(setup_.city.sites.size(), 0),
+      purse_(std::move(purse)),
       visa_until_(kFeedEpoch + 3 * kDay),
       shop_(counter_of(shop_site(setup_.city.sites)), shop_of(shop_site(setup_.city.sites))),
       jobs_(or_default_route(setup_.city.route)) {}
@@ -133,8 +135,12 @@ void MissionHost::command(const protocol::ClientCommand& command, Vec3 feet,
                 code_ = start(payload.substr(6), feet);
             break;
         case Type::Shop:
-            if (payload.starts_with("buy "))
-                code_ = shop_.buy(payload.substr(4), feet, wallet_, now_);
+            if (payload.starts_with("buy ")) {
+                std::int64_t left = purse_->balance(player_);
+                code_ = shop_.buy(payload.substr(4), feet, left, now_);
+                if (left != purse_->balance(player_))
+                    purse_->add_credits(player_, left - purse_->balance(player_));
+            }
             break;
         case Type::Crew:
             code_ = crew(payload, feet, others);
@@ -231,8 +237,39 @@ std::string MissionHost::crew(std::string_view payload, Vec3 feet,
         return "CREW_FAR";
     if (crew_.size() >= kMaxCrew)
         return "CREW_FULL";
-    crew_.push_back(id);  // the other player says yes
+    if (!other->player) {
+        crew_.push_back(id);  // a bot says yes
+        return "CREW_PASSED_ON";
+    }
+    if (other->busy)
+        return "CREW_BUSY";
+    if (other->crew >= kMaxCrew)
+        return "CREW_TAKEN";
+    if (other->asked_me) {
+        // Asking back is the answer: both go around together from now on.
+        crew_.push_back(id);
+        std::erase(asked_, id);
+        return {};
+    }
+    if (asked(id))
+        return "CREW_WAIT";
+    if (asked_.size() >= kMaxCrew)
+        asked_.erase(asked_.begin());
+    asked_.push_back(id);
     return "CREW_PASSED_ON";
+}
+
+void MissionHost::join_crew(std::uint32_t id) {
+    std::erase(asked_, id);
+    if (id == player_ || std::ranges::find(crew_, id) != crew_.end() || crew_.size() >= kMaxCrew)
+        return;
+    crew_.push_back(id);
+    dirty_ = true;
+}
+
+void MissionHost::leave_crew(std::uint32_t id) {
+    const bool known = std::erase(crew_, id) + std::erase(asked_, id) > 0;
+    dirty_ = dirty_ || known;
 }
 
 void MissionHost::end(Phase phase, std::string reason) {
@@ -242,7 +279,7 @@ void MissionHost::end(Phase phase, std::string reason) {
     m.score = m.run.score(player_);
     if (phase == Phase::complete) {
         m.credits = m.score;
-        wallet_ += m.credits;
+        purse_->add_credits(player_, m.credits);
         visa_until_ = kFeedEpoch + now_ / 1000 + kVisaDays * kDay;
     }
     m.returns_in = m.run.city ? 0 : kReturnMs;
@@ -312,7 +349,7 @@ MissionHost::Step MissionHost::step(std::uint64_t dt, Vec3 feet,
     if (const std::uint32_t pay = jobs_.step(now_, feet); pay > 0) {
         std::printf("MISSION_HOST task done pay=%u\n", pay);
         std::fflush(stdout);
-        wallet_ += pay;
+        purse_->add_credits(player_, pay);
         visa_until_ = kFeedEpoch + now_ / 1000 + kVisaDays * kDay;
         dirty_ = true;
     }

@@ -1,9 +1,10 @@
 #pragma once
-// The devserver's missions and jobs host for one player. It holds the city's mission sites and
-// runs a story mission started at a site's terminal through the rules library's mission run:
-// the player's reported positions and actions go in, the mission view, the reply codes, the
+// The devserver's missions and jobs host for one player of the world. It holds the city's mission
+// sites and runs a story mission started at a site's terminal through the rules library's mission
+// run: the player's reported positions and actions go in, the mission view, the reply codes, the
 // result, the reward and the return to the city come out as the player's mission feed. Beside
-// the missions it keeps the shop offers of the first site, the crew and the job board.
+// the missions it keeps the shop offers of the first site, the crew and the job board. Rewards,
+// pay and purchases move the player's purse in the world's ledger.
 //
 // It prints the lines scripts wait for and nothing else:
 //   MISSION_HOST started id=<id> player=<n>
@@ -13,11 +14,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "home_ledger.hpp"
 #include "job_board.hpp"
 #include "kovali/gameplay/mission/run.hpp"
 #include "kovali/protocol/velthorium.hpp"
@@ -54,12 +57,19 @@ inline constexpr std::uint32_t kCourierId = 4'000'001;
 
 class MissionHost {
   public:
-    MissionHost(std::uint32_t player, MissionSetup setup);
+    // Pays from and into the player's purse of `purse` (a ledger of its own when none is given).
+    MissionHost(std::uint32_t player, MissionSetup setup,
+                std::shared_ptr<HomeLedger> purse = std::make_shared<HomeLedger>());
 
-    // Someone else in the world the crew verbs can reach.
+    // Someone else in the world the crew verbs can reach. A bot says yes at once; a player
+    // answers by asking back, and is busy while a mission of its own runs.
     struct Other {
         std::uint32_t id = 0;
         Vec3 feet;
+        bool player = false;
+        bool asked_me = false;  // its ask of this host's player is waiting
+        bool busy = false;
+        std::size_t crew = 0;  // how many go around with it
     };
 
     // One MISSION, SHOP, CREW or JOB command of the player standing with its feet at `feet`;
@@ -79,6 +89,13 @@ class MissionHost {
     std::optional<kovali_gameplay::mission::RunHint> guide() const;
     bool running() const { return mission_ && mission_->phase == Phase::active; }
     const std::vector<SiteSpot>& sites() const { return setup_.city.sites; }
+
+    const std::vector<std::uint32_t>& crew() const { return crew_; }
+    // Whether this host's player asked `id` and is still waiting for an answer.
+    bool asked(std::uint32_t id) const { return std::ranges::find(asked_, id) != asked_.end(); }
+    // The other side of a crew change made by another player's host.
+    void join_crew(std::uint32_t id);
+    void leave_crew(std::uint32_t id);
 
   private:
     enum class Phase : std::uint8_t { active, complete, failed };
@@ -113,9 +130,10 @@ class MissionHost {
     bool dirty_ = false;
     std::optional<Vec3> place_;  // a placement decided by a command, for the next step
     std::string code_;           // the reply to send with the next update
-    std::int64_t wallet_ = 600;
+    std::shared_ptr<HomeLedger> purse_;
     std::uint64_t visa_until_ = 0;  // feed seconds
     std::vector<std::uint32_t> crew_;
+    std::vector<std::uint32_t> asked_;  // players asked, not yet answered (at most kMaxCrew)
     ShopCounter shop_;
     JobBoard jobs_;
 };

@@ -3,6 +3,7 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
@@ -96,7 +97,10 @@ Answer audio_answer(Server::Impl& server, const std::string& name,
         ++seen.audio_requests;
         seen.audio_authorizations.emplace_back(request[bhttp::field::authorization]);
     });
-    if (auto chunk = voice_chunk(name)) {
+    std::optional<std::vector<std::uint8_t>> chunk = voice_chunk(name);
+    if (!chunk)
+        chunk = server.world->clip(name);
+    if (chunk) {
         Answer a = text(200, std::string(chunk->begin(), chunk->end()));
         a.content_type = "audio/wav";
         a.audio = true;
@@ -422,12 +426,31 @@ asio::awaitable<void> serve_socket(Server::Impl& server, tcp::socket socket) {
 
 asio::awaitable<void> accept_loop(Server::Impl& server) {
     for (;;) {
-        auto [ec, socket] = co_await server.acceptor.async_accept(use_tuple);
+        // Each connection on a strand of its own: its reader and sender never run at once.
+        auto [ec, socket] =
+            co_await server.acceptor.async_accept(asio::make_strand(server.io), use_tuple);
         if (ec) {
             co_return;
         }
         server.observe([](Observations& seen) { ++seen.connections; });
-        asio::co_spawn(server.io, serve_socket(server, std::move(socket)), asio::detached);
+        auto executor = socket.get_executor();
+        asio::co_spawn(executor, serve_socket(server, std::move(socket)), asio::detached);
+    }
+}
+
+// The world's tick, at the snapshot period, on a thread of its own; it sends nothing itself.
+void run_ticks(Server::Impl& server) {
+    const auto period = server.options.snapshot_period;
+    const float step = std::chrono::duration<float>(period).count();
+    auto next = std::chrono::steady_clock::now() + period;
+    std::unique_lock lock(server.ticker_mutex);
+    while (!server.ticker_stop.wait_until(lock, next, [&] { return server.stopping; })) {
+        lock.unlock();
+        server.world->tick(step, server.current_script());
+        lock.lock();
+        next += period;
+        // A tick that ran late does not make the next ones crowd in behind it.
+        next = std::max(next, std::chrono::steady_clock::now());
     }
 }
 
@@ -436,10 +459,16 @@ asio::awaitable<void> accept_loop(Server::Impl& server) {
 Server::Server(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 Server::~Server() {
-    impl_->io.stop();
-    if (impl_->thread.joinable()) {
-        impl_->thread.join();
+    {
+        std::lock_guard lock(impl_->ticker_mutex);
+        impl_->stopping = true;
     }
+    impl_->ticker_stop.notify_all();
+    if (impl_->ticker.joinable())
+        impl_->ticker.join();
+    impl_->io.stop();
+    for (std::thread& thread : impl_->threads)
+        thread.join();
 }
 
 std::expected<std::unique_ptr<Server>, std::string> Server::start(Options options) {
@@ -462,7 +491,9 @@ std::expected<std::unique_ptr<Server>, std::string> Server::start(Options option
     }
     asio::co_spawn(impl->io, accept_loop(*impl), asio::detached);
     Impl* raw = impl.get();
-    impl->thread = std::thread([raw] { raw->io.run(); });
+    for (int i = 0; i < kIoThreads; ++i)
+        impl->threads.emplace_back([raw] { raw->io.run(); });
+    impl->ticker = std::thread([raw] { run_ticks(*raw); });
     return std::unique_ptr<Server>(new Server(std::move(impl)));
 }
 

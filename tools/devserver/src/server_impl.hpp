@@ -11,26 +11,39 @@
 #include <boost/beast/http/string_body.hpp>
 #include <boost/beast/ssl/ssl_stream.hpp>
 
+#include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "devserver/server.hpp"
 #include "observations_bound.hpp"
+#include "shared_world.hpp"
 
 namespace devserver {
 
 using Upgrade = boost::beast::http::request<boost::beast::http::string_body>;
 
+// The connections are served on this many threads; the world ticks on one of its own.
+inline constexpr int kIoThreads = 4;
+
 struct Server::Impl {
-    explicit Impl(Options o) : options(std::move(o)), acceptor(io) {}
+    explicit Impl(Options o)
+        : options(std::move(o)), acceptor(io), world(std::make_unique<SharedWorld>(options)) {}
 
     Options options;
-    boost::asio::io_context io{1};
+    boost::asio::io_context io{kIoThreads};
     std::optional<boost::asio::ssl::context> tls;
     boost::asio::ip::tcp::acceptor acceptor;
-    std::thread thread;
+    std::vector<std::thread> threads;
+    std::unique_ptr<SharedWorld> world;
+    std::thread ticker;
+    std::mutex ticker_mutex;
+    std::condition_variable ticker_stop;
+    bool stopping = false;
 
     mutable std::mutex mutex;
     mutable std::condition_variable changed;

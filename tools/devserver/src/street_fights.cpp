@@ -194,7 +194,8 @@ void StreetFights::rob(Person& robber, std::vector<Person>& people, const Wallet
         Vitals& v = of(victim.id);
         if (!of(robber.id).criminal) {
             reply(robber.id, "ROB_NOT_CRIMINAL");
-        } else if (v.robbed) {
+        } else if (v.robbed || (victim.player && wallet && !wallet(victim.id, -kRobbery))) {
+            // A downed player's purse pays what is taken; an empty one gives nothing.
             reply(robber.id, "ROB_EMPTY");
         } else {
             v.robbed = true;

@@ -7,10 +7,10 @@ protocol::ArcadeFeedback wallet_notice(std::uint32_t player, const HomeLedger& w
     protocol::ArcadeFeedback notice;
     notice.player_id = player;
     notice.accepted = true;
-    notice.balance = wallet.balance();
+    notice.balance = wallet.balance(player);
     notice.wallet_available = true;
-    notice.wallet_revision = wallet.wallet_revision();
-    notice.joined = games != nullptr && games->joined();
+    notice.wallet_revision = wallet.wallet_revision(player);
+    notice.joined = games != nullptr && games->joined(player);
     if (notice.joined)
         notice.round_id = games->round_id();
     return notice;

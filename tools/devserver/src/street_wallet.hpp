@@ -1,6 +1,6 @@
 #pragma once
 
-// The wallet the street charges and pays (fares, parcels, fines) as the game's purse reads it:
+// The player's purse as the game's purse reads it (after fares, pay, fines, rewards, purchases):
 // the city games' wallet, carried by feedback the server sends unasked.
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
@@ -10,22 +11,17 @@
 
 #include <boost/asio/steady_timer.hpp>
 #include <cstdio>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 
 #include <fmt/format.h>
-#include <nlohmann/json.hpp>
 
-#include "content_spawn.hpp"
-#include "game_session.hpp"
 #include "observations_bound.hpp"
 
 #include "server_impl.hpp"
-#include "world_clock.hpp"
+#include "shared_world.hpp"
 
 namespace devserver {
 namespace {
@@ -109,10 +105,10 @@ asio::awaitable<boost::system::error_code> send_frame(Ws& ws,
 
 // The configured companion profiles, in order; true when a send failed.
 template <class Ws>
-asio::awaitable<bool> send_muse_profiles(Server::Impl& server, Ws& ws, const GameSession& game) {
+asio::awaitable<bool> send_muse_profiles(Server::Impl& server, Ws& ws, std::uint32_t player) {
     for (const std::string& profile : server.options.muse_profiles) {
         // A named local: g++ 12 destroys temporaries of a co_await expression twice.
-        const auto frame = muse_profile_speech(game.player_id(), profile);
+        const auto frame = muse_profile_speech(player, profile);
         if (co_await send_frame(ws, frame)) {
             co_return true;
         }
@@ -120,93 +116,96 @@ asio::awaitable<bool> send_muse_profiles(Server::Impl& server, Ws& ws, const Gam
     co_return false;
 }
 
-// The snapshot loop beside the reader; the reader waits for it to stop before leaving.
-struct SnapshotLoop {
-    explicit SnapshotLoop(asio::any_io_executor ex)
-        : tick(ex), stopped_signal(ex, asio::steady_timer::time_point::max()) {}
-    asio::steady_timer tick;
+// The sender beside the reader: it sends what the world leaves in the connection's mailbox as
+// soon as it arrives, and closes the connection when a newer one of the same login took over.
+struct Sender {
+    explicit Sender(asio::any_io_executor ex)
+        : wake(ex, asio::steady_timer::time_point::max()),
+          stopped_signal(ex, asio::steady_timer::time_point::max()) {}
+    asio::steady_timer wake;
     asio::steady_timer stopped_signal;
+    bool pending = false;  // mail arrived since the last take
     bool done = false;
     bool stopped = false;
 };
 
-// Sends a snapshot every period until the connection fails or the reader is done.
 template <class Ws>
-asio::awaitable<void> send_snapshots(Server::Impl& server, Ws& ws, GameSession& game,
-                                     SnapshotLoop& loop) {
-    auto period = server.options.snapshot_period;
-    float step = std::chrono::duration<float>(period).count();
-    while (!loop.done) {
-        loop.tick.expires_after(period);
-        co_await loop.tick.async_wait(use_tuple);
-        if (loop.done) {
-            break;
+asio::awaitable<void> send_mail(Ws& ws, Mailbox& mailbox, std::shared_ptr<Sender> sender) {
+    while (!sender->done) {
+        if (!sender->pending) {
+            sender->wake.expires_at(asio::steady_timer::time_point::max());
+            co_await sender->wake.async_wait(use_tuple);
+            continue;
         }
-        bool failed = false;
+        sender->pending = false;
         // A named local: g++ 12 keeps a range-for temporary alive across co_await unreliably.
-        const auto replies = game.take_outgoing();
-        for (const auto& reply : replies) {
-            if (co_await send_frame(ws, reply)) {
+        const Mailbox::Taken taken = mailbox.take();
+        bool failed = false;
+        for (const Frame& frame : taken.frames) {
+            if (co_await send_frame(ws, frame)) {
                 failed = true;
                 break;
             }
         }
-        auto frame = game.snapshot(step, server.current_script());
-        if (failed || co_await send_frame(ws, frame)) {
+        if (failed)
+            break;
+        if (taken.replaced || taken.overflowed) {
+            const websocket::close_reason reason(
+                taken.replaced ? websocket::close_code::policy_error
+                               : websocket::close_code::try_again_later,
+                taken.replaced ? "replaced by a newer connection" : "too far behind");
+            co_await ws.async_close(reason, use_tuple);
             break;
         }
     }
-    loop.stopped = true;
-    loop.stopped_signal.cancel();
+    sender->stopped = true;
+    sender->stopped_signal.cancel();
 }
 
-// The travel destinations of the served presentation by id; none when it is missing or does
-// not read.
-std::unordered_map<std::string, std::pair<float, float>> destinations(
-    const std::filesystem::path& content) {
-    std::unordered_map<std::string, std::pair<float, float>> places;
-    std::ifstream in(content / "presentation.json", std::ios::binary);
-    const nlohmann::json document = nlohmann::json::parse(in, nullptr, false);
-    if (!document.is_object() || !document.contains("destinations") ||
-        !document["destinations"].is_array())
-        return places;
-    for (const nlohmann::json& d : document["destinations"]) {
-        if (!d.is_object() || !d.value("id", nlohmann::json()).is_string() ||
-            !d.value("position", nlohmann::json()).is_array() || d["position"].size() != 3 ||
-            !d["position"][0].is_number() || !d["position"][2].is_number())
-            continue;
-        places.emplace(d["id"].get<std::string>(),
-                       std::pair{d["position"][0].get<float>(), d["position"][2].get<float>()});
+// The login a game connection names: the value of its "session" query parameter.
+std::string login_of(std::string_view target) {
+    const auto query = target.find('?');
+    if (query == std::string_view::npos)
+        return {};
+    std::string_view rest = target.substr(query + 1);
+    while (!rest.empty()) {
+        const auto end = rest.find('&');
+        const std::string_view pair = rest.substr(0, end);
+        if (pair.starts_with("session="))
+            return std::string(pair.substr(8));
+        if (end == std::string_view::npos)
+            break;
+        rest = rest.substr(end + 1);
     }
-    return places;
+    return {};
 }
 
 // "/ws": the game session. The server acknowledges the connection, then sends WorldUpdate
 // snapshots at a steady rate while decoding every ClientMessage; a frame that is no valid
 // message ends the session with a policy close.
 template <class Ws>
-asio::awaitable<void> game(Server::Impl& server, Ws& ws) {
-    GameSession game(1, server.options.player_render, server.options.walker,
-                     environment_after(server.options.environment,
-                                       std::chrono::steady_clock::now() - server.started),
-                     server.options.spoken_chat, server.options.traffic);
-    game.set_destinations(destinations(server.options.content));
-    game.start_at(content_spawn(server.options.content));
-    if (server.options.games)
-        game.enable_games(*server.options.games);
-    if (auto missions = mission_setup(server.options.content, server.options.mission))
-        game.host_missions(std::move(*missions));
-    game.enable_street(server.options.street);
-    game.walk(server.options.walk, server.options.walk_speed,
-              std::chrono::duration<float>(server.options.walk_wait).count());
-    Faults faults = server.current_faults();
-    if (co_await send_frame(ws, game.welcome())) {
+asio::awaitable<void> game(Server::Impl& server, Ws& ws, std::string login) {
+    SharedWorld& world = *server.world;
+    const auto entry = world.enter(login);
+    if (!entry) {
+        co_await ws.async_close(websocket::close_code::try_again_later, use_tuple);
         co_return;
     }
-    if (co_await send_muse_profiles(server, ws, game)) {
+    const auto frame_of_welcome = entry->welcome;
+    Faults faults = server.current_faults();
+    auto ex = co_await asio::this_coro::executor;
+    auto sender = std::make_shared<Sender>(ex);
+    const auto leave = [&] {
+        entry->mailbox->set_wake(nullptr);
+        world.leave(entry->connection);
+    };
+    if (co_await send_frame(ws, frame_of_welcome) ||
+        co_await send_muse_profiles(server, ws, entry->player)) {
+        leave();
         co_return;
     }
     if (faults.ws_close_mid_frame) {
+        leave();
         co_await drop_mid_frame(ws);
         co_return;
     }
@@ -214,17 +213,22 @@ asio::awaitable<void> game(Server::Impl& server, Ws& ws) {
         std::vector<std::uint8_t> malformed{0xFF, 0xFF};
         co_await send_frame(ws, malformed);
     }
-    auto ex = co_await asio::this_coro::executor;
-    SnapshotLoop loop(ex);
     if (faults.ws_deaf) {
+        leave();
         asio::steady_timer forever(ex, std::chrono::hours(24));
         co_await forever.async_wait(use_tuple);
         co_return;
     }
     if (faults.ws_silent) {
-        loop.stopped = true;
+        sender->stopped = true;
     } else {
-        asio::co_spawn(ex, send_snapshots(server, ws, game, loop), asio::detached);
+        entry->mailbox->set_wake([sender] {
+            asio::post(sender->wake.get_executor(), [sender] {
+                sender->pending = true;
+                sender->wake.cancel();
+            });
+        });
+        asio::co_spawn(ex, send_mail(ws, *entry->mailbox, sender), asio::detached);
     }
     beast::flat_buffer buffer;
     std::optional<std::string> logged;
@@ -238,19 +242,22 @@ asio::awaitable<void> game(Server::Impl& server, Ws& ws) {
         std::vector<std::uint8_t> frame(bytes, bytes + data.size());
         buffer.consume(buffer.size());
         server.observe([&](Observations& seen) { record_frame(seen, frame); });
-        const bool valid = game.receive(frame);
-        server.observe([&](Observations& seen) { seen.chat = game.chat_heard(); });
-        if (!valid) {
+        SharedWorld::Received received = world.receive(entry->connection, frame);
+        if (received.gone)
+            break;
+        server.observe([&](Observations& seen) { seen.chat = std::move(received.chat); });
+        if (!received.valid) {
             co_await ws.async_close(websocket::close_code::policy_error, use_tuple);
             break;
         }
         if (server.options.log_input)
-            log_movement(game.input(), logged);
+            log_movement(received.input, logged);
     }
-    loop.done = true;
-    loop.tick.cancel();
-    while (!loop.stopped) {
-        co_await loop.stopped_signal.async_wait(use_tuple);
+    leave();
+    sender->done = true;
+    sender->wake.cancel();
+    while (!sender->stopped) {
+        co_await sender->stopped_signal.async_wait(use_tuple);
     }
 }
 
@@ -290,7 +297,7 @@ asio::awaitable<void> session(Server::Impl& server, Stream stream, Upgrade reque
         // The largest message a game sends is a voice clip of 15 s (about 480 kB); a larger
         // frame ends the session before it is read into memory.
         ws.read_message_max(kGameFrameMost);
-        co_await game(server, ws);
+        co_await game(server, ws, login_of(target));
     }
 }
 

@@ -39,12 +39,13 @@ GamesOptions short_rounds() {
 }
 
 struct Host {
-    explicit Host(GamesOptions options) : games(std::move(options), kPlayer) {}
+    explicit Host(GamesOptions options) : games(std::move(options)) {}
 
     GamesFrame run(std::uint64_t ms) {
         GamesFrame last;
         for (std::uint64_t t = 0; t < ms; t += kStep) {
-            GamesFrame frame = games.step(kStep, {0.0f, 0.85f, 0.0f}, input, wallet);
+            const devserver::GamesMember player{kPlayer, {0.0f, 0.85f, 0.0f}, input};
+            GamesFrame frame = games.step(kStep, std::span(&player, 1), wallet).front();
             for (protocol::ServerMessage& m : frame.messages)
                 messages.push_back(std::move(m));
             last = std::move(frame);
@@ -65,7 +66,7 @@ struct Host {
         a.request_id = fmt::format("games-1-0-{}", ++requests);
         a.round_id = std::move(round);
         a.input = std::move(input);
-        return games.answer(a, wallet);
+        return games.answer(kPlayer, a, wallet);
     }
     template <class T>
     std::vector<T> sent() const {
@@ -132,13 +133,13 @@ TEST(CityGames, TheRoundLifeCycleAnswersEachRequestAsItsPhaseAllows) {
         const std::string round = row.round == R::current ? current
                                   : row.round == R::other ? std::string("round-999")
                                                           : std::string();
-        const std::int64_t balance = host.wallet.balance();
+        const std::int64_t balance = host.wallet.balance(kPlayer);
         const protocol::ArcadeFeedback answer = host.ask(row.action, round);
         SCOPED_TRACE(fmt::format("action {} in phase {}", row.action, row.phase));
         EXPECT_EQ(answer.accepted, row.accepted);
         EXPECT_EQ(answer.code, row.code);
         EXPECT_EQ(answer.joined, row.joined);
-        EXPECT_EQ(host.games.joined(), row.joined);
+        EXPECT_EQ(host.games.joined(kPlayer), row.joined);
         EXPECT_EQ(answer.player_id, kPlayer);
         EXPECT_EQ(answer.request_id, fmt::format("games-1-0-{}", host.requests));
         EXPECT_FALSE(answer.message.empty());
@@ -209,10 +210,10 @@ void play_to_result(std::string_view game) {
     options.game = std::string(game);
     options.places = 6;
     Host host(options);
-    const std::int64_t before = host.wallet.balance();
-    const std::uint64_t revision = host.wallet.wallet_revision();
+    const std::int64_t before = host.wallet.balance(kPlayer);
+    const std::uint64_t revision = host.wallet.wallet_revision(kPlayer);
     host.run(kStep);
-    ASSERT_TRUE(host.games.joined()) << "the round a test asks for enrols the player";
+    ASSERT_TRUE(host.games.joined(kPlayer)) << "the round a test asks for enrols the player";
     ASSERT_EQ(host.games.phase(), RoundPhase::Countdown);
     EXPECT_TRUE(host.sent<protocol::ArcadeFeedback>().empty())
         << "told only once the game has seen its player in the round";
@@ -258,15 +259,15 @@ void play_to_result(std::string_view game) {
 
     // The results stay on show for the whole phase; the wallet is paid once.
     host.until(RoundPhase::Idle);
-    EXPECT_EQ(host.wallet.balance(), before + paid.net_amount);
-    EXPECT_EQ(host.wallet.wallet_revision(), revision + 1);
+    EXPECT_EQ(host.wallet.balance(kPlayer), before + paid.net_amount);
+    EXPECT_EQ(host.wallet.wallet_revision(kPlayer), revision + 1);
     const auto committed = host.sent<protocol::RoundResultEvent>();
     ASSERT_EQ(committed.size(), 1u);
     EXPECT_TRUE(committed[0].newly_committed);
     EXPECT_EQ(committed[0].result, *mine);
     // The next round is announced on the schedule, without the player.
     const GamesFrame next = host.until(RoundPhase::Announced);
-    EXPECT_FALSE(host.games.joined());
+    EXPECT_FALSE(host.games.joined(kPlayer));
     EXPECT_NE(next.round->round_id, resolved.round->round_id);
 }
 
@@ -282,10 +283,69 @@ TEST(CityGames, AShowRoundIsPlayedToItsResult) {
     play_to_result("meteor_storm");
 }
 
+// Two players of one world join one announced show round: both stand on the stage among the
+// bots filling the places left, each frame puts its own player's body there and draws only the
+// bots, and each is paid into its own purse once.
+TEST(CityGames, TwoPlayersJoinOneRoundAndBotsFillThePlacesLeft) {
+    GamesOptions options = short_rounds();
+    options.game = "meteor_storm";
+    options.announce_game = true;
+    options.places = 5;
+    CityGames games(options);
+    HomeLedger wallet;
+    constexpr std::uint32_t kOther = 101;
+    const std::vector<devserver::GamesMember> both{{kPlayer, {0.0f, 0.85f, 0.0f}, {}},
+                                                   {kOther, {2.0f, 0.85f, 0.0f}, {}}};
+    std::vector<GamesFrame> frames = games.step(kStep, both, wallet);
+    ASSERT_EQ(frames.size(), 2u);
+    ASSERT_EQ(games.phase(), RoundPhase::Announced);
+    const std::string round = games.round_id();
+    for (const std::uint32_t id : {kPlayer, kOther}) {
+        protocol::ArcadeAction join;
+        join.action = protocol::ArcadeActionKind::ArcadeActionJoin;
+        join.request_id = fmt::format("games-{}-0-1", id);
+        join.round_id = round;
+        const protocol::ArcadeFeedback answer = games.answer(id, join, wallet);
+        EXPECT_EQ(answer.player_id, id);
+        EXPECT_EQ(answer.code, "ENROLLED");
+        EXPECT_TRUE(answer.joined);
+    }
+    EXPECT_TRUE(games.joined(kPlayer) && games.joined(kOther));
+    for (int i = 0; i < 12000 && games.phase() != RoundPhase::Countdown; ++i)
+        frames = games.step(kStep, both, wallet);
+    ASSERT_EQ(games.phase(), RoundPhase::Countdown);
+    ASSERT_TRUE(frames[0].round);
+    EXPECT_EQ(frames[0].round->participants.size(), 5u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        ASSERT_TRUE(frames[i].player_feet) << "each player stands on the stage";
+        EXPECT_GT(frames[i].player_feet->y, 30.0f);
+        const auto bots = devserver::bot_entities(frames[i]);
+        EXPECT_EQ(bots.size(), 3u) << "the players are drawn as players, not as bots";
+        for (const protocol::EntityState& bot : bots)
+            EXPECT_TRUE(bot.id != kPlayer && bot.id != kOther);
+    }
+    EXPECT_NE(frames[0].player_feet->x, frames[1].player_feet->x) << "two bodies, not one";
+
+    std::vector<protocol::RoundResultEvent> paid;
+    for (int i = 0; i < 12000 && games.phase() != RoundPhase::Results; ++i) {
+        frames = games.step(kStep, both, wallet);
+        for (std::size_t k = 0; k < 2; ++k)
+            for (const protocol::ServerMessage& m : frames[k].messages)
+                if (const auto* r = std::get_if<protocol::RoundResultEvent>(&*m.payload)) {
+                    EXPECT_EQ(r->result->player_id, both[k].id) << "a reward goes to its player";
+                    paid.push_back(*r);
+                }
+    }
+    ASSERT_EQ(paid.size(), 2u);
+    for (const protocol::RoundResultEvent& r : paid)
+        EXPECT_EQ(wallet.balance(r.result->player_id),
+                  HomeLedger::kStartingCredits + r.result->economy_reward->net_amount);
+}
+
 TEST(CityGames, ClassicBotsRunTheCourseToTheFinish) {
-    GameRound round(gp::Kind::CheckpointSprint, "r", 5, {2, 3, 4}, std::nullopt);
+    GameRound round(gp::Kind::CheckpointSprint, "r", 5, {2, 3, 4}, {});
     while (!round.over())
-        round.tick(0, 0, {});
+        round.tick({});
     const auto standings = round.standings();
     ASSERT_EQ(standings.size(), 3u);
     EXPECT_TRUE(standings[0].finished) << "a bot reached the finish";
@@ -299,7 +359,7 @@ TEST(CityGames, TheShowPlayerStandsOnTheStageAndReturnsToTheStreet) {
     const GamesFrame countdown = host.run(kStep);
     ASSERT_TRUE(countdown.player_feet);
     EXPECT_GT(countdown.player_feet->y, 30.0f) << "on the stage above the street";
-    EXPECT_EQ(devserver::bot_entities(countdown, kPlayer).size(), 3u);
+    EXPECT_EQ(devserver::bot_entities(countdown).size(), 3u);
     GamesFrame frame;
     std::optional<gp::Vec3> moved;
     for (int i = 0; i < 12000 && !moved; ++i) {
@@ -318,12 +378,12 @@ class EveryShow : public testing::TestWithParam<gp::Kind> {};
 TEST_P(EveryShow, IsPlayedToItsEndAndTheClientsStageMatchesTheHost) {
     const gp::Kind kind = GetParam();
     const std::vector<std::uint32_t> bots{2, 3, 4, 5, 6, 7, 8, 9};
-    GameRound round(kind, "r", 11, bots, std::nullopt);
+    GameRound round(kind, "r", 11, bots, {});
     const std::uint64_t limit = kind.spec().duration_ms + 1000;
     for (std::uint64_t tick = 0; !round.over(); ++tick) {
         ASSERT_LE(round.elapsed(), limit);
         if (tick % 40 != 0) {
-            round.tick(0, 0, {});
+            round.tick({});
             continue;
         }
         SCOPED_TRACE(fmt::format("{} at {} ms", kind.name(), round.elapsed()));
@@ -338,7 +398,7 @@ TEST_P(EveryShow, IsPlayedToItsEndAndTheClientsStageMatchesTheHost) {
         ASSERT_TRUE(replica->scene(round.elapsed(), std::nullopt) ==
                     live.scene(round.elapsed(), round.origin()))
             << "the stage drawn differs";
-        round.tick(0, 0, {});
+        round.tick({});
     }
     const std::vector<devserver::Standing> standings = round.standings();
     ASSERT_EQ(standings.size(), bots.size());

@@ -146,7 +146,10 @@ TEST(MissionHost, ARoomMissionMovesThePlayerToItsStageAndBack) {
 }
 
 TEST(MissionHost, ShopSellsAtItsCounter) {
-    MissionHost host(1, street());
+    // Purchases come out of the player's purse in the world's ledger.
+    auto purse = std::make_shared<devserver::HomeLedger>();
+    ASSERT_TRUE(purse->add_credits(1, 600 - purse->balance(1)));
+    MissionHost host(1, street(), purse);
     const auto first = host.step(50, {}, {});
     ASSERT_EQ(first.update->offers.size(), 2u);
     EXPECT_EQ(first.update->offers[0].item_id, "armour_plate");
@@ -164,6 +167,7 @@ TEST(MissionHost, ShopSellsAtItsCounter) {
                      {"buy armour_plate", kCounter, "NO_FUNDS"},           // 60 left
                      {"sell armour_plate", kCounter, ""},
                  });
+    EXPECT_EQ(purse->balance(1), 60);
     const auto bought = host.step(1000, kCounter, {});
     ASSERT_TRUE(bought.update);
     ASSERT_EQ(bought.update->boosts.size(), 2u);

@@ -74,11 +74,12 @@ protocol::RoundState winning_round(GamesOptions options) {
     options.game = "checkpoint_sprint";
     options.places = 4;
     options.schedule = {1000, 2000, 3000, 2000, 1000, 3000, 1000};
-    devserver::CityGames games(options, kPlayer);
+    devserver::CityGames games(options);
     devserver::HomeLedger wallet;
+    const devserver::GamesMember player{kPlayer, {0.0f, 0.85f, 0.0f}, {}};
     std::optional<protocol::RoundState> round;
     for (int i = 0; i < 12000 && games.phase() != RoundPhase::Results; ++i)
-        round = games.step(50, {0.0f, 0.85f, 0.0f}, protocol::ClientInput{}, wallet).round;
+        round = games.step(50, std::span(&player, 1), wallet).front().round;
     EXPECT_EQ(games.phase(), RoundPhase::Results);
     return round.value_or(protocol::RoundState{});
 }

@@ -184,4 +184,24 @@ TEST(StreetFights, OnlyACriminalRobsTheDownedAndOnlyOnce) {
     EXPECT_EQ(street.charges.size(), 1u);
 }
 
+TEST(StreetFights, ADownedPlayerIsRobbedOutOfItsOwnPurse) {
+    Street street(kFights, {0.0f, 0.8f, 0.0f});
+    constexpr std::uint32_t kOther = 101;
+    const Point other{1.0f, 0.8f, 0.0f};
+    ASSERT_TRUE(street.world.join(kOther, other));
+    street.passers = {{kOther, other}};  // as the other player's session shows it
+    street.tick();
+    while (shown_health(street, kOther) > 0.01f) {
+        strike(street, other);
+        street.hold(aiming_at({0.0f, 0.8f, 0.0f}, other), 0.7f);
+    }
+    EXPECT_TRUE(street.world.holds(kOther)) << "the downed player lies there";
+    street.world.set_criminal(kPlayer, true);
+    street.hold(street_test::pressing(true), kTick);
+    street.hold(street_test::pressing(false), kTick);
+    EXPECT_EQ(street.charges,
+              (std::vector<std::int64_t>{-devserver::kRobbery, devserver::kRobbery}))
+        << "taken from the one, given to the other";
+}
+
 }  // namespace
