@@ -190,6 +190,35 @@ TEST(ArcadeControls, CodeDigitsAreTypedOnlyWithThePanelOpen) {
     EXPECT_TRUE(app.games().puzzle.digits.empty());
 }
 
+// A code typed faster than the frames come: the frame's keys count in the order typed, a key
+// pressed twice counts twice, and Enter sends what came before it.
+TEST(ArcadeControls, ACodeTypedInOneFrameKeepsItsOrder) {
+    struct Case {
+        std::vector<KeyCode> keys;
+        std::vector<std::uint32_t> sent;
+    };
+    const Case cases[] = {
+        {{KeyCode::Digit4, KeyCode::Digit3, KeyCode::Digit2, KeyCode::Digit1, KeyCode::Enter},
+         {4, 3, 2, 1}},
+        {{KeyCode::Digit2, KeyCode::Digit2, KeyCode::Numpad1, KeyCode::Digit1, KeyCode::Enter},
+         {2, 2, 1, 1}},
+        {{KeyCode::Digit3, KeyCode::Digit1, KeyCode::Digit2, KeyCode::Backspace, KeyCode::Digit4,
+          KeyCode::Digit4, KeyCode::Enter},
+         {3, 1, 4, 4}},
+    };
+    for (const Case& c : cases) {
+        GamesApp app;
+        app.frame(1.0);
+        app.round("code_breaker", protocol::RoundPhase::Active);
+        app.joined();
+        app.games().open = true;
+        app.frame(1.1, c.keys);
+        const auto sent = app.sent();
+        ASSERT_EQ(sent.size(), 1U) << testing::PrintToString(c.sent);
+        EXPECT_EQ(sent[0].input, c.sent);
+    }
+}
+
 TEST(ArcadeControls, EraseAndClearButtonsEditTheCode) {
     GamesApp app;
     app.frame(1.0);
