@@ -131,6 +131,19 @@ class GamesOnScreen : public kovali::screen_window::OnScreen {
         return card;
     }
 
+    // The player joined into a live code game at its venue, the panel open.
+    void open_live_code_game() {
+        player_ = app_.world().spawn(kovali::Player{"Ana", {}, "Idle", local_id},
+                                     engine::transform::Transform::from_xyz(10, 0, 20));
+        round("code_breaker", protocol::RoundPhase::Active);
+        auto& mirror = app_.world().resource_mut<kovali::ArcadeState>();
+        mirror.joined = true;
+        mirror.joined_round = "r1";
+        auto& games = app_.world().resource_mut<kovali::GamesUi>();
+        games.was_joined = true;
+        games.open = true;
+    }
+
     render::Image panel_over_show_and_credits();
 
     ecs::Entity player_;
@@ -161,15 +174,7 @@ class GamesTyping : public GamesOnScreen {
 };
 
 TEST_F(GamesOnScreen, PanelOfALiveCodeGame) {
-    player_ = app_.world().spawn(kovali::Player{"Ana", {}, "Idle", local_id},
-                                 engine::transform::Transform::from_xyz(10, 0, 20));
-    round("code_breaker", protocol::RoundPhase::Active);
-    auto& mirror = app_.world().resource_mut<kovali::ArcadeState>();
-    mirror.joined = true;
-    mirror.joined_round = "r1";
-    auto& games = app_.world().resource_mut<kovali::GamesUi>();
-    games.was_joined = true;
-    games.open = true;
+    open_live_code_game();
     frames(3);
     round("code_breaker", protocol::RoundPhase::Active);
     const render::Image shot = capture("games_panel.png");
@@ -335,15 +340,7 @@ TEST_F(GamesTyping, AFastTypedCodeArrivesWholeAndInOrder) {
         {"2143", {2, 1, 4, 3}, 300, false},
         {"3311", {3, 3, 1, 1}, 5, true},
     };
-    player_ = app_.world().spawn(kovali::Player{"Ana", {}, "Idle", local_id},
-                                 engine::transform::Transform::from_xyz(10, 0, 20));
-    round("code_breaker", protocol::RoundPhase::Active);
-    auto& mirror = app_.world().resource_mut<kovali::ArcadeState>();
-    mirror.joined = true;
-    mirror.joined_round = "r1";
-    auto& games = app_.world().resource_mut<kovali::GamesUi>();
-    games.was_joined = true;
-    games.open = true;
+    open_live_code_game();
     for (int i = 0; i < 400 && !focused(); ++i)
         frames(1);
     ASSERT_TRUE(focused());
