@@ -257,6 +257,7 @@ void controls(
     const std::uint64_t generation = city->generation;
     const bool city_changed = games.city_generation && *games.city_generation != generation;
     if (city_changed) {
+        games.reload_wallet = arcade.local_player.has_value();
         arcade.disconnect();
         games.open = false;
         games.invitation.reset();
@@ -319,6 +320,13 @@ void controls(
     for (const Control act : acts)
         if (enabled(act.kind, act.value, world, arcade, position, walking, now))
             carry_out(act, world, arcade, games, net, now);
+
+    // Once the mirror knows its player again, so that the answer is taken.
+    if (games.reload_wallet && world.world_ready && arcade.local_player && !arcade.pending && net) {
+        games.reload_wallet = false;
+        if (!arcade.wallet)
+            send(world, arcade, games, *net, action::status, {}, now);
+    }
 
     const Invitation& invitation = games.invitation;
     if (!games.blocked && invitation.tracking && !invitation.join_sent && world.world_ready &&

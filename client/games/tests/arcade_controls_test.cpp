@@ -219,6 +219,41 @@ TEST(ArcadeControls, ACodeTypedInOneFrameKeepsItsOrder) {
     }
 }
 
+// A city install seen after the new session's first world update resets a mirror that knew its
+// player, and the wallet with it: the wallet is asked for once, when the mirror knows its player
+// again, unless it came in first. An install seen before the player is known asks for nothing.
+TEST(ArcadeControls, AResetOfAKnownPlayerAsksForTheWalletOnce) {
+    struct Case {
+        const char* name;
+        bool player_known;  // when the install is seen
+        bool wallet_first;
+        std::size_t asked;
+    };
+    const Case cases[] = {
+        {"the player known", true, false, 1},
+        {"the player known, the wallet first", true, true, 0},
+        {"no player yet", false, false, 0},
+    };
+    for (const Case& c : cases) {
+        GamesApp app;
+        app.frame(1.0);
+        if (c.player_known)
+            app.round("code_breaker", protocol::RoundPhase::Idle);
+        ++app.world().resource_mut<city_stream::CityStream>().generation;
+        app.frame(1.1);
+        EXPECT_TRUE(app.sent().empty()) << c.name << ": the mirror does not know its player";
+        app.round("code_breaker", protocol::RoundPhase::Idle);
+        if (c.wallet_first)
+            app.arcade().offer_wallet(2500, 1);
+        app.frame(1.2);
+        app.frame(1.3);
+        const auto sent = app.sent();
+        ASSERT_EQ(sent.size(), c.asked) << c.name;
+        for (const auto& action : sent)
+            EXPECT_EQ(action.action, arcade::action::status) << c.name;
+    }
+}
+
 TEST(ArcadeControls, EraseAndClearButtonsEditTheCode) {
     GamesApp app;
     app.frame(1.0);

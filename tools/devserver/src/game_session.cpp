@@ -69,8 +69,9 @@ bool GameSession::receive(std::span<const std::uint8_t> frame) {
                 mission_command(*command);
             }
         } else if (auto* action = std::get_if<protocol::ArcadeAction>(&*message->payload);
-                   action && games_) {
-            const protocol::ArcadeFeedback reply = games_->answer(*action, homes_);
+                   action && (games_ || is_status(*action))) {
+            const protocol::ArcadeFeedback reply =
+                games_ ? games_->answer(*action, homes_) : wallet_status(*action);
             // One line per answer, so a run against the games panel can be followed.
             std::printf("GAMES_REPLY request=%s accepted=%s code=%s\n", reply.request_id.c_str(),
                         reply.accepted ? "true" : "false", reply.code.c_str());
@@ -233,6 +234,19 @@ void GameSession::enable_street(const StreetOptions& options) {
 
 Wallet GameSession::wallet() {
     return [this](std::uint32_t, std::int64_t delta) { return homes_.add_credits(delta); };
+}
+
+// Without the city games a status request is still answered, with the wallet alone.
+bool GameSession::is_status(const protocol::ArcadeAction& action) {
+    return action.action == protocol::ArcadeActionKind::ArcadeActionStatus;
+}
+
+protocol::ArcadeFeedback GameSession::wallet_status(const protocol::ArcadeAction& action) const {
+    protocol::ArcadeFeedback reply = wallet_notice(player_id_, homes_, nullptr);
+    reply.request_id = action.request_id;
+    reply.code = "STATUS";
+    reply.message = "No city game right now.";
+    return reply;
 }
 
 // The purse shows the street's wallet from the player's first stamped input on (the game stamps

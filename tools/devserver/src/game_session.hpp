@@ -100,6 +100,8 @@ class GameSession {
     std::vector<protocol::EntityState> step_missions(float step_seconds);
     void step_street(float step_seconds, protocol::WorldUpdate& update);
     void show_street_wallet(std::uint64_t revision_before);
+    static bool is_status(const protocol::ArcadeAction& action);
+    protocol::ArcadeFeedback wallet_status(const protocol::ArcadeAction& action) const;
     // The street's wallet: the home ledger's.
     Wallet wallet();
 
