@@ -1,9 +1,10 @@
 // The chat panel in a real window: a notice and a player's line arrive as the network would
 // bring them, the line is opened and typed into through the X server (xdotool), and a bubble
 // stands over the speaker 10 m ahead. Pixel probes check the row fill, the notice colour and
-// the bubble above the head; Enter then sends the typed line. Beside the HUD, bubbles over the
-// minimap and the open phone are drawn under them. The screenshots are left in the working folder
-// as chat_panel.png and chat_bubbles_under_hud.png.
+// the bubble above the head; Enter then sends the typed line. A line typed fast, then with slow
+// frames, is sent whole and in order. Beside the HUD, bubbles over the minimap and the open phone
+// are drawn under them. The screenshots are left in the working folder as chat_panel.png and
+// chat_bubbles_under_hud.png.
 #include <cstdlib>
 #include <string>
 
@@ -32,6 +33,7 @@
 #include "support/feature_mirrors.hpp"
 #include "support/screen_capture.hpp"
 #include "support/screen_window.hpp"
+#include "support/x_typing.hpp"
 
 namespace {
 
@@ -94,12 +96,12 @@ class ChatOnScreen : public kovali::screen_window::OnScreen {
     }
     // Runs an xdotool action with the pointer over the window, so the keys reach it.
     void xdotool(const std::string& action) {
-        int left = 0;
-        int top = 0;
-        SDL_GetWindowPosition(engine::window::primary_sdl_window(app_.world()), &left, &top);
-        const std::string command = "xdotool mousemove " + std::to_string(left + 640) + " " +
-                                    std::to_string(top + 200) + " " + action;
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        ASSERT_TRUE(kovali::x_typing::run(app_.world(), action)) << action;
+    }
+    bool focused() {
+        for (const auto& window : ecs::Query<const engine::window::Window&>(app_.world()))
+            return window.focused;
+        return false;
     }
 
     // The brightest pixel of a node's box: a glyph of its text.
@@ -228,11 +230,7 @@ TEST_F(ChatOnScreen, NoticeLineInputRowAndBubble) {
     line.utterance_id = "u1";
     app_.world().resource_mut<ecs::Messages<kovali::NpcEvent>>().write(
         {kovali::NpcEvent::Chat{line}});
-    ASSERT_TRUE(frames_until([&] {
-        for (const auto& window : ecs::Query<const engine::window::Window&>(app_.world()))
-            return window.focused;
-        return false;
-    }));
+    ASSERT_TRUE(frames_until([&] { return focused(); }));
 
     xdotool("key t");
     ASSERT_TRUE(frames_until([&] { return app_.world().resource<kovali::Chat>().draft.open; }));
@@ -282,6 +280,48 @@ TEST_F(ChatOnScreen, NoticeLineInputRowAndBubble) {
     ASSERT_EQ(says.size(), 1U);
     EXPECT_EQ(says[0].line, "hi");
     EXPECT_EQ(says[0].target_id, 0U) << "Ana is 10 m away, beyond 5 m";
+}
+
+// A line typed at 30 ms a key with Enter right after it: it is sent whole and in order, whether
+// the frames keep up with the keys, take many keys each, or take them all at once.
+TEST_F(ChatOnScreen, AFastTypedLineArrivesWholeAndInOrder) {
+    struct Case {
+        const char* name;
+        int frame_ms;  // the wait after each frame: a slow frame takes several keys
+        bool typed_before_the_frames;
+    };
+    const Case cases[] = {
+        {"frames keeping up", 5, false},
+        {"slow frames", 300, false},
+        {"every key in one frame", 5, true},
+    };
+    const std::string line = "testing one two three";
+    ASSERT_TRUE(frames_until([&] { return focused(); }));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        xdotool("key t");
+        ASSERT_TRUE(frames_until([&] { return app_.world().resource<kovali::Chat>().draft.open; }));
+        // xdotool's type takes every word after it as text: Return is a second call.
+        const std::string typing =
+            "type --delay 30 '" + line + "' && xdotool key --delay 30 Return";
+        if (c.typed_before_the_frames)
+            xdotool(typing);
+        else
+            ASSERT_TRUE(kovali::x_typing::start(app_.world(), typing));
+        std::vector<kovali::network::Command::Say> says;
+        for (int i = 0; i < 100 && says.empty(); ++i) {
+            frames(1);
+            SDL_Delay(static_cast<std::uint32_t>(c.frame_ms));
+            says = net_->take_sent<kovali::network::Command::Say>();
+        }
+        ASSERT_EQ(says.size(), 1U)
+            << "typed so far: " << app_.world().resource<kovali::Chat>().draft.text;
+        EXPECT_EQ(says[0].line, line);
+        EXPECT_FALSE(app_.world().resource<kovali::Chat>().draft.open);
+        // The keys typed after the line would start another; none is left in flight.
+        frames(3);
+        EXPECT_TRUE(net_->take_sent<kovali::network::Command::Say>().empty());
+    }
 }
 
 }  // namespace

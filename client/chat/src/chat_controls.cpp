@@ -190,38 +190,41 @@ void send_line(const Frame& f, std::string line, std::uint32_t local, std::uint3
         input);
 }
 
-void input_line(const Frame& f, const Keyboard& keys, std::span<const KeyboardInput> typed,
-                bool inhibited, std::uint32_t local, const std::function<std::uint32_t()>& to) {
+// The frame's key presses in the order they came: what was typed before an Enter goes with it,
+// and what follows it in the same frame is no longer the line's.
+void input_line(const Frame& f, std::span<const KeyboardInput> typed, bool inhibited,
+                std::uint32_t local, const std::function<std::uint32_t()>& to) {
     chat_state::Draft& draft = f.chat.draft;
-    const bool enter = keys.just_pressed(KeyCode::Enter) || keys.just_pressed(KeyCode::NumpadEnter);
-    if (!draft.open) {
-        // The key that opens the line types nothing into it, not even KeyT's "t".
-        if (!inhibited && (enter || keys.just_pressed(KeyCode::KeyT)))
-            draft.open = true;
-        return;
-    }
-    if (inhibited || keys.just_pressed(KeyCode::Escape)) {
-        draft.open = false;
-        draft.text.clear();
-        return;
-    }
-    if (enter) {
-        std::optional<std::string> line = draft.take();
-        draft.open = false;
-        if (line)
-            send_line(f, std::move(*line), local, to());
+    if (inhibited) {
+        if (draft.open) {
+            draft.open = false;
+            draft.text.clear();
+        }
         return;
     }
     for (const KeyboardInput& key : typed) {
         if (key.state != ButtonState::Pressed)
             continue;
-        if (key.key_code == KeyCode::Backspace)
+        const bool enter =
+            !key.repeat && (key.key_code == KeyCode::Enter || key.key_code == KeyCode::NumpadEnter);
+        if (!draft.open) {
+            // The key that opens the line types nothing into it, not even KeyT's "t".
+            if (enter || (!key.repeat && key.key_code == KeyCode::KeyT))
+                draft.open = true;
+        } else if (key.key_code == KeyCode::Escape) {
+            draft.open = false;
+            draft.text.clear();
+        } else if (enter) {
+            std::optional<std::string> line = draft.take();
+            draft.open = false;
+            if (line)
+                send_line(f, std::move(*line), local, to());
+        } else if (key.key_code == KeyCode::Backspace) {
             draft.pop();
-        else if (key.key_code == KeyCode::Enter || key.key_code == KeyCode::NumpadEnter ||
-                 key.key_code == KeyCode::Escape)
-            continue;
-        else if (key.text)
+        } else if (key.key_code != KeyCode::Enter && key.key_code != KeyCode::NumpadEnter &&
+                   key.text) {
             draft.push(*key.text);
+        }
     }
 }
 
@@ -371,7 +374,7 @@ void controls(ecs::MessageReader<KeyboardInput> typed_messages, ecs::Res<Keyboar
         (void)mic.stop();
     memories_keys(chat, *keys);
     identify_keys(f, *keys, inhibited, *arcade);
-    input_line(f, *keys, typed, inhibited, local, to);
+    input_line(f, typed, inhibited, local, to);
     if (auto signal = chat.draft.signal(f.now))
         (void)f.send(network::Command::Typing{*signal});
     keyboard::tell(owner, &KeyboardOwner::chat_typing, chat.draft.open);

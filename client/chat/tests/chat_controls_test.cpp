@@ -73,6 +73,72 @@ TEST(ChatInput, TypedLineIsSentToThePlayerInFront) {
     EXPECT_EQ(app.chat().said, 1u);
 }
 
+// Keys typed faster than the frames come: a frame holds many presses, and they count in the
+// order they were typed, Enter sending what came before it.
+TEST(ChatInput, ManyKeysOfOneFrameCountInTheOrderTyped) {
+    struct Case {
+        const char* name;
+        std::vector<std::vector<Press>> frames;
+        std::vector<std::string> sent;
+        bool open_after;
+        std::string draft_after;
+    };
+    const auto keys = [](std::initializer_list<std::vector<Press>> parts) {
+        std::vector<Press> all;
+        for (const auto& part : parts)
+            all.insert(all.end(), part.begin(), part.end());
+        return all;
+    };
+    const std::vector<Press> open{{KeyCode::KeyT, "t"}};
+    const std::vector<Press> enter{{KeyCode::Enter, "\r"}};
+    const std::vector<Press> back{{KeyCode::Backspace}};
+    const std::vector<Press> escape{{KeyCode::Escape}};
+    const Case cases[] = {
+        {"the line and Enter in one frame",
+         {open, keys({line("testing one two three"), enter})},
+         {"testing one two three"},
+         false,
+         ""},
+        {"opened, typed and sent in one frame",
+         {keys({open, line("hi walker"), enter})},
+         {"hi walker"},
+         false,
+         ""},
+        {"a backspace where it was typed",
+         {keys({open, line("hx"), back, line("i"), enter})},
+         {"hi"},
+         false,
+         ""},
+        {"what follows Enter is no longer the line",
+         {keys({open, line("hi"), enter, line("wasd")})},
+         {"hi"},
+         false,
+         ""},
+        {"two lines in one frame",
+         {keys({open, line("one"), enter, open, line("two"), enter})},
+         {"one", "two"},
+         false,
+         ""},
+        {"Escape drops what came before it only",
+         {keys({open, line("gone"), escape, open, line("kept")})},
+         {},
+         true,
+         "kept"},
+    };
+    for (const Case& c : cases) {
+        ChatApp app;
+        app.player(ChatApp::kLocal, {0, 0, 0});
+        for (const auto& presses : c.frames)
+            app.frame(presses, 0.4);
+        std::vector<std::string> sent;
+        for (const auto& say : app.net().take_sent<Command::Say>())
+            sent.push_back(say.line);
+        EXPECT_EQ(sent, c.sent) << c.name;
+        EXPECT_EQ(app.chat().draft.open, c.open_after) << c.name;
+        EXPECT_EQ(app.chat().draft.text, c.draft_after) << c.name;
+    }
+}
+
 TEST(ChatInput, SpokenFlagNeedsTheOptionAndTheServer) {
     struct Case {
         bool speak, tts;

@@ -1,6 +1,9 @@
 // The talk panel's keys (mute, close, typing, send), its requests to the companion, the reply
 // time-out, and the panel's text and placement.
+#include <algorithm>
 #include <chrono>
+#include <iterator>
+#include <ranges>
 #include <vector>
 
 #include <fmt/format.h>
@@ -119,25 +122,34 @@ void controls(ecs::MessageReader<engine::input::KeyboardInput> typed,
         despawn_voices();
     }
 
-    // 5. Close or type.
+    // 5. Close or type. The keys count in the order typed: what comes before the frame's first
+    // Enter is the line it sends, what comes after it starts the next line.
+    const auto is_enter = [](const engine::input::KeyboardInput& message) {
+        return message.state == ButtonState::Pressed && !message.repeat &&
+               (message.key_code == KeyCode::Enter || message.key_code == KeyCode::NumpadEnter);
+    };
+    const auto first_enter = std::ranges::find_if(messages, is_enter);
+    const auto type = [&](auto begin, auto end) {
+        for (const auto& message : std::ranges::subrange(begin, end)) {
+            if (message.state != ButtonState::Pressed)
+                continue;
+            if (message.key_code == KeyCode::Backspace)
+                pop_char(conv.input);
+            else if (message.key_code == KeyCode::Enter || message.key_code == KeyCode::NumpadEnter)
+                continue;
+            else if (message.text)
+                conv.append_input(*message.text);
+        }
+    };
+    const bool typing = live && !pressed(KeyCode::Escape) && owns && !muse.just_opened;
     if (live) {
         if (pressed(KeyCode::Escape)) {
             stop_speech();
             conv.close();
             npc.clear_audio(assets);
             despawn_voices();
-        } else if (owns && !muse.just_opened) {
-            for (const auto& message : messages) {
-                if (message.state != ButtonState::Pressed)
-                    continue;
-                if (message.key_code == KeyCode::Backspace)
-                    pop_char(conv.input);
-                else if (message.key_code == KeyCode::Enter ||
-                         message.key_code == KeyCode::NumpadEnter)
-                    continue;
-                else if (message.text)
-                    conv.append_input(*message.text);
-            }
+        } else if (typing) {
+            type(messages.begin(), first_enter);
         }
     }
 
@@ -171,6 +183,9 @@ void controls(ecs::MessageReader<engine::input::KeyboardInput> typed,
             conv.status = "Network command queue is busy";
         }
     }
+
+    if (typing && first_enter != messages.end())
+        type(std::next(first_enter), messages.end());
 
     // 7. Time-out.
     if (conv.awaiting && now - npc.request_sent_at > kReplyTimeout) {

@@ -344,6 +344,22 @@ TEST(TalkPanel, KeysWhileThePanelOwnsTheKeyboard) {
               std::string::npos);
 }
 
+// A line typed faster than the frames come: the keys of one frame count in the order typed,
+// Enter sending what came before it and keeping what follows for the next line.
+TEST(TalkPanel, KeysOfOneFrameCountInTheOrderTyped) {
+    TalkApp t;
+    t.open_chat();
+    std::vector<Press> presses = typing("hello rozo");
+    presses.push_back({KeyCode::Enter});
+    for (const Press& press : typing("and"))
+        presses.push_back(press);
+    t.frame(presses, 0.4);
+    const auto sent = t.net().take_sent<Command::Muse>();
+    ASSERT_EQ(sent.size(), 1U);
+    EXPECT_EQ(sent[0].value["text"], "hello rozo") << sent[0].value.dump();
+    EXPECT_EQ(t.npc().conversation.input, "and");
+}
+
 TEST(TalkPanel, AReplyIsAwaitedForEightySeconds) {
     for (const auto& [wait, timed_out] : {std::pair{79.0, false}, std::pair{80.1, true}}) {
         SCOPED_TRACE(wait);

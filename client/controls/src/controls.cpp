@@ -75,6 +75,9 @@ Decision decide(const Frame& frame, const Flags& flags, Orbit& orbit, const Aim&
     const auto& buttons = *frame.buttons;
     const auto held = [&keys](KeyCode key) { return keys.pressed(key); };
     const auto pressed = [&keys](KeyCode key) { return keys.just_pressed(key); };
+    // Down at any time of the frame: a tap pressed and let go within one slow frame still goes
+    // out once in the samples of that frame.
+    const auto down = [&keys](KeyCode key) { return keys.pressed(key) || keys.just_pressed(key); };
 
     Decision out;
     const std::optional<std::string_view> reason = block_reason(flags);
@@ -129,9 +132,9 @@ Decision decide(const Frame& frame, const Flags& flags, Orbit& orbit, const Aim&
     if (!buttons.pressed(MouseButton::Left))
         memory.look_drag = false;
     memory.look_was_engaged = look.engaged;
-    const bool punch = free && (held(KeyCode::KeyQ) || (look.engaged && memory.look_drag));
+    const bool punch = free && (down(KeyCode::KeyQ) || (look.engaged && memory.look_drag));
     const bool run = free && (held(KeyCode::ShiftLeft) || held(KeyCode::ShiftRight));
-    const bool control = held(KeyCode::ControlLeft) || held(KeyCode::ControlRight);
+    const bool control = down(KeyCode::ControlLeft) || down(KeyCode::ControlRight);
 
     if (prediction) {
         Prediction p = *prediction;
@@ -144,11 +147,11 @@ Decision decide(const Frame& frame, const Flags& flags, Orbit& orbit, const Aim&
         }
         if (free && p.grounded) {
             std::optional<std::uint8_t> kind;
-            if (held(KeyCode::KeyR))
+            if (down(KeyCode::KeyR))
                 kind = 3;
             else if (punch)
                 kind = 1;
-            else if (held(KeyCode::KeyE))
+            else if (down(KeyCode::KeyE))
                 kind = 2;
             if (kind)
                 if (auto move = kovali_gameplay::arsenal::attack(flags.weapon, *kind, combo_step))
@@ -173,27 +176,27 @@ Decision decide(const Frame& frame, const Flags& flags, Orbit& orbit, const Aim&
     if (free) {
         const bool w = held(KeyCode::KeyW);
         const bool s = held(KeyCode::KeyS);
-        const bool space = held(KeyCode::Space);
+        const bool space = down(KeyCode::Space);
         input.move_x = move.x;
         input.move_z = move.z;
         input.jump = space;
         input.run = run;
         input.punch = punch;
-        input.kick = held(KeyCode::KeyE);
-        input.cast_lightning = held(KeyCode::KeyR);
-        input.flip = held(KeyCode::KeyF);
+        input.kick = down(KeyCode::KeyE);
+        input.cast_lightning = down(KeyCode::KeyR);
+        input.flip = down(KeyCode::KeyF);
         input.fly = false;
-        input.vehicle_interact = held(KeyCode::KeyV) && !flags.taxi_uses_v;
+        input.vehicle_interact = down(KeyCode::KeyV) && !flags.taxi_uses_v;
         input.vehicle_throttle = static_cast<float>(w) - static_cast<float>(s);
         input.vehicle_steering =
             static_cast<float>(held(KeyCode::KeyD)) - static_cast<float>(held(KeyCode::KeyA));
         input.vehicle_brake = space;
         input.vehicle_coast = !w && !s && !space;
-        input.grapple = held(KeyCode::KeyG);
-        input.slide = held(KeyCode::KeyZ);
+        input.grapple = down(KeyCode::KeyG);
+        input.slide = down(KeyCode::KeyZ);
         input.aim_yaw = aim.yaw;
         input.aim_pitch = aim.pitch;
-        input.hack = held(KeyCode::KeyX);
+        input.hack = down(KeyCode::KeyX);
         input.client_time_ms = prediction::stamp(frame.now);
         input.block = control;
     }

@@ -175,6 +175,32 @@ TEST_F(ControlsTest, KeysBecomeTheInputSample) {
     }
 }
 
+// A key pressed and let go within one frame (a tap at a low frame rate) is in that frame's
+// sample as if held; the next frame's sample lets go of it.
+TEST_F(ControlsTest, ATapWithinOneFrameGoesOutInItsSample) {
+    struct Case {
+        KeyCode key;
+        bool protocol::ClientInput::*field;
+    };
+    const Case cases[] = {
+        {KeyCode::KeyV, &protocol::ClientInput::vehicle_interact},
+        {KeyCode::Space, &protocol::ClientInput::jump},
+        {KeyCode::KeyQ, &protocol::ClientInput::punch},
+        {KeyCode::KeyE, &protocol::ClientInput::kick},
+        {KeyCode::KeyG, &protocol::ClientInput::grapple},
+        {KeyCode::KeyX, &protocol::ClientInput::hack},
+        {KeyCode::ControlLeft, &protocol::ClientInput::block},
+    };
+    for (const Case& c : cases) {
+        Inputs in;
+        in.keys.press(c.key);
+        in.keys.release(c.key);
+        EXPECT_TRUE(decide(in, live()).input.*c.field) << static_cast<int>(c.key);
+        in.keys.clear();
+        EXPECT_FALSE(decide(in, live()).input.*c.field) << static_cast<int>(c.key);
+    }
+}
+
 TEST_F(ControlsTest, TheAirTaxiTakesV) {
     Inputs in;
     in.hold({KeyCode::KeyV});

@@ -1,12 +1,17 @@
 // The city games screens in a real window: the open panel of a live code game with its code pad,
 // whose erase key draws a symbol from the fallback face, the guidance card whose arrow turns
 // a quarter to the right when the venue lies there, the open panel drawn over a show's join
-// card, and the credits card drawn over the open panel, whose close control a click under the
-// card still reaches. The screenshots are left in the working folder as games_panel.png,
-// games_arrow.png and games_panel_on_top.png.
+// card, the credits card drawn over the open panel, whose close control a click under the card
+// still reaches, and a code typed fast through the X server arriving whole and in order. The
+// screenshots are left in the working folder as games_panel.png, games_arrow.png and
+// games_panel_on_top.png.
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include <SDL.h>
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -32,12 +37,14 @@
 
 #include "kovali/games/arcade_screens.hpp"
 #include "kovali/games/city_games.hpp"
+#include "kovali/network/bridge_double.hpp"
 #include "kovali/shows/show_hud.hpp"
 #include "kovali/world/show_stage.hpp"
 #include "kovali/world/world_state.hpp"
 #include "support/feature_mirrors.hpp"
 #include "support/screen_capture.hpp"
 #include "support/screen_window.hpp"
+#include "support/x_typing.hpp"
 
 namespace {
 
@@ -55,7 +62,7 @@ class GamesOnScreen : public kovali::screen_window::OnScreen {
     void SetUp() override {
         if (!kovali::screen_window::display())
             GTEST_SKIP() << kovali::screen_window::no_display;
-        kovali::screen_window::add_mesh_ui_plugins(app_);
+        kovali::screen_window::add_mesh_ui_plugins(app_, take_focus_);
         ASSERT_TRUE(ui::insert_embedded_fonts(app_.world().resource_mut<ui::Fonts>()));
         app_.insert_resource(city_stream::CityStream{});
         support::MirroredWorld world;
@@ -127,22 +134,50 @@ class GamesOnScreen : public kovali::screen_window::OnScreen {
         return card;
     }
 
+    // The player joined into a live code game at its venue, the panel open.
+    void open_live_code_game() {
+        player_ = app_.world().spawn(kovali::Player{"Ana", {}, "Idle", local_id},
+                                     engine::transform::Transform::from_xyz(10, 0, 20));
+        round("code_breaker", protocol::RoundPhase::Active);
+        auto& mirror = app_.world().resource_mut<kovali::ArcadeState>();
+        mirror.joined = true;
+        mirror.joined_round = "r1";
+        auto& games = app_.world().resource_mut<kovali::GamesUi>();
+        games.was_joined = true;
+        games.open = true;
+    }
+
     render::Image panel_over_show_and_credits();
 
     ecs::Entity player_;
     std::uint64_t revision_ = 0;
+    bool take_focus_ = false;
+};
+
+// The window takes the keyboard, which xdotool types into, and requests go to a recording
+// network side.
+class GamesTyping : public GamesOnScreen {
+  protected:
+    GamesTyping() { take_focus_ = true; }
+    void SetUp() override {
+        GamesOnScreen::SetUp();
+        if (IsSkipped())
+            return;
+        auto [bridge, net] = kovali::network::BridgeDouble::make();
+        app_.insert_resource(std::move(bridge));
+        net_.emplace(net);
+    }
+    bool focused() {
+        for (const auto& window : ecs::Query<const engine::window::Window&>(app_.world()))
+            return window.focused;
+        return false;
+    }
+
+    std::optional<kovali::network::BridgeDouble> net_;
 };
 
 TEST_F(GamesOnScreen, PanelOfALiveCodeGame) {
-    player_ = app_.world().spawn(kovali::Player{"Ana", {}, "Idle", local_id},
-                                 engine::transform::Transform::from_xyz(10, 0, 20));
-    round("code_breaker", protocol::RoundPhase::Active);
-    auto& mirror = app_.world().resource_mut<kovali::ArcadeState>();
-    mirror.joined = true;
-    mirror.joined_round = "r1";
-    auto& games = app_.world().resource_mut<kovali::GamesUi>();
-    games.was_joined = true;
-    games.open = true;
+    open_live_code_game();
     frames(3);
     round("code_breaker", protocol::RoundPhase::Active);
     const render::Image shot = capture("games_panel.png");
@@ -319,6 +354,49 @@ TEST_F(GamesOnScreen, TheCreditsCardIsDrawnOverTheOpenPanelAndAClickReachesItsCl
     }
     EXPECT_FALSE(app_.world().resource<kovali::GamesUi>().open)
         << "the click under the credits card did not close the panel";
+}
+
+// A code typed at 30 ms a key with Enter right after it goes out whole and in the order typed,
+// whether the frames keep up with the keys, take several keys each, or take them all at once.
+TEST_F(GamesTyping, AFastTypedCodeArrivesWholeAndInOrder) {
+    struct Case {
+        const char* code;
+        std::vector<std::uint32_t> sent;
+        int frame_ms;  // the wait after each frame: a slow frame takes several keys
+        bool typed_before_the_frames;
+    };
+    const Case cases[] = {
+        {"4321", {4, 3, 2, 1}, 5, false},
+        {"2143", {2, 1, 4, 3}, 300, false},
+        {"3311", {3, 3, 1, 1}, 5, true},
+    };
+    open_live_code_game();
+    for (int i = 0; i < 400 && !focused(); ++i)
+        frames(1);
+    ASSERT_TRUE(focused());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        app_.world().resource_mut<kovali::ArcadeState>().pending.reset();
+        round("code_breaker", protocol::RoundPhase::Active);
+        // xdotool's type takes every word after it as text: Return is a second call.
+        const std::string typing =
+            std::string("type --delay 30 ") + c.code + " && xdotool key --delay 30 Return";
+        if (c.typed_before_the_frames)
+            ASSERT_TRUE(kovali::x_typing::run(app_.world(), typing));
+        else
+            ASSERT_TRUE(kovali::x_typing::start(app_.world(), typing));
+        std::vector<kovali::network::Command::Arcade> sent;
+        for (int i = 0; i < 100 && sent.empty(); ++i) {
+            frames(1);
+            SDL_Delay(static_cast<std::uint32_t>(c.frame_ms));
+            sent = net_->take_sent<kovali::network::Command::Arcade>();
+        }
+        ASSERT_EQ(sent.size(), 1U)
+            << "typed so far: "
+            << testing::PrintToString(app_.world().resource<kovali::GamesUi>().puzzle.digits);
+        EXPECT_EQ(sent[0].action.action, arcade::action::play);
+        EXPECT_EQ(sent[0].action.input, c.sent);
+    }
 }
 
 }  // namespace

@@ -124,18 +124,21 @@ bool clickable(std::uint32_t kind, const GamesUi& games) {
     }
 }
 
-struct DigitKey {
-    KeyCode key;
-    std::uint32_t digit;
-};
-constexpr std::array<DigitKey, 8> digit_keys{{{KeyCode::Digit1, 1},
-                                              {KeyCode::Digit2, 2},
-                                              {KeyCode::Digit3, 3},
-                                              {KeyCode::Digit4, 4},
-                                              {KeyCode::Numpad1, 1},
-                                              {KeyCode::Numpad2, 2},
-                                              {KeyCode::Numpad3, 3},
-                                              {KeyCode::Numpad4, 4}}};
+// The digit a code key types, 1 to 4 on the digit row or the keypad.
+std::optional<std::uint32_t> code_digit(KeyCode key) {
+    constexpr std::array<std::pair<KeyCode, std::uint32_t>, 8> digit_keys{{{KeyCode::Digit1, 1},
+                                                                           {KeyCode::Digit2, 2},
+                                                                           {KeyCode::Digit3, 3},
+                                                                           {KeyCode::Digit4, 4},
+                                                                           {KeyCode::Numpad1, 1},
+                                                                           {KeyCode::Numpad2, 2},
+                                                                           {KeyCode::Numpad3, 3},
+                                                                           {KeyCode::Numpad4, 4}}};
+    for (const auto& [code, digit] : digit_keys)
+        if (code == key)
+            return digit;
+    return std::nullopt;
+}
 
 }  // namespace
 
@@ -237,6 +240,7 @@ bool enabled(std::uint32_t kind, std::uint32_t value, const WorldState& world,
 
 void controls(
     ecs::Res<engine::input::ButtonInput<KeyCode>> keyboard,
+    ecs::MessageReader<engine::input::KeyboardInput> typed,
     ecs::Query<const engine::window::Window&> windows,
     ecs::Query<const ui::Interaction&, const Control&, ecs::Changed<ui::Interaction>> buttons,
     std::optional<ecs::Res<network::Bridge>> bridge, ecs::Res<engine::time::RealTime> clock,
@@ -253,6 +257,7 @@ void controls(
     const std::uint64_t generation = city->generation;
     const bool city_changed = games.city_generation && *games.city_generation != generation;
     if (city_changed) {
+        games.reload_wallet = arcade.local_player.has_value();
         arcade.disconnect();
         games.open = false;
         games.invitation.reset();
@@ -298,17 +303,30 @@ void controls(
         acts.push_back({control::join, 0});
     if (live && arcade.joined && arcade.round.phase == RoundPhase::Active) {
         const bool typing_hidden = !games.open && arcade.input_mode().type == InputMode::Type::code;
-        for (const DigitKey& key : digit_keys)
-            if (!typing_hidden && keyboard->just_pressed(key.key))
-                acts.push_back({control::digit, key.digit});
-        if (games.open && keyboard->just_pressed(KeyCode::Enter))
-            acts.push_back({control::submit, 0});
-        if (games.open && keyboard->just_pressed(KeyCode::Backspace))
-            acts.push_back({control::erase, 0});
+        for (const engine::input::KeyboardInput& key : typed.read()) {
+            if (key.state != engine::input::ButtonState::Pressed || key.repeat)
+                continue;
+            if (const auto digit = code_digit(key.key_code)) {
+                if (!typing_hidden)
+                    acts.push_back({control::digit, *digit});
+            } else if (games.open && key.key_code == KeyCode::Enter) {
+                acts.push_back({control::submit, 0});
+            } else if (games.open && key.key_code == KeyCode::Backspace) {
+                acts.push_back({control::erase, 0});
+            }
+        }
     }
+    typed.clear();
     for (const Control act : acts)
         if (enabled(act.kind, act.value, world, arcade, position, walking, now))
             carry_out(act, world, arcade, games, net, now);
+
+    // Once the mirror knows its player again, so that the answer is taken.
+    if (games.reload_wallet && world.world_ready && arcade.local_player && !arcade.pending && net) {
+        games.reload_wallet = false;
+        if (!arcade.wallet)
+            send(world, arcade, games, *net, action::status, {}, now);
+    }
 
     const Invitation& invitation = games.invitation;
     if (!games.blocked && invitation.tracking && !invitation.join_sent && world.world_ready &&

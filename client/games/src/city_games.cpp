@@ -1,6 +1,7 @@
 #include "kovali/games/city_games.hpp"
 
 #include <engine/ecs/schedule.hpp>
+#include <engine/input/input_events.hpp>
 
 #include "kovali/games/arcade_controls.hpp"
 #include "kovali/games/arcade_screens.hpp"
@@ -15,6 +16,7 @@ void CityGamesPlugin::build(engine::app::App& app) {
     if (!app.world().contains_resource<ArcadeState>())
         app.insert_resource(ArcadeState{});
     app.add_message<world::MirrorEvent>();
+    app.add_message<engine::input::KeyboardInput>();
     // Known here too, so that the intake also orders in an app without the world's receiver.
     app.configure_sets(engine::app::PreUpdate, ecs::set<WorldReceiveSet>());
     app.add_systems(engine::app::PreUpdate,

@@ -190,6 +190,70 @@ TEST(ArcadeControls, CodeDigitsAreTypedOnlyWithThePanelOpen) {
     EXPECT_TRUE(app.games().puzzle.digits.empty());
 }
 
+// A code typed faster than the frames come: the frame's keys count in the order typed, a key
+// pressed twice counts twice, and Enter sends what came before it.
+TEST(ArcadeControls, ACodeTypedInOneFrameKeepsItsOrder) {
+    struct Case {
+        std::vector<KeyCode> keys;
+        std::vector<std::uint32_t> sent;
+    };
+    const Case cases[] = {
+        {{KeyCode::Digit4, KeyCode::Digit3, KeyCode::Digit2, KeyCode::Digit1, KeyCode::Enter},
+         {4, 3, 2, 1}},
+        {{KeyCode::Digit2, KeyCode::Digit2, KeyCode::Numpad1, KeyCode::Digit1, KeyCode::Enter},
+         {2, 2, 1, 1}},
+        {{KeyCode::Digit3, KeyCode::Digit1, KeyCode::Digit2, KeyCode::Backspace, KeyCode::Digit4,
+          KeyCode::Digit4, KeyCode::Enter},
+         {3, 1, 4, 4}},
+    };
+    for (const Case& c : cases) {
+        GamesApp app;
+        app.frame(1.0);
+        app.round("code_breaker", protocol::RoundPhase::Active);
+        app.joined();
+        app.games().open = true;
+        app.frame(1.1, c.keys);
+        const auto sent = app.sent();
+        ASSERT_EQ(sent.size(), 1U) << testing::PrintToString(c.sent);
+        EXPECT_EQ(sent[0].input, c.sent);
+    }
+}
+
+// A city install seen after the new session's first world update resets a mirror that knew its
+// player, and the wallet with it: the wallet is asked for once, when the mirror knows its player
+// again, unless it came in first. An install seen before the player is known asks for nothing.
+TEST(ArcadeControls, AResetOfAKnownPlayerAsksForTheWalletOnce) {
+    struct Case {
+        const char* name;
+        bool player_known;  // when the install is seen
+        bool wallet_first;
+        std::size_t asked;
+    };
+    const Case cases[] = {
+        {"the player known", true, false, 1},
+        {"the player known, the wallet first", true, true, 0},
+        {"no player yet", false, false, 0},
+    };
+    for (const Case& c : cases) {
+        GamesApp app;
+        app.frame(1.0);
+        if (c.player_known)
+            app.round("code_breaker", protocol::RoundPhase::Idle);
+        ++app.world().resource_mut<city_stream::CityStream>().generation;
+        app.frame(1.1);
+        EXPECT_TRUE(app.sent().empty()) << c.name << ": the mirror does not know its player";
+        app.round("code_breaker", protocol::RoundPhase::Idle);
+        if (c.wallet_first)
+            app.arcade().offer_wallet(2500, 1);
+        app.frame(1.2);
+        app.frame(1.3);
+        const auto sent = app.sent();
+        ASSERT_EQ(sent.size(), c.asked) << c.name;
+        for (const auto& action : sent)
+            EXPECT_EQ(action.action, arcade::action::status) << c.name;
+    }
+}
+
 TEST(ArcadeControls, EraseAndClearButtonsEditTheCode) {
     GamesApp app;
     app.frame(1.0);

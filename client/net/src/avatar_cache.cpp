@@ -24,50 +24,79 @@ constexpr const char* kCacheUnavailable = "Avatar cache unavailable";
 constexpr const char* kCleanupFailed = "Avatar cache cleanup failed";
 constexpr const char* kWriteFailed = "Avatar cache write failed";
 
-struct Listed {
-    fs::path path;
-    std::optional<fs::file_time_type> modified;  // none: sorts first
+// Walks a folder. After an entry the listing could not read the listing ends, so it is opened
+// again and the entries already seen are passed over; a folder that keeps failing is given up
+// after a few such openings.
+class FolderWalk {
+  public:
+    explicit FolderWalk(fs::path folder) : folder_(std::move(folder)) {
+        std::error_code ec;
+        it_ = fs::directory_iterator(folder_, ec);
+        opened_ = !ec;
+    }
+    bool opened() const { return opened_; }
+
+    ListingStep next() {
+        if (failure_) {
+            const std::error_code failure = *failure_;
+            failure_.reset();
+            relist();
+            return std::unexpected(failure);
+        }
+        while (it_ != fs::directory_iterator()) {
+            fs::path path = it_->path();
+            std::error_code ec;
+            it_.increment(ec);
+            if (ec) {
+                failure_ = ec;
+            }
+            if (seen_.insert(path.filename()).second) {
+                return path;
+            }
+            if (failure_) {
+                return next();
+            }
+        }
+        return std::nullopt;
+    }
+
+  private:
+    static constexpr int kRelistings = 4;
+
+    void relist() {
+        if (relistings_ == kRelistings) {
+            return;
+        }
+        ++relistings_;
+        std::error_code ec;
+        it_ = fs::directory_iterator(folder_, ec);
+        if (ec) {
+            it_ = fs::directory_iterator();
+        }
+    }
+
+    fs::path folder_;
+    fs::directory_iterator it_;
+    bool opened_ = false;
+    std::set<fs::path> seen_;
+    std::optional<std::error_code> failure_;
+    int relistings_ = 0;
 };
 
 // Deletes the oldest files with the extension "vrm" while 16 or more are there; the avatars
 // of `spared` stay whatever their age.
 std::expected<void, std::string> prune(const fs::path& folder,
                                        const std::set<std::string>& spared) {
-    std::error_code ec;
-    fs::directory_iterator it(folder, ec);
-    if (ec) {
+    FolderWalk walk(folder);
+    if (!walk.opened()) {
         return std::unexpected(kCacheUnavailable);
     }
-    std::vector<Listed> files;
-    std::size_t count = 0;
-    for (; it != fs::directory_iterator(); it.increment(ec)) {
-        if (ec) {
-            ec.clear();  // an entry that cannot be read is skipped
-            continue;
-        }
-        const fs::path& path = it->path();
-        if (path.extension() != ".vrm") {
-            continue;
-        }
-        ++count;
-        if (spared.contains(path.stem().string())) {
-            continue;
-        }
-        std::error_code time_ec;
-        auto modified = fs::last_write_time(path, time_ec);
-        files.push_back({path, time_ec ? std::nullopt : std::optional(modified)});
-    }
-    std::stable_sort(files.begin(), files.end(), [](const Listed& a, const Listed& b) {
-        return !a.modified ? b.modified.has_value() : b.modified && *a.modified < *b.modified;
-    });
-    for (const Listed& file : files) {
-        if (count < kAvatarsKept + 1) {
-            break;
-        }
-        if (!fs::remove(file.path, ec) || ec) {
+    PruneList list = avatars_to_prune([&walk] { return walk.next(); }, spared);
+    for (const fs::path& file : list.oldest_first) {
+        std::error_code ec;
+        if (!fs::remove(file, ec) || ec) {
             return std::unexpected(kCleanupFailed);
         }
-        --count;
     }
     return {};
 }
@@ -85,6 +114,44 @@ bool sound_cached_copy(const fs::path& path, const std::string& id) {
 }
 
 }  // namespace
+
+PruneList avatars_to_prune(const std::function<ListingStep()>& next,
+                           const std::set<std::string>& spared) {
+    struct Listed {
+        fs::path path;
+        std::optional<fs::file_time_type> modified;  // none: sorts first
+    };
+    std::vector<Listed> files;
+    PruneList list;
+    for (ListingStep step = next(); step; step = next()) {
+        if (!*step) {
+            continue;  // an entry that cannot be read is skipped
+        }
+        const fs::path& path = **step;
+        if (path.extension() != ".vrm") {
+            continue;
+        }
+        ++list.avatars;
+        if (spared.contains(path.stem().string())) {
+            continue;
+        }
+        std::error_code time_ec;
+        auto modified = fs::last_write_time(path, time_ec);
+        files.push_back({path, time_ec ? std::nullopt : std::optional(modified)});
+    }
+    std::stable_sort(files.begin(), files.end(), [](const Listed& a, const Listed& b) {
+        return !a.modified ? b.modified.has_value() : b.modified && *a.modified < *b.modified;
+    });
+    std::size_t left = list.avatars;
+    for (Listed& file : files) {
+        if (left < kAvatarsKept + 1) {
+            break;
+        }
+        list.oldest_first.push_back(std::move(file.path));
+        --left;
+    }
+    return list;
+}
 
 std::expected<kovali::avatar_contract::Metadata, std::string> check_avatar(
     std::string_view expected, std::span<const std::uint8_t> bytes) {

@@ -9,11 +9,14 @@
 #include <cstddef>
 #include <expected>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <set>
 #include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "http_client.hpp"
 #include "kovali/avatar_contract/contract.hpp"
@@ -39,6 +42,20 @@ std::expected<void, std::string> store_avatar(const std::string& id,
                                               std::span<const std::uint8_t> bytes,
                                               const std::filesystem::path& target,
                                               const std::set<std::string>& spared);
+
+// One step of walking a folder: the next entry, the error of an entry that could not be read, or
+// none once the walk is over.
+using ListingStep = std::optional<std::expected<std::filesystem::path, std::error_code>>;
+
+// The files with the extension "vrm" that a walk lists, and which of them to delete, oldest
+// first, so that kAvatarsKept remain; those named in `spared` are never deleted. An entry that
+// cannot be read is skipped and the walk goes on.
+struct PruneList {
+    std::size_t avatars = 0;
+    std::vector<std::filesystem::path> oldest_first;
+};
+PruneList avatars_to_prune(const std::function<ListingStep()>& next,
+                           const std::set<std::string>& spared);
 
 struct AvatarFetch {
     const http::Client& client;  // carries the connection's bearer token

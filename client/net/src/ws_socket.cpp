@@ -41,7 +41,8 @@ constexpr std::size_t kReadAhead = 8;
 
 net::Error socket_error(const boost::system::error_code& ec) {
     if (ec == websocket::error::closed || ec == asio::error::eof ||
-        ec == asio::ssl::error::stream_truncated || ec == asio::error::connection_reset) {
+        ec == asio::ssl::error::stream_truncated || ec == asio::error::connection_reset ||
+        ec == asio::error::broken_pipe) {
         return net::Error{net::ErrorKind::closed, "server closed connection"};
     }
     if (ec == beast::error::timeout) {
@@ -58,6 +59,7 @@ struct Socket::Impl {
     FrameChannel frames;
     std::optional<net::Error> ended;  // the stream's end, once the reader has reported it
     bool closing = false;             // our close handshake has started
+    bool peer_closed = false;         // the server's close frame has arrived
     asio::steady_timer write_guard;   // drops the connection when a write overruns
     bool write_overrun = false;
 
@@ -103,8 +105,16 @@ asio::awaitable<void> read_frames(Stream& stream, std::shared_ptr<Socket::Impl> 
 }
 
 template <class Stream>
-asio::awaitable<boost::system::error_code> upgrade(Stream& stream, const net::UrlTarget& target) {
+asio::awaitable<boost::system::error_code> upgrade(Stream& stream, const net::UrlTarget& target,
+                                                   Socket::Impl& impl) {
     stream.binary(true);
+    // The close frame is seen inside the reader's read, before the library answers it and
+    // aborts the writes still pending; a send that ends then ends by the server's close.
+    stream.control_callback([&impl](websocket::frame_type kind, boost::beast::string_view) {
+        if (kind == websocket::frame_type::close) {
+            impl.peer_closed = true;
+        }
+    });
     stream.set_option(websocket::stream_base::decorator([](websocket::request_type& request) {
         request.set(boost::beast::http::field::user_agent, "kovali");
     }));
@@ -192,8 +202,8 @@ asio::awaitable<std::expected<Socket, net::Error>> Socket::connect(
         }
     }
     impl->lowest().expires_at(until);
-    auto upgraded =
-        co_await std::visit([&](auto& stream) { return upgrade(stream, *target); }, impl->stream);
+    auto upgraded = co_await std::visit(
+        [&](auto& stream) { return upgrade(stream, *target, *impl); }, impl->stream);
     if (upgraded) {
         co_return std::unexpected(socket_error(upgraded));
     }
@@ -221,6 +231,9 @@ asio::awaitable<std::expected<void, net::Error>> Socket::send(std::span<const st
     if (impl_->write_overrun) {
         co_return std::unexpected(net::Error{net::ErrorKind::timeout, "WebSocket send timed out"});
     }
+    if (ec && impl_->peer_closed && !impl_->closing) {
+        co_return std::unexpected(socket_error(websocket::error::closed));
+    }
     if (ec) {
         co_return std::unexpected(socket_error(ec));
     }
@@ -241,10 +254,15 @@ asio::awaitable<std::expected<Frame, net::Error>> Socket::next() {
         }
     }
     if (ec) {
-        // Our own close ends the pending read as aborted.
-        impl_->ended = impl_->closing && ec == asio::error::operation_aborted
-                           ? net::Error{net::ErrorKind::closed, "connection closed"}
-                           : socket_error(ec);
+        // Our own close ends the pending read as aborted; after the server's close frame,
+        // however the read ended, the server closed.
+        if (impl_->peer_closed && !impl_->closing) {
+            impl_->ended = socket_error(websocket::error::closed);
+        } else {
+            impl_->ended = impl_->closing && ec == asio::error::operation_aborted
+                               ? net::Error{net::ErrorKind::closed, "connection closed"}
+                               : socket_error(ec);
+        }
         co_return std::unexpected(*impl_->ended);
     }
     co_return std::move(frame);

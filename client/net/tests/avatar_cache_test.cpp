@@ -188,6 +188,47 @@ TEST_F(AvatarCacheTest, StorePrunesTheOldestButSparesTheSessionsAvatars) {
     EXPECT_EQ(read(folder / (id + ".vrm")), avatar);
 }
 
+// A walk of 18 avatars, ages in listing order, with entries that cannot be read among them:
+// the walk goes on past each, counts every avatar listed after it and deletes the three oldest.
+TEST_F(AvatarCacheTest, PruningSkipsAnUnreadableEntryAndGoesOn) {
+    const auto now = fs::file_time_type::clock::now();
+    std::vector<fs::path> files;
+    for (int i = 0; i < 18; ++i) {
+        files.push_back(folder / fmt::format("{:064x}.vrm", i + 1));
+        write(files.back(), Bytes{1});
+        fs::last_write_time(files.back(), now - std::chrono::hours(100 - i));
+    }
+    struct Case {
+        const char* name;
+        std::vector<std::size_t> unreadable_before;  // listing positions of the failing entries
+    };
+    const Case cases[] = {
+        {"first", {0}},
+        {"among the oldest", {1}},
+        {"several, one after the other", {5, 5, 5}},
+        {"last", {18}},
+    };
+    const auto failure = std::make_error_code(std::errc::io_error);
+    for (const Case& c : cases) {
+        std::vector<portal_client::ListingStep> steps;
+        for (std::size_t i = 0; i <= files.size(); ++i) {
+            for (std::size_t at : c.unreadable_before)
+                if (at == i)
+                    steps.emplace_back(std::unexpected(failure));
+            if (i < files.size())
+                steps.emplace_back(files[i]);
+        }
+        std::size_t taken = 0;
+        const auto next = [&]() -> portal_client::ListingStep {
+            return taken < steps.size() ? steps[taken++] : std::nullopt;
+        };
+        const portal_client::PruneList list = portal_client::avatars_to_prune(next, {});
+        EXPECT_EQ(list.avatars, files.size()) << c.name;
+        EXPECT_EQ(list.oldest_first, (std::vector<fs::path>{files[0], files[1], files[2]}))
+            << c.name;
+    }
+}
+
 TEST_F(AvatarCacheTest, ConnectionQueuesFortyIdsAndIgnoresTheFortyFirst) {
     auto outcome = net_test::run_async([&]() -> asio::awaitable<std::pair<std::size_t, int>> {
         AvatarQueue queue(co_await asio::this_coro::executor, client, server->origin(), pool);

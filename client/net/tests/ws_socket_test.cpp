@@ -115,6 +115,28 @@ TEST_P(WebSocket, ServerEndingsAreErrors) {
     }
 }
 
+// Sends keep going out while the server's close frame arrives and is answered: a send that was
+// pending when the close came, or that starts after it, ends as the server's close too.
+TEST_P(WebSocket, SendRacingTheServersCloseEndsAsTheClose) {
+    for (std::size_t size : {std::size_t{16}, std::size_t{4} << 20}) {
+        auto ended = run_async([&]() -> asio::awaitable<std::optional<net::Error>> {
+            auto socket = co_await open();
+            EXPECT_TRUE(socket.has_value());
+            co_await socket->send(bytes("close"));
+            const Bytes frame(size, 7);
+            for (int i = 0; i < 5000; ++i) {
+                auto sent = co_await socket->send(frame);
+                if (!sent)
+                    co_return sent.error();
+            }
+            co_return std::nullopt;
+        }());
+        ASSERT_TRUE(ended.has_value()) << size << ": every send went out";
+        EXPECT_EQ(ended->kind, net::ErrorKind::closed) << size << ": " << ended->text;
+        EXPECT_EQ(ended->text, "server closed connection") << size;
+    }
+}
+
 TEST_P(WebSocket, FrameCutInHalfIsAnError) {
     auto result = run_async([this]() -> asio::awaitable<std::expected<ws::Frame, net::Error>> {
         auto socket = co_await open();

@@ -133,9 +133,10 @@ bool GameSession::receive(std::span<const std::uint8_t> frame) {
             }
             show_purse();
         } else if (auto* action = std::get_if<protocol::ArcadeAction>(&*message->payload);
-                   action && commons_->games) {
+                   action && (commons_->games || is_status(*action))) {
             const protocol::ArcadeFeedback reply =
-                commons_->games->answer(player_id_, *action, homes_);
+                commons_->games ? commons_->games->answer(player_id_, *action, homes_)
+                                : wallet_status(*action);
             // One line per answer, so a run against the games panel can be followed.
             std::printf("GAMES_REPLY request=%s accepted=%s code=%s\n",
                         log_word(reply.request_id).c_str(), reply.accepted ? "true" : "false",
@@ -309,6 +310,19 @@ void GameSession::enable_street(const StreetOptions& options) {
         commons_->street.emplace(options, std::move(setup));
     }
     commons_->street->join(player_id_, {x_, kStandingHeight, z_});
+}
+
+// Without the city games a status request is still answered, with the wallet alone.
+bool GameSession::is_status(const protocol::ArcadeAction& action) {
+    return action.action == protocol::ArcadeActionKind::ArcadeActionStatus;
+}
+
+protocol::ArcadeFeedback GameSession::wallet_status(const protocol::ArcadeAction& action) const {
+    protocol::ArcadeFeedback reply = wallet_notice(player_id_, homes_, nullptr);
+    reply.request_id = action.request_id;
+    reply.code = "STATUS";
+    reply.message = "No city game right now.";
+    return reply;
 }
 
 // The purse shows the player's balance from its first stamped input on (the game stamps its

@@ -155,6 +155,8 @@ class GameSession {
     // The purse, once the player's input is stamped, and again after each change of it.
     void show_purse();
     void hear(const protocol::ClientMessage& message);
+    static bool is_status(const protocol::ArcadeAction& action);
+    protocol::ArcadeFeedback wallet_status(const protocol::ArcadeAction& action) const;
 
     std::uint32_t player_id_;
     std::string name_;

@@ -14,11 +14,9 @@ demo_city="$3"
 assets="$4"
 voices="$5"
 game_id=code_breaker
-# The code of the first round's first player with seed 390. Its symbols ascend, so keys that a
-# slow frame takes together still count in the order typed (the game reads the digit keys of a
-# frame in their own order).
-seed=390
-code=(1 2 3 4)
+# The code of the first round's first player with seed 1.
+seed=1
+code=(3 2 1 3)
 source "$(dirname "$0")/games_run_support.sh"
 title="Kovali | Multiplayer city"
 
@@ -34,8 +32,7 @@ background_pids+=("$game")
 
 answered() { count '^GAMES_REPLY request=games-.* code=INPUT_ACCEPTED' "$scratch/devserver"; }
 # Presses each key given after the first argument, each held and then released for that many
-# seconds: the game reads the keys once a frame, so two presses within one frame count once,
-# and in the order of its key table rather than as typed.
+# seconds.
 type_keys() {
     local hold="$1"
     shift
@@ -46,15 +43,16 @@ type_keys() {
         sleep "$hold"
     done
 }
-# Types one guess into the open panel and sends it, until the devserver has answered more than
-# $1 guesses or, with $2 set, has ended the round. Keys a slow frame merged leave too few digits
-# typed and no guess sent: a try after the first erases what was typed and holds the keys longer.
+# Types one guess into the open panel as fast as a person types (30 ms a key, however slow the
+# game's frames) and sends it, until the devserver has answered more than $1 guesses or, with $2
+# set, has ended the round. A try after the first (the window may have lost the focus) erases
+# what was typed.
 guess() {
     local before="$1" until_over="$2" erase=()
     shift 2
-    for slower in 1 2 3; do
+    for _ in 1 2 3; do
         xdotool windowfocus --sync "$window" || continue
-        type_keys "$(python3 -c "print($frame_s * $slower)")" "${erase[@]}" "$@" Return
+        type_keys 0.03 "${erase[@]}" "$@" Return
         erase=(BackSpace BackSpace BackSpace BackSpace)
         for _ in $(seq 1 200); do
             [ "$(answered)" -gt "$before" ] && [ -z "$until_over" ] && return 0
@@ -111,8 +109,7 @@ if [ "$failures" -eq 0 ]; then
     # The guesses are typed into the panel.
     panel_open || open_panel "$(count '^INPUT_STATE reason=Games panel open' "$scratch/stdout")" ||
         fail "P did not open the panel for the guess"
-    # The code, typed again until it ends the round: a try whose keys a slow frame lost sends
-    # nothing, or a wrong guess, which counts as one of the eight.
+    # The code, typed again until it ends the round.
     guess 0 over "${code[@]}" || fail "the code did not end the round"
     shoot_until guess 30
     # The open panel covers the reward card (it shows the wallet itself), so it is closed before

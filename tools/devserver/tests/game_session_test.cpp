@@ -4,6 +4,8 @@
 #include "game_session.hpp"
 
 #include <cmath>
+#include <string>
+#include <variant>
 
 #include <gtest/gtest.h>
 #include <glm/glm.hpp>
@@ -132,6 +134,31 @@ TEST(GameSession, AnUnstampedInputKeepsTheLastAcknowledgement) {
     EXPECT_EQ(find(update, 7)->animation_state, "Idle");
     EXPECT_EQ(update.motion[0].ack_ms, 5000u);
     EXPECT_EQ(update.motion[0].ack_ticks, 6u);
+}
+
+// Without the city games a status request still gets its answer, with the wallet; other
+// games requests stay unanswered.
+TEST(GameSession, AStatusRequestIsAnsweredWithTheWalletWithoutTheGames) {
+    GameSession session(7, "vrms/default_female.vrm");
+    (void)session.take_outgoing();
+    for (std::int32_t kind : {protocol::ArcadeActionKind::ArcadeActionJoin,
+                              protocol::ArcadeActionKind::ArcadeActionStatus}) {
+        protocol::ArcadeAction action;
+        action.action = kind;
+        action.request_id = "games-7-1-" + std::to_string(kind);
+        ASSERT_TRUE(session.receive(protocol::ClientMessage{action}.encode_to_vec()));
+    }
+    const auto out = session.take_outgoing();
+    ASSERT_EQ(out.size(), 1U);
+    const auto message = protocol::ServerMessage::decode(out[0]);
+    ASSERT_TRUE(message && message->payload);
+    const auto* reply = std::get_if<protocol::ArcadeFeedback>(&*message->payload);
+    ASSERT_NE(reply, nullptr);
+    EXPECT_EQ(reply->request_id, "games-7-1-3");
+    EXPECT_EQ(reply->player_id, 7U);
+    EXPECT_TRUE(reply->accepted);
+    EXPECT_TRUE(reply->wallet_available);
+    EXPECT_GE(reply->balance, 0);
 }
 
 TEST(GameSession, TravelMovesThePlayerToAKnownDestination) {

@@ -15,19 +15,14 @@ shot() { import -window root -depth 8 "png24:$shots/$1.png" || fail "no screensh
 server_line() { await_line "$game" "$1" "$2" "$scratch/devserver"; }
 game_line() { await_line "$game" "$1" "$2" "$scratch/stdout"; }
 count() { grep -c -- "$1" "$2"; }
-# Presses P until the game reports the games panel open once more than $1 times: a loaded
-# machine may lose a key in a slow frame. Sets frame_s, the seconds the game took to show it.
-frame_s=0.5
+# Presses P until the game reports the games panel open once more than $1 times: the window may
+# not have the focus yet.
 open_panel() {
-    local start
     for _ in 1 2 3 4 5 6; do
-        start="$(date +%s.%N)"
         xdotool windowfocus --sync "$window" && xdotool key p
         for _ in $(seq 1 300); do
-            if [ "$(count '^INPUT_STATE reason=Games panel open' "$scratch/stdout")" -gt "$1" ]; then
-                frame_s="$(python3 -c "print(min(max($(date +%s.%N) - $start, 0.4), 3.0))")"
+            [ "$(count '^INPUT_STATE reason=Games panel open' "$scratch/stdout")" -gt "$1" ] &&
                 return 0
-            fi
             sleep 0.1
         done
     done

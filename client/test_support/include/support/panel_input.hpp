@@ -5,14 +5,17 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <tuple>
 #include <utility>
 #include <vector>
 
 #include <engine/ecs/entity.hpp>
+#include <engine/ecs/message.hpp>
 #include <engine/ecs/query.hpp>
 #include <engine/ecs/world.hpp>
 #include <engine/input/button_input.hpp>
+#include <engine/input/input_events.hpp>
 #include <engine/input/key_code.hpp>
 #include <engine/time/time.hpp>
 #include <engine/ui/interaction.hpp>
@@ -27,13 +30,18 @@ inline void clock_to(engine::ecs::World& world, double at) {
     clock.advance_by(target - clock.elapsed());
 }
 
-// These keys just pressed; every other key up.
+// These keys just pressed, in this order; every other key up. Where the app knows keyboard
+// messages, each press is written as one too.
 inline void press_keys(engine::ecs::World& world, const std::vector<engine::input::KeyCode>& keys) {
     auto& keyboard = world.resource_mut<engine::input::ButtonInput<engine::input::KeyCode>>();
     keyboard.release_all();
     keyboard.clear();
-    for (engine::input::KeyCode key : keys)
+    auto* messages = world.get_resource_mut<engine::ecs::Messages<engine::input::KeyboardInput>>();
+    for (engine::input::KeyCode key : keys) {
         keyboard.press(key);
+        if (messages != nullptr)
+            messages->write({key, engine::input::ButtonState::Pressed, false, std::nullopt, {}});
+    }
 }
 
 // These buttons pressed, those hovered, every other one left alone by the pointer.

@@ -46,13 +46,13 @@ inline engine::window::WindowPlugin window(engine::app::App& app, bool take_focu
     return plugin;
 }
 
-// The window and what draws meshes and a UI in it: input, time, assets, transforms, meshes, the
-// renderer and the UI.
-inline void add_mesh_ui_plugins(engine::app::App& app) {
-    app.add_plugins(window(app), engine::input::InputPlugin{}, engine::time::TimePlugin{},
-                    engine::asset::AssetPlugin{}, engine::transform::TransformPlugin{},
-                    engine::mesh::MeshPlugin{}, engine::render::RenderPlugin{},
-                    engine::ui::UiPlugin{});
+// The window (taking the focus where asked) and what draws meshes and a UI in it: input, time,
+// assets, transforms, meshes, the renderer and the UI.
+inline void add_mesh_ui_plugins(engine::app::App& app, bool take_focus = false) {
+    app.add_plugins(window(app, take_focus), engine::input::InputPlugin{},
+                    engine::time::TimePlugin{}, engine::asset::AssetPlugin{},
+                    engine::transform::TransformPlugin{}, engine::mesh::MeshPlugin{},
+                    engine::render::RenderPlugin{}, engine::ui::UiPlugin{});
 }
 
 // A fixture whose app draws into a real window.

@@ -14,7 +14,8 @@
 #   walk   W held walks the player ahead and D held steers them right, by the player's own keys
 #          (the devserver walks no one), as the devserver's reported places show;
 #   hack   X held at a courier drone hovering in front links the player to it until the hack
-#          completes.
+#          completes;
+#   reconnect  F5 reconnects and the purse shows the street's balance in the new session.
 # A picture of the window is taken at each step ($KOVALI_TEST_SCREENSHOTS keeps them).
 set -u
 scenario="$1"
@@ -418,6 +419,22 @@ hack)
     read -r _ green <<<"$(probe linked aiming)"
     python3 -c "import sys; sys.exit(0 if $green > 0.0002 else 1)" ||
         fail "no green link on screen ($green of the pixels)"
+    ;;
+reconnect)
+    start_devserver "$devserver" --content "$demo_city" --port 0 --hour 14 --traffic
+    start_game --smoke-test-seconds 240
+    focus_game
+    purse_shown() { [ "$(gold_pixels "$1" 250 84 312 110)" -gt 150 ]; }
+    xdotool windowfocus --sync "$window" && xdotool keydown F5 && sleep 0.4 && xdotool keyup F5
+    game_line 900 '^NETWORK Connection error: connection restarted - F5 retries$' ||
+        fail "F5 did not reconnect: $(grep NETWORK "$scratch/stdout")"
+    for _ in $(seq 1 900); do
+        [ "$(grep -c '^LOCAL_PLAYER id=1$' "$scratch/stdout")" -ge 2 ] && break
+        sleep 0.1
+    done
+    # The purse shows the balance in the new session, not "---".
+    picture_until after 0.5 purse_shown after ||
+        fail "after F5 the purse shows no balance ($(gold_pixels after 250 84 312 110) gold pixels)"
     ;;
 *)
     fail "unknown scenario $scenario"

@@ -25,6 +25,11 @@ struct GamesUi {
     std::uint64_t request_counter = 0;
     bool blocked = false;     // the keyboard is not the games' this frame
     bool was_joined = false;  // `ArcadeState::joined` as of the previous frame
+    // A city install's reset wiped a mirror that already knew its player (the new session's
+    // first world update came in before the install was seen), and with it perhaps the wallet
+    // the server told unasked: the wallet is asked for once the mirror knows its player again,
+    // unless it came in by then.
+    bool reload_wallet = false;
 };
 
 // Resource the homes insert: the homes' replies and the games mirror share the confirmed

@@ -10,10 +10,12 @@
 
 #include <glm/vec3.hpp>
 
+#include <engine/ecs/message.hpp>
 #include <engine/ecs/name.hpp>
 #include <engine/ecs/query.hpp>
 #include <engine/ecs/resource.hpp>
 #include <engine/input/button_input.hpp>
+#include <engine/input/input_events.hpp>
 #include <engine/input/key_code.hpp>
 #include <engine/time/time.hpp>
 #include <engine/transform/transform.hpp>
@@ -93,8 +95,10 @@ bool enabled(std::uint32_t kind, std::uint32_t value, const WorldState& world,
              double now);
 
 // Per-frame system, first of the city games chain: the mirror's clocks, the resets on a city or
-// round change, keys and buttons, and the requests they make.
+// round change, keys and buttons, and the requests they make. The code's keys count in the order
+// they were pressed, each press once, however many a frame holds.
 void controls(ecs::Res<engine::input::ButtonInput<engine::input::KeyCode>> keyboard,
+              ecs::MessageReader<engine::input::KeyboardInput> typed,
               ecs::Query<const engine::window::Window&> windows,
               ecs::Query<const engine::ui::Interaction&, const Control&,
                          ecs::Changed<engine::ui::Interaction>>
