@@ -183,7 +183,9 @@ Decision decide(const Frame& frame, const Flags& flags, Orbit& orbit, const Aim&
         input.cast_lightning = held(KeyCode::KeyR);
         input.flip = held(KeyCode::KeyF);
         input.fly = false;
-        input.vehicle_interact = held(KeyCode::KeyV) && !flags.taxi_uses_v;
+        // A tap that went down and up within one slow frame is a press all the same.
+        input.vehicle_interact =
+            (held(KeyCode::KeyV) || pressed(KeyCode::KeyV)) && !flags.taxi_uses_v;
         input.vehicle_throttle = static_cast<float>(w) - static_cast<float>(s);
         input.vehicle_steering =
             static_cast<float>(held(KeyCode::KeyD)) - static_cast<float>(held(KeyCode::KeyA));

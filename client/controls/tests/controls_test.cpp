@@ -175,6 +175,13 @@ TEST_F(ControlsTest, KeysBecomeTheInputSample) {
     }
 }
 
+TEST_F(ControlsTest, ATapOfVWithinOneSlowFrameStillGetsIn) {
+    Inputs in;
+    in.press({KeyCode::KeyV});
+    in.keys.release(KeyCode::KeyV);  // up again before the frame reads the keys
+    EXPECT_TRUE(decide(in, live()).input.vehicle_interact);
+}
+
 TEST_F(ControlsTest, TheAirTaxiTakesV) {
     Inputs in;
     in.hold({KeyCode::KeyV});

@@ -315,8 +315,8 @@ void GameSession::after_street() {
     // client's whole picture); without it, the street sends its own.
     if (missions_)
         return;
-    if (auto mission = street.mission(player_id_))
-        outgoing_.push_back(protocol::ServerMessage{std::move(*mission)}.encode_to_vec());
+    for (protocol::MissionUpdate& mission : street.mission(player_id_))
+        outgoing_.push_back(protocol::ServerMessage{std::move(mission)}.encode_to_vec());
 }
 
 void GameSession::walk(std::vector<GroundPath> path, float speed, float wait_seconds) {

@@ -129,28 +129,29 @@ void MissionHost::command(const protocol::ClientCommand& command, Vec3 feet,
                           const std::vector<Other>& others) {
     using Type = protocol::client_command::CommandType;
     const std::string_view payload = command.payload;
+    std::string code;
     switch (command.type) {
         case Type::Mission:
             if (payload.starts_with("start "))
-                code_ = start(payload.substr(6), feet);
+                code = start(payload.substr(6), feet);
             break;
         case Type::Shop:
             if (payload.starts_with("buy ")) {
                 std::int64_t left = purse_->balance(player_);
-                code_ = shop_.buy(payload.substr(4), feet, left, now_);
+                code = shop_.buy(payload.substr(4), feet, left, now_);
                 if (left != purse_->balance(player_))
                     purse_->add_credits(player_, left - purse_->balance(player_));
             }
             break;
         case Type::Crew:
-            code_ = crew(payload, feet, others);
+            code = crew(payload, feet, others);
             break;
         case Type::Job: {
-            code_ = jobs_.command(payload, now_);
+            code = jobs_.command(payload, now_);
             const std::string_view verb = payload.substr(0, payload.find(' '));
             if (verb == "take" || verb == "start" || verb == "drop" || verb == "quit") {
                 std::printf("MISSION_HOST job verb=%.*s code=%s\n", static_cast<int>(verb.size()),
-                            verb.data(), code_.empty() ? "-" : code_.c_str());
+                            verb.data(), code.empty() ? "-" : code.c_str());
                 std::fflush(stdout);
             }
             break;
@@ -158,12 +159,24 @@ void MissionHost::command(const protocol::ClientCommand& command, Vec3 feet,
         default:
             return;
     }
+    reply(std::move(code));
+    dirty_ = true;
+}
+
+void MissionHost::reply(std::string code) {
+    if (code.empty())
+        return;
+    if (codes_.size() >= kMaxReplies)
+        codes_.erase(codes_.begin());
+    codes_.push_back(std::move(code));
     dirty_ = true;
 }
 
 std::string MissionHost::start(std::string_view id, Vec3 feet) {
     if (mission_ && (mission_->phase == Phase::active || !mission_->returned))
         return "BUSY";
+    if (in_round_)
+        return "LEAVE_FIRST";
     auto run = mission::Run::create(id, kStageOrigin, setup_.seed);
     if (!run)
         return "UNKNOWN";
@@ -359,7 +372,13 @@ MissionHost::Step MissionHost::step(std::uint64_t dt, Vec3 feet,
         out.entities.push_back(courier_at(*target, now_));
     const std::uint64_t every = mission_ ? kMissionUpdateMs : kQuietUpdateMs;
     if (first_ || dirty_ || now_ - last_update_ >= every) {
-        out.update = update();
+        const protocol::MissionUpdate record = update();
+        for (std::string& code : std::exchange(codes_, {})) {
+            out.updates.push_back(record);
+            out.updates.back().code = std::move(code);
+        }
+        if (out.updates.empty())
+            out.updates.push_back(record);
         first_ = false;
         dirty_ = false;
         last_update_ = now_;
@@ -411,7 +430,6 @@ protocol::MissionUpdate MissionHost::update() {
         u.reason = m.reason;
         u.returns_in_ms = static_cast<std::uint32_t>(m.returns_in);
     }
-    u.code = std::exchange(code_, {});
     u.offers = shop_.offers();
     u.boosts = shop_.boosts(now_);
     u.grapple_range = shop_.grapple_range(now_);

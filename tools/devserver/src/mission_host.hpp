@@ -50,6 +50,9 @@ inline constexpr std::uint64_t kReturnMs = 5000;
 inline constexpr std::uint64_t kResultMs = 6000;
 // A site's terminal takes no new start this long after its mission ended.
 inline constexpr std::uint64_t kCooldownMs = 10'000;
+// Replies waiting for the next step, each sent in a record of its own; older ones beyond this
+// are dropped.
+inline constexpr std::size_t kMaxReplies = 8;
 // Another player joins the crew from within this distance.
 inline constexpr float kCrewReach = 5.0f;
 inline constexpr std::size_t kMaxCrew = 2;
@@ -73,14 +76,19 @@ class MissionHost {
     };
 
     // One MISSION, SHOP, CREW or JOB command of the player standing with its feet at `feet`;
-    // other command types are not the host's. The reply goes out with the next step's update.
+    // other command types are not the host's. The reply goes out with the next step's updates.
     void command(const protocol::ClientCommand& command, Vec3 feet,
                  const std::vector<Other>& others);
+    // A reply of another host (the street's) to send in a record of its own with the next step.
+    void reply(std::string code);
+    // While the player is in a city game round, a mission start is refused.
+    void set_in_round(bool in_round) { in_round_ = in_round; }
 
     struct Step {
         std::optional<Vec3> place;  // where the player's feet must go now
         std::vector<protocol::EntityState> entities;
-        std::optional<protocol::MissionUpdate> update;
+        // The feed's records: one a reply in the order they came, or one for a change.
+        std::vector<protocol::MissionUpdate> updates;
     };
     // Advances everything by `dt` ms with the player's feet and latest input.
     Step step(std::uint64_t dt, Vec3 feet, const protocol::ClientInput& input);
@@ -128,8 +136,9 @@ class MissionHost {
     std::uint64_t last_update_ = 0;
     bool first_ = true;
     bool dirty_ = false;
-    std::optional<Vec3> place_;  // a placement decided by a command, for the next step
-    std::string code_;           // the reply to send with the next update
+    std::optional<Vec3> place_;       // a placement decided by a command, for the next step
+    std::vector<std::string> codes_;  // the replies to send with the next step, oldest first
+    bool in_round_ = false;
     std::shared_ptr<HomeLedger> purse_;
     std::uint64_t visa_until_ = 0;  // feed seconds
     std::vector<std::uint32_t> crew_;

@@ -44,8 +44,8 @@ protocol::MissionUpdate ask(MissionHost& host, TypeCode type, std::string payloa
                             const std::vector<MissionHost::Other>& others = {}) {
     host.command(command(type, std::move(payload)), feet, others);
     auto step = host.step(50, feet, {});
-    EXPECT_TRUE(step.update);
-    return step.update.value_or(protocol::MissionUpdate{});
+    EXPECT_EQ(step.updates.size(), 1u);
+    return step.updates.empty() ? protocol::MissionUpdate{} : step.updates.back();
 }
 
 struct Request {
@@ -62,18 +62,18 @@ void expect_codes(MissionHost& host, TypeCode type, std::initializer_list<Reques
 TEST(MissionHost, SitesComeInTheFirstUpdateWithTheirBriefs) {
     MissionHost host(1, street());
     const auto first = host.step(50, {}, {});
-    ASSERT_TRUE(first.update);
-    ASSERT_EQ(first.update->sites.size(), 2u);
-    const protocol::MissionSite& site = first.update->sites[0];
+    ASSERT_EQ(first.updates.size(), 1u);
+    ASSERT_EQ(first.updates[0].sites.size(), 2u);
+    const protocol::MissionSite& site = first.updates[0].sites[0];
     EXPECT_EQ(site.mission_id, "drone_nest");
     EXPECT_EQ(site.title, "Drone Nest");
     EXPECT_EQ(site.shop, "camera");
     EXPECT_EQ(site.duration_s, 180u);
     EXPECT_EQ(site.ready_in_s, 0u);
-    EXPECT_EQ(first.update->phase, "");
-    EXPECT_EQ(first.update->job_offers.size(), 2u);
-    EXPECT_NE(first.update->visa_expires_at, 0u);
-    EXPECT_FALSE(host.step(50, {}, {}).update) << "quiet between changes";
+    EXPECT_EQ(first.updates[0].phase, "");
+    EXPECT_EQ(first.updates[0].job_offers.size(), 2u);
+    EXPECT_NE(first.updates[0].visa_expires_at, 0u);
+    EXPECT_TRUE(host.step(50, {}, {}).updates.empty()) << "quiet between changes";
 }
 
 TEST(MissionHost, MissionStartRefusals) {
@@ -110,10 +110,10 @@ TEST(MissionHost, ARoomMissionMovesThePlayerToItsStageAndBack) {
     auto step = host.step(50, kTerminal, {});
     ASSERT_TRUE(step.place);
     EXPECT_GT(step.place->z, 1900.0f) << "on the stage, away from the city";
-    ASSERT_TRUE(step.update);
-    EXPECT_EQ(step.update->phase, "active");
-    EXPECT_EQ(step.update->title, "Drone Nest");
-    const auto view = kovali_gameplay::read_mission_view(step.update->view_json);
+    ASSERT_EQ(step.updates.size(), 1u);
+    EXPECT_EQ(step.updates[0].phase, "active");
+    EXPECT_EQ(step.updates[0].title, "Drone Nest");
+    const auto view = kovali_gameplay::read_mission_view(step.updates[0].view_json);
     ASSERT_TRUE(view);
     EXPECT_FALSE(view->city);
     EXPECT_EQ(view->duration_ms, 180000u);
@@ -123,8 +123,9 @@ TEST(MissionHost, ARoomMissionMovesThePlayerToItsStageAndBack) {
     std::optional<protocol::MissionUpdate> ended;
     for (int i = 0; i < 4000 && !ended; ++i) {
         step = host.step(50, feet, {});
-        if (step.update && step.update->phase != "active")
-            ended = step.update;
+        for (const protocol::MissionUpdate& u : step.updates)
+            if (u.phase != "active")
+                ended = u;
     }
     ASSERT_TRUE(ended);
     EXPECT_EQ(ended->phase, "failed");
@@ -139,9 +140,9 @@ TEST(MissionHost, ARoomMissionMovesThePlayerToItsStageAndBack) {
     ASSERT_TRUE(returned.place);
     EXPECT_EQ(returned.place->z, kTerminal.z);
     EXPECT_EQ(returned.place->x, kTerminal.x);
-    ASSERT_TRUE(returned.update) << "the return is news at once";
-    EXPECT_EQ(returned.update->phase, "failed") << "the result stays a while";
-    EXPECT_TRUE(returned.update->view_json.empty());
+    ASSERT_EQ(returned.updates.size(), 1u) << "the return is news at once";
+    EXPECT_EQ(returned.updates[0].phase, "failed") << "the result stays a while";
+    EXPECT_TRUE(returned.updates[0].view_json.empty());
     EXPECT_EQ(ask(host, Type::Mission, "start drone_nest", kTerminal).code, "COOLDOWN");
 }
 
@@ -151,10 +152,10 @@ TEST(MissionHost, ShopSellsAtItsCounter) {
     ASSERT_TRUE(purse->add_credits(1, 600 - purse->balance(1)));
     MissionHost host(1, street(), purse);
     const auto first = host.step(50, {}, {});
-    ASSERT_EQ(first.update->offers.size(), 2u);
-    EXPECT_EQ(first.update->offers[0].item_id, "armour_plate");
-    EXPECT_EQ(first.update->offers[0].shop, "camera");
-    EXPECT_GT(first.update->offers[0].price, 0);
+    ASSERT_EQ(first.updates[0].offers.size(), 2u);
+    EXPECT_EQ(first.updates[0].offers[0].item_id, "armour_plate");
+    EXPECT_EQ(first.updates[0].offers[0].shop, "camera");
+    EXPECT_GT(first.updates[0].offers[0].price, 0);
     expect_codes(host, Type::Shop,
                  {
                      {"buy armour_plate", {6.5f, 0.0f, 17.7f}, "NOT_IN_SHOP"},
@@ -169,16 +170,16 @@ TEST(MissionHost, ShopSellsAtItsCounter) {
                  });
     EXPECT_EQ(purse->balance(1), 60);
     const auto bought = host.step(1000, kCounter, {});
-    ASSERT_TRUE(bought.update);
-    ASSERT_EQ(bought.update->boosts.size(), 2u);
-    EXPECT_EQ(bought.update->boosts[0].title, "Armour Plate");
-    EXPECT_EQ(bought.update->grapple_range, kLongGrapple);
+    ASSERT_EQ(bought.updates.size(), 1u);
+    ASSERT_EQ(bought.updates[0].boosts.size(), 2u);
+    EXPECT_EQ(bought.updates[0].boosts[0].title, "Armour Plate");
+    EXPECT_EQ(bought.updates[0].grapple_range, kLongGrapple);
 
     // The armour goes into the next mission.
     host.command(command(Type::Mission, "start drone_nest"), kTerminal, {});
     const auto started = host.step(50, kTerminal, {});
-    ASSERT_TRUE(started.update);
-    EXPECT_EQ(started.update->boosts.size(), 1u) << "the armour is used up";
+    ASSERT_EQ(started.updates.size(), 1u);
+    EXPECT_EQ(started.updates[0].boosts.size(), 1u) << "the armour is used up";
 }
 
 TEST(MissionHost, CrewAsksAndPartsWithinReach) {
@@ -250,12 +251,12 @@ TEST(MissionHost, AJobTaskIsDoneAtItsTarget) {
     EXPECT_EQ(away.entities[0].transform->z, target.z);
 
     const auto done = host.step(50, {target.x + 2.9f, 0.0f, target.z}, {});
-    ASSERT_TRUE(done.update);
-    ASSERT_TRUE(done.update->job);
-    EXPECT_EQ(done.update->job->tasks_done, 1u);
-    EXPECT_FALSE(done.update->job->has_task);
+    ASSERT_EQ(done.updates.size(), 1u);
+    ASSERT_TRUE(done.updates[0].job);
+    EXPECT_EQ(done.updates[0].job->tasks_done, 1u);
+    EXPECT_FALSE(done.updates[0].job->has_task);
     EXPECT_TRUE(done.entities.empty());
-    EXPECT_GT(done.update->visa_expires_at, started.visa_expires_at) << "the visa renewed";
+    EXPECT_GT(done.updates[0].visa_expires_at, started.visa_expires_at) << "the visa renewed";
 }
 
 TEST(MissionHost, ThreeStrikesEndTheJob) {
@@ -269,8 +270,8 @@ TEST(MissionHost, ThreeStrikesEndTheJob) {
     // The third task runs out of time.
     std::optional<protocol::MissionUpdate> last;
     for (std::uint64_t t = 0; t <= kTaskMs; t += 1000)
-        if (auto step = host.step(1000, {}, {}); step.update)
-            last = step.update;
+        for (protocol::MissionUpdate& u : host.step(1000, {}, {}).updates)
+            last = std::move(u);
     ASSERT_TRUE(last && last->job);
     EXPECT_EQ(last->job->job, "");
     EXPECT_EQ(last->job->strikes, kMaxStrikes);
