@@ -266,8 +266,8 @@ void CityGames::advance(std::uint64_t dt_ms, std::span<const GamesMember> member
         std::vector<Mover> movers;
         for (const GamesMember& member : members)
             if (joined(member.id))
-                movers.push_back(
-                    {member.id, member.input.move_x, member.input.move_z, member.reported});
+                movers.push_back({member.id, member.input.move_x, member.input.move_z,
+                                  member.reported, member.input.jump});
         since_tick_ += dt_ms;
         while (since_tick_ >= GameRound::kTickMs && !game_->over()) {
             since_tick_ -= GameRound::kTickMs;

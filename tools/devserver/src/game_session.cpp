@@ -102,6 +102,7 @@ bool GameSession::receive(std::span<const std::uint8_t> frame) {
     if (message->payload) {
         if (auto* input = std::get_if<protocol::ClientInput>(&*message->payload)) {
             input_ = *input;
+            jumped_ = jumped_ || input->jump;
             // An input without a stamp (the client's zeroed stale input) acknowledges nothing:
             // the acknowledgement stays with the newest stamped input and keeps counting ticks.
             if (input->client_time_ms != 0) {
@@ -367,7 +368,10 @@ void GameSession::move(float step_seconds) {
 std::optional<GamesMember> GameSession::games_member() const {
     if (!in_world_)
         return std::nullopt;
-    return GamesMember{player_id_, {x_, kReportedHeight, z_}, input_};
+    // A jump in any input since the last tick counts, however short the press.
+    protocol::ClientInput input = input_;
+    input.jump = input.jump || jumped_;
+    return GamesMember{player_id_, {x_, kReportedHeight, z_}, input};
 }
 
 protocol::WorldUpdate GameSession::begin_update(const WorldScript& script, GamesFrame* games) {
@@ -379,6 +383,7 @@ protocol::WorldUpdate GameSession::begin_update(const WorldScript& script, Games
 }
 
 void GameSession::finish_update(protocol::WorldUpdate& update) {
+    jumped_ = false;
     if (commons_->street)
         after_street();
     show_purse();

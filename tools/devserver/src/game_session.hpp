@@ -162,6 +162,7 @@ class GameSession {
     HomeLedger& homes_;
     std::optional<Environment> environment_;
     protocol::ClientInput input_;
+    bool jumped_ = false;           // some input since the last tick held the jump
     std::uint32_t ack_ms_ = 0;      // the client_time_ms of the newest stamped input
     std::uint64_t input_tick_ = 0;  // the tick at which that input arrived
     float x_ = 0.0f;

@@ -30,6 +30,7 @@ std::vector<protocol::EntityState> GameSession::step_missions(float step_seconds
     if (street)
         for (std::string& code : street->take_codes(player_id_))
             missions_->reply(std::move(code));
+    missions_->set_driving(street && street->cars().car_of(player_id_) != nullptr);
     MissionHost::Step step = missions_->step(dt, {x_, ground_, z_}, input_);
     if (step.place) {
         // A mission moving the player ends a scripted walk.

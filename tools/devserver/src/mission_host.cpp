@@ -1,5 +1,6 @@
 #include "mission_host.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -97,6 +98,21 @@ protocol::EntityState courier_at(Vec3 target, std::uint64_t now) {
         target.x, target.y + 3.5f, target.z, 0, std::sin(yaw / 2), 0, std::cos(yaw / 2), 1, 1, 1};
     drone.render = protocol::entity_state::Render{"city/courier-drone"};
     return drone;
+}
+
+// The stage's solid boxes as the body's physics reads them, relative to the run's origin.
+std::vector<kovali_gameplay::Prop> stage_solids(const mission::Run& run) {
+    std::vector<kovali_gameplay::Prop> solids;
+    for (const kovali_gameplay::ArenaObject& o : run.collision_view().objects) {
+        kovali_gameplay::Prop p;
+        p.center = o.center - run.origin;
+        p.half = o.half;
+        p.to = p.center;
+        p.yaw = o.yaw;
+        p.solid = true;
+        solids.push_back(p);
+    }
+    return solids;
 }
 
 }  // namespace
@@ -212,6 +228,10 @@ std::string MissionHost::start(std::string_view id, Vec3 feet) {
         Vec3 spawn = mission_->run.spawn_point(player_);
         spawn.y -= kPlaceLift;
         place_ = spawn;
+        kovali_gameplay::show::sim::Body body;
+        body.id = player_;
+        body.pos = spawn - mission_->run.origin;
+        mission_->body = body;
     }
     std::printf("MISSION_HOST started id=%.*s player=%u\n", static_cast<int>(id.size()), id.data(),
                 player_);
@@ -305,8 +325,29 @@ void MissionHost::end(Phase phase, std::string reason) {
     std::fflush(stdout);
 }
 
+Vec3 MissionHost::move_body(std::uint64_t dt, const protocol::ClientInput& input) {
+    Mission& m = *mission_;
+    kovali_gameplay::show::sim::Body& body = *m.body;
+    m.body_ms += dt;
+    constexpr std::uint64_t kBodyStepMs = kovali_gameplay::show::sim::Sim::kStepMs;
+    if (m.body_ms >= kBodyStepMs) {
+        const std::vector<kovali_gameplay::Prop> solids = stage_solids(m.run);
+        float x = std::isfinite(input.move_x) ? std::clamp(input.move_x, -1.0f, 1.0f) : 0.0f;
+        float z = std::isfinite(input.move_z) ? std::clamp(input.move_z, -1.0f, 1.0f) : 0.0f;
+        if (m.run.is_frozen(player_))
+            x = z = 0.0f;
+        for (; m.body_ms >= kBodyStepMs; m.body_ms -= kBodyStepMs)
+            kovali_gameplay::show::sim::step_body(body, solids, x, z, input.jump);
+    }
+    return body.pos + m.run.origin;
+}
+
 void MissionHost::play(std::uint64_t dt, Vec3 feet, const protocol::ClientInput& input, Step& out) {
     Mission& m = *mission_;
+    if (m.body && m.phase == Phase::active) {
+        feet = move_body(dt, input);
+        out.place = feet;
+    }
     if (m.phase != Phase::active) {
         m.returns_in = less(m.returns_in, dt);
         if (!m.returned && m.returns_in == 0) {
@@ -330,6 +371,10 @@ void MissionHost::play(std::uint64_t dt, Vec3 feet, const protocol::ClientInput&
     const std::pair<std::uint32_t, kovali_gameplay::Act> acts[] = {
         {player_, act_of(input, attack, m.serial)}};
     m.run.set_acts(acts);
+    if (driving_)
+        m.run.set_riders(std::span(&player_, 1));
+    else
+        m.run.set_riders({});
     const std::pair<std::uint32_t, Vec3> positions[] = {
         {player_, {feet.x, feet.y + kReportLift, feet.z}}};
     std::string reason;
@@ -342,6 +387,20 @@ void MissionHost::play(std::uint64_t dt, Vec3 feet, const protocol::ClientInput&
             point.y -= kPlaceLift;
             out.place = point;
             dirty_ = true;
+            if (m.body) {
+                m.body->pos = point - m.run.origin;
+                m.body->vx = m.body->vy = m.body->vz = 0.0f;
+            }
+        }
+    }
+    for (const auto& [id, push] : std::exchange(m.run.live.cmds.push, {})) {
+        if (id != player_ || !m.body)
+            continue;
+        m.body->vx += push.x;
+        m.body->vz += push.z;
+        if (push.y > 0.0f) {
+            m.body->vy = push.y;
+            m.body->grounded = false;
         }
     }
     for (const kovali_gameplay::Pawn& pawn : m.run.live.pawns) {

@@ -23,6 +23,7 @@
 #include "home_ledger.hpp"
 #include "job_board.hpp"
 #include "kovali/gameplay/mission/run.hpp"
+#include "kovali/gameplay/show/sim.hpp"
 #include "kovali/protocol/velthorium.hpp"
 #include "mission_sites.hpp"
 #include "shop_counter.hpp"
@@ -83,6 +84,8 @@ class MissionHost {
     void reply(std::string code);
     // While the player is in a city game round, a mission start is refused.
     void set_in_round(bool in_round) { in_round_ = in_round; }
+    // Whether the player drives a car now: a mission played in a car reads its driver.
+    void set_driving(bool driving) { driving_ = driving; }
 
     struct Step {
         std::optional<Vec3> place;  // where the player's feet must go now
@@ -96,6 +99,8 @@ class MissionHost {
     // The player's guide while its mission runs.
     std::optional<kovali_gameplay::mission::RunHint> guide() const;
     bool running() const { return mission_ && mission_->phase == Phase::active; }
+    // The run of the player's mission, while there is one.
+    const kovali_gameplay::mission::Run* run() const { return mission_ ? &mission_->run : nullptr; }
     const std::vector<SiteSpot>& sites() const { return setup_.city.sites; }
 
     const std::vector<std::uint32_t>& crew() const { return crew_; }
@@ -120,11 +125,17 @@ class MissionHost {
         bool returned = false;
         std::uint32_t serial = 0;  // of the player's attacks
         std::uint8_t attack = 0;   // the attack held down last step
+        // On a room mission's stage the player is a body that stands on, bumps into and jumps
+        // onto the stage's solid boxes (relative to the run's origin), stepped every 50 ms.
+        std::optional<kovali_gameplay::show::sim::Body> body{};
+        std::uint64_t body_ms = 0;  // ms not yet stepped
     };
 
     std::string start(std::string_view id, Vec3 feet);
     std::string crew(std::string_view payload, Vec3 feet, const std::vector<Other>& others);
     void play(std::uint64_t dt, Vec3 feet, const protocol::ClientInput& input, Step& out);
+    // Moves the stage body by the input; where its feet are then.
+    Vec3 move_body(std::uint64_t dt, const protocol::ClientInput& input);
     void end(Phase phase, std::string reason);
     protocol::MissionUpdate update();
 
@@ -139,6 +150,7 @@ class MissionHost {
     std::optional<Vec3> place_;       // a placement decided by a command, for the next step
     std::vector<std::string> codes_;  // the replies to send with the next step, oldest first
     bool in_round_ = false;
+    bool driving_ = false;
     std::shared_ptr<HomeLedger> purse_;
     std::uint64_t visa_until_ = 0;  // feed seconds
     std::vector<std::uint32_t> crew_;

@@ -1,10 +1,13 @@
 // The devserver's missions and jobs host: every verb as a table of requests and their reply
-// codes, and each of the nine missions played through a game session from its start to its end.
+// codes, and each of the nine missions played through a game session from its start to its end,
+// guided and standing still.
 
 #include "mission_host.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -71,7 +74,8 @@ TEST(MissionHost, SitesComeInTheFirstUpdateWithTheirBriefs) {
     EXPECT_EQ(site.duration_s, 180u);
     EXPECT_EQ(site.ready_in_s, 0u);
     EXPECT_EQ(first.updates[0].phase, "");
-    EXPECT_EQ(first.updates[0].job_offers.size(), 2u);
+    EXPECT_EQ(first.updates[0].job_offers.size(), 3u);
+    EXPECT_EQ(first.updates[0].job_offers[2].id, "criminal") << "the job that may rob";
     EXPECT_NE(first.updates[0].visa_expires_at, 0u);
     EXPECT_TRUE(host.step(50, {}, {}).updates.empty()) << "quiet between changes";
 }
@@ -182,6 +186,43 @@ TEST(MissionHost, ShopSellsAtItsCounter) {
     EXPECT_EQ(started.updates[0].boosts.size(), 1u) << "the armour is used up";
 }
 
+// On a room mission's stage the player stands on the stage's floor and leaves it only with the
+// jump; walking moves it on the floor.
+TEST(MissionHost, OnTheStageThePlayerStandsOnItsFloorAndJumps) {
+    struct Row {
+        const char* label;
+        bool jump;
+        float move_x;
+        bool rises;
+        bool moves;
+    } rows[] = {{"standing", false, 0.0f, false, false},
+                {"jumping", true, 0.0f, true, false},
+                {"walking", false, 1.0f, false, true}};
+    for (const Row& row : rows) {
+        MissionHost host(1, street("skyline_courier"));
+        host.command(command(Type::Mission, "start skyline_courier"), {}, {});
+        const auto started = host.step(50, {}, {});
+        ASSERT_TRUE(started.place) << row.label;
+        const Vec3 spawn = *started.place;
+        protocol::ClientInput input;
+        input.jump = row.jump;
+        input.move_x = row.move_x;
+        float top = spawn.y;
+        Vec3 feet = spawn;
+        for (int i = 0; i < 10; ++i) {
+            const auto step = host.step(50, feet, input);
+            ASSERT_TRUE(step.place) << row.label << ": the stage body places the player";
+            feet = *step.place;
+            top = std::max(top, feet.y);
+        }
+        EXPECT_EQ(top > spawn.y + 0.5f, row.rises) << row.label;
+        EXPECT_EQ(std::abs(feet.x - spawn.x) > 1.0f, row.moves) << row.label;
+        if (!row.jump) {
+            EXPECT_NEAR(feet.y, spawn.y, 0.1f) << row.label << ": on the floor, not falling";
+        }
+    }
+}
+
 TEST(MissionHost, CrewAsksAndPartsWithinReach) {
     MissionHost host(1, street());
     const std::vector<MissionHost::Other> walker{{2, {0.0f, 0.0f, 4.9f}}};
@@ -280,12 +321,17 @@ TEST(MissionHost, ThreeStrikesEndTheJob) {
 }
 
 // Each mission through a game session: started by a test server away from any terminal, the
-// player walking after the mission's guide the way the rules' harness steers, until the
-// mission ends and the player is back.
-class EveryMission : public testing::TestWithParam<std::string_view> {};
+// player walking after the mission's guide the way the rules' harness steers (jumping and
+// attacking when it says so), or standing still, until the mission ends and the player is back.
+// The missions a guided player wins on foot are won; every mission is lost standing still.
+constexpr std::string_view kWonOnFoot[] = {"signal_theft", "rooftop_run", "hot_delivery",
+                                           "drone_nest"};
+
+class EveryMission : public testing::TestWithParam<std::tuple<std::string_view, bool>> {};
 
 TEST_P(EveryMission, PlaysFromStartToEnd) {
-    const std::string id(GetParam());
+    const std::string id(std::get<0>(GetParam()));
+    const bool guided = std::get<1>(GetParam());
     GameSession session(1, "a.vrm");
     session.host_missions(street(id));
     auto decode = [&session]() {
@@ -309,7 +355,7 @@ TEST_P(EveryMission, PlaysFromStartToEnd) {
     bool back = false;
     for (; steps < 6000 && !back; ++steps) {
         protocol::ClientInput input;
-        if (const auto guide = session.missions()->guide(); guide && guide->goal) {
+        if (const auto guide = session.missions()->guide(); guided && guide && guide->goal) {
             const auto& at = *world.entities[0].transform;
             const float dx = guide->goal->x - at.x;
             const float dz = guide->goal->z - at.z;
@@ -318,6 +364,10 @@ TEST_P(EveryMission, PlaysFromStartToEnd) {
                 input.move_x = dx / length;
                 input.move_z = dz / length;
             }
+            input.jump = guide->jump;
+            // A fight cue: the attack pressed anew every other step.
+            input.punch = guide->fight != 0 && steps % 2 == 0;
+            input.aim_yaw = std::atan2(dx, dz);
         }
         ASSERT_TRUE(session.receive(protocol::ClientMessage{input}.encode_to_vec()));
         world = session.next_update(0.05f);
@@ -348,8 +398,10 @@ TEST_P(EveryMission, PlaysFromStartToEnd) {
         EXPECT_NEAR(at.z, before.entities[0].transform->z, 1e-3f);
         EXPECT_NEAR(at.y, before.entities[0].transform->y, 1e-3f);
     }
-    std::printf("%s: %s after %.1f s\n", id.c_str(), outcome.c_str(),
-                static_cast<double>(steps) * 0.05);
+    const bool won = guided && std::ranges::find(kWonOnFoot, id) != std::end(kWonOnFoot);
+    EXPECT_EQ(outcome, won ? "complete" : "failed");
+    std::printf("%s %s: %s after %.1f s\n", id.c_str(), guided ? "guided" : "still",
+                outcome.c_str(), static_cast<double>(steps) * 0.05);
 }
 
 std::vector<std::string_view> mission_ids() {
@@ -359,8 +411,12 @@ std::vector<std::string_view> mission_ids() {
     return ids;
 }
 
-INSTANTIATE_TEST_SUITE_P(Nine, EveryMission, testing::ValuesIn(mission_ids()),
-                         [](const auto& info) { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Nine, EveryMission,
+                         testing::Combine(testing::ValuesIn(mission_ids()), testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param)) +
+                                    (std::get<1>(info.param) ? "_guided" : "_still");
+                         });
 
 }  // namespace
 }  // namespace devserver
