@@ -98,7 +98,7 @@ std::vector<protocol::ServerMessage> ChatReplies::answer(const protocol::ClientM
     if (const auto* clip = std::get_if<protocol::VoiceClip>(&*message.payload)) {
         heard_.voice_clips.push_back(clip->audio.size());
         heard_.clip_rates.push_back(wav_rate(clip->audio));
-        protocol::ChatEvent line = event(player_id_, "Player", clip->request_id, "text");
+        protocol::ChatEvent line = event(player_id_, name_, clip->request_id, "text");
         line.text = "(a voice message)";
         return {protocol::ServerMessage{std::move(line)}};
     }
@@ -126,10 +126,12 @@ std::vector<protocol::ServerMessage> ChatReplies::say(const protocol::ClientComm
     heard_.lines.push_back(command.payload);
     heard_.targets.push_back(command.target_id);
     std::vector<protocol::ServerMessage> out;
-    protocol::ChatEvent echo = event(player_id_, "Player", command.request_id, "text");
+    protocol::ChatEvent echo = event(player_id_, name_, command.request_id, "text");
     echo.text = command.payload;
     echo.addressed_id = command.target_id;
     out.emplace_back(std::move(echo));
+    if (walker_id_ == 0)
+        return out;  // no walker in this world to answer
 
     const std::string utterance = "walker-" + std::to_string(++utterances_);
     protocol::ChatEvent reply = event(walker_id_, "Walker", utterance, "text");

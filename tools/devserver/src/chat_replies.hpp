@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "companion_replies.hpp"
@@ -31,8 +32,15 @@ std::optional<std::vector<std::uint8_t>> voice_chunk(std::string_view name);
 
 class ChatReplies {
   public:
-    ChatReplies(std::uint32_t player_id, std::uint32_t walker_id, bool spoken)
-        : player_id_(player_id), walker_id_(walker_id), spoken_(spoken), companion_(player_id) {}
+    // `name` is the player's, as its own lines come back under it; a `walker_id` of 0 is a
+    // world without the walker, where nobody answers.
+    ChatReplies(std::uint32_t player_id, std::uint32_t walker_id, bool spoken,
+                std::string name = "Player")
+        : player_id_(player_id),
+          walker_id_(walker_id),
+          spoken_(spoken),
+          name_(std::move(name)),
+          companion_(player_id) {}
 
     // The chat settings the server announces after the connection acknowledgement.
     protocol::ServerMessage settings() const;
@@ -48,6 +56,7 @@ class ChatReplies {
     std::uint32_t player_id_;
     std::uint32_t walker_id_;
     bool spoken_;
+    std::string name_;
     std::uint64_t utterances_ = 0;
     CompanionReplies companion_;
     ChatHeard heard_;

@@ -61,16 +61,22 @@ protocol::EntityState WorldCommons::walker_entity() const {
     return walker;
 }
 
+namespace {
+
+std::shared_ptr<WorldCommons> world_of_one(bool walker, bool traffic) {
+    auto commons = std::make_shared<WorldCommons>();
+    commons->walker = walker;
+    if (traffic)
+        commons->traffic.emplace();
+    return commons;
+}
+
+}  // namespace
+
 GameSession::GameSession(std::uint32_t player_id, std::string render, bool walker,
                          std::optional<Environment> environment, bool spoken_chat, bool traffic)
-    : GameSession(player_id, "Player", std::move(render), std::make_shared<WorldCommons>(),
-                  std::move(environment), spoken_chat) {
-    commons_->walker = walker;
-    if (traffic) {
-        commons_->traffic.emplace();
-        outgoing_.push_back(protocol::ServerMessage{Traffic::pads(player_id)}.encode_to_vec());
-    }
-}
+    : GameSession(player_id, "Player", std::move(render), world_of_one(walker, traffic),
+                  std::move(environment), spoken_chat) {}
 
 GameSession::GameSession(std::uint32_t player_id, std::string name, std::string render,
                          std::shared_ptr<WorldCommons> commons,
@@ -81,7 +87,7 @@ GameSession::GameSession(std::uint32_t player_id, std::string name, std::string 
       commons_(std::move(commons)),
       homes_(*commons_->homes),
       environment_(std::move(environment)),
-      chat_(player_id, kWalkerId, spoken_chat) {
+      chat_(player_id, commons_->walker ? kWalkerId : 0, spoken_chat, name_) {
     outgoing_.push_back(chat_.settings().encode_to_vec());
     if (commons_->traffic)
         outgoing_.push_back(protocol::ServerMessage{Traffic::pads(player_id)}.encode_to_vec());

@@ -64,6 +64,9 @@ int main(int argc, char** argv) {
     app.add_option("--courier-at", courier_at,
                    "With --drones, the first courier drone hovers at X Y Z instead of its loop")
         ->expected(3);
+    bool no_walker = false;
+    app.add_flag("--no-walker", no_walker,
+                 "Leave out the second player who walks a loop near the spawn (\"Walker\")");
     app.add_flag("--log-input", options.log_input,
                  "Print a line each time the movement part of a client's input changes");
     std::vector<float> walk;
@@ -125,6 +128,7 @@ int main(int argc, char** argv) {
         game_options.game = game;
         options.games = game_options;
     }
+    options.walker = !no_walker;
     if (walk.size() % 2 != 0) {
         std::fprintf(stderr, "devserver: --walk takes pairs of X Z\n");
         return 2;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 
 #include <fmt/format.h>
@@ -213,9 +214,12 @@ void SharedWorld::settle_crew(std::uint32_t id) {
             continue;
         const bool i_have = in_crew(mine, other);
         const bool they_have = in_crew(theirs, id);
-        if (i_have && !they_have)
+        if (i_have && !they_have) {
             theirs->join_crew(id);
-        else if (!i_have && they_have)
+            // The line a run of two games waits for.
+            std::printf("WORLD_CREW player=%u with=%u\n", id, other);
+            std::fflush(stdout);
+        } else if (!i_have && they_have)
             theirs->leave_crew(id);
     }
 }

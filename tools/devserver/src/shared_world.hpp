@@ -6,7 +6,8 @@
 // (purses and homes, the street, the traffic, the walker). A tick steps every session and the
 // commons once and leaves each player's frames in its connection's mailbox: its own snapshot,
 // with the other players near it. What a player says or types reaches those in hearing range,
-// and a crew forms when two players ask each other. Every list is bounded.
+// and a crew forms when two players ask each other, reported as "WORLD_CREW player=<the one who
+// answered> with=<the one who asked>". Every list is bounded.
 
 #include <chrono>
 #include <cstdint>

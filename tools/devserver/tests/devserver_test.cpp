@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -166,6 +167,72 @@ TEST_F(Devserver, GameSessionAcknowledgesThenStreamsSnapshotsFromInput) {
     auto seen = server_->observations().ws_frames;
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0], protocol::ClientMessage{input}.encode_to_vec());
+}
+
+// The assigned id of a session's acknowledgement.
+std::uint32_t assigned(const std::expected<ws::Frame, net::Error>& frame) {
+    if (!frame)
+        return 0;
+    const auto message = protocol::ServerMessage::decode(frame->data);
+    const auto* ack = message && message->payload
+                          ? std::get_if<protocol::ConnectionAck>(&*message->payload)
+                          : nullptr;
+    return ack != nullptr ? ack->assigned_id : 0;
+}
+
+// What two logins' connections and a second connection of the first login were sent.
+struct Meeting {
+    std::uint32_t one = 0;            // the first login's player
+    std::uint32_t two = 0;            // the second login's
+    std::uint32_t again = 0;          // the first login's, connected again
+    bool seen = false;                // the first saw the second's player in a snapshot
+    std::optional<net::Error> ended;  // how the first connection ended once replaced
+};
+
+asio::awaitable<Meeting> meet(std::string url) {
+    Meeting m;
+    const auto open = [&](std::string session) {
+        return ws::Socket::connect(url + "&session=" + session, nullptr, std::chrono::seconds(10));
+    };
+    auto first = co_await open("one");
+    auto other = co_await open("two");
+    if (!first || !other)
+        co_return m;
+    m.one = assigned(co_await first->next());
+    m.two = assigned(co_await other->next());
+    for (int i = 0; i < 50 && !m.seen; ++i) {
+        auto frame = co_await first->next();
+        if (!frame)
+            break;
+        const auto message = protocol::ServerMessage::decode(frame->data);
+        const auto* update = message && message->payload
+                                 ? std::get_if<protocol::WorldUpdate>(&*message->payload)
+                                 : nullptr;
+        m.seen = update != nullptr &&
+                 std::ranges::find(update->entities, m.two, &protocol::EntityState::id) !=
+                     update->entities.end();
+    }
+    auto again = co_await open("one");
+    if (!again)
+        co_return m;
+    m.again = assigned(co_await again->next());
+    for (int i = 0; i < 1000 && !m.ended; ++i)
+        if (auto frame = co_await first->next(); !frame)
+            m.ended = frame.error();
+    co_return m;
+}
+
+// Two logins are two players of one world who see each other; a second connection of one login
+// is the same player again, and the first connection is closed by the server.
+TEST_F(Devserver, LoginsArePlayersOfOneWorldAndASecondConnectionReplacesTheFirst) {
+    const Meeting m = run_async(meet(ws_url()));
+    EXPECT_NE(m.one, 0u);
+    EXPECT_NE(m.two, 0u);
+    EXPECT_NE(m.one, m.two);
+    EXPECT_TRUE(m.seen) << "the other login's player is in the snapshots";
+    EXPECT_EQ(m.again, m.one) << "a login keeps its player";
+    ASSERT_TRUE(m.ended) << "the replaced connection is closed";
+    EXPECT_EQ(m.ended->kind, net::ErrorKind::closed);
 }
 
 // The hour of the first world update of a session opened now.

@@ -187,6 +187,8 @@ TEST(SharedWorld, LinesTypingAndVoiceReachThoseInHearingRange) {
     const auto own = of<protocol::ChatEvent>(mail(*a));
     EXPECT_EQ(std::ranges::count(own, std::string("hello there"), &protocol::ChatEvent::text), 1)
         << "the speaker hears its line once";
+    EXPECT_EQ(std::ranges::count(own, devserver::kWalkerId, &protocol::ChatEvent::speaker_id), 0)
+        << "no walker in this world answers";
 }
 
 TEST(SharedWorld, TwoPlayersWhoAskEachOtherGoAroundTogether) {
@@ -261,6 +263,24 @@ TEST(SharedWorld, EachPlayerHasOnePurseAndAHomeSoldIsSoldToAll) {
     EXPECT_EQ(purse_a[0].balance, devserver::HomeLedger::kStartingCredits - 900);
     EXPECT_EQ(purse_b[0].balance, devserver::HomeLedger::kStartingCredits);
     EXPECT_EQ(purse_a[0].player_id, a->player);
+}
+
+// A connection that falls too far behind is dropped rather than queued for without end.
+TEST(Mailbox, HoldsFramesUntilTakenAndGivesUpOnOneTooFarBehind) {
+    devserver::Mailbox mailbox;
+    int woken = 0;
+    mailbox.set_wake([&] { ++woken; });
+    mailbox.put({Frame{1}, Frame{2}});
+    EXPECT_EQ(woken, 1);
+    const auto first = mailbox.take();
+    EXPECT_EQ(first.frames, (std::vector<Frame>{Frame{1}, Frame{2}}));
+    EXPECT_FALSE(first.overflowed || first.replaced);
+    EXPECT_TRUE(mailbox.take().frames.empty());
+    for (std::size_t i = 0; i <= devserver::kMaxQueuedFrames; ++i)
+        mailbox.put({Frame{3}});
+    const auto behind = mailbox.take();
+    EXPECT_TRUE(behind.overflowed);
+    EXPECT_TRUE(behind.frames.empty()) << "nothing more is kept for it";
 }
 
 }  // namespace

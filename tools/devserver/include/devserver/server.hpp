@@ -1,8 +1,9 @@
 #pragma once
 
 // A small game server on loopback for tests and the demo: bootstrap documents from a folder,
-// the test login, the "/ws" game WebSocket, and scripted faults that drive the client's error
-// paths. It runs on a thread of its own.
+// the test login, the "/ws" game WebSocket into one world that every connection shares (each
+// login a player of its own), and scripted faults that drive the client's error paths. It
+// serves its connections on threads of its own and ticks the world on another.
 
 #include <chrono>
 #include <cstdint>
@@ -86,7 +87,7 @@ struct Observations {
     std::vector<std::string> avatar_authorizations;    // their Authorization headers
     std::size_t catalog_requests = 0;                  // "/music/catalog" requests
     std::vector<std::string> music_ranges;             // Range headers of "/music/audio/..."
-    ChatHeard chat;                                    // of the latest game session
+    ChatHeard chat;                                    // of the game session that last sent a frame
     std::size_t documents_stalled = 0;                 // stalled documents, client still there
     std::size_t documents_most_stalled = 0;            // the highest documents_stalled seen
 };
@@ -139,13 +140,13 @@ struct Options {
     // Companion profile documents, each sent once after the ConnectionAck as the companion's
     // speech of stage "muse_profile" to the player.
     std::vector<std::string> muse_profiles;
-    // A second player ("Walker", id 2) that walks a loop near the spawn in every session.
+    // A second player ("Walker", id 2) that walks a loop near the spawn, seen by every player.
     bool walker = true;
     // A car driving a loop near the spawn and an air taxi parked beside it, with four landing
     // pads sent once after the acknowledgement.
     bool traffic = false;
-    // The street simulations each session runs for its player (cars, air taxis, fights,
-    // drones), all off by default.
+    // The street simulations the world runs for its players (cars, air taxis, fights, drones),
+    // all off by default.
     StreetOptions street;
     // "/music/catalog" serves music/catalog.json; "/music/audio/HASH" serves the byte ranges of
     // music/HASH (64 lower-case hexadecimal characters) that a Range header asks for.
@@ -168,7 +169,7 @@ struct Options {
     // Prints "CHUNK id=... at=SECONDS intact=true|false" on standard output for every chunk
     // document served, SECONDS counted from the server's start.
     bool log_chunks = false;
-    // Runs the city games in every game session: a round schedule, or the round a test names.
+    // Runs the city games for the world's players: a round schedule, or the round a test names.
     std::optional<GamesOptions> games;
     // As a test server: a start of this mission is agreed away from any terminal (the client's
     // diagnostic mission start); empty agrees none.
