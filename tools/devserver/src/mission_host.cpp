@@ -100,21 +100,6 @@ protocol::EntityState courier_at(Vec3 target, std::uint64_t now) {
     return drone;
 }
 
-// The stage's solid boxes as the body's physics reads them, relative to the run's origin.
-std::vector<kovali_gameplay::Prop> stage_solids(const mission::Run& run) {
-    std::vector<kovali_gameplay::Prop> solids;
-    for (const kovali_gameplay::ArenaObject& o : run.collision_view().objects) {
-        kovali_gameplay::Prop p;
-        p.center = o.center - run.origin;
-        p.half = o.half;
-        p.to = p.center;
-        p.yaw = o.yaw;
-        p.solid = true;
-        solids.push_back(p);
-    }
-    return solids;
-}
-
 }  // namespace
 
 std::optional<MissionSetup> mission_setup(const std::filesystem::path& content,
@@ -331,7 +316,7 @@ Vec3 MissionHost::move_body(std::uint64_t dt, const protocol::ClientInput& input
     m.body_ms += dt;
     constexpr std::uint64_t kBodyStepMs = kovali_gameplay::show::sim::Sim::kStepMs;
     if (m.body_ms >= kBodyStepMs) {
-        const std::vector<kovali_gameplay::Prop> solids = stage_solids(m.run);
+        const std::vector<kovali_gameplay::Prop> solids = m.run.solids(m.run.origin);
         float x = std::isfinite(input.move_x) ? std::clamp(input.move_x, -1.0f, 1.0f) : 0.0f;
         float z = std::isfinite(input.move_z) ? std::clamp(input.move_z, -1.0f, 1.0f) : 0.0f;
         if (m.run.is_frozen(player_))
