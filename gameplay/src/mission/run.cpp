@@ -140,6 +140,20 @@ std::vector<std::pair<std::uint32_t, Vec3>> Run::take_respawns() {
     return out;
 }
 
+std::vector<Prop> Run::solids(Vec3 base) const {
+    std::vector<Prop> out;
+    for (const ArenaObject& o : collision_view().objects) {
+        Prop p;
+        p.center = o.center - base;
+        p.half = o.half;
+        p.to = p.center;
+        p.yaw = o.yaw;
+        p.solid = true;
+        out.push_back(p);
+    }
+    return out;
+}
+
 ArenaView Run::collision_view() const {
     const Scene scene =
         compose(live.mode(), elapsed, std::nullopt, live.fx, origin.y - live.ground);

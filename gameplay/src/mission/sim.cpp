@@ -114,17 +114,7 @@ Pawn Sim::pawn(std::uint32_t id) const {
 }
 
 std::vector<Prop> Sim::solids() const {
-    std::vector<Prop> out;
-    for (const ArenaObject& o : mission.collision_view().objects) {
-        Prop p;
-        p.center = o.center - origin;
-        p.half = o.half;
-        p.to = p.center;
-        p.yaw = o.yaw;
-        p.solid = true;
-        out.push_back(p);
-    }
-    return out;
+    return mission.solids(origin);
 }
 
 std::size_t Sim::playing() const {

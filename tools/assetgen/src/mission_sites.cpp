@@ -26,8 +26,9 @@ File demo_missions_document() {
                       {"terminal", point(site.terminal)}};
         const std::string_view id = site.mission_id;
         if (id == "drone_nest") {
-            // The camera shop sells at its window, up the street from the terminal.
-            entry["counter"] = point(site.terminal + glm::vec3(0.0f, 0.0f, 5.0f));
+            // The camera shop sells at its window up the street, beyond the reach of every
+            // site's hint (which the game shows before a shop's offer).
+            entry["counter"] = point(site.terminal + glm::vec3(0.0f, 0.0f, 11.0f));
         } else if (id == "rooftop_run") {
             // Beacons down the street and back, clear of the lamps and trees.
             entry["route"] = points({{2.0f, 0.0f, -14.0f},

@@ -266,8 +266,8 @@ void CityGames::advance(std::uint64_t dt_ms, std::span<const GamesMember> member
         std::vector<Mover> movers;
         for (const GamesMember& member : members)
             if (joined(member.id))
-                movers.push_back(
-                    {member.id, member.input.move_x, member.input.move_z, member.reported});
+                movers.push_back({member.id, member.input.move_x, member.input.move_z,
+                                  member.reported, member.input.jump});
         since_tick_ += dt_ms;
         while (since_tick_ >= GameRound::kTickMs && !game_->over()) {
             since_tick_ -= GameRound::kTickMs;
@@ -302,10 +302,17 @@ void CityGames::advance(std::uint64_t dt_ms, std::span<const GamesMember> member
                 enter(RoundPhase::Reset, sent);
                 break;
             default:
+                // Each player back where it stood before the venue or the stage took it.
+                for (const auto& [player, at] : std::exchange(before_, {}))
+                    if (joined(player))
+                        sent.moves.emplace_back(player, at);
                 if (game_ && game_->embodied())
                     for (const std::uint32_t player : joined_)
-                        sent.moves.emplace_back(player, gp::Vec3{venue_.start.center_x, 0.0f,
-                                                                 venue_.start.center_z + 4.0f});
+                        if (std::ranges::find(sent.moves, player,
+                                              &std::pair<std::uint32_t, gp::Vec3>::first) ==
+                            sent.moves.end())
+                            sent.moves.emplace_back(player, gp::Vec3{venue_.start.center_x, 0.0f,
+                                                                     venue_.start.center_z + 4.0f});
                 enter(RoundPhase::Idle, sent);
                 game_.reset();
                 joined_.clear();
@@ -321,7 +328,20 @@ std::vector<GamesFrame> CityGames::step(std::uint64_t dt_ms, std::span<const Gam
                                         HomeLedger& wallet) {
     Sent sent;
     sent.moves = std::exchange(travel_, {});
+    const auto remember = [&](const GamesMember& member) {
+        if (before_.size() < options_.places &&
+            std::ranges::find(before_, member.id, &std::pair<std::uint32_t, gp::Vec3>::first) ==
+                before_.end())
+            before_.emplace_back(member.id, gp::Vec3{member.reported.x, 0.0f, member.reported.z});
+    };
+    for (const GamesMember& member : members)
+        if (std::ranges::find(sent.moves, member.id, &std::pair<std::uint32_t, gp::Vec3>::first) !=
+            sent.moves.end())
+            remember(member);
     advance(dt_ms, members, wallet, sent);
+    for (const GamesMember& member : members)
+        if (game_ && game_->embodied() && joined(member.id))
+            remember(member);
 
     GamesFrame shared;
     if (game_) {

@@ -112,6 +112,9 @@ class CityGames {
     std::string announcement_text_;
     std::string announcement_audio_url_;  // the spoken announcement, when there is one
     std::vector<std::pair<std::uint32_t, kovali_gameplay::Vec3>> travel_;  // asked, not yet made
+    // Where each player stood in the street before a travel to the venue or the stage took it
+    // away; the round's end puts it back there.
+    std::vector<std::pair<std::uint32_t, kovali_gameplay::Vec3>> before_;
 };
 
 }  // namespace devserver

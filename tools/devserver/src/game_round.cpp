@@ -121,7 +121,7 @@ void GameRound::tick(std::span<const Mover> movers) {
             if (!is_player(id))
                 return Steer::Auto();
             const Mover* m = mover(id);
-            return m ? Steer::Move(m->steer_x, m->steer_z) : Steer::Move(0.0f, 0.0f);
+            return m ? Steer::Move(m->steer_x, m->steer_z, m->jump) : Steer::Move(0.0f, 0.0f);
         });
         record(std::exchange(sim_->events, {}));
         return;

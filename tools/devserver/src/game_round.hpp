@@ -34,13 +34,14 @@ struct Standing {
     std::uint32_t placement = 0;      // 1 for the best
 };
 
-// What one enrolled player gives a tick: its steering on a stage or course (x, z of its input)
-// and its reported position in a classic game (0.85 m above the feet).
+// What one enrolled player gives a tick: its steering on a stage or course (x, z of its input,
+// and its jump) and its reported position in a classic game (0.85 m above the feet).
 struct Mover {
     std::uint32_t id = 0;
     float steer_x = 0.0f;
     float steer_z = 0.0f;
     kovali_gameplay::Vec3 reported;
+    bool jump = false;
 };
 
 // A body or bot position of the round, in world coordinates (the feet).

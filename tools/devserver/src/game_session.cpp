@@ -116,6 +116,7 @@ bool GameSession::receive(std::span<const std::uint8_t> frame) {
     if (message->payload) {
         if (auto* raw = std::get_if<protocol::ClientInput>(&*message->payload)) {
             input_ = input_guard_.admit(*raw);
+            jumped_ = jumped_ || input_.jump;
             // An input without a stamp (the client's zeroed stale input) acknowledges nothing:
             // the acknowledgement stays with the newest stamped input and keeps counting ticks.
             if (input_.client_time_ms != 0) {
@@ -348,8 +349,8 @@ void GameSession::after_street() {
     // client's whole picture); without it, the street sends its own.
     if (missions_)
         return;
-    if (auto mission = street.mission(player_id_))
-        outgoing_.push_back(protocol::ServerMessage{std::move(*mission)}.encode_to_vec());
+    for (protocol::MissionUpdate& mission : street.mission(player_id_))
+        outgoing_.push_back(protocol::ServerMessage{std::move(mission)}.encode_to_vec());
 }
 
 void GameSession::walk(std::vector<GroundPath> path, float speed, float wait_seconds) {
@@ -407,7 +408,10 @@ void GameSession::move(float step_seconds) {
 std::optional<GamesMember> GameSession::games_member() const {
     if (!in_world_)
         return std::nullopt;
-    return GamesMember{player_id_, {x_, kReportedHeight, z_}, input_};
+    // A jump in any input since the last tick counts, however short the press.
+    protocol::ClientInput input = input_;
+    input.jump = input.jump || jumped_;
+    return GamesMember{player_id_, {x_, kReportedHeight, z_}, input};
 }
 
 protocol::WorldUpdate GameSession::begin_update(const WorldScript& script, GamesFrame* games) {
@@ -419,6 +423,7 @@ protocol::WorldUpdate GameSession::begin_update(const WorldScript& script, Games
 }
 
 void GameSession::finish_update(protocol::WorldUpdate& update) {
+    jumped_ = false;
     if (commons_->street)
         after_street();
     show_purse();

@@ -166,6 +166,7 @@ class GameSession {
     std::optional<Environment> environment_;
     InputGuard input_guard_;
     protocol::ClientInput input_;   // the latest input, through the guard
+    bool jumped_ = false;           // some input since the last tick held the jump
     std::uint32_t ack_ms_ = 0;      // the client_time_ms of the newest stamped input
     std::uint64_t input_tick_ = 0;  // the tick at which that input arrived
     float x_ = 0.0f;

@@ -15,14 +15,22 @@ std::vector<MissionHost::Other> GameSession::others() const {
 }
 
 void GameSession::mission_command(const protocol::ClientCommand& command) {
-    if (missions_)
-        missions_->command(command, {x_, ground_, z_}, others());
+    if (!missions_)
+        return;
+    missions_->set_in_round(commons_->games && commons_->games->joined(player_id_));
+    missions_->command(command, {x_, ground_, z_}, others());
 }
 
 std::vector<protocol::EntityState> GameSession::step_missions(float step_seconds) {
     if (!missions_)
         return {};
     const auto dt = static_cast<std::uint64_t>(std::lround(step_seconds * 1000.0f));
+    StreetWorld* street = commons_->street ? &*commons_->street : nullptr;
+    // The street's replies ride in the host's records, each in one of its own.
+    if (street)
+        for (std::string& code : street->take_codes(player_id_))
+            missions_->reply(std::move(code));
+    missions_->set_driving(street && street->cars().car_of(player_id_) != nullptr);
     MissionHost::Step step = missions_->step(dt, {x_, ground_, z_}, input_);
     if (step.place) {
         // A mission moving the player ends a scripted walk.
@@ -32,18 +40,15 @@ std::vector<protocol::EntityState> GameSession::step_missions(float step_seconds
         ground_ = step.place->y;
         z_ = step.place->z;
     }
-    if (step.update) {
+    for (protocol::MissionUpdate& update : step.updates) {
         // The feed replaces the whole picture: the landing pads go along with every update.
         if (commons_->traffic)
-            step.update->air_pads = Traffic::pads(player_id_).air_pads;
-        if (StreetWorld* street = commons_->street ? &*commons_->street : nullptr) {
-            street->fill(player_id_, *step.update);
-            if (std::string code = street->take_code(player_id_); !code.empty())
-                step.update->code = std::move(code);
-            street->set_criminal(player_id_,
-                                 step.update->job && step.update->job->job == "criminal");
+            update.air_pads = Traffic::pads(player_id_).air_pads;
+        if (street) {
+            street->fill(player_id_, update);
+            street->set_criminal(player_id_, update.job && update.job->job == "criminal");
         }
-        outgoing_.push_back(protocol::ServerMessage{std::move(*step.update)}.encode_to_vec());
+        outgoing_.push_back(protocol::ServerMessage{std::move(update)}.encode_to_vec());
     }
     return std::move(step.entities);
 }

@@ -6,13 +6,17 @@
 namespace devserver {
 namespace {
 
-constexpr std::array<JobBoard::Job, 2> kJobs{{
+constexpr std::array<JobBoard::Job, 3> kJobs{{
     {"courier", "Street Courier", "Carry parcels from door to door along the street.",
      "40 credits a task", "Take the parcel to the gold marker",
      "The courier drone waits above the drop-off.", 40},
     {"lamp_check", "Lamp Check", "Walk the street and check the lamps one by one.",
      "30 credits a task", "Check the lamp at the gold marker",
      "Stand under the marker to log the lamp.", 30},
+    // The one job that lets its holder rob the downed.
+    {"criminal", "Street Criminal", "Case the street and rob those knocked down on it.",
+     "20 credits a task, and what you rob", "Case the spot at the gold marker",
+     "Stand under the marker, and keep away from the police drone.", 20},
 }};
 
 }  // namespace

@@ -94,6 +94,10 @@ int main(int argc, char** argv) {
     app.add_option("--game-seed", game_options.seed, "The seed of the --game round");
     app.add_option("--game-places", game_options.places, "Players and bots in a round")
         ->check(CLI::Range(1, 16));
+    double games_idle = -1.0;
+    app.add_option("--games-idle", games_idle,
+                   "Seconds between a round's end and the next announcement (20 by default)")
+        ->check(CLI::Range(1.0, 86400.0));
     std::string game_rules;
     app.add_option(
         "--game-rules", game_rules,
@@ -124,6 +128,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "devserver: --game %s is no city game\n", game->c_str());
         return 2;
     }
+    if (games_idle > 0.0)
+        game_options.schedule.idle_ms = static_cast<std::uint64_t>(games_idle * 1000.0);
     if (games || game) {
         game_options.game = game;
         options.games = game_options;

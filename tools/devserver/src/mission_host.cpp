@@ -1,5 +1,6 @@
 #include "mission_host.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -129,28 +130,29 @@ void MissionHost::command(const protocol::ClientCommand& command, Vec3 feet,
                           const std::vector<Other>& others) {
     using Type = protocol::client_command::CommandType;
     const std::string_view payload = command.payload;
+    std::string code;
     switch (command.type) {
         case Type::Mission:
             if (payload.starts_with("start "))
-                code_ = start(payload.substr(6), feet);
+                code = start(payload.substr(6), feet);
             break;
         case Type::Shop:
             if (payload.starts_with("buy ")) {
                 std::int64_t left = purse_->balance(player_);
-                code_ = shop_.buy(payload.substr(4), feet, left, now_);
+                code = shop_.buy(payload.substr(4), feet, left, now_);
                 if (left != purse_->balance(player_))
                     purse_->add_credits(player_, left - purse_->balance(player_));
             }
             break;
         case Type::Crew:
-            code_ = crew(payload, feet, others);
+            code = crew(payload, feet, others);
             break;
         case Type::Job: {
-            code_ = jobs_.command(payload, now_);
+            code = jobs_.command(payload, now_);
             const std::string_view verb = payload.substr(0, payload.find(' '));
             if (verb == "take" || verb == "start" || verb == "drop" || verb == "quit") {
                 std::printf("MISSION_HOST job verb=%.*s code=%s\n", static_cast<int>(verb.size()),
-                            verb.data(), code_.empty() ? "-" : code_.c_str());
+                            verb.data(), code.empty() ? "-" : code.c_str());
                 std::fflush(stdout);
             }
             break;
@@ -158,12 +160,24 @@ void MissionHost::command(const protocol::ClientCommand& command, Vec3 feet,
         default:
             return;
     }
+    reply(std::move(code));
+    dirty_ = true;
+}
+
+void MissionHost::reply(std::string code) {
+    if (code.empty())
+        return;
+    if (codes_.size() >= kMaxReplies)
+        codes_.erase(codes_.begin());
+    codes_.push_back(std::move(code));
     dirty_ = true;
 }
 
 std::string MissionHost::start(std::string_view id, Vec3 feet) {
     if (mission_ && (mission_->phase == Phase::active || !mission_->returned))
         return "BUSY";
+    if (in_round_)
+        return "LEAVE_FIRST";
     auto run = mission::Run::create(id, kStageOrigin, setup_.seed);
     if (!run)
         return "UNKNOWN";
@@ -199,6 +213,10 @@ std::string MissionHost::start(std::string_view id, Vec3 feet) {
         Vec3 spawn = mission_->run.spawn_point(player_);
         spawn.y -= kPlaceLift;
         place_ = spawn;
+        kovali_gameplay::show::sim::Body body;
+        body.id = player_;
+        body.pos = spawn - mission_->run.origin;
+        mission_->body = body;
     }
     std::printf("MISSION_HOST started id=%.*s player=%u\n", static_cast<int>(id.size()), id.data(),
                 player_);
@@ -292,8 +310,29 @@ void MissionHost::end(Phase phase, std::string reason) {
     std::fflush(stdout);
 }
 
+Vec3 MissionHost::move_body(std::uint64_t dt, const protocol::ClientInput& input) {
+    Mission& m = *mission_;
+    kovali_gameplay::show::sim::Body& body = *m.body;
+    m.body_ms += dt;
+    constexpr std::uint64_t kBodyStepMs = kovali_gameplay::show::sim::Sim::kStepMs;
+    if (m.body_ms >= kBodyStepMs) {
+        const std::vector<kovali_gameplay::Prop> solids = m.run.solids(m.run.origin);
+        float x = std::isfinite(input.move_x) ? std::clamp(input.move_x, -1.0f, 1.0f) : 0.0f;
+        float z = std::isfinite(input.move_z) ? std::clamp(input.move_z, -1.0f, 1.0f) : 0.0f;
+        if (m.run.is_frozen(player_))
+            x = z = 0.0f;
+        for (; m.body_ms >= kBodyStepMs; m.body_ms -= kBodyStepMs)
+            kovali_gameplay::show::sim::step_body(body, solids, x, z, input.jump);
+    }
+    return body.pos + m.run.origin;
+}
+
 void MissionHost::play(std::uint64_t dt, Vec3 feet, const protocol::ClientInput& input, Step& out) {
     Mission& m = *mission_;
+    if (m.body && m.phase == Phase::active) {
+        feet = move_body(dt, input);
+        out.place = feet;
+    }
     if (m.phase != Phase::active) {
         m.returns_in = less(m.returns_in, dt);
         if (!m.returned && m.returns_in == 0) {
@@ -317,6 +356,10 @@ void MissionHost::play(std::uint64_t dt, Vec3 feet, const protocol::ClientInput&
     const std::pair<std::uint32_t, kovali_gameplay::Act> acts[] = {
         {player_, act_of(input, attack, m.serial)}};
     m.run.set_acts(acts);
+    if (driving_)
+        m.run.set_riders(std::span(&player_, 1));
+    else
+        m.run.set_riders({});
     const std::pair<std::uint32_t, Vec3> positions[] = {
         {player_, {feet.x, feet.y + kReportLift, feet.z}}};
     std::string reason;
@@ -329,6 +372,20 @@ void MissionHost::play(std::uint64_t dt, Vec3 feet, const protocol::ClientInput&
             point.y -= kPlaceLift;
             out.place = point;
             dirty_ = true;
+            if (m.body) {
+                m.body->pos = point - m.run.origin;
+                m.body->vx = m.body->vy = m.body->vz = 0.0f;
+            }
+        }
+    }
+    for (const auto& [id, push] : std::exchange(m.run.live.cmds.push, {})) {
+        if (id != player_ || !m.body)
+            continue;
+        m.body->vx += push.x;
+        m.body->vz += push.z;
+        if (push.y > 0.0f) {
+            m.body->vy = push.y;
+            m.body->grounded = false;
         }
     }
     for (const kovali_gameplay::Pawn& pawn : m.run.live.pawns) {
@@ -359,7 +416,13 @@ MissionHost::Step MissionHost::step(std::uint64_t dt, Vec3 feet,
         out.entities.push_back(courier_at(*target, now_));
     const std::uint64_t every = mission_ ? kMissionUpdateMs : kQuietUpdateMs;
     if (first_ || dirty_ || now_ - last_update_ >= every) {
-        out.update = update();
+        const protocol::MissionUpdate record = update();
+        for (std::string& code : std::exchange(codes_, {})) {
+            out.updates.push_back(record);
+            out.updates.back().code = std::move(code);
+        }
+        if (out.updates.empty())
+            out.updates.push_back(record);
         first_ = false;
         dirty_ = false;
         last_update_ = now_;
@@ -411,7 +474,6 @@ protocol::MissionUpdate MissionHost::update() {
         u.reason = m.reason;
         u.returns_in_ms = static_cast<std::uint32_t>(m.returns_in);
     }
-    u.code = std::exchange(code_, {});
     u.offers = shop_.offers();
     u.boosts = shop_.boosts(now_);
     u.grapple_range = shop_.grapple_range(now_);

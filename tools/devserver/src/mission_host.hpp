@@ -23,6 +23,7 @@
 #include "home_ledger.hpp"
 #include "job_board.hpp"
 #include "kovali/gameplay/mission/run.hpp"
+#include "kovali/gameplay/show/sim.hpp"
 #include "kovali/protocol/velthorium.hpp"
 #include "mission_sites.hpp"
 #include "shop_counter.hpp"
@@ -50,6 +51,9 @@ inline constexpr std::uint64_t kReturnMs = 5000;
 inline constexpr std::uint64_t kResultMs = 6000;
 // A site's terminal takes no new start this long after its mission ended.
 inline constexpr std::uint64_t kCooldownMs = 10'000;
+// Replies waiting for the next step, each sent in a record of its own; older ones beyond this
+// are dropped.
+inline constexpr std::size_t kMaxReplies = 8;
 // Another player joins the crew from within this distance.
 inline constexpr float kCrewReach = 5.0f;
 inline constexpr std::size_t kMaxCrew = 2;
@@ -73,14 +77,21 @@ class MissionHost {
     };
 
     // One MISSION, SHOP, CREW or JOB command of the player standing with its feet at `feet`;
-    // other command types are not the host's. The reply goes out with the next step's update.
+    // other command types are not the host's. The reply goes out with the next step's updates.
     void command(const protocol::ClientCommand& command, Vec3 feet,
                  const std::vector<Other>& others);
+    // A reply of another host (the street's) to send in a record of its own with the next step.
+    void reply(std::string code);
+    // While the player is in a city game round, a mission start is refused.
+    void set_in_round(bool in_round) { in_round_ = in_round; }
+    // Whether the player drives a car now: a mission played in a car reads its driver.
+    void set_driving(bool driving) { driving_ = driving; }
 
     struct Step {
         std::optional<Vec3> place;  // where the player's feet must go now
         std::vector<protocol::EntityState> entities;
-        std::optional<protocol::MissionUpdate> update;
+        // The feed's records: one a reply in the order they came, or one for a change.
+        std::vector<protocol::MissionUpdate> updates;
     };
     // Advances everything by `dt` ms with the player's feet and latest input.
     Step step(std::uint64_t dt, Vec3 feet, const protocol::ClientInput& input);
@@ -88,6 +99,8 @@ class MissionHost {
     // The player's guide while its mission runs.
     std::optional<kovali_gameplay::mission::RunHint> guide() const;
     bool running() const { return mission_ && mission_->phase == Phase::active; }
+    // The run of the player's mission, while there is one.
+    const kovali_gameplay::mission::Run* run() const { return mission_ ? &mission_->run : nullptr; }
     const std::vector<SiteSpot>& sites() const { return setup_.city.sites; }
 
     const std::vector<std::uint32_t>& crew() const { return crew_; }
@@ -112,11 +125,17 @@ class MissionHost {
         bool returned = false;
         std::uint32_t serial = 0;  // of the player's attacks
         std::uint8_t attack = 0;   // the attack held down last step
+        // On a room mission's stage the player is a body that stands on, bumps into and jumps
+        // onto the stage's solid boxes (relative to the run's origin), stepped every 50 ms.
+        std::optional<kovali_gameplay::show::sim::Body> body{};
+        std::uint64_t body_ms = 0;  // ms not yet stepped
     };
 
     std::string start(std::string_view id, Vec3 feet);
     std::string crew(std::string_view payload, Vec3 feet, const std::vector<Other>& others);
     void play(std::uint64_t dt, Vec3 feet, const protocol::ClientInput& input, Step& out);
+    // Moves the stage body by the input; where its feet are then.
+    Vec3 move_body(std::uint64_t dt, const protocol::ClientInput& input);
     void end(Phase phase, std::string reason);
     protocol::MissionUpdate update();
 
@@ -128,8 +147,10 @@ class MissionHost {
     std::uint64_t last_update_ = 0;
     bool first_ = true;
     bool dirty_ = false;
-    std::optional<Vec3> place_;  // a placement decided by a command, for the next step
-    std::string code_;           // the reply to send with the next update
+    std::optional<Vec3> place_;       // a placement decided by a command, for the next step
+    std::vector<std::string> codes_;  // the replies to send with the next step, oldest first
+    bool in_round_ = false;
+    bool driving_ = false;
     std::shared_ptr<HomeLedger> purse_;
     std::uint64_t visa_until_ = 0;  // feed seconds
     std::vector<std::uint32_t> crew_;

@@ -107,10 +107,10 @@ void StreetCars::interact(Person& person) {
     if (person.action_left > 0.0f)
         return;  // hit, downed or busy: no car now
     StreetCar* chosen = nullptr;
-    float best = kDoorReach;
+    float best = kCarReach;
     for (StreetCar& car : cars_) {
-        const float d = ground_distance(person.at, door(car));
-        if (car.driver == 0 && d <= best) {
+        const float d = distance(person.at, {car.x, 0.0f, car.z});
+        if (car.driver == 0 && d < best) {
             chosen = &car;
             best = d;
         }

@@ -1,6 +1,6 @@
 #pragma once
 
-// The cars a player can take: parked free by the spawn, entered at the driver's door with
+// The cars a player can take: parked free by the spawn, entered from near the car with
 // `vehicle_interact` ("Entering" over the entry clip's length), driven with throttle, steering,
 // brake and coast on the street plane, and left again ("Exiting"). A driven car that runs into
 // someone on foot knocks them down ("HitByCar").
@@ -19,8 +19,10 @@ inline constexpr std::size_t kMaxStreetCars = 64;
 inline constexpr float kEnterSeconds = 3.0f;  // the "EnterCar" clip
 inline constexpr float kExitSeconds = 3.2f;   // the "ExitCar" clip
 inline constexpr float kHitByCarSeconds = 3.8f;
-inline constexpr float kDoorReach = 2.0f;  // metres from the driver's door
-inline constexpr float kHitSpeed = 2.0f;   // a car slower than this pushes nobody over
+// A player gets in from within this many metres of the car as it is shown (its centre on the
+// ground), as the game offers "V Get in the car"; the nearest free car is taken.
+inline constexpr float kCarReach = 5.0f;
+inline constexpr float kHitSpeed = 2.0f;  // a car slower than this pushes nobody over
 
 struct StreetCar {
     std::uint32_t id = 0;

@@ -27,11 +27,6 @@ Point loop_point(const Drone& d) {
             d.centre.z - d.radius * std::cos(d.angle)};
 }
 
-float distance(Point a, Point b) {
-    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) +
-                     (a.z - b.z) * (a.z - b.z));
-}
-
 // Moves `at` towards `to` by at most `step` metres; true once there.
 bool move_towards(Point& at, Point to, float step) {
     const float d = distance(at, to);
@@ -173,6 +168,7 @@ void StreetDrones::finish(Person& player, const Hack& hack, StreetCars& cars, co
         if (police.police && police.out == 0.0f && police.chasing == 0) {
             police.chasing = player.id;
             police.scan = 0.0f;
+            reply(player.id, "POLICE_SENT");
             break;
         }
 }

@@ -16,6 +16,9 @@ constexpr float kComboSeconds = 1.0f;  // a blow within this of the last goes on
 constexpr float kPartnerReach = 1.8f;
 constexpr float kPartnerSwing = 1.4f;  // seconds between a partner's punches
 constexpr float kPartnerDamage = 8.0f;
+// A partner answers a fight only this long after the last blow it took: one who stops fighting,
+// or walks away, is left alone.
+constexpr float kPartnerAnswerSeconds = 5.0f;
 constexpr float kBlockShare = 0.25f;  // of a blow's damage that gets through a guard
 constexpr float kHeatPerAttack = 1.0f;
 constexpr float kHeatFall = 0.02f;  // a second, while nobody chases
@@ -28,6 +31,10 @@ constexpr float kShotWidth = 0.7f;  // metres from the line of fire that still h
 
 bool is_down(const Person& p) {
     return p.acting("Down");
+}
+
+bool is_partner(std::uint32_t id) {
+    return id >= kFirstPartnerId && id < kFirstPartnerId + 2;
 }
 
 Person resident(std::uint32_t id, std::string name, std::string role, Point at) {
@@ -109,7 +116,9 @@ void StreetFights::land(Person& attacker, Person& target, float damage, const Re
     hit.foe = attacker.id;
     hit.foe_left = kFoeSeconds;
     by.foe = target.id;
-    by.foe_left = kFoeSeconds;
+    // A partner's own blows do not keep its fight going.
+    if (!is_partner(attacker.id))
+        by.foe_left = kFoeSeconds;
     if (hit.points <= 0.0f) {
         // The fight is over: the winner stops, the opponent panel stays with the loser.
         target.act("Down", kDownSeconds);
@@ -122,8 +131,7 @@ void StreetFights::land(Person& attacker, Person& target, float damage, const Re
                 hit.points <= 0.0f ? " down" : "");
     std::fflush(stdout);
     // Sparring is agreed; hitting a passer-by is a crime. Hitting the officer is resisting.
-    const bool partner = target.id >= kFirstPartnerId && target.id < kFirstPartnerId + 2;
-    if (attacker.player && !partner && target.role != "police")
+    if (attacker.player && !is_partner(target.id) && target.role != "police")
         add_heat(attacker.id, kHeatPerAttack);
     if (attacker.player && target.role == "police" && hit.points <= 0.0f) {
         reply(attacker.id, "POLICE_BEATEN");
@@ -304,12 +312,13 @@ void StreetFights::step(float dt, std::vector<Person>& people, std::size_t cap,
     }
     // The partners answer whoever fights them, while they stand within reach.
     for (Person& partner : people) {
-        if (partner.id < kFirstPartnerId || partner.id >= kFirstPartnerId + 2 || is_down(partner))
+        if (!is_partner(partner.id) || is_down(partner))
             continue;
         Vitals& v = of(partner.id);
         v.swing = std::max(0.0f, v.swing - dt);
         const auto foe = std::ranges::find(people, v.foe, &Person::id);
         if (v.foe == 0 || foe == people.end() || is_down(*foe) ||
+            v.foe_left < kFoeSeconds - kPartnerAnswerSeconds ||
             ground_distance(partner.at, foe->at) > kPartnerReach || v.swing > 0.0f ||
             partner.action_left > 0.0f)
             continue;

@@ -39,6 +39,10 @@ inline float ground_distance(Point a, Point b) {
     return std::hypot(a.x - b.x, a.z - b.z);
 }
 
+inline float distance(Point a, Point b) {
+    return std::hypot(a.x - b.x, a.y - b.y, a.z - b.z);
+}
+
 // A player's credits: adds `delta` (a negative one is a charge) and says whether it was done; a
 // charge beyond the balance is refused and changes nothing.
 using Wallet = std::function<bool(std::uint32_t player, std::int64_t delta)>;

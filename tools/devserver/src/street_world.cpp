@@ -92,8 +92,11 @@ void StreetWorld::reply(std::uint32_t player, std::string code) {
     if (code.empty())
         return;
     const auto feed = std::ranges::find(feeds_, player, &Feed::player);
-    if (feed != feeds_.end())
-        feed->code = std::move(code);
+    if (feed == feeds_.end())
+        return;
+    if (feed->codes.size() >= kMaxStreetReplies)
+        feed->codes.erase(feed->codes.begin());
+    feed->codes.push_back(std::move(code));
 }
 
 bool StreetWorld::command(std::uint32_t player, const protocol::ClientCommand& command,
@@ -220,9 +223,9 @@ void StreetWorld::step(float dt, std::vector<protocol::EntityState>& entities,
     drones_.add_entities(entities);
 }
 
-std::string StreetWorld::take_code(std::uint32_t player) {
+std::vector<std::string> StreetWorld::take_codes(std::uint32_t player) {
     const auto feed = std::ranges::find(feeds_, player, &Feed::player);
-    return feed != feeds_.end() ? std::exchange(feed->code, {}) : std::string();
+    return feed != feeds_.end() ? std::exchange(feed->codes, {}) : std::vector<std::string>{};
 }
 
 void StreetWorld::fill(std::uint32_t player, protocol::MissionUpdate& update) const {
@@ -233,19 +236,23 @@ void StreetWorld::fill(std::uint32_t player, protocol::MissionUpdate& update) co
     drones_.mission(player, update);
 }
 
-std::optional<protocol::MissionUpdate> StreetWorld::mission(std::uint32_t player) {
+std::vector<protocol::MissionUpdate> StreetWorld::mission(std::uint32_t player) {
     const auto feed = std::ranges::find(feeds_, player, &Feed::player);
     if (feed == feeds_.end())
-        return std::nullopt;
+        return {};
     protocol::MissionUpdate update;
     update.player_id = player;
     fill(player, update);
-    update.code = std::exchange(feed->code, {});
     std::vector<std::uint8_t> encoded = protocol::ServerMessage{update}.encode_to_vec();
-    if (update.code.empty() && encoded == feed->last)
-        return std::nullopt;
+    std::vector<protocol::MissionUpdate> records;
+    for (std::string& code : std::exchange(feed->codes, {})) {
+        records.push_back(update);
+        records.back().code = std::move(code);
+    }
+    if (records.empty() && encoded != feed->last)
+        records.push_back(update);
     feed->last = std::move(encoded);
-    return update;
+    return records;
 }
 
 }  // namespace devserver

@@ -21,6 +21,7 @@
 namespace devserver {
 
 inline constexpr std::size_t kMaxStreetPeople = 512;
+inline constexpr std::size_t kMaxStreetReplies = 8;
 
 // What the world starts with; `demo` is the demo city's street by the spawn.
 struct StreetSetup {
@@ -51,14 +52,14 @@ class StreetWorld {
     void step(float dt, std::vector<protocol::EntityState>& entities, const Wallet& wallet);
     // Where the street has put `player`, if it is in the world.
     std::optional<Point> position(std::uint32_t player) const;
-    // The mission feed record of the street for `player` when it differs from the last one
-    // taken (a reply code always makes a new one).
-    std::optional<protocol::MissionUpdate> mission(std::uint32_t player);
+    // The mission feed records of the street for `player`: one a waiting reply, in order, or
+    // one when the record differs from the last one taken; none otherwise.
+    std::vector<protocol::MissionUpdate> mission(std::uint32_t player);
     // Writes the street's part of the mission feed (pads, ride, heat, police, hacking lock) into
     // a record another host sends, since each record replaces the client's whole picture.
     void fill(std::uint32_t player, protocol::MissionUpdate& update) const;
-    // The reply code waiting for `player`, taken (empty when none).
-    std::string take_code(std::uint32_t player);
+    // The reply codes waiting for `player`, oldest first, taken.
+    std::vector<std::string> take_codes(std::uint32_t player);
 
     const StreetOptions& options() const { return options_; }
     const StreetCars& cars() const { return cars_; }
@@ -83,10 +84,11 @@ class StreetWorld {
     StreetFights fights_;
     StreetDrones drones_;
     std::vector<Person> people_;
-    // Per player: the reply code not yet sent and the last mission record taken.
+    // Per player: the reply codes not yet sent (at most kMaxStreetReplies, the newest kept) and
+    // the last mission record taken.
     struct Feed {
         std::uint32_t player = 0;
-        std::string code;
+        std::vector<std::string> codes;
         std::vector<std::uint8_t> last;
     };
     std::vector<Feed> feeds_;

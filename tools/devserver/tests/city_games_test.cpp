@@ -40,11 +40,12 @@ GamesOptions short_rounds() {
 
 struct Host {
     explicit Host(GamesOptions options) : games(std::move(options)) {}
+    gp::Vec3 at{0.0f, 0.85f, 0.0f};  // where the player is reported in the street
 
     GamesFrame run(std::uint64_t ms) {
         GamesFrame last;
         for (std::uint64_t t = 0; t < ms; t += kStep) {
-            const devserver::GamesMember player{kPlayer, {0.0f, 0.85f, 0.0f}, input};
+            const devserver::GamesMember player{kPlayer, at, input};
             GamesFrame frame = games.step(kStep, std::span(&player, 1), wallet).front();
             for (protocol::ServerMessage& m : frame.messages)
                 messages.push_back(std::move(m));
@@ -356,6 +357,7 @@ TEST(CityGames, TheShowPlayerStandsOnTheStageAndReturnsToTheStreet) {
     GamesOptions options = short_rounds();
     options.game = "meteor_storm";
     Host host(options);
+    host.at = {12.0f, 0.85f, -7.0f};
     const GamesFrame countdown = host.run(kStep);
     ASSERT_TRUE(countdown.player_feet);
     EXPECT_GT(countdown.player_feet->y, 30.0f) << "on the stage above the street";
@@ -368,6 +370,8 @@ TEST(CityGames, TheShowPlayerStandsOnTheStageAndReturnsToTheStreet) {
     }
     ASSERT_TRUE(moved);
     EXPECT_EQ(moved->y, 0.0f);
+    EXPECT_EQ(moved->x, 12.0f) << "back where it stood before the stage";
+    EXPECT_EQ(moved->z, -7.0f);
     EXPECT_FALSE(frame.player_feet);
 }
 

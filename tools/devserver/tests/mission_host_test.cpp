@@ -1,10 +1,13 @@
 // The devserver's missions and jobs host: every verb as a table of requests and their reply
-// codes, and each of the nine missions played through a game session from its start to its end.
+// codes, and each of the nine missions played through a game session from its start to its end,
+// guided and standing still.
 
 #include "mission_host.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -44,8 +47,8 @@ protocol::MissionUpdate ask(MissionHost& host, TypeCode type, std::string payloa
                             const std::vector<MissionHost::Other>& others = {}) {
     host.command(command(type, std::move(payload)), feet, others);
     auto step = host.step(50, feet, {});
-    EXPECT_TRUE(step.update);
-    return step.update.value_or(protocol::MissionUpdate{});
+    EXPECT_EQ(step.updates.size(), 1u);
+    return step.updates.empty() ? protocol::MissionUpdate{} : step.updates.back();
 }
 
 struct Request {
@@ -62,18 +65,19 @@ void expect_codes(MissionHost& host, TypeCode type, std::initializer_list<Reques
 TEST(MissionHost, SitesComeInTheFirstUpdateWithTheirBriefs) {
     MissionHost host(1, street());
     const auto first = host.step(50, {}, {});
-    ASSERT_TRUE(first.update);
-    ASSERT_EQ(first.update->sites.size(), 2u);
-    const protocol::MissionSite& site = first.update->sites[0];
+    ASSERT_EQ(first.updates.size(), 1u);
+    ASSERT_EQ(first.updates[0].sites.size(), 2u);
+    const protocol::MissionSite& site = first.updates[0].sites[0];
     EXPECT_EQ(site.mission_id, "drone_nest");
     EXPECT_EQ(site.title, "Drone Nest");
     EXPECT_EQ(site.shop, "camera");
     EXPECT_EQ(site.duration_s, 180u);
     EXPECT_EQ(site.ready_in_s, 0u);
-    EXPECT_EQ(first.update->phase, "");
-    EXPECT_EQ(first.update->job_offers.size(), 2u);
-    EXPECT_NE(first.update->visa_expires_at, 0u);
-    EXPECT_FALSE(host.step(50, {}, {}).update) << "quiet between changes";
+    EXPECT_EQ(first.updates[0].phase, "");
+    EXPECT_EQ(first.updates[0].job_offers.size(), 3u);
+    EXPECT_EQ(first.updates[0].job_offers[2].id, "criminal") << "the job that may rob";
+    EXPECT_NE(first.updates[0].visa_expires_at, 0u);
+    EXPECT_TRUE(host.step(50, {}, {}).updates.empty()) << "quiet between changes";
 }
 
 TEST(MissionHost, MissionStartRefusals) {
@@ -110,10 +114,10 @@ TEST(MissionHost, ARoomMissionMovesThePlayerToItsStageAndBack) {
     auto step = host.step(50, kTerminal, {});
     ASSERT_TRUE(step.place);
     EXPECT_GT(step.place->z, 1900.0f) << "on the stage, away from the city";
-    ASSERT_TRUE(step.update);
-    EXPECT_EQ(step.update->phase, "active");
-    EXPECT_EQ(step.update->title, "Drone Nest");
-    const auto view = kovali_gameplay::read_mission_view(step.update->view_json);
+    ASSERT_EQ(step.updates.size(), 1u);
+    EXPECT_EQ(step.updates[0].phase, "active");
+    EXPECT_EQ(step.updates[0].title, "Drone Nest");
+    const auto view = kovali_gameplay::read_mission_view(step.updates[0].view_json);
     ASSERT_TRUE(view);
     EXPECT_FALSE(view->city);
     EXPECT_EQ(view->duration_ms, 180000u);
@@ -123,8 +127,9 @@ TEST(MissionHost, ARoomMissionMovesThePlayerToItsStageAndBack) {
     std::optional<protocol::MissionUpdate> ended;
     for (int i = 0; i < 4000 && !ended; ++i) {
         step = host.step(50, feet, {});
-        if (step.update && step.update->phase != "active")
-            ended = step.update;
+        for (const protocol::MissionUpdate& u : step.updates)
+            if (u.phase != "active")
+                ended = u;
     }
     ASSERT_TRUE(ended);
     EXPECT_EQ(ended->phase, "failed");
@@ -139,9 +144,9 @@ TEST(MissionHost, ARoomMissionMovesThePlayerToItsStageAndBack) {
     ASSERT_TRUE(returned.place);
     EXPECT_EQ(returned.place->z, kTerminal.z);
     EXPECT_EQ(returned.place->x, kTerminal.x);
-    ASSERT_TRUE(returned.update) << "the return is news at once";
-    EXPECT_EQ(returned.update->phase, "failed") << "the result stays a while";
-    EXPECT_TRUE(returned.update->view_json.empty());
+    ASSERT_EQ(returned.updates.size(), 1u) << "the return is news at once";
+    EXPECT_EQ(returned.updates[0].phase, "failed") << "the result stays a while";
+    EXPECT_TRUE(returned.updates[0].view_json.empty());
     EXPECT_EQ(ask(host, Type::Mission, "start drone_nest", kTerminal).code, "COOLDOWN");
 }
 
@@ -151,10 +156,10 @@ TEST(MissionHost, ShopSellsAtItsCounter) {
     ASSERT_TRUE(purse->add_credits(1, 600 - purse->balance(1)));
     MissionHost host(1, street(), purse);
     const auto first = host.step(50, {}, {});
-    ASSERT_EQ(first.update->offers.size(), 2u);
-    EXPECT_EQ(first.update->offers[0].item_id, "armour_plate");
-    EXPECT_EQ(first.update->offers[0].shop, "camera");
-    EXPECT_GT(first.update->offers[0].price, 0);
+    ASSERT_EQ(first.updates[0].offers.size(), 2u);
+    EXPECT_EQ(first.updates[0].offers[0].item_id, "armour_plate");
+    EXPECT_EQ(first.updates[0].offers[0].shop, "camera");
+    EXPECT_GT(first.updates[0].offers[0].price, 0);
     expect_codes(host, Type::Shop,
                  {
                      {"buy armour_plate", {6.5f, 0.0f, 17.7f}, "NOT_IN_SHOP"},
@@ -169,16 +174,53 @@ TEST(MissionHost, ShopSellsAtItsCounter) {
                  });
     EXPECT_EQ(purse->balance(1), 60);
     const auto bought = host.step(1000, kCounter, {});
-    ASSERT_TRUE(bought.update);
-    ASSERT_EQ(bought.update->boosts.size(), 2u);
-    EXPECT_EQ(bought.update->boosts[0].title, "Armour Plate");
-    EXPECT_EQ(bought.update->grapple_range, kLongGrapple);
+    ASSERT_EQ(bought.updates.size(), 1u);
+    ASSERT_EQ(bought.updates[0].boosts.size(), 2u);
+    EXPECT_EQ(bought.updates[0].boosts[0].title, "Armour Plate");
+    EXPECT_EQ(bought.updates[0].grapple_range, kLongGrapple);
 
     // The armour goes into the next mission.
     host.command(command(Type::Mission, "start drone_nest"), kTerminal, {});
     const auto started = host.step(50, kTerminal, {});
-    ASSERT_TRUE(started.update);
-    EXPECT_EQ(started.update->boosts.size(), 1u) << "the armour is used up";
+    ASSERT_EQ(started.updates.size(), 1u);
+    EXPECT_EQ(started.updates[0].boosts.size(), 1u) << "the armour is used up";
+}
+
+// On a room mission's stage the player stands on the stage's floor and leaves it only with the
+// jump; walking moves it on the floor.
+TEST(MissionHost, OnTheStageThePlayerStandsOnItsFloorAndJumps) {
+    struct Row {
+        const char* label;
+        bool jump;
+        float move_x;
+        bool rises;
+        bool moves;
+    } rows[] = {{"standing", false, 0.0f, false, false},
+                {"jumping", true, 0.0f, true, false},
+                {"walking", false, 1.0f, false, true}};
+    for (const Row& row : rows) {
+        MissionHost host(1, street("skyline_courier"));
+        host.command(command(Type::Mission, "start skyline_courier"), {}, {});
+        const auto started = host.step(50, {}, {});
+        ASSERT_TRUE(started.place) << row.label;
+        const Vec3 spawn = *started.place;
+        protocol::ClientInput input;
+        input.jump = row.jump;
+        input.move_x = row.move_x;
+        float top = spawn.y;
+        Vec3 feet = spawn;
+        for (int i = 0; i < 10; ++i) {
+            const auto step = host.step(50, feet, input);
+            ASSERT_TRUE(step.place) << row.label << ": the stage body places the player";
+            feet = *step.place;
+            top = std::max(top, feet.y);
+        }
+        EXPECT_EQ(top > spawn.y + 0.5f, row.rises) << row.label;
+        EXPECT_EQ(std::abs(feet.x - spawn.x) > 1.0f, row.moves) << row.label;
+        if (!row.jump) {
+            EXPECT_NEAR(feet.y, spawn.y, 0.1f) << row.label << ": on the floor, not falling";
+        }
+    }
 }
 
 TEST(MissionHost, CrewAsksAndPartsWithinReach) {
@@ -250,12 +292,12 @@ TEST(MissionHost, AJobTaskIsDoneAtItsTarget) {
     EXPECT_EQ(away.entities[0].transform->z, target.z);
 
     const auto done = host.step(50, {target.x + 2.9f, 0.0f, target.z}, {});
-    ASSERT_TRUE(done.update);
-    ASSERT_TRUE(done.update->job);
-    EXPECT_EQ(done.update->job->tasks_done, 1u);
-    EXPECT_FALSE(done.update->job->has_task);
+    ASSERT_EQ(done.updates.size(), 1u);
+    ASSERT_TRUE(done.updates[0].job);
+    EXPECT_EQ(done.updates[0].job->tasks_done, 1u);
+    EXPECT_FALSE(done.updates[0].job->has_task);
     EXPECT_TRUE(done.entities.empty());
-    EXPECT_GT(done.update->visa_expires_at, started.visa_expires_at) << "the visa renewed";
+    EXPECT_GT(done.updates[0].visa_expires_at, started.visa_expires_at) << "the visa renewed";
 }
 
 TEST(MissionHost, ThreeStrikesEndTheJob) {
@@ -269,8 +311,8 @@ TEST(MissionHost, ThreeStrikesEndTheJob) {
     // The third task runs out of time.
     std::optional<protocol::MissionUpdate> last;
     for (std::uint64_t t = 0; t <= kTaskMs; t += 1000)
-        if (auto step = host.step(1000, {}, {}); step.update)
-            last = step.update;
+        for (protocol::MissionUpdate& u : host.step(1000, {}, {}).updates)
+            last = std::move(u);
     ASSERT_TRUE(last && last->job);
     EXPECT_EQ(last->job->job, "");
     EXPECT_EQ(last->job->strikes, kMaxStrikes);
@@ -279,12 +321,17 @@ TEST(MissionHost, ThreeStrikesEndTheJob) {
 }
 
 // Each mission through a game session: started by a test server away from any terminal, the
-// player walking after the mission's guide the way the rules' harness steers, until the
-// mission ends and the player is back.
-class EveryMission : public testing::TestWithParam<std::string_view> {};
+// player walking after the mission's guide the way the rules' harness steers (jumping and
+// attacking when it says so), or standing still, until the mission ends and the player is back.
+// The missions a guided player wins on foot are won; every mission is lost standing still.
+constexpr std::string_view kWonOnFoot[] = {"signal_theft", "rooftop_run", "hot_delivery",
+                                           "drone_nest"};
+
+class EveryMission : public testing::TestWithParam<std::tuple<std::string_view, bool>> {};
 
 TEST_P(EveryMission, PlaysFromStartToEnd) {
-    const std::string id(GetParam());
+    const std::string id(std::get<0>(GetParam()));
+    const bool guided = std::get<1>(GetParam());
     GameSession session(1, "a.vrm");
     session.host_missions(street(id));
     auto decode = [&session]() {
@@ -308,7 +355,7 @@ TEST_P(EveryMission, PlaysFromStartToEnd) {
     bool back = false;
     for (; steps < 6000 && !back; ++steps) {
         protocol::ClientInput input;
-        if (const auto guide = session.missions()->guide(); guide && guide->goal) {
+        if (const auto guide = session.missions()->guide(); guided && guide && guide->goal) {
             const auto& at = *world.entities[0].transform;
             const float dx = guide->goal->x - at.x;
             const float dz = guide->goal->z - at.z;
@@ -317,6 +364,10 @@ TEST_P(EveryMission, PlaysFromStartToEnd) {
                 input.move_x = dx / length;
                 input.move_z = dz / length;
             }
+            input.jump = guide->jump;
+            // A fight cue: the attack pressed anew every other step.
+            input.punch = guide->fight != 0 && steps % 2 == 0;
+            input.aim_yaw = std::atan2(dx, dz);
         }
         ASSERT_TRUE(session.receive(protocol::ClientMessage{input}.encode_to_vec()));
         world = session.next_update(0.05f);
@@ -347,8 +398,10 @@ TEST_P(EveryMission, PlaysFromStartToEnd) {
         EXPECT_NEAR(at.z, before.entities[0].transform->z, 1e-3f);
         EXPECT_NEAR(at.y, before.entities[0].transform->y, 1e-3f);
     }
-    std::printf("%s: %s after %.1f s\n", id.c_str(), outcome.c_str(),
-                static_cast<double>(steps) * 0.05);
+    const bool won = guided && std::ranges::find(kWonOnFoot, id) != std::end(kWonOnFoot);
+    EXPECT_EQ(outcome, won ? "complete" : "failed");
+    std::printf("%s %s: %s after %.1f s\n", id.c_str(), guided ? "guided" : "still",
+                outcome.c_str(), static_cast<double>(steps) * 0.05);
 }
 
 std::vector<std::string_view> mission_ids() {
@@ -358,8 +411,12 @@ std::vector<std::string_view> mission_ids() {
     return ids;
 }
 
-INSTANTIATE_TEST_SUITE_P(Nine, EveryMission, testing::ValuesIn(mission_ids()),
-                         [](const auto& info) { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Nine, EveryMission,
+                         testing::Combine(testing::ValuesIn(mission_ids()), testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param)) +
+                                    (std::get<1>(info.param) ? "_guided" : "_still");
+                         });
 
 }  // namespace
 }  // namespace devserver

@@ -71,6 +71,16 @@ TEST(MissionSites, TheDemoCityListsItsSites) {
                 << "V at the counter buys rather than starts the mission";
         }
     }
+    // The game words a site's hint within 9 m of its door or terminal before any shop offer:
+    // at the counter no site may be that near, or its "Buy" prompt never shows.
+    for (const SiteSpot& shop : city->sites) {
+        if (!shop.counter)
+            continue;
+        for (const SiteSpot& site : city->sites)
+            for (const Vec3 spot : {site.door, site.terminal})
+                EXPECT_GT(std::hypot(shop.counter->x - spot.x, shop.counter->z - spot.z), 9.0f)
+                    << site.mission_id;
+    }
     EXPECT_FALSE(city->sites[2].route.empty()) << "the paper trail's beacons";
     EXPECT_FALSE(city->sites[3].route.empty()) << "the delivery's door";
     EXPECT_FALSE(city->route.empty()) << "job tasks";

@@ -103,19 +103,20 @@ TEST(StreetCars, SteeringTurnsTheCarTheWayTheWheelsPoint) {
     }
 }
 
-TEST(StreetCars, OnlyTheDriversDoorWithinReachOpensAFreeCar) {
+TEST(StreetCars, AFreeCarOpensWithinTheReachTheGameOffersItFrom) {
+    // The game offers the car within 5 m of the car as shown; the van stands 4.5 m to the
+    // sedan's other side.
     struct Row {
         const char* label;
-        Point offset;  // from the sedan's door
+        float off_x;  // from the sedan's centre, away from the van
         bool enters;
-    } rows[] = {{"at the door", {0.0f, 0.0f, 0.0f}, true},
-                {"1.5 m off", {1.5f, 0.0f, 0.0f}, true},
-                {"3 m off", {0.0f, 0.0f, 3.0f}, false},
-                {"across the street", {20.0f, 0.0f, 0.0f}, false}};
+    } rows[] = {{"beside it", -1.5f, true},
+                {"4.5 m off", -4.5f, true},
+                {"5 m off", -5.0f, false},
+                {"across the street", -20.0f, false}};
     for (const Row& row : rows) {
         Street street(kCars);
-        const Point door = beside_door(street);
-        street.teleport({door.x + row.offset.x, 0.8f, door.z + row.offset.z});
+        street.teleport({sedan(street).x + row.off_x, 0.8f, sedan(street).z});
         press_v(street);
         EXPECT_EQ(sedan(street).driver == kPlayer, row.enters) << row.label;
     }

@@ -79,14 +79,15 @@ TEST(StreetDrones, ACrackedCourierPaysOnceAndSendsThePoliceDrone) {
     Street street(kDrones);
     street.teleport(below(street, kCourier));
     hack_drone(street, kCourier, 2.1f);
-    EXPECT_EQ(street.codes, (std::vector<std::string>{"HACK_PAID"}));
+    // Both replies of the one tick reach the player, in their order.
+    EXPECT_EQ(street.codes, (std::vector<std::string>{"HACK_PAID", "POLICE_SENT"}));
     EXPECT_EQ(street.charges, (std::vector<std::int64_t>{devserver::kCourierPay}));
     EXPECT_TRUE(street.shown_entity(kPlayer)->hack.empty()) << "the link ends with the hack";
     EXPECT_EQ(street.shown_entity(kCourier)->animation_state, "Dark");
     EXPECT_EQ(street.mission.police_unit, kPolice);
     // Standing still, the police drone comes and scans: its record points at the player.
     float scan = 0.0f;
-    for (float t = 0.0f; t < 20.0f && street.codes.size() < 2; t += kTick) {
+    for (float t = 0.0f; t < 20.0f && street.codes.size() < 3; t += kTick) {
         street.tick();
         const auto& beam = street.shown_entity(kPolice)->hack;
         if (beam.size() == 4)

@@ -97,12 +97,16 @@ TEST(StreetFights, ThePartnerHitsBackAndAGuardTakesMostOfIt) {
 }
 
 TEST(StreetFights, APlayerHitsToTheGroundAndRecovers) {
-    // Standing there after one punch, the partner's answers take the player down.
+    // Punching the partner now and then, the partner's answers take the player down.
     Street again(kFights, {5.0f, 0.8f, 3.0f});
-    strike(again, kPartnerAt);
     float lowest = 1.0f;
     bool downed = false;
-    for (float t = 0.0f; t < 20.0f && !downed; t += kTick) {
+    float next_blow = 0.0f;
+    for (float t = 0.0f; t < 40.0f && !downed; t += kTick) {
+        if (t >= next_blow) {
+            strike(again, kPartnerAt);
+            next_blow = t + 4.0f;
+        }
         again.tick();
         lowest = std::min(lowest, shown_health(again, kPlayer));
         downed = again.shown_entity(kPlayer)->animation_state == "Down";
@@ -112,6 +116,26 @@ TEST(StreetFights, APlayerHitsToTheGroundAndRecovers) {
     again.hold({}, devserver::kDownSeconds + 0.1f);
     EXPECT_EQ(shown_health(again, kPlayer), 1.0f);
     EXPECT_FALSE(again.world.holds(kPlayer));
+}
+
+// A partner answers a fight while the player keeps it going: after one punch it hits back a
+// few times and then leaves the player alone, near or walked away.
+TEST(StreetFights, APartnerStopsHittingOnceThePlayerStopsFighting) {
+    struct Row {
+        const char* label;
+        Point then;  // where the player stands after its punch
+    } rows[] = {{"standing there", {5.0f, 0.8f, 3.0f}}, {"walked away", {3.0f, 0.8f, 3.0f}}};
+    for (const Row& row : rows) {
+        Street street(kFights, {5.0f, 0.8f, 3.0f});
+        strike(street, kPartnerAt);
+        street.teleport(row.then);
+        street.hold({}, 6.0f);
+        const float after = shown_health(street, kPlayer);
+        EXPECT_GT(after, 0.6f) << row.label << ": a few answers at most";
+        street.hold({}, 30.0f);
+        EXPECT_EQ(shown_health(street, kPlayer), after) << row.label << ": left alone";
+        EXPECT_NE(street.shown_entity(kPlayer)->animation_state, "Down") << row.label;
+    }
 }
 
 TEST(StreetFights, ShotsCarryANewSerialEachAndHitAlongTheLineOfFire) {

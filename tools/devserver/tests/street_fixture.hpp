@@ -65,10 +65,10 @@ struct Street {
         for (const auto& [id, where] : passers)
             shown.push_back(person(id, where));
         world.step(kTick, shown, wallet());
-        if (auto update = world.mission(kPlayer)) {
-            if (!update->code.empty())
-                codes.push_back(update->code);
-            mission = std::move(*update);
+        for (protocol::MissionUpdate& update : world.mission(kPlayer)) {
+            if (!update.code.empty())
+                codes.push_back(update.code);
+            mission = std::move(update);
         }
     }
     // One air request, answered at the next tick.

@@ -164,4 +164,33 @@ TEST(StreetSession, APlayerWalkedToACarLeavesItWhereItWasDriven) {
         << "beside the car, not back where the walk ended";
 }
 
+// A mission played from a car is told who drives: the player, once in the car, and nobody
+// while it walks.
+TEST(StreetSession, AMissionRunKnowsThePlayerDrives) {
+    GameSession session(1, "a.vrm");
+    session.walk({{5.2f, -2.3f}}, 1.0f, 0.0f);  // the sedan's driver door
+    session.enable_street(street_test::with(true, false, false, false));
+    devserver::MissionSetup setup;
+    setup.test_mission = "road_swarm";
+    session.host_missions(std::move(setup));
+    const auto step = [&](protocol::ClientInput input, int ticks) {
+        ASSERT_TRUE(session.receive(message(input)));
+        for (int i = 0; i < ticks; ++i)
+            (void)session.next_update(1.0f / 60.0f);
+    };
+    protocol::ClientCommand start;
+    start.type = protocol::client_command::CommandType::Mission;
+    start.payload = "start road_swarm";
+    ASSERT_TRUE(session.receive(message(start)));
+    step({}, 2);
+    const auto* run = session.missions()->run();
+    ASSERT_NE(run, nullptr);
+    ASSERT_TRUE(run->city);
+    EXPECT_TRUE(run->live.riders.empty()) << "on foot";
+    protocol::ClientInput press;
+    press.vehicle_interact = true;
+    step(press, 4 * 60);
+    EXPECT_EQ(run->live.riders, (std::vector<std::uint32_t>{1})) << "at the wheel";
+}
+
 }  // namespace

@@ -97,6 +97,10 @@ bool Sim::in_play(std::uint32_t id) const {
     return pawn != runner().pawns.end() && pawn->out == 0;
 }
 
+void step_body(Body& body, const std::vector<Prop>& solids, float x, float z, bool jump) {
+    detail::move(body, solids, {x, z, jump});
+}
+
 void Sim::run(const Policy& policy) {
     const std::uint64_t end = session.kind.spec().duration_ms + 1000;
     while (t < end) {
@@ -121,7 +125,7 @@ void Sim::step(const Policy& policy) {
         if (!session.is_frozen(b.id)) {
             const Steer steer = policy(b.id);
             if (steer.mode == Steer::Mode::move) {
-                input = {steer.x, steer.z, false};
+                input = {steer.x, steer.z, steer.jump};
             } else if (steer.mode == Steer::Mode::automatic) {
                 const auto agent =
                     std::find_if(agents.begin(), agents.end(),

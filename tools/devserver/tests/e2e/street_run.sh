@@ -267,8 +267,9 @@ fight)
     ;;
 downed)
     # The player stands 1.5 m behind the first sparring partner (at 6.5, 3), within its reach.
-    # One punch starts the fight; the partner answers every 1.4 s until the player's health runs
-    # out, the player lies down for 6 s and gets up at full health.
+    # One punch starts the fight; the partner answers every 1.4 s while the player keeps it
+    # going with a punch every few seconds, until the player's health runs out, the player lies
+    # down for 6 s and gets up at full health.
     start_devserver "$devserver" --content "$demo_city" --port 0 --hour 14 --fights \
         --walk 6.5 4.5
     start_game
@@ -276,6 +277,13 @@ downed)
     shot standing
     hold_until q '^STREET_HIT by=1 on=4000001 ' 600 ||
         fail "the punch did not land: $(grep STREET_HIT "$scratch/devserver")"
+    for _ in $(seq 1 60); do
+        grep -q '^STREET_HIT by=4000001 on=1 health=0 down$' "$scratch/devserver" && break
+        xdotool keydown q
+        sleep 0.6
+        xdotool keyup q
+        sleep 2.4
+    done
     server_line 1800 '^STREET_HIT by=4000001 on=1 health=0 down$' ||
         fail "the partner never downed the player: $(grep 'on=1 ' "$scratch/devserver" | tail -n 3)"
     game_line 900 '^ANIMATION_STATE player=1 state=Down ' || fail "the game never showed Down"

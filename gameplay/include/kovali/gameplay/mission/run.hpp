@@ -17,6 +17,7 @@
 #include "kovali/gameplay/mission/registry.hpp"
 #include "kovali/gameplay/mission/view.hpp"
 #include "kovali/gameplay/show/live.hpp"
+#include "kovali/gameplay/show/scene.hpp"
 #include "kovali/gameplay/show/world.hpp"
 #include "kovali/gameplay/vec3.hpp"
 
@@ -68,6 +69,9 @@ class Run {
     std::vector<std::pair<std::uint32_t, Vec3>> take_respawns();
     // The stage's solid props as boxes in world coordinates, ids "m" + prop id.
     ArenaView collision_view() const;
+    // The same boxes as solid props relative to `base`, as the bodies of a harness or a host
+    // standing at that origin read them.
+    std::vector<Prop> solids(Vec3 base) const;
     bool is_frozen(std::uint32_t id) const;
 
     // Stage-local points to world points for placing or guiding a member, and back.

@@ -34,21 +34,30 @@ class Steer {
     enum class Mode : std::uint8_t { automatic, hold, move };
 
     // Follow the show game's own guide for the player.
-    static constexpr Steer Auto() { return Steer(Mode::automatic, 0.0f, 0.0f); }
+    static constexpr Steer Auto() { return Steer(Mode::automatic, 0.0f, 0.0f, false); }
     // No input.
-    static constexpr Steer Hold() { return Steer(Mode::hold, 0.0f, 0.0f); }
-    // A horizontal input direction, used as given (not normalised).
-    static constexpr Steer Move(float x, float z) { return Steer(Mode::move, x, z); }
+    static constexpr Steer Hold() { return Steer(Mode::hold, 0.0f, 0.0f, false); }
+    // A horizontal input direction, used as given (not normalised), and whether to jump (a
+    // grounded body leaves the ground).
+    static constexpr Steer Move(float x, float z, bool jump = false) {
+        return Steer(Mode::move, x, z, jump);
+    }
 
     Mode mode;
     float x;
     float z;
+    bool jump;
 
   private:
-    constexpr Steer(Mode mode, float x, float z) : mode(mode), x(x), z(z) {}
+    constexpr Steer(Mode mode, float x, float z, bool jump) : mode(mode), x(x), z(z), jump(jump) {}
 };
 
 using Policy = std::function<Steer(std::uint32_t id)>;
+
+// One 50 ms step of a body under a horizontal input (x, z) and a jump among solid boxes, the
+// way the harness moves its bodies; for a host that moves a player's body itself. The body and
+// the boxes are relative to one origin.
+void step_body(Body& body, const std::vector<Prop>& solids, float x, float z, bool jump);
 
 class Sim {
   public:
