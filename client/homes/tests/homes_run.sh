@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The homes panel in the real game against the devserver, used as a player would: F10 opens the
 # card and lists the homes, a click on the first REVIEW HOME picks the Canal Loft and a click on
-# CONFIRM HOME PURCHASE buys it. The devserver answers both requests; the wheel scrolls the card
-# down and the final screenshot shows the receipt line ("Purchase recorded | -900 NC | tx-1") in
-# its mint colour.
+# CONFIRM HOME PURCHASE buys it. The devserver answers both requests, and the final screenshot
+# shows the receipt line ("Purchase recorded | -900 NC | tx-1") in its mint colour at the foot of
+# the card without a turn of the wheel.
 set -u
 kovali="$1"
 devserver="$2"
@@ -24,6 +24,15 @@ await_replies() {
         sleep 0.1
     done
     return 1
+}
+
+# Whether the card shows the confirm row at its foot: the button's teal fill at the right of
+# the row, where the card opened at its top shows its own dark background.
+confirm_row_shown() {
+    import -window "$window" -depth 8 "PNG24:$scratch/probe.png" 2>/dev/null || return 1
+    local fill
+    fill="$(convert "$scratch/probe.png" -format '%[fx:int(255*p{1000,636}.g)]' info: 2>/dev/null)"
+    [ -n "$fill" ] && [ "$fill" -ge 30 ]
 }
 
 # A move, a pause for the game to see the pointer there, then a press and release.
@@ -58,21 +67,20 @@ else
     xdotool windowfocus --sync "$window" && xdotool key F10
     await_replies 1 200 || fail "F10 sent no list request"
     # Where the buttons stand on the 1280 x 800 window with the devserver's five homes: the first
-    # REVIEW HOME, then CONFIRM HOME PURCHASE. A loaded machine may draw a frame a second, so the
-    # pair is tried again until the purchase is asked for, while 20 s of the run are left for
-    # the scroll and the screenshot.
+    # REVIEW HOME on the card as it opens; once a home is under review the card keeps its end in
+    # view, with CONFIRM HOME PURCHASE at y 636. A loaded machine may draw a frame a second, so
+    # the review is clicked until the confirm row shows (clicked again on the scrolled card it
+    # would pick the second home), then the confirm until the purchase is asked for, while 20 s
+    # of the run are left for the screenshot.
     while [ $((SECONDS - started)) -lt $((seconds - 20)) ]; do
         sleep 2
-        click_at 435 321
+        confirm_row_shown || click_at 435 321
         sleep 3
-        click_at 640 736
+        confirm_row_shown || continue
+        click_at 640 636
         await_replies 2 80 && break
     done
     [ "$(replies)" -ge 2 ] || fail "the purchase was never requested"
-    # The receipt line stands below the card's fold: the wheel brings it up.
-    xdotool mousemove --window "$window" 640 400
-    sleep 0.5
-    xdotool click --repeat 5 --delay 200 5
     sleep 3
 fi
 wait "$game"
