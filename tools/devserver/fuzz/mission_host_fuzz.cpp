@@ -105,12 +105,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         raw.block = (in[3] & 0x80) != 0;
         const devserver::MissionHost::Step step =
             host.step(100u * (in[4] % 64), feet, devserver::guard_input(raw).input);
-        if (asked && !step.update)
+        if (asked && step.updates.empty())
             std::abort();
         if (step.place && !finite(*step.place))
             std::abort();
-        if (step.update) {
-            const protocol::MissionUpdate& u = *step.update;
+        for (const protocol::MissionUpdate& u : step.updates) {
             if (u.player_id != 1 || u.crew.size() > devserver::kMaxCrew)
                 std::abort();
             for (std::size_t i = 0; i < u.crew.size(); ++i)
