@@ -10,11 +10,12 @@
 #   downed Q starts a fight with the sparring partner, whose answers down the player, who gets
 #          up again 6 s later, with the empty and the full health bar shown;
 #   police Q held at the walker heats the player up, an officer comes and arrests the player,
-#          with the chase and the arrest bar shown, and the purse reads the balance less the fine;
+#          with the chase and the arrest bar shown, the purse reads the balance less the fine
+#          and the place card's notice says the player is under arrest;
 #   walk   W held walks the player ahead and D held steers them right, by the player's own keys
 #          (the devserver walks no one), as the devserver's reported places show;
-#   hack   X held at a courier drone hovering in front links the player to it until the hack
-#          completes;
+#   hack   X held at a courier drone hovering in front links the player to it, the link seen
+#          ending at the drone, until the hack completes and the link goes;
 #   reconnect  F5 reconnects and the purse shows the street's balance in the new session.
 # A picture of the window is taken at each step ($KOVALI_TEST_SCREENSHOTS keeps them).
 set -u
@@ -33,24 +34,19 @@ shot() {
         fail "no picture at step $1"
     [ -n "${KOVALI_TEST_SCREENSHOTS:-}" ] && cp "$scratch/$scenario-$1.png" "$KOVALI_TEST_SCREENSHOTS/"
 }
-# The share of pixels of picture $1 that differ from picture $2 by more than 40 in a channel,
-# and the share of those that are strongly green.
+# The share of pixels of picture $1 that differ from picture $2 by more than 40 in a channel.
 probe() {
     python3 - "$helpers" "$scratch/$scenario-$1.png" "$scratch/$scenario-$2.png" <<'PY'
 import sys
 sys.path.insert(0, sys.argv[1])
 from png_pixels import read_rgb
 (_, a), (_, b) = read_rgb(sys.argv[2]), read_rgb(sys.argv[3])
-changed = green = total = 0
+changed = total = 0
 for ra, rb in zip(a[::2], b[::2]):  # every other row and column
     for i in range(0, len(ra), 6):
         total += 1
-        if max(abs(ra[i + k] - rb[i + k]) for k in range(3)) > 40:
-            changed += 1
-            r, g, bl = ra[i], ra[i + 1], ra[i + 2]
-            if g > r + 50 and g > bl + 10:
-                green += 1
-print(f"{changed / total:.4f} {green / total:.4f}")
+        changed += max(abs(ra[i + k] - rb[i + k]) for k in range(3)) > 40
+print(f"{changed / total:.4f}")
 PY
 }
 server_line() { await_line "$game" "$1" "$2" "$scratch/devserver"; }
@@ -108,17 +104,15 @@ values = [p[0] - p[1] for p in box_pixels(rows, tuple(int(v) for v in sys.argv[3
 print(f"{sum(values) / len(values):.1f}")
 PY
 }
-# Whether picture $1 shows the opponent card's health bar filled to the health $2.
-bar_shows() {
-    KOVALI_SCRIPT_SUPPORT="$helpers" python3 "$(dirname "$0")/hud_probes.py" opponent_bar \
-        "$scratch/$scenario-$1.png" "$2"
+# The picture probe $1 of hud_probes.py on the picture file $2, with the probe's arguments.
+hud_probe() {
+    KOVALI_SCRIPT_SUPPORT="$helpers" python3 "$(dirname "$0")/hud_probes.py" "$@"
 }
+# Whether picture $1 shows the opponent card's health bar filled to the health $2.
+bar_shows() { hud_probe opponent_bar "$scratch/$scenario-$1.png" "$2"; }
 # Whether the purse on picture $1 reads the amount $2 (in credits), not the amount with the
 # charge $3 not taken or taken twice.
-purse_reads() {
-    KOVALI_SCRIPT_SUPPORT="$helpers" python3 "$(dirname "$0")/hud_probes.py" purse \
-        "$scratch/$scenario-$1.png" "$2" "$3"
-}
+purse_reads() { hud_probe purse "$scratch/$scenario-$1.png" "$2" "$3"; }
 # The devserver's wallet of a new player.
 start_balance=2500
 # The devserver's report of the player walked by their own keys: the last whole count of metres,
@@ -183,7 +177,7 @@ hold_until() {
 case "$scenario" in
 air)
     start_devserver "$devserver" --content "$demo_city" --port 0 --hour 14 --traffic --air-taxis
-    start_game --smoke-test-seconds 70 --smoke-air 4
+    start_game --smoke-air 4
     server_line 600 'phase=doors' || fail "the taxi was never boarded: $(grep AIR "$scratch/devserver")"
     # The pictures follow what the game shows, which may lag the server on a loaded machine.
     game_line 900 '^AIR_TAXI_AUDIO_READY id=3500000 aboard=true$' || fail "the game never showed the ride"
@@ -205,7 +199,7 @@ air)
     # The purse at the top left reads the balance the player started with, less the fare.
     picture_until landed 1 purse_reads landed $((start_balance - 1)) 1 ||
         fail "the purse never read the balance less the 1-credit fare"
-    read -r changed _ <<<"$(probe landed aboard)"
+    read -r changed <<<"$(probe landed aboard)"
     python3 -c "import sys; sys.exit(0 if $changed > 0.2 else 1)" ||
         fail "the view did not move with the flight ($changed of the pixels changed)"
     ;;
@@ -240,7 +234,7 @@ car)
     shot left
     z="$(sed -n 's/^CAR id=3100000 driver=1 phase=Parked x=[-0-9.]* z=//p' "$scratch/devserver")"
     python3 -c "import sys; sys.exit(0 if $z < -12.3 else 1)" || fail "driven only to z=$z"
-    read -r changed _ <<<"$(probe driving beside)"
+    read -r changed <<<"$(probe driving beside)"
     python3 -c "import sys; sys.exit(0 if $changed > 0.05 else 1)" ||
         fail "the view did not follow the car ($changed of the pixels changed)"
     ;;
@@ -356,6 +350,19 @@ police)
     }
     picture_until coming 1 chase_shown || fail "the game never showed the officer coming"
     server_line 900 '^STREET_ARREST for=1$' || fail "the officer never reached the player"
+    # The arrest's notice shows in the place card for a few seconds of the game's clock, which a
+    # loaded machine's judging of each picture could outlast: from the arrest on, pictures are
+    # taken as fast as they come until the arrest's end has been shown, and judged then.
+    touch "$scratch/arresting"
+    (
+        taken=0
+        while [ -e "$scratch/arresting" ] && [ "$taken" -lt 200 ]; do
+            taken=$((taken + 1))
+            import -window root -depth 8 "png24:$scratch/$scenario-notice$taken.png"
+        done
+    ) &
+    notice_shots=$!
+    background_pids+=("$notice_shots")
     # The arrest bar under the stars fills while the officer holds the player: the devserver
     # completes the arrest in 4 s, which the game may show a few seconds later.
     bar_shown() { above "$(colour_share arrest 232 84 480 92 bright)" 0.04; }
@@ -370,6 +377,19 @@ police)
     picture_until fined 1 purse_reads fined $((start_balance - 50)) 50 ||
         fail "the purse never read the balance less the 50-credit fine"
     picture_until caught 1 locked_shown || fail "the game never showed the arrest's end"
+    rm -f "$scratch/arresting"
+    wait "$notice_shots"
+    # The notice tells the player what happened, in the game's words.
+    said=false
+    for picture in $(ls "$scratch/$scenario"-notice*.png | sort -V); do
+        hud_probe notice "$picture" POLICE_CAUGHT >/dev/null || continue
+        cp "$picture" "$scratch/$scenario-notice.png"
+        said=true
+        break
+    done
+    $said || fail "the game never said the player is under arrest"
+    [ -n "${KOVALI_TEST_SCREENSHOTS:-}" ] && $said &&
+        cp "$scratch/$scenario-notice.png" "$KOVALI_TEST_SCREENSHOTS/"
     ;;
 walk)
     # No walk of the devserver's: the player goes where the keys take them. W held walks the
@@ -391,7 +411,7 @@ walk)
     read -r x2 z2 <<<"$(keyed_at "$(keyed_last)")"
     python3 -c "import sys; sys.exit(0 if $x2 > $x1 + 3 and abs($z2 - $z1) < 1 else 1)" ||
         fail "D walked the player from x=$x1 z=$z1 to x=$x2 z=$z2, not to the right"
-    read -r changed _ <<<"$(probe walked standing)"
+    read -r changed <<<"$(probe walked standing)"
     above "$changed" 0.05 || fail "the view did not follow the walk ($changed of the pixels changed)"
     ;;
 hack)
@@ -400,37 +420,39 @@ hack)
     start_game
     focus_game
     shot aiming
-    # The link shows while X is held and the hack runs: a picture each second until the
-    # devserver completes it; the greenest one is the picture of the link. The hack starts over
-    # whenever X is not held, so it needs the game to draw more than four frames a second for
-    # its 1.4 s: a held key reaches the devserver only for 250 ms after each frame.
+    # The link shows while X is held and the hack runs: a picture each half second until the
+    # devserver completes it, the first that shows the link ending at the drone being the
+    # picture of the link. The hack starts over whenever X is not held, so it needs the game to
+    # draw more than four frames a second for its 1.4 s: a held key reaches the devserver only
+    # for 250 ms after each frame.
     xdotool keydown x
-    for step in $(seq 1 60); do
-        sleep 1
+    for step in $(seq 1 120); do
+        sleep 0.5
         shot "link$step"
         grep -q '^HACK_DONE player=1 target=3600000$' "$scratch/devserver" && break
     done
     server_line 300 '^HACK_DONE player=1 target=3600000$' ||
         fail "the hack on the courier never completed: $(tail -n 3 "$scratch/devserver")"
     xdotool keyup x
-    best=0
-    for picture in "$scratch"/hack-link*.png; do
-        name="$(basename "$picture" .png)"
-        read -r _ green <<<"$(probe "${name#hack-}" aiming)"
-        python3 -c "import sys; sys.exit(0 if $green > $best else 1)" &&
-            { best="$green"; cp "$picture" "$scratch/hack-linked.png"; }
+    hud_probe hack_link "$scratch/hack-aiming.png" >/dev/null &&
+        fail "a link showed at the drone before X was held"
+    linked=false
+    for picture in $(ls "$scratch"/hack-link*.png | sort -V); do
+        hud_probe hack_link "$picture" >/dev/null || continue
+        cp "$picture" "$scratch/hack-linked.png"
+        linked=true
+        break
     done
-    [ -n "${KOVALI_TEST_SCREENSHOTS:-}" ] && [ -f "$scratch/hack-linked.png" ] &&
+    $linked || fail "none of $(ls "$scratch"/hack-link*.png | wc -l) pictures showed the link"
+    [ -n "${KOVALI_TEST_SCREENSHOTS:-}" ] && $linked &&
         cp "$scratch/hack-linked.png" "$KOVALI_TEST_SCREENSHOTS/"
-    sleep 1
-    shot done
-    read -r _ green <<<"$(probe linked aiming)"
-    python3 -c "import sys; sys.exit(0 if $green > 0.0002 else 1)" ||
-        fail "no green link on screen ($green of the pixels)"
+    # Done, the link goes.
+    unlinked() { ! hud_probe hack_link "$scratch/hack-done.png" >/dev/null; }
+    picture_until done 1 unlinked || fail "the link stayed after the hack completed"
     ;;
 reconnect)
     start_devserver "$devserver" --content "$demo_city" --port 0 --hour 14 --traffic
-    start_game --smoke-test-seconds 240
+    start_game
     focus_game
     purse_shown() { [ "$(gold_pixels "$1" 250 84 312 110)" -gt 150 ]; }
     xdotool windowfocus --sync "$window" && xdotool keydown F5 && sleep 0.4 && xdotool keyup F5
