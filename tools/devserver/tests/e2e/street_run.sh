@@ -137,6 +137,21 @@ picture_until() {
     done
     return 1
 }
+# Keeps the first of the pictures $1<N> (in order of N) on which the command that follows passes,
+# given the picture's name, as the picture $2.
+keep_first() {
+    local series="$1" kept="$2" name
+    shift 2
+    for name in $(ls "$scratch/$scenario-$series"[0-9]*.png 2>/dev/null |
+        sed "s|.*/$scenario-||; s|\.png\$||" | sort -V); do
+        "$@" "$name" || continue
+        cp "$scratch/$scenario-$name.png" "$scratch/$scenario-$kept.png"
+        [ -n "${KOVALI_TEST_SCREENSHOTS:-}" ] &&
+            cp "$scratch/$scenario-$kept.png" "$KOVALI_TEST_SCREENSHOTS/"
+        return 0
+    done
+    return 1
+}
 # The game at low render quality draws its frames sooner on a software renderer: a held key
 # reaches the devserver only for 250 ms after each frame the game draws.
 start_game() {
@@ -300,16 +315,8 @@ downed)
             ! above "$(colour_share "$1" 262 37 436 50 green)" 0.02 &&
             ! above "$(colour_share "$1" 262 37 436 50 red)" 0.02
     }
-    shown=false
-    for picture in $(seq 1 "$taken"); do
-        health_out "down$picture" || continue
-        cp "$scratch/$scenario-down$picture.png" "$scratch/$scenario-down.png"
-        shown=true
-        break
-    done
-    $shown || fail "the game never showed the player's health run out ($taken pictures)"
-    [ -n "${KOVALI_TEST_SCREENSHOTS:-}" ] && $shown &&
-        cp "$scratch/$scenario-down.png" "$KOVALI_TEST_SCREENSHOTS/"
+    keep_first down down health_out ||
+        fail "the game never showed the player's health run out ($taken pictures)"
     server_line 900 '^STREET_UP id=1 health=100$' || fail "the player never got up"
     # Up again: the game leaves the Down state, and the bar and the heart are green and full.
     up=false
@@ -380,16 +387,8 @@ police)
     rm -f "$scratch/arresting"
     wait "$notice_shots"
     # The notice tells the player what happened, in the game's words.
-    said=false
-    for picture in $(ls "$scratch/$scenario"-notice*.png | sort -V); do
-        hud_probe notice "$picture" POLICE_CAUGHT >/dev/null || continue
-        cp "$picture" "$scratch/$scenario-notice.png"
-        said=true
-        break
-    done
-    $said || fail "the game never said the player is under arrest"
-    [ -n "${KOVALI_TEST_SCREENSHOTS:-}" ] && $said &&
-        cp "$scratch/$scenario-notice.png" "$KOVALI_TEST_SCREENSHOTS/"
+    arrest_said() { hud_probe notice "$scratch/$scenario-$1.png" POLICE_CAUGHT >/dev/null; }
+    keep_first notice notice arrest_said || fail "the game never said the player is under arrest"
     ;;
 walk)
     # No walk of the devserver's: the player goes where the keys take them. W held walks the
@@ -434,20 +433,12 @@ hack)
     server_line 300 '^HACK_DONE player=1 target=3600000$' ||
         fail "the hack on the courier never completed: $(tail -n 3 "$scratch/devserver")"
     xdotool keyup x
-    hud_probe hack_link "$scratch/hack-aiming.png" >/dev/null &&
-        fail "a link showed at the drone before X was held"
-    linked=false
-    for picture in $(ls "$scratch"/hack-link*.png | sort -V); do
-        hud_probe hack_link "$picture" >/dev/null || continue
-        cp "$picture" "$scratch/hack-linked.png"
-        linked=true
-        break
-    done
-    $linked || fail "none of $(ls "$scratch"/hack-link*.png | wc -l) pictures showed the link"
-    [ -n "${KOVALI_TEST_SCREENSHOTS:-}" ] && $linked &&
-        cp "$scratch/hack-linked.png" "$KOVALI_TEST_SCREENSHOTS/"
+    linked() { hud_probe hack_link "$scratch/$scenario-$1.png" >/dev/null; }
+    linked aiming && fail "a link showed at the drone before X was held"
+    keep_first link linked linked ||
+        fail "none of $(ls "$scratch"/hack-link*.png | wc -l) pictures showed the link at the drone"
     # Done, the link goes.
-    unlinked() { ! hud_probe hack_link "$scratch/hack-done.png" >/dev/null; }
+    unlinked() { ! linked done; }
     picture_until done 1 unlinked || fail "the link stayed after the hack completed"
     ;;
 reconnect)
