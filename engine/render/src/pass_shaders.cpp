@@ -400,25 +400,23 @@ void main() {
 }
 )";
 
-// Per sample (it reads gl_SampleID): the shading of the pixel that shows the sample's surface,
-// among its own and the three pixels towards the sample's corner of it. A pixel on the same
-// triangle is best, then one on the same item, each at the nearest depth; its own pixel wins a
-// tie, so inside a surface every sample keeps its pixel's. A sample with nothing laid takes a
-// pixel with nothing laid: the sky, drawn there.
-const std::string spread_to_samples_fragment = R"(#version 430 core
-out vec4 o_color;
+namespace {
+
+// The pixel whose shading a sample at `position` within pixel `at` takes, among its own and
+// the three pixels towards the sample's corner of it. A pixel on the same triangle is best, then
+// one on the same item, each at the nearest depth; its own pixel wins a tie, so inside a surface
+// every sample keeps its pixel's. A sample with nothing laid takes a pixel with nothing laid:
+// the sky, drawn there.
+const std::string sample_source = R"(
 uniform sampler2DMS u_sample_depth;
 uniform usampler2DMS u_sample_surface;
 uniform sampler2D u_pixel_depth;
 uniform usampler2D u_pixel_surface;
 uniform sampler2D u_pixel_color;
-void main() {
-    ivec2 at = ivec2(gl_FragCoord.xy);
-    float depth = texelFetch(u_sample_depth, at, gl_SampleID).r;
-    uint surface = texelFetch(u_sample_surface, at, gl_SampleID).r;
+ivec2 source_of(ivec2 at, vec2 position, float depth, uint surface) {
     // The 2 x 2 pixels around the pixel's corner nearest the sample, gathered in the order
     // (0, 1), (1, 1), (1, 0), (0, 0) from the block's lower left pixel.
-    ivec2 low = at + min(ivec2(step(0.5, gl_SamplePosition)) * 2 - 1, ivec2(0));
+    ivec2 low = at + min(ivec2(step(0.5, position)) * 2 - 1, ivec2(0));
     vec2 corner = (vec2(low) + 1.0) / vec2(textureSize(u_pixel_depth, 0));
     vec4 depths = textureGather(u_pixel_depth, corner);
     uvec4 surfaces = textureGather(u_pixel_surface, corner);
@@ -436,8 +434,50 @@ void main() {
             best = i;
         }
     }
-    ivec2 from = clamp(low + offsets[best], ivec2(0), textureSize(u_pixel_depth, 0) - 1);
-    o_color = texelFetch(u_pixel_color, from, 0);
+    return clamp(low + offsets[best], ivec2(0), textureSize(u_pixel_depth, 0) - 1);
+}
+)";
+
+}  // namespace
+
+// Per sample (it reads gl_SampleID): the shading of the pixel its surface takes.
+const std::string spread_to_samples_fragment = R"(#version 430 core
+out vec4 o_color;
+)" + sample_source + R"(
+void main() {
+    ivec2 at = ivec2(gl_FragCoord.xy);
+    float depth = texelFetch(u_sample_depth, at, gl_SampleID).r;
+    uint surface = texelFetch(u_sample_surface, at, gl_SampleID).r;
+    o_color = texelFetch(u_pixel_color, source_of(at, gl_SamplePosition, depth, surface), 0);
+}
+)";
+
+// Per pixel, when nothing is drawn at the samples after the spread: the mean of what its samples
+// take, as the resolve would give. A pixel whose samples all show its own surface is inside it
+// and keeps its own shading; only pixels on edges look for each sample's source.
+const std::string spread_and_resolve_fragment = R"(#version 430 core
+out vec4 o_color;
+uniform int u_samples;
+uniform vec2 u_sample_positions[8];
+)" + sample_source + R"(
+void main() {
+    ivec2 at = ivec2(gl_FragCoord.xy);
+    uint own = texelFetch(u_pixel_surface, at, 0).r;
+    bool inside = true;
+    for (int s = 0; s < u_samples; ++s) {
+        inside = inside && texelFetch(u_sample_surface, at, s).r == own;
+    }
+    if (inside) {
+        o_color = texelFetch(u_pixel_color, at, 0);
+        return;
+    }
+    vec4 sum = vec4(0.0);
+    for (int s = 0; s < u_samples; ++s) {
+        float depth = texelFetch(u_sample_depth, at, s).r;
+        uint surface = texelFetch(u_sample_surface, at, s).r;
+        sum += texelFetch(u_pixel_color, source_of(at, u_sample_positions[s], depth, surface), 0);
+    }
+    o_color = sum / float(u_samples);
 }
 )";
 

@@ -20,6 +20,7 @@ extern const std::string histogram_compute;
 extern const std::string copy_fragment;
 extern const std::string farthest_depth_fragment;
 extern const std::string spread_to_samples_fragment;
+extern const std::string spread_and_resolve_fragment;
 // Volumetric fog marched at half resolution, through one box in closed form or through several
 // step by step, then laid over the picture at full resolution.
 extern const std::string volumetric_fog_one_box_fragment;

@@ -128,6 +128,8 @@ void ViewPasses::release(Targets& t) {
     glDeleteFramebuffers(1, &t.ms_surface_framebuffer);
     glDeleteTextures(1, &t.pixel_surface);
     glDeleteFramebuffers(1, &t.pixel_surface_framebuffer);
+    glDeleteTextures(1, &t.pixel_color);
+    glDeleteFramebuffers(1, &t.pixel_color_framebuffer);
     t = Targets{};
 }
 
@@ -273,7 +275,14 @@ void ViewPasses::make_surface_targets(glm::uvec2 size) {
     t_.pixel_surface = make_texture(GL_R32UI, size, GL_NEAREST);
     t_.pixel_surface_framebuffer = make_framebuffer(t_.pixel_surface);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, t_.depth, 0);
-    if (!samples_complete || glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    const bool pixels_complete =
+        glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    // Apart from the picture, so that the spread can write the resolved picture from it.
+    t_.pixel_color = make_texture(GL_RGBA16F, size, GL_NEAREST);
+    t_.pixel_color_framebuffer = make_framebuffer(t_.pixel_color);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, t_.depth, 0);
+    if (!samples_complete || !pixels_complete ||
+        glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
         // Every surface shaded at the samples, as a GPU does.
         glDeleteFramebuffers(1, &t_.ms_surface_framebuffer);
         t_.ms_surface_framebuffer = 0;
@@ -291,13 +300,14 @@ void ViewPasses::bind_surfaces(bool samples) {
 }
 
 void ViewPasses::bind_pixels() {
-    glBindFramebuffer(GL_FRAMEBUFFER, t_.lit);
+    glBindFramebuffer(GL_FRAMEBUFFER, t_.pixel_color_framebuffer);
     glClear(GL_COLOR_BUFFER_BIT);
 }
 
-void ViewPasses::spread_pixels_to_samples() {
-    glBindFramebuffer(GL_FRAMEBUFFER, t_.ms_framebuffer);
-    const GLuint p = program("spread to samples", shaders::spread_to_samples_fragment);
+void ViewPasses::spread_pixels_to_samples(bool resolved) {
+    const GLuint p = resolved ? program("spread and resolve", shaders::spread_and_resolve_fragment)
+                              : program("spread to samples", shaders::spread_to_samples_fragment);
+    glBindFramebuffer(GL_FRAMEBUFFER, resolved ? t_.lit : t_.ms_framebuffer);
     if (p == 0) {
         return;
     }
@@ -311,15 +321,28 @@ void ViewPasses::spread_pixels_to_samples() {
     bind(1, GL_TEXTURE_2D_MULTISAMPLE, t_.ms_surface);
     bind(3, GL_TEXTURE_2D, t_.depth);
     bind(4, GL_TEXTURE_2D, t_.pixel_surface);
-    bind(5, GL_TEXTURE_2D, t_.pair[0]);
+    bind(5, GL_TEXTURE_2D, t_.pixel_color);
     glUniform1i(at(p, "u_sample_depth"), 0);
     glUniform1i(at(p, "u_sample_surface"), 1);
     glUniform1i(at(p, "u_pixel_depth"), 3);
     glUniform1i(at(p, "u_pixel_surface"), 4);
     glUniform1i(at(p, "u_pixel_color"), 5);
+    if (resolved) {
+        const GLint samples = std::min(static_cast<GLint>(t_.samples), 8);
+        std::array<glm::vec2, 8> positions{};
+        glBindFramebuffer(GL_FRAMEBUFFER, t_.ms_framebuffer);
+        for (GLint s = 0; s < samples; ++s) {
+            glGetMultisamplefv(GL_SAMPLE_POSITION, static_cast<GLuint>(s),
+                               glm::value_ptr(positions[static_cast<std::size_t>(s)]));
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, t_.lit);
+        glUniform1i(at(p, "u_samples"), samples);
+        glUniform2fv(at(p, "u_sample_positions"), 8, glm::value_ptr(positions[0]));
+    }
     draw_offscreen(p);
     glBindVertexArray(0);
     glEnable(GL_DEPTH_TEST);
+    glBindFramebuffer(GL_FRAMEBUFFER, t_.ms_framebuffer);
 }
 
 std::uint32_t ViewPasses::program(const std::string& name, std::string_view fragment,
