@@ -250,7 +250,9 @@ vec3 sky_luminance(vec3 d) {
 }
 )";
 
-// Drawn at the far plane after the opaque pass: the sky with the discs of the lights.
+// Drawn at the far plane after the opaque pass: the sky with the discs of the lights. The
+// software rasteriser runs both sides of every branch, so the lit ground below the horizon is
+// a pass of its own over that part of the screen only (atmosphere_ground_fragment).
 const std::string atmosphere_sky_fragment = std::string(R"(#version 430 core
 in vec2 v_uv;
 out vec4 o_color;
@@ -263,11 +265,49 @@ void main() {
     vec4 far_point = u_inverse_view_proj * vec4(v_uv * 2.0 - 1.0, 1.0, 1.0);
     vec3 d = normalize(far_point.xyz / far_point.w - u_camera_pos);
     vec3 c = sky_luminance(d);
-    vec3 p0 = view_origin(u_camera_pos);
     float solid_angle = 2.0 * PI * (1.0 - u_disc_cosine);
+    vec3 through = transmittance_to_top(view_origin(u_camera_pos).y, d.y);
+    for (int k = 0; k < u_light_count; ++k) {
+        if (dot(d, u_light_dir[k]) > u_disc_cosine) {
+            c += u_light_color[k] / solid_angle * through;
+        }
+    }
+    o_color = vec4(min(c * u_exposure, vec3(60000.0)), 1.0);
+}
+)";
+
+// The full-screen triangle cut to what lies below the camera's horizontal plane, which holds
+// every ray that meets the ground: the world point of a clip position is linear in it before
+// the division, and so is its height above the camera's.
+const std::string below_horizon_vertex = R"(#version 430 core
+uniform mat4 u_inverse_view_proj;
+uniform vec3 u_camera_pos;
+out vec2 v_uv;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    v_uv = p;
+    gl_Position = vec4(p * 2.0 - 1.0, 1.0, 1.0);
+    vec4 world = u_inverse_view_proj * gl_Position;
+    gl_ClipDistance[0] = u_camera_pos.y * world.w - world.y;
+}
+)";
+
+// Added over the sky below the horizon: the lit ground seen through the air, the transmittance
+// of the reversed ray.
+const std::string atmosphere_ground_fragment = std::string(R"(#version 430 core
+in vec2 v_uv;
+out vec4 o_color;
+uniform mat4 u_inverse_view_proj;
+uniform vec3 u_camera_pos;
+uniform float u_exposure;
+)") + atmosphere_common + R"(
+void main() {
+    vec4 far_point = u_inverse_view_proj * vec4(v_uv * 2.0 - 1.0, 1.0, 1.0);
+    vec3 d = normalize(far_point.xyz / far_point.w - u_camera_pos);
+    vec3 p0 = view_origin(u_camera_pos);
     float r = p0.y;
+    vec3 c = vec3(0.0);
     if (hits_ground(r, d.y)) {
-        // The lit ground seen through the air: the transmittance of the reversed ray.
         vec3 ground = p0 + d * ray_sphere(r, d.y, u_bottom);
         vec3 n = normalize(ground);
         float rg = length(ground);
@@ -278,14 +318,9 @@ void main() {
             float cosine = dot(n, u_light_dir[k]);
             lit += u_light_color[k] * transmittance_to_top(rg, cosine) * max(cosine, 0.0);
         }
-        c += min(through, vec3(1.0)) * lit * u_albedo / PI;
+        c = min(through, vec3(1.0)) * lit * u_albedo / PI;
     }
-    for (int k = 0; k < u_light_count; ++k) {
-        if (dot(d, u_light_dir[k]) > u_disc_cosine) {
-            c += u_light_color[k] / solid_angle * transmittance_to_top(r, d.y);
-        }
-    }
-    o_color = vec4(min(c * u_exposure, vec3(60000.0)), 1.0);
+    o_color = vec4(min(c * u_exposure, vec3(60000.0)), 0.0);
 }
 )";
 

@@ -14,6 +14,9 @@ extern const std::string multiscattering_fragment;
 extern const std::string sky_view_fragment;
 extern const std::string aerial_view_compute;
 extern const std::string atmosphere_sky_fragment;
+// The lit ground below the horizon, added over the sky, with its own vertex shader.
+extern const std::string below_horizon_vertex;
+extern const std::string atmosphere_ground_fragment;
 extern const std::string bloom_downsample_fragment;
 extern const std::string bloom_upsample_fragment;
 extern const std::string histogram_compute;

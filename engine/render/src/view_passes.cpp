@@ -543,17 +543,36 @@ void ViewPasses::update_atmosphere(const Frame& frame, const PassView& view) {
 
 void ViewPasses::draw_sky(const Frame& frame, const PassView& view) {
     const GLuint p = program("atmosphere sky", shaders::atmosphere_sky_fragment);
+    const GLuint ground = linked("atmosphere ground", PassKind::Custom, [] {
+        return link_program(shaders::below_horizon_vertex, shaders::atmosphere_ground_fragment);
+    });
     if (p == 0 || sky_view_ == 0) {
         return;
     }
-    glUseProgram(p);
-    set_atmosphere(p, frame);
     const glm::mat4 inverse = glm::inverse(view.view_projection);
-    glUniformMatrix4fv(at(p, "u_inverse_view_proj"), 1, GL_FALSE, glm::value_ptr(inverse));
-    glUniform3fv(at(p, "u_camera_pos"), 1, glm::value_ptr(view.camera_position));
-    glUniform1f(at(p, "u_exposure"), view.exposure);
+    for (const GLuint drawn : {p, ground}) {
+        if (drawn == 0) {
+            continue;
+        }
+        glUseProgram(drawn);
+        set_atmosphere(drawn, frame);
+        glUniformMatrix4fv(at(drawn, "u_inverse_view_proj"), 1, GL_FALSE, glm::value_ptr(inverse));
+        glUniform3fv(at(drawn, "u_camera_pos"), 1, glm::value_ptr(view.camera_position));
+        glUniform1f(at(drawn, "u_exposure"), view.exposure);
+    }
+    glUseProgram(p);
     glUniform1f(at(p, "u_disc_cosine"), frame.camera.effects.atmosphere->sun_disc_cosine);
     draw_offscreen(p);
+    if (ground == 0) {
+        return;
+    }
+    glUseProgram(ground);
+    glEnable(GL_CLIP_DISTANCE0);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_ONE, GL_ONE, GL_ZERO, GL_ONE);
+    draw_fullscreen();
+    glDisable(GL_BLEND);
+    glDisable(GL_CLIP_DISTANCE0);
 }
 
 void ViewPasses::copy(int read, int write) {
