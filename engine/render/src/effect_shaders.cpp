@@ -173,12 +173,11 @@ void main() {
 )";
 
 // The picture blended with its history, reprojected by the depth and clamped to the current
-// neighbourhood against ghosting. What it shows is written twice: to the picture and to the
-// next frame's history, which spares a copy.
+// neighbourhood (the pixel and the four beside it) against ghosting. It is drawn into the next
+// frame's history, and the picture copied from there.
 const std::string taa_fragment = R"(#version 430 core
 in vec2 v_uv;
 layout(location = 0) out vec4 o_color;
-layout(location = 1) out vec4 o_history;
 uniform sampler2D u_source;
 uniform sampler2D u_history;
 uniform sampler2D u_depth;
@@ -196,9 +195,8 @@ vec4 blended() {
     }
     vec4 low = c;
     vec4 high = c;
-    const ivec2 around[8] = ivec2[8](ivec2(-1, -1), ivec2(0, -1), ivec2(1, -1), ivec2(-1, 0),
-                                     ivec2(1, 0), ivec2(-1, 1), ivec2(0, 1), ivec2(1, 1));
-    for (int i = 0; i < 8; ++i) {
+    const ivec2 around[4] = ivec2[4](ivec2(0, -1), ivec2(-1, 0), ivec2(1, 0), ivec2(0, 1));
+    for (int i = 0; i < 4; ++i) {
         vec4 n = texelFetch(u_source, clamp(pixel + around[i], ivec2(0), last), 0);
         low = min(low, n);
         high = max(high, n);
@@ -215,7 +213,6 @@ vec4 blended() {
 }
 void main() {
     o_color = blended();
-    o_history = o_color;
 }
 )";
 

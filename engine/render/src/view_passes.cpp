@@ -978,11 +978,10 @@ void ViewPasses::temporal(const Frame& frame, int read, int write, const PassVie
         taa_history_usable(state.history, t_.size, frame.camera.effects.taa->reset, view.frame);
     const int next = 1 - state.last_history;
     glBindFramebuffer(GL_FRAMEBUFFER, state.history_framebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t_.pair[write], 0);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D,
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
                            state.history_textures[static_cast<std::size_t>(next)], 0);
-    const GLenum both[] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
-    glDrawBuffers(2, both);
+    const GLenum both[] = {GL_COLOR_ATTACHMENT0};
+    glDrawBuffers(1, both);
     glUseProgram(p);
     const PassInput inputs[] = {
         {"u_source", GL_TEXTURE_2D, t_.pair[read]},
@@ -1001,6 +1000,10 @@ void ViewPasses::temporal(const Frame& frame, int read, int write, const PassVie
                        glm::value_ptr(state.history.view_projection));
     glUniform1i(at(p, "u_use_history"), usable ? 1 : 0);
     draw_offscreen(p);
+    // Copied whole, the picture costs less than written twice by the pass.
+    const GLuint drawn = state.history_textures[static_cast<std::size_t>(next)];
+    glCopyImageSubData(drawn, GL_TEXTURE_2D, 0, 0, 0, 0, t_.pair[write], GL_TEXTURE_2D, 0, 0, 0, 0,
+                       static_cast<GLsizei>(t_.size.x), static_cast<GLsizei>(t_.size.y), 1);
     // What this frame shows is the next one's history.
     state.last_history = next;
     state.history = {true, t_.size, view.view_projection, view.frame};

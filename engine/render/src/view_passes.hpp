@@ -198,8 +198,8 @@ class ViewPasses {
         GLsync measured = nullptr;
         float unadapted_seconds = 0.0F;
         TaaHistory history;
-        // The last frame's history and the one this frame writes, turn about, both drawn in
-        // one framebuffer beside the picture.
+        // The last frame's history and the one this frame writes, turn about, each drawn in
+        // turn in one framebuffer.
         std::array<std::uint32_t, 2> history_textures{};
         int last_history = 0;
         std::uint32_t history_framebuffer = 0;
