@@ -387,6 +387,31 @@ void main() {
 }
 )";
 
+// The same tent a texel wide (scale 1) in four filtered taps: along each axis the three taps
+// at -1, 0 and +1 texel, each between two texels, weigh the four texels from i - 1 to i + 2
+// (with f the sample's place past texel i) by (1 - f, 2 - f, 1 + f, f) / 4, which two taps
+// give, one between the first two texels and one between the last two.
+const std::string bloom_upsample_texel_fragment = R"(#version 430 core
+in vec2 v_uv;
+out vec4 o_color;
+uniform sampler2D u_source;
+uniform vec2 u_texel;
+void main() {
+    vec2 x = v_uv / u_texel - 0.5;
+    vec2 i = floor(x);
+    vec2 f = x - i;
+    vec2 low_weight = (3.0 - 2.0 * f) * 0.25;
+    vec2 high_weight = (1.0 + 2.0 * f) * 0.25;
+    vec2 low = (i - 0.5 + (2.0 - f) / (3.0 - 2.0 * f)) * u_texel;
+    vec2 high = (i + 1.5 + f / (1.0 + 2.0 * f)) * u_texel;
+    vec3 c = texture(u_source, low).rgb * (low_weight.x * low_weight.y) +
+             texture(u_source, vec2(high.x, low.y)).rgb * (high_weight.x * low_weight.y) +
+             texture(u_source, vec2(low.x, high.y)).rgb * (low_weight.x * high_weight.y) +
+             texture(u_source, high).rgb * (high_weight.x * high_weight.y);
+    o_color = vec4(c, 1.0);
+}
+)";
+
 // Counts every other pixel of every other row into the luminance histogram, as tone mapping
 // shows them: with bloom's glow of the given weight (0 without bloom).
 const std::string histogram_compute = R"(#version 430 core

@@ -19,6 +19,8 @@ extern const std::string below_horizon_vertex;
 extern const std::string atmosphere_ground_fragment;
 extern const std::string bloom_downsample_fragment;
 extern const std::string bloom_upsample_fragment;
+// The upsample at scale 1, the same tent in fewer taps.
+extern const std::string bloom_upsample_texel_fragment;
 extern const std::string histogram_compute;
 extern const std::string copy_fragment;
 extern const std::string farthest_depth_fragment;

@@ -592,7 +592,11 @@ void ViewPasses::set_aerial(std::uint32_t program, const Frame& frame, std::uint
 
 void ViewPasses::bloom(const Bloom& s, int read) {
     const GLuint down = program("bloom", shaders::bloom_downsample_fragment, PassKind::Bloom);
-    const GLuint up = program("bloom upsample", shaders::bloom_upsample_fragment, PassKind::Bloom);
+    const bool texel_tent = s.scale == glm::vec2(1.0F);
+    const GLuint up =
+        texel_tent ? program("bloom upsample a texel wide", shaders::bloom_upsample_texel_fragment,
+                             PassKind::Bloom)
+                   : program("bloom upsample", shaders::bloom_upsample_fragment, PassKind::Bloom);
     if (down == 0 || up == 0) {
         return;
     }
