@@ -250,20 +250,32 @@ vec3 sky_luminance(vec3 d) {
 }
 )";
 
-// Drawn at the far plane after the opaque pass: the sky with the discs of the lights. The
-// software rasteriser runs both sides of every branch, so the lit ground below the horizon is
-// a pass of its own over that part of the screen only (atmosphere_ground_fragment).
-const std::string atmosphere_sky_fragment = std::string(R"(#version 430 core
+namespace {
+
+// What the passes drawn at the far plane share: the camera's ray through the pixel.
+const std::string far_plane_ray = R"(
 in vec2 v_uv;
 out vec4 o_color;
 uniform mat4 u_inverse_view_proj;
 uniform vec3 u_camera_pos;
 uniform float u_exposure;
-uniform float u_disc_cosine;
-)") + atmosphere_common + sky_lookup + R"(
-void main() {
+vec3 ray_direction() {
     vec4 far_point = u_inverse_view_proj * vec4(v_uv * 2.0 - 1.0, 1.0, 1.0);
-    vec3 d = normalize(far_point.xyz / far_point.w - u_camera_pos);
+    return normalize(far_point.xyz / far_point.w - u_camera_pos);
+}
+)";
+
+}  // namespace
+
+// Drawn at the far plane after the opaque pass: the sky with the discs of the lights. The
+// software rasteriser runs both sides of every branch, so the lit ground below the horizon is
+// a pass of its own over that part of the screen only (atmosphere_ground_fragment).
+const std::string atmosphere_sky_fragment = std::string(R"(#version 430 core
+uniform float u_disc_cosine;
+)") + far_plane_ray + atmosphere_common + sky_lookup +
+                                            R"(
+void main() {
+    vec3 d = ray_direction();
     vec3 c = sky_luminance(d);
     float solid_angle = 2.0 * PI * (1.0 - u_disc_cosine);
     vec3 through = transmittance_to_top(view_origin(u_camera_pos).y, d.y);
@@ -295,15 +307,9 @@ void main() {
 // Added over the sky below the horizon: the lit ground seen through the air, the transmittance
 // of the reversed ray.
 const std::string atmosphere_ground_fragment = std::string(R"(#version 430 core
-in vec2 v_uv;
-out vec4 o_color;
-uniform mat4 u_inverse_view_proj;
-uniform vec3 u_camera_pos;
-uniform float u_exposure;
-)") + atmosphere_common + R"(
+)") + far_plane_ray + atmosphere_common + R"(
 void main() {
-    vec4 far_point = u_inverse_view_proj * vec4(v_uv * 2.0 - 1.0, 1.0, 1.0);
-    vec3 d = normalize(far_point.xyz / far_point.w - u_camera_pos);
+    vec3 d = ray_direction();
     vec3 p0 = view_origin(u_camera_pos);
     float r = p0.y;
     vec3 c = vec3(0.0);
