@@ -181,8 +181,8 @@ layout(location = 0) out vec4 o_color;
 uniform sampler2D u_source;
 uniform sampler2D u_history;
 uniform sampler2D u_depth;
-uniform mat4 u_inverse_view_proj;
-uniform mat4 u_previous_view_proj;
+// From this frame's clip space to the previous frame's.
+uniform mat4 u_reprojection;
 uniform int u_use_history;
 vec4 blended() {
     // Each pixel and its neighbours are read whole (no filtering) from the texel it covers;
@@ -202,8 +202,7 @@ vec4 blended() {
         high = max(high, n);
     }
     float z = texelFetch(u_depth, pixel, 0).r;
-    vec4 world = u_inverse_view_proj * vec4(v_uv * 2.0 - 1.0, z * 2.0 - 1.0, 1.0);
-    vec4 before = u_previous_view_proj * vec4(world.xyz / world.w, 1.0);
+    vec4 before = u_reprojection * vec4(v_uv * 2.0 - 1.0, z * 2.0 - 1.0, 1.0);
     vec2 uv = before.xy / before.w * 0.5 + 0.5;
     if (any(lessThan(uv, vec2(0.0))) || any(greaterThan(uv, vec2(1.0)))) {
         return c;

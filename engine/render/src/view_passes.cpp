@@ -998,10 +998,10 @@ void ViewPasses::temporal(const Frame& frame, int read, int write, const PassVie
         glUniform1i(at(p, input.uniform), unit);
         ++unit;
     }
-    const glm::mat4 inverse = glm::inverse(view.view_projection);
-    glUniformMatrix4fv(at(p, "u_inverse_view_proj"), 1, GL_FALSE, glm::value_ptr(inverse));
-    glUniformMatrix4fv(at(p, "u_previous_view_proj"), 1, GL_FALSE,
-                       glm::value_ptr(state.history.view_projection));
+    // The world point's own division cancels in the previous frame's: one matrix serves.
+    const glm::mat4 reprojection(glm::dmat4(state.history.view_projection) *
+                                 glm::inverse(glm::dmat4(view.view_projection)));
+    glUniformMatrix4fv(at(p, "u_reprojection"), 1, GL_FALSE, glm::value_ptr(reprojection));
     glUniform1i(at(p, "u_use_history"), usable ? 1 : 0);
     draw_offscreen(p);
     // Copied whole, the picture costs less than written twice by the pass.
