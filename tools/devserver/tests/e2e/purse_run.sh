@@ -15,39 +15,11 @@ devserver="$2"
 demo_city="$3"
 helpers="$4"  # the game's script helpers (script_checks.sh and png_pixels.py)
 cursor_probe="$5"
+run=purse
 source "$helpers/script_checks.sh"
-source "$(dirname "$0")/key_walk.sh"
-export LOCALAPPDATA="$scratch/local"
+source "$(dirname "$0")/keyed_run_support.sh"
 export SDL_AUDIODRIVER=dummy
-title="Kovali | Multiplayer city"
-probes="$(dirname "$0")/hud_probes.py"
 
-shot() {
-    import -window root -depth 8 "png24:$scratch/purse-$1.png" || fail "no picture at step $1"
-    [ -n "${KOVALI_TEST_SCREENSHOTS:-}" ] && cp "$scratch/purse-$1.png" "$KOVALI_TEST_SCREENSHOTS/"
-}
-# Runs the probe $1 of hud_probes.py on picture $2 with the probe's further arguments.
-looks() {
-    local probe="$1" picture="$2"
-    shift 2
-    KOVALI_SCRIPT_SUPPORT="$helpers" python3 "$probes" "$probe" "$scratch/purse-$picture.png" "$@"
-}
-# Takes picture $1 about every second, 120 times at most, until the probe that follows passes
-# on it: the game may draw a frame only every few seconds on a loaded machine.
-shoot_until() {
-    local name="$1"
-    shift
-    for _ in $(seq 1 120); do
-        shot "$name"
-        looks "$1" "$name" "${@:2}" >"$scratch/verdict" && return 0
-        kill -0 "$game" 2>/dev/null || break
-        sleep 1
-    done
-    cat "$scratch/verdict"
-    return 1
-}
-server_line() { await_line "$game" "$1" "$2" "$scratch/devserver"; }
-game_line() { await_line "$game" "$1" "$2" "$scratch/stdout"; }
 # Presses the key $1 until the devserver prints a line matching $2, up to eight times.
 press_until() {
     for _ in $(seq 1 8); do
@@ -58,14 +30,6 @@ press_until() {
 }
 # The number the devserver reports on its first line matching $1 (as "key=NUMBER"), for key $2.
 reported() { sed -n "s/^$1.* $2=\([0-9]*\).*/\1/p" "$scratch/devserver" | head -n 1; }
-end_run() {
-    if kill -0 "$game" 2>/dev/null; then
-        kill "$game"
-        wait "$game" 2>/dev/null
-    fi
-    [ "$failures" -eq 0 ] || tail -n 40 "$scratch/stdout" "$scratch/stderr" "$scratch/devserver"
-    exit "$failures"
-}
 
 # The demo city's places, on the ground (x z): the camera shop's counter stands 11 m up the
 # street from the Drone Nest terminal (the player stops a metre beyond it, clear of that site's
@@ -77,13 +41,7 @@ door="0 -46.5"
 task="-2 -30"
 
 start_devserver "$devserver" --content "$demo_city" --port 0 --hour 14 --no-walker --log-input
-"$kovali" --internal-game-process --server "$origin" --login-dir "$scratch/logins" \
-    --render-quality low >"$scratch/stdout" 2>"$scratch/stderr" &
-game=$!
-background_pids+=("$game")
-game_line 900 '^ANIMATION_STATE player=1 ' ||
-    { fail "the local player never appeared: $(tail -n 5 "$scratch/stderr")"; end_run; }
-focus_game
+start_keyed_game
 
 # The purse the player starts with: the devserver's new player's balance.
 balance=2500

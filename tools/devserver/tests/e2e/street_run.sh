@@ -26,7 +26,7 @@ demo_city="$4"
 helpers="$5"  # the game's script helpers (script_checks.sh and png_pixels.py)
 cursor_probe="$6"
 source "$helpers/script_checks.sh"
-source "$(dirname "$0")/key_walk.sh"
+source "$(dirname "$0")/keyed_run_support.sh"
 export LOCALAPPDATA="$scratch/local"
 title="Kovali | Multiplayer city"
 

@@ -1,8 +1,72 @@
 # Sourced by the devserver's end-to-end runs that move the player by its own keys, after
-# script_checks.sh, with the game as $game, the devserver's output in $scratch/devserver,
-# $title and $cursor_probe set. The devserver reports the player's place every 2 m the keys walk
-# it (PLAYER_KEYED) and where the keys stop it (PLAYER_STOPPED); the camera looks along -z, so
-# W walks along -z, S along +z, A along -x and D along +x.
+# script_checks.sh, with the devserver's output in $scratch/devserver, and $kovali,
+# $cursor_probe, $helpers (the game's script helpers) and $run (the name the run's pictures
+# start with) set. The devserver reports the player's place every 2 m the keys walk it
+# (PLAYER_KEYED) and where the keys stop it (PLAYER_STOPPED); the camera looks along -z, so W
+# walks along -z, S along +z, A along -x and D along +x.
+export LOCALAPPDATA="$scratch/local"
+title="Kovali | Multiplayer city"
+
+# Takes the picture $1 of the screen, kept in $KOVALI_TEST_SCREENSHOTS where that is set.
+shot() {
+    import -window root -depth 8 "png24:$scratch/$run-$1.png" || fail "no picture at step $1"
+    [ -n "${KOVALI_TEST_SCREENSHOTS:-}" ] && cp "$scratch/$run-$1.png" "$KOVALI_TEST_SCREENSHOTS/"
+}
+# Runs the probe $1 of hud_probes.py on picture $2 with the probe's further arguments.
+looks() {
+    local probe="$1" picture="$2"
+    shift 2
+    KOVALI_SCRIPT_SUPPORT="$helpers" python3 "$(dirname "${BASH_SOURCE[0]}")/hud_probes.py" "$probe" \
+        "$scratch/$run-$picture.png" "$@"
+}
+# Takes picture $1 about every second, 120 times at most, until the probe that follows passes
+# on it: the game may draw a frame only every few seconds on a loaded machine.
+shoot_until() {
+    local name="$1"
+    shift
+    for _ in $(seq 1 120); do
+        shot "$name"
+        looks "$1" "$name" "${@:2}" >"$scratch/verdict" && return 0
+        kill -0 "$game" 2>/dev/null || break
+        sleep 1
+    done
+    cat "$scratch/verdict"
+    return 1
+}
+server_line() { await_line "$game" "$1" "$2" "$scratch/devserver"; }
+game_line() { await_line "$game" "$1" "$2" "$scratch/stdout"; }
+# Stops the game and ends the run with its failures, showing the logs of a failed one.
+end_run() {
+    if kill -0 "$game" 2>/dev/null; then
+        kill "$game"
+        wait "$game" 2>/dev/null
+    fi
+    [ "$failures" -eq 0 ] || tail -n 60 "$scratch/stdout" "$scratch/stderr" "$scratch/devserver"
+    exit "$failures"
+}
+# The number of lines of the devserver's so far, and whether one after the first $1 matches $2,
+# waiting up to $3 tenths of a second.
+lines_now() { wc -l <"$scratch/devserver"; }
+line_after() {
+    local from="$1" pattern="$2" tenths="$3"
+    for _ in $(seq 1 "$tenths"); do
+        tail -n +"$((from + 1))" "$scratch/devserver" | grep -q -- "$pattern" && return 0
+        kill -0 "$game" 2>/dev/null || return 1
+        sleep 0.1
+    done
+    return 1
+}
+# Starts the game against the devserver at $origin at low render quality (a software renderer
+# draws those frames sooner), waits for the local player and gives the window the focus.
+start_keyed_game() {
+    "$kovali" --internal-game-process --server "$origin" --login-dir "$scratch/logins" \
+        --render-quality low >"$scratch/stdout" 2>"$scratch/stderr" &
+    game=$!
+    background_pids+=("$game")
+    game_line 900 '^ANIMATION_STATE player=1 ' ||
+        { fail "the local player never appeared: $(tail -n 5 "$scratch/stderr")"; end_run; }
+    focus_game
+}
 
 # Gives the game window the focus as a click into the game does, and waits for the game's
 # controls: without a window manager the new window already has the focus, and the game reports
@@ -63,10 +127,7 @@ walk_axis() {
                 sleep 0.1
             done
         else
-            for _ in $(seq 1 300); do
-                tail -n +"$((lines + 1))" "$scratch/devserver" | grep -q '^INPUT move_' && break
-                sleep 0.1
-            done
+            line_after "$lines" '^INPUT move_' 300
             sleep "$(awk "BEGIN { print (($left) > 0 ? ($left) : -($left)) / 4 }")"
         fi
         xdotool keyup "$key"
