@@ -5,6 +5,7 @@
 #          reads the balance less the fare;
 #   car    V at the sedan's driver door gets in, W drives it more than 10 m, Space stops it and
 #          V gets out, with the player's EnterCar and ExitCar states shown;
+#   reach  4.6 m from the sedan, where the game first offers it ("V Get in the car"), V gets in;
 #   fight  Q punches the sparring partner standing in front twice, and the bar on its card falls
 #          to the health the devserver reports after each blow;
 #   downed Q starts a fight with the sparring partner, whose answers down the player, who gets
@@ -26,6 +27,7 @@ demo_city="$4"
 helpers="$5"  # the game's script helpers (script_checks.sh and png_pixels.py)
 cursor_probe="$6"
 source "$helpers/script_checks.sh"
+source "$(dirname "$0")/keyed_run_support.sh"
 export LOCALAPPDATA="$scratch/local"
 title="Kovali | Multiplayer city"
 
@@ -163,21 +165,6 @@ start_game() {
     await_line "$game" 900 '^ANIMATION_STATE player=1 ' "$scratch/stdout" ||
         { fail "the local player never appeared: $(tail -n 5 "$scratch/stderr")"; exit "$failures"; }
 }
-focus_game() {
-    window="$(xdotool search --name "^${title}\$" | head -n 1)"
-    [ -n "$window" ] || { fail "no game window"; exit "$failures"; }
-    # Without a window manager the new window already has the focus, and the game reports its
-    # controls only when that changes. So the focus goes away first and the game says it paused,
-    # then it comes back as a click into the game gives it: a drop and a return before the game
-    # draws its next frame would reach it as no change at all.
-    "$cursor_probe" --drop-focus >/dev/null
-    game_line 1800 '^INPUT_STATE reason=Click the game window to restore focus ' ||
-        { fail "no pause without focus: $(grep INPUT_STATE "$scratch/stdout")"; exit "$failures"; }
-    xdotool windowfocus --sync "$window"
-    game_line 1800 '^INPUT_STATE reason=city controls ready ' ||
-        { fail "controls not ready: $(grep INPUT_STATE "$scratch/stdout" | tail -n 2)"; exit "$failures"; }
-    sleep 2  # the avatars and the street in view
-}
 # Holds key $1 down until the devserver prints a line matching $2, waiting up to $3 tenths of a
 # second: a loaded machine may draw a frame every few seconds, and a press released within one
 # frame is never seen held.
@@ -252,6 +239,24 @@ car)
     read -r changed <<<"$(probe driving beside)"
     python3 -c "import sys; sys.exit(0 if $changed > 0.05 else 1)" ||
         fail "the view did not follow the car ($changed of the pixels changed)"
+    ;;
+reach)
+    # The sedan stands at (3.5, -2.5), its driver's door at (5.2, -2.3): the walk puts the player
+    # 4.6 m behind the car and 4.7 m from the door, where the game offers the car, alone (no
+    # walker to be offered a talk with).
+    start_devserver "$devserver" --content "$demo_city" --port 0 --hour 14 --cars --no-walker \
+        --walk 3.5 2.1
+    start_game
+    focus_game
+    offered() {
+        KOVALI_SCRIPT_SUPPORT="$helpers" python3 "$(dirname "$0")/hud_probes.py" prompt \
+            "$scratch/$scenario-offered.png" "Get in the car"
+    }
+    picture_until offered 1 offered || fail "the game never offered the car 4.6 m away"
+    hold_until v '^CAR id=3100000 driver=1 phase=Entering' 600 ||
+        fail "V did not open the car from where the game offers it: $(grep CAR "$scratch/devserver")"
+    game_line 600 '^ANIMATION_STATE player=1 state=EnterCar ' || fail "no EnterCar state"
+    server_line 600 '^CAR id=3100000 driver=1 phase=Driving' || fail "the entry never finished"
     ;;
 fight)
     # The first sparring partner stands at (6.5, 3); the player stands 1.5 m behind it, facing
