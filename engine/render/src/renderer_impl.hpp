@@ -35,6 +35,7 @@
 #include "tone_mapping.hpp"
 #include "transmission_copy.hpp"
 #include "view_passes.hpp"
+#include "warm_key.hpp"
 
 namespace engine::render {
 
@@ -77,6 +78,8 @@ struct GpuMesh {
 struct GpuTexture {
     GLuint name = 0;
     bool owned = true;
+    // How it samples, for the shader warm-up (texture_sampling).
+    std::uint16_t sampling = 0;
 };
 
 // A colour texture with its framebuffer, drawn by the tone-mapping pass.
@@ -257,6 +260,7 @@ struct Renderer::Impl {
     std::vector<StandardMaterial> materials{1};
     std::vector<std::uint8_t> material_blends{0};
     ShaderWarmup warmup;
+    std::vector<std::optional<WarmKey>> warm_keys;
     std::vector<GpuTexture> textures{1};
     std::vector<ColorTarget> targets{1};
     // Lit programs by extension source ("" is the plain material) and variant.
@@ -418,15 +422,23 @@ struct Renderer::Impl {
     void measure_exposure(FrameState& f);
     // Reads `exposure_scale` and the post steps' final texture (tone_map_pass.cpp).
     void tone_map(FrameState& f);
+    // The frame's UI over the window's picture, whatever the camera's target
+    // (interface_pass.cpp).
+    void draw_interface(const Frame& frame);
 
     // The lit draws of `list` in `batches`; with `laid_first`, only those whose materials lay
     // their depth first (or only the rest) (lit_pass.cpp).
     void draw_lit(FrameState& f, const std::vector<std::uint32_t>& list,
                   std::span<const Batch> batches, std::optional<bool> laid_first = std::nullopt);
-    // What the view does not show yet, drawn to no pixel: its shaders are compiled for these
-    // states before it shows.
+    // What the view does not show yet, drawn to no pixel within the warm-up's budget: its
+    // shaders are compiled for these states before it shows.
     void draw_unseen(FrameState& f, const std::vector<std::uint32_t>& list,
                      std::span<const Batch> batches, std::optional<bool> laid_first = std::nullopt);
+    // The key of the item's lit draw in this view, none when the view cannot draw it
+    // (warm_keys.cpp).
+    std::optional<WarmKey> warm_key(const FrameState& f, const DrawItem& item) const;
+    // Lists what the warm-up draws this frame; reads `lit_view` (warm_keys.cpp).
+    void plan_warmup(FrameState& f);
     // Puts the lit program in use with the view's uniforms.
     void use_lit_program(FrameState& f, const Program& p);
     // The material's uniforms, textures, faces, depth bias and blending.

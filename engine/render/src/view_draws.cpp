@@ -56,9 +56,6 @@ void Renderer::Impl::prepare_view_draws(FrameState& f) {
              static_cast<std::uint32_t>(draws.opaque_batches.size() + draws.blended_batches.size() +
                                         draws.transmissive_batches.size()),
              draws.culled};
-    warmup.plan(frame.items, draws,
-                {f.view.view_projection, f.view.camera_position, camera.render_layers, mesh_bounds,
-                 material_blends});
     f.unlaid_opaque = std::ranges::any_of(draws.opaque_batches, [&](const Batch& b) {
         return !lays_depth_first(material_of(frame.items[draws.opaque[b.first]]));
     });
@@ -122,6 +119,7 @@ void Renderer::Impl::prepare_view_draws(FrameState& f) {
         .fog = camera.fog.enabled,
         .aerial_perspective = f.aerial,
     };
+    plan_warmup(f);
 }
 
 }  // namespace engine::render
