@@ -338,7 +338,7 @@ void setup(ecs::Commands commands) {
     top.padding = ui::UiRect::px(26.0F, 26.0F, 8.0F, 8.0F);
     top.row_gap = Val::Px(2.0F);
     ecs::EntityCommands top_panel =
-        hud.spawn_child(top, ui::BorderRadius::px(6.0F),
+        hud.spawn_child(top, TopPanel{}, ui::BorderRadius::px(6.0F),
                         ui::BackgroundColor{ui::Color::srgb(0.01F, 0.02F, 0.035F, 0.5F)});
     text_node(top_panel, Slot::Title, 13.0F, cyan);
     text_node(top_panel, Slot::Clock, 46.0F, ui::white);

@@ -48,6 +48,10 @@ namespace show_hud {
 
 namespace ecs = engine::ecs;
 
+// Component: the overlay's top panel (title, clock, status and guide), which other features'
+// panels at the top of the window may push down through its top margin.
+struct TopPanel {};
+
 // Component: which slot of the overlay a node is.
 enum class Slot : std::uint8_t {
     Root = 0,
