@@ -12,6 +12,8 @@ probes' own tests): a cut is named NAME_atXxY.png after the place of its top lef
                                                   or failed (OUTCOME) rather than the other
     hud_probes.py result_reason PICTURE REASON    the result card gives the failure reason
                                                   REASON (DOWN, FELL, ...) and no other
+    hud_probes.py reward PICTURE CREDITS          a city game's reward card names CREDITS
+                                                  rather than another reward of a round
 
 Texts are read by likeness to the text drawn in the game's own font, against the texts a fault
 would show instead. A probe exits 0 when it finds what it looks for and 1 when not; with
@@ -182,11 +184,24 @@ def result_reason(picture, reason):
     return reads(picture, REASON_BOX, gold, MEDIUM, REASONS[reason], rivals)
 
 
+# A city game's reward card at the right: the credits paid in large gold figures under the
+# game's title.
+REWARD_BOX = (931, 160, 1239, 212)
+# What a round pays: the first three places, any other finish, and taking part.
+ROUND_REWARDS = (300, 200, 150, 100, 40)
+
+
+def reward(picture, amount):
+    rivals = [f"+{r} credits" for r in ROUND_REWARDS if r != amount]
+    return reads(picture, REWARD_BOX, gold, MEDIUM, f"+{amount} credits", rivals)
+
+
 TEXT_PROBES = {
     "purse": lambda picture, args: purse(picture, int(args[0]), int(args[1])),
     "mission_count": lambda picture, args: mission_count(picture, args[0]),
     "result_label": lambda picture, args: result_label(picture, args[0]),
     "result_reason": lambda picture, args: result_reason(picture, args[0]),
+    "reward": lambda picture, args: reward(picture, int(args[0])),
 }
 
 
