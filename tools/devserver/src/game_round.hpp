@@ -47,6 +47,14 @@ struct Mover {
     bool jump = false;
 };
 
+// The movement signal of a game played on green and red: which shows now, how often it has
+// changed and how long it shows yet.
+struct Signal {
+    bool green = true;
+    std::uint64_t revision = 0;
+    std::uint64_t remaining_ms = 0;
+};
+
 // A body or bot position of the round, in world coordinates (the feet).
 struct Place {
     std::uint32_t id = 0;
@@ -85,6 +93,9 @@ class GameRound {
     bool embodied() const { return sim_.has_value(); }
     // Where the game's play happens: the stage or course origin.
     kovali_gameplay::Vec3 origin() const;
+    // The signal of a game told to move on green and stop on red, while it is played; none for
+    // the other games.
+    std::optional<Signal> signal() const;
     // A player's or a bot's state now: in play (0), finished (1) or out (2).
     std::uint8_t state_of(std::uint32_t id) const;
     // The places ranked, once the round is over (also before: the order so far).

@@ -22,6 +22,8 @@ probes' own tests): a cut is named NAME_atXxY.png after the place of its top lef
                                                   the screen series' probes (series_probes.py)
     hud_probes.py prompt PICTURE TEXT             the first prompt chip's label reads TEXT
                                                   rather than another prompt's
+    hud_probes.py reward PICTURE CREDITS          a city game's reward card names CREDITS
+                                                  rather than another reward of a round
 
 Texts are read by likeness to the text drawn in the game's own font, against the texts a fault
 would show instead. A probe exits 0 when it finds what it looks for and 1 when not; with
@@ -318,7 +320,6 @@ def notice(picture, code):
     return reads(picture, NOTICE_BOX, pink, MEDIUM, NOTICES[code], rivals)
 
 
-
 # The prompt row above the bottom middle: chips side by side, each a key's cyan cap and its
 # label in white, the first chip the prompt of what the player stands at.
 PROMPT_ROW = (560, 640, 1160, 760)
@@ -380,6 +381,18 @@ def prompt(picture, text):
     return reads(picture, box, white, MEDIUM, text, rivals, wrap=box[2] - box[0] + 4)
 
 
+# A city game's reward card at the right: the credits paid in large gold figures under the
+# game's title.
+REWARD_BOX = (931, 160, 1239, 212)
+# What a round pays: the first three places, any other finish, and taking part.
+ROUND_REWARDS = (300, 200, 150, 100, 40)
+
+
+def reward(picture, amount):
+    rivals = [f"+{r} credits" for r in ROUND_REWARDS if r != amount]
+    return reads(picture, REWARD_BOX, gold, MEDIUM, f"+{amount} credits", rivals)
+
+
 TEXT_PROBES = {
     "notice": lambda picture, args: notice(picture, args[0]),
     "prompt": lambda picture, args: prompt(picture, args[0]),
@@ -388,6 +401,7 @@ TEXT_PROBES = {
     "mission_line": lambda picture, args: mission_line(picture, *args),
     "result_label": lambda picture, args: result_label(picture, args[0]),
     "result_reason": lambda picture, args: result_reason(picture, args[0]),
+    "reward": lambda picture, args: reward(picture, int(args[0])),
 }
 
 
