@@ -6,8 +6,8 @@ fixtures of the probes' own tests), named NAME_atXxY.png after the place of its 
                                       ball) between the player and the sparring partner 6 m ahead
     mark_probes.py tether PICTURE     the tether's cyan bar rising from the player's head
     mark_probes.py halo PICTURE       the green ring over the hacked sedan 8 m ahead
-    mark_probes.py scan_beam PICTURE  the police drone's red beam coming down onto the player from
-                                      the drone above the screen
+    mark_probes.py scan_beam PICTURE  with the view turned up to the police drone over the
+                                      player, its red beam coming out from under its dark belly
 
 A probe exits 0 when it finds what it looks for and 1 when not; with --expect-miss first, it
 exits 0 only where it does not find it (as on a picture without the mark), so that a probe's own
@@ -40,6 +40,10 @@ def scan_red(c):
     return c[0] > 180 and c[0] > c[1] + 70 and c[0] > c[2] + 70
 
 
+def dark(c):
+    return max(c) < 40
+
+
 def count(picture, box, test):
     x0, y0, x1, y1 = box
     return sum(test(picture.pixel(x, y)) for y in range(y0, y1) for x in range(x0, x1))
@@ -55,11 +59,13 @@ def rows_with(picture, box, test):
 # Each probe: the box it reads, how it judges the pixels there, and what it must find. The
 # tracer's box spans the partner from its hips, where the shot ends, to the player's head; the
 # tether's runs up from the player's head to the horizon; the halo's lies over the sedan's roof,
-# under the trees; the scan beam's runs from the top of the screen down to the player's head.
+# under the trees.
 TRACER_BOX = (605, 295, 675, 345)
 TETHER_BOX = (600, 250, 680, 340)
 HALO_BOX = (560, 200, 720, 230)
-SCAN_BOX = (630, 0, 650, 280)
+# Looking up at the police drone: its belly over the middle of the screen's top, the beam under it.
+BELLY_BOX = (610, 20, 670, 68)
+UNDER_BELLY_BOX = (630, 72, 650, 260)
 
 
 def tracer(picture):
@@ -78,11 +84,18 @@ def halo(picture):
 
 
 def scan_beam(picture):
-    share = rows_with(picture, SCAN_BOX, scan_red)
-    return share >= 0.8, f"red in {share:.2f} of the rows"
+    x0, y0, x1, y1 = BELLY_BOX
+    belly = count(picture, BELLY_BOX, dark) / ((x1 - x0) * (y1 - y0))
+    beam = rows_with(picture, UNDER_BELLY_BOX, scan_red)
+    return belly >= 0.5 and beam >= 0.9, f"belly {belly:.2f}, red in {beam:.2f} of the rows under it"
 
 
-PROBES = {"tracer": tracer, "tether": tether, "halo": halo, "scan_beam": scan_beam}
+PROBES = {
+    "tracer": tracer,
+    "tether": tether,
+    "halo": halo,
+    "scan_beam": scan_beam,
+}
 
 
 def run(argv):

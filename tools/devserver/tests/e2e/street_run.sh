@@ -20,8 +20,8 @@
 #          hit, the shot's tracer shows and the bar on the partner's card falls;
 #   tether G throws the tether ahead, whose bar shows from the player's head while it holds;
 #   halo   X held at the parked sedan stops it, with the green ring over it while it stands;
-#   scan   X held at a courier cracks it, and the police drone that comes scans the player with
-#          its red beam until it has identified them.
+#   scan   X held at a courier cracks it, and the police drone that comes over the player scans
+#          them with its red beam until it has identified them.
 # A picture of the window is taken at each step ($KOVALI_TEST_SCREENSHOTS keeps them).
 set -u
 scenario="$1"
@@ -197,16 +197,21 @@ mark_shows() {
         "$scratch/$scenario-$1.png"
 }
 not_shown() { ! mark_shows "$@"; }
-# Lowers the reticle, which sits over the head of someone a few metres ahead, onto them: the
-# mouse dragged down with the right button raises the camera over the player.
-lower_reticle() {
+# Drags the mouse with the right button held, $1 times by $2 pixels down (up where negative)
+# with a pause of $3 seconds between: down raises the camera over the player, up lowers it and
+# turns the view up.
+drag_view() {
     xdotool mousemove --window "$window" 640 400
     xdotool mousedown 3
-    for _ in $(seq 1 8); do
-        xdotool mousemove_relative -- 0 10
-        sleep 0.3
+    for _ in $(seq 1 "$1"); do
+        xdotool mousemove_relative -- 0 "$2"
+        sleep "$3"
     done
     xdotool mouseup 3
+}
+# Lowers the reticle, which sits over the head of someone a few metres ahead, onto them.
+lower_reticle() {
+    drag_view 8 10 0.3
     sleep 1
 }
 
@@ -556,7 +561,7 @@ tether)
 halo)
     # The player stands 8 m behind the parked sedan (at 3.5, -2.5), with the reticle lowered
     # onto it, and holds X until the hack stops it: a green ring turns 2.1 m over its roof while
-    # it stands, gone once it moves again 8 s on. The couriers fly out of the aim.
+    # it is stopped, gone once the stop is over 8 s on. The couriers fly out of the aim.
     start_devserver "$devserver" --content "$demo_city" --port 0 --hour 14 --cars --drones \
         --courier-at 0 2.0 40 --walk 3.5 5.5
     start_game
@@ -571,8 +576,8 @@ halo)
     ;;
 scan)
     # X held at the courier hovering in front cracks it, which sends the police drone: it
-    # hovers 6 m over the player, above the screen, and scans them for 5 s, its red beam coming
-    # down onto the player, until it has identified them.
+    # hovers 6 m over the player and scans them for 5 s, until it has identified them. The view,
+    # turned up as soon as the scan starts, shows its red beam coming down from under it.
     start_devserver "$devserver" --content "$demo_city" --port 0 --hour 14 --drones \
         --courier-at 0 2.0 -8
     start_game
@@ -582,8 +587,9 @@ scan)
     hold_until x '^HACK_DONE player=1 target=3600000$' 900 ||
         give_up "the hack on the courier never completed: $(grep HACK "$scratch/devserver")"
     server_line 900 '^POLICE_SCAN drone=3600002 player=1$' || give_up "the police drone never scanned"
+    drag_view 4 -50 0.2
     picture_until scanned 0.3 mark_shows scanned scan_beam ||
-        fail "the game never showed the scan beam"
+        fail "the game never showed the scan beam under the drone"
     server_line 900 '^POLICE_IDENTIFIED drone=3600002 player=1$' || fail "the scan never finished"
     picture_until over 0.5 not_shown over scan_beam || fail "the scan beam stayed after the scan"
     ;;
