@@ -17,7 +17,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from hud_probes import Picture  # noqa: E402
+from hud_probes import Picture, main as probes_main  # noqa: E402
 
 
 def beam_cyan(c):
@@ -87,7 +87,8 @@ def scan_beam(picture):
     x0, y0, x1, y1 = BELLY_BOX
     belly = count(picture, BELLY_BOX, dark) / ((x1 - x0) * (y1 - y0))
     beam = rows_with(picture, UNDER_BELLY_BOX, scan_red)
-    return belly >= 0.5 and beam >= 0.9, f"belly {belly:.2f}, red in {beam:.2f} of the rows under it"
+    said = f"belly {belly:.2f}, red in {beam:.2f} of the rows under it"
+    return belly >= 0.5 and beam >= 0.9, said
 
 
 PROBES = {
@@ -110,13 +111,5 @@ def run(argv):
     return 0 if found else 1
 
 
-def main(argv):
-    expect_miss = len(argv) > 1 and argv[1] == "--expect-miss"
-    found = run(argv[1:] if expect_miss else argv)
-    if expect_miss:
-        return 0 if found == 1 else 1
-    return found
-
-
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    sys.exit(probes_main(sys.argv, run))
