@@ -478,7 +478,9 @@ def look(probe, picture, args):
     return 2
 
 
-def main(argv):
+def main(argv, run=run):
+    """Runs a probe (by `run`, this file's own by default), or with --expect-miss first its
+    test on a picture without the thing."""
     expect_miss = len(argv) > 1 and argv[1] == "--expect-miss"
     found = run(argv[1:] if expect_miss else argv)
     if expect_miss:
