@@ -96,24 +96,36 @@ key() {
     sleep 0.4
     xdotool keyup "$1"
 }
+# Prints the mean brightness (0..1) of the picture $1.
+picture_mean() {
+    convert "$1" -format "%[fx:mean]" info:
+}
 # Takes the window's picture of the game ($kovali) against the devserver ($devserver) serving
-# $demo_city at the hour $2 into $scratch/shot_$1.png, $3 seconds after the player is first
-# shown (the streamed city and the exposure settle slowly on a software renderer); further
-# arguments go to the game. Returns 1, failing, when the player is never shown.
+# $demo_city at the hour $2 into $scratch/shot_$1.png once the game has said the streamed city
+# settled (within four minutes) and then the picture has too: the exposure still eases for a
+# while, so the screen is taken every two seconds until one differs from the last by under 0.4 %
+# in mean brightness (a minute at most). Further arguments go to the game. Returns 1, failing,
+# when the city never settles.
 settled_city_shot() {
-    local name="$1" hour="$2" settle="$3"
+    local name="$1" hour="$2"
     start_devserver "$devserver" --content "$demo_city" --port 0 --hour "$hour" --day-length 86400
     local server="${background_pids[-1]}"
     "$kovali" --internal-game-process --server "$origin" --login-dir "$scratch/logins_$name" \
-        "${@:4}" >"$scratch/stdout_$name" 2>"$scratch/stderr_$name" &
+        "${@:3}" >"$scratch/stdout_$name" 2>"$scratch/stderr_$name" &
     local game=$!
     background_pids+=("$game")
-    if ! await_line "$game" 900 '^ANIMATION_STATE player=1 ' "$scratch/stdout_$name"; then
-        fail "$name: the player was never shown: $(tail -n 5 "$scratch/stderr_$name")"
+    if ! await_line "$game" 2400 '^CITY_SETTLED ' "$scratch/stdout_$name"; then
+        fail "$name: the city never settled: $(tail -n 5 "$scratch/stderr_$name")"
         return 1
     fi
-    sleep "$settle"
-    import -window root -depth 8 "PNG24:$scratch/shot_$name.png"
+    local shot="$scratch/shot_$name.png" last="" now
+    for _ in $(seq 1 30); do
+        sleep 2
+        import -window root -depth 8 "PNG24:$shot"
+        now="$(picture_mean "$shot")"
+        [ -n "$last" ] && python3 -c "import sys; sys.exit(abs(float(sys.argv[1]) - float(sys.argv[2])) >= 0.004)" "$last" "$now" && break
+        last="$now"
+    done
     kill "$game" "$server" 2>/dev/null
     wait "$game" "$server" 2>/dev/null
 }

@@ -6,6 +6,7 @@
 
 #include <engine/log/log.hpp>
 
+#include "kovali/city/city_settle.hpp"
 #include "kovali/homes/homes.hpp"
 #include "kovali/kernel/screenshot_file.hpp"
 #include "kovali/radio/radio.hpp"
@@ -144,6 +145,10 @@ void smoke(engine::ecs::Res<Settings> settings, engine::ecs::Res<engine::time::R
     // A city tour's run ends with the tour, once its stop pictures are saved.
     if (tour && !state->errand_done_at && ((*tour)->complete || (*tour)->failed) &&
         (*tour)->shots.empty())
+        state->errand_done_at = t;
+    // So does a run asked to end once the streamed city has settled around the player.
+    if (config.smoke_until_settled && chunks && !state->errand_done_at &&
+        city_stream::city_settled(*city, **chunks, local_position(*world, players)))
         state->errand_done_at = t;
     const Frame frame =
         decide(*state, t, run_length(config.smoke_test_seconds, state->errand_done_at), has_path);

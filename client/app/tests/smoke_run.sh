@@ -110,14 +110,18 @@ PY
 }
 city_shot "$scratch/shot.png" || fail "screenshot check failed"
 
-# The city streamed on screen: given time (software GL draws the sky, the air's haze and the
-# multisampled street slowly, and streaming spawns within a budget per frame), every planned
-# module scene is ready, no load is left, no scene failed, the lamps are lit and the far towers
-# stand as boxes. The 90 s leave room for a run beside others, which draws fewer frames.
-timeout 180 "$kovali" --internal-game-process --server "$origin" --login-dir "$scratch/logins" \
-    --smoke-test-seconds 90 --screenshot "$scratch/city.png" >"$scratch/stdout" 2>"$scratch/stderr"
+# The city streamed on screen: the run ends two seconds after the game says the city around the
+# player has settled (software GL draws the sky, the air's haze and the multisampled street
+# slowly, and streaming spawns within a budget per frame; the 170 s bound leaves room for a run
+# beside others, which draws fewer frames). Every planned module scene is ready, no load is
+# left, no scene failed, the lamps are lit and the far towers stand as boxes.
+timeout 240 "$kovali" --internal-game-process --server "$origin" --login-dir "$scratch/logins" \
+    --smoke-test-seconds 170 --smoke-until-settled --screenshot "$scratch/city.png" \
+    >"$scratch/stdout" 2>"$scratch/stderr"
 code=$?
 [ "$code" -eq 0 ] || fail "city smoke run exited with $code: $(cat "$scratch/stderr")"
+grep -q '^CITY_SETTLED generation=1 ' "$scratch/stdout" ||
+    fail "the city never said it settled: $(grep '^CITY_' "$scratch/stdout")"
 city="$(grep '^CITY_STREAM_SUMMARY ' "$scratch/stdout")"
 [[ "$city" =~ \ ready=([0-9]+)/([0-9]+)\  ]] && [ "${BASH_REMATCH[1]}" = "${BASH_REMATCH[2]}" ] &&
     [ "${BASH_REMATCH[2]}" -gt 0 ] || fail "planned scenes not all ready: $city"

@@ -1,5 +1,9 @@
 #include "kovali/city/chunk_residency.hpp"
 
+#include <cstdio>
+
+#include <fmt/format.h>
+
 namespace world_chunks {
 
 namespace {
@@ -34,6 +38,19 @@ void update(engine::ecs::ResMut<WorldChunks> chunks,
               [network](kovali::network::Command command) {
                   return network != nullptr && network->send(std::move(command));
               });
+}
+
+void report_settle(
+    engine::ecs::Res<WorldChunks> chunks, engine::ecs::Res<city_stream::CityStream> city,
+    engine::ecs::Res<kovali::WorldState> world,
+    engine::ecs::Query<const kovali::Player&, const engine::transform::Transform&> players,
+    engine::ecs::Local<city_stream::SettleWatch> watch) {
+    const bool settled = city_stream::city_settled(*city, *chunks, local_position(*world, players));
+    if (!watch->newly_settled(settled))
+        return;
+    fmt::print("CITY_SETTLED generation={} ready={}/{}\n", city->generation, city->stats.ready,
+               city->stats.planned);
+    std::fflush(stdout);
 }
 
 }  // namespace world_chunks

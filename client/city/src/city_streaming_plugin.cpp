@@ -11,7 +11,8 @@ void CityStreamingPlugin::build(engine::app::App& app) {
     namespace ecs = engine::ecs;
     app.init_resource<CityAssets>();
     app.add_systems(engine::app::Update,
-                    ecs::chain(ecs::system<&world_chunks::update>(), ecs::system<&update>())
+                    ecs::chain(ecs::system<&world_chunks::update>(), ecs::system<&update>(),
+                               ecs::system<&world_chunks::report_settle>())
                         .in_set<CityStreamingSet>());
 }
 

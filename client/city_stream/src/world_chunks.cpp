@@ -1,5 +1,7 @@
 #include "kovali/city/world_chunks.hpp"
 
+#include "kovali/city/city_settle.hpp"
+
 #include <algorithm>
 #include <cstdio>
 #include <utility>
@@ -105,10 +107,8 @@ void WorldChunks::disconnect() {
 bool WorldChunks::local_scene_ready(const city_stream::CityStream& city, glm::vec3 point) const {
     if (!atlas)
         return true;
-    const city_stream::CityStreamStats& s = city.stats;
     return chunk_interest::local_metadata_ready(*atlas, interest, point.x, point.z) &&
-           s.planned > 0 && s.ready == s.planned && s.loads == 0 && s.pending_proxies == 0 &&
-           s.failed == 0;
+           city_stream::stream_settled(city.stats);
 }
 
 }  // namespace world_chunks

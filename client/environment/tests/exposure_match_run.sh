@@ -44,7 +44,7 @@ export LP_NUM_THREADS="${LP_NUM_THREADS:-4}"
 # Takes the window's picture at the hour $1 and quality $2 into $scratch/shot_HOUR_QUALITY.png,
 # once the streamed city and the exposure settled.
 shot() {
-    settled_city_shot "$1_$2" "$1" 30 --render-quality "$2" || return 1
+    settled_city_shot "$1_$2" "$1" --render-quality "$2" || return 1
     cp "$scratch/shot_$1_$2.png" "exposure_$1_$2.png"
 }
 

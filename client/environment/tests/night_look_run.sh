@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Day and night in the real window: the game against the devserver's demo city at noon and at
-# midnight, the same street each time. Once the player is shown and the city has streamed in,
+# midnight, the same street each time. Once the city has streamed in and the picture settled,
 # the window's picture is taken and the midnight picture must read as night against noon's:
 #   - the sky above the skyline is much darker (a violet-black night sky, not a blue day sky),
 #     and violet rather than blue-green (red above green at midnight, green above red at noon);
@@ -65,10 +65,10 @@ demo_city="$3"
 export LOCALAPPDATA="$scratch/local"
 export LP_NUM_THREADS="${LP_NUM_THREADS:-4}"
 
-# Takes the window's picture at the given hour into $scratch/shot_HOUR.png: the streamed city,
-# the settled exposure and the lamps need a while on a software renderer.
+# Takes the window's picture at the given hour into $scratch/shot_HOUR.png once the streamed
+# city and the picture have settled.
 shot_at_hour() {
-    settled_city_shot "$1" "$1" 40 || return 1
+    settled_city_shot "$1" "$1" || return 1
     cp "$scratch/shot_$1.png" "night_look_$1.png"
 }
 

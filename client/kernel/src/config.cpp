@@ -75,6 +75,10 @@ const std::vector<OptionSpec>& option_specs() {
         {"--smoke-test-seconds", "SMOKE_TEST_SECONDS", Kind::value, true, "", ""},
         {"--smoke-npc", "", Kind::flag, true, "", ""},
         {"--smoke-city", "", Kind::flag, true, "", ""},
+        {"--smoke-until-settled", "", Kind::flag, false,
+         "Test only: end the smoke run two seconds after the streamed city first settles around "
+         "the player",
+         ""},
         {"--smoke-voice-clip", "SMOKE_VOICE_CLIP", Kind::path, false,
          "Diagnostic: send this WAV (PCM16 mono 16 kHz) once as a push-to-talk recording, "
          "without a microphone",
@@ -286,6 +290,7 @@ std::expected<Config, std::string> convert(const Raw& raw) {
     config.smoke_test_seconds = *smoke_seconds;
     config.smoke_npc = raw.flags.at("--smoke-npc");
     config.smoke_city = raw.flags.at("--smoke-city");
+    config.smoke_until_settled = raw.flags.at("--smoke-until-settled");
     auto voice_clip = path_value(raw, "--smoke-voice-clip");
     if (!voice_clip)
         return std::unexpected(voice_clip.error());

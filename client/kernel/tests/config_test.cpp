@@ -24,7 +24,8 @@ TEST(ConfigParse, NoArgumentsGivesTheDefaults) {
     EXPECT_EQ(config->render_quality, RenderQuality::medium);
     EXPECT_FALSE(config->internal_game_process || config->test_process_panic || config->dev_mode ||
                  config->session_only || config->fresh_login || config->smoke_muse ||
-                 config->smoke_npc || config->smoke_city || config->cpu_light_clustering);
+                 config->smoke_npc || config->smoke_city || config->smoke_until_settled ||
+                 config->cpu_light_clustering);
     EXPECT_FALSE(config->test_render_error || config->portal || config->ca || config->access_code ||
                  config->session || config->login_dir || config->assets ||
                  config->smoke_test_seconds || config->smoke_voice_clip || config->smoke_panel ||
@@ -86,6 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "2.5",
                   "--smoke-npc",
                   "--smoke-city",
+                  "--smoke-until-settled",
                   "--smoke-voice-clip",
                   "v.wav",
                   "--smoke-panel",
@@ -103,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const Config& c) {
                      EXPECT_TRUE(c.internal_game_process && c.test_process_panic && c.dev_mode &&
                                  c.session_only && c.fresh_login && c.smoke_muse && c.smoke_npc &&
-                                 c.smoke_city && c.cpu_light_clustering);
+                                 c.smoke_city && c.smoke_until_settled && c.cpu_light_clustering);
                      EXPECT_EQ(c.test_render_error, TestRenderError::device_lost);
                      EXPECT_EQ(c.server, "https://s.example");
                      EXPECT_EQ(c.portal, "https://p.example");

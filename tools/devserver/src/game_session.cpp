@@ -407,6 +407,12 @@ void GameSession::move(float step_seconds) {
             }
             left -= leg;
         }
+        // A run waits on this line instead of the walk's length; a pin walks nowhere.
+        if (!walking_ && left > 0.0f && path_.size() > 1 && !walk_told_) {
+            walk_told_ = true;
+            std::printf("PLAYER_WALKED id=%u x=%.1f z=%.1f\n", player_id_, x_, z_);
+            std::fflush(stdout);
+        }
     }
 
     mission_entities_ = step_missions(step_seconds);

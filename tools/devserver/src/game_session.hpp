@@ -184,7 +184,8 @@ class GameSession {
     std::vector<GroundPath> path_;
     float path_speed_ = 0.0f;
     float path_wait_ = 0.0f;
-    bool walking_ = false;  // along the path, not yet at its end
+    bool walking_ = false;    // along the path, not yet at its end
+    bool walk_told_ = false;  // the end of the path has been logged
     std::vector<std::vector<std::uint8_t>> outgoing_;
     std::unordered_map<std::string, std::pair<float, float>> destinations_;
     bool in_world_ = false;

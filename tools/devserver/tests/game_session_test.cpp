@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <glm/glm.hpp>
@@ -181,6 +182,29 @@ TEST(GameSession, TravelMovesThePlayerToAKnownDestination) {
     placed = find(session.next_update(0.05f), 7)->transform;
     EXPECT_EQ(placed->x, 1100.0f);
     EXPECT_EQ(placed->z, 6.0f);
+}
+
+TEST(GameSession, AWalkTellsItsEndOnceAndAPinNever) {
+    struct Case {
+        const char* name;
+        std::vector<devserver::GroundPath> path;
+        std::string before;  // the log through 2.4 s: 0.5 s waiting, then 1 m/s
+        std::string after;   // the log from there to 4 s
+    };
+    for (const Case& c :
+         {Case{"two_metres", {{0.0f, 0.0f}, {2.0f, 0.0f}}, "", "PLAYER_WALKED id=7 x=2.0 z=0.0\n"},
+          Case{"a_pin", {{5.0f, 5.0f}}, "", ""}}) {
+        GameSession session(7, "vrms/default_female.vrm");
+        session.walk(c.path, 1.0f, 0.5f);
+        testing::internal::CaptureStdout();
+        for (int tick = 0; tick < 48; ++tick)
+            session.next_update(0.05f);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.before) << c.name;
+        testing::internal::CaptureStdout();
+        for (int tick = 48; tick < 80; ++tick)
+            session.next_update(0.05f);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.after) << c.name;
+    }
 }
 
 TEST(GameSession, AScriptAddsDronesShotsAndAvatarChanges) {

@@ -54,9 +54,10 @@ await_game_window "$game"
 [ -n "$window" ] || fail "the player never appeared"
 
 if [ "$mode" = terminal ]; then
-    # The walk takes under four seconds; V is pressed until the devserver has started the
-    # mission, as a loaded machine may not see the first presses.
-    sleep 5
+    # V once the devserver's walk has brought the player to the terminal, pressed until the
+    # devserver has started the mission, as a loaded machine may not see the first presses.
+    await_line "$game" 600 '^PLAYER_WALKED id=1 ' "$scratch/devserver" ||
+        fail "the walk to the terminal never ended"
     for _ in $(seq 1 10); do
         [ -n "$window" ] || break
         xdotool windowfocus --sync "$window" && xdotool key v

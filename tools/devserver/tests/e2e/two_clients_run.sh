@@ -160,12 +160,17 @@ press_until b y "^CREW_REQUEST ask ${id[a]}\$" "$scratch/b/stdout" || fail "game
 server_line 300 "^WORLD_CREW player=${id[b]} with=${id[a]}\$" ||
     fail "no crew formed: $(grep -E 'WORLD_CREW|CREW' "$scratch/devserver")"
 
-# Game b walks forward five seconds; game a sees the other walk, then stand where it stopped.
+# Game b walks forward 20 m by its keys, as the devserver reports them; game a sees the other
+# walk, then stand where it stopped.
 sleep 2
 shot a before_walk
+keyed="$(count "^PLAYER_KEYED id=${id[b]} " "$scratch/devserver")"
 on b xdotool windowfocus --sync "${window[b]}"
 on b xdotool keydown w
-sleep 5
+for _ in $(seq 1 600); do
+    [ "$(count "^PLAYER_KEYED id=${id[b]} " "$scratch/devserver")" -ge $((keyed + 10)) ] && break
+    sleep 0.1
+done
 on b xdotool keyup w
 game_line a "^ANIMATION_STATE player=${id[b]} state=\\(Walk\\|Run\\) " 600 ||
     fail "game a never drew the other walking: $(grep "player=${id[b]}" "$scratch/a/stdout")"

@@ -49,6 +49,7 @@ struct Config {
     std::optional<double> smoke_test_seconds;
     bool smoke_npc = false;
     bool smoke_city = false;
+    bool smoke_until_settled = false;
     std::optional<std::filesystem::path> smoke_voice_clip;
     std::optional<SmokePanel> smoke_panel;
     std::optional<std::string> smoke_mission;
