@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "game_session.hpp"
+#include "kovali/assetgen/mission_sites.hpp"
 #include "kovali/gameplay/mission/blackout_run.hpp"
 #include "kovali/gameplay/mission/brief.hpp"
 #include "kovali/gameplay/mission/view.hpp"
@@ -333,7 +334,7 @@ TEST(MissionHost, ThreeStrikesEndTheJob) {
     EXPECT_EQ(ask(host, Type::Job, "take lamp_check", {}).code, "JOB_TAKEN") << "fired, not quit";
 }
 
-// Each mission through a game session: started by a test server away from any terminal, played
+// Each mission through a game session in the demo city: started at its site's terminal, played
 // by a person doing what the mission shows it (see Person), or by one standing still, until the
 // mission ends and the player is back. Every mission is won played and lost standing still.
 // A person playing the mission: it walks to the goal marker its pawn shows, jumps and fights
@@ -468,10 +469,18 @@ class EveryMission : public testing::TestWithParam<std::tuple<std::string_view, 
 TEST_P(EveryMission, PlaysFromStartToEnd) {
     const std::string id(std::get<0>(GetParam()));
     const bool guided = std::get<1>(GetParam());
+    // In the demo city, from its site's terminal.
+    const kovali::assetgen::File missions = kovali::assetgen::demo_missions_document();
+    auto demo = parse_mission_city(std::string(missions.bytes.begin(), missions.bytes.end()));
+    ASSERT_TRUE(demo) << demo.error();
+    const auto site = std::ranges::find(demo->sites, id, &SiteSpot::mission_id);
+    ASSERT_NE(site, demo->sites.end());
     GameSession session(1, "a.vrm");
     if (std::ranges::find(kDriven, id) != std::end(kDriven))
         session.enable_street(street_test::with(true, false, false, false));
-    session.host_missions(street(id));
+    MissionSetup setup;
+    setup.city = *std::move(demo);
+    session.host_missions(std::move(setup));
     auto decode = [&session]() {
         std::vector<protocol::MissionUpdate> updates;
         for (const auto& frame : session.take_outgoing()) {
@@ -482,7 +491,24 @@ TEST_P(EveryMission, PlaysFromStartToEnd) {
         }
         return updates;
     };
-    const protocol::WorldUpdate before = session.next_update(0.05f);
+    // The player walks from the spawn to the terminal.
+    protocol::WorldUpdate before = session.next_update(0.05f);
+    for (int i = 0; i < 2000; ++i) {
+        const auto& at = *before.entities[0].transform;
+        const float dx = site->terminal.x - at.x;
+        const float dz = site->terminal.z - at.z;
+        const float length = std::hypot(dx, dz);
+        if (length < 1.0f)
+            break;
+        protocol::ClientInput walk;
+        walk.move_x = dx / length;
+        walk.move_z = dz / length;
+        ASSERT_TRUE(session.receive(protocol::ClientMessage{walk}.encode_to_vec()));
+        before = session.next_update(0.05f);
+    }
+    ASSERT_TRUE(session.receive(protocol::ClientMessage{protocol::ClientInput{}}.encode_to_vec()));
+    before = session.next_update(0.05f);
+    (void)decode();
     const protocol::ClientCommand start = command(Type::Mission, "start " + id);
     ASSERT_TRUE(session.receive(protocol::ClientMessage{start}.encode_to_vec()));
 
