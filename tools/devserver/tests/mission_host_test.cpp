@@ -365,35 +365,43 @@ struct Person {
         if (const StreetCar* car = session.street() ? session.street()->cars().car_of(1) : nullptr)
             return at_the_wheel(*car, goal, pawn ? pawn->hint : std::string(), step);
         if (goal) {
-            const float dx = goal->x - at.x;
-            const float dz = goal->z - at.z;
-            const float length = std::hypot(dx, dz);
-            if (length > 0.3f) {
-                in.move_x = dx / length;
-                in.move_z = dz / length;
-            }
-            in.aim_yaw = std::atan2(dx, dz);
+            walk_toward(in, at, *goal, 0.3f);
+            in.aim_yaw = std::atan2(goal->x - at.x, goal->z - at.z);
         }
         in.jump = guide->jump;
         // A fight cue: the attack pressed anew every other step.
         in.punch = guide->fight != 0 && step % 2 == 0;
         if (goal && goal->y - at.y > kJumpReach) {
             // Out of a jump's reach: aim at the marker and throw the grapple line.
-            const Vec3 d = *goal - eye;
-            in.aim_yaw = std::atan2(d.x, d.z);
-            in.aim_pitch = std::atan2(d.y, std::hypot(d.x, d.z));
+            aim_at(in, eye, *goal);
             in.grapple = step % 2 == 0;
         }
         const bool asks_hack = pawn && (pawn->hint.find("hold X") != std::string::npos ||
                                         pawn->hint.find("Hold X") != std::string::npos ||
                                         pawn->hint.find("Seen") != std::string::npos);
         if (const auto target = asks_hack ? hack_target(*run, eye, goal) : std::nullopt) {
-            const Vec3 d = *target - eye;
+            aim_at(in, eye, *target);
             in.hack = true;
-            in.aim_yaw = std::atan2(d.x, d.z);
-            in.aim_pitch = std::atan2(d.y, std::hypot(d.x, d.z));
         }
         return in;
+    }
+
+    // Walks toward `to` until within `stop` of it; the distance left.
+    static float walk_toward(protocol::ClientInput& in, Vec3 from, Vec3 to, float stop) {
+        const float dx = to.x - from.x;
+        const float dz = to.z - from.z;
+        const float length = std::hypot(dx, dz);
+        if (length > stop) {
+            in.move_x = dx / length;
+            in.move_z = dz / length;
+        }
+        return length;
+    }
+
+    static void aim_at(protocol::ClientInput& in, Vec3 eye, Vec3 target) {
+        const Vec3 d = target - eye;
+        in.aim_yaw = std::atan2(d.x, d.z);
+        in.aim_pitch = std::atan2(d.y, std::hypot(d.x, d.z));
     }
 
     // Walks to the nearest car and presses V beside it.
@@ -407,13 +415,7 @@ struct Person {
                 near = &car;
         if (!near)
             return in;
-        const float dx = near->x - at.x;
-        const float dz = near->z - at.z;
-        const float length = std::hypot(dx, dz);
-        if (length > 3.0f) {
-            in.move_x = dx / length;
-            in.move_z = dz / length;
-        }
+        const float length = walk_toward(in, at, {near->x, 0.0f, near->z}, 3.0f);
         in.vehicle_interact = length < kCarReach && step % 2 == 0;
         return in;
     }
@@ -495,14 +497,9 @@ TEST_P(EveryMission, PlaysFromStartToEnd) {
     protocol::WorldUpdate before = session.next_update(0.05f);
     for (int i = 0; i < 2000; ++i) {
         const auto& at = *before.entities[0].transform;
-        const float dx = site->terminal.x - at.x;
-        const float dz = site->terminal.z - at.z;
-        const float length = std::hypot(dx, dz);
-        if (length < 1.0f)
-            break;
         protocol::ClientInput walk;
-        walk.move_x = dx / length;
-        walk.move_z = dz / length;
+        if (Person::walk_toward(walk, {at.x, 0.0f, at.z}, site->terminal, 1.0f) <= 1.0f)
+            break;
         ASSERT_TRUE(session.receive(protocol::ClientMessage{walk}.encode_to_vec()));
         before = session.next_update(0.05f);
     }
