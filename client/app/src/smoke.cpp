@@ -22,6 +22,13 @@ Timing timing(std::optional<double> smoke_test_seconds) {
     return {std::max(*smoke_test_seconds - 2.0, 2.0), *smoke_test_seconds};
 }
 
+std::optional<double> run_length(std::optional<double> smoke_test_seconds,
+                                 std::optional<double> errand_done_at) {
+    if (!smoke_test_seconds || !errand_done_at)
+        return smoke_test_seconds;
+    return std::min(*smoke_test_seconds, *errand_done_at + 2.0);
+}
+
 Frame decide(const Smoke& smoke, double t, std::optional<double> smoke_test_seconds,
              bool has_screenshot_path) {
     const Timing times = timing(smoke_test_seconds);

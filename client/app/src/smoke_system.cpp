@@ -141,7 +141,12 @@ void smoke(engine::ecs::Res<Settings> settings, engine::ecs::Res<engine::time::R
     const Config& config = settings->config;
     const double t = clock->elapsed_secs_f64();
     const bool has_path = config.screenshot.has_value();
-    const Frame frame = decide(*state, t, config.smoke_test_seconds, has_path);
+    // A city tour's run ends with the tour, once its stop pictures are saved.
+    if (tour && !state->errand_done_at && ((*tour)->complete || (*tour)->failed) &&
+        (*tour)->shots.empty())
+        state->errand_done_at = t;
+    const Frame frame =
+        decide(*state, t, run_length(config.smoke_test_seconds, state->errand_done_at), has_path);
     if (screenshots && state->screenshot_ticket != 0) {
         if (auto captured = (*screenshots)->take({state->screenshot_ticket})) {
             state->screenshot_ticket = 0;

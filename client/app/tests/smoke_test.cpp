@@ -90,6 +90,25 @@ INSTANTIATE_TEST_SUITE_P(
                   std::nullopt, true, false, false, false, false, false}),
     [](const testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.name); });
 
+// A run whose errand ends early ends 2 s after it, taking its screenshot as the errand ends; the
+// length asked for still bounds it, and a run without a length never ends by it.
+TEST(SmokeLength, AnErrandDoneEndsTheRunSooner) {
+    using kovali::smoke::run_length;
+    struct Case {
+        std::optional<double> seconds, done_at, length;
+    };
+    for (const Case& c : {Case{170.0, std::nullopt, 170.0}, Case{170.0, 23.0, 25.0},
+                          Case{20.0, 30.0, 20.0}, Case{std::nullopt, 23.0, std::nullopt}})
+        EXPECT_EQ(run_length(c.seconds, c.done_at), c.length)
+            << c.seconds.value_or(-1) << " " << c.done_at.value_or(-1);
+    const Smoke done{};
+    const auto shot = decide(done, 23.1, run_length(170.0, 23.0), true);
+    EXPECT_TRUE(shot.request_screenshot);
+    EXPECT_FALSE(shot.end);
+    const Smoke saved = {23.1, true, false, ScreenshotOutcome::Saved};
+    EXPECT_TRUE(decide(saved, 25.0, run_length(170.0, 23.0), true).end);
+}
+
 kovali::smoke::Summary good_summary() {
     kovali::smoke::Summary s;
     s.connected = true;

@@ -2,7 +2,8 @@
 # The unattended city tour end to end: the devserver serves the tour city, 2.4 km across; the
 # game's `--smoke-city` run travels to its three far gates and back to the crossing, writes a
 # visit line and a screenshot per stop, and passes its summary. The last screenshot's minimap
-# shows the crossing's streets and buildings.
+# shows the crossing's streets and buildings. The run ends as the tour does: its 170 s only bound
+# a tour that a loaded machine draws slowly.
 set -u
 kovali="$1"
 devserver="$2"

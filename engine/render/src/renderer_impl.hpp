@@ -221,6 +221,10 @@ struct FrameState {
     // FarBlended: how many of the first blended batches it drew.
     std::uint32_t early_blended = 0;
 
+    // SpreadToSamples: whether it wrote the resolved picture (nothing is drawn at the samples
+    // after it).
+    bool spread_resolved = false;
+
     // Opaque: whether a draw at the samples wrote depth there (the resolve copies it then).
     bool depth_at_samples = true;
 
@@ -398,7 +402,8 @@ struct Renderer::Impl {
     void draw_sky(FrameState& f);  // sky_pass.cpp
     // Reads `unlaid_opaque`, writes `early_blended` (blended_pass.cpp).
     void draw_far_blended(FrameState& f);
-    void spread_to_samples(FrameState& f);  // laid_depth_pass.cpp
+    // Reads `unlaid_opaque` and `early_blended`, writes `spread_resolved` (laid_depth_pass.cpp).
+    void spread_to_samples(FrameState& f);
     // Reads `unlaid_opaque` and `early_blended`, writes `depth_at_samples` and
     // `lit_view.skips_hidden` (lit_pass.cpp).
     void draw_opaque(FrameState& f);
@@ -406,7 +411,7 @@ struct Renderer::Impl {
     void draw_glass(FrameState& f);
     // Reads `early_blended` (blended_pass.cpp).
     void draw_blended(FrameState& f);
-    // Reads `depth_at_samples` (post_stages.cpp).
+    // Reads `spread_resolved` and `depth_at_samples` (post_stages.cpp).
     void resolve(FrameState& f);
     void run_post_steps(FrameState& f);  // post_stages.cpp
     // Writes `exposure_scale` (post_stages.cpp).

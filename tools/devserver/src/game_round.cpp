@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <utility>
 
 #include "kovali/gameplay/game_view.hpp"
@@ -124,6 +125,7 @@ void GameRound::tick(std::span<const Mover> movers) {
             return m ? Steer::Move(m->steer_x, m->steer_z, m->jump) : Steer::Move(0.0f, 0.0f);
         });
         record(std::exchange(sim_->events, {}));
+        report_landings();
         return;
     }
     constexpr float step = static_cast<float>(kTickMs) / 1000.0f;
@@ -149,6 +151,23 @@ void GameRound::tick(std::span<const Mover> movers) {
     }
     classic_elapsed_ += kTickMs;
     record(classic_->tick(kTickMs, positions));
+}
+
+// What a run against the client steers a player's body on a course by.
+void GameRound::report_landings() {
+    for (const gp::show::sim::Body& body : sim_->bodies) {
+        if (!is_player(body.id))
+            continue;
+        const auto aloft = std::ranges::find(aloft_, body.id);
+        if (!body.grounded && aloft == aloft_.end()) {
+            aloft_.push_back(body.id);
+        } else if (body.grounded && aloft != aloft_.end()) {
+            aloft_.erase(aloft);
+            std::printf("GAMES_LANDED player=%u x=%.1f y=%.1f z=%.1f\n", body.id, body.pos.x,
+                        body.pos.y, body.pos.z);
+            std::fflush(stdout);
+        }
+    }
 }
 
 void GameRound::record(const std::vector<gp::Event>& events) {

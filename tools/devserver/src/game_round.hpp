@@ -4,6 +4,9 @@
 // show stage or an arena course every place is a simulated body: a player's is steered by its
 // input, the bots by the game's own guide. In a classic game in the street the players'
 // reported positions count and the bots walk to their next marker.
+//
+// Each time a player's body comes down on something it prints where, from the course's origin:
+//   GAMES_LANDED player=<n> x=<m> y=<m> z=<m>
 
 #include <cstdint>
 #include <expected>
@@ -103,6 +106,7 @@ class GameRound {
     };
 
     void record(const std::vector<kovali_gameplay::Event>& events);
+    void report_landings();
     std::optional<kovali_gameplay::Vec3> classic_goal(std::uint32_t id) const;
     std::int64_t score_of(std::uint32_t id) const;
 
@@ -114,6 +118,7 @@ class GameRound {
     std::optional<kovali_gameplay::show::sim::Sim> sim_;  // shows and arena courses
     std::optional<kovali_gameplay::Session> classic_;     // classic games
     std::vector<Walker> walkers_;                         // classic bots
+    std::vector<std::uint32_t> aloft_;                    // players' bodies in the air
     std::map<std::uint32_t, Outcome> outcomes_;
     std::uint64_t classic_elapsed_ = 0;
 };

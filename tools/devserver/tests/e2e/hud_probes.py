@@ -8,10 +8,20 @@ probes' own tests): a cut is named NAME_atXxY.png after the place of its top lef
                                                   with the CHARGE not taken or taken twice
     hud_probes.py mission_count PICTURE DONE/OF   the mission line's count reads DONE/OF rather
                                                   than another count of OF
+    hud_probes.py mission_line PICTURE NAME [DONE/OF]
+                                                  the mission line reads the mission's NAME
+                                                  rather than another's, and its count
     hud_probes.py result_label PICTURE OUTCOME    the result card says the mission is complete
                                                   or failed (OUTCOME) rather than the other
     hud_probes.py result_reason PICTURE REASON    the result card gives the failure reason
                                                   REASON (DOWN, FELL, ...) and no other
+    hud_probes.py hack_link PICTURE               the hack's link ends at the courier drone
+    hud_probes.py notice PICTURE CODE             the place card's notice gives the sentence of
+                                                  the reply CODE (POLICE_CAUGHT, ...), no other
+    hud_probes.py stage|result_card|jobs_panel|beacon PICTURE
+                                                  the screen series' probes (series_probes.py)
+    hud_probes.py prompt PICTURE TEXT             the first prompt chip's label reads TEXT
+                                                  rather than another prompt's
 
 Texts are read by likeness to the text drawn in the game's own font, against the texts a fault
 would show instead. A probe exits 0 when it finds what it looks for and 1 when not; with
@@ -27,19 +37,25 @@ import tempfile
 sys.path.insert(0, os.environ.get("KOVALI_SCRIPT_SUPPORT", os.path.dirname(__file__)))
 from png_pixels import read_rgb  # noqa: E402
 
+import series_probes  # noqa: E402
+
 
 class Picture:
-    """A screen, or a cut of one, read by the screen's own coordinates."""
+    """A screen, or a cut of one, read by the screen's own coordinates. A cut named
+    NAME_atXxY_everyN.png keeps every N-th pixel each way from (X, Y) only, for a probe that
+    reads no others."""
 
     def __init__(self, path):
         (self.width, self.height), self.rows = read_rgb(path)
-        at = re.search(r"_at(\d+)x(\d+)\.png$", path)
+        at = re.search(r"_at(\d+)x(\d+)(?:_every(\d+))?\.png$", path)
         self.x0, self.y0 = (int(at.group(1)), int(at.group(2))) if at else (0, 0)
+        self.step = int(at.group(3)) if at and at.group(3) else 1
 
     def pixel(self, x, y):
-        x, y = x - self.x0, y - self.y0
-        if not (0 <= x < self.width and 0 <= y < self.height):
-            raise ValueError(f"({x + self.x0}, {y + self.y0}) is outside the picture")
+        (x, dx), (y, dy) = divmod(x - self.x0, self.step), divmod(y - self.y0, self.step)
+        if dx or dy or not (0 <= x < self.width and 0 <= y < self.height):
+            raise ValueError(f"({x * self.step + dx + self.x0}, {y * self.step + dy + self.y0})"
+                             " is not in the picture")
         row = self.rows[y]
         return row[3 * x], row[3 * x + 1], row[3 * x + 2]
 
@@ -98,26 +114,100 @@ def drawn(text, font, width, height):
     return {(x, y) for y in range(h) for x in range(w) if rows[y][3 * x] > 110}
 
 
+def lines(pixels):
+    """The inked pixels split into lines of text, top to bottom, at rows of no ink at least
+    three high (the dot of an i stands closer to its stem), each as offsets from its own box
+    with that box's width and height."""
+    rows = sorted({y for _, y in pixels})
+    bands, start = [], rows[0]
+    for above, below in zip(rows, rows[1:]):
+        if below - above > 3:
+            bands.append((start, above))
+            start = below
+    bands.append((start, rows[-1]))
+    out = []
+    for top, bottom in bands:
+        band = [(x, y) for x, y in pixels if top <= y <= bottom]
+        left = min(x for x, _ in band)
+        out.append(({(x - left, y - top) for x, y in band},
+                    max(x for x, _ in band) - left + 1, bottom - top + 1))
+    return out
+
+
+def drawn_wrapped(text, font, wrap):
+    """The text in the font at the game's 14 px, wrapped into lines as a label `wrap` pixels
+    wide wraps it, as its inked pixels."""
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "text.png")
+        subprocess.run(["convert", "-background", "black", "-fill", "white", "-font", font,
+                        "-pointsize", "14", "-size", f"{wrap}x", "caption:" + text, "-trim",
+                        "+repage", "-depth", "8", "png24:" + path], check=True)
+        (w, h), rows = read_rgb(path)
+    return {(x, y) for y in range(h) for x in range(w) if rows[y][3 * x] > 110}
+
+
+def wrapped_likeness(pixels, text, font, wrap):
+    """The likeness of ink in lines to the text wrapped as wide: each line of the drawn text
+    fitted to the box of the ink's line; none where the two break into different numbers of
+    lines."""
+    seen, made = lines(pixels), lines(drawn_wrapped(text, font, wrap))
+    if len(seen) != len(made):
+        return 0.0
+    common = either = 0
+    for (ink_line, w, h), (text_line, tw, th) in zip(seen, made):
+        fitted = {(x, y) for y in range(h) for x in range(w)
+                  if (x * tw // w, y * th // h) in text_line}
+        common += len(ink_line & fitted)
+        either += len(ink_line | fitted)
+    return common / either
+
+
 # The least likeness of a text read, and its least lead over every rival: ink that is like
 # nothing in particular reads as no text at all.
 LIKENESS, MARGIN = 0.3, 0.02
 
 
-def reads(picture, box, test, font, text, rivals):
+def reads(picture, box, test, font, text, rivals, wrap=None):
     """Whether the ink in the box is more like the text drawn in the font than like any of the
-    rivals: the share of pixels that the ink and the drawn text have in common."""
-    found = ink(picture, box, test)
+    rivals: the share of pixels that the ink and the drawn text have in common. With `wrap`,
+    the texts are wrapped as a label that wide, and compared line by line."""
+    return ink_reads(ink(picture, box, test), font, text, rivals, wrap)
+
+
+def ink_reads(found, font, text, rivals, wrap=None):
+    """reads() on ink already found."""
     if found is None:
         return False, {}
     pixels, width, height = found
 
     def likeness(candidate):
+        if wrap is not None:
+            return wrapped_likeness(pixels, candidate, font, wrap)
         other = drawn(candidate, font, width, height)
         return len(pixels & other) / len(pixels | other)
 
     scores = {candidate: likeness(candidate) for candidate in [text, *rivals]}
     clear = scores[text] >= LIKENESS and all(scores[text] > scores[r] + MARGIN for r in rivals)
     return clear, scores
+
+
+def split_at_widest_gap(found):
+    """The ink left and right of its widest run of empty columns, each as ink() gives it; None
+    where the ink has no gap."""
+    pixels, width, _ = found
+    inked = sorted({x for x, _ in pixels})
+    gaps = [(b - a, a, b) for a, b in zip(inked, inked[1:]) if b - a > 1]
+    if not gaps:
+        return None
+    _, left_end, right_start = max(gaps)
+
+    def part(keep):
+        kept = {(x, y) for x, y in pixels if keep(x)}
+        left, top = min(x for x, _ in kept), min(y for _, y in kept)
+        right, bottom = max(x for x, _ in kept), max(y for _, y in kept)
+        return ({(x - left, y - top) for x, y in kept}, right - left + 1, bottom - top + 1)
+
+    return part(lambda x: x <= left_end), part(lambda x: x >= right_start)
 
 
 # The purse's figure, in gold, beside the coin at the top left.
@@ -153,6 +243,29 @@ def mission_count(picture, count):
     return reads(picture, COUNT_BOX, white, BOLD, count, rivals)
 
 
+# The whole mission line: the mission's name, two spaces, and its count where it has one.
+LINE_BOX = (860, 46, 1140, 70)
+MISSIONS = ["Signal Theft", "Skyline Courier", "Blackout Run", "Paper Trail", "Block Sprint",
+            "Hot Delivery", "Ghost Grid", "Road Swarm", "Drone Nest"]
+
+
+def mission_line(picture, name, count=None):
+    """Whether the mission line reads the mission's name rather than another mission's and,
+    where given, after the widest gap the count DONE/OF rather than another count of OF."""
+    found = ink(picture, LINE_BOX, white)
+    names = [other for other in MISSIONS if other != name]
+    if count is None or found is None:
+        return ink_reads(found, BOLD, name, names)
+    parts = split_at_widest_gap(found)
+    if parts is None:
+        return False, {}
+    named, scores = ink_reads(parts[0], BOLD, name, names)
+    done, of = (int(v) for v in count.split("/"))
+    counted, count_scores = ink_reads(parts[1], BOLD, count,
+                                      [f"{k}/{of}" for k in range(of + 1) if k != done])
+    return named and counted, {**scores, **count_scores}
+
+
 # The result card at the top middle: its label in cyan, the reason or the reward under the
 # mission's name in gold.
 LABEL_BOX, REASON_BOX = (440, 146, 840, 168), (440, 210, 840, 236)
@@ -182,9 +295,97 @@ def result_reason(picture, reason):
     return reads(picture, REASON_BOX, gold, MEDIUM, REASONS[reason], rivals)
 
 
+# The place card's notice at the top left, in pink, one line under the card's visa line: the
+# sentences the game gives the street's police and hacking replies.
+NOTICE_BOX = (28, 282, 440, 310)
+NOTICES = {
+    "POLICE_SENT": "Your hacking was noticed. A police drone is coming for you.",
+    "POLICE_LOST": "The police drone has lost you.",
+    "POLICE_IDENTIFIED": "The drone has identified you. An officer is coming to arrest you.",
+    "POLICE_CAUGHT": "You are under arrest. You are fined, and your hacking is locked.",
+    "POLICE_BEATEN": "The officer is down. You are free of them, for now.",
+    "POLICE_JAMMED": "Police drone jammed for a few seconds. That will not be forgotten.",
+    "HACK_LOCKED": "Your hacking is locked: the police caught you. It comes back by itself.",
+}
+
+
+def pink(c):
+    return c[0] > 150 and c[0] > c[1] + 60 and c[2] > 100
+
+
+def notice(picture, code):
+    rivals = [text for key, text in NOTICES.items() if key != code]
+    return reads(picture, NOTICE_BOX, pink, MEDIUM, NOTICES[code], rivals)
+
+
+
+# The prompt row above the bottom middle: chips side by side, each a key's cyan cap and its
+# label in white, the first chip the prompt of what the player stands at.
+PROMPT_ROW = (560, 640, 1160, 760)
+PROMPTS = [
+    "Get in the car",
+    "Buy Armour Plate for 150 credits: 100 more health in the next mission you start.",
+    "Buy Grapple Line for 90 credits: A longer grapple line for ten minutes.",
+    "Drone Nest: go to the glowing post at the back of the shop",
+    "Start mission: Drone Nest",
+    "Start mission: Hot Delivery",
+    "Leave the car",
+    "Grapple",
+    "Free the pointer",
+    "Keys and how to play",
+    "Phone: map, games, air taxi",
+]
+
+
+def cap_cyan(c):
+    return c[2] > 200 and c[1] > 180 and c[0] < 120
+
+
+def first_label_box(picture):
+    """The box of the first chip's label: the white ink right of its key's cap (the first run of
+    columns that are cyan for at least ten rows, at least ten columns wide), up to the first
+    stretch of 20 columns without any, which parts two chips; None where no cap shows. A cut
+    of a screen is read where it covers the row."""
+    x0, y0, x1, y1 = PROMPT_ROW
+    x0, y0 = max(x0, picture.x0), max(y0, picture.y0)
+    x1, y1 = min(x1, picture.x0 + picture.width), min(y1, picture.y0 + picture.height)
+    tall = [x for x in range(x0, x1)
+            if sum(1 for y in range(y0, y1) if cap_cyan(picture.pixel(x, y))) >= 10]
+    runs = []
+    for x in tall:
+        if runs and x == runs[-1][1] + 1:
+            runs[-1][1] = x
+        else:
+            runs.append([x, x])
+    cap = next((r for r in runs if r[1] - r[0] >= 9), None)
+    if cap is None:
+        return None
+    left = cap[1] + 2
+    right = left
+    for x in range(left, x1):
+        if any(white(picture.pixel(x, y)) for y in range(y0, y1)):
+            right = x + 1
+        elif x - right >= 20:
+            break
+    return (left, y0, right, y1)
+
+
+def prompt(picture, text):
+    """Whether the first prompt chip's label reads the text rather than another prompt's."""
+    box = first_label_box(picture)
+    if box is None:
+        return False, {}
+    rivals = [p for p in PROMPTS if p != text]
+    # A long label wraps at the chip's width; the drawn texts wrap where it does.
+    return reads(picture, box, white, MEDIUM, text, rivals, wrap=box[2] - box[0] + 4)
+
+
 TEXT_PROBES = {
+    "notice": lambda picture, args: notice(picture, args[0]),
+    "prompt": lambda picture, args: prompt(picture, args[0]),
     "purse": lambda picture, args: purse(picture, int(args[0]), int(args[1])),
     "mission_count": lambda picture, args: mission_count(picture, args[0]),
+    "mission_line": lambda picture, args: mission_line(picture, *args),
     "result_label": lambda picture, args: result_label(picture, args[0]),
     "result_reason": lambda picture, args: result_reason(picture, args[0]),
 }
@@ -200,7 +401,56 @@ def run(argv):
         return 2
 
 
+# The courier drone hovering ahead of the player, about the middle of the screen: found by its
+# yellow parcel under it. The hack's link ends in a glowing green node just short of the drone,
+# bigger than the drone's own green eye. Every other pixel each way is read.
+DRONE_SEARCH, STEP = (540, 220, 740, 400), 2
+LINK_REACH, LINK_PIXELS = 40, 75
+
+
+def parcel(c):
+    return c[0] > 220 and 180 < c[1] < 225 and c[2] < 50
+
+
+def glow(c):
+    return c[1] > 180 and c[1] > c[0] + 100 and c[1] > c[2] + 60
+
+
+def hack_link(picture):
+    """The box around the drone (from its parcel) and the link's green pixels in it; None where
+    no drone shows."""
+    x0, y0, x1, y1 = DRONE_SEARCH
+    found = [(x, y) for y in range(y0, y1, STEP) for x in range(x0, x1, STEP)
+             if parcel(picture.pixel(x, y))]
+    if len(found) < 25:
+        return None
+    left, right = min(x for x, _ in found), max(x for x, _ in found)
+    top, bottom = min(y for _, y in found), max(y for _, y in found)
+    box = (max(x0, left - LINK_REACH), max(y0, top - LINK_REACH),
+           min(x1, right + LINK_REACH), bottom)
+    lit = sum(1 for y in range(box[1], box[3], STEP) for x in range(box[0], box[2], STEP)
+              if glow(picture.pixel(x, y)))
+    return box, lit
+
+
+# The screen series' probes, each true where the screen shows what it looks for.
+SCENE_PROBES = {
+    "stage": series_probes.stage,
+    "result_card": series_probes.result_card,
+    "jobs_panel": series_probes.jobs_panel,
+    "beacon": series_probes.beacon,
+}
+
+
 def look(probe, picture, args):
+    if probe in SCENE_PROBES:
+        shown = SCENE_PROBES[probe](picture)
+        print(f"{probe}: {'shown' if shown else 'not shown'}")
+        return 0 if shown else 1
+    if probe == "hack_link":
+        seen = hack_link(picture)
+        print("hack link: " + ("no drone" if seen is None else f"{seen[1]} lit at {seen[0]}"))
+        return 0 if seen is not None and seen[1] >= LINK_PIXELS else 1
     if probe == "opponent_bar":
         health = int(args[0])
         filled = opponent_bar(picture)

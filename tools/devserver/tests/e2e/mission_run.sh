@@ -7,15 +7,18 @@
 #     spawn, away from any terminal; the devserver walks the player to the delivery door and the
 #     mission completes.
 # The screen is taken every two seconds: a shot must show the room mission's stage with the HUD's
-# mission line counting 0/3 (terminal), a later one the result card saying the mission failed
+# mission line reading "Drone Nest 0/3" (terminal) or a shot the line reading "Hot Delivery 0/1"
+# (smoke), a later one the result card saying the mission failed
 # because the player's health ran out (terminal) or that it is complete (smoke), and one from
 # then on the street; copies of those are left in the working folder as mission_<mode>_NNN.png.
+# The window is closed once the street shows again.
 set -u
 kovali="$1"
 devserver="$2"
 demo_city="$3"
 support="$4"
 mode="$5"
+close_window="$6"
 source "$support/script_checks.sh"
 source "$(dirname "$0")/screen_series.sh"
 export LOCALAPPDATA="$scratch/local"
@@ -28,7 +31,6 @@ terminal)
     outcome=failed
     start_devserver "$devserver" --content "$demo_city" --port 0 --walk 0 0 5.2 8.5 --walk-wait 1
     smoke=()
-    seconds=75
     ;;
 smoke)
     id=hot_delivery
@@ -36,7 +38,6 @@ smoke)
     start_devserver "$devserver" --content "$demo_city" --port 0 --mission "$id" \
         --walk 0 0 -2 -30 --walk-wait 14
     smoke=(--smoke-mission "$id")
-    seconds=50
     ;;
 *)
     fail "unknown mode $mode"
@@ -45,15 +46,14 @@ smoke)
 esac
 
 "$kovali" --internal-game-process --server "$origin" --login-dir "$scratch/logins" \
-    --smoke-test-seconds "$seconds" "${smoke[@]}" --screenshot "$scratch/end.png" \
-    >"$scratch/stdout" 2>"$scratch/stderr" &
+    "${smoke[@]}" >"$scratch/stdout" 2>"$scratch/stderr" &
 game=$!
 background_pids+=("$game")
 start_shots "$game"
+await_game_window "$game"
+[ -n "$window" ] || fail "the player never appeared"
 
 if [ "$mode" = terminal ]; then
-    await_game_window "$game"
-    [ -n "$window" ] || fail "the player never appeared"
     # The walk takes under four seconds; V is pressed until the devserver has started the
     # mission, as a loaded machine may not see the first presses.
     sleep 5
@@ -67,6 +67,13 @@ await_line "$game" 300 "^MISSION_HOST started id=$id player=1\$" "$scratch/devse
     fail "the mission did not start: $(grep MISSION "$scratch/stdout" "$scratch/devserver")"
 await_line "$game" 600 "^MISSION_HOST ended id=$id outcome=$outcome\$" "$scratch/devserver" ||
     fail "the mission did not end $outcome: $(grep MISSION_HOST "$scratch/devserver")"
+# Once the screen has shown the result card and then the street again without it, one more shot
+# of the series, and the window is closed.
+await_picture 1800 'p.result_card(rows)' || fail "the result card never showed"
+await_picture 1800 'p.sky(rows) > 300 and not p.stage(rows) and not p.result_card(rows)' ||
+    fail "the street never showed again after the mission"
+await_next_shot
+"$close_window" "$title" || fail "could not ask the window to close"
 wait "$game"
 code=$?
 [ "$code" -eq 0 ] || fail "the game exited with $code: $(tail -5 "$scratch/stderr")"
@@ -94,9 +101,14 @@ start = -1
 if mode == "terminal":
     start = first(shots, stage)
     assert start is not None, "no shot of the mission's stage"
-    # The HUD's mission line counts the drones jammed: none yet as the mission begins.
-    assert first_index(read(hud_probes.mission_count, "0/3"), start - 1) is not None, (
-        "no shot of the mission line counting 0/3")
+    # The HUD's mission line names the mission and counts the drones jammed: none yet as the
+    # mission begins.
+    assert first_index(read(hud_probes.mission_line, "Drone Nest", "0/3"), start - 1) is not None, (
+        "no shot of the mission line reading Drone Nest 0/3")
+else:
+    # The delivery counts the one parcel delivered.
+    start = first_index(read(hud_probes.mission_line, "Hot Delivery", "0/1"))
+    assert start is not None, "no shot of the mission line reading Hot Delivery 0/1"
 # The card over the stage or the street (not over the black of a fade), then the street.
 card = first(shots, lambda rows: result_card(rows) and (sky(rows) > 300 or stage(rows)), start)
 assert card is not None, "no shot of the result card"

@@ -44,3 +44,31 @@ await_game_window() {
         sleep 0.1
     done
 }
+# Takes a picture of the screen every second while the game $game runs, for up to $1 tenths of
+# a second, until the test $2 passes on it: a Python expression of series_probes.py's probes
+# (p) on its rows. The helpers' folder is $support.
+await_picture() {
+    local tenths="$1" test="$2"
+    for _ in $(seq 1 $(((tenths + 9) / 10))); do
+        import -window root -depth 8 "PNG24:$scratch/now.png" 2>/dev/null &&
+            PYTHONPATH="$support:$(dirname "${BASH_SOURCE[0]}")" python3 -c \
+                "import sys, series_probes as p, png_pixels as q
+rows = q.read_rgb(sys.argv[1])[1]
+sys.exit(0 if $test else 1)" "$scratch/now.png" &&
+            return 0
+        kill -0 "$game" 2>/dev/null || return 1
+        sleep 1
+    done
+    return 1
+}
+# Waits until the series has one shot more than now (up to 30 s), so that what the screen shows
+# now is in the series.
+await_next_shot() {
+    local taken
+    taken="$(ls "$scratch"/shot_*.png 2>/dev/null | wc -l)"
+    for _ in $(seq 1 300); do
+        [ "$(ls "$scratch"/shot_*.png 2>/dev/null | wc -l)" -gt "$taken" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}

@@ -1,8 +1,17 @@
-"""Pixel probes over a devserver end-to-end run's screen series (1280 x 800 shots in order)."""
+"""Pixel probes over a devserver end-to-end run's screen series (1280 x 800 shots in order).
+Each probe reads a shot's rows, or a hud_probes.Picture (a cut of a screen, as the probes' own
+tests read)."""
 import glob
 import os
 
-from png_pixels import pixel, read_rgb
+import png_pixels
+from png_pixels import read_rgb
+
+
+def pixel(screen, x, y):
+    if hasattr(screen, "pixel"):
+        return screen.pixel(x, y)
+    return png_pixels.pixel(screen, x, y)
 
 
 def series(folder):
@@ -20,10 +29,12 @@ def count(rows, xs, ys, test):
 
 
 def stage(rows):
-    """A mission stage of its own: the magenta floor grid over a dark room, no sky."""
+    """A mission stage of its own: no sky, the magenta floor grid over a dark room."""
+    if sky(rows) >= 200:
+        return False
     grid = count(rows, range(0, 1280, 4), range(400, 800, 4),
                  lambda c: c[0] > 180 and c[1] < 90 and c[2] > 80)
-    return grid > 400 and sky(rows) < 200
+    return grid > 400
 
 
 def sky(rows):

@@ -1,6 +1,7 @@
 #pragma once
 // The diagnostic smoke mode: an unattended run that takes a screenshot, prints its summary
-// lines and ends itself with 0 when every success condition holds, else 1. This header holds
+// lines and ends itself (at the length asked for, or sooner as its errand ends) with 0 when
+// every success condition holds, else 1. This header holds
 // the mode's state, its per-frame decision and the summary, all free of the engine.
 
 #include <cstdint>
@@ -20,6 +21,8 @@ struct Smoke {
     ScreenshotOutcome screenshot_outcome = ScreenshotOutcome::Pending;
     // The claim on the requested image (the renderer's screenshot ticket); 0 when none waits.
     std::uint64_t screenshot_ticket = 0;
+    // When the run's own errand (a city tour) was over, its stop pictures saved.
+    std::optional<double> errand_done_at = std::nullopt;
 };
 
 namespace smoke {
@@ -31,6 +34,11 @@ struct Timing {
     std::optional<double> end_at;
 };
 [[nodiscard]] Timing timing(std::optional<double> smoke_test_seconds);
+
+// The run's length: the one asked for, or 2 seconds past the end of the run's own errand where
+// that comes sooner, so that the screenshot shows where the errand ended.
+[[nodiscard]] std::optional<double> run_length(std::optional<double> smoke_test_seconds,
+                                               std::optional<double> errand_done_at);
 
 // How long past the end (or the request, if later) a screenshot may take to arrive.
 inline constexpr double screenshot_wait_seconds = 15.0;
