@@ -95,6 +95,11 @@ TEST(MissionSites, TheDemoCityListsItsSites) {
             EXPECT_GE(site->route.size(), 2u) << "a lap needs two gates";
         }
     }
+    // The game words a site's hint within 9 m: at the spawn, where the street's runs start,
+    // none shows.
+    for (const SiteSpot& site : city->sites)
+        for (const Vec3 spot : {site.door, site.terminal})
+            EXPECT_GT(std::hypot(spot.x, spot.z), 9.0f) << site.mission_id << " by the spawn";
     for (std::size_t i = 0; i < city->sites.size(); ++i)
         for (std::size_t j = i + 1; j < city->sites.size(); ++j) {
             const Vec3 a = city->sites[i].terminal;
