@@ -43,6 +43,10 @@ File demo_missions_document() {
         } else if (id == "hot_delivery") {
             // The order goes to the kiosk at the far end of the street.
             entry["route"] = points({{0.0f, 0.0f, -46.5f}});
+        } else if (id == "street_race") {
+            // A lap up the main street and back: the gates at its two ends, clear of the cars
+            // parked by the spawn.
+            entry["route"] = points({{0.0f, 0.0f, -26.0f}, {0.0f, 0.0f, 26.0f}});
         }
         sites.push_back(std::move(entry));
     }

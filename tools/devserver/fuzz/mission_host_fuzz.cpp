@@ -83,8 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     in = in.subspan(1);
     const std::vector<devserver::MissionHost::Other> others = {{2, {0.0f, 0.0f, 0.0f}},
                                                                {3, {0.0f, 0.0f, 1.0f}}};
-    // Five bytes a step: a verb (0 none), its word, where the player stands, the input's
-    // buttons and sticks, the time to step.
+    // Five bytes a step: a verb (0 none), its word, where the player stands (and the grapple
+    // line and aim), the input's buttons and sticks, the time to step.
     for (; in.size() >= 5; in = in.subspan(5)) {
         bool asked = false;
         Vec3 feet = kSpots[in[2] % std::size(kSpots)];
@@ -103,6 +103,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         raw.kick = (in[3] & 0x20) != 0;
         raw.jump = (in[3] & 0x40) != 0;
         raw.block = (in[3] & 0x80) != 0;
+        // The spot takes the low three bits; the rest throw the grapple line somewhere.
+        raw.grapple = (in[2] & 0x08) != 0;
+        raw.aim_yaw = static_cast<float>((in[2] >> 4) & 3) * 1.5708f;
+        raw.aim_pitch = (static_cast<float>(in[2] >> 6) - 1.5f) * 0.6f;
         const devserver::MissionHost::Step step =
             host.step(100u * (in[4] % 64), feet, devserver::guard_input(raw).input);
         if (asked && step.updates.empty())

@@ -10,6 +10,8 @@ namespace {
 
 constexpr float kStandingHeight = 0.8f;
 constexpr std::size_t kMaxFirstRides = 4096;
+// A rider steps off this far to the side of the landed cabin (1.2 m its half width), onto the pad.
+constexpr float kStepOff = 2.2f;
 
 // The flight's top: high enough to clear the roofs, lower for short hops.
 float cruise_height(Point from, Point to) {
@@ -240,7 +242,10 @@ void AirTaxis::step(float dt, std::vector<Person*>& people) {
                     std::printf("AIR_LANDED taxi=%u player=%u at=%s\n", taxi.id, taxi.player,
                                 taxi.destination.c_str());
                     std::fflush(stdout);
-                    player.at = {taxi.to.x + 3.0f, taxi.to.y + kStandingHeight, taxi.to.z};
+                    // Out of the side door, perpendicular to the heading (0 faces -z).
+                    player.at = {taxi.to.x + kStepOff * std::cos(taxi.yaw),
+                                 taxi.to.y + kStandingHeight,
+                                 taxi.to.z - kStepOff * std::sin(taxi.yaw)};
                     taxi = freed(taxi, taxi.to);
                     continue;
                 }

@@ -320,14 +320,34 @@ Vec3 MissionHost::move_body(std::uint64_t dt, const protocol::ClientInput& input
     kovali_gameplay::show::sim::Body& body = *m.body;
     m.body_ms += dt;
     constexpr std::uint64_t kBodyStepMs = kovali_gameplay::show::sim::Sim::kStepMs;
-    if (m.body_ms >= kBodyStepMs) {
-        const std::vector<kovali_gameplay::Prop> solids = m.run.solids(m.run.origin);
-        float x = std::isfinite(input.move_x) ? std::clamp(input.move_x, -1.0f, 1.0f) : 0.0f;
-        float z = std::isfinite(input.move_z) ? std::clamp(input.move_z, -1.0f, 1.0f) : 0.0f;
-        if (m.run.is_frozen(player_))
-            x = z = 0.0f;
-        for (; m.body_ms >= kBodyStepMs; m.body_ms -= kBodyStepMs)
-            kovali_gameplay::show::sim::step_body(body, solids, x, z, input.jump);
+    const bool frozen = m.run.is_frozen(player_);
+    const bool thrown = input.grapple && !m.grapple;
+    m.grapple = input.grapple;
+    if (m.body_ms < kBodyStepMs && !thrown)
+        return body.pos + m.run.origin;
+    const std::vector<kovali_gameplay::Prop> solids = m.run.solids(m.run.origin);
+    if (thrown && !m.pull && !frozen) {
+        const float yaw = std::isfinite(input.aim_yaw) ? input.aim_yaw : 0.0f;
+        const float pitch = std::isfinite(input.aim_pitch) ? input.aim_pitch : 0.0f;
+        const Vec3 aim{std::sin(yaw) * std::cos(pitch), std::sin(pitch),
+                       std::cos(yaw) * std::cos(pitch)};
+        const float reach = std::max(shop_.grapple_range(now_), kGrappleReach);
+        if (const auto spot =
+                grapple_spot(solids, body.pos + Vec3{0.0f, kGrappleEye, 0.0f}, aim, reach))
+            m.pull = GrapplePull{*spot};
+    }
+    float x = std::isfinite(input.move_x) ? std::clamp(input.move_x, -1.0f, 1.0f) : 0.0f;
+    float z = std::isfinite(input.move_z) ? std::clamp(input.move_z, -1.0f, 1.0f) : 0.0f;
+    if (frozen)
+        x = z = 0.0f;
+    for (; m.body_ms >= kBodyStepMs; m.body_ms -= kBodyStepMs) {
+        if (m.pull && pull_body(body, *m.pull, kBodyStepMs))
+            continue;
+        if (m.pull) {
+            m.pull.reset();
+            continue;
+        }
+        kovali_gameplay::show::sim::step_body(body, solids, x, z, input.jump);
     }
     return body.pos + m.run.origin;
 }
@@ -380,6 +400,7 @@ void MissionHost::play(std::uint64_t dt, Vec3 feet, const protocol::ClientInput&
             if (m.body) {
                 m.body->pos = point - m.run.origin;
                 m.body->vx = m.body->vy = m.body->vz = 0.0f;
+                m.pull.reset();
             }
         }
     }

@@ -29,6 +29,7 @@
 #include "kovali/protocol/velthorium.hpp"
 #include "mission_sites.hpp"
 #include "shop_counter.hpp"
+#include "stage_grapple.hpp"
 
 namespace devserver {
 
@@ -131,12 +132,16 @@ class MissionHost {
         // onto the stage's solid boxes (relative to the run's origin), stepped every 50 ms.
         std::optional<kovali_gameplay::show::sim::Body> body{};
         std::uint64_t body_ms = 0;  // ms not yet stepped
+        // The grapple line pulling the body, thrown when G goes down.
+        std::optional<GrapplePull> pull{};
+        bool grapple = false;  // G held down last step
     };
 
     std::string start(std::string_view id, Vec3 feet);
     std::string crew(std::string_view payload, Vec3 feet, const std::vector<Other>& others);
     void play(std::uint64_t dt, Vec3 feet, const protocol::ClientInput& input, Step& out);
-    // Moves the stage body by the input; where its feet are then.
+    // Moves the stage body by the input (the grapple line pulling it first); where its feet
+    // are then.
     Vec3 move_body(std::uint64_t dt, const protocol::ClientInput& input);
     void end(Phase phase, std::string reason);
     protocol::MissionUpdate update();

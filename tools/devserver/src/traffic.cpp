@@ -66,7 +66,10 @@ protocol::MissionUpdate Traffic::pads(std::uint32_t player_id) {
     update.air_pads = {pad(1, "Harbour", 420.0f, -80.0f, 25, true),
                        pad(2, "Old Town", -260.0f, 310.0f, 18, false),
                        pad(3, "Skyline Tower", 90.0f, 1250.0f, 40, false),
-                       pad(4, "Airfield", -1900.0f, -600.0f, 1, false)};
+                       pad(4, "Airfield", -1900.0f, -600.0f, 1, false),
+                       // Back to the demo city: open ground just past the main street's south
+                       // end, far enough from the spawn's taxi to be offered there too.
+                       pad(5, "Main Street", 0.0f, 60.0f, 15, false)};
     return update;
 }
 

@@ -87,6 +87,44 @@ TEST(AirTaxis, ABoardedRideClimbsCruisesLandsAndChargesItsFareOnce) {
     EXPECT_EQ(taxi(street).phase, "parked");
 }
 
+// At landing the rider steps out of the cabin's side door onto the pad, whatever way the taxi
+// flew in; a pad past the main street's end flies a rider back from the harbour.
+TEST(AirTaxis, TheRiderStepsOffBesideTheCabinOntoThePad) {
+    struct Row {
+        const char* label;
+        Point taxi;  // where it stands at boarding, the rider beside it
+        const char* board;
+        Point pad;
+    } rows[] = {
+        {"east to the harbour", {-4.0f, 0.0f, -3.0f}, "board 3500000 1", {420.0f, 0.0f, -80.0f}},
+        {"north-west to the old town",
+         {-4.0f, 0.0f, -3.0f},
+         "board 3500000 2",
+         {-260.0f, 0.0f, 310.0f}},
+        {"back to the main street", {420.0f, 0.0f, -80.0f}, "board 3500000 5", {0.0f, 0.0f, 60.0f}},
+    };
+    for (const Row& row : rows) {
+        devserver::StreetSetup setup = devserver::StreetSetup::demo();
+        setup.taxis.front().at = row.taxi;
+        Street street(kAir, {row.taxi.x + 2.0f, 0.8f, row.taxi.z}, setup);
+        ASSERT_NE(street.air(row.board), "AIR_NO_PAD") << row.label;
+        fly(street, no_ride);
+        ASSERT_TRUE(no_ride(street)) << row.label;
+        const Point at = *street.world.position(kPlayer);
+        EXPECT_FALSE(street.world.holds(kPlayer)) << row.label;
+        EXPECT_EQ(at.y, row.pad.y + 0.8f) << row.label << ": standing on the pad";
+        EXPECT_LT(devserver::ground_distance(at, row.pad), 3.0f) << row.label;
+        // In the landed taxi's frame: beside its cabin (1.2 m its half width), not ahead of it.
+        const float heading = std::atan2(row.pad.x - row.taxi.x, row.pad.z - row.taxi.z);
+        const float along =
+            (at.x - row.pad.x) * std::sin(heading) + (at.z - row.pad.z) * std::cos(heading);
+        const float side =
+            (at.x - row.pad.x) * std::cos(heading) - (at.z - row.pad.z) * std::sin(heading);
+        EXPECT_LT(std::abs(along), 0.5f) << row.label;
+        EXPECT_GT(std::abs(side), 1.7f) << row.label;
+    }
+}
+
 TEST(AirTaxis, TheLongestDemoRideLastsUnderAMinute) {
     // From the Skyline Tower pad to the Airfield, the two pads furthest apart.
     devserver::StreetSetup setup = devserver::StreetSetup::demo();

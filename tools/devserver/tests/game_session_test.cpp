@@ -61,7 +61,7 @@ TEST(GameSession, TrafficDrivesACarRoundItsLoopBesideAParkedTaxi) {
     ASSERT_TRUE(pads);
     const auto& mission = std::get<protocol::MissionUpdate>(*pads->payload);
     EXPECT_EQ(mission.player_id, 1u);
-    ASSERT_EQ(mission.air_pads.size(), 4u);
+    ASSERT_EQ(mission.air_pads.size(), 5u);
     for (const protocol::AirPad& pad : mission.air_pads)
         EXPECT_GE(std::hypot(pad.x + 4.0f, pad.z + 3.0f), 60.0f) << pad.name;
 

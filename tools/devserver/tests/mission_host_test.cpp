@@ -12,8 +12,11 @@
 #include <gtest/gtest.h>
 
 #include "game_session.hpp"
+#include "kovali/assetgen/mission_sites.hpp"
+#include "kovali/gameplay/mission/blackout_run.hpp"
 #include "kovali/gameplay/mission/brief.hpp"
 #include "kovali/gameplay/mission/view.hpp"
+#include "street_fixture.hpp"
 
 namespace devserver {
 namespace {
@@ -187,7 +190,7 @@ TEST(MissionHost, ShopSellsAtItsCounter) {
 }
 
 // On a room mission's stage the player stands on the stage's floor and leaves it only with the
-// jump; walking moves it on the floor.
+// jump or the grapple line; walking moves it on the floor.
 TEST(MissionHost, OnTheStageThePlayerStandsOnItsFloorAndJumps) {
     struct Row {
         const char* label;
@@ -195,9 +198,11 @@ TEST(MissionHost, OnTheStageThePlayerStandsOnItsFloorAndJumps) {
         float move_x;
         bool rises;
         bool moves;
+        bool grapple = false;  // thrown at the first pad, 12 m up
     } rows[] = {{"standing", false, 0.0f, false, false},
                 {"jumping", true, 0.0f, true, false},
-                {"walking", false, 1.0f, false, true}};
+                {"walking", false, 1.0f, false, true},
+                {"grappling", false, 0.0f, true, true, true}};
     for (const Row& row : rows) {
         MissionHost host(1, street("skyline_courier"));
         host.command(command(Type::Mission, "start skyline_courier"), {}, {});
@@ -207,9 +212,15 @@ TEST(MissionHost, OnTheStageThePlayerStandsOnItsFloorAndJumps) {
         protocol::ClientInput input;
         input.jump = row.jump;
         input.move_x = row.move_x;
+        if (row.grapple) {
+            const Vec3 d = Vec3{9.0f, 12.0f, -9.0f} + kStageOrigin - spawn - Vec3{0, 1.2f, 0};
+            input.aim_yaw = std::atan2(d.x, d.z);
+            input.aim_pitch = std::atan2(d.y, std::hypot(d.x, d.z));
+            input.grapple = true;
+        }
         float top = spawn.y;
         Vec3 feet = spawn;
-        for (int i = 0; i < 10; ++i) {
+        for (int i = 0; i < 30; ++i) {
             const auto step = host.step(50, feet, input);
             ASSERT_TRUE(step.place) << row.label << ": the stage body places the player";
             feet = *step.place;
@@ -217,8 +228,11 @@ TEST(MissionHost, OnTheStageThePlayerStandsOnItsFloorAndJumps) {
         }
         EXPECT_EQ(top > spawn.y + 0.5f, row.rises) << row.label;
         EXPECT_EQ(std::abs(feet.x - spawn.x) > 1.0f, row.moves) << row.label;
-        if (!row.jump) {
+        if (!row.jump && !row.grapple) {
             EXPECT_NEAR(feet.y, spawn.y, 0.1f) << row.label << ": on the floor, not falling";
+        }
+        if (row.grapple) {
+            EXPECT_NEAR(feet.y, kStageOrigin.y + 12.0f, 0.1f) << "standing on the pad";
         }
     }
 }
@@ -320,20 +334,155 @@ TEST(MissionHost, ThreeStrikesEndTheJob) {
     EXPECT_EQ(ask(host, Type::Job, "take lamp_check", {}).code, "JOB_TAKEN") << "fired, not quit";
 }
 
-// Each mission through a game session: started by a test server away from any terminal, the
-// player walking after the mission's guide the way the rules' harness steers (jumping and
-// attacking when it says so), or standing still, until the mission ends and the player is back.
-// The missions a guided player wins on foot are won; every mission is lost standing still.
-constexpr std::string_view kWonOnFoot[] = {"signal_theft", "rooftop_run", "hot_delivery",
-                                           "drone_nest"};
+// Each mission through a game session in the demo city: started at its site's terminal, played
+// by a person doing what the mission shows it (see Person), or by one standing still, until the
+// mission ends and the player is back. Every mission is won played and lost standing still.
+// A person playing the mission: it walks to the goal marker its pawn shows, jumps and fights
+// on the rules' cues, and does what the pawn's hint asks of it.
+struct Person {
+    // A jump from the ground lifts the feet this far at most.
+    static constexpr float kJumpReach = 4.5f;
+    std::string_view mission;
+
+    protocol::ClientInput input(const GameSession& session, const protocol::EntityState& me,
+                                std::uint64_t step) const {
+        protocol::ClientInput in;
+        const MissionHost& host = *session.missions();
+        const auto guide = host.guide();
+        const kovali_gameplay::mission::Run* run = host.run();
+        if (!guide || !run)
+            return in;
+        const kovali_gameplay::Pawn* pawn = nullptr;
+        for (const kovali_gameplay::Pawn& p : run->live.pawns)
+            if (p.id == 1)
+                pawn = &p;
+        const std::optional<Vec3> goal =
+            pawn && pawn->goal ? std::optional(run->to_world(*pawn->goal)) : guide->goal;
+        const Vec3 at{me.transform->x, me.transform->y - 0.8f, me.transform->z};
+        const Vec3 eye = at + Vec3{0.0f, 1.2f, 0.0f};
+        if (pawn && session.street() && pawn->hint.find("V beside one") != std::string::npos)
+            return to_the_car(*session.street(), at, step);
+        if (const StreetCar* car = session.street() ? session.street()->cars().car_of(1) : nullptr)
+            return at_the_wheel(*car, goal, pawn ? pawn->hint : std::string(), step);
+        if (goal) {
+            walk_toward(in, at, *goal, 0.3f);
+            in.aim_yaw = std::atan2(goal->x - at.x, goal->z - at.z);
+        }
+        in.jump = guide->jump;
+        // A fight cue: the attack pressed anew every other step.
+        in.punch = guide->fight != 0 && step % 2 == 0;
+        if (goal && goal->y - at.y > kJumpReach) {
+            // Out of a jump's reach: aim at the marker and throw the grapple line.
+            aim_at(in, eye, *goal);
+            in.grapple = step % 2 == 0;
+        }
+        const bool asks_hack = pawn && (pawn->hint.find("hold X") != std::string::npos ||
+                                        pawn->hint.find("Hold X") != std::string::npos ||
+                                        pawn->hint.find("Seen") != std::string::npos);
+        if (const auto target = asks_hack ? hack_target(*run, eye, goal) : std::nullopt) {
+            aim_at(in, eye, *target);
+            in.hack = true;
+        }
+        return in;
+    }
+
+    // Walks toward `to` until within `stop` of it; the distance left.
+    static float walk_toward(protocol::ClientInput& in, Vec3 from, Vec3 to, float stop) {
+        const float dx = to.x - from.x;
+        const float dz = to.z - from.z;
+        const float length = std::hypot(dx, dz);
+        if (length > stop) {
+            in.move_x = dx / length;
+            in.move_z = dz / length;
+        }
+        return length;
+    }
+
+    static void aim_at(protocol::ClientInput& in, Vec3 eye, Vec3 target) {
+        const Vec3 d = target - eye;
+        in.aim_yaw = std::atan2(d.x, d.z);
+        in.aim_pitch = std::atan2(d.y, std::hypot(d.x, d.z));
+    }
+
+    // Walks to the nearest car and presses V beside it.
+    static protocol::ClientInput to_the_car(const StreetWorld& street, Vec3 at,
+                                            std::uint64_t step) {
+        protocol::ClientInput in;
+        const StreetCar* near = nullptr;
+        for (const StreetCar& car : street.cars().cars())
+            if (!near ||
+                std::hypot(car.x - at.x, car.z - at.z) < std::hypot(near->x - at.x, near->z - at.z))
+                near = &car;
+        if (!near)
+            return in;
+        const float length = walk_toward(in, at, {near->x, 0.0f, near->z}, 3.0f);
+        in.vehicle_interact = length < kCarReach && step % 2 == 0;
+        return in;
+    }
+
+    // Drives at the goal marker, pulsing when the hint offers the pulse.
+    static protocol::ClientInput at_the_wheel(const StreetCar& car, std::optional<Vec3> goal,
+                                              const std::string& hint, std::uint64_t step) {
+        protocol::ClientInput in;
+        if (car.phase != "Driving" || !goal)
+            return in;
+        const float wanted = std::atan2(-(goal->x - car.x), -(goal->z - car.z));
+        const float turn = std::remainder(wanted - car.yaw, 2.0f * 3.14159265f);
+        in.vehicle_steering = std::clamp(-2.0f * turn, -1.0f, 1.0f);
+        in.vehicle_throttle = std::abs(turn) > 1.2f && car.speed > 8.0f ? 0.0f : 1.0f;
+        in.punch = hint.find("Q to pulse") != std::string::npos && step % 2 == 0;
+        return in;
+    }
+
+    // What the person aims X at, in world coordinates.
+    std::optional<Vec3> hack_target(const kovali_gameplay::mission::Run& run, Vec3 eye,
+                                    std::optional<Vec3> goal) const {
+        if (mission == "ghost_grid" && goal) {
+            const Vec3 node{goal->x, run.origin.y + 2.6f, goal->z};
+            return ground(node, eye) < 20.0f ? std::optional(node) : std::nullopt;
+        }
+        if (mission == "blackout_run") {
+            const auto* state =
+                kovali_gameplay::show::state_of<kovali_gameplay::mission::blackout_run::State>(
+                    run.live.mode());
+            std::optional<Vec3> best;
+            for (std::uint32_t i = 0; i < 3; ++i) {
+                if (state->blind[i] > run.elapsed)
+                    continue;
+                const Vec3 w =
+                    run.origin +
+                    kovali_gameplay::mission::blackout_run::watcher(i, run.elapsed + 50).pos;
+                if (ground(w, eye) < 15.0f && (!best || ground(w, eye) < ground(*best, eye)))
+                    best = w;
+            }
+            return best;
+        }
+        return std::nullopt;
+    }
+
+    static float ground(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
+};
+
+// The missions played from a car: their street has the cars parked by the spawn.
+constexpr std::string_view kDriven[] = {"street_race", "road_swarm"};
 
 class EveryMission : public testing::TestWithParam<std::tuple<std::string_view, bool>> {};
 
 TEST_P(EveryMission, PlaysFromStartToEnd) {
     const std::string id(std::get<0>(GetParam()));
     const bool guided = std::get<1>(GetParam());
+    // In the demo city, from its site's terminal.
+    const kovali::assetgen::File missions = kovali::assetgen::demo_missions_document();
+    auto demo = parse_mission_city(std::string(missions.bytes.begin(), missions.bytes.end()));
+    ASSERT_TRUE(demo) << demo.error();
+    const auto site = std::ranges::find(demo->sites, id, &SiteSpot::mission_id);
+    ASSERT_NE(site, demo->sites.end());
     GameSession session(1, "a.vrm");
-    session.host_missions(street(id));
+    if (std::ranges::find(kDriven, id) != std::end(kDriven))
+        session.enable_street(street_test::with(true, false, false, false));
+    MissionSetup setup;
+    setup.city = *std::move(demo);
+    session.host_missions(std::move(setup));
     auto decode = [&session]() {
         std::vector<protocol::MissionUpdate> updates;
         for (const auto& frame : session.take_outgoing()) {
@@ -344,7 +493,19 @@ TEST_P(EveryMission, PlaysFromStartToEnd) {
         }
         return updates;
     };
-    const protocol::WorldUpdate before = session.next_update(0.05f);
+    // The player walks from the spawn to the terminal.
+    protocol::WorldUpdate before = session.next_update(0.05f);
+    for (int i = 0; i < 2000; ++i) {
+        const auto& at = *before.entities[0].transform;
+        protocol::ClientInput walk;
+        if (Person::walk_toward(walk, {at.x, 0.0f, at.z}, site->terminal, 1.0f) <= 1.0f)
+            break;
+        ASSERT_TRUE(session.receive(protocol::ClientMessage{walk}.encode_to_vec()));
+        before = session.next_update(0.05f);
+    }
+    ASSERT_TRUE(session.receive(protocol::ClientMessage{protocol::ClientInput{}}.encode_to_vec()));
+    before = session.next_update(0.05f);
+    (void)decode();
     const protocol::ClientCommand start = command(Type::Mission, "start " + id);
     ASSERT_TRUE(session.receive(protocol::ClientMessage{start}.encode_to_vec()));
 
@@ -354,21 +515,8 @@ TEST_P(EveryMission, PlaysFromStartToEnd) {
     protocol::WorldUpdate world = before;
     bool back = false;
     for (; steps < 6000 && !back; ++steps) {
-        protocol::ClientInput input;
-        if (const auto guide = session.missions()->guide(); guided && guide && guide->goal) {
-            const auto& at = *world.entities[0].transform;
-            const float dx = guide->goal->x - at.x;
-            const float dz = guide->goal->z - at.z;
-            const float length = std::hypot(dx, dz);
-            if (length > 0.3f) {
-                input.move_x = dx / length;
-                input.move_z = dz / length;
-            }
-            input.jump = guide->jump;
-            // A fight cue: the attack pressed anew every other step.
-            input.punch = guide->fight != 0 && steps % 2 == 0;
-            input.aim_yaw = std::atan2(dx, dz);
-        }
+        const protocol::ClientInput input =
+            guided ? Person{id}.input(session, world.entities[0], steps) : protocol::ClientInput{};
         ASSERT_TRUE(session.receive(protocol::ClientMessage{input}.encode_to_vec()));
         world = session.next_update(0.05f);
         for (const protocol::MissionUpdate& u : decode()) {
@@ -398,8 +546,7 @@ TEST_P(EveryMission, PlaysFromStartToEnd) {
         EXPECT_NEAR(at.z, before.entities[0].transform->z, 1e-3f);
         EXPECT_NEAR(at.y, before.entities[0].transform->y, 1e-3f);
     }
-    const bool won = guided && std::ranges::find(kWonOnFoot, id) != std::end(kWonOnFoot);
-    EXPECT_EQ(outcome, won ? "complete" : "failed");
+    EXPECT_EQ(outcome, guided ? "complete" : "failed");
     std::printf("%s %s: %s after %.1f s\n", id.c_str(), guided ? "guided" : "still",
                 outcome.c_str(), static_cast<double>(steps) * 0.05);
 }

@@ -2,11 +2,13 @@
 
 #include "mission_sites.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include <gtest/gtest.h>
 
 #include "kovali/assetgen/mission_sites.hpp"
+#include "kovali/gameplay/mission/brief.hpp"
 
 namespace devserver {
 namespace {
@@ -84,6 +86,27 @@ TEST(MissionSites, TheDemoCityListsItsSites) {
     EXPECT_FALSE(city->sites[2].route.empty()) << "the paper trail's beacons";
     EXPECT_FALSE(city->sites[3].route.empty()) << "the delivery's door";
     EXPECT_FALSE(city->route.empty()) << "job tasks";
+    // Every mission can be started at a terminal of its own, and no two terminals are so near
+    // that standing at one starts the other's mission.
+    for (const auto& brief : kovali_gameplay::mission::briefs()) {
+        const auto site = std::ranges::find(city->sites, brief.id, &SiteSpot::mission_id);
+        ASSERT_NE(site, city->sites.end()) << brief.id << " has no site";
+        if (brief.id == "street_race") {
+            EXPECT_GE(site->route.size(), 2u) << "a lap needs two gates";
+        }
+    }
+    // The game words a site's hint within 9 m: at the spawn, where the street's runs start,
+    // none shows.
+    for (const SiteSpot& site : city->sites)
+        for (const Vec3 spot : {site.door, site.terminal})
+            EXPECT_GT(std::hypot(spot.x, spot.z), 9.0f) << site.mission_id << " by the spawn";
+    for (std::size_t i = 0; i < city->sites.size(); ++i)
+        for (std::size_t j = i + 1; j < city->sites.size(); ++j) {
+            const Vec3 a = city->sites[i].terminal;
+            const Vec3 b = city->sites[j].terminal;
+            EXPECT_GT(std::hypot(a.x - b.x, a.z - b.z), 6.0f)
+                << city->sites[i].mission_id << " and " << city->sites[j].mission_id;
+        }
 }
 
 }  // namespace

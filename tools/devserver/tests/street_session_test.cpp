@@ -82,7 +82,7 @@ TEST(StreetSession, ABoardedTaxiCarriesThePlayerAndTheFareLeavesTheWallet) {
     ASSERT_FALSE(sent.empty());
     ASSERT_TRUE(sent.back().air);
     EXPECT_TRUE(sent.back().air->aboard);
-    EXPECT_EQ(sent.back().air_pads.size(), 4u);
+    EXPECT_EQ(sent.back().air_pads.size(), 5u);
     const auto* taxi = find(update, devserver::kTrafficTaxiId);
     ASSERT_NE(taxi, nullptr);
     EXPECT_EQ(taxi->vehicle->passengers, (std::vector<std::uint32_t>{1}));

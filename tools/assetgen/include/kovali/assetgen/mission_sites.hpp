@@ -18,12 +18,19 @@ struct DemoSite {
     glm::vec3 terminal;
 };
 
-// Two room missions and two in the open city, on both sides of the main street.
-inline constexpr std::array<DemoSite, 4> demo_sites{{
+// Every mission has a site, on both sides of the main street: six room missions and three in
+// the open city. The terminals stand at least 8 m apart, clear of the lamps and trees, and none
+// within 9 m of the spawn, where the game would word its hint.
+inline constexpr std::array<DemoSite, 9> demo_sites{{
     {"drone_nest", {7.9f, 0.0f, 8.5f}, {6.3f, 0.0f, 8.5f}},
     {"ghost_grid", {-7.9f, 0.0f, -14.0f}, {-6.3f, 0.0f, -14.0f}},
     {"rooftop_run", {7.9f, 0.0f, -24.0f}, {6.3f, 0.0f, -24.0f}},
     {"hot_delivery", {-7.9f, 0.0f, 24.0f}, {-6.3f, 0.0f, 24.0f}},
+    {"skyline_courier", {7.9f, 0.0f, -16.0f}, {6.3f, 0.0f, -16.0f}},
+    {"blackout_run", {7.9f, 0.0f, 33.0f}, {6.3f, 0.0f, 33.0f}},
+    {"signal_theft", {-7.9f, 0.0f, 8.0f}, {-6.3f, 0.0f, 8.0f}},
+    {"street_race", {-7.9f, 0.0f, -30.0f}, {-6.3f, 0.0f, -30.0f}},
+    {"road_swarm", {-7.9f, 0.0f, 33.0f}, {-6.3f, 0.0f, 33.0f}},
 }};
 
 // The module ids of a site's door and of the pad its terminal stands on (the game draws the
