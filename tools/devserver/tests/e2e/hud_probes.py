@@ -16,6 +16,10 @@ probes' own tests): a cut is named NAME_atXxY.png after the place of its top lef
     hud_probes.py result_reason PICTURE REASON    the result card gives the failure reason
                                                   REASON (DOWN, FELL, ...) and no other
     hud_probes.py hack_link PICTURE               the hack's link ends at the courier drone
+    hud_probes.py pad_row PICTURE ROW PAD         the air taxi's landing-pad picker lists the
+                                                  pad named PAD in its row ROW (from 1)
+    hud_probes.py air_status PICTURE PAD          the air taxi's status chip says the ride goes
+                                                  to the pad named PAD
     hud_probes.py notice PICTURE CODE             the place card's notice gives the sentence of
                                                   the reply CODE (POLICE_CAUGHT, ...), no other
     hud_probes.py stage|result_card|jobs_panel|beacon PICTURE
@@ -265,7 +269,30 @@ def notice(picture, code):
     return reads(picture, NOTICE_BOX, pink, MEDIUM, NOTICES[code], rivals)
 
 
+# The air taxi's landing-pad picker in the middle of the top: each row's pad name in white, rows
+# 32 px apart from the first at the top, the ride's fare after it in grey-blue. The status chip
+# above it: its headline in cyan.
+PADS = ["Old Town", "Harbour", "Skyline Tower", "Airfield"]
+PAD_ROW_BOX, PAD_ROW_STEP = (480, 170, 690, 194), 32
+AIR_STATUS_BOX = (452, 72, 828, 92)
+AIR_HEADLINES = ["AIR TAXI WAITING", "AIR TAXI ON ITS WAY"]
+
+
+def pad_row(picture, row, name):
+    x0, y0, x1, y1 = PAD_ROW_BOX
+    dy = PAD_ROW_STEP * (row - 1)
+    rivals = [pad for pad in PADS if pad != name]
+    return reads(picture, (x0, y0 + dy, x1, y1 + dy), white, MEDIUM, name, rivals)
+
+
+def air_status(picture, name):
+    rivals = [f"TO {pad.upper()}" for pad in PADS if pad != name] + AIR_HEADLINES
+    return reads(picture, AIR_STATUS_BOX, cyan, MEDIUM, f"TO {name.upper()}", rivals)
+
+
 TEXT_PROBES = {
+    "pad_row": lambda picture, args: pad_row(picture, int(args[0]), args[1]),
+    "air_status": lambda picture, args: air_status(picture, args[0]),
     "notice": lambda picture, args: notice(picture, args[0]),
     "purse": lambda picture, args: purse(picture, int(args[0]), int(args[1])),
     "mission_count": lambda picture, args: mission_count(picture, args[0]),

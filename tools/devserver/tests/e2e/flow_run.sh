@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# Two flows of the city driven by a real game on a display against the devserver, one a run:
+#   pads        K calls the air taxi standing by, V opens the landing-pad picker and the digit 2
+#               boards the second pad it lists (Harbour, the pad numbered 1): the flight lands
+#               there by itself. There V opens the picker again and 3 boards its third row
+#               (Airfield, the pad numbered 4), and V in flight skips to the landing. The picker's
+#               rows, the status chip's destination and the fare in the purse are read on screen.
+# Each step waits on the game's and the devserver's lines. A picture of the screen is taken at
+# each step ($KOVALI_KEEP_SHOTS keeps them).
+#
+#   flow_run.sh pads KOVALI DEVSERVER DEMO_CITY
+set -u
+scenario="$1"
+kovali="$2"
+devserver="$3"
+demo_city="$4"
+source "$(dirname "$0")/../games_run_support.sh"
+title="Kovali | Multiplayer city"
+
+# The picture probe $1 of hud_probes.py on the picture $2 (a name among the shots), with the
+# probe's arguments.
+hud_probe() {
+    local probe="$1" picture="$shots/$2.png"
+    shift 2
+    KOVALI_SCRIPT_SUPPORT="$support" python3 "$(dirname "$0")/hud_probes.py" "$probe" "$picture" "$@"
+}
+# Takes picture $1 every second, $2 times at most, until the command that follows passes.
+shot_until() {
+    local name="$1" tries="$2"
+    shift 2
+    for _ in $(seq 1 "$tries"); do
+        shot "$name"
+        "$@" >/dev/null && return 0
+        kill -0 "$game" 2>/dev/null || return 1
+        sleep 1
+    done
+    return 1
+}
+# Taps key $1 into the game's window until the devserver prints a line matching $2, up to $3
+# times, waiting a second after each: a tap is seen only when the game draws a frame while the
+# key is down.
+tap_until() {
+    local key="$1" pattern="$2"
+    for _ in $(seq 1 "$3"); do
+        xdotool windowfocus --sync "$window" 2>/dev/null
+        xdotool keydown "$key"
+        sleep 0.3
+        xdotool keyup "$key"
+        server_line 10 "$pattern" && return 0
+    done
+    return 1
+}
+start_game() {
+    "$kovali" --internal-game-process --server "$origin" --login-dir "$scratch/logins" \
+        --render-quality low >"$scratch/stdout" 2>"$scratch/stderr" &
+    game=$!
+    background_pids+=("$game")
+    await_line "$game" 900 '^ANIMATION_STATE player=1 ' "$scratch/stdout" ||
+        { fail "the local player never appeared: $(tail -n 5 "$scratch/stderr")"; exit "$failures"; }
+    window="$(xdotool search --name "^${title}\$" | head -n 1)"
+    [ -n "$window" ] || { fail "no game window"; exit "$failures"; }
+    sleep 2  # the street in view
+}
+
+case "$scenario" in
+pads)
+    start_devserver "$devserver" --content "$demo_city" --port 0 --hour 14 --air-taxis
+    start_game
+    # The taxi stands 5 m from the spawn: the call has it wait there for the player.
+    tap_until k '^AIR_REPLY player=1 request="call" code=AIR_HERE$' 20 ||
+        fail "K called no taxi: $(grep AIR_ "$scratch/devserver")"
+    # V beside the waiting taxi opens the picker, nearest pad first: Old Town, Harbour, Skyline
+    # Tower, Airfield. The game says nothing when it opens: the screen shows it.
+    picker_reads() { hud_probe pad_row "$1" "$2" "$3"; }
+    for _ in $(seq 1 20); do
+        xdotool windowfocus --sync "$window" 2>/dev/null && xdotool key v
+        shot_until picker 5 picker_reads picker 2 Harbour && break
+    done
+    picker_reads picker 2 Harbour || fail "V showed no picker with Harbour in its second row"
+    tap_until 2 '^AIR_REPLY player=1 request="board 3500000 1" code=AIR_FIRST_FREE$' 20 ||
+        fail "2 did not board Harbour: $(grep AIR_ "$scratch/devserver")"
+    game_line 300 '^AIR_BOARD_REQUEST taxi=3500000 pad=1$' || fail "the game sent no board request"
+    server_line 600 '^AIR_TAXI id=3500000 player=1 phase=flying$' || fail "the taxi never flew"
+    shot_until harbour 30 hud_probe air_status harbour Harbour ||
+        fail "the status chip never read TO HARBOUR"
+    server_line 900 '^AIR_LANDED taxi=3500000 player=1 at=Harbour$' ||
+        fail "the flight did not land at Harbour: $(grep AIR_ "$scratch/devserver")"
+    # From Harbour the picker lists Old Town, Skyline Tower and Airfield: 3 boards Airfield.
+    for _ in $(seq 1 20); do
+        xdotool windowfocus --sync "$window" 2>/dev/null && xdotool key v
+        shot_until again 5 picker_reads again 3 Airfield && break
+    done
+    picker_reads again 3 Airfield || fail "V at Harbour showed no picker with Airfield third"
+    tap_until 3 '^AIR_REPLY player=1 request="board 3500000 4" code=-$' 20 ||
+        fail "3 did not board Airfield: $(grep AIR_ "$scratch/devserver")"
+    server_line 600 '^AIR_FARE player=1 pad=4 charged=1$' || fail "the Airfield fare was not charged"
+    server_line 600 '^AIR_TAXI id=3500000 player=1 phase=flying$' || fail "the taxi never flew again"
+    shot_until flight 30 hud_probe air_status flight Airfield ||
+        fail "the status chip never read TO AIRFIELD"
+    # V in flight skips to the landing: the taxi lands at once, without the descent it announces
+    # on a flight of its own.
+    tap_until v '^AIR_REPLY player=1 request="skip" code=-$' 20 ||
+        fail "V did not skip the flight: $(grep AIR_ "$scratch/devserver" | tail -n 3)"
+    server_line 300 '^AIR_LANDED taxi=3500000 player=1 at=Airfield$' ||
+        fail "the skipped flight did not land at the Airfield"
+    sed -n '/request="skip" code=-$/,$p' "$scratch/devserver" | grep -q 'phase=landing$' &&
+        fail "the skipped flight still flew its descent"
+    # Landed: the status chip goes, and the purse reads the start balance less the 1-credit fare.
+    chip_gone() { ! hud_probe air_status "$1" Airfield; }
+    shot_until landed 60 chip_gone landed || fail "the status chip stayed after the landing"
+    shot_until purse 60 hud_probe purse purse 2499 1 || fail "the purse never read 2,499"
+    ;;
+*)
+    fail "unknown scenario $scenario"
+    ;;
+esac
+
+if kill -0 "$game" 2>/dev/null; then
+    kill "$game"
+    wait "$game" 2>/dev/null
+fi
+[ "$failures" -eq 0 ] || tail -n 30 "$scratch/stdout" "$scratch/stderr" "$scratch/devserver"
+exit "$failures"
