@@ -55,6 +55,15 @@ tap_until() {
     done
     return 1
 }
+# Presses V beside the air taxi until picture $1 shows the landing-pad picker listing the pad $3
+# in its row $2: the game says nothing when the picker opens.
+open_picker() {
+    for _ in $(seq 1 20); do
+        xdotool windowfocus --sync "$window" 2>/dev/null && xdotool key v
+        shot_until "$1" 5 hud_probe pad_row "$1" "$2" "$3" && return 0
+    done
+    return 1
+}
 # Fails the run at once, with the ends of the logs.
 give_up() {
     fail "$1"
@@ -81,13 +90,8 @@ pads)
     tap_until k '^AIR_REPLY player=1 request="call" code=AIR_HERE$' 20 ||
         fail "K called no taxi: $(grep AIR_ "$scratch/devserver")"
     # V beside the waiting taxi opens the picker, nearest pad first: Old Town, Harbour, Skyline
-    # Tower, Airfield. The game says nothing when it opens: the screen shows it.
-    picker_reads() { hud_probe pad_row "$1" "$2" "$3"; }
-    for _ in $(seq 1 20); do
-        xdotool windowfocus --sync "$window" 2>/dev/null && xdotool key v
-        shot_until picker 5 picker_reads picker 2 Harbour && break
-    done
-    picker_reads picker 2 Harbour || fail "V showed no picker with Harbour in its second row"
+    # Tower, Airfield.
+    open_picker picker 2 Harbour || fail "V showed no picker with Harbour in its second row"
     tap_until 2 '^AIR_REPLY player=1 request="board 3500000 1" code=AIR_FIRST_FREE$' 20 ||
         fail "2 did not board Harbour: $(grep AIR_ "$scratch/devserver")"
     game_line 300 '^AIR_BOARD_REQUEST taxi=3500000 pad=1$' || fail "the game sent no board request"
@@ -97,11 +101,7 @@ pads)
     server_line 900 '^AIR_LANDED taxi=3500000 player=1 at=Harbour$' ||
         fail "the flight did not land at Harbour: $(grep AIR_ "$scratch/devserver")"
     # From Harbour the picker lists Old Town, Skyline Tower and Airfield: 3 boards Airfield.
-    for _ in $(seq 1 20); do
-        xdotool windowfocus --sync "$window" 2>/dev/null && xdotool key v
-        shot_until again 5 picker_reads again 3 Airfield && break
-    done
-    picker_reads again 3 Airfield || fail "V at Harbour showed no picker with Airfield third"
+    open_picker again 3 Airfield || fail "V at Harbour showed no picker with Airfield third"
     tap_until 3 '^AIR_REPLY player=1 request="board 3500000 4" code=-$' 20 ||
         fail "3 did not board Airfield: $(grep AIR_ "$scratch/devserver")"
     server_line 600 '^AIR_FARE player=1 pad=4 charged=1$' || fail "the Airfield fare went uncharged"
