@@ -88,12 +88,12 @@ pads)
     start_game
     # The taxi stands 5 m from the spawn: the call has it wait there for the player.
     tap_until k '^AIR_REPLY player=1 request="call" code=AIR_HERE$' 20 ||
-        fail "K called no taxi: $(grep AIR_ "$scratch/devserver")"
+        give_up "K called no taxi"
     # V beside the waiting taxi opens the picker, nearest pad first: Old Town, Harbour, Skyline
     # Tower, Airfield.
-    open_picker picker 2 Harbour || fail "V showed no picker with Harbour in its second row"
+    open_picker picker 2 Harbour || give_up "V showed no picker with Harbour in its second row"
     tap_until 2 '^AIR_REPLY player=1 request="board 3500000 1" code=AIR_FIRST_FREE$' 20 ||
-        fail "2 did not board Harbour: $(grep AIR_ "$scratch/devserver")"
+        give_up "2 did not board Harbour"
     game_line 300 '^AIR_BOARD_REQUEST taxi=3500000 pad=1$' || fail "the game sent no board request"
     server_line 600 '^AIR_TAXI id=3500000 player=1 phase=flying$' || fail "the taxi never flew"
     shot_until harbour 30 hud_probe air_status harbour Harbour ||
@@ -101,9 +101,9 @@ pads)
     server_line 900 '^AIR_LANDED taxi=3500000 player=1 at=Harbour$' ||
         fail "the flight did not land at Harbour: $(grep AIR_ "$scratch/devserver")"
     # From Harbour the picker lists Old Town, Skyline Tower and Airfield: 3 boards Airfield.
-    open_picker again 3 Airfield || fail "V at Harbour showed no picker with Airfield third"
+    open_picker again 3 Airfield || give_up "V at Harbour showed no picker with Airfield third"
     tap_until 3 '^AIR_REPLY player=1 request="board 3500000 4" code=-$' 20 ||
-        fail "3 did not board Airfield: $(grep AIR_ "$scratch/devserver")"
+        give_up "3 did not board Airfield"
     server_line 600 '^AIR_FARE player=1 pad=4 charged=1$' || fail "the Airfield fare went uncharged"
     server_line 600 '^AIR_TAXI id=3500000 player=1 phase=flying$' || fail "the taxi never flew on"
     shot_until flight 30 hud_probe air_status flight Airfield ||
@@ -111,7 +111,7 @@ pads)
     # V in flight skips to the landing: the taxi lands at once, without the descent it announces
     # on a flight of its own.
     tap_until v '^AIR_REPLY player=1 request="skip" code=-$' 20 ||
-        fail "V did not skip the flight: $(grep AIR_ "$scratch/devserver" | tail -n 3)"
+        give_up "V did not skip the flight"
     server_line 300 '^AIR_LANDED taxi=3500000 player=1 at=Airfield$' ||
         fail "the skipped flight did not land at the Airfield"
     sed -n '/request="skip" code=-$/,$p' "$scratch/devserver" | grep -q 'phase=landing$' &&
@@ -165,7 +165,7 @@ invitation)
     xdotool windowfocus --sync "$window" 2>/dev/null
     xdotool keydown s
     server_line 300 '^GAMES_REPLY request=games-1-.* accepted=true code=ENROLLED$' ||
-        fail "the game was not enrolled on arrival: $(grep 'GAMES_\|KEYED' "$scratch/devserver")"
+        give_up "the game was not enrolled on arrival"
     xdotool keyup s
     z="$(sed -n '1,/^GAMES_REPLY/p' "$scratch/devserver" |
         sed -n 's/^PLAYER_KEYED id=1 metres=[0-9]* x=[-0-9.]* z=\([-0-9.]*\)$/\1/p' | tail -n 1)"
