@@ -74,8 +74,8 @@ travel() {
 
 sleep 3
 # A first visit to each destination before the rounds, so that what a first visit sets up for
-# good is in the first round's reading: the first trip to the skyline, 400 m out, once added
-# 13 MB that stayed through every later round.
+# good is in the first round's reading: the first trip to the skyline, at the street's far end,
+# once added 13 MB that stayed through every later round.
 for warm in 1 2 3 4; do travel "$warm" || exit "$failures"; done
 series=()
 for round in $(seq 1 10); do

@@ -257,7 +257,11 @@ void controls(
     const std::uint64_t generation = city->generation;
     const bool city_changed = games.city_generation && *games.city_generation != generation;
     if (city_changed) {
-        games.reload_wallet = arcade.local_player.has_value();
+        // A reload still waiting for the player carries over a second install.
+        if (arcade.local_player) {
+            games.reload_wallet = true;
+            games.wallet_asks = 0;
+        }
         arcade.disconnect();
         games.open = false;
         games.invitation.reset();
@@ -321,11 +325,15 @@ void controls(
         if (enabled(act.kind, act.value, world, arcade, position, walking, now))
             carry_out(act, world, arcade, games, net, now);
 
-    // Once the mirror knows its player again, so that the answer is taken.
+    // Once the mirror knows its player again, so that the answer is taken; asked again when
+    // the last request was given up with the wallet still unknown.
     if (games.reload_wallet && world.world_ready && arcade.local_player && !arcade.pending && net) {
-        games.reload_wallet = false;
-        if (!arcade.wallet)
+        if (arcade.wallet || games.wallet_asks >= wallet_reload_asks) {
+            games.reload_wallet = false;
+        } else {
+            ++games.wallet_asks;
             send(world, arcade, games, *net, action::status, {}, now);
+        }
     }
 
     const Invitation& invitation = games.invitation;

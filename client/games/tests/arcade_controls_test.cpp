@@ -254,6 +254,59 @@ TEST(ArcadeControls, AResetOfAKnownPlayerAsksForTheWalletOnce) {
     }
 }
 
+// A reload's request given up unanswered (a frame slower than the reply limit lets the reply
+// come too late to be taken) leaves the purse unknown: the wallet is asked for again until an
+// answer brings it, a few times at most, and a reload waiting for the player outlasts a second
+// install.
+TEST(ArcadeControls, AReloadAsksAgainUntilTheWalletIsKnown) {
+    struct Case {
+        const char* name;
+        bool second_install;  // another install before the player is known again
+        int answered;         // the ask whose reply is taken (0: none is)
+        std::size_t asked;
+    };
+    const Case cases[] = {
+        {"the first reply taken", false, 1, 1},
+        {"the second reply taken", false, 2, 2},
+        {"never answered", false, 0, kovali::wallet_reload_asks},
+        {"a second install before the player", true, 1, 1},
+    };
+    for (const Case& c : cases) {
+        GamesApp app;
+        app.frame(1.0);
+        app.round("code_breaker", protocol::RoundPhase::Idle);
+        ++app.world().resource_mut<city_stream::CityStream>().generation;
+        app.frame(1.1);
+        if (c.second_install) {
+            ++app.world().resource_mut<city_stream::CityStream>().generation;
+            app.frame(1.15);
+        }
+        app.round("code_breaker", protocol::RoundPhase::Idle);
+        std::size_t asked = 0;
+        // Frames 5 s apart: each outlasts the 4 s reply limit.
+        for (int frame = 1; frame <= 6; ++frame) {
+            app.frame(1.2 + 5.0 * frame);
+            const auto sent = app.sent();
+            asked += sent.size();
+            for (const auto& action : sent) {
+                EXPECT_EQ(action.action, arcade::action::status) << c.name;
+                if (static_cast<int>(asked) != c.answered)
+                    continue;
+                protocol::ArcadeFeedback reply;
+                reply.player_id = local_id;
+                reply.request_id = action.request_id;
+                reply.accepted = true;
+                reply.wallet_available = true;
+                reply.balance = 2500;
+                reply.wallet_revision = 1;
+                app.arcade().feedback(reply, app.now());
+            }
+        }
+        EXPECT_EQ(asked, c.asked) << c.name;
+        EXPECT_EQ(app.arcade().wallet.has_value(), c.answered != 0) << c.name;
+    }
+}
+
 TEST(ArcadeControls, EraseAndClearButtonsEditTheCode) {
     GamesApp app;
     app.frame(1.0);

@@ -72,6 +72,17 @@ float offset(float own, Span across, std::span<const Obstacle> obstacles) {
     return result;
 }
 
+float past(float from, float depth, Span across, std::span<const Block> blocks) {
+    float result = from;
+    for (const Block& b : blocks) {
+        const bool shares = b.across.from < across.to && across.from < b.across.to;
+        const bool meets = b.from_edge.from < result + depth && result < b.from_edge.to;
+        if (shares && meets)
+            result = b.from_edge.to + gap;
+    }
+    return result;
+}
+
 void standings(
     Computed parts,
     engine::ecs::Query<ui::Node&, const ui::ComputedNode&, const show_hud::Slot&> slots) {
@@ -126,7 +137,8 @@ void bottom_left(
     engine::ecs::Query<ui::Node&, const ui::ComputedNode&, engine::ecs::With<chat::ChatPanel>,
                        engine::ecs::Without<game_narration::Panel>,
                        engine::ecs::Without<show_hud::Slot>>
-        chat) {
+        chat,
+    engine::ecs::Query<const ui::ComputedNode&, engine::ecs::With<arcade::GamesHud>> strip) {
     const std::optional<float> height = window_height(windows);
     if (!height)
         return;
@@ -143,8 +155,19 @@ void bottom_left(
     };
     for (const ui::ComputedNode& computed : talk)
         add(computed);
+    // The games strip, pushed down from the top past the invitation in a small window, may reach
+    // into the announcer bar's rows: the bar then stands above it.
+    std::optional<Block> strip_block;
+    for (const ui::ComputedNode& computed : strip)
+        if (shown(computed)) {
+            const Box b = box_of(computed);
+            strip_block = Block{columns(b), {*height - b.bottom, *height - b.top}};
+        }
     for (auto [node, computed] : narration) {
-        const float bottom = clear(computed, bottom_row);
+        const Box own = box_of(computed);
+        float bottom = clear(computed, bottom_row);
+        if (strip_block)
+            bottom = past(bottom, own.bottom - own.top, columns(own), std::span(&*strip_block, 1));
         if (node.read().bottom != ui::Val::Px(bottom))
             set(node->bottom, bottom);
         add(computed);

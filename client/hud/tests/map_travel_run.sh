@@ -43,8 +43,9 @@ wait_pixel() {
 }
 
 # Whether the picture $1 shows the open map: the panel's dark fill at its padding, the overview
-# picture with the street and the red player dot at the spawn, in the middle of the 600 m city's
-# picture.
+# picture with the street and the red player dot at the spawn, in the middle of the city's
+# picture, and the city's streets and buildings spread over most of the picture (not a sliver
+# in the middle of bare ground).
 map_probes() {
     PYTHONPATH="$support" python3 - "$1" <<'PY'
 import sys
@@ -66,6 +67,18 @@ ground = sum(1 for x in range(160, 640, 20) for y in range(160, 640, 20)
              if near(pixel(shown, x, y), (20, 30, 42), 6))
 if ground < 300:
     failures.append(f"no overview ground ({ground} samples)")
+# The rows and columns of the overview that show the city: neither bare ground nor the dot.
+city = [(x, y) for x in range(152, 652, 2) for y in range(147, 647, 2)
+        if not near(pixel(shown, x, y), (20, 30, 42), 6)
+        and not near(pixel(shown, x, y), (242, 46, 41), 40)]
+if city:
+    across = (max(x for x, _ in city) - min(x for x, _ in city)) / 500
+    down = (max(y for _, y in city) - min(y for _, y in city)) / 500
+else:
+    across = down = 0.0
+print(f"the city spans {across:.0%} of the overview's width and {down:.0%} of its height")
+if across < 0.85 or down < 0.85:
+    failures.append(f"the city fills only {across:.0%} x {down:.0%} of the overview")
 if failures:
     print("\n".join(failures))
     sys.exit(1)

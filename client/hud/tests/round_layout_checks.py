@@ -153,17 +153,57 @@ def invitation_clear(picture, width, height):
     return 0 if edges and borders[-1] < edges[0] else 1
 
 
+def vitals_bottom(picture, height):
+    """The vitals panel's last row (214 px from the left, 20 px from the top), or None."""
+    rows = [y for y in range(0, height // 2) if near(at(picture, 230, y), (24, 26, 54), 10)]
+    return max(rows) if rows else None
+
+
+def invitation_box(picture, width, height):
+    """The invitation's (top, bottom, left) border edges, or None when it is not drawn."""
+    x = width - 80
+    rows = [y for y in range(0, height) if invitation_border(at(picture, x, y))]
+    if len(rows) < 2 or rows[-1] - rows[0] < 40:
+        return None
+    middle = (rows[0] + rows[-1]) // 2
+    left = min((c for c in range(0, width) if invitation_border(at(picture, c, middle))),
+               default=x)
+    return rows[0], rows[-1], left
+
+
 def strip_clear(picture, width, height):
-    # The city games strip (28 % of the window from the left, 18 px from the top) below the
-    # vitals panel (214 px from the left, 20 px from the top) instead of over its right part.
-    vitals = [y for y in range(0, height // 2) if near(at(picture, 230, y), (24, 26, 54), 10)]
-    strip = [y for y in range(0, height // 2)
-             if near(at(picture, width // 2, y), (7, 13, 23), 8)]
-    print(f"vitals panel down to {max(vitals) if vitals else None}, games strip from "
-          f"{min(strip) if strip else None} ({len(strip)} rows)")
-    if len(strip) < 40 or not vitals:
+    # The city games strip (28 % to 72 % of the window's width, 18 px from the top) below the
+    # vitals panel (214 px from the left, 20 px from the top) instead of over its right part;
+    # where it shares columns with the invitation (a small window's right column) not in the
+    # invitation's rows, and not in the announcer bar's rows (24 % from the left, 52 px from
+    # the bottom) either.
+    vitals = vitals_bottom(picture, height)
+    strip = [y for y in range(0, height) if near(at(picture, width // 2, y), (7, 13, 23), 8)]
+    invitation = invitation_box(picture, width, height)
+    bar = narration_rows(picture, width, height)
+    print(f"vitals panel down to {vitals}, games strip rows "
+          f"{(min(strip), max(strip)) if strip else None} ({len(strip)} rows), invitation "
+          f"(top, bottom, left) {invitation}, announcer bar {bar}")
+    if len(strip) < 40 or vitals is None:
         return 2
-    return 0 if min(strip) > max(vitals) else 1
+    top, bottom = min(strip), max(strip)
+    meets = lambda rows: rows[0] <= bottom and top <= rows[1]
+    covered = invitation is not None and 0.72 * width > invitation[2] and meets(invitation[:2])
+    return 0 if top > vitals and not covered and not (bar and meets(bar)) else 1
+
+
+def show_top_clear(picture, width, height):
+    # The show's top panel (centred, 18 px from the top) below the vitals panel, which it
+    # shares columns with: its cyan title line, looked for just right of the vitals panel
+    # (500 to 640 px), starts below the panel's last row.
+    title = lambda p: near(p, (64, 219, 255), 45)
+    vitals = vitals_bottom(picture, height)
+    rows = [y for y in range(0, height // 2)
+            if sum(title(at(picture, x, y)) for x in range(500, 640)) >= 3]
+    print(f"vitals panel down to {vitals}, show title rows {rows[:1]}..{rows[-1:]}")
+    if len(rows) < 4 or vitals is None:
+        return 2
+    return 0 if min(rows) > vitals else 1
 
 
 CHECKS = {
@@ -173,6 +213,7 @@ CHECKS = {
     "status": no_empty_status,
     "invitation": invitation_clear,
     "strip": strip_clear,
+    "top": show_top_clear,
 }
 
 if __name__ == "__main__":

@@ -4,9 +4,10 @@
 # X server itself (ImageMagick's import) on a display of this script's own, the keys typed with
 # xdotool: while the round is announced the open chat line (T) above the announcer bar, and the
 # announcer bar and the show's join card above the companion's open talk panel (B); while it
-# runs, the standings below the minimap and the place card and no empty developer status box
-# (F7); then the next round's invitation above the companion widget and the games strip below
-# the vitals panel. Copies are left as round_layout_<size>_*.png.
+# runs, the standings below the minimap and the place card, the show's top panel below the
+# vitals panel and no empty developer status box (F7); then the next round's invitation above
+# the companion widget and the games strip below the vitals panel, clear of the invitation and
+# of the announcer bar. Copies are left as round_layout_<size>_*.png.
 set -u
 kovali="$1"
 devserver="$2"
@@ -77,6 +78,7 @@ wait "$game" "$server" 2>/dev/null
 session
 server_line 1800 '^GAMES_PHASE round=round-1 phase=4 ' || fail "the round never started"
 judge standings
+judge top
 key F7
 sleep 4
 judge status

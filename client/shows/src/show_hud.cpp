@@ -337,9 +337,9 @@ void setup(ecs::Commands commands) {
     top.max_width = Val::Px(700.0F);
     top.padding = ui::UiRect::px(26.0F, 26.0F, 8.0F, 8.0F);
     top.row_gap = Val::Px(2.0F);
-    ecs::EntityCommands top_panel =
-        hud.spawn_child(top, ui::BorderRadius::px(6.0F),
-                        ui::BackgroundColor{ui::Color::srgb(0.01F, 0.02F, 0.035F, 0.5F)});
+    ecs::EntityCommands top_panel = hud.spawn_child(
+        top, TopPanel{}, ui::UiVisibility{ui::Visibility::hidden}, ui::BorderRadius::px(6.0F),
+        ui::BackgroundColor{ui::Color::srgb(0.01F, 0.02F, 0.035F, 0.5F)});
     text_node(top_panel, Slot::Title, 13.0F, cyan);
     text_node(top_panel, Slot::Clock, 46.0F, ui::white);
     text_node(top_panel, Slot::Status, 19.0F, amber);
@@ -438,12 +438,25 @@ void write(const Frame& frame, float elapsed, SlotQuery& nodes) {
     }
 }
 
+void write_top(const Frame& frame, TopQuery& top) {
+    const auto shows = [&](Slot slot) {
+        const Entry& entry = frame.slots[static_cast<std::size_t>(slot)];
+        return entry.shown && !entry.text.empty();
+    };
+    const bool any =
+        shows(Slot::Title) || shows(Slot::Clock) || shows(Slot::Status) || shows(Slot::Guide);
+    const ui::Visibility wanted = any ? ui::Visibility::inherited : ui::Visibility::hidden;
+    for (auto visibility : top)
+        if (visibility.read().value != wanted)
+            visibility->value = wanted;
+}
+
 void update(ecs::Commands commands, std::optional<ecs::Res<show_visuals::ShowSounds>> sounds,
             std::optional<ecs::Res<RulesVoice>> voice,
             ecs::Local<std::optional<std::uint64_t>> last_count, ecs::Res<engine::time::Time> time,
             std::optional<ecs::Res<engine::time::RealTime>> real, ecs::Res<WorldState> world,
             ecs::Res<ArcadeState> arcade, ecs::Res<MissionState> mission, ecs::Res<ShowStage> stage,
-            PlayerQuery players, CameraQuery cameras, SlotQuery nodes) {
+            PlayerQuery players, CameraQuery cameras, SlotQuery nodes, TopQuery top) {
     std::vector<PlayerSpot> spots;
     for (auto [player, transform] : players)
         spots.push_back({player.id, player.name, transform.translation});
@@ -464,6 +477,7 @@ void update(ecs::Commands commands, std::optional<ecs::Res<show_visuals::ShowSou
     if (frame.cue && sounds)
         (*sounds)->play(commands, frame.cue->cue, frame.cue->volume);
     write(frame, time->elapsed_secs(), nodes);
+    write_top(frame, top);
 }
 
 }  // namespace show_hud

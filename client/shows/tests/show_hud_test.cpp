@@ -462,6 +462,14 @@ class HudApp : public show_test::ShowApp {
             out[slot] = {visibility.value, text && !text->spans.empty() ? text->spans[0].text : ""};
         return out;
     }
+    // The top panel's own visibility.
+    engine::ui::Visibility top() {
+        for (const auto& visibility :
+             engine::ecs::Query<const engine::ui::UiVisibility&, engine::ecs::With<hud::TopPanel>>(
+                 world()))
+            return visibility.value;
+        return engine::ui::Visibility::visible;
+    }
     std::vector<float> playbacks() {
         std::vector<float> out;
         for (const auto& settings :
@@ -547,6 +555,46 @@ TEST(ShowHudApp, BuildsFourteenSlotsAndWritesThem) {
     for (const auto& [slot, node] : nodes) {
         EXPECT_EQ(node.first, engine::ui::Visibility::hidden) << static_cast<int>(slot);
         EXPECT_EQ(node.second, "") << static_cast<int>(slot);
+    }
+}
+
+// The top panel's box shows only while one of its lines does: no empty box after a round.
+TEST(ShowHudApp, TheTopPanelShowsOnlyWithALine) {
+    HudApp app;
+    kovali::ArcadeState& arcade = app.arcade();
+    const auto lines_shown = [&] {
+        auto nodes = app.nodes();
+        for (const Slot slot : {Slot::Title, Slot::Clock, Slot::Status, Slot::Guide})
+            if (nodes[slot].first != engine::ui::Visibility::hidden && !nodes[slot].second.empty())
+                return true;
+        return false;
+    };
+    struct Step {
+        const char* name;
+        std::int32_t phase;  // 0: no round
+        bool lines;
+    };
+    const Step steps[] = {
+        {"before any round", 0, false},
+        {"the countdown", 3, true},
+        {"the round under way", 4, true},
+        {"after the round", 0, false},
+    };
+    for (const Step& step : steps) {
+        if (step.phase != 0) {
+            show_test::show_round(arcade, view_with({pawn(1, 7)}), step.phase);
+            arcade.round.game_id = show_test::probe_id;
+            arcade.local_player = 1;
+            arcade.joined = true;
+            arcade.round.phase_remaining_ms = 30000;
+        } else {
+            arcade.round.phase = 0;
+        }
+        app.frame(0.016);
+        EXPECT_EQ(lines_shown(), step.lines) << step.name;
+        EXPECT_EQ(app.top(),
+                  step.lines ? engine::ui::Visibility::inherited : engine::ui::Visibility::hidden)
+            << step.name;
     }
 }
 

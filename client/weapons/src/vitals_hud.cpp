@@ -152,31 +152,61 @@ void VitalsHudPlugin::build(engine::app::App& app) {
                     ecs::chain(ecs::system<&track>(), ecs::system<&draw>(), ecs::system<&target>(),
                                ecs::system<&numbers>(), ecs::system<&edges>())
                         .in_set<VitalsHudSet>());
-    app.add_systems(engine::app::Update, ecs::system<&strip_below_vitals>().in_set<VitalsHudSet>());
+    app.add_systems(engine::app::Update, ecs::system<&below_vitals>().in_set<VitalsHudSet>());
 }
 
-void strip_below_vitals(
+void below_vitals(
     ecs::Query<const engine::ui::ComputedNode&, const Piece&> pieces,
-    ecs::Query<engine::ui::Node&, const engine::ui::ComputedNode&, ecs::With<arcade::GamesHud>>
-        strip) {
-    constexpr float strip_top = 18.0F;
-    std::optional<panel_clearance::Obstacle> panel;
+    ecs::Query<const engine::ui::ComputedNode&, ecs::With<arcade::InvitationPopup>> invitation,
+    ecs::Query<engine::ui::Node&, const engine::ui::ComputedNode&, ecs::With<arcade::GamesHud>,
+               ecs::Without<show_hud::TopPanel>>
+        strip,
+    ecs::Query<engine::ui::Node&, const engine::ui::ComputedNode&, ecs::With<show_hud::TopPanel>,
+               ecs::Without<arcade::GamesHud>>
+        show_top) {
+    namespace clear = panel_clearance;
+    constexpr float top_offset = 18.0F;
+    struct Box {
+        clear::Span across;
+        clear::Span down;
+    };
+    const auto box_of = [](const engine::ui::ComputedNode& computed) {
+        const float s = computed.scale > 0.0F ? computed.scale : 1.0F;
+        return Box{{computed.position.x / s, (computed.position.x + computed.size.x) / s},
+                   {computed.position.y / s, (computed.position.y + computed.size.y) / s}};
+    };
+    const auto shown = [](const engine::ui::ComputedNode& computed) {
+        return computed.visible && computed.size.x > 0.0F && computed.size.y > 0.0F;
+    };
+    std::optional<clear::Obstacle> panel;
     for (auto [computed, piece] : pieces) {
-        if (piece.kind != Kind::VitalsPanel || !computed.visible || computed.size.y <= 0.0F)
+        if (piece.kind != Kind::VitalsPanel || !shown(computed))
             continue;
-        const float s = computed.scale > 0.0F ? computed.scale : 1.0F;
-        panel = panel_clearance::Obstacle{
-            {computed.position.x / s, (computed.position.x + computed.size.x) / s},
-            (computed.position.y + computed.size.y) / s};
+        const Box b = box_of(computed);
+        panel = clear::Obstacle{b.across, b.down.to};
     }
+    const auto below_panel = [&](clear::Span across) {
+        return panel ? clear::offset(top_offset, across, std::span(&*panel, 1)) : top_offset;
+    };
+    std::optional<clear::Block> popup;
+    for (const engine::ui::ComputedNode& computed : invitation)
+        if (shown(computed)) {
+            const Box b = box_of(computed);
+            popup = clear::Block{b.across, b.down};
+        }
     for (auto [node, computed] : strip) {
-        const float s = computed.scale > 0.0F ? computed.scale : 1.0F;
-        const panel_clearance::Span across{computed.position.x / s,
-                                           (computed.position.x + computed.size.x) / s};
-        const float top =
-            panel ? panel_clearance::offset(strip_top, across, std::span(&*panel, 1)) : strip_top;
+        const Box b = box_of(computed);
+        float top = below_panel(b.across);
+        if (popup)
+            top = clear::past(top, b.down.to - b.down.from, b.across, std::span(&*popup, 1));
         if (node.read().top != engine::ui::Val::Px(top))
             node->top = engine::ui::Val::Px(top);
+    }
+    // The top panel stands in the show overlay's 18 px padding: its margin is what it moves.
+    for (auto [node, computed] : show_top) {
+        const float margin = below_panel(box_of(computed).across) - top_offset;
+        if (node.read().margin.top != engine::ui::Val::Px(margin))
+            node->margin.top = engine::ui::Val::Px(margin);
     }
 }
 

@@ -9,8 +9,8 @@ namespace {
 TEST_F(RenderTest, InvalidGlCallIsReportedAsValidationOnce) {
     // Passes of other modules run their own GL code inside the frame.
     Frame frame;
+    frame.interface = [] { glEnable(0xFFFF); };
     renderer->render(frame);
-    renderer->draw_over_window([] { glEnable(0xFFFF); });
     ASSERT_EQ(errors.size(), 1U);
     EXPECT_EQ(errors.front().kind, RenderErrorKind::Validation);
     EXPECT_FALSE(errors.front().message.empty());

@@ -15,6 +15,7 @@ TEST_F(RenderTest, ItemsOutOfReachLeaveThePictureAsItWas) {
     const Case cases[] = {
         {"opaque", AlphaMode::Opaque, 0.0F, false},
         {"blended", AlphaMode::Blend, 0.0F, false},
+        {"added", AlphaMode::Add, 0.0F, false},
         {"glass", AlphaMode::Opaque, 1.0F, false},
         {"opaque, multisampled", AlphaMode::Opaque, 0.0F, true},
     };

@@ -313,6 +313,47 @@ TEST_F(ViewPassesTest, TheHorizonTowardsALowSunIsWarmerThanAwayFromIt) {
     EXPECT_TRUE(errors.empty()) << errors.front().message;
 }
 
+// Below the horizon the planet's ground shows, lit by the sun through the air: a darker ground
+// darkens it there and nowhere above, also while turned (the part below the horizon then lies
+// slanted across the picture) and multisampled.
+TEST_F(ViewPassesTest, TheLitGroundShowsBelowTheHorizonOnly) {
+    const glm::vec3 eye{0, 2, 0};
+    const glm::vec3 to_sun = glm::normalize(glm::vec3(0.3F, 0.8F, -0.5F));
+    const glm::vec3 below{300, -40, -1000};
+    const glm::vec3 above{-300, 40, -1000};
+    struct Case {
+        const char* what;
+        float roll_degrees;
+        std::uint32_t samples;
+    };
+    const Case cases[] = {
+        {"level", 0.0F, 1},
+        {"rolled", 25.0F, 1},
+        {"multisampled", 0.0F, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Frame frame = sky_frame(eye, {0, 2, -1000}, to_sun, 100000.0F);
+        frame.camera.view =
+            glm::rotate(glm::mat4(1), glm::radians(c.roll_degrees), {0, 0, 1}) * frame.camera.view;
+        if (c.samples > 1) {
+            frame.camera.effects.msaa = Msaa{.samples = c.samples};
+        }
+        const Rgb lit_below = probe(frame, below);
+        const Rgb lit_above = probe(frame, above);
+        frame.atmosphere->ground_albedo = glm::vec3(0.0F);
+        const Rgb dark_below = probe(frame, below);
+        const Rgb dark_above = probe(frame, above);
+        // Below, the ground is all there is to see; above, the ground's light only adds to
+        // what the air scatters many times.
+        EXPECT_GT(sum(lit_below), sum(dark_below) + 100)
+            << ::testing::PrintToString(lit_below) << ::testing::PrintToString(dark_below);
+        EXPECT_GT(sum(dark_above) * 10, sum(lit_above) * 7)
+            << ::testing::PrintToString(lit_above) << ::testing::PrintToString(dark_above);
+    }
+    EXPECT_TRUE(errors.empty()) << errors.front().message;
+}
+
 // Also multisampled, where the lit pass leaves hidden fragments unshaded itself.
 TEST_F(ViewPassesTest, AFarBoxIsNearerTheSkyColourThanANearOne) {
     const glm::vec3 eye{0, 2, 0};

@@ -173,17 +173,16 @@ void main() {
 )";
 
 // The picture blended with its history, reprojected by the depth and clamped to the current
-// neighbourhood against ghosting. What it shows is written twice: to the picture and to the
-// next frame's history, which spares a copy.
+// neighbourhood (the pixel and the four beside it) against ghosting. It is drawn into the next
+// frame's history, and the picture copied from there.
 const std::string taa_fragment = R"(#version 430 core
 in vec2 v_uv;
 layout(location = 0) out vec4 o_color;
-layout(location = 1) out vec4 o_history;
 uniform sampler2D u_source;
 uniform sampler2D u_history;
 uniform sampler2D u_depth;
-uniform mat4 u_inverse_view_proj;
-uniform mat4 u_previous_view_proj;
+// From this frame's clip space to the previous frame's.
+uniform mat4 u_reprojection;
 uniform int u_use_history;
 vec4 blended() {
     // Each pixel and its neighbours are read whole (no filtering) from the texel it covers;
@@ -196,16 +195,14 @@ vec4 blended() {
     }
     vec4 low = c;
     vec4 high = c;
-    const ivec2 around[8] = ivec2[8](ivec2(-1, -1), ivec2(0, -1), ivec2(1, -1), ivec2(-1, 0),
-                                     ivec2(1, 0), ivec2(-1, 1), ivec2(0, 1), ivec2(1, 1));
-    for (int i = 0; i < 8; ++i) {
+    const ivec2 around[4] = ivec2[4](ivec2(0, -1), ivec2(-1, 0), ivec2(1, 0), ivec2(0, 1));
+    for (int i = 0; i < 4; ++i) {
         vec4 n = texelFetch(u_source, clamp(pixel + around[i], ivec2(0), last), 0);
         low = min(low, n);
         high = max(high, n);
     }
     float z = texelFetch(u_depth, pixel, 0).r;
-    vec4 world = u_inverse_view_proj * vec4(v_uv * 2.0 - 1.0, z * 2.0 - 1.0, 1.0);
-    vec4 before = u_previous_view_proj * vec4(world.xyz / world.w, 1.0);
+    vec4 before = u_reprojection * vec4(v_uv * 2.0 - 1.0, z * 2.0 - 1.0, 1.0);
     vec2 uv = before.xy / before.w * 0.5 + 0.5;
     if (any(lessThan(uv, vec2(0.0))) || any(greaterThan(uv, vec2(1.0)))) {
         return c;
@@ -215,7 +212,6 @@ vec4 blended() {
 }
 void main() {
     o_color = blended();
-    o_history = o_color;
 }
 )";
 

@@ -101,7 +101,7 @@ std::vector<Stage> stages_of(const FramePlan& plan, const FrameFacts& facts) {
     add_if(!plan.steps.empty(), Stage::PostSteps);
     add_if(plan.auto_exposure, Stage::Exposure);
     stages.push_back(Stage::ToneMapping);
-    stages.push_back(Stage::Interface);
+    add_if(facts.interface, Stage::Interface);
     return stages;
 }
 

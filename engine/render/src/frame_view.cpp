@@ -57,7 +57,8 @@ void Renderer::Impl::plan_view(FrameState& f) {
     FrameFacts facts{.atmosphere = frame.atmosphere.has_value(),
                      .camera_sky = camera.sky.has_value(),
                      .shadow_receivers = f.receivers,
-                     .shade_pixels_once = shade_pixels_once};
+                     .shade_pixels_once = shade_pixels_once,
+                     .interface = static_cast<bool>(frame.interface)};
     f.plan = plan_frame(camera.effects, facts, passes->disabled());
     f.size = {f.out.width, f.out.height};
     passes->prepare(f.plan, f.size);

@@ -85,7 +85,8 @@ std::expected<TextureHandle, std::string> Renderer::add_image(const ImageData& i
         glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT,
                         std::min(most, static_cast<GLfloat>(image.sampler.anisotropy)));
     }
-    impl_->textures.push_back({name, true});
+    impl_->textures.push_back(
+        {name, true, texture_sampling(top.width, top.height, image.srgb, image.sampler)});
     return TextureHandle{static_cast<std::uint32_t>(impl_->textures.size() - 1)};
 }
 

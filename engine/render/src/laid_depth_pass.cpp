@@ -60,7 +60,11 @@ void Renderer::Impl::draw_screen_shading(FrameState& f) {
 
 void Renderer::Impl::spread_to_samples(FrameState& f) {
     timer->begin("spread to samples");
-    passes->spread_pixels_to_samples();
+    // With nothing left to draw at the samples, the spread writes the resolved picture itself:
+    // the samples' colours are never written nor read back.
+    f.spread_resolved = draws.transmissive.empty() && !f.unlaid_opaque &&
+                        f.early_blended >= draws.blended_batches.size();
+    passes->spread_pixels_to_samples(f.spread_resolved);
     f.bound = nullptr;
     f.bound_material = 0;
 }

@@ -2,6 +2,7 @@
 // surfaces (shading each pixel once, first those that laid their depth, at the pixels).
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <optional>
 
 #include <fmt/format.h>
@@ -194,7 +195,17 @@ void Renderer::Impl::draw_unseen(FrameState& f, const std::vector<std::uint32_t>
                                  std::span<const Batch> batches, std::optional<bool> laid_first) {
     glEnable(GL_SCISSOR_TEST);
     glScissor(0, 0, 0, 0);
-    draw_lit(f, list, batches, laid_first);
+    for (std::size_t k = 0; k < batches.size() && warmup.may_draw(); ++k) {
+        const std::uint32_t item = list[batches[k].first];
+        if (laid_first && lays_depth_first(material_of(f.frame.items[item])) != *laid_first) {
+            continue;
+        }
+        // The driver compiles in the draw call itself.
+        const auto start = std::chrono::steady_clock::now();
+        draw_lit(f, list, batches.subspan(k, 1));
+        warmup.drawn(
+            item, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
     glDisable(GL_SCISSOR_TEST);
 }
 

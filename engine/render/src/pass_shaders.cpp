@@ -250,24 +250,70 @@ vec3 sky_luminance(vec3 d) {
 }
 )";
 
-// Drawn at the far plane after the opaque pass: the sky with the discs of the lights.
-const std::string atmosphere_sky_fragment = std::string(R"(#version 430 core
+namespace {
+
+// What the passes drawn at the far plane share: the camera's ray through the pixel.
+const std::string far_plane_ray = R"(
 in vec2 v_uv;
 out vec4 o_color;
 uniform mat4 u_inverse_view_proj;
 uniform vec3 u_camera_pos;
 uniform float u_exposure;
-uniform float u_disc_cosine;
-)") + atmosphere_common + sky_lookup + R"(
-void main() {
+vec3 ray_direction() {
     vec4 far_point = u_inverse_view_proj * vec4(v_uv * 2.0 - 1.0, 1.0, 1.0);
-    vec3 d = normalize(far_point.xyz / far_point.w - u_camera_pos);
+    return normalize(far_point.xyz / far_point.w - u_camera_pos);
+}
+)";
+
+}  // namespace
+
+// Drawn at the far plane after the opaque pass: the sky with the discs of the lights. The
+// software rasteriser runs both sides of every branch, so the lit ground below the horizon is
+// a pass of its own over that part of the screen only (atmosphere_ground_fragment).
+const std::string atmosphere_sky_fragment = std::string(R"(#version 430 core
+uniform float u_disc_cosine;
+)") + far_plane_ray + atmosphere_common + sky_lookup +
+                                            R"(
+void main() {
+    vec3 d = ray_direction();
     vec3 c = sky_luminance(d);
-    vec3 p0 = view_origin(u_camera_pos);
     float solid_angle = 2.0 * PI * (1.0 - u_disc_cosine);
+    vec3 through = transmittance_to_top(view_origin(u_camera_pos).y, d.y);
+    for (int k = 0; k < u_light_count; ++k) {
+        if (dot(d, u_light_dir[k]) > u_disc_cosine) {
+            c += u_light_color[k] / solid_angle * through;
+        }
+    }
+    o_color = vec4(min(c * u_exposure, vec3(60000.0)), 1.0);
+}
+)";
+
+// The full-screen triangle cut to what lies below the camera's horizontal plane, which holds
+// every ray that meets the ground: the world point of a clip position is linear in it before
+// the division, and so is its height above the camera's.
+const std::string below_horizon_vertex = R"(#version 430 core
+uniform mat4 u_inverse_view_proj;
+uniform vec3 u_camera_pos;
+out vec2 v_uv;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    v_uv = p;
+    gl_Position = vec4(p * 2.0 - 1.0, 1.0, 1.0);
+    vec4 world = u_inverse_view_proj * gl_Position;
+    gl_ClipDistance[0] = u_camera_pos.y * world.w - world.y;
+}
+)";
+
+// Added over the sky below the horizon: the lit ground seen through the air, the transmittance
+// of the reversed ray.
+const std::string atmosphere_ground_fragment = std::string(R"(#version 430 core
+)") + far_plane_ray + atmosphere_common + R"(
+void main() {
+    vec3 d = ray_direction();
+    vec3 p0 = view_origin(u_camera_pos);
     float r = p0.y;
+    vec3 c = vec3(0.0);
     if (hits_ground(r, d.y)) {
-        // The lit ground seen through the air: the transmittance of the reversed ray.
         vec3 ground = p0 + d * ray_sphere(r, d.y, u_bottom);
         vec3 n = normalize(ground);
         float rg = length(ground);
@@ -278,14 +324,9 @@ void main() {
             float cosine = dot(n, u_light_dir[k]);
             lit += u_light_color[k] * transmittance_to_top(rg, cosine) * max(cosine, 0.0);
         }
-        c += min(through, vec3(1.0)) * lit * u_albedo / PI;
+        c = min(through, vec3(1.0)) * lit * u_albedo / PI;
     }
-    for (int k = 0; k < u_light_count; ++k) {
-        if (dot(d, u_light_dir[k]) > u_disc_cosine) {
-            c += u_light_color[k] / solid_angle * transmittance_to_top(r, d.y);
-        }
-    }
-    o_color = vec4(min(c * u_exposure, vec3(60000.0)), 1.0);
+    o_color = vec4(min(c * u_exposure, vec3(60000.0)), 0.0);
 }
 )";
 
@@ -352,6 +393,31 @@ void main() {
 }
 )";
 
+// The same tent a texel wide (scale 1) in four filtered taps: along each axis the three taps
+// at -1, 0 and +1 texel, each between two texels, weigh the four texels from i - 1 to i + 2
+// (with f the sample's place past texel i) by (1 - f, 2 - f, 1 + f, f) / 4, which two taps
+// give, one between the first two texels and one between the last two.
+const std::string bloom_upsample_texel_fragment = R"(#version 430 core
+in vec2 v_uv;
+out vec4 o_color;
+uniform sampler2D u_source;
+uniform vec2 u_texel;
+void main() {
+    vec2 x = v_uv / u_texel - 0.5;
+    vec2 i = floor(x);
+    vec2 f = x - i;
+    vec2 low_weight = (3.0 - 2.0 * f) * 0.25;
+    vec2 high_weight = (1.0 + 2.0 * f) * 0.25;
+    vec2 low = (i - 0.5 + (2.0 - f) / (3.0 - 2.0 * f)) * u_texel;
+    vec2 high = (i + 1.5 + f / (1.0 + 2.0 * f)) * u_texel;
+    vec3 c = texture(u_source, low).rgb * (low_weight.x * low_weight.y) +
+             texture(u_source, vec2(high.x, low.y)).rgb * (high_weight.x * low_weight.y) +
+             texture(u_source, vec2(low.x, high.y)).rgb * (low_weight.x * high_weight.y) +
+             texture(u_source, high).rgb * (high_weight.x * high_weight.y);
+    o_color = vec4(c, 1.0);
+}
+)";
+
 // Counts every other pixel of every other row into the luminance histogram, as tone mapping
 // shows them: with bloom's glow of the given weight (0 without bloom).
 const std::string histogram_compute = R"(#version 430 core
@@ -400,25 +466,23 @@ void main() {
 }
 )";
 
-// Per sample (it reads gl_SampleID): the shading of the pixel that shows the sample's surface,
-// among its own and the three pixels towards the sample's corner of it. A pixel on the same
-// triangle is best, then one on the same item, each at the nearest depth; its own pixel wins a
-// tie, so inside a surface every sample keeps its pixel's. A sample with nothing laid takes a
-// pixel with nothing laid: the sky, drawn there.
-const std::string spread_to_samples_fragment = R"(#version 430 core
-out vec4 o_color;
+namespace {
+
+// The pixel whose shading a sample at `position` within pixel `at` takes, among its own and
+// the three pixels towards the sample's corner of it. A pixel on the same triangle is best, then
+// one on the same item, each at the nearest depth; its own pixel wins a tie, so inside a surface
+// every sample keeps its pixel's. A sample with nothing laid takes a pixel with nothing laid:
+// the sky, drawn there.
+const std::string sample_source = R"(
 uniform sampler2DMS u_sample_depth;
 uniform usampler2DMS u_sample_surface;
 uniform sampler2D u_pixel_depth;
 uniform usampler2D u_pixel_surface;
 uniform sampler2D u_pixel_color;
-void main() {
-    ivec2 at = ivec2(gl_FragCoord.xy);
-    float depth = texelFetch(u_sample_depth, at, gl_SampleID).r;
-    uint surface = texelFetch(u_sample_surface, at, gl_SampleID).r;
+ivec2 source_of(ivec2 at, vec2 position, float depth, uint surface) {
     // The 2 x 2 pixels around the pixel's corner nearest the sample, gathered in the order
     // (0, 1), (1, 1), (1, 0), (0, 0) from the block's lower left pixel.
-    ivec2 low = at + min(ivec2(step(0.5, gl_SamplePosition)) * 2 - 1, ivec2(0));
+    ivec2 low = at + min(ivec2(step(0.5, position)) * 2 - 1, ivec2(0));
     vec2 corner = (vec2(low) + 1.0) / vec2(textureSize(u_pixel_depth, 0));
     vec4 depths = textureGather(u_pixel_depth, corner);
     uvec4 surfaces = textureGather(u_pixel_surface, corner);
@@ -436,8 +500,50 @@ void main() {
             best = i;
         }
     }
-    ivec2 from = clamp(low + offsets[best], ivec2(0), textureSize(u_pixel_depth, 0) - 1);
-    o_color = texelFetch(u_pixel_color, from, 0);
+    return clamp(low + offsets[best], ivec2(0), textureSize(u_pixel_depth, 0) - 1);
+}
+)";
+
+}  // namespace
+
+// Per sample (it reads gl_SampleID): the shading of the pixel its surface takes.
+const std::string spread_to_samples_fragment = R"(#version 430 core
+out vec4 o_color;
+)" + sample_source + R"(
+void main() {
+    ivec2 at = ivec2(gl_FragCoord.xy);
+    float depth = texelFetch(u_sample_depth, at, gl_SampleID).r;
+    uint surface = texelFetch(u_sample_surface, at, gl_SampleID).r;
+    o_color = texelFetch(u_pixel_color, source_of(at, gl_SamplePosition, depth, surface), 0);
+}
+)";
+
+// Per pixel, when nothing is drawn at the samples after the spread: the mean of what its samples
+// take, as the resolve would give. A pixel whose samples all show its own surface is inside it
+// and keeps its own shading; only pixels on edges look for each sample's source.
+const std::string spread_and_resolve_fragment = R"(#version 430 core
+out vec4 o_color;
+uniform int u_samples;
+uniform vec2 u_sample_positions[8];
+)" + sample_source + R"(
+void main() {
+    ivec2 at = ivec2(gl_FragCoord.xy);
+    uint own = texelFetch(u_pixel_surface, at, 0).r;
+    bool inside = true;
+    for (int s = 0; s < u_samples; ++s) {
+        inside = inside && texelFetch(u_sample_surface, at, s).r == own;
+    }
+    if (inside) {
+        o_color = texelFetch(u_pixel_color, at, 0);
+        return;
+    }
+    vec4 sum = vec4(0.0);
+    for (int s = 0; s < u_samples; ++s) {
+        float depth = texelFetch(u_sample_depth, at, s).r;
+        uint surface = texelFetch(u_sample_surface, at, s).r;
+        sum += texelFetch(u_pixel_color, source_of(at, u_sample_positions[s], depth, surface), 0);
+    }
+    o_color = sum / float(u_samples);
 }
 )";
 

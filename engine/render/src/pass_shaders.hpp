@@ -14,12 +14,18 @@ extern const std::string multiscattering_fragment;
 extern const std::string sky_view_fragment;
 extern const std::string aerial_view_compute;
 extern const std::string atmosphere_sky_fragment;
+// The lit ground below the horizon, added over the sky, with its own vertex shader.
+extern const std::string below_horizon_vertex;
+extern const std::string atmosphere_ground_fragment;
 extern const std::string bloom_downsample_fragment;
 extern const std::string bloom_upsample_fragment;
+// The upsample at scale 1, the same tent in fewer taps.
+extern const std::string bloom_upsample_texel_fragment;
 extern const std::string histogram_compute;
 extern const std::string copy_fragment;
 extern const std::string farthest_depth_fragment;
 extern const std::string spread_to_samples_fragment;
+extern const std::string spread_and_resolve_fragment;
 // Volumetric fog marched at half resolution, through one box in closed form or through several
 // step by step, then laid over the picture at full resolution.
 extern const std::string volumetric_fog_one_box_fragment;

@@ -5,6 +5,9 @@
 namespace engine::render {
 
 void Renderer::Impl::resolve(FrameState& f) {
+    if (f.spread_resolved) {
+        return;
+    }
     timer->begin("resolve");
     // Shaded once a pixel, the depth laid at the pixels is the picture's unless a draw at the
     // samples wrote depth there.

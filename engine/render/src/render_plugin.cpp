@@ -264,17 +264,32 @@ void render_frame(ecs::World& world) {
         frame.time_seconds = time->elapsed_secs();
     }
     RenderStats stats;
+    std::function<void()> interface;
+    if (target->ui) {
+        // The layout of the next frame follows the window's size.
+        const glm::vec2 size{static_cast<float>(renderer.window_width()),
+                             static_cast<float>(renderer.window_height())};
+        if (const auto* viewport = world.get_resource<ui::UiViewport>();
+            viewport != nullptr && viewport->size != size)
+            world.resource_mut<ui::UiViewport>().size = size;
+        interface = [&] { target->ui->draw_world(world); };
+    }
     if (target->cameras.empty()) {
         // Without a camera the window shows the clear colour (and the UI).
         Frame empty;
         empty.camera.clear_color = clear;
+        empty.interface = interface;
         renderer.render(empty);
     }
     const AmbientLight ambient = frame.ambient;
     for (const CameraView& view : target->cameras) {
         frame.camera = view.camera;
         frame.ambient = view.ambient.value_or(ambient);
+        // The UI goes over the window once every view is drawn.
+        if (&view == &target->cameras.back())
+            frame.interface = interface;
         renderer.render(frame);
+        frame.interface = {};
         const DrawStats drawn = renderer.draw_stats();
         ++stats.cameras;
         stats.items += drawn.items;
@@ -287,16 +302,6 @@ void render_frame(ecs::World& world) {
     stats.views = renderer.views_kept();
     stats.pass_times = renderer.pass_times();
     world.resource_mut<RenderStats>() = stats;
-    if (target->ui) {
-        // The layout of the next frame follows the window's size.
-        const glm::vec2 size{static_cast<float>(renderer.window_width()),
-                             static_cast<float>(renderer.window_height())};
-        if (const auto* viewport = world.get_resource<ui::UiViewport>();
-            viewport != nullptr && viewport->size != size)
-            world.resource_mut<ui::UiViewport>().size = size;
-        renderer.draw_over_window([&] { target->ui->draw_world(world); });
-    }
-
     auto& screenshots = world.resource_mut<Screenshots>();
     auto captured = std::make_shared<std::optional<Image>>();
     const bool requested = screenshots.any_waiting();
@@ -325,8 +330,8 @@ void present_interface(ecs::World& world) {
     }
     Frame empty;
     empty.camera.clear_color = world.resource<ClearColor>().srgb;
+    empty.interface = [&] { target->ui->draw_world(world); };
     renderer.render(empty);
-    renderer.draw_over_window([&] { target->ui->draw_world(world); });
     renderer.present();
 }
 

@@ -73,7 +73,12 @@ std::expected<RenderTargetHandle, std::string> Renderer::add_render_target(std::
     if (auto made = impl_->make_color_target(target, width, height); !made) {
         return std::unexpected(made.error());
     }
-    impl_->textures.push_back({target.texture, false});
+    // One level, linear, clamped at the edges.
+    impl_->textures.push_back({target.texture, false,
+                               texture_sampling(width, height, true,
+                                                {.mipmap_filter = Filter::Nearest,
+                                                 .address_u = AddressMode::ClampToEdge,
+                                                 .address_v = AddressMode::ClampToEdge})});
     target.handle = TextureHandle{static_cast<std::uint32_t>(impl_->textures.size() - 1)};
     impl_->targets.push_back(target);
     return RenderTargetHandle{static_cast<std::uint32_t>(impl_->targets.size() - 1)};

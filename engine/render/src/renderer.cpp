@@ -14,6 +14,7 @@
 #include "gl_program.hpp"
 #include "renderer_impl.hpp"
 #include "shaders.hpp"
+#include "vertex_block.hpp"
 
 namespace engine::render {
 
@@ -407,12 +408,17 @@ std::expected<void, std::string> Renderer::update_mesh(MeshHandle handle, const 
         {mesh.colors.data(), mesh.colors.size() * 16, 4, false, 5},
         {tangents.data(), tangents.size() * 16, 4, false, 6},
     }};
+    std::array<std::uint64_t, 8> array_bytes{};
+    std::ranges::transform(sources, array_bytes.begin(), &Source::bytes);
+    GLint relative_offset = 0;
+    glGetIntegerv(GL_MAX_VERTEX_ATTRIB_RELATIVE_OFFSET, &relative_offset);
+    const VertexBlock layout =
+        lay_out_vertex_block(array_bytes, static_cast<std::uint64_t>(relative_offset) + 1);
+    const std::uint64_t block = layout.bytes;
     std::array<AttributeSpan, 8> attributes{};
-    std::uint64_t block = 0;
     for (std::size_t i = 0; i < sources.size(); ++i) {
-        attributes[i] = {sources[i].location, block, sources[i].bytes, sources[i].components,
-                         sources[i].integer};
-        block += sources[i].bytes;
+        attributes[i] = {sources[i].location, layout.offsets[i], sources[i].bytes,
+                         sources[i].components, sources[i].integer};
     }
     std::vector<std::uint32_t> sequence;
     if (mesh.indices.empty()) {
@@ -525,7 +531,6 @@ void Renderer::remove_material(MaterialHandle handle) {
     }
     impl_->materials[handle.id] = StandardMaterial{};
     impl_->material_blends[handle.id] = 0;
-    impl_->warmup.forget(handle);
     impl_->free_materials.push_back(handle.id);
 }
 
@@ -535,7 +540,6 @@ void Renderer::set_material(MaterialHandle handle, const StandardMaterial& mater
     }
     impl_->materials[handle.id] = material;
     impl_->material_blends[handle.id] = blends(material);
-    impl_->warmup.forget(handle);
 }
 
 std::uint32_t Renderer::depth_texture() const {
@@ -608,8 +612,13 @@ void Renderer::render(const Frame& frame) {
     const bool to_texture = frame.camera.target.id != 0;
     if (to_texture && (frame.camera.target.id >= r.targets.size() ||
                        r.targets[frame.camera.target.id].framebuffer == 0)) {
-        // A removed (or unknown) target: nothing to draw into.
+        // A removed (or unknown) target: nothing to draw into but the UI over the window.
         r.stats = {};
+        if (frame.interface) {
+            r.draw_interface(frame);
+            r.timer->stop();
+            r.check_errors();
+        }
         return;
     }
     FrameState f(frame, to_texture ? r.targets[frame.camera.target.id] : r.window_target);
@@ -669,25 +678,11 @@ void Renderer::render(const Frame& frame) {
                 r.tone_map(f);
                 break;
             case Stage::Interface:
-                // Drawn over the window by draw_over_window, once the views are drawn.
+                r.draw_interface(frame);
                 break;
         }
     }
     r.timer->stop();
-    r.check_errors();
-}
-
-void Renderer::draw_over_window(const std::function<void()>& draw) {
-    Impl& r = *impl_;
-    SDL_GL_MakeCurrent(r.window, r.context);
-    glBindFramebuffer(GL_FRAMEBUFFER, r.window_target.framebuffer);
-    glViewport(0, 0, static_cast<GLsizei>(r.window_target.width),
-               static_cast<GLsizei>(r.window_target.height));
-    r.timer->begin("over window");
-    draw();
-    r.timer->stop();
-    glDisable(GL_BLEND);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     r.check_errors();
 }
 

@@ -35,6 +35,7 @@
 #include "tone_mapping.hpp"
 #include "transmission_copy.hpp"
 #include "view_passes.hpp"
+#include "warm_key.hpp"
 
 namespace engine::render {
 
@@ -77,6 +78,8 @@ struct GpuMesh {
 struct GpuTexture {
     GLuint name = 0;
     bool owned = true;
+    // How it samples, for the shader warm-up (texture_sampling).
+    std::uint16_t sampling = 0;
 };
 
 // A colour texture with its framebuffer, drawn by the tone-mapping pass.
@@ -221,6 +224,10 @@ struct FrameState {
     // FarBlended: how many of the first blended batches it drew.
     std::uint32_t early_blended = 0;
 
+    // SpreadToSamples: whether it wrote the resolved picture (nothing is drawn at the samples
+    // after it).
+    bool spread_resolved = false;
+
     // Opaque: whether a draw at the samples wrote depth there (the resolve copies it then).
     bool depth_at_samples = true;
 
@@ -253,6 +260,7 @@ struct Renderer::Impl {
     std::vector<StandardMaterial> materials{1};
     std::vector<std::uint8_t> material_blends{0};
     ShaderWarmup warmup;
+    std::vector<std::optional<WarmKey>> warm_keys;
     std::vector<GpuTexture> textures{1};
     std::vector<ColorTarget> targets{1};
     // Lit programs by extension source ("" is the plain material) and variant.
@@ -398,7 +406,8 @@ struct Renderer::Impl {
     void draw_sky(FrameState& f);  // sky_pass.cpp
     // Reads `unlaid_opaque`, writes `early_blended` (blended_pass.cpp).
     void draw_far_blended(FrameState& f);
-    void spread_to_samples(FrameState& f);  // laid_depth_pass.cpp
+    // Reads `unlaid_opaque` and `early_blended`, writes `spread_resolved` (laid_depth_pass.cpp).
+    void spread_to_samples(FrameState& f);
     // Reads `unlaid_opaque` and `early_blended`, writes `depth_at_samples` and
     // `lit_view.skips_hidden` (lit_pass.cpp).
     void draw_opaque(FrameState& f);
@@ -406,22 +415,30 @@ struct Renderer::Impl {
     void draw_glass(FrameState& f);
     // Reads `early_blended` (blended_pass.cpp).
     void draw_blended(FrameState& f);
-    // Reads `depth_at_samples` (post_stages.cpp).
+    // Reads `spread_resolved` and `depth_at_samples` (post_stages.cpp).
     void resolve(FrameState& f);
     void run_post_steps(FrameState& f);  // post_stages.cpp
     // Writes `exposure_scale` (post_stages.cpp).
     void measure_exposure(FrameState& f);
     // Reads `exposure_scale` and the post steps' final texture (tone_map_pass.cpp).
     void tone_map(FrameState& f);
+    // The frame's UI over the window's picture, whatever the camera's target
+    // (interface_pass.cpp).
+    void draw_interface(const Frame& frame);
 
     // The lit draws of `list` in `batches`; with `laid_first`, only those whose materials lay
     // their depth first (or only the rest) (lit_pass.cpp).
     void draw_lit(FrameState& f, const std::vector<std::uint32_t>& list,
                   std::span<const Batch> batches, std::optional<bool> laid_first = std::nullopt);
-    // What the view does not show yet, drawn to no pixel: its shaders are compiled for these
-    // states before it shows.
+    // What the view does not show yet, drawn to no pixel within the warm-up's budget: its
+    // shaders are compiled for these states before it shows.
     void draw_unseen(FrameState& f, const std::vector<std::uint32_t>& list,
                      std::span<const Batch> batches, std::optional<bool> laid_first = std::nullopt);
+    // The key of the item's lit draw in this view, none when the view cannot draw it
+    // (warm_keys.cpp).
+    std::optional<WarmKey> warm_key(const FrameState& f, const DrawItem& item) const;
+    // Lists what the warm-up draws this frame; reads `lit_view` (warm_keys.cpp).
+    void plan_warmup(FrameState& f);
     // Puts the lit program in use with the view's uniforms.
     void use_lit_program(FrameState& f, const Program& p);
     // The material's uniforms, textures, faces, depth bias and blending.

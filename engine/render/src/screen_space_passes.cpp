@@ -29,15 +29,16 @@ int occlusion_samples(SsaoQuality quality) {
 
 // Points spread over the hemisphere, denser near the centre and nearer the point there, as
 // directions in the tangent frame (z along the normal) times their distance.
-std::vector<glm::vec4> occlusion_kernel(int samples) {
-    std::vector<glm::vec4> kernel;
+std::vector<glm::vec3> occlusion_kernel(int samples) {
+    std::vector<glm::vec3> kernel;
     for (int i = 0; i < samples; ++i) {
         const float k = (static_cast<float>(i) + 0.5F) / static_cast<float>(samples);
         const float phi = static_cast<float>(i) * 2.39996323F;
         const float sin_theta = std::sqrt(k);
         const float scale = occlusion_radius * (0.2F + 0.8F * k * k);
-        kernel.emplace_back(std::cos(phi) * sin_theta, std::sin(phi) * sin_theta,
-                            std::sqrt(1.0F - k), scale);
+        kernel.push_back(
+            glm::vec3(std::cos(phi) * sin_theta, std::sin(phi) * sin_theta, std::sqrt(1.0F - k)) *
+            scale);
     }
     return kernel;
 }
@@ -124,8 +125,8 @@ void ViewPasses::draw_screen_shading(const Frame& frame, const PassView& view,
         const int samples = occlusion_samples(effects.ssao->quality);
         const GLuint p = occlusion_program(effects.ssao->quality);
         begin_half_pass(p, s.framebuffers[1], view);
-        const std::vector<glm::vec4> kernel = occlusion_kernel(samples);
-        glUniform4fv(at(p, "u_kernel"), samples, glm::value_ptr(kernel[0]));
+        const std::vector<glm::vec3> kernel = occlusion_kernel(samples);
+        glUniform3fv(at(p, "u_kernel"), samples, glm::value_ptr(kernel[0]));
         glUniform1f(at(p, "u_radius"), occlusion_radius);
         glUniform1f(at(p, "u_thickness"), effects.ssao->constant_object_thickness);
         draw_offscreen(p);

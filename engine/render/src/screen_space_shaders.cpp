@@ -25,8 +25,9 @@ float view_distance(float z) {
 vec3 view_point(vec2 uv, float d) {
     return vec3(d * (uv * 2.0 - 1.0 + u_lens.zw) / u_lens.xy, -d);
 }
-vec2 screen_of(vec3 p) {
-    return (vec2(u_lens.x * p.x, u_lens.y * p.y) + u_lens.zw * p.z) / -p.z * 0.5 + 0.5;
+// The numerator of the screen place of p, before its division by the distance -p.z.
+vec2 projected(vec3 p) {
+    return vec2(u_lens.x * p.x, u_lens.y * p.y) + u_lens.zw * p.z;
 }
 // The view distance at a pixel of a depth texture, huge where nothing was drawn.
 float distance_at(sampler2D depth, ivec2 pixel) {
@@ -104,7 +105,7 @@ const std::string occlusion_fragment = R"(
 out vec4 o_color;
 uniform sampler2D u_depth;
 uniform sampler2D u_distance;
-uniform vec4 u_kernel[OCCLUSION_SAMPLES];
+uniform vec3 u_kernel[OCCLUSION_SAMPLES];
 uniform float u_radius;
 uniform float u_thickness;
 )" + lens + R"(
@@ -125,14 +126,20 @@ void main() {
     vec3 bitangent = cross(n, tangent);
     tangent = tangent * cos(angle) + bitangent * sin(angle);
     bitangent = cross(n, tangent);
+    // A sample's screen place is its projection's numerator over its distance, both linear in
+    // the sample's point: each is the point's plus the frame's axes' weighed by the kernel.
+    mat3x2 towards = mat3x2(projected(tangent), projected(bitangent), projected(n));
+    vec3 away = -vec3(tangent.z, bitangent.z, n.z);
+    vec2 at = projected(p);
+    float d_at = -p.z;
     float occluded = 0.0;
     for (int i = 0; i < OCCLUSION_SAMPLES; ++i) {
-        vec4 kernel = u_kernel[i];
-        vec3 s = p + (tangent * kernel.x + bitangent * kernel.y + n * kernel.z) * kernel.w;
-        vec2 uv = screen_of(s);
+        vec3 k = u_kernel[i];
+        float distance = d_at + dot(away, k);
+        vec2 uv = (at + towards * k) / distance * 0.5 + 0.5;
         bool inside = all(greaterThanEqual(uv, vec2(0.0))) && all(lessThanEqual(uv, vec2(1.0)));
         // In front of the sample, but not so far that it is another, thin object.
-        float depth = -s.z - view_distance(texture(u_depth, uv).r);
+        float depth = distance - view_distance(texture(u_depth, uv).r);
         occluded += inside && depth > 0.02 * u_radius && depth < u_thickness + u_radius ? 1.0 : 0.0;
     }
     o_color = vec4(1.0 - occluded / float(OCCLUSION_SAMPLES), d, 0.0, 0.0);

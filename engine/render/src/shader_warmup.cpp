@@ -1,50 +1,43 @@
 #include "shader_warmup.hpp"
 
+#include <utility>
+
 namespace engine::render {
 
-namespace {
-
-std::uint8_t shadow_bit(const DrawItem& item) {
-    return item.receives_shadows ? 1 : 2;
+bool drawable_in(const ExtractInputs& view, const DrawItem& item) {
+    // Removed meshes keep an empty sphere.
+    const bool has_mesh = item.mesh.id != 0 && item.mesh.id < view.mesh_bounds.size() &&
+                          view.mesh_bounds[item.mesh.id].radius > 0.0F;
+    return has_mesh && (item.render_layers & view.camera_layers) != 0 &&
+           item.material.id < view.material_blends.size();
 }
 
-}  // namespace
-
-void ShaderWarmup::plan(std::span<const DrawItem> items, const DrawList& drawn,
-                        const ExtractInputs& view) {
-    if (drawn_.size() < view.material_blends.size()) {
-        drawn_.resize(view.material_blends.size(), 0);
-    }
-    const auto mark = [&](const DrawItem& item) {
-        const std::uint32_t id = item.material.id;
-        if (id >= drawn_.size() || (drawn_[id] & shadow_bit(item)) != 0) {
-            return false;
-        }
-        drawn_[id] |= shadow_bit(item);
-        return true;
-    };
+void ShaderWarmup::plan(std::span<const std::optional<WarmKey>> keys, const DrawList& drawn) {
+    keys_ = keys;
     for (const auto* list : {&drawn.opaque, &drawn.blended, &drawn.transmissive}) {
-        for (std::uint32_t index : *list) {
-            mark(items[index]);
+        for (const std::uint32_t index : *list) {
+            if (index < keys.size() && keys[index]) {
+                warm_.insert(*keys[index]);
+            }
         }
     }
     unseen_.opaque.clear();
     unseen_.blended.clear();
     unseen_.transmissive.clear();
-    for (std::uint32_t i = 0; i < items.size(); ++i) {
-        const DrawItem& item = items[i];
-        // Removed meshes keep an empty sphere.
-        const bool has_mesh = item.mesh.id != 0 && item.mesh.id < view.mesh_bounds.size() &&
-                              view.mesh_bounds[item.mesh.id].radius > 0.0F;
-        if (!has_mesh || (item.render_layers & view.camera_layers) == 0 || !mark(item)) {
+    std::unordered_set<WarmKey, WarmKeyHash> listed;
+    for (std::uint32_t i = 0; i < keys.size(); ++i) {
+        if (!keys[i] || warm_.contains(*keys[i]) || !listed.insert(*keys[i]).second) {
             continue;
         }
-        const std::uint8_t blend = view.material_blends[item.material.id];
-        (blend == 1   ? unseen_.blended
-         : blend == 2 ? unseen_.transmissive
-                      : unseen_.opaque)
+        const std::uint8_t list = keys[i]->list;
+        (list == 1   ? unseen_.blended
+         : list == 2 ? unseen_.transmissive
+                     : unseen_.opaque)
             .push_back(i);
     }
+    listed_ = listed.size();
+    drawn_now_ = 0;
+    spent_ = 0.0;
     // One draw each: batches of one.
     for (auto [list, batches] : {std::pair{&unseen_.opaque, &unseen_.opaque_batches},
                                  std::pair{&unseen_.blended, &unseen_.blended_batches},
@@ -56,10 +49,11 @@ void ShaderWarmup::plan(std::span<const DrawItem> items, const DrawList& drawn,
     }
 }
 
-void ShaderWarmup::forget(MaterialHandle material) {
-    if (material.id < drawn_.size()) {
-        drawn_[material.id] = 0;
+void ShaderWarmup::drawn(std::uint32_t item, double seconds) {
+    if (item < keys_.size() && keys_[item] && warm_.insert(*keys_[item]).second) {
+        ++drawn_now_;
     }
+    spent_ += seconds;
 }
 
 }  // namespace engine::render

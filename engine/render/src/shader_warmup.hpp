@@ -1,38 +1,54 @@
 #pragma once
 // Shaders ready before a view first turns towards what uses them. The software rasteriser
-// compiles a program's code for the state it is drawn in at its first draw there: linking a lit
-// variant takes 20 to 40 ms, its first draw 0.3 to 0.9 s, so compiling or linking ahead (on a
-// thread, or with the driver's parallel compile) would spare little, and a draw list that shows
-// something new for the first time stalls its frame. Every frame lists one item of each loaded
-// material the view has not drawn yet; the lit passes draw those in their own states with a
-// scissor that lets nothing through, which compiles their shaders while the picture stays the
-// same. What is loaded out of sight is compiled in the frame it loads, not in the frame the view
-// first turns towards it.
+// compiles a program's code for the state it is drawn in at its first draw there (warm_key.hpp):
+// linking a lit variant takes 20 to 40 ms, its first draw 0.3 to 0.9 s, so compiling or linking
+// ahead would spare little, and a draw list that shows something new for the first time stalls
+// its frame. Every frame lists one loaded item of each key no draw has had yet; the lit passes
+// draw those in their own states with a scissor that lets nothing through, which compiles their
+// code while the picture stays the same. A frame draws them until their draws took the budget
+// (always at least one), so that content loaded in one go is readied over several frames
+// instead of stalling one.
 
 #include <cstdint>
+#include <optional>
 #include <span>
-#include <vector>
+#include <unordered_set>
 
 #include <engine/render/extract.hpp>
-#include <engine/render/frame.hpp>
+
+#include "warm_key.hpp"
 
 namespace engine::render {
 
+// Whether the view could draw the item: on the camera's layers, with a mesh and a material it
+// knows (of `view`, its layers, mesh bounds and material blends count).
+bool drawable_in(const ExtractInputs& view, const DrawItem& item);
+
 class ShaderWarmup {
   public:
-    // Marks the materials of `drawn` (the view's draws this frame) as drawn, then lists in
-    // `unseen()` one item of each other material among the items on the camera's layers with a
-    // mesh of `view.mesh_bounds`, each in the list of its blending (`view.material_blends`),
-    // and marks those drawn too. Shadowed and unshadowed draws of a material count apart.
-    void plan(std::span<const DrawItem> items, const DrawList& drawn, const ExtractInputs& view);
+    explicit ShaderWarmup(double budget_seconds = 0.05) : budget_(budget_seconds) {}
+
+    // `keys` holds the key of each item's lit draw, none for an item the view cannot draw.
+    // Marks the keys of `drawn` (the view's draws this frame) as drawn, then lists in
+    // `unseen()` one item of each other key not drawn yet, in its key's list.
+    void plan(std::span<const std::optional<WarmKey>> keys, const DrawList& drawn);
     const DrawList& unseen() const { return unseen_; }
-    // The material changed, and with it perhaps its shaders: drawn again as new.
-    void forget(MaterialHandle material);
+    // Whether this frame may draw another item of `unseen()`: the first always, the others
+    // while the frame's draws of them took less than the budget.
+    bool may_draw() const { return drawn_now_ == 0 || spent_ < budget_; }
+    // The unseen item `item` was drawn, in `seconds`: its key counts as drawn.
+    void drawn(std::uint32_t item, double seconds);
+    // Keys listed this frame and not drawn in it (left to the next frames).
+    std::size_t waiting() const { return listed_ - drawn_now_; }
 
   private:
-    // By material id: bit 0 once drawn receiving shadows, bit 1 without.
-    std::vector<std::uint8_t> drawn_;
+    double budget_;
+    std::unordered_set<WarmKey, WarmKeyHash> warm_;
+    std::span<const std::optional<WarmKey>> keys_;
     DrawList unseen_;
+    std::size_t listed_ = 0;
+    std::size_t drawn_now_ = 0;
+    double spent_ = 0.0;
 };
 
 }  // namespace engine::render

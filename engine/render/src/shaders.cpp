@@ -333,9 +333,11 @@ float shadow_factor(int s, vec3 n, vec3 l) {
 
 // The four half-resolution texels of the screen's occlusion and contact shadows around this
 // pixel (texel k stands for pixel 2k) and their weights: those at this fragment's distance
-// count, so that neither spreads across the edges of objects.
+// count, so that neither spreads across the edges of objects. The occlusion carries each
+// texel's distance beside it: read together, one fetch a texel serves both.
 ivec2 screen_texel[4];
 vec4 screen_weight;
+vec4 screen_ao;
 void screen_texels() {
     ivec2 pixel = ivec2(gl_FragCoord.xy);
     ivec2 last = textureSize(u_screen_distance, 0) - 1;
@@ -345,7 +347,13 @@ void screen_texels() {
         ivec2 corner = ivec2(n & 1, n >> 1);
         ivec2 k = min(first + corner, last);
         vec2 bilinear = mix(1.0 - f, f, vec2(corner));
+#ifdef LIT_AMBIENT_OCCLUSION
+        vec2 taken = texelFetch(u_ao, k, 0).rg;
+        screen_ao[n] = taken.x;
+        float there = taken.y;
+#else
         float there = texelFetch(u_screen_distance, k, 0).r;
+#endif
         float near = clamp(1.0 - abs(there - v_view_depth) / v_view_depth * 10.0, 0.0, 1.0);
         screen_texel[n] = k;
         screen_weight[n] = bilinear.x * bilinear.y * (near + 1e-3);
@@ -353,11 +361,7 @@ void screen_texels() {
     screen_weight /= dot(screen_weight, vec4(1.0));
 }
 float screen_occlusion() {
-    float sum = 0.0;
-    for (int n = 0; n < 4; ++n) {
-        sum += texelFetch(u_ao, screen_texel[n], 0).r * screen_weight[n];
-    }
-    return sum;
+    return dot(screen_ao, screen_weight);
 }
 // Per directional light, 0 where the laid depth hides the way towards it within the marched
 // length.

@@ -37,13 +37,14 @@ ProbeUniforms bind_probes(const Frame& frame, const std::vector<GpuTexture>& tex
 void Renderer::Impl::prepare_view_draws(FrameState& f) {
     const Frame& frame = f.frame;
     const Camera& camera = f.camera;
-    // Lit pass into the linear colour target; alpha 0 marks where nothing is drawn.
+    // Lit pass into the linear colour target; alpha 0 marks where nothing is drawn. Shading
+    // each pixel once, the spread writes every sample's colour before anything else does.
     glBindFramebuffer(GL_FRAMEBUFFER, passes->lit_framebuffer());
     glViewport(0, 0, static_cast<GLsizei>(f.out.width), static_cast<GLsizei>(f.out.height));
     glDepthMask(GL_TRUE);
     glClearColor(0, 0, 0, 0);
     glClearDepth(1.0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClear((f.plan.shades_pixels_once ? 0 : GL_COLOR_BUFFER_BIT) | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
 
@@ -55,9 +56,6 @@ void Renderer::Impl::prepare_view_draws(FrameState& f) {
              static_cast<std::uint32_t>(draws.opaque_batches.size() + draws.blended_batches.size() +
                                         draws.transmissive_batches.size()),
              draws.culled};
-    warmup.plan(frame.items, draws,
-                {f.view.view_projection, f.view.camera_position, camera.render_layers, mesh_bounds,
-                 material_blends});
     f.unlaid_opaque = std::ranges::any_of(draws.opaque_batches, [&](const Batch& b) {
         return !lays_depth_first(material_of(frame.items[draws.opaque[b.first]]));
     });
@@ -121,6 +119,7 @@ void Renderer::Impl::prepare_view_draws(FrameState& f) {
         .fog = camera.fog.enabled,
         .aerial_perspective = f.aerial,
     };
+    plan_warmup(f);
 }
 
 }  // namespace engine::render

@@ -128,6 +128,8 @@ void ViewPasses::release(Targets& t) {
     glDeleteFramebuffers(1, &t.ms_surface_framebuffer);
     glDeleteTextures(1, &t.pixel_surface);
     glDeleteFramebuffers(1, &t.pixel_surface_framebuffer);
+    glDeleteTextures(1, &t.pixel_color);
+    glDeleteFramebuffers(1, &t.pixel_color_framebuffer);
     t = Targets{};
 }
 
@@ -273,7 +275,14 @@ void ViewPasses::make_surface_targets(glm::uvec2 size) {
     t_.pixel_surface = make_texture(GL_R32UI, size, GL_NEAREST);
     t_.pixel_surface_framebuffer = make_framebuffer(t_.pixel_surface);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, t_.depth, 0);
-    if (!samples_complete || glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    const bool pixels_complete =
+        glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    // Apart from the picture, so that the spread can write the resolved picture from it.
+    t_.pixel_color = make_texture(GL_RGBA16F, size, GL_NEAREST);
+    t_.pixel_color_framebuffer = make_framebuffer(t_.pixel_color);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, t_.depth, 0);
+    if (!samples_complete || !pixels_complete ||
+        glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
         // Every surface shaded at the samples, as a GPU does.
         glDeleteFramebuffers(1, &t_.ms_surface_framebuffer);
         t_.ms_surface_framebuffer = 0;
@@ -291,13 +300,14 @@ void ViewPasses::bind_surfaces(bool samples) {
 }
 
 void ViewPasses::bind_pixels() {
-    glBindFramebuffer(GL_FRAMEBUFFER, t_.lit);
+    glBindFramebuffer(GL_FRAMEBUFFER, t_.pixel_color_framebuffer);
     glClear(GL_COLOR_BUFFER_BIT);
 }
 
-void ViewPasses::spread_pixels_to_samples() {
-    glBindFramebuffer(GL_FRAMEBUFFER, t_.ms_framebuffer);
-    const GLuint p = program("spread to samples", shaders::spread_to_samples_fragment);
+void ViewPasses::spread_pixels_to_samples(bool resolved) {
+    const GLuint p = resolved ? program("spread and resolve", shaders::spread_and_resolve_fragment)
+                              : program("spread to samples", shaders::spread_to_samples_fragment);
+    glBindFramebuffer(GL_FRAMEBUFFER, resolved ? t_.lit : t_.ms_framebuffer);
     if (p == 0) {
         return;
     }
@@ -311,15 +321,28 @@ void ViewPasses::spread_pixels_to_samples() {
     bind(1, GL_TEXTURE_2D_MULTISAMPLE, t_.ms_surface);
     bind(3, GL_TEXTURE_2D, t_.depth);
     bind(4, GL_TEXTURE_2D, t_.pixel_surface);
-    bind(5, GL_TEXTURE_2D, t_.pair[0]);
+    bind(5, GL_TEXTURE_2D, t_.pixel_color);
     glUniform1i(at(p, "u_sample_depth"), 0);
     glUniform1i(at(p, "u_sample_surface"), 1);
     glUniform1i(at(p, "u_pixel_depth"), 3);
     glUniform1i(at(p, "u_pixel_surface"), 4);
     glUniform1i(at(p, "u_pixel_color"), 5);
+    if (resolved) {
+        const GLint samples = std::min(static_cast<GLint>(t_.samples), 8);
+        std::array<glm::vec2, 8> positions{};
+        glBindFramebuffer(GL_FRAMEBUFFER, t_.ms_framebuffer);
+        for (GLint s = 0; s < samples; ++s) {
+            glGetMultisamplefv(GL_SAMPLE_POSITION, static_cast<GLuint>(s),
+                               glm::value_ptr(positions[static_cast<std::size_t>(s)]));
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, t_.lit);
+        glUniform1i(at(p, "u_samples"), samples);
+        glUniform2fv(at(p, "u_sample_positions"), 8, glm::value_ptr(positions[0]));
+    }
     draw_offscreen(p);
     glBindVertexArray(0);
     glEnable(GL_DEPTH_TEST);
+    glBindFramebuffer(GL_FRAMEBUFFER, t_.ms_framebuffer);
 }
 
 std::uint32_t ViewPasses::program(const std::string& name, std::string_view fragment,
@@ -520,17 +543,36 @@ void ViewPasses::update_atmosphere(const Frame& frame, const PassView& view) {
 
 void ViewPasses::draw_sky(const Frame& frame, const PassView& view) {
     const GLuint p = program("atmosphere sky", shaders::atmosphere_sky_fragment);
+    const GLuint ground = linked("atmosphere ground", PassKind::Custom, [] {
+        return link_program(shaders::below_horizon_vertex, shaders::atmosphere_ground_fragment);
+    });
     if (p == 0 || sky_view_ == 0) {
         return;
     }
-    glUseProgram(p);
-    set_atmosphere(p, frame);
     const glm::mat4 inverse = glm::inverse(view.view_projection);
-    glUniformMatrix4fv(at(p, "u_inverse_view_proj"), 1, GL_FALSE, glm::value_ptr(inverse));
-    glUniform3fv(at(p, "u_camera_pos"), 1, glm::value_ptr(view.camera_position));
-    glUniform1f(at(p, "u_exposure"), view.exposure);
+    for (const GLuint drawn : {p, ground}) {
+        if (drawn == 0) {
+            continue;
+        }
+        glUseProgram(drawn);
+        set_atmosphere(drawn, frame);
+        glUniformMatrix4fv(at(drawn, "u_inverse_view_proj"), 1, GL_FALSE, glm::value_ptr(inverse));
+        glUniform3fv(at(drawn, "u_camera_pos"), 1, glm::value_ptr(view.camera_position));
+        glUniform1f(at(drawn, "u_exposure"), view.exposure);
+    }
+    glUseProgram(p);
     glUniform1f(at(p, "u_disc_cosine"), frame.camera.effects.atmosphere->sun_disc_cosine);
     draw_offscreen(p);
+    if (ground == 0) {
+        return;
+    }
+    glUseProgram(ground);
+    glEnable(GL_CLIP_DISTANCE0);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_ONE, GL_ONE, GL_ZERO, GL_ONE);
+    draw_fullscreen();
+    glDisable(GL_BLEND);
+    glDisable(GL_CLIP_DISTANCE0);
 }
 
 void ViewPasses::copy(int read, int write) {
@@ -550,7 +592,11 @@ void ViewPasses::set_aerial(std::uint32_t program, const Frame& frame, std::uint
 
 void ViewPasses::bloom(const Bloom& s, int read) {
     const GLuint down = program("bloom", shaders::bloom_downsample_fragment, PassKind::Bloom);
-    const GLuint up = program("bloom upsample", shaders::bloom_upsample_fragment, PassKind::Bloom);
+    const bool texel_tent = s.scale == glm::vec2(1.0F);
+    const GLuint up =
+        texel_tent ? program("bloom upsample a texel wide", shaders::bloom_upsample_texel_fragment,
+                             PassKind::Bloom)
+                   : program("bloom upsample", shaders::bloom_upsample_fragment, PassKind::Bloom);
     if (down == 0 || up == 0) {
         return;
     }
@@ -936,11 +982,10 @@ void ViewPasses::temporal(const Frame& frame, int read, int write, const PassVie
         taa_history_usable(state.history, t_.size, frame.camera.effects.taa->reset, view.frame);
     const int next = 1 - state.last_history;
     glBindFramebuffer(GL_FRAMEBUFFER, state.history_framebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t_.pair[write], 0);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D,
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
                            state.history_textures[static_cast<std::size_t>(next)], 0);
-    const GLenum both[] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
-    glDrawBuffers(2, both);
+    const GLenum both[] = {GL_COLOR_ATTACHMENT0};
+    glDrawBuffers(1, both);
     glUseProgram(p);
     const PassInput inputs[] = {
         {"u_source", GL_TEXTURE_2D, t_.pair[read]},
@@ -953,12 +998,16 @@ void ViewPasses::temporal(const Frame& frame, int read, int write, const PassVie
         glUniform1i(at(p, input.uniform), unit);
         ++unit;
     }
-    const glm::mat4 inverse = glm::inverse(view.view_projection);
-    glUniformMatrix4fv(at(p, "u_inverse_view_proj"), 1, GL_FALSE, glm::value_ptr(inverse));
-    glUniformMatrix4fv(at(p, "u_previous_view_proj"), 1, GL_FALSE,
-                       glm::value_ptr(state.history.view_projection));
+    // The world point's own division cancels in the previous frame's: one matrix serves.
+    const glm::mat4 reprojection(glm::dmat4(state.history.view_projection) *
+                                 glm::inverse(glm::dmat4(view.view_projection)));
+    glUniformMatrix4fv(at(p, "u_reprojection"), 1, GL_FALSE, glm::value_ptr(reprojection));
     glUniform1i(at(p, "u_use_history"), usable ? 1 : 0);
     draw_offscreen(p);
+    // Copied whole, the picture costs less than written twice by the pass.
+    const GLuint drawn = state.history_textures[static_cast<std::size_t>(next)];
+    glCopyImageSubData(drawn, GL_TEXTURE_2D, 0, 0, 0, 0, t_.pair[write], GL_TEXTURE_2D, 0, 0, 0, 0,
+                       static_cast<GLsizei>(t_.size.x), static_cast<GLsizei>(t_.size.y), 1);
     // What this frame shows is the next one's history.
     state.last_history = next;
     state.history = {true, t_.size, view.view_projection, view.frame};

@@ -75,13 +75,16 @@ class ViewPasses {
     // Binds the target that a surface pass writes: the samples' (colour cleared) or the
     // pixels' (colour and depth cleared).
     void bind_surfaces(bool samples);
-    // Binds the single-sampled lit target over the pixels' laid depth, its colour cleared.
+    // Binds the pixels' target (their own colour over the single-sampled depth), its colour
+    // cleared.
     void bind_pixels();
     // After the lit pass into the pixels: each sample of the multisampled colour takes the
     // colour of the pixel, of its own and the three towards its corner, that shows its surface
     // (its triangle, else its item, at the nearest depth; nothing laid shows what is drawn
-    // where nothing is laid, such as the sky). Leaves the lit framebuffer bound.
-    void spread_pixels_to_samples();
+    // where nothing is laid, such as the sky). Leaves the lit framebuffer bound. With
+    // `resolved`, when nothing is drawn at the samples after it, each pixel of the single-sampled
+    // colour takes the mean of its samples' instead, and the resolve has nothing left to do.
+    void spread_pixels_to_samples(bool resolved);
     std::uint32_t color(int index) const { return t_.pair[index]; }
     std::uint32_t depth() const { return t_.depth; }
     std::uint32_t normals() const { return t_.normals; }
@@ -173,6 +176,9 @@ class ViewPasses {
         std::uint32_t ms_surface_framebuffer = 0;
         std::uint32_t pixel_surface = 0;
         std::uint32_t pixel_surface_framebuffer = 0;
+        // The pixels' shading, over the single-sampled depth.
+        std::uint32_t pixel_color = 0;
+        std::uint32_t pixel_color_framebuffer = 0;
         ScreenSpaceTargets screen;
         // Volumetric fog at half resolution: scattered light and what comes through, and the
         // view depth it was marched to.
@@ -192,8 +198,8 @@ class ViewPasses {
         GLsync measured = nullptr;
         float unadapted_seconds = 0.0F;
         TaaHistory history;
-        // The last frame's history and the one this frame writes, turn about, both drawn in
-        // one framebuffer beside the picture.
+        // The last frame's history and the one this frame writes, turn about, each drawn in
+        // turn in one framebuffer.
         std::array<std::uint32_t, 2> history_textures{};
         int last_history = 0;
         std::uint32_t history_framebuffer = 0;

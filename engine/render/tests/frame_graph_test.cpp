@@ -127,10 +127,10 @@ TEST(FramePlan, StagesRunInOrderAndOnlyWhenTheViewNeedsThem) {
     low.atmosphere = AtmosphereSettings{};
     ViewEffects reflecting = high;
     reflecting.ssr = ScreenSpaceReflections{};
-    const FrameFacts city{.atmosphere = true, .shade_pixels_once = true};
-    const FrameFacts at_every_sample{.atmosphere = true};
-    const FrameFacts portrait{.shadow_receivers = false};
-    const FrameFacts own_sky{.camera_sky = true};
+    const FrameFacts city{.atmosphere = true, .shade_pixels_once = true, .interface = true};
+    const FrameFacts at_every_sample{.atmosphere = true, .interface = true};
+    const FrameFacts portrait{.shadow_receivers = false, .interface = true};
+    const FrameFacts own_sky{.camera_sky = true, .interface = true};
     struct Case {
         const char* name;
         ViewEffects effects;
@@ -161,7 +161,7 @@ TEST(FramePlan, StagesRunInOrderAndOnlyWhenTheViewNeedsThem) {
           SpreadToSamples, Opaque, Glass, Blended, Resolve, ToneMapping, Interface}},
         {"low without the planet's air",
          low,
-         FrameFacts{.shade_pixels_once = true},
+         FrameFacts{.shade_pixels_once = true, .interface = true},
          {ShadowMaps, Lights, ViewDraws, LaidDepth, OpaqueAtPixels, FarBlended, SpreadToSamples,
           Opaque, Glass, Blended, Resolve, ToneMapping, Interface}},
         {"nothing to receive shadows",
@@ -173,6 +173,10 @@ TEST(FramePlan, StagesRunInOrderAndOnlyWhenTheViewNeedsThem) {
          own_sky,
          {ShadowMaps, Lights, ViewDraws, LaidDepth, Opaque, Sky, Glass, Blended, ToneMapping,
           Interface}},
+        {"a view the interface is not drawn over",
+         {},
+         FrameFacts{},
+         {ShadowMaps, Lights, ViewDraws, LaidDepth, Opaque, Glass, Blended, ToneMapping}},
     };
     for (const Case& c : cases) {
         const FramePlan plan = plan_frame(c.effects, c.facts);

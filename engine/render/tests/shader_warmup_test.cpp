@@ -1,7 +1,9 @@
 // Which loaded items are drawn to no pixel so that their shaders are ready before the view
-// shows them: one of each material the view has not drawn yet, each once, in its blending's list.
+// shows them: one of each draw state the view has not drawn yet, each once, in its list, as many
+// a frame as the budget lets.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include "../src/shader_warmup.hpp"
@@ -9,59 +11,182 @@
 namespace engine::render {
 namespace {
 
+WarmKey key(std::uint32_t variant, std::uint8_t list = 0) {
+    WarmKey k;
+    k.variant = variant;
+    k.list = list;
+    return k;
+}
+
 class ShaderWarmupTest : public ::testing::Test {
   protected:
-    static DrawItem item(std::uint32_t material, std::uint32_t mesh = 1) {
-        return {MeshHandle{mesh}, MaterialHandle{material}};
+    // Draws every unseen item the budget lets, each taking `seconds`.
+    std::vector<std::uint32_t> draw_unseen(double seconds) {
+        std::vector<std::uint32_t> drawn;
+        for (const auto* list :
+             {&warmup.unseen().opaque, &warmup.unseen().blended, &warmup.unseen().transmissive}) {
+            for (const std::uint32_t item : *list) {
+                if (!warmup.may_draw()) {
+                    return drawn;
+                }
+                warmup.drawn(item, seconds);
+                drawn.push_back(item);
+            }
+        }
+        return drawn;
     }
-    void plan(const DrawList& drawn) {
-        warmup.plan(items, drawn,
-                    {.camera_layers = 1, .mesh_bounds = bounds, .material_blends = blends});
-    }
-    // Mesh 2 was removed (an empty sphere).
-    std::vector<BoundingSphere> bounds{{}, {glm::vec3(0), 1.0F}, {}};
-    // Material 3 blends, 4 lets light through.
-    std::vector<std::uint8_t> blends{0, 0, 0, 1, 2};
-    std::vector<DrawItem> items;
-    ShaderWarmup warmup;
+    std::vector<std::optional<WarmKey>> keys;
+    ShaderWarmup warmup{0.05};
 };
 
-TEST_F(ShaderWarmupTest, ListsOneItemOfEachMaterialNotDrawnYetInItsBlendingsList) {
-    items = {item(1), item(2), item(2), item(3), item(4), item(3)};
+TEST_F(ShaderWarmupTest, ListsOneItemOfEachKeyNotDrawnYetInItsKeysList) {
+    // Item 0 the view draws; 1 and 2 share a key; 3 the view cannot draw; 5 shares 0's key.
+    keys = {key(1), key(2), key(2), std::nullopt, key(3, 1), key(1), key(4, 2)};
     DrawList drawn;
     drawn.opaque = {0};
-    plan(drawn);
+    warmup.plan(keys, drawn);
     EXPECT_EQ(warmup.unseen().opaque, std::vector<std::uint32_t>{1});
-    EXPECT_EQ(warmup.unseen().blended, std::vector<std::uint32_t>{3});
-    EXPECT_EQ(warmup.unseen().transmissive, std::vector<std::uint32_t>{4});
+    EXPECT_EQ(warmup.unseen().blended, std::vector<std::uint32_t>{4});
+    EXPECT_EQ(warmup.unseen().transmissive, std::vector<std::uint32_t>{6});
     EXPECT_EQ(warmup.unseen().opaque_batches, (std::vector<Batch>{{0, 1}}));
-    // Drawn once, not again.
-    plan(DrawList{});
+    EXPECT_EQ(warmup.waiting(), 3U);
+    draw_unseen(0.0);
+    EXPECT_EQ(warmup.waiting(), 0U);
+    // Drawn once, not again, whichever item of the key the view loads next.
+    keys.push_back(key(2));
+    warmup.plan(keys, DrawList{});
     EXPECT_TRUE(warmup.unseen().opaque.empty());
     EXPECT_TRUE(warmup.unseen().blended.empty());
     EXPECT_TRUE(warmup.unseen().transmissive.empty());
     EXPECT_TRUE(warmup.unseen().opaque_batches.empty());
 }
 
-TEST_F(ShaderWarmupTest, LeavesOutOtherLayersRemovedMeshesAndUnknownMaterials) {
-    items = {item(1), item(2, 2), item(2, 0), item(9)};
-    items[0].render_layers = 2;
-    plan(DrawList{});
-    EXPECT_TRUE(warmup.unseen().opaque.empty());
+TEST_F(ShaderWarmupTest, EveryPartOfTheDrawStateMakesAKeyOfItsOwn) {
+    const WarmKey base = key(1);
+    struct Case {
+        const char* what;
+        void (*change)(WarmKey&);
+    };
+    const Case cases[] = {
+        {"variant", [](WarmKey& k) { k.variant = 2; }},
+        {"extension", [](WarmKey& k) { k.extension = 7; }},
+        {"a texture's sampling", [](WarmKey& k) { k.textures[3] = 5; }},
+        {"additive", [](WarmKey& k) { k.additive = true; }},
+        {"depth bias", [](WarmKey& k) { k.depth_bias = true; }},
+        {"laid first", [](WarmKey& k) { k.laid_first = true; }},
+        {"vertex arrays", [](WarmKey& k) { k.vertex_arrays = 3; }},
+        {"samples", [](WarmKey& k) { k.samples = 4; }},
+    };
+    for (const Case& c : cases) {
+        ShaderWarmup fresh;
+        WarmKey changed = base;
+        c.change(changed);
+        keys = {base, changed};
+        DrawList drawn;
+        drawn.opaque = {0};
+        fresh.plan(keys, drawn);
+        EXPECT_EQ(fresh.unseen().opaque, std::vector<std::uint32_t>{1}) << c.what;
+        EXPECT_NE(WarmKeyHash{}(base), WarmKeyHash{}(changed)) << c.what;
+    }
 }
 
-TEST_F(ShaderWarmupTest, AMaterialIsNewAgainWhenItChangesOrIsDrawnWithoutShadows) {
-    items = {item(1)};
-    plan(DrawList{});
-    ASSERT_EQ(warmup.unseen().opaque.size(), 1U);
-    warmup.forget(MaterialHandle{1});
-    plan(DrawList{});
-    EXPECT_EQ(warmup.unseen().opaque.size(), 1U) << "changed";
-    items[0].receives_shadows = false;
-    plan(DrawList{});
-    EXPECT_EQ(warmup.unseen().opaque.size(), 1U) << "without shadows";
-    plan(DrawList{});
-    EXPECT_TRUE(warmup.unseen().opaque.empty());
+TEST_F(ShaderWarmupTest, AFrameDrawsUntilItsDrawsTookTheBudgetAndLeavesTheRestToTheNext) {
+    struct Case {
+        const char* what;
+        double seconds_each;
+        std::vector<std::size_t> drawn_per_frame;
+    };
+    const Case cases[] = {
+        {"cheap draws all in one frame", 0.001, {5}},
+        {"one compile a frame", 0.4, {1, 1, 1, 1, 1}},
+        {"two within the budget", 0.03, {2, 2, 1}},
+    };
+    for (const Case& c : cases) {
+        ShaderWarmup budgeted{0.05};
+        keys = {key(1), key(2), key(3, 1), key(4, 1), key(5, 2)};
+        std::vector<std::size_t> per_frame;
+        for (int frame = 0; frame < 10; ++frame) {
+            budgeted.plan(keys, DrawList{});
+            if (budgeted.waiting() == 0) {
+                break;
+            }
+            std::size_t drawn = 0;
+            for (const auto* list : {&budgeted.unseen().opaque, &budgeted.unseen().blended,
+                                     &budgeted.unseen().transmissive}) {
+                for (const std::uint32_t item : *list) {
+                    if (budgeted.may_draw()) {
+                        budgeted.drawn(item, c.seconds_each);
+                        ++drawn;
+                    }
+                }
+            }
+            per_frame.push_back(drawn);
+        }
+        EXPECT_EQ(per_frame, c.drawn_per_frame) << c.what;
+    }
+}
+
+TEST(ShaderWarmupDrawableTest, LeavesOutOtherLayersRemovedMeshesAndUnknownMaterials) {
+    // Mesh 2 was removed (an empty sphere); materials 0 to 4 are known.
+    const std::vector<BoundingSphere> bounds{{}, {glm::vec3(0), 1.0F}, {}};
+    const std::vector<std::uint8_t> blends{0, 0, 0, 1, 2};
+    const ExtractInputs view{.camera_layers = 1, .mesh_bounds = bounds, .material_blends = blends};
+    struct Case {
+        const char* what;
+        DrawItem item;
+        bool drawable;
+    };
+    DrawItem other_layer{MeshHandle{1}, MaterialHandle{1}};
+    other_layer.render_layers = 2;
+    const Case cases[] = {
+        {"drawable", {MeshHandle{1}, MaterialHandle{4}}, true},
+        {"other layer", other_layer, false},
+        {"removed mesh", {MeshHandle{2}, MaterialHandle{1}}, false},
+        {"no mesh", {MeshHandle{0}, MaterialHandle{1}}, false},
+        {"unknown mesh", {MeshHandle{7}, MaterialHandle{1}}, false},
+        {"unknown material", {MeshHandle{1}, MaterialHandle{9}}, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(drawable_in(view, c.item), c.drawable) << c.what;
+    }
+}
+
+TEST(TextureSamplingTest, TellsApartWhatTheDriverCompilesForAndNothingElse) {
+    const ImageSampler linear;
+    const std::uint16_t base = texture_sampling(64, 64, true, linear);
+    EXPECT_NE(base, 0);
+    struct Case {
+        const char* what;
+        std::uint16_t sampling;
+        bool same;
+    };
+    ImageSampler nearest = linear;
+    nearest.mag_filter = Filter::Nearest;
+    ImageSampler clamped = linear;
+    clamped.address_v = AddressMode::ClampToEdge;
+    ImageSampler mirrored = linear;
+    mirrored.address_u = AddressMode::MirroredRepeat;
+    ImageSampler no_mip_blend = linear;
+    no_mip_blend.mipmap_filter = Filter::Nearest;
+    ImageSampler anisotropic = linear;
+    anisotropic.anisotropy = 8;
+    ImageSampler lod = linear;
+    lod.lod_max_clamp = 4.0F;
+    const Case cases[] = {
+        {"another power-of-two size", texture_sampling(512, 128, true, linear), true},
+        {"lod clamp", texture_sampling(64, 64, true, lod), true},
+        {"width not a power of two", texture_sampling(100, 64, true, linear), false},
+        {"height not a power of two", texture_sampling(64, 60, true, linear), false},
+        {"linear colour", texture_sampling(64, 64, false, linear), false},
+        {"nearest magnification", texture_sampling(64, 64, true, nearest), false},
+        {"clamped", texture_sampling(64, 64, true, clamped), false},
+        {"mirrored", texture_sampling(64, 64, true, mirrored), false},
+        {"nearest mip level", texture_sampling(64, 64, true, no_mip_blend), false},
+        {"anisotropic", texture_sampling(64, 64, true, anisotropic), false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.sampling == base, c.same) << c.what;
+    }
 }
 
 }  // namespace

@@ -230,12 +230,22 @@ const Module& module_of(std::string_view id) {
     return modules[0];
 }
 
-// A main street along z with towers and blocks on both sides and lamps at the kerb, and a far
-// skyline of towers beyond the detail radius, drawn as boxes.
+// A main street along z with towers and blocks on both sides and lamps at the kerb, running on
+// past the kiosk to the ground's edges, two cross streets, and a skyline of towers along the
+// southern edge whose outer towers stand beyond the detail radius from the spawn and are drawn
+// as boxes.
 std::vector<Placed> demo_placements() {
     std::vector<Placed> placed;
-    for (int i = -3; i <= 3; ++i)
+    for (int i = -3; i <= 20; ++i)
         placed.push_back({"road", 0.0f, 12.0f * static_cast<float>(i), 0});
+    // Beyond the kiosk's plaza.
+    for (int i = 0; i <= 14; ++i)
+        placed.push_back({"road", 0.0f, -66.0f - 12.0f * static_cast<float>(i), 0});
+    // Flush with the main street's kerbs on both sides, so that no two pieces overlap.
+    for (const float z : {-120.0f, 120.0f})
+        for (int i = 0; i < 20; ++i)
+            for (const float side : {-1.0f, 1.0f})
+                placed.push_back({"road", side * (8.0f + 12.0f * static_cast<float>(i)), z, 1});
     for (int i = -4; i <= 4; ++i) {
         const float z = 8.0f * static_cast<float>(i);
         placed.push_back({i % 2 == 0 ? "tower" : "block", -12.0f, z, 1});
@@ -261,8 +271,8 @@ std::vector<Placed> demo_placements() {
     // Bushes on the pavement beside the spawn, between the lamps.
     for (const float z : {-8.0f, 6.0f})
         placed.push_back({"bush", -5.0f, z, 0});
-    for (int i = -3; i <= 3; ++i)
-        placed.push_back({"tower", 40.0f * static_cast<float>(i), -420.0f, 0});
+    for (int i = -8; i <= 8; ++i)
+        placed.push_back({"tower", 31.0f * static_cast<float>(i), demo_skyline_z, 0});
     // The mission sites: a door on the building's street face, the terminal's pad before it.
     for (const DemoSite& site : demo_sites) {
         placed.push_back({site_door_module, site.door.x, site.door.z, 1});
@@ -487,7 +497,7 @@ CityText demo_text() {
             Json::array({destination("spawn", "Main Street", {0.0f, 1.0f, 0.0f}),
                          destination("north_end", "North End", {0.0f, 1.0f, -30.0f}),
                          destination("south_end", "South End", {0.0f, 1.0f, 30.0f}),
-                         destination("skyline", "Skyline", {0.0f, 1.0f, -400.0f})})};
+                         destination("skyline", "Skyline", {0.0f, 1.0f, demo_skyline_z + 20.0f})})};
 }
 
 CityText tour_text() {

@@ -168,7 +168,8 @@ TEST(DefaultAssets, DemoCityIsValidAndNamesGeneratedModels) {
     for (const auto& asset : catalog->assets)
         EXPECT_FALSE(find(models, "city/" + asset.glb).empty()) << asset.glb;
     // Buildings, ground modules and props (the mission sites' doors and terminals are signs), a
-    // lit lamp, and towers far enough for boxes.
+    // lit lamp, and towers far enough for boxes: beyond the game's 320 m building detail radius
+    // from the spawn.
     std::set<std::string> kinds;
     for (const auto& visual : presentation->assets)
         kinds.insert(visual.kind);
@@ -177,8 +178,11 @@ TEST(DefaultAssets, DemoCityIsValidAndNamesGeneratedModels) {
     const auto* lamp = presentation->asset("lamp");
     ASSERT_NE(lamp, nullptr);
     EXPECT_TRUE(lamp->light.has_value());
-    EXPECT_TRUE(std::any_of(city->placements.begin(), city->placements.end(),
-                            [](const auto& p) { return std::abs(p.translation.z) > 400; }));
+    const auto spawn = city->spawn;
+    EXPECT_TRUE(std::any_of(city->placements.begin(), city->placements.end(), [&](const auto& p) {
+        return p.asset_id == "tower" &&
+               std::hypot(p.translation.x - spawn.x, p.translation.z - spawn.z) > 330.0f;
+    }));
 }
 
 TEST(DefaultAssets, DemoRegionIsValidAndItsChunksDecode) {

@@ -60,6 +60,9 @@ TEST(OverviewImages, TheWorldsFillTheirPictures) {
     const auto images = assetgen::overview_images();
     const Drawn demo = drawn(picture(images, "city/overview/demo.png"));
     EXPECT_GE(demo.bottom, 490) << "the far skyline (south of the street, -z) at the lower edge";
+    EXPECT_LE(demo.top, 10) << "the main street up to the northern edge";
+    EXPECT_LE(demo.left, 10) << "the cross streets and the skyline from edge to edge";
+    EXPECT_GE(demo.right, 489);
     EXPECT_NEAR((demo.left + demo.right) / 2.0, 250.0, 3.0) << "centred on the spawn";
 
     const Drawn region = drawn(picture(images, "city/overview/demo-region.png"));

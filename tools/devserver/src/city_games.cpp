@@ -403,6 +403,13 @@ protocol::RoundState CityGames::round_state() const {
         for (const std::uint32_t player : joined_)
             r.participants.push_back({player, protocol::ParticipantStatus::Enrolled, {}, 0, 0});
     }
+    // Every player sees the signal, enrolled or not.
+    if (const std::optional<Signal> signal =
+            phase_ == RoundPhase::Active && game_ ? game_->signal() : std::nullopt) {
+        r.signal = signal->green ? protocol::SignalKind::Move : protocol::SignalKind::Freeze;
+        r.signal_revision = signal->revision;
+        r.signal_remaining_ms = signal->remaining_ms;
+    }
     r.zones = {venue_.start, venue_.finish};
     r.results = results_;
     r.announcement = announcement_;

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <iterator>
 #include <utility>
 
+#include "arena_edge.hpp"
 #include "kovali/gameplay/game_view.hpp"
 #include "kovali/gameplay/numeric.hpp"
 
@@ -14,9 +17,14 @@ namespace gp = kovali_gameplay;
 using gp::show::sim::Sim;
 using gp::show::sim::Steer;
 
+// The most course objects a client takes in one view.
+constexpr std::size_t kMaxViewObjects = 96;
 constexpr float kBotSpeed = 4.0f;  // metres a second, a walking player's pace
 // A reported position stands this far above the feet.
 constexpr float kEye = 0.85f;
+// The signal's cycle: green, then red.
+constexpr std::uint64_t kGreenMs = 5000;
+constexpr std::uint64_t kRedMs = 3000;
 
 bool ordered_goal(std::string_view id) {
     return id == "checkpoint_sprint" || id == "courier_dash" || id == "team_relay" ||
@@ -124,6 +132,7 @@ void GameRound::tick(std::span<const Mover> movers) {
             return m ? Steer::Move(m->steer_x, m->steer_z, m->jump) : Steer::Move(0.0f, 0.0f);
         });
         record(std::exchange(sim_->events, {}));
+        report_landings();
         return;
     }
     constexpr float step = static_cast<float>(kTickMs) / 1000.0f;
@@ -151,6 +160,23 @@ void GameRound::tick(std::span<const Mover> movers) {
     record(classic_->tick(kTickMs, positions));
 }
 
+// What a run against the client steers a player's body on a course by.
+void GameRound::report_landings() {
+    for (const gp::show::sim::Body& body : sim_->bodies) {
+        if (!is_player(body.id))
+            continue;
+        const auto aloft = std::ranges::find(aloft_, body.id);
+        if (!body.grounded && aloft == aloft_.end()) {
+            aloft_.push_back(body.id);
+        } else if (body.grounded && aloft != aloft_.end()) {
+            aloft_.erase(aloft);
+            std::printf("GAMES_LANDED player=%u x=%.1f y=%.1f z=%.1f\n", body.id, body.pos.x,
+                        body.pos.y, body.pos.z);
+            std::fflush(stdout);
+        }
+    }
+}
+
 void GameRound::record(const std::vector<gp::Event>& events) {
     for (const gp::Event& event : events) {
         Outcome outcome;
@@ -170,7 +196,14 @@ void GameRound::record(const std::vector<gp::Event>& events) {
 }
 
 std::string GameRound::view_json() const {
-    const auto written = gp::write_game_view(session().view());
+    gp::GameView view = session().view();
+    // An arena course is drawn with its edge, past which a player leaves the game.
+    if (kind_.is_arena() && view.arena) {
+        std::vector<gp::ArenaObject> edge = arena_edge(session().origin);
+        if (view.arena->objects.size() + edge.size() <= kMaxViewObjects)
+            std::ranges::move(edge, std::back_inserter(view.arena->objects));
+    }
+    const auto written = gp::write_game_view(view);
     return written ? written->dump() : std::string();
 }
 
@@ -186,6 +219,18 @@ std::vector<Place> GameRound::places() const {
     }
     std::ranges::sort(out, {}, &Place::id);
     return out;
+}
+
+std::optional<Signal> GameRound::signal() const {
+    if (kind_ != gp::Kind::NeonSignal || over())
+        return std::nullopt;
+    const std::uint64_t t = elapsed();
+    const std::uint64_t into = t % (kGreenMs + kRedMs);
+    Signal s;
+    s.green = into < kGreenMs;
+    s.revision = t / (kGreenMs + kRedMs) * 2 + (s.green ? 1 : 2);
+    s.remaining_ms = std::min((s.green ? kGreenMs : kGreenMs + kRedMs) - into, remaining());
+    return s;
 }
 
 std::uint8_t GameRound::state_of(std::uint32_t id) const {

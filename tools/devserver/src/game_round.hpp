@@ -4,6 +4,9 @@
 // show stage or an arena course every place is a simulated body: a player's is steered by its
 // input, the bots by the game's own guide. In a classic game in the street the players'
 // reported positions count and the bots walk to their next marker.
+//
+// Each time a player's body comes down on something it prints where, from the course's origin:
+//   GAMES_LANDED player=<n> x=<m> y=<m> z=<m>
 
 #include <cstdint>
 #include <expected>
@@ -44,6 +47,14 @@ struct Mover {
     bool jump = false;
 };
 
+// The movement signal of a game played on green and red: which shows now, how often it has
+// changed and how long it shows yet.
+struct Signal {
+    bool green = true;
+    std::uint64_t revision = 0;
+    std::uint64_t remaining_ms = 0;
+};
+
 // A body or bot position of the round, in world coordinates (the feet).
 struct Place {
     std::uint32_t id = 0;
@@ -82,6 +93,9 @@ class GameRound {
     bool embodied() const { return sim_.has_value(); }
     // Where the game's play happens: the stage or course origin.
     kovali_gameplay::Vec3 origin() const;
+    // The signal of a game told to move on green and stop on red, while it is played; none for
+    // the other games.
+    std::optional<Signal> signal() const;
     // A player's or a bot's state now: in play (0), finished (1) or out (2).
     std::uint8_t state_of(std::uint32_t id) const;
     // The places ranked, once the round is over (also before: the order so far).
@@ -103,6 +117,7 @@ class GameRound {
     };
 
     void record(const std::vector<kovali_gameplay::Event>& events);
+    void report_landings();
     std::optional<kovali_gameplay::Vec3> classic_goal(std::uint32_t id) const;
     std::int64_t score_of(std::uint32_t id) const;
 
@@ -114,6 +129,7 @@ class GameRound {
     std::optional<kovali_gameplay::show::sim::Sim> sim_;  // shows and arena courses
     std::optional<kovali_gameplay::Session> classic_;     // classic games
     std::vector<Walker> walkers_;                         // classic bots
+    std::vector<std::uint32_t> aloft_;                    // players' bodies in the air
     std::map<std::uint32_t, Outcome> outcomes_;
     std::uint64_t classic_elapsed_ = 0;
 };

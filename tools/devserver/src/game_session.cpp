@@ -18,7 +18,8 @@ constexpr float kWalkSpeed = 4.0f;  // metres per second
 constexpr std::size_t kOutgoingMost = 512;
 constexpr float kRunSpeed = 8.0f;
 // One line each time the player's own keys have walked the player another kKeyedLineMetres,
-// with where that left the player: what an end-to-end run checks the keys by.
+// with where that left the player, and one where they stop: what an end-to-end run checks the
+// keys by and steers the player with.
 constexpr float kKeyedLineMetres = 2.0f;
 constexpr float kAccel = 20.0f;
 constexpr float kTraction = 10.0f;
@@ -381,6 +382,12 @@ void GameSession::move(float step_seconds) {
                         std::floor(keyed_metres_ / kKeyedLineMetres) * kKeyedLineMetres, x_, z_);
             std::fflush(stdout);
         }
+        const bool keyed = input_.move_x != 0 || input_.move_z != 0;
+        if (keyed_moving_ && !keyed) {
+            std::printf("PLAYER_STOPPED id=%u x=%.1f z=%.1f\n", player_id_, x_, z_);
+            std::fflush(stdout);
+        }
+        keyed_moving_ = keyed;
     } else {
         // The distance walked so far, laid along the path's legs.
         const float session = static_cast<float>(tick_) / 60.0f;

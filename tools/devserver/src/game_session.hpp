@@ -174,6 +174,7 @@ class GameSession {
     float ground_ = 0.0f;  // the height the player's feet stand at
     // How far the player's own keys have walked the player.
     float keyed_metres_ = 0.0f;
+    bool keyed_moving_ = false;  // the keys moved the player at the last tick
     std::uint64_t tick_ = 0;
     ChatReplies chat_;
     Heard heard_;

@@ -138,10 +138,14 @@ void MissionHost::command(const protocol::ClientCommand& command, Vec3 feet,
             break;
         case Type::Shop:
             if (payload.starts_with("buy ")) {
-                std::int64_t left = purse_->balance(player_);
+                const std::int64_t before = purse_->balance(player_);
+                std::int64_t left = before;
                 code = shop_.buy(payload.substr(4), feet, left, now_);
-                if (left != purse_->balance(player_))
-                    purse_->add_credits(player_, left - purse_->balance(player_));
+                if (left != before)
+                    purse_->add_credits(player_, left - before);
+                std::printf("MISSION_HOST shop code=%s paid=%lld\n", code.c_str(),
+                            static_cast<long long>(before - left));
+                std::fflush(stdout);
             }
             break;
         case Type::Crew:
@@ -298,6 +302,7 @@ void MissionHost::end(Phase phase, std::string reason) {
     if (phase == Phase::complete) {
         m.credits = m.score;
         purse_->add_credits(player_, m.credits);
+        std::printf("MISSION_HOST reward credits=%lld\n", static_cast<long long>(m.credits));
         visa_until_ = kFeedEpoch + now_ / 1000 + kVisaDays * kDay;
     }
     m.returns_in = m.run.city ? 0 : kReturnMs;

@@ -9,6 +9,8 @@
 // It prints the lines scripts wait for and nothing else:
 //   MISSION_HOST started id=<id> player=<n>
 //   MISSION_HOST ended id=<id> outcome=<complete|failed>
+//   MISSION_HOST reward credits=<credits>            (before the ended line of a win)
+//   MISSION_HOST shop code=<reply code> paid=<credits>
 //   MISSION_HOST job verb=<take|start|drop|quit> code=<reply code, - for none>
 //   MISSION_HOST task done pay=<credits>
 

@@ -109,9 +109,16 @@ void StreetDrones::fly(Drone& drone, float dt, const std::vector<Person*>& peopl
         } else {
             move_towards(drone.at, {suspect.at.x, suspect.at.y + kChaseHeight, suspect.at.z},
                          kChaseSpeed * dt);
-            if (across <= kScanReach)
+            if (across <= kScanReach) {
+                if (drone.scan == 0.0f) {
+                    std::printf("POLICE_SCAN drone=%u player=%u\n", drone.id, suspect.id);
+                    std::fflush(stdout);
+                }
                 drone.scan = std::min(1.0f, drone.scan + dt / kScanSeconds);
+            }
             if (drone.scan >= 1.0f) {
+                std::printf("POLICE_IDENTIFIED drone=%u player=%u\n", drone.id, suspect.id);
+                std::fflush(stdout);
                 reply(suspect.id, "POLICE_IDENTIFIED");
                 fights.summon(suspect.id);
                 drone.chasing = 0;
@@ -233,12 +240,17 @@ void StreetDrones::tether(Person& player, float dt) {
                      eye.z + aim.z * kTetherReach};
         anchor.y = std::max(anchor.y, 3.0f);
         tethers_.push_back(Tether{player.id, anchor, kTetherSeconds});
+        std::printf("TETHER player=%u x=%.1f y=%.1f z=%.1f\n", player.id, anchor.x, anchor.y,
+                    anchor.z);
+        std::fflush(stdout);
         return;
     }
     if (line == tethers_.end())
         return;
     line->left -= dt;
     if (line->left <= 0.0f) {
+        std::printf("TETHER_END player=%u\n", player.id);
+        std::fflush(stdout);
         tethers_.erase(line);
         return;
     }

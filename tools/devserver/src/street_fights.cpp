@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "kovali/gameplay/arsenal.hpp"
 
@@ -27,7 +28,30 @@ constexpr float kArrestReach = 1.6f;
 constexpr float kArrestEscape = 3.0f;
 constexpr float kRobReach = 2.4f;
 constexpr float kEyeHeight = 0.6f;  // above the body's centre, where shots start
-constexpr float kShotWidth = 0.7f;  // metres from the line of fire that still hit
+// A body as a shot meets it: upright, from its feet to the top of its head about its centre,
+// and this far around that line.
+constexpr float kFeetBelow = 0.8f;
+constexpr float kCrownAbove = 1.0f;
+constexpr float kBodyRadius = 0.35f;
+
+// How far along the line of fire `aim` (a unit vector) from `eye` it passes a body centred at
+// `at`, or nothing where it passes wide of it or behind the shooter.
+std::optional<float> shot_meets(Point eye, Point aim, Point at) {
+    const float flat = aim.x * aim.x + aim.z * aim.z;
+    const Point to{at.x - eye.x, at.y - eye.y, at.z - eye.z};
+    if (flat < 1e-6f)
+        return std::nullopt;  // straight up or down: past every upright body
+    // Where the line comes closest to the body's upright line, seen from above.
+    const float along = (to.x * aim.x + to.z * aim.z) / flat;
+    if (along <= 0.0f)
+        return std::nullopt;
+    const float side = std::hypot(to.x - aim.x * along, to.z - aim.z * along);
+    const float height = aim.y * along - to.y;  // of the line there, over the body's centre
+    const float over = std::max({height - kCrownAbove, -kFeetBelow - height, 0.0f});
+    if (std::hypot(side, over) > kBodyRadius)
+        return std::nullopt;
+    return along;
+}
 
 bool is_down(const Person& p) {
     return p.acting("Down");
@@ -143,7 +167,6 @@ void StreetFights::land(Person& attacker, Person& target, float damage, const Re
 void StreetFights::attack(Person& attacker, bool kick, std::vector<Person>& people,
                           const Reply& reply) {
     Vitals& by = of(attacker.id);
-    by.weapon = attacker.input.weapon <= 4 ? attacker.input.weapon : 0;
     by.combo = by.combo_left > 0.0f ? static_cast<std::uint8_t>(std::min(by.combo + 1, 5)) : 1;
     by.combo_left = kComboSeconds;
     const auto move = arsenal::attack(static_cast<std::uint8_t>(by.weapon), kick ? 2 : 1, by.combo);
@@ -161,13 +184,11 @@ void StreetFights::attack(Person& attacker, bool kick, std::vector<Person>& peop
         const Point to{other.at.x - eye.x, other.at.y - eye.y, other.at.z - eye.z};
         const float flat = std::hypot(to.x, to.z);
         if (ranged) {
-            // Along the line of fire, within a body's width of it.
-            const float along = to.x * aim.x + to.y * aim.y + to.z * aim.z;
-            const Point off{to.x - aim.x * along, to.y - aim.y * along, to.z - aim.z * along};
-            if (along <= 0.0f || along > nearest ||
-                std::sqrt(off.x * off.x + off.y * off.y + off.z * off.z) > kShotWidth)
+            // The first body the line of fire passes through, from its feet to its head.
+            const std::optional<float> along = shot_meets(eye, aim, other.at);
+            if (!along || *along > nearest)
                 continue;
-            nearest = along;
+            nearest = *along;
         } else {
             const float facing = flat > 0.01f
                                      ? (to.x * aim.x + to.z * aim.z) /
@@ -186,6 +207,9 @@ void StreetFights::attack(Person& attacker, bool kick, std::vector<Person>& peop
                                       eye.z + aim.z * move->reach};
         ++by.serial;
         by.shot = {end.x, end.y, end.z, static_cast<float>(by.serial)};
+        std::printf("STREET_SHOT by=%u weapon=%u serial=%u on=%u\n", attacker.id, by.weapon,
+                    by.serial, target != nullptr ? target->id : 0u);
+        std::fflush(stdout);
     }
     if (target != nullptr)
         land(attacker, *target, move->damage, reply);
@@ -304,6 +328,11 @@ void StreetFights::step(float dt, std::vector<Person>& people, std::size_t cap,
     for (Person& person : people) {
         if (!person.player || is_down(person))
             continue;
+        // The weapon chosen is drawn at once, and shown in hand before its first shot. A blank
+        // input (no client time: the game sends one while its own is stale, as between slow
+        // frames) does not put it away.
+        if (person.input.client_time_ms != 0)
+            of(person.id).weapon = person.input.weapon <= 4 ? person.input.weapon : 0;
         if (person.presses.interact)
             rob(person, people, wallet, reply);
         const bool busy = person.action_left > 0.0f;

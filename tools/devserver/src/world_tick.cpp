@@ -14,18 +14,25 @@ float apart(kovali_gameplay::Vec3 a, kovali_gameplay::Vec3 b) {
     return std::hypot(a.x - b.x, a.z - b.z);
 }
 
-// The lines a run against the client times the games by: one per phase, one per reward sent.
+// The lines a run against the client times the games by: one per phase, and for each result
+// sent its outcome and the reward.
 void log_games(const std::vector<GamesFrame>& frames) {
     for (std::size_t i = 0; i < frames.size(); ++i) {
         const GamesFrame& frame = frames[i];
         for (const protocol::ServerMessage& message : frame.messages) {
+            const auto* result = std::get_if<protocol::RoundResultEvent>(&*message.payload);
+            if (result && result->result) {
+                const protocol::RoundResult& r = *result->result;
+                std::printf("GAMES_RESULT round=%s player=%u outcome=%s placement=%u\n",
+                            r.round_id.c_str(), r.player_id,
+                            r.outcome == protocol::RoundOutcome::Finished ? "finished" : "out",
+                            r.placement);
+            }
             if (const auto* event = std::get_if<protocol::RoundEvent>(&*message.payload);
                 event && i == 0) {
                 std::printf("GAMES_PHASE round=%s phase=%d game=%s\n", event->round_id.c_str(),
                             event->phase, frame.round ? frame.round->game_id.c_str() : "");
-            } else if (const auto* result =
-                           std::get_if<protocol::RoundResultEvent>(&*message.payload);
-                       result && result->result && result->result->economy_reward) {
+            } else if (result && result->result && result->result->economy_reward) {
                 const protocol::EconomyReward& reward = *result->result->economy_reward;
                 std::printf(
                     "GAMES_REWARD round=%s player=%u amount=%lld balance=%lld replayed=%s\n",

@@ -6,12 +6,14 @@
 #include "game_session.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "kovali/gameplay/arena/rules.hpp"
 #include "kovali/gameplay/game_view.hpp"
 #include "kovali/gameplay/rules_voice.hpp"
 #include "kovali/gameplay/show/replica.hpp"
@@ -373,6 +375,118 @@ TEST(CityGames, TheShowPlayerStandsOnTheStageAndReturnsToTheStreet) {
     EXPECT_EQ(moved->x, 12.0f) << "back where it stood before the stage";
     EXPECT_EQ(moved->z, -7.0f);
     EXPECT_FALSE(frame.player_feet);
+}
+
+// Every arena course is drawn with its edge: a point just inside each rail is still in the
+// game, a point just past it is out of the course by the rules.
+TEST(CityGames, TheArenaViewDrawsTheEdgeWhereTheCourseEnds) {
+    for (std::uint8_t value = gp::Kind::SkylineObby; value <= gp::Kind::NeonMaze; ++value) {
+        const gp::Kind kind = *gp::Kind::from_value(value);
+        SCOPED_TRACE(kind.spec().id);
+        GameRound round(kind, "r", 3, {1, 2, 3}, {1});
+        const auto view = gp::read_game_view(round.view_json());
+        ASSERT_TRUE(view && view->arena) << "the client takes the view";
+        std::vector<gp::ArenaObject> rails;
+        std::ranges::copy_if(view->arena->objects, std::back_inserter(rails),
+                             [](const gp::ArenaObject& o) { return o.role == "edge"; });
+        ASSERT_EQ(rails.size(), 4u);
+        const gp::Vec3 o = round.origin();
+        for (const gp::ArenaObject& rail : rails) {
+            SCOPED_TRACE(rail.id);
+            EXPECT_EQ(rail.shape, "box");
+            EXPECT_TRUE(rail.active && !rail.solid) << "seen, and no wall to lean on";
+            const bool along_z = rail.half.z > rail.half.x;
+            // From the rail's middle, a step towards the course and a step away from it.
+            const float sx = along_z ? (rail.center.x < o.x ? 1.0f : -1.0f) : 0.0f;
+            const float sz = along_z ? 0.0f : (rail.center.z < o.z - 20.0f ? 1.0f : -1.0f);
+            const float reach = (along_z ? rail.half.x : rail.half.z) + 0.05f;
+            const gp::Vec3 inside{rail.center.x + sx * reach, 0.85f, rail.center.z + sz * reach};
+            const gp::Vec3 outside{rail.center.x - sx * reach, 0.85f, rail.center.z - sz * reach};
+            EXPECT_TRUE(gp::arena::in_box(round.session(), inside));
+            EXPECT_FALSE(gp::arena::in_box(round.session(), outside));
+        }
+    }
+}
+
+// A classic game's venue is reached by a travel; once the round is over the player is put back
+// where it stood in the street before it.
+TEST(CityGames, AfterAClassicRoundThePlayerReturnsWhereItStoodBeforeTheTravel) {
+    GamesOptions options = short_rounds();
+    options.game = "checkpoint_sprint";
+    options.announce_game = true;
+    Host host(options);
+    host.at = {12.0f, 0.85f, -7.0f};
+    host.run(kStep);
+    ASSERT_EQ(host.games.phase(), RoundPhase::Announced);
+    const std::string round = host.games.round_id();
+    EXPECT_EQ(host.ask(kTravel, round).code, "TRAVELLING");
+    const GamesFrame travelled = host.run(kStep);
+    ASSERT_TRUE(travelled.move_player && travelled.venue && travelled.venue->start);
+    EXPECT_EQ(travelled.move_player->x, travelled.venue->start->center_x);
+    EXPECT_EQ(travelled.move_player->z, travelled.venue->start->center_z);
+    host.at = {travelled.move_player->x, 0.85f, travelled.move_player->z};
+    EXPECT_EQ(host.ask(kJoin, round).code, "ENROLLED");
+
+    std::optional<gp::Vec3> back;
+    for (int i = 0; i < 12000 && host.games.phase() != RoundPhase::Idle; ++i) {
+        const GamesFrame frame = host.run(kStep);
+        if (frame.move_player)
+            back = frame.move_player;
+    }
+    ASSERT_EQ(host.games.phase(), RoundPhase::Idle);
+    ASSERT_TRUE(back) << "put back at the round's end";
+    EXPECT_EQ(back->x, 12.0f);
+    EXPECT_EQ(back->z, -7.0f);
+    EXPECT_EQ(back->y, 0.0f);
+}
+
+// A player who has not joined a round still follows it live: the round state, the game view
+// and, in a game played on green and red, the signal with the time it shows yet, in every
+// update, so the live phase never looks as if the server had gone quiet.
+TEST(CityGames, APlayerNotJoinedSeesTheRoundLive) {
+    struct Case {
+        std::string game;
+        bool signalled;
+    };
+    for (const Case& c : std::vector<Case>{{"neon_signal", true}, {"checkpoint_sprint", false}}) {
+        SCOPED_TRACE(c.game);
+        GamesOptions options = short_rounds();
+        options.game = c.game;
+        options.announce_game = true;
+        Host host(options);
+        host.until(RoundPhase::Active);
+        ASSERT_FALSE(host.games.joined(kPlayer));
+        int changes = 0;
+        std::int32_t last = protocol::SignalKind::None;
+        std::uint64_t last_revision = 0;
+        for (int i = 0; i < 400 && host.games.phase() == RoundPhase::Active; ++i) {
+            const GamesFrame frame = host.run(kStep);
+            if (host.games.phase() != RoundPhase::Active)
+                break;
+            ASSERT_TRUE(frame.round);
+            EXPECT_EQ(frame.round->phase, RoundPhase::Active);
+            EXPECT_EQ(frame.round->participants.size(), 4u) << "the bots' places";
+            EXPECT_TRUE(gp::read_game_view(frame.view_json));
+            if (!c.signalled) {
+                EXPECT_EQ(frame.round->signal, protocol::SignalKind::None);
+                continue;
+            }
+            ASSERT_TRUE(frame.round->signal == protocol::SignalKind::Move ||
+                        frame.round->signal == protocol::SignalKind::Freeze);
+            EXPECT_GE(frame.round->signal_remaining_ms, kStep) << "lasts until the next update";
+            if (frame.round->signal != last) {
+                EXPECT_GT(frame.round->signal_revision, last_revision);
+                ++changes;
+            } else {
+                EXPECT_EQ(frame.round->signal_revision, last_revision);
+            }
+            last = frame.round->signal;
+            last_revision = frame.round->signal_revision;
+        }
+        if (c.signalled) {
+            EXPECT_GE(changes, 3) << "green, red and green again in twenty seconds";
+        }
+    }
 }
 
 // Every show kind is played to its end with bots only; the client's stage rebuilt from the view

@@ -53,13 +53,14 @@ join_round() {
     fail "the join was not accepted: $(grep GAMES_REPLY "$scratch/devserver")"
     return 1
 }
-# Takes the picture $1 until the run's own probe `looks_right $1` passes on it, for up to $2
-# tries two seconds apart: the game may draw a frame only every few seconds on a loaded machine.
+# Takes the picture $1 until the run's own probe `looks_right $1 ARGS...` passes on it (ARGS: the
+# arguments after the second), for up to $2 tries two seconds apart: the game may draw a frame
+# only every few seconds on a loaded machine.
 shoot_until() {
     local verdict=""
     for _ in $(seq 1 "$2"); do
         shot "$1"
-        verdict="$(looks_right "$1")" && return 0
+        verdict="$(looks_right "$1" "${@:3}")" && return 0
         sleep 2
     done
     fail "$1: $verdict"

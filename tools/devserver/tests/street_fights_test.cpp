@@ -2,6 +2,7 @@
 // sparring partners, shots, the police who come for an attacker, and robbing the downed.
 
 #include <cmath>
+#include <numbers>
 
 #include <gtest/gtest.h>
 
@@ -18,9 +19,11 @@ const devserver::StreetOptions kFights = street_test::with(false, false, true, f
 constexpr std::uint32_t kPartner = devserver::kFirstPartnerId;
 constexpr Point kPartnerAt{6.5f, 0.8f, 3.0f};
 
+// An input as the game sends it, stamped with its clock.
 protocol::ClientInput aiming_at(Point from, Point to) {
     protocol::ClientInput input;
     input.aim_yaw = std::atan2(to.x - from.x, to.z - from.z);
+    input.client_time_ms = 1;
     return input;
 }
 
@@ -153,6 +156,60 @@ TEST(StreetFights, ShotsCarryANewSerialEachAndHitAlongTheLineOfFire) {
     EXPECT_EQ(second[3], 2.0f);
     EXPECT_NEAR(second[2], 3.0f + 30.0f, 0.5f) << "a miss flies the pistol's reach";
     EXPECT_NEAR(shown_health(street, kPartner), 0.91f, 1e-4f);
+}
+
+TEST(StreetFights, ShotsHitABodyFromItsFeetToItsHead) {
+    struct Row {
+        const char* label;
+        float behind;  // metres the player stands behind the partner, on its line along +z
+        float side;    // metres to the partner's right the player stands
+        float pitch;   // of the aim, up from level
+        bool hit;
+    } rows[] = {
+        {"level, at the chest from 1.5 m", 1.5f, 0.0f, 0.0f, true},
+        // Aimed where the game's reticle sits, over the partner's head at 1.5 m: through its head.
+        {"at the head from 1.5 m", 1.5f, 0.0f, 0.15f, true},
+        {"over the head from 6 m", 6.0f, 0.0f, 0.15f, false},
+        {"at the feet from 6 m", 6.0f, 0.0f, -0.2f, true},
+        {"under the feet from 3 m", 3.0f, 0.0f, -0.6f, false},
+        {"a body's width to the side", 6.0f, 0.5f, 0.0f, false},
+    };
+    for (const Row& row : rows) {
+        const Point stand{kPartnerAt.x + row.side, 0.8f, kPartnerAt.z + row.behind};
+        Street street(kFights, stand);
+        protocol::ClientInput input;
+        input.aim_yaw = std::numbers::pi_v<float>;  // along -z, at the partner's line
+        input.aim_pitch = row.pitch;
+        input.weapon = 2;
+        input.client_time_ms = 1;
+        input.punch = true;
+        street.hold(input, kTick);
+        input.punch = false;
+        street.hold(input, kTick);
+        EXPECT_EQ(street.shown_entity(kPlayer)->shot.size(), 4u) << row.label;
+        EXPECT_NEAR(shown_health(street, kPartner), row.hit ? 0.91f : 1.0f, 1e-4f) << row.label;
+    }
+}
+
+TEST(StreetFights, TheChosenWeaponIsInHandBeforeItsFirstShotAndStaysThroughBlankInputs) {
+    struct Step {
+        const char* label;
+        std::uint32_t weapon;
+        std::uint32_t client_time_ms;  // 0: the blank input a game sends while its own is stale
+        std::uint32_t shown;
+    } steps[] = {
+        {"the pistol drawn", 2, 10, 2}, {"a blank input", 0, 0, 2},   {"the rifle drawn", 3, 20, 3},
+        {"fists again", 0, 30, 0},      {"no such weapon", 9, 40, 0},
+    };
+    Street street(kFights, {0.0f, 0.8f, 0.0f});
+    for (const Step& step : steps) {
+        protocol::ClientInput input;
+        input.weapon = step.weapon;
+        input.client_time_ms = step.client_time_ms;
+        street.hold(input, kTick);
+        EXPECT_EQ(street.shown_entity(kPlayer)->weapon, step.shown) << step.label;
+        EXPECT_TRUE(street.shown_entity(kPlayer)->shot.empty()) << step.label;
+    }
 }
 
 TEST(StreetFights, AttackingAPasserByBringsTheOfficerAndTheArrestBar) {

@@ -30,6 +30,10 @@ probes' own tests): a cut is named NAME_atXxY.png after the place of its top lef
                                                   the reply CODE (POLICE_CAUGHT, ...), no other
     hud_probes.py stage|result_card|jobs_panel|beacon PICTURE
                                                   the screen series' probes (series_probes.py)
+    hud_probes.py prompt PICTURE TEXT             the first prompt chip's label reads TEXT
+                                                  rather than another prompt's
+    hud_probes.py reward PICTURE CREDITS          a city game's reward card names CREDITS
+                                                  rather than another reward of a round
 
 Texts are read by likeness to the text drawn in the game's own font, against the texts a fault
 would show instead. A probe exits 0 when it finds what it looks for and 1 when not; with
@@ -124,24 +128,75 @@ def drawn(text, font, width, height):
     return {(x, y) for y in range(h) for x in range(w) if rows[y][3 * x] > 110}
 
 
+def lines(pixels):
+    """The inked pixels split into lines of text, top to bottom, at rows of no ink at least
+    three high (the dot of an i stands closer to its stem), each as offsets from its own box
+    with that box's width and height."""
+    rows = sorted({y for _, y in pixels})
+    bands, start = [], rows[0]
+    for above, below in zip(rows, rows[1:]):
+        if below - above > 3:
+            bands.append((start, above))
+            start = below
+    bands.append((start, rows[-1]))
+    out = []
+    for top, bottom in bands:
+        band = [(x, y) for x, y in pixels if top <= y <= bottom]
+        left = min(x for x, _ in band)
+        out.append(({(x - left, y - top) for x, y in band},
+                    max(x for x, _ in band) - left + 1, bottom - top + 1))
+    return out
+
+
+def drawn_wrapped(text, font, wrap):
+    """The text in the font at the game's 14 px, wrapped into lines as a label `wrap` pixels
+    wide wraps it, as its inked pixels."""
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "text.png")
+        subprocess.run(["convert", "-background", "black", "-fill", "white", "-font", font,
+                        "-pointsize", "14", "-size", f"{wrap}x", "caption:" + text, "-trim",
+                        "+repage", "-depth", "8", "png24:" + path], check=True)
+        (w, h), rows = read_rgb(path)
+    return {(x, y) for y in range(h) for x in range(w) if rows[y][3 * x] > 110}
+
+
+def wrapped_likeness(pixels, text, font, wrap):
+    """The likeness of ink in lines to the text wrapped as wide: each line of the drawn text
+    fitted to the box of the ink's line; none where the two break into different numbers of
+    lines."""
+    seen, made = lines(pixels), lines(drawn_wrapped(text, font, wrap))
+    if len(seen) != len(made):
+        return 0.0
+    common = either = 0
+    for (ink_line, w, h), (text_line, tw, th) in zip(seen, made):
+        fitted = {(x, y) for y in range(h) for x in range(w)
+                  if (x * tw // w, y * th // h) in text_line}
+        common += len(ink_line & fitted)
+        either += len(ink_line | fitted)
+    return common / either
+
+
 # The least likeness of a text read, and its least lead over every rival: ink that is like
 # nothing in particular reads as no text at all.
 LIKENESS, MARGIN = 0.3, 0.02
 
 
-def reads(picture, box, test, font, text, rivals):
+def reads(picture, box, test, font, text, rivals, wrap=None):
     """Whether the ink in the box is more like the text drawn in the font than like any of the
-    rivals: the share of pixels that the ink and the drawn text have in common."""
-    return ink_reads(ink(picture, box, test), font, text, rivals)
+    rivals: the share of pixels that the ink and the drawn text have in common. With `wrap`,
+    the texts are wrapped as a label that wide, and compared line by line."""
+    return ink_reads(ink(picture, box, test), font, text, rivals, wrap)
 
 
-def ink_reads(found, font, text, rivals):
+def ink_reads(found, font, text, rivals, wrap=None):
     """reads() on ink already found."""
     if found is None:
         return False, {}
     pixels, width, height = found
 
     def likeness(candidate):
+        if wrap is not None:
+            return wrapped_likeness(pixels, candidate, font, wrap)
         other = drawn(candidate, font, width, height)
         return len(pixels & other) / len(pixels | other)
 
@@ -397,6 +452,78 @@ def guidance(picture, state, metres="20"):
     rivals = [text for key, text in texts.items() if key != state]
     return reads_lines(picture, GUIDANCE_BOX, white, MEDIUM, GUIDANCE_PITCH, texts[state], rivals)
 
+# The prompt row above the bottom middle: chips side by side, each a key's cyan cap and its
+# label in white, the first chip the prompt of what the player stands at.
+PROMPT_ROW = (560, 640, 1160, 760)
+PROMPTS = [
+    "Get in the car",
+    "Buy Armour Plate for 150 credits: 100 more health in the next mission you start.",
+    "Buy Grapple Line for 90 credits: A longer grapple line for ten minutes.",
+    "Drone Nest: go to the glowing post at the back of the shop",
+    "Start mission: Drone Nest",
+    "Start mission: Hot Delivery",
+    "Leave the car",
+    "Grapple",
+    "Free the pointer",
+    "Keys and how to play",
+    "Phone: map, games, air taxi",
+]
+
+
+def cap_cyan(c):
+    return c[2] > 200 and c[1] > 180 and c[0] < 120
+
+
+def first_label_box(picture):
+    """The box of the first chip's label: the white ink right of its key's cap (the first run of
+    columns that are cyan for at least ten rows, at least ten columns wide), up to the first
+    stretch of 20 columns without any, which parts two chips; None where no cap shows. A cut
+    of a screen is read where it covers the row."""
+    x0, y0, x1, y1 = PROMPT_ROW
+    x0, y0 = max(x0, picture.x0), max(y0, picture.y0)
+    x1, y1 = min(x1, picture.x0 + picture.width), min(y1, picture.y0 + picture.height)
+    tall = [x for x in range(x0, x1)
+            if sum(1 for y in range(y0, y1) if cap_cyan(picture.pixel(x, y))) >= 10]
+    runs = []
+    for x in tall:
+        if runs and x == runs[-1][1] + 1:
+            runs[-1][1] = x
+        else:
+            runs.append([x, x])
+    cap = next((r for r in runs if r[1] - r[0] >= 9), None)
+    if cap is None:
+        return None
+    left = cap[1] + 2
+    right = left
+    for x in range(left, x1):
+        if any(white(picture.pixel(x, y)) for y in range(y0, y1)):
+            right = x + 1
+        elif x - right >= 20:
+            break
+    return (left, y0, right, y1)
+
+
+def prompt(picture, text):
+    """Whether the first prompt chip's label reads the text rather than another prompt's."""
+    box = first_label_box(picture)
+    if box is None:
+        return False, {}
+    rivals = [p for p in PROMPTS if p != text]
+    # A long label wraps at the chip's width; the drawn texts wrap where it does.
+    return reads(picture, box, white, MEDIUM, text, rivals, wrap=box[2] - box[0] + 4)
+
+
+# A city game's reward card at the right: the credits paid in large gold figures under the
+# game's title.
+REWARD_BOX = (931, 160, 1239, 212)
+# What a round pays: the first three places, any other finish, and taking part.
+ROUND_REWARDS = (300, 200, 150, 100, 40)
+
+
+def reward(picture, amount):
+    rivals = [f"+{r} credits" for r in ROUND_REWARDS if r != amount]
+    return reads(picture, REWARD_BOX, gold, MEDIUM, f"+{amount} credits", rivals)
+
 
 TEXT_PROBES = {
     "invitation": lambda picture, args: invitation(picture, args[0]),
@@ -404,11 +531,13 @@ TEXT_PROBES = {
     "pad_row": lambda picture, args: pad_row(picture, int(args[0]), args[1]),
     "air_status": lambda picture, args: air_status(picture, args[0]),
     "notice": lambda picture, args: notice(picture, args[0]),
+    "prompt": lambda picture, args: prompt(picture, args[0]),
     "purse": lambda picture, args: purse(picture, int(args[0]), int(args[1])),
     "mission_count": lambda picture, args: mission_count(picture, args[0]),
     "mission_line": lambda picture, args: mission_line(picture, *args),
     "result_label": lambda picture, args: result_label(picture, args[0]),
     "result_reason": lambda picture, args: result_reason(picture, args[0]),
+    "reward": lambda picture, args: reward(picture, int(args[0])),
 }
 
 
@@ -489,7 +618,9 @@ def look(probe, picture, args):
     return 2
 
 
-def main(argv):
+def main(argv, run=run):
+    """Runs a probe (by `run`, this file's own by default), or with --expect-miss first its
+    test on a picture without the thing."""
     expect_miss = len(argv) > 1 and argv[1] == "--expect-miss"
     found = run(argv[1:] if expect_miss else argv)
     if expect_miss:

@@ -5,6 +5,7 @@
 #          reads the balance less the fare;
 #   car    V at the sedan's driver door gets in, W drives it more than 10 m, Space stops it and
 #          V gets out, with the player's EnterCar and ExitCar states shown;
+#   reach  4.6 m from the sedan, where the game first offers it ("V Get in the car"), V gets in;
 #   fight  Q punches the sparring partner standing in front twice, and the bar on its card falls
 #          to the health the devserver reports after each blow;
 #   downed Q starts a fight with the sparring partner, whose answers down the player, who gets
@@ -16,7 +17,13 @@
 #          (the devserver walks no one), as the devserver's reported places show;
 #   hack   X held at a courier drone hovering in front links the player to it, the link seen
 #          ending at the drone, until the hack completes and the link goes;
-#   reconnect  F5 reconnects and the purse shows the street's balance in the new session.
+#   reconnect  F5 reconnects and the purse shows the street's balance in the new session;
+#   shoot  3 draws the pistol and Q shoots the sparring partner ahead: the devserver reports the
+#          hit, the shot's tracer shows and the bar on the partner's card falls;
+#   tether G throws the tether ahead, whose bar shows from the player's head while it holds;
+#   halo   X held at the parked sedan stops it, with the green ring over it while it stands;
+#   scan   X held at a courier cracks it, and the police drone that comes over the player scans
+#          them with its red beam until it has identified them.
 # A picture of the window is taken at each step ($KOVALI_TEST_SCREENSHOTS keeps them).
 set -u
 scenario="$1"
@@ -26,6 +33,7 @@ demo_city="$4"
 helpers="$5"  # the game's script helpers (script_checks.sh and png_pixels.py)
 cursor_probe="$6"
 source "$helpers/script_checks.sh"
+source "$(dirname "$0")/keyed_run_support.sh"
 export LOCALAPPDATA="$scratch/local"
 title="Kovali | Multiplayer city"
 
@@ -163,21 +171,6 @@ start_game() {
     await_line "$game" 900 '^ANIMATION_STATE player=1 ' "$scratch/stdout" ||
         { fail "the local player never appeared: $(tail -n 5 "$scratch/stderr")"; exit "$failures"; }
 }
-focus_game() {
-    window="$(xdotool search --name "^${title}\$" | head -n 1)"
-    [ -n "$window" ] || { fail "no game window"; exit "$failures"; }
-    # Without a window manager the new window already has the focus, and the game reports its
-    # controls only when that changes. So the focus goes away first and the game says it paused,
-    # then it comes back as a click into the game gives it: a drop and a return before the game
-    # draws its next frame would reach it as no change at all.
-    "$cursor_probe" --drop-focus >/dev/null
-    game_line 1800 '^INPUT_STATE reason=Click the game window to restore focus ' ||
-        { fail "no pause without focus: $(grep INPUT_STATE "$scratch/stdout")"; exit "$failures"; }
-    xdotool windowfocus --sync "$window"
-    game_line 1800 '^INPUT_STATE reason=city controls ready ' ||
-        { fail "controls not ready: $(grep INPUT_STATE "$scratch/stdout" | tail -n 2)"; exit "$failures"; }
-    sleep 2  # the avatars and the street in view
-}
 # Holds key $1 down until the devserver prints a line matching $2, waiting up to $3 tenths of a
 # second: a loaded machine may draw a frame every few seconds, and a press released within one
 # frame is never seen held.
@@ -187,6 +180,36 @@ hold_until() {
     local found=$?
     xdotool keyup "$1"
     return "$found"
+}
+# Fails a step the rest of the run needs, and ends the run with what the programs said.
+give_up() {
+    fail "$*"
+    tail -n 40 "$scratch/stdout" "$scratch/stderr" "$scratch/devserver"
+    exit "$failures"
+}
+# Whether the picture $2 shows the mark $1 (tracer, tether, halo, scan_beam) where the run
+# draws it.
+mark_shows() {
+    KOVALI_SCRIPT_SUPPORT="$helpers" python3 "$(dirname "$0")/mark_probes.py" "$1" \
+        "$scratch/$scenario-$2.png"
+}
+not_shown() { ! mark_shows "$@"; }
+# Drags the mouse with the right button held, $1 times by $2 pixels down (up where negative)
+# with a pause of $3 seconds between: down raises the camera over the player, up lowers it and
+# turns the view up.
+drag_view() {
+    xdotool mousemove --window "$window" 640 400
+    xdotool mousedown 3
+    for _ in $(seq 1 "$1"); do
+        xdotool mousemove_relative -- 0 "$2"
+        sleep "$3"
+    done
+    xdotool mouseup 3
+}
+# Lowers the reticle, which sits over the head of someone a few metres ahead, onto them.
+lower_reticle() {
+    drag_view 8 10 0.3
+    sleep 1
 }
 
 case "$scenario" in
@@ -252,6 +275,24 @@ car)
     read -r changed <<<"$(probe driving beside)"
     python3 -c "import sys; sys.exit(0 if $changed > 0.05 else 1)" ||
         fail "the view did not follow the car ($changed of the pixels changed)"
+    ;;
+reach)
+    # The sedan stands at (3.5, -2.5), its driver's door at (5.2, -2.3): the walk puts the player
+    # 4.6 m behind the car and 4.7 m from the door, where the game offers the car, alone (no
+    # walker to be offered a talk with).
+    start_devserver "$devserver" --content "$demo_city" --port 0 --hour 14 --cars --no-walker \
+        --walk 3.5 2.1
+    start_game
+    focus_game
+    offered() {
+        KOVALI_SCRIPT_SUPPORT="$helpers" python3 "$(dirname "$0")/hud_probes.py" prompt \
+            "$scratch/$scenario-offered.png" "Get in the car"
+    }
+    picture_until offered 1 offered || fail "the game never offered the car 4.6 m away"
+    hold_until v '^CAR id=3100000 driver=1 phase=Entering' 600 ||
+        fail "V did not open the car from where the game offers it: $(grep CAR "$scratch/devserver")"
+    game_line 600 '^ANIMATION_STATE player=1 state=EnterCar ' || fail "no EnterCar state"
+    server_line 600 '^CAR id=3100000 driver=1 phase=Driving' || fail "the entry never finished"
     ;;
 fight)
     # The first sparring partner stands at (6.5, 3); the player stands 1.5 m behind it, facing
@@ -456,6 +497,108 @@ reconnect)
     # The purse shows the balance in the new session, not "---".
     picture_until after 0.5 purse_shown after ||
         fail "after F5 the purse shows no balance ($(gold_pixels after 250 84 312 110) gold pixels)"
+    ;;
+shoot)
+    # The player stands 6 m behind the first sparring partner (at 6.5, 3), facing it as the
+    # camera looks along -z. 3 draws the pistol, in hand before any shot; the reticle, lowered
+    # onto the partner, aims each Q fired. The beam lives 0.12 s and its flashes 0.2 s: pictures
+    # are taken as fast as they come after each shot, a few shots at most, until one shows them.
+    start_devserver "$devserver" --content "$demo_city" --port 0 --hour 14 --fights \
+        --walk 6.5 9
+    start_game
+    focus_game
+    xdotool keydown 3
+    game_line 600 '^WEAPON chosen=2 name="Pistol"$' || give_up "3 did not choose the pistol"
+    xdotool keyup 3
+    game_line 600 '^WEAPON_SHOWN player=1 weapon=2$' || fail "the pistol never showed in hand"
+    lower_reticle
+    shot aimed
+    mark_shows tracer aimed && fail "a tracer shows before any shot"
+    traced=false
+    for round in $(seq 1 4); do
+        hold_until q "^STREET_SHOT by=1 weapon=2 serial=$round on=4000001$" 600 ||
+            give_up "shot $round missed: $(grep STREET_SHOT "$scratch/devserver" | tail -n 1)"
+        for step in $(seq 1 12); do
+            import -window root -depth 8 "png24:$scratch/$scenario-fired$step.png"
+        done
+        keep_first fired traced mark_shows tracer >/dev/null && { traced=true; break; }
+        sleep 1  # the release seen by the devserver before the next press
+    done
+    $traced || fail "no shot's tracer showed between the player and the partner"
+    # Each shot took the pistol's 9 points. The partner's card, shown for 10 s after the last
+    # blow, shows the health the devserver reports after one more.
+    grep -q '^STREET_HIT by=1 on=4000001 health=91$' "$scratch/devserver" ||
+        fail "the first shot did not take 9 points: $(grep STREET_HIT "$scratch/devserver")"
+    sleep 1
+    next=$(($(grep -c '^STREET_SHOT by=1 ' "$scratch/devserver") + 1))
+    hold_until q "^STREET_SHOT by=1 weapon=2 serial=$next on=4000001$" 600 ||
+        give_up "shot $next missed"
+    server_line 600 "^STREET_HIT by=1 on=4000001 health=$((100 - 9 * next))$" ||
+        fail "shot $next did not take 9 points: $(grep STREET_HIT "$scratch/devserver" | tail -n 1)"
+    picture_until hit 0.5 bar_shows hit $((100 - 9 * next)) ||
+        fail "the partner's bar never fell to $((100 - 9 * next))"
+    ;;
+tether)
+    # No walk: the player stands at the spawn, facing away from the camera. G throws the tether
+    # 20 m ahead along the aim, which holds for 1.5 s on the devserver: the bar rises from the
+    # player's head to its end while it holds, and is gone once it has let go.
+    start_devserver "$devserver" --content "$demo_city" --port 0 --hour 14 --drones
+    start_game
+    focus_game
+    shot standing
+    mark_shows tether standing && fail "a tether shows before G"
+    # The tether may come and go between two frames of a loaded machine: pictures are taken as
+    # fast as they come from the press until a few seconds after it has let go, then judged.
+    xdotool keydown g
+    server_line 600 '^TETHER player=1 ' || give_up "G threw no tether"
+    xdotool keyup g
+    grep -q '^TETHER player=1 x=-*0\.[0-9] y=[0-9.]* z=-\(19\|20\)\.[0-9]$' "$scratch/devserver" ||
+        fail "the tether was not thrown 20 m ahead: $(grep TETHER "$scratch/devserver")"
+    let_go=""
+    for step in $(seq 1 150); do
+        import -window root -depth 8 "png24:$scratch/$scenario-pull$step.png"
+        [ -z "$let_go" ] && grep -q '^TETHER_END player=1$' "$scratch/devserver" && let_go=$SECONDS
+        [ -n "$let_go" ] && [ $((SECONDS - let_go)) -ge 3 ] && break
+    done
+    [ -n "$let_go" ] || fail "the tether never let go"
+    keep_first pull tied mark_shows tether >/dev/null ||
+        fail "the game never showed the tether ($(ls "$scratch"/tether-pull*.png | wc -l) pictures)"
+    picture_until loose 0.5 not_shown tether loose || fail "the tether stayed on screen"
+    ;;
+halo)
+    # The player stands 8 m behind the parked sedan (at 3.5, -2.5), with the reticle lowered
+    # onto it, and holds X until the hack stops it: a green ring turns 2.1 m over its roof while
+    # it is stopped, gone once the stop is over 8 s on. The couriers fly out of the aim.
+    start_devserver "$devserver" --content "$demo_city" --port 0 --hour 14 --cars --drones \
+        --courier-at 0 2.0 40 --walk 3.5 5.5
+    start_game
+    focus_game
+    lower_reticle
+    shot aiming
+    mark_shows halo aiming && fail "a halo shows before the hack"
+    hold_until x '^HACK_DONE player=1 target=3100000$' 900 ||
+        give_up "the hack on the sedan never completed: $(grep HACK "$scratch/devserver")"
+    picture_until haloed 0.5 mark_shows halo haloed || fail "the game never showed the halo"
+    picture_until moving 1 not_shown halo moving || fail "the halo stayed after the stop"
+    ;;
+scan)
+    # X held at the courier hovering in front cracks it, which sends the police drone: it
+    # hovers 6 m over the player and scans them for 5 s, until it has identified them. The view,
+    # turned up as soon as the scan starts, shows its red beam coming down from under it.
+    start_devserver "$devserver" --content "$demo_city" --port 0 --hour 14 --drones \
+        --courier-at 0 2.0 -8
+    start_game
+    focus_game
+    shot calm
+    mark_shows scan_beam calm && fail "a scan beam shows before the hack"
+    hold_until x '^HACK_DONE player=1 target=3600000$' 900 ||
+        give_up "the hack on the courier never completed: $(grep HACK "$scratch/devserver")"
+    server_line 900 '^POLICE_SCAN drone=3600002 player=1$' || give_up "the police drone never scanned"
+    drag_view 4 -50 0.2
+    picture_until scanned 0.3 mark_shows scan_beam scanned ||
+        fail "the game never showed the scan beam under the drone"
+    server_line 900 '^POLICE_IDENTIFIED drone=3600002 player=1$' || fail "the scan never finished"
+    picture_until over 0.5 not_shown scan_beam over || fail "the scan beam stayed after the scan"
     ;;
 *)
     fail "unknown scenario $scenario"

@@ -28,9 +28,13 @@ struct GamesUi {
     // A city install's reset wiped a mirror that already knew its player (the new session's
     // first world update came in before the install was seen), and with it perhaps the wallet
     // the server told unasked: the wallet is asked for once the mirror knows its player again,
-    // unless it came in by then.
+    // unless it came in by then, and again while a request goes unanswered (a slow frame may
+    // let the reply come after the request was given up), `wallet_reload_asks` times at most.
     bool reload_wallet = false;
+    std::uint32_t wallet_asks = 0;  // the requests of the current reload
 };
+
+inline constexpr std::uint32_t wallet_reload_asks = 3;
 
 // Resource the homes insert: the homes' replies and the games mirror share the confirmed
 // wallet, so the homes' intake applies the games' messages itself, in one pass with its own in

@@ -36,9 +36,21 @@ struct Obstacle {
 // Between a moved panel and the one it clears.
 inline constexpr float gap = 8.0F;
 
+// A panel in the way measured from the moving panel's anchored edge: its span across that
+// edge, and the span of distances from the edge that it covers.
+struct Block {
+    Span across;
+    Span from_edge;
+};
+
 // The offset from the anchored edge of a panel spanning `across` whose own offset is `own`: past
 // the reach of every obstacle that shares some of that span, by `gap`, and never below `own`.
 [[nodiscard]] float offset(float own, Span across, std::span<const Obstacle> obstacles);
+
+// The offset of a panel `depth` deep (along its anchored axis) spanning `across` that starts at
+// `from`: moved past each block in turn, by `gap`, that it would overlap there. Blocks it does
+// not reach are left beside it, so a panel moves past one only where both meet.
+[[nodiscard]] float past(float from, float depth, Span across, std::span<const Block> blocks);
 
 using Computed = engine::ecs::Query<const engine::ui::ComputedNode&, const game_hud::Part&>;
 using Windows = engine::ecs::Query<const engine::window::Window&,
@@ -59,8 +71,9 @@ void invitation(
         popup);
 
 // Up from the bottom edge, each clearing the ones before it: the companion's open talk panel
-// (in place), the announcer bar (52 px above the bottom), the show's join card and hint box (96
-// and 64 px above the show overlay's bottom padding) and the chat (52 px above the bottom).
+// (in place), the announcer bar (52 px above the bottom; above the games strip where the strip
+// reaches down into it), the show's join card and hint box (96 and 64 px above the show
+// overlay's bottom padding) and the chat (52 px above the bottom).
 void bottom_left(
     Windows windows,
     engine::ecs::Query<const engine::ui::ComputedNode&, engine::ecs::With<npc::Panel>> talk,
@@ -75,6 +88,7 @@ void bottom_left(
     engine::ecs::Query<
         engine::ui::Node&, const engine::ui::ComputedNode&, engine::ecs::With<chat::ChatPanel>,
         engine::ecs::Without<game_narration::Panel>, engine::ecs::Without<show_hud::Slot>>
-        chat);
+        chat,
+    engine::ecs::Query<const engine::ui::ComputedNode&, engine::ecs::With<arcade::GamesHud>> strip);
 
 }  // namespace kovali::panel_clearance

@@ -48,6 +48,10 @@ namespace show_hud {
 
 namespace ecs = engine::ecs;
 
+// Component: the overlay's top panel (title, clock, status and guide), which other features'
+// panels at the top of the window may push down through its top margin.
+struct TopPanel {};
+
 // Component: which slot of the overlay a node is.
 enum class Slot : std::uint8_t {
     Root = 0,
@@ -132,6 +136,7 @@ void setup(ecs::Commands commands);
 
 using SlotQuery = ecs::Query<const Slot&, ecs::Maybe<engine::ui::Text&>, engine::ui::UiVisibility&,
                              engine::ui::Node&>;
+using TopQuery = ecs::Query<engine::ui::UiVisibility&, ecs::With<TopPanel>, ecs::Without<Slot>>;
 using PlayerQuery = ecs::Query<const Player&, const engine::transform::Transform&>;
 using CameraQuery = ecs::Query<const engine::transform::GlobalTransform&,
                                ecs::With<engine::render::Camera>, ecs::Without<PortraitCamera>>;
@@ -139,13 +144,15 @@ using CameraQuery = ecs::Query<const engine::transform::GlobalTransform&,
 // Writes the table into the nodes: visibility, display and text when they differ, the
 // pulsing join prompt and the clock's colour every frame.
 void write(const Frame& frame, float elapsed, SlotQuery& nodes);
+// The top panel hidden while none of its lines shows, so that no empty box stands there.
+void write_top(const Frame& frame, TopQuery& top);
 
 void update(ecs::Commands commands, std::optional<ecs::Res<show_visuals::ShowSounds>> sounds,
             std::optional<ecs::Res<RulesVoice>> voice,
             ecs::Local<std::optional<std::uint64_t>> last_count, ecs::Res<engine::time::Time> time,
             std::optional<ecs::Res<engine::time::RealTime>> real, ecs::Res<WorldState> world,
             ecs::Res<ArcadeState> arcade, ecs::Res<MissionState> mission, ecs::Res<ShowStage> stage,
-            PlayerQuery players, CameraQuery cameras, SlotQuery nodes);
+            PlayerQuery players, CameraQuery cameras, SlotQuery nodes, TopQuery top);
 
 }  // namespace show_hud
 

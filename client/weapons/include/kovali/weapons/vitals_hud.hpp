@@ -31,6 +31,7 @@
 
 #include "kovali/games/games.hpp"
 #include "kovali/missions/mission_state.hpp"
+#include "kovali/shows/shows.hpp"
 #include "kovali/weapons/vitals.hpp"
 
 namespace kovali {
@@ -206,13 +207,23 @@ void edges(
 struct VitalsHudSet {};
 
 // Per-frame system: the city games strip (18 px from the top) below the vitals panel where the
-// two share columns, so the strip never covers the health and credits lines.
-void strip_below_vitals(engine::ecs::Query<const engine::ui::ComputedNode&, const Piece&> pieces,
-                        engine::ecs::Query<engine::ui::Node&, const engine::ui::ComputedNode&,
-                                           engine::ecs::With<arcade::GamesHud>>
-                            strip);
+// two share columns, so the strip never covers the health and credits lines, and further below
+// the city game invitation where the strip would run into it (a small window's right column);
+// the show's top panel (18 px from the top) below the vitals panel too.
+void below_vitals(
+    engine::ecs::Query<const engine::ui::ComputedNode&, const Piece&> pieces,
+    engine::ecs::Query<const engine::ui::ComputedNode&, engine::ecs::With<arcade::InvitationPopup>>
+        invitation,
+    engine::ecs::Query<engine::ui::Node&, const engine::ui::ComputedNode&,
+                       engine::ecs::With<arcade::GamesHud>,
+                       engine::ecs::Without<show_hud::TopPanel>>
+        strip,
+    engine::ecs::Query<engine::ui::Node&, const engine::ui::ComputedNode&,
+                       engine::ecs::With<show_hud::TopPanel>,
+                       engine::ecs::Without<arcade::GamesHud>>
+        show_top);
 
-// Adds `Vitals`, `setup` at start-up, the per-frame chain and `strip_below_vitals`.
+// Adds `Vitals`, `setup` at start-up, the per-frame chain and `below_vitals`.
 class VitalsHudPlugin : public engine::app::Plugin {
   public:
     void build(engine::app::App& app) override;

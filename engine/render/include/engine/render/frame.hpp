@@ -2,6 +2,7 @@
 // What one camera draws in a frame: the view, the lights and the meshes.
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -220,6 +221,9 @@ struct Frame {
     std::vector<SpotLight> spot_lights;
     std::vector<ReflectionProbe> reflection_probes;
     std::vector<DrawItem> items;
+    // The UI: GL draws over the window's picture (whatever target the camera has), as the
+    // frame's last stage. Given to the last view of each window frame.
+    std::function<void()> interface {};
 };
 
 }  // namespace engine::render

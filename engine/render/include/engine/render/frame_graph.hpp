@@ -60,7 +60,7 @@ enum class Stage : std::uint8_t {
     PostSteps,
     Exposure,
     ToneMapping,
-    // Drawn over the window's picture after the views.
+    // The UI over the window's picture (`Frame::interface`), after the views.
     Interface,
 };
 
@@ -77,6 +77,8 @@ struct FrameFacts {
     bool shadow_receivers = true;
     // The renderer shades multisampled pixels once (see SampleShading).
     bool shade_pixels_once = false;
+    // The frame carries the UI to draw over the window's picture.
+    bool interface = false;
 };
 
 struct PassStep {

@@ -115,9 +115,6 @@ class Renderer {
     void drop_view(std::uint64_t view_key);
     // Views that keep state across frames.
     std::uint32_t views_kept() const;
-    // Runs `draw` with the window image's framebuffer bound (after `render`, before `present`),
-    // for passes of other modules that draw over it, such as the UI.
-    void draw_over_window(const std::function<void()>& draw);
     // Reads the window's last drawn image (or a render target's), top row first.
     std::expected<Image, std::string> read_pixels(RenderTargetHandle target = {});
     // The callback gets the window image after the next `present`.

@@ -57,14 +57,16 @@ inline constexpr float lamp_head_emissive_strength = 4.0f;
 // The city module models under the asset root ("city/...").
 [[nodiscard]] std::vector<File> city_models();
 
-// Just beyond the far skyline, so that the overview picture, which spans the ground, frames the
-// city rather than empty ground.
-inline constexpr float demo_ground_half_size = 432.0f;
+// The demo city's ground reaches just past its streets and its skyline, so that the overview
+// picture, which spans the ground, frames the city rather than empty ground; in its southern
+// corners the skyline still stands beyond the detail radius from the spawn.
+inline constexpr float demo_ground_half_size = 256.0f;
+inline constexpr float demo_skyline_z = -248.0f;
 inline constexpr float tour_ground_half_size = 1200.0f;
 
 // The demo city the devserver serves: "catalog.json", "city.json" and "presentation.json";
 // the catalogue names each model relative to the asset root's "city/" folder. Its destinations
-// lie along the main street and at the far skyline.
+// lie along the main street and before the skyline at its far end.
 [[nodiscard]] std::vector<File> demo_city_documents();
 
 // The tour city, 2.4 km across, under "tour/": the same three documents, with a destination at
