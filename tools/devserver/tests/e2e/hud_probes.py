@@ -16,6 +16,16 @@ probes' own tests): a cut is named NAME_atXxY.png after the place of its top lef
     hud_probes.py result_reason PICTURE REASON    the result card gives the failure reason
                                                   REASON (DOWN, FELL, ...) and no other
     hud_probes.py hack_link PICTURE               the hack's link ends at the courier drone
+    hud_probes.py pad_row PICTURE ROW PAD         the air taxi's landing-pad picker lists the
+                                                  pad named PAD in its row ROW (from 1)
+    hud_probes.py air_status PICTURE PAD          the air taxi's status chip says the ride goes
+                                                  to the pad named PAD
+    hud_probes.py invitation PICTURE TITLE        the city game invitation pop-up asks to join
+                                                  the game TITLE, not another
+    hud_probes.py invitation_join PICTURE         prints where the pop-up's JOIN NOW button is
+    hud_probes.py guidance PICTURE STATE [METRES] the join guidance card's line beside its arrow
+                                                  gives the STATE (walk, with the METRES to go,
+                                                  reached, requesting, retry, enrolled)
     hud_probes.py notice PICTURE CODE             the place card's notice gives the sentence of
                                                   the reply CODE (POLICE_CAUGHT, ...), no other
     hud_probes.py stage|result_card|jobs_panel|beacon PICTURE
@@ -92,11 +102,13 @@ BOLD = os.path.join(FONTS, "700Bold", "ChakraPetch_700Bold.ttf")
 MEDIUM = os.path.join(FONTS, "500Medium", "ChakraPetch_500Medium.ttf")
 
 
-def ink(picture, box, test):
+def ink(picture, box, test, step=1):
     """The pixels in the box that pass the test, as offsets from their bounding box, and that
-    box's width and height; None where none passes."""
+    box's width and height; None where none passes. With a step, every step-th pixel each way
+    is read, the offsets counted in steps."""
     x0, y0, x1, y1 = box
-    found = [(x, y) for y in range(y0, y1) for x in range(x0, x1) if test(picture.pixel(x, y))]
+    found = [((x - x0) // step, (y - y0) // step) for y in range(y0, y1, step)
+             for x in range(x0, x1, step) if test(picture.pixel(x, y))]
     if not found:
         return None
     left, top = min(x for x, _ in found), min(y for _, y in found)
@@ -188,9 +200,54 @@ def ink_reads(found, font, text, rivals, wrap=None):
         other = drawn(candidate, font, width, height)
         return len(pixels & other) / len(pixels | other)
 
-    scores = {candidate: likeness(candidate) for candidate in [text, *rivals]}
-    clear = scores[text] >= LIKENESS and all(scores[text] > scores[r] + MARGIN for r in rivals)
+    return verdict({candidate: likeness(candidate) for candidate in [text, *rivals]}, text)
+
+
+def verdict(scores, text):
+    """Whether the text reads clearly over every rival, and the scores."""
+    rivals = [v for candidate, v in scores.items() if candidate != text]
+    clear = scores[text] >= LIKENESS and all(v + MARGIN < scores[text] for v in rivals)
     return clear, scores
+
+
+def reads_lines(picture, box, test, font, pitch, text, rivals, step=1):
+    """reads() for texts of several lines (split at a line break), each `pitch` rows below the
+    one before: each line of ink is compared with that line of a text, and a text's likeness is
+    the mean of its lines'. The ink is cut between lines at the empty row nearest to where the
+    pitch puts the next line, so that descenders stay with their line. With a step, every
+    step-th pixel each way is read, and the pitch is counted in steps."""
+    found = ink(picture, box, test, step)
+    count = text.count("\n") + 1
+    if found is None:
+        return False, {}
+    inked = {y for _, y in found[0]}
+    cuts = [0]
+    for k in range(1, count):
+        near = [y for y in range(k * pitch - pitch // 3, k * pitch + pitch // 3 + 1)
+                if y not in inked]
+        cuts.append(min(near, key=lambda y: abs(y - k * pitch)) if near else k * pitch)
+    cuts.append(found[2])
+    lines = []
+    for k in range(count):
+        part = {(x, y) for x, y in found[0] if cuts[k] <= y < cuts[k + 1]}
+        if not part:
+            return False, {}
+        left, top = min(x for x, _ in part), min(y for _, y in part)
+        width = max(x for x, _ in part) - left + 1
+        height = max(y for _, y in part) - top + 1
+        lines.append(({(x - left, y - top) for x, y in part}, width, height))
+
+    def likeness(candidate):
+        texts = candidate.split("\n")
+        if len(texts) != count:
+            return 0.0
+        shares = []
+        for (pixels, width, height), line in zip(lines, texts):
+            other = drawn(line, font, width, height)
+            shares.append(len(pixels & other) / len(pixels | other))
+        return sum(shares) / count
+
+    return verdict({candidate: likeness(candidate) for candidate in [text, *rivals]}, text)
 
 
 def split_at_widest_gap(found):
@@ -320,6 +377,81 @@ def notice(picture, code):
     return reads(picture, NOTICE_BOX, pink, MEDIUM, NOTICES[code], rivals)
 
 
+# The air taxi's landing-pad picker in the middle of the top: each row's pad name in white, rows
+# 32 px apart from the first at the top, the ride's fare after it in grey-blue. The status chip
+# above it: its headline in cyan.
+PADS = ["Old Town", "Harbour", "Skyline Tower", "Airfield"]
+PAD_ROW_BOX, PAD_ROW_STEP = (480, 170, 690, 194), 32
+AIR_STATUS_BOX = (452, 72, 828, 92)
+AIR_HEADLINES = ["AIR TAXI WAITING", "AIR TAXI ON ITS WAY"]
+
+
+def pad_row(picture, row, name):
+    x0, y0, x1, y1 = PAD_ROW_BOX
+    dy = PAD_ROW_STEP * (row - 1)
+    rivals = [pad for pad in PADS if pad != name]
+    return reads(picture, (x0, y0 + dy, x1, y1 + dy), white, MEDIUM, name, rivals)
+
+
+def air_status(picture, name):
+    rivals = [f"TO {pad.upper()}" for pad in PADS if pad != name] + AIR_HEADLINES
+    return reads(picture, AIR_STATUS_BOX, cyan, MEDIUM, f"TO {name.upper()}", rivals)
+
+
+# The city game invitation pop-up at the bottom right: its question in white over two lines,
+# 26 px apart, the buttons' labels in white further down. The join guidance card at the top
+# left: the line beside its arrow in white, two lines 16 px apart. The question is read at every
+# other pixel each way.
+INVITATION_BOX, INVITATION_PITCH = (910, 382, 1232, 438), 13
+INVITATION_BUTTONS_BOX = (905, 470, 1100, 600)  # clear of the companion's card
+CLASSIC_GAMES = ["Neon Signal", "Checkpoint Sprint", "Signal Hunt", "Safe Colour",
+                 "Memory Circuit", "Pulse Timing", "Code Breaker", "Beacon Control",
+                 "Courier Dash", "Hazard Lanes", "Rhythm Steps", "Team Relay"]
+GUIDANCE_BOX, GUIDANCE_PITCH = (86, 209, 266, 245), 16
+GUIDANCE = {
+    "walk": "{} m to the venue\nFollow the cyan beacon",
+    "reached": "VENUE REACHED\nRequesting enrollment on foot",
+    "requesting": "REQUESTING JOIN\nAwaiting server confirmation",
+    "retry": "NOT ENROLLED\nRETRY JOIN \u00b7 J",
+    "enrolled": "Enrolled \u00b7 Stay near the start\nP | Game details",
+}
+
+
+def question(title):
+    """The pop-up's question, broken where the game breaks it: before the title's last word."""
+    first, _, last = title.rpartition(" ")
+    return f"Do you want to join game {first}\n{last}?"
+
+
+def invitation(picture, title):
+    rivals = [question(other) for other in CLASSIC_GAMES if other != title]
+    return reads_lines(picture, INVITATION_BOX, white, MEDIUM, INVITATION_PITCH, question(title),
+                       rivals, step=2)
+
+
+def invitation_join(picture):
+    """The middle of the left end of the lowest white line in the pop-up: the JOIN NOW button's
+    label, as x and y; None where no label shows."""
+    found = [(x, y) for x, y in box_points(INVITATION_BUTTONS_BOX) if white(picture.pixel(x, y))]
+    if not found:
+        return None
+    bottom = max(y for _, y in found)
+    line = [(x, y) for x, y in found if y > bottom - 12]
+    return min(x for x, _ in line) + 20, (min(y for _, y in line) + bottom) // 2
+
+
+def box_points(box):
+    x0, y0, x1, y1 = box
+    return ((x, y) for y in range(y0, y1) for x in range(x0, x1))
+
+
+def guidance(picture, state, metres="20"):
+    texts = {key: text.format(metres if key == "walk" else None) for key, text in GUIDANCE.items()}
+    if state != "walk":
+        texts["walk"] = GUIDANCE["walk"].format(metres)
+    rivals = [text for key, text in texts.items() if key != state]
+    return reads_lines(picture, GUIDANCE_BOX, white, MEDIUM, GUIDANCE_PITCH, texts[state], rivals)
+
 # The prompt row above the bottom middle: chips side by side, each a key's cyan cap and its
 # label in white, the first chip the prompt of what the player stands at.
 PROMPT_ROW = (560, 640, 1160, 760)
@@ -394,6 +526,10 @@ def reward(picture, amount):
 
 
 TEXT_PROBES = {
+    "invitation": lambda picture, args: invitation(picture, args[0]),
+    "guidance": lambda picture, args: guidance(picture, *args),
+    "pad_row": lambda picture, args: pad_row(picture, int(args[0]), args[1]),
+    "air_status": lambda picture, args: air_status(picture, args[0]),
     "notice": lambda picture, args: notice(picture, args[0]),
     "prompt": lambda picture, args: prompt(picture, args[0]),
     "purse": lambda picture, args: purse(picture, int(args[0]), int(args[1])),
@@ -461,6 +597,10 @@ def look(probe, picture, args):
         shown = SCENE_PROBES[probe](picture)
         print(f"{probe}: {'shown' if shown else 'not shown'}")
         return 0 if shown else 1
+    if probe == "invitation_join":
+        at = invitation_join(picture)
+        print("no button" if at is None else f"{at[0]} {at[1]}")
+        return 0 if at is not None else 1
     if probe == "hack_link":
         seen = hack_link(picture)
         print("hack link: " + ("no drone" if seen is None else f"{seen[1]} lit at {seen[0]}"))
