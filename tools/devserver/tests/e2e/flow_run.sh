@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Two flows of the city driven by a real game on a display against the devserver, one a run:
-#   pads        K calls the air taxi standing by, V opens the landing-pad picker and the digit 2
-#               boards the second pad it lists (Harbour, the pad numbered 1): the flight lands
-#               there by itself. There V opens the picker again and 3 boards its third row
+#   pads        K calls the air taxi standing by, V opens the landing-pad picker and the digit 3
+#               boards the third pad it lists (Harbour, the pad numbered 1): the flight lands
+#               there by itself. There V opens the picker again and 4 boards its fourth row
 #               (Airfield, the pad numbered 4), and V in flight skips to the landing. The picker's
 #               rows, the status chip's destination and the fare in the purse are read on screen.
 #   invitation  a city game is announced: its invitation pops up, Esc frees the pointer and a
@@ -89,21 +89,22 @@ pads)
     # The taxi stands 5 m from the spawn: the call has it wait there for the player.
     tap_until k '^AIR_REPLY player=1 request="call" code=AIR_HERE$' 20 ||
         give_up "K called no taxi"
-    # V beside the waiting taxi opens the picker, nearest pad first: Old Town, Harbour, Skyline
-    # Tower, Airfield.
-    open_picker picker 2 Harbour || give_up "V showed no picker with Harbour in its second row"
-    tap_until 2 '^AIR_REPLY player=1 request="board 3500000 1" code=AIR_FIRST_FREE$' 20 ||
-        give_up "2 did not board Harbour"
+    # V beside the waiting taxi opens the picker, nearest pad first: Main Street, Old Town,
+    # Harbour, Skyline Tower, Airfield.
+    open_picker picker 3 Harbour || give_up "V showed no picker with Harbour in its third row"
+    tap_until 3 '^AIR_REPLY player=1 request="board 3500000 1" code=AIR_FIRST_FREE$' 20 ||
+        give_up "3 did not board Harbour"
     game_line 300 '^AIR_BOARD_REQUEST taxi=3500000 pad=1$' || fail "the game sent no board request"
     server_line 600 '^AIR_TAXI id=3500000 player=1 phase=flying$' || fail "the taxi never flew"
     shot_until harbour 30 hud_probe air_status harbour Harbour ||
         fail "the status chip never read TO HARBOUR"
     server_line 900 '^AIR_LANDED taxi=3500000 player=1 at=Harbour$' ||
         fail "the flight did not land at Harbour: $(grep AIR_ "$scratch/devserver")"
-    # From Harbour the picker lists Old Town, Skyline Tower and Airfield: 3 boards Airfield.
-    open_picker again 3 Airfield || give_up "V at Harbour showed no picker with Airfield third"
-    tap_until 3 '^AIR_REPLY player=1 request="board 3500000 4" code=-$' 20 ||
-        give_up "3 did not board Airfield"
+    # From Harbour the picker lists Main Street, Old Town, Skyline Tower and Airfield: 4 boards
+    # Airfield.
+    open_picker again 4 Airfield || give_up "V at Harbour showed no picker with Airfield fourth"
+    tap_until 4 '^AIR_REPLY player=1 request="board 3500000 4" code=-$' 20 ||
+        give_up "4 did not board Airfield"
     server_line 600 '^AIR_FARE player=1 pad=4 charged=1$' || fail "the Airfield fare went uncharged"
     server_line 600 '^AIR_TAXI id=3500000 player=1 phase=flying$' || fail "the taxi never flew on"
     shot_until flight 30 hud_probe air_status flight Airfield ||

@@ -380,7 +380,7 @@ def notice(picture, code):
 # The air taxi's landing-pad picker in the middle of the top: each row's pad name in white, rows
 # 32 px apart from the first at the top, the ride's fare after it in grey-blue. The status chip
 # above it: its headline in cyan.
-PADS = ["Old Town", "Harbour", "Skyline Tower", "Airfield"]
+PADS = ["Main Street", "Old Town", "Harbour", "Skyline Tower", "Airfield"]
 PAD_ROW_BOX, PAD_ROW_STEP = (480, 170, 690, 194), 32
 AIR_STATUS_BOX = (452, 72, 828, 92)
 AIR_HEADLINES = ["AIR TAXI WAITING", "AIR TAXI ON ITS WAY"]
