@@ -514,13 +514,24 @@ shoot)
     lower_reticle
     shot aimed
     mark_shows tracer aimed && fail "a tracer shows before any shot"
+    # The pictures are taken from before the press, so that a tracer drawn the moment the game
+    # hears of the shot is caught, until a second after the devserver has counted it.
     traced=false
-    for round in $(seq 1 4); do
+    for round in $(seq 1 8); do
+        rm -f "$scratch/$scenario-fired"[0-9]*.png
+        (
+            for step in $(seq 1 60); do
+                [ -e "$scratch/enough" ] && break
+                import -window root -depth 8 "png24:$scratch/$scenario-fired$step.png"
+            done
+        ) &
+        pictures=$!
         hold_until q "^STREET_SHOT by=1 weapon=2 serial=$round on=4000001$" 600 ||
             give_up "shot $round missed: $(grep STREET_SHOT "$scratch/devserver" | tail -n 1)"
-        for step in $(seq 1 12); do
-            import -window root -depth 8 "png24:$scratch/$scenario-fired$step.png"
-        done
+        sleep 1
+        touch "$scratch/enough"
+        wait "$pictures"
+        rm -f "$scratch/enough"
         keep_first fired traced mark_shows tracer >/dev/null && { traced=true; break; }
         sleep 1  # the release seen by the devserver before the next press
     done
