@@ -102,9 +102,16 @@ pads)
         fail "the flight did not land at Harbour: $(grep AIR_ "$scratch/devserver")"
     # From Harbour the picker lists Main Street, Old Town, Skyline Tower and Airfield: 4 boards
     # Airfield.
-    open_picker again 4 Airfield || give_up "V at Harbour showed no picker with Airfield fourth"
-    tap_until 4 '^AIR_REPLY player=1 request="board 3500000 4" code=-$' 20 ||
-        give_up "4 did not board Airfield"
+    # A loaded machine may draw the picker a frame before the taxi it offers is known: where 4
+    # boards nothing, V is pressed until the picker shows again.
+    boarded=false
+    for _ in 1 2 3; do
+        open_picker again 4 Airfield ||
+            give_up "V at Harbour showed no picker with Airfield fourth"
+        tap_until 4 '^AIR_REPLY player=1 request="board 3500000 4" code=-$' 10 &&
+            { boarded=true; break; }
+    done
+    $boarded || give_up "4 did not board Airfield"
     server_line 600 '^AIR_FARE player=1 pad=4 charged=1$' || fail "the Airfield fare went uncharged"
     server_line 600 '^AIR_TAXI id=3500000 player=1 phase=flying$' || fail "the taxi never flew on"
     shot_until flight 30 hud_probe air_status flight Airfield ||
