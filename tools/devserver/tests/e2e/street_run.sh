@@ -123,14 +123,21 @@ bar_shows() { hud_probe opponent_bar "$scratch/$scenario-$1.png" "$2"; }
 purse_reads() { hud_probe purse "$scratch/$scenario-$1.png" "$2" "$3"; }
 # The devserver's wallet of a new player.
 start_balance=2500
-# The devserver's report of the player walked by their own keys: the last whole count of metres,
-# and the x and z at a given count.
+# The devserver's report of the player walked by their own keys: the last whole count of metres.
 keyed_last() {
     sed -n 's/^PLAYER_KEYED id=1 metres=\([0-9]*\) .*/\1/p' "$scratch/devserver" | tail -n 1
 }
-keyed_at() {
-    sed -n "s/^PLAYER_KEYED id=1 metres=$1 x=\([-0-9.]*\) z=\([-0-9.]*\)\$/\1 \2/p" \
-        "$scratch/devserver" | tail -n 1
+# Where the player stands once the devserver has the game's input without the key just let go:
+# on slow frames the held key moves the player on after the count of metres was reported. The
+# stop may have come before this looks, so after 3 s the last place reported holds.
+stopped_after_release() {
+    local lines
+    lines="$(wc -l <"$scratch/devserver")"
+    for _ in $(seq 1 30); do
+        tail -n +"$((lines + 1))" "$scratch/devserver" | grep -q '^PLAYER_STOPPED id=1 ' && break
+        sleep 0.1
+    done
+    player_at
 }
 # Whether the number $1 is above $2.
 above() { python3 -c "import sys; sys.exit(0 if $1 > $2 else 1)"; }
@@ -440,15 +447,13 @@ walk)
     shot standing
     hold_until w '^PLAYER_KEYED id=1 metres=4 ' 1200 ||
         fail "W did not walk the player: $(grep PLAYER_KEYED "$scratch/devserver" | tail -n 2)"
-    sleep 1  # the release seen by the devserver before the next key
-    read -r x1 z1 <<<"$(keyed_at "$(keyed_last)")"
+    read -r x1 z1 <<<"$(stopped_after_release)"
     python3 -c "import sys; sys.exit(0 if $z1 < -3 and abs($x1) < 1 else 1)" ||
         fail "W walked the player to x=$x1 z=$z1, not ahead"
     shot walked
     hold_until d "^PLAYER_KEYED id=1 metres=$(($(keyed_last) + 4)) " 1200 ||
         fail "D did not walk the player: $(grep PLAYER_KEYED "$scratch/devserver" | tail -n 2)"
-    sleep 1
-    read -r x2 z2 <<<"$(keyed_at "$(keyed_last)")"
+    read -r x2 z2 <<<"$(stopped_after_release)"
     python3 -c "import sys; sys.exit(0 if $x2 > $x1 + 3 and abs($z2 - $z1) < 1 else 1)" ||
         fail "D walked the player from x=$x1 z=$z1 to x=$x2 z=$z2, not to the right"
     read -r changed <<<"$(probe walked standing)"
