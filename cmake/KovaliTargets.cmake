@@ -77,6 +77,35 @@ function(kovali_test name)
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()
 
+# A fresh build tree has no timings of its own for CTest to order the tests by (it keeps them in
+# Testing/Temporary once a run has ended), and with none a long run may start last and leave the
+# step waiting on it alone. testing/run_costs.txt gives the longer runs their COST, read here:
+# KOVALI_RUN_COST_<name> for each row, and the rows no test used refused once every test exists.
+get_filename_component(kovali_root ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
+file(STRINGS ${kovali_root}/testing/run_costs.txt kovali_run_cost_rows REGEX "^[^#]")
+set(kovali_run_cost_names)
+foreach(row IN LISTS kovali_run_cost_rows)
+    if(NOT row MATCHES "^([A-Za-z0-9_]+) ([0-9]+)$")
+        message(FATAL_ERROR "testing/run_costs.txt: '${row}' is not a test name and a cost")
+    endif()
+    set(KOVALI_RUN_COST_${CMAKE_MATCH_1} ${CMAKE_MATCH_2})
+    list(APPEND kovali_run_cost_names ${CMAKE_MATCH_1})
+endforeach()
+function(kovali_check_run_costs)
+    get_property(costed GLOBAL PROPERTY KOVALI_COSTED_RUNS)
+    set(unused ${kovali_run_cost_names})
+    if(costed)
+        list(REMOVE_ITEM unused ${costed})
+    endif()
+    if(unused)
+        message(FATAL_ERROR "testing/run_costs.txt names runs that do not exist: ${unused}")
+    endif()
+endfunction()
+# Only the project's own tree has every run (not the sanitizer tree, nor a probe project).
+if(CMAKE_SOURCE_DIR STREQUAL kovali_root AND NOT KOVALI_PURE_ONLY)
+    cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL kovali_check_run_costs)
+endif()
+
 # kovali_script_test(name LABEL module COMMAND ... [GUI [TIMED | ALONE]]): a test that runs a
 # program or script. With GUI it also carries the label gui and runs on a display of its own,
 # beside other GUI tests with the same bounded rasteriser. TIMED is for a run whose checks must
@@ -110,6 +139,15 @@ function(kovali_script_test name)
     endif()
     add_test(NAME ${name} COMMAND ${command} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     set_tests_properties(${name} PROPERTIES LABELS "${labels}" TIMEOUT 300 ${gui_properties})
+    if(DEFINED KOVALI_RUN_COST_${name})
+        # A timed run stays ahead of the others, the costliest of them first.
+        set(cost ${KOVALI_RUN_COST_${name}})
+        if(T_TIMED)
+            math(EXPR cost "100000 + ${cost}")
+        endif()
+        set_tests_properties(${name} PROPERTIES COST ${cost})
+        set_property(GLOBAL APPEND PROPERTY KOVALI_COSTED_RUNS ${name})
+    endif()
 endfunction()
 
 # kovali_fuzz(name SOURCES ... LIBS ... [SEEDS dir])
