@@ -5,7 +5,7 @@
 # the street, so the metering must leave it about where it is: at each hour the mean linear
 # brightness of the high picture lies within a quarter of a stop of the medium one's.
 # The pictures are kept in the working folder as exposure_HOUR_QUALITY.png for a person to
-# look at. Further arguments name the hours to check (all three when none is given), so that
+# look at, and for the night look's check on the medium ones. Further arguments name the hours to check (all three when none is given), so that
 # each hour can run as a test of its own beside the others.
 # With --probe MEDIUM.png HIGH.png only the picture check runs, on the given pictures.
 set -u
@@ -52,6 +52,10 @@ shot() {
     cp "$scratch/shot_$1_$2.png" "exposure_$1_$2.png"
 }
 
+# A picture of an earlier run is never taken for one of this run's.
+for hour in "${hours[@]}"; do
+    rm -f "exposure_${hour}_medium.png" "exposure_${hour}_high.png"
+done
 for hour in "${hours[@]}"; do
     shot "$hour" medium || exit "$failures"
     shot "$hour" high || exit "$failures"
