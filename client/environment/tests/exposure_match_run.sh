@@ -5,8 +5,8 @@
 # the street, so the metering must leave it about where it is: at each hour the mean linear
 # brightness of the high picture lies within a quarter of a stop of the medium one's.
 # The pictures are kept in the working folder as exposure_HOUR_QUALITY.png for a person to
-# look at, and for the night look's check on the medium ones. Further arguments name the hours to check (all three when none is given), so that
-# each hour can run as a test of its own beside the others.
+# look at, and for the night look's check on the medium ones. Further arguments name the hours
+# to check (all three when none is given), so that each hour can run as a test of its own.
 # With --probe MEDIUM.png HIGH.png only the picture check runs, on the given pictures.
 set -u
 source "$(dirname "$0")/../../test_support/script_checks.sh"
