@@ -33,14 +33,16 @@ endfunction()
 # GUI tests and end-to-end runs each run on a virtual display of their own
 # (testing/own_display.sh), so they run side by side: no window, pointer or focus is shared.
 # Mesa's software rasteriser gets a bounded number of threads in each, and CTest counts those
-# threads as the test's processors, so `ctest -j N` keeps N cores busy without the runs starving
-# one another.
+# threads as a run's processors, so `ctest -j N` keeps N cores busy without the runs starving
+# one another. A GoogleTest case on a display mostly starts up and draws a few frames, which
+# keeps about one core busy (on the processor and waiting for it, measured under load), so it
+# counts as one.
 set(KOVALI_GUI_TEST_THREADS 2 CACHE STRING
-    "Software rasteriser threads (LP_NUM_THREADS) of each GUI test; CTest counts them as its processors")
+    "Software rasteriser threads (LP_NUM_THREADS) of each GUI test; a GUI run counts them as its processors")
 set(KOVALI_OWN_DISPLAY ${CMAKE_SOURCE_DIR}/testing/own_display.sh)
 set(KOVALI_RUN_THREADS 4 CACHE STRING
     "Rasteriser threads (and CTest processors) of each end-to-end run that must draw in time")
-# kovali_gui_test_properties(out): the test properties of a GUI test run beside others.
+# kovali_gui_test_properties(out): the test properties of a GUI run beside others.
 function(kovali_gui_test_properties out)
     set(${out} PROCESSORS ${KOVALI_GUI_TEST_THREADS}
         ENVIRONMENT LP_NUM_THREADS=${KOVALI_GUI_TEST_THREADS} PARENT_SCOPE)
@@ -69,7 +71,7 @@ function(kovali_test name)
         string(APPEND labels "\\\\\\\\\\\\\\\;gui")
         # The launcher CTest puts before each discovered test's command line.
         set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${KOVALI_OWN_DISPLAY})
-        kovali_gui_test_properties(gui_properties)
+        set(gui_properties ENVIRONMENT LP_NUM_THREADS=${KOVALI_GUI_TEST_THREADS})
     endif()
     gtest_discover_tests(${name}
         PROPERTIES LABELS "${labels}" TIMEOUT 300 ${gui_properties}
