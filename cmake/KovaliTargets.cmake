@@ -81,14 +81,17 @@ endfunction()
 
 # A fresh build tree has no timings of its own for CTest to order the tests by (it keeps them in
 # Testing/Temporary once a run has ended), and with none a long run may start last and leave the
-# step waiting on it alone. testing/run_costs.txt gives the longer runs their COST, read here:
-# KOVALI_RUN_COST_<name> for each row, and the rows no test used refused once every test exists.
-get_filename_component(kovali_root ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
-file(STRINGS ${kovali_root}/testing/run_costs.txt kovali_run_cost_rows REGEX "^[^#]")
+# step waiting on it alone. testing/run_costs.txt (or the table KOVALI_RUN_COSTS names) gives the
+# longer runs their COST, read here: KOVALI_RUN_COST_<name> for each row, and the rows no test
+# used refused once every test exists.
+if(NOT DEFINED KOVALI_RUN_COSTS)
+    set(KOVALI_RUN_COSTS ${CMAKE_CURRENT_LIST_DIR}/../testing/run_costs.txt)
+endif()
+file(STRINGS ${KOVALI_RUN_COSTS} kovali_run_cost_rows REGEX "^[^#]")
 set(kovali_run_cost_names)
 foreach(row IN LISTS kovali_run_cost_rows)
     if(NOT row MATCHES "^([A-Za-z0-9_]+) ([0-9]+)$")
-        message(FATAL_ERROR "testing/run_costs.txt: '${row}' is not a test name and a cost")
+        message(FATAL_ERROR "${KOVALI_RUN_COSTS}: '${row}' is not a test name and a cost")
     endif()
     set(KOVALI_RUN_COST_${CMAKE_MATCH_1} ${CMAKE_MATCH_2})
     list(APPEND kovali_run_cost_names ${CMAKE_MATCH_1})
@@ -100,11 +103,11 @@ function(kovali_check_run_costs)
         list(REMOVE_ITEM unused ${costed})
     endif()
     if(unused)
-        message(FATAL_ERROR "testing/run_costs.txt names runs that do not exist: ${unused}")
+        message(FATAL_ERROR "${KOVALI_RUN_COSTS} names runs that do not exist: ${unused}")
     endif()
 endfunction()
-# Only the project's own tree has every run (not the sanitizer tree, nor a probe project).
-if(CMAKE_SOURCE_DIR STREQUAL kovali_root AND NOT KOVALI_PURE_ONLY)
+# The libraries-only trees define no runs.
+if(NOT KOVALI_PURE_ONLY)
     cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL kovali_check_run_costs)
 endif()
 
