@@ -33,14 +33,16 @@ endfunction()
 # GUI tests and end-to-end runs each run on a virtual display of their own
 # (testing/own_display.sh), so they run side by side: no window, pointer or focus is shared.
 # Mesa's software rasteriser gets a bounded number of threads in each, and CTest counts those
-# threads as the test's processors, so `ctest -j N` keeps N cores busy without the runs starving
-# one another.
+# threads as a run's processors, so `ctest -j N` keeps N cores busy without the runs starving
+# one another. A GoogleTest case on a display mostly starts up and draws a few frames, which
+# keeps about one core busy (on the processor and waiting for it, measured under load), so it
+# counts as one.
 set(KOVALI_GUI_TEST_THREADS 2 CACHE STRING
-    "Software rasteriser threads (LP_NUM_THREADS) of each GUI test; CTest counts them as its processors")
+    "Software rasteriser threads (LP_NUM_THREADS) of each GUI test; a GUI run counts them as its processors")
 set(KOVALI_OWN_DISPLAY ${CMAKE_SOURCE_DIR}/testing/own_display.sh)
 set(KOVALI_RUN_THREADS 4 CACHE STRING
     "Rasteriser threads (and CTest processors) of each end-to-end run that must draw in time")
-# kovali_gui_test_properties(out): the test properties of a GUI test run beside others.
+# kovali_gui_test_properties(out): the test properties of a GUI run beside others.
 function(kovali_gui_test_properties out)
     set(${out} PROCESSORS ${KOVALI_GUI_TEST_THREADS}
         ENVIRONMENT LP_NUM_THREADS=${KOVALI_GUI_TEST_THREADS} PARENT_SCOPE)
@@ -69,13 +71,45 @@ function(kovali_test name)
         string(APPEND labels "\\\\\\\\\\\\\\\;gui")
         # The launcher CTest puts before each discovered test's command line.
         set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${KOVALI_OWN_DISPLAY})
-        kovali_gui_test_properties(gui_properties)
+        set(gui_properties ENVIRONMENT LP_NUM_THREADS=${KOVALI_GUI_TEST_THREADS})
     endif()
     gtest_discover_tests(${name}
         PROPERTIES LABELS "${labels}" TIMEOUT 300 ${gui_properties}
         DISCOVERY_TIMEOUT 60
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()
+
+# A fresh build tree has no timings of its own for CTest to order the tests by (it keeps them in
+# Testing/Temporary once a run has ended), and with none a long run may start last and leave the
+# step waiting on it alone. testing/run_costs.txt (or the table KOVALI_RUN_COSTS names) gives the
+# longer runs their COST, read here: KOVALI_RUN_COST_<name> for each row, and the rows no test
+# used refused once every test exists.
+if(NOT DEFINED KOVALI_RUN_COSTS)
+    set(KOVALI_RUN_COSTS ${CMAKE_CURRENT_LIST_DIR}/../testing/run_costs.txt)
+endif()
+file(STRINGS ${KOVALI_RUN_COSTS} kovali_run_cost_rows REGEX "^[^#]")
+set(kovali_run_cost_names)
+foreach(row IN LISTS kovali_run_cost_rows)
+    if(NOT row MATCHES "^([A-Za-z0-9_]+) ([0-9]+)$")
+        message(FATAL_ERROR "${KOVALI_RUN_COSTS}: '${row}' is not a test name and a cost")
+    endif()
+    set(KOVALI_RUN_COST_${CMAKE_MATCH_1} ${CMAKE_MATCH_2})
+    list(APPEND kovali_run_cost_names ${CMAKE_MATCH_1})
+endforeach()
+function(kovali_check_run_costs)
+    get_property(costed GLOBAL PROPERTY KOVALI_COSTED_RUNS)
+    set(unused ${kovali_run_cost_names})
+    if(costed)
+        list(REMOVE_ITEM unused ${costed})
+    endif()
+    if(unused)
+        message(FATAL_ERROR "${KOVALI_RUN_COSTS} names runs that do not exist: ${unused}")
+    endif()
+endfunction()
+# The libraries-only trees define no runs.
+if(NOT KOVALI_PURE_ONLY)
+    cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL kovali_check_run_costs)
+endif()
 
 # kovali_script_test(name LABEL module COMMAND ... [GUI [TIMED | ALONE]]): a test that runs a
 # program or script. With GUI it also carries the label gui and runs on a display of its own,
@@ -110,6 +144,15 @@ function(kovali_script_test name)
     endif()
     add_test(NAME ${name} COMMAND ${command} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     set_tests_properties(${name} PROPERTIES LABELS "${labels}" TIMEOUT 300 ${gui_properties})
+    if(DEFINED KOVALI_RUN_COST_${name})
+        # A timed run stays ahead of the others, the costliest of them first.
+        set(cost ${KOVALI_RUN_COST_${name}})
+        if(T_TIMED)
+            math(EXPR cost "100000 + ${cost}")
+        endif()
+        set_tests_properties(${name} PROPERTIES COST ${cost})
+        set_property(GLOBAL APPEND PROPERTY KOVALI_COSTED_RUNS ${name})
+    endif()
 endfunction()
 
 # kovali_fuzz(name SOURCES ... LIBS ... [SEEDS dir])

@@ -5,7 +5,9 @@
 # the street, so the metering must leave it about where it is: at each hour the mean linear
 # brightness of the high picture lies within a quarter of a stop of the medium one's.
 # The pictures are kept in the working folder as exposure_HOUR_QUALITY.png for a person to
-# look at. With --probe MEDIUM.png HIGH.png only the picture check runs, on the given pictures.
+# look at, and for the night look's check on the medium ones. Further arguments name the hours
+# to check (all three when none is given), so that each hour can run as a test of its own.
+# With --probe MEDIUM.png HIGH.png only the picture check runs, on the given pictures.
 set -u
 source "$(dirname "$0")/../../test_support/script_checks.sh"
 
@@ -38,6 +40,8 @@ fi
 kovali="$1"
 devserver="$2"
 demo_city="$3"
+hours=("${@:4}")
+[ "${#hours[@]}" -gt 0 ] || hours=(12 18 0)
 export LOCALAPPDATA="$scratch/local"
 export LP_NUM_THREADS="${LP_NUM_THREADS:-4}"
 
@@ -48,7 +52,11 @@ shot() {
     cp "$scratch/shot_$1_$2.png" "exposure_$1_$2.png"
 }
 
-for hour in 12 18 0; do
+# A picture of an earlier run is never taken for one of this run's.
+for hour in "${hours[@]}"; do
+    rm -f "exposure_${hour}_medium.png" "exposure_${hour}_high.png"
+done
+for hour in "${hours[@]}"; do
     shot "$hour" medium || exit "$failures"
     shot "$hour" high || exit "$failures"
     check_match "hour $hour" "$scratch/shot_${hour}_medium.png" "$scratch/shot_${hour}_high.png"

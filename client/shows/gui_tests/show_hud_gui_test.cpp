@@ -38,6 +38,7 @@
 #include "kovali/kernel/layout_nodes.hpp"
 #include "kovali/shows/game_narration.hpp"
 #include "kovali/shows/show_hud.hpp"
+#include "kovali/testing/scratch_folder.hpp"
 #include "support/feature_mirrors.hpp"
 #include "support/screen_capture.hpp"
 #include "support/screen_window.hpp"
@@ -66,8 +67,6 @@ class ShowHudOnScreen : public kovali::screen_window::OnScreen {
     void SetUp() override {
         if (!kovali::screen_window::display())
             GTEST_SKIP() << kovali::screen_window::no_display;
-        root_ = std::filesystem::temp_directory_path() / "show-hud-gui";
-        std::filesystem::remove_all(root_);
         std::filesystem::create_directories(root_ / "audio/game-rules");
         nlohmann::json rules = {{"schema_version", 1}, {"model", "m"}};
         rules["clips"][game] = {{"text", kovali_gameplay::spoken_text(Kind::MeteorStorm)},
@@ -119,7 +118,6 @@ class ShowHudOnScreen : public kovali::screen_window::OnScreen {
         app_.world().spawn(std::move(me), engine::transform::Transform::from_xyz(0, 0, 0));
         frames(3);
     }
-    void TearDown() override { std::filesystem::remove_all(root_); }
 
     ui::ComputedNode slot(Slot which) {
         for (auto [node, s] : ecs::Query<const ui::ComputedNode&, const Slot&>(app_.world()))
@@ -224,7 +222,9 @@ class ShowHudOnScreen : public kovali::screen_window::OnScreen {
         EXPECT_GT(local.right, wide.right + 10.0F) << "the local player's marker";
     }
 
-    std::filesystem::path root_;
+    // The test's own folder: the cases of this fixture run side by side under CTest.
+    ScratchFolder scratch_;
+    std::filesystem::path root_ = scratch_.path();
 };
 
 TEST_F(ShowHudOnScreen, CountdownActiveStandingsReplayAndMuteClicks) {

@@ -1,16 +1,15 @@
 #!/usr/bin/env bash
-# Day and night in the real window: the game against the devserver's demo city at noon and at
-# midnight, the same street each time. Once the city has streamed in and the picture settled,
-# the window's picture is taken and the midnight picture must read as night against noon's:
+# Day and night in the real window: the window's pictures of the game against the devserver's
+# demo city at noon and at midnight, the same street each time, taken once the city has streamed
+# in and the picture settled (the exposure match's medium-quality pictures, exposure_12_medium.png
+# and exposure_0_medium.png). The midnight picture must read as night against noon's:
 #   - the sky above the skyline is much darker (a violet-black night sky, not a blue day sky),
 #     and violet rather than blue-green (red above green at midnight, green above red at noon);
 #   - the moonlit picture leans blue: its mean blue exceeds its mean red by clearly more than
 #     noon's does.
 # The whole picture's mean brightness is not compared: the ambient light is scaled by the
 # exposure, so shaded ground and walls come out at about their own colour at any hour, and the
-# street fills most of the view. The pictures are kept in the working folder as
-# night_look_HOUR.png for a person to look at.
-# With --probe NOON.png MIDNIGHT.png only the picture checks run, on the given pictures.
+# street fills most of the view. Usage: night_look_check.sh NOON.png MIDNIGHT.png
 set -u
 source "$(dirname "$0")/../../test_support/script_checks.sh"
 
@@ -54,25 +53,8 @@ PY
     done <<<"$verdicts"
 }
 
-if [ "${1:-}" = "--probe" ]; then
-    check_night_look "$2" "$3"
-    exit "$failures"
-fi
-
-kovali="$1"
-devserver="$2"
-demo_city="$3"
-export LOCALAPPDATA="$scratch/local"
-export LP_NUM_THREADS="${LP_NUM_THREADS:-4}"
-
-# Takes the window's picture at the given hour into $scratch/shot_HOUR.png once the streamed
-# city and the picture have settled.
-shot_at_hour() {
-    settled_city_shot "$1" "$1" || return 1
-    cp "$scratch/shot_$1.png" "night_look_$1.png"
-}
-
-shot_at_hour 12 || exit "$failures"
-shot_at_hour 0 || exit "$failures"
-check_night_look "$scratch/shot_12.png" "$scratch/shot_0.png"
+for picture in "$1" "$2"; do
+    [ -s "$picture" ] || { fail "no picture $picture"; exit "$failures"; }
+done
+check_night_look "$1" "$2"
 exit "$failures"
