@@ -2,9 +2,10 @@
 // whose erase key draws a symbol from the fallback face, the guidance card whose arrow turns
 // a quarter to the right when the venue lies there, the open panel drawn over a show's join
 // card, the credits card drawn over the open panel, whose close control a click under the card
-// still reaches, and a code typed fast through the X server arriving whole and in order. The
-// screenshots are left in the working folder as games_panel.png, games_arrow.png and
-// games_panel_on_top.png.
+// still reaches, a code typed fast through the X server arriving whole and in order, and the
+// games strip's long lines wrapped inside it. The screenshots are left in the working folder as
+// games_panel.png, games_arrow.png, games_panel_on_top.png and games_strip_*.png.
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -35,6 +36,7 @@
 #include <engine/window/native_window.hpp>
 #include <engine/window/window_plugin.hpp>
 
+#include "kovali/gameplay/game_view.hpp"
 #include "kovali/games/arcade_screens.hpp"
 #include "kovali/games/city_games.hpp"
 #include "kovali/network/bridge_double.hpp"
@@ -354,6 +356,99 @@ TEST_F(GamesOnScreen, TheCreditsCardIsDrawnOverTheOpenPanelAndAClickReachesItsCl
     }
     EXPECT_FALSE(app_.world().resource<kovali::GamesUi>().open)
         << "the click under the credits card did not close the panel";
+}
+
+// The games strip of a joined arena round, at 1280 x 800 and at 960 x 600: a line longer than
+// the strip is wide (King of the Roof's objective at its results, Crown Chase's headline while
+// a rival carries the crown) wraps inside it, and no glyph is drawn beyond the strip's edges,
+// beside it or under it. The pictures are left as games_strip_<game>_<width>.png.
+TEST_F(GamesOnScreen, TheStripsLongLinesWrapInsideIt) {
+    struct Case {
+        const char* game;
+        const char* title;
+        std::int32_t phase;
+        bool rival_carries;  // a rival carries the crown
+        std::uint8_t slot;   // the long line's
+    };
+    const Case cases[] = {
+        {"king_of_roof", "King of the Roof", protocol::RoundPhase::Results, false, 9},
+        {"crown_chase", "Crown Chase", protocol::RoundPhase::Active, true, 8},
+    };
+    struct Size {
+        int width, height;
+    };
+    player_ = app_.world().spawn(kovali::Player{"Ana", {}, "Idle", local_id},
+                                 engine::transform::Transform::from_xyz(0, 3.3F, -18));
+    const auto ink = [](Rgb c) { return c.r > 150 && c.g > 150; };
+    for (const Case& c : cases)
+        for (const Size size : {Size{1280, 800}, Size{960, 600}}) {
+            SCOPED_TRACE(std::string(c.game) + " at " + std::to_string(size.width));
+            SDL_SetWindowSize(engine::window::primary_sdl_window(app_.world()), size.width,
+                              size.height);
+            const auto show = [&] {
+                round(c.game, c.phase);
+                auto& mirror = app_.world().resource_mut<kovali::ArcadeState>();
+                mirror.joined = true;
+                mirror.joined_round = "r1";
+                kovali_gameplay::GameView view;
+                view.game_id = c.game;
+                view.title = c.title;
+                view.remaining_ms = 45000;
+                kovali_gameplay::ArenaView arena;
+                arena.agents.push_back(
+                    {local_id, kovali_gameplay::Vec3{0.0F, 3.3F, -20.0F}, false, "runner", false});
+                if (c.rival_carries)
+                    arena.agents.push_back({7, std::nullopt, false, "runner", true});
+                view.arena = std::move(arena);
+                kovali_gameplay::Progress mine;
+                mine.player_id = local_id;
+                mine.step = 12;
+                mine.target = 12;
+                mine.hint = "Gold orbs: bonus points, chain them for combos";
+                view.players.push_back(std::move(mine));
+                mirror.view = std::move(view);
+                app_.world().resource_mut<kovali::GamesUi>().was_joined = true;
+            };
+            show();
+            frames(3);
+            show();
+            const render::Image shot = capture(std::string("games_strip_") + c.game + "_" +
+                                               std::to_string(size.width) + ".png");
+            ASSERT_EQ(shot.width, static_cast<std::uint32_t>(size.width));
+
+            const ui::ComputedNode strip = node_of<arcade::GamesHud>();
+            ASSERT_TRUE(strip.visible);
+            ui::ComputedNode line{};  // the long line's text
+            for (auto [node, slot] :
+                 ecs::Query<const ui::ComputedNode&, const arcade::Slot&>(app_.world()))
+                if (slot.index == c.slot)
+                    line = node;
+            const float left = strip.position.x;
+            const float right = strip.position.x + strip.size.x;
+            const float bottom = strip.position.y + strip.size.y;
+            EXPECT_GE(line.position.x, left) << "the line starts left of the strip";
+            EXPECT_LE(line.position.x + line.size.x, right) << "the line ends right of the strip";
+            int inside = 0;
+            for (float y = strip.position.y; y < bottom; y += 1.0F)
+                for (float x = left; x < right; x += 1.0F)
+                    inside += ink(at(shot, x, y)) ? 1 : 0;
+            EXPECT_GT(inside, 200) << "no text drawn in the strip";
+            int beyond = 0;
+            float first_x = -1.0F;
+            const float under = std::min(bottom + 60.0F, static_cast<float>(size.height));
+            for (float y = 0.0F; y < under; y += 1.0F)
+                for (float x = 0.0F; x < static_cast<float>(size.width); x += 1.0F) {
+                    const bool in_strip = x >= left - 1.0F && x < right + 1.0F &&
+                                          y >= strip.position.y - 1.0F && y < bottom + 1.0F;
+                    if (!in_strip && ink(at(shot, x, y))) {
+                        ++beyond;
+                        if (first_x < 0.0F)
+                            first_x = x;
+                    }
+                }
+            EXPECT_EQ(beyond, 0) << "text ink outside the strip (" << left << " to " << right
+                                 << ", down to " << bottom << "), first at x " << first_x;
+        }
 }
 
 // A code typed at 30 ms a key with Enter right after it goes out whole and in the order typed,

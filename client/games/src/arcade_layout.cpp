@@ -94,6 +94,18 @@ void spawn_toast(ecs::Commands& commands) {
                          RewardSlot{i});
 }
 
+// A line of the strip: a row as wide as the strip that centres its text, which shrinks to the
+// row and wraps there, its lines centred, when it is wider than the strip.
+void add_strip_line(ecs::EntityCommands& strip, std::uint8_t slot, std::string initial,
+                    float size) {
+    ui::Node line;
+    line.align_self = ui::AlignSelf::stretch;
+    line.justify_content = ui::JustifyContent::center;
+    ui::Text label = text(std::move(initial), size, white);
+    label.justify = ui::Justify::center;
+    strip.spawn_child(line).spawn_child(ui::Node{}, std::move(label), Slot{slot});
+}
+
 void spawn_strip(ecs::Commands& commands) {
     ui::Node node = column(4.0F);
     node.position_type = ui::PositionType::absolute;
@@ -106,9 +118,9 @@ void spawn_strip(ecs::Commands& commands) {
         commands.spawn(node, ui::BorderRadius::px(12.0F),
                        ui::BackgroundColor{Color::srgb(0.018F, 0.035F, 0.065F, 0.95F)},
                        ui::ZIndex{15}, hidden(), GamesHud{});
-    root.spawn_child(ui::Node{}, text("CITY GAMES", 13.0F, white), Slot{7});
-    root.spawn_child(ui::Node{}, text("NEXT EVENT", 25.0F, white), Slot{8});
-    root.spawn_child(ui::Node{}, text("Press P for details", 12.0F, white), Slot{9});
+    add_strip_line(root, 7, "CITY GAMES", 13.0F);
+    add_strip_line(root, 8, "NEXT EVENT", 25.0F);
+    add_strip_line(root, 9, "Press P for details", 12.0F);
 }
 
 void spawn_invitation(ecs::Commands& commands) {
