@@ -48,5 +48,48 @@ TEST_F(RenderTest, ItemsOutOfReachLeaveThePictureAsItWas) {
     EXPECT_TRUE(errors.empty());
 }
 
+// The warm-up compiles the program the item is drawn with once it shows, in every list: glass
+// over its copy of what lies behind, and what is drawn at the samples past the laid depth.
+TEST_F(RenderTest, WhatTheWarmUpReadiedNeedsNoProgramOfItsOwnOnceShown) {
+    struct Case {
+        const char* what;
+        AlphaMode alpha;
+        float transmission;
+        float depth_bias;
+        bool multisampled;
+    };
+    const Case cases[] = {
+        {"opaque", AlphaMode::Opaque, 0.0F, 0.0F, true},
+        {"depth-biased", AlphaMode::Opaque, 0.0F, 1.0F, true},
+        {"blended", AlphaMode::Blend, 0.0F, 0.0F, true},
+        {"glass", AlphaMode::Opaque, 1.0F, 0.0F, false},
+        {"glass, multisampled", AlphaMode::Opaque, 1.0F, 0.0F, true},
+    };
+    const MeshHandle box = mesh(cuboid(glm::vec3(2.0F)));
+    for (const Case& c : cases) {
+        Frame frame;
+        frame.camera = looking({0, 0, 5}, {0, 0, 0});
+        if (c.multisampled) {
+            frame.camera.effects.msaa = Msaa{};
+        }
+        frame.camera.effects.transmission = ScreenSpaceTransmission{};
+        frame.ambient.brightness = 1.0F;
+        StandardMaterial m;
+        m.base_color = {1.0F, 0.0F, 0.0F, 0.8F};
+        m.alpha_mode = c.alpha;
+        m.specular_transmission = c.transmission;
+        m.depth_bias = c.depth_bias;
+        DrawItem item{box, renderer->add_material(m)};
+        item.range_start = 100.0F;
+        frame.items.push_back(item);
+        draw(frame);
+        const std::uint32_t readied = renderer->lit_programs();
+        frame.items.back().range_start = 0.0F;
+        draw(frame);
+        EXPECT_EQ(renderer->lit_programs(), readied) << c.what;
+    }
+    EXPECT_TRUE(errors.empty());
+}
+
 }  // namespace
 }  // namespace engine::render

@@ -29,7 +29,14 @@ void Renderer::Impl::draw_glass(FrameState& f) {
         draw_lit(f, draws.transmissive,
                  std::span(draws.transmissive_batches).subspan(share.first, share.count));
     }
-    draw_unseen(f, warmup.unseen().transmissive, warmup.unseen().transmissive_batches);
+    // Glass not drawn yet is readied as it will be drawn: over a copy of what lies behind.
+    const DrawList& unseen = warmup.unseen();
+    if (shares.empty() && !unseen.transmissive.empty() && effects.transmission &&
+        effects.transmission->steps > 0 && transmission->available()) {
+        f.behind_shown = transmission->copy(passes->lit_framebuffer(), f.size);
+        f.bound_material = 0;
+    }
+    draw_unseen(f, unseen.transmissive, unseen.transmissive_batches);
     f.behind_shown = false;
     f.bound_material = 0;
 }

@@ -15,6 +15,7 @@
 #include "gl_program.hpp"
 #include "glsl_join.hpp"
 #include "light_glsl.hpp"
+#include "texel_buffer.hpp"
 
 namespace engine::render {
 
@@ -164,10 +165,9 @@ void GpuClusterGrid::assign(const ClusterGrid& grid, const glm::mat4& view,
     words_ = grid.words();
     glBindBuffer(GL_SHADER_STORAGE_BUFFER, buffer_);
     if (words_ > capacity_) {
-        capacity_ = words_;
-        glBufferData(GL_SHADER_STORAGE_BUFFER,
-                     static_cast<GLsizeiptr>(capacity_ * sizeof(std::uint32_t)), nullptr,
-                     GL_DYNAMIC_COPY);
+        capacity_ = texel_buffer_bytes(words_ * sizeof(std::uint32_t)) / sizeof(std::uint32_t);
+        fill_texel_buffer(GL_SHADER_STORAGE_BUFFER, capacity_ * sizeof(std::uint32_t), nullptr,
+                          GL_DYNAMIC_COPY);
     }
     glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 0, light_buffer);
     glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 2, buffer_);

@@ -86,7 +86,9 @@ std::expected<TextureHandle, std::string> Renderer::add_image(const ImageData& i
                         std::min(most, static_cast<GLfloat>(image.sampler.anisotropy)));
     }
     impl_->textures.push_back(
-        {name, true, texture_sampling(top.width, top.height, image.srgb, image.sampler)});
+        {name, true,
+         texture_sampling(top.width, top.height, static_cast<std::uint32_t>(levels), image.srgb,
+                          image.sampler)});
     return TextureHandle{static_cast<std::uint32_t>(impl_->textures.size() - 1)};
 }
 

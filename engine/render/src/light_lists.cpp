@@ -5,6 +5,8 @@
 #include <epoxy/gl.h>
 #include <fmt/format.h>
 
+#include "texel_buffer.hpp"
+
 namespace engine::render {
 
 void LightLists::bind_textures() const {
@@ -71,9 +73,8 @@ LightLists LightListBuilder::build(const LightClustering& settings, const Frame&
         lists.tiles_x = tiles_.tiles_x;
     }
     glBindBuffer(GL_SHADER_STORAGE_BUFFER, tile_buffer_);
-    glBufferData(GL_SHADER_STORAGE_BUFFER,
-                 static_cast<GLsizeiptr>(tiles_.data.size() * sizeof(std::uint32_t)),
-                 tiles_.data.data(), GL_STREAM_DRAW);
+    fill_texel_buffer(GL_SHADER_STORAGE_BUFFER, tiles_.data.size() * sizeof(std::uint32_t),
+                      tiles_.data.data(), GL_STREAM_DRAW);
     return with_textures(lists, light_buffer, tile_buffer_);
 }
 

@@ -8,6 +8,7 @@
 #include <engine/render/light_units.hpp>
 
 #include "renderer_impl.hpp"
+#include "texel_buffer.hpp"
 
 namespace engine::render {
 
@@ -50,10 +51,8 @@ void Renderer::Impl::build_lights(FrameState& f) {
                               glm::vec4(std::cos(s.outer_angle), -1, 0, 0)});
     }
     glBindBuffer(GL_SHADER_STORAGE_BUFFER, light_buffer);
-    glBufferData(
-        GL_SHADER_STORAGE_BUFFER,
-        static_cast<GLsizeiptr>(std::max<std::size_t>(gpu_lights.size(), 1) * sizeof(GpuLight)),
-        gpu_lights.empty() ? nullptr : gpu_lights.data(), GL_STREAM_DRAW);
+    fill_texel_buffer(GL_SHADER_STORAGE_BUFFER, gpu_lights.size() * sizeof(GpuLight),
+                      gpu_lights.empty() ? nullptr : gpu_lights.data(), GL_STREAM_DRAW);
     glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 0, light_buffer);
     f.light_lists = light_lists.build(
         clustering, f.frame, light_reaches, f.view.projection, f.size, light_buffer,

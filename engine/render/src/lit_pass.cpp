@@ -223,8 +223,15 @@ void Renderer::Impl::draw_opaque(FrameState& f) {
     // every sample of its pixel: for nothing, when every draw went over the pixels.
     // Glass and the opaque draws that do not lay their depth first write depth at the samples.
     f.depth_at_samples = !once_per_pixel || !draws.transmissive.empty() || f.unlaid_opaque;
-    const bool drawn_at_samples =
-        f.depth_at_samples || f.early_blended < draws.blended_batches.size();
+    // The warm-up draws what it readies at the samples as it will be drawn there: past the
+    // farthest laid depth too.
+    const DrawList& unseen = warmup.unseen();
+    const bool drawn_at_samples = f.depth_at_samples ||
+                                  f.early_blended < draws.blended_batches.size() ||
+                                  !unseen.blended.empty() || !unseen.transmissive.empty() ||
+                                  std::ranges::any_of(unseen.opaque, [&](std::uint32_t item) {
+                                      return !lays_depth_first(material_of(f.frame.items[item]));
+                                  });
     if (const std::uint32_t laid_far = drawn_at_samples ? passes->keep_farthest_laid_depth() : 0;
         laid_far != 0) {
         glActiveTexture(GL_TEXTURE0 + laid_far_unit);
@@ -234,7 +241,6 @@ void Renderer::Impl::draw_opaque(FrameState& f) {
     timer->begin("opaque");
     draw_lit(f, draws.opaque, draws.opaque_batches,
              once_per_pixel ? std::optional(false) : std::nullopt);
-    const DrawList& unseen = warmup.unseen();
     draw_unseen(f, unseen.opaque, unseen.opaque_batches,
                 once_per_pixel ? std::optional(false) : std::nullopt);
     f.depth_laid = false;

@@ -75,7 +75,7 @@ std::expected<RenderTargetHandle, std::string> Renderer::add_render_target(std::
     }
     // One level, linear, clamped at the edges.
     impl_->textures.push_back({target.texture, false,
-                               texture_sampling(width, height, true,
+                               texture_sampling(width, height, 1, true,
                                                 {.mipmap_filter = Filter::Nearest,
                                                  .address_u = AddressMode::ClampToEdge,
                                                  .address_v = AddressMode::ClampToEdge})});

@@ -568,6 +568,10 @@ std::uint32_t Renderer::views_kept() const {
     return static_cast<std::uint32_t>(std::max(impl_->view_frames.size(), impl_->passes->views()));
 }
 
+std::uint32_t Renderer::lit_programs() const {
+    return static_cast<std::uint32_t>(impl_->programs.size());
+}
+
 std::uint32_t Renderer::texture_name(TextureHandle handle) const {
     return handle.id != 0 && handle.id < impl_->textures.size() ? impl_->textures[handle.id].name
                                                                 : 0;

@@ -8,7 +8,10 @@ namespace engine::render {
 
 namespace {
 
-// Local reflection probes: their boxes, weights and cubes (units 16 to 27).
+// Local reflection probes: their boxes, weights and cubes (units 16 to 27). The lit code reads
+// every slot's cubes, and the driver compiles it for what each slot holds: a slot past the count
+// holds the last probe's cubes (never read), so that a probe more or less in reach compiles
+// nothing anew.
 ProbeUniforms bind_probes(const Frame& frame, const std::vector<GpuTexture>& textures) {
     ProbeUniforms out;
     out.count = static_cast<GLint>(std::min(frame.reflection_probes.size(), max_reflection_probes));
@@ -21,13 +24,17 @@ ProbeUniforms bind_probes(const Frame& frame, const std::vector<GpuTexture>& tex
         out.falloff[i] = glm::vec4(probe.falloff, probe.intensity);
         out.parallax[i] =
             glm::vec4(probe.parallax_half_size, static_cast<float>(probe.specular_levels));
+        const ReflectionProbe& held =
+            used || out.count == 0
+                ? probe
+                : frame.reflection_probes[static_cast<std::size_t>(out.count - 1)];
         const auto texture = [&](TextureHandle t) {
-            return used && t.id != 0 && t.id < textures.size() ? textures[t.id].name : 0U;
+            return t.id != 0 && t.id < textures.size() ? textures[t.id].name : 0U;
         };
         glActiveTexture(GL_TEXTURE16 + static_cast<GLenum>(i));
-        glBindTexture(GL_TEXTURE_CUBE_MAP, texture(probe.specular));
+        glBindTexture(GL_TEXTURE_CUBE_MAP, texture(held.specular));
         glActiveTexture(GL_TEXTURE16 + static_cast<GLenum>(max_reflection_probes + i));
-        glBindTexture(GL_TEXTURE_CUBE_MAP, texture(probe.diffuse));
+        glBindTexture(GL_TEXTURE_CUBE_MAP, texture(held.diffuse));
     }
     return out;
 }

@@ -29,8 +29,8 @@ std::size_t WarmKeyHash::operator()(const WarmKey& key) const noexcept {
     return static_cast<std::size_t>(h);
 }
 
-std::uint16_t texture_sampling(std::uint32_t width, std::uint32_t height, bool srgb,
-                               const ImageSampler& sampler) {
+std::uint16_t texture_sampling(std::uint32_t width, std::uint32_t height, std::uint32_t levels,
+                               bool srgb, const ImageSampler& sampler) {
     std::uint32_t bits = 1;
     const auto put = [&bits](std::uint32_t value, int at) { bits |= value << at; };
     put(srgb ? 1 : 0, 1);
@@ -42,6 +42,13 @@ std::uint16_t texture_sampling(std::uint32_t width, std::uint32_t height, bool s
     put(static_cast<std::uint32_t>(sampler.address_u), 7);
     put(static_cast<std::uint32_t>(sampler.address_v), 9);
     put(sampler.anisotropy > 1 ? 1 : 0, 11);
+    // A texture of one level is sampled without choosing levels at all; so is one whose level
+    // range is a single level, and the range's clamps are applied only where they cut the
+    // driver's largest chain (15 levels) or start above the first level.
+    put(levels == 1 ? 1 : 0, 12);
+    put(sampler.lod_min_clamp > 0.0F ? 1 : 0, 13);
+    put(sampler.lod_max_clamp < 15.0F ? 1 : 0, 14);
+    put(sampler.lod_min_clamp == sampler.lod_max_clamp ? 1 : 0, 15);
     return static_cast<std::uint16_t>(bits);
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 // What the driver compiles a lit draw's code for. The software rasteriser compiles a program
 // again at its first draw in each new state it meets (0.3 to 0.9 s a time): for each material
-// texture its format, whether its sides are powers of two, and its filters and wrapping; the
-// blend function, the depth test and whether polygon offset is on; the vertex arrays the mesh
-// has; the target's samples. A texture's size, the faces culled and every uniform value do not
-// count. Draws with equal keys share the compiled code, so one draw of a key readies them all.
+// texture its format, whether its sides are powers of two, whether it has more than one level,
+// its filters, wrapping and level clamps; the blend function, the depth test and whether
+// polygon offset is on; the vertex arrays the mesh has; the target's samples. A texture's size,
+// the faces culled and every uniform value do not count. Draws with equal keys share the
+// compiled code, so one draw of a key readies them all.
 
 #include <array>
 #include <cstddef>
@@ -35,8 +36,8 @@ struct WarmKeyHash {
     std::size_t operator()(const WarmKey& key) const noexcept;
 };
 
-// A texture's part of the key: never 0.
-std::uint16_t texture_sampling(std::uint32_t width, std::uint32_t height, bool srgb,
-                               const ImageSampler& sampler);
+// A texture's part of the key, for `levels` levels: never 0.
+std::uint16_t texture_sampling(std::uint32_t width, std::uint32_t height, std::uint32_t levels,
+                               bool srgb, const ImageSampler& sampler);
 
 }  // namespace engine::render

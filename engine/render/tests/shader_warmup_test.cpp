@@ -153,7 +153,7 @@ TEST(ShaderWarmupDrawableTest, LeavesOutOtherLayersRemovedMeshesAndUnknownMateri
 
 TEST(TextureSamplingTest, TellsApartWhatTheDriverCompilesForAndNothingElse) {
     const ImageSampler linear;
-    const std::uint16_t base = texture_sampling(64, 64, true, linear);
+    const std::uint16_t base = texture_sampling(64, 64, 7, true, linear);
     EXPECT_NE(base, 0);
     struct Case {
         const char* what;
@@ -170,23 +170,41 @@ TEST(TextureSamplingTest, TellsApartWhatTheDriverCompilesForAndNothingElse) {
     no_mip_blend.mipmap_filter = Filter::Nearest;
     ImageSampler anisotropic = linear;
     anisotropic.anisotropy = 8;
-    ImageSampler lod = linear;
-    lod.lod_max_clamp = 4.0F;
+    // The driver's chains have 15 levels at most: clamps at or beyond them cut nothing.
+    ImageSampler far_clamp = linear;
+    far_clamp.lod_max_clamp = 32.0F;
+    ImageSampler cut_chain = linear;
+    cut_chain.lod_max_clamp = 4.0F;
+    ImageSampler raised_floor = linear;
+    raised_floor.lod_min_clamp = 1.0F;
+    ImageSampler one_level_range = linear;
+    one_level_range.lod_min_clamp = 2.0F;
+    one_level_range.lod_max_clamp = 2.0F;
     const Case cases[] = {
-        {"another power-of-two size", texture_sampling(512, 128, true, linear), true},
-        {"lod clamp", texture_sampling(64, 64, true, lod), true},
-        {"width not a power of two", texture_sampling(100, 64, true, linear), false},
-        {"height not a power of two", texture_sampling(64, 60, true, linear), false},
-        {"linear colour", texture_sampling(64, 64, false, linear), false},
-        {"nearest magnification", texture_sampling(64, 64, true, nearest), false},
-        {"clamped", texture_sampling(64, 64, true, clamped), false},
-        {"mirrored", texture_sampling(64, 64, true, mirrored), false},
-        {"nearest mip level", texture_sampling(64, 64, true, no_mip_blend), false},
-        {"anisotropic", texture_sampling(64, 64, true, anisotropic), false},
+        {"another power-of-two size", texture_sampling(512, 128, 10, true, linear), true},
+        {"a clamp beyond every chain", texture_sampling(64, 64, 7, true, far_clamp), true},
+        {"a clamp that cuts the chain", texture_sampling(64, 64, 7, true, cut_chain), false},
+        {"levels from the second on", texture_sampling(64, 64, 7, true, raised_floor), false},
+        {"a range of one level", texture_sampling(64, 64, 7, true, one_level_range), false},
+        {"a single level", texture_sampling(64, 64, 1, true, linear), false},
+        {"width not a power of two", texture_sampling(100, 64, 7, true, linear), false},
+        {"height not a power of two", texture_sampling(64, 60, 6, true, linear), false},
+        {"linear colour", texture_sampling(64, 64, 7, false, linear), false},
+        {"nearest magnification", texture_sampling(64, 64, 7, true, nearest), false},
+        {"clamped", texture_sampling(64, 64, 7, true, clamped), false},
+        {"mirrored", texture_sampling(64, 64, 7, true, mirrored), false},
+        {"nearest mip level", texture_sampling(64, 64, 7, true, no_mip_blend), false},
+        {"anisotropic", texture_sampling(64, 64, 7, true, anisotropic), false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.sampling == base, c.same) << c.what;
     }
+    // A range of one level is sampled otherwise than a range of several that both clamps cut.
+    ImageSampler cut_range = linear;
+    cut_range.lod_min_clamp = 1.0F;
+    cut_range.lod_max_clamp = 4.0F;
+    EXPECT_NE(texture_sampling(64, 64, 7, true, one_level_range),
+              texture_sampling(64, 64, 7, true, cut_range));
 }
 
 }  // namespace

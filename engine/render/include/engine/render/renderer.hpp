@@ -115,6 +115,8 @@ class Renderer {
     void drop_view(std::uint64_t view_key);
     // Views that keep state across frames.
     std::uint32_t views_kept() const;
+    // Lit programs made so far, one for each material shader and the paths it takes.
+    std::uint32_t lit_programs() const;
     // Reads the window's last drawn image (or a render target's), top row first.
     std::expected<Image, std::string> read_pixels(RenderTargetHandle target = {});
     // The callback gets the window image after the next `present`.
