@@ -394,9 +394,12 @@ TEST_F(GamesOnScreen, TheStripsLongLinesWrapInsideIt) {
                 view.game_id = c.game;
                 view.title = c.title;
                 view.remaining_ms = 45000;
+                // As the devserver's King of the Roof shows its rules: the course's banner.
                 kovali_gameplay::ArenaView arena;
-                arena.agents.push_back(
-                    {local_id, kovali_gameplay::Vec3{0.0F, 3.3F, -20.0F}, false, "runner", false});
+                arena.banner =
+                    "Climb onto the central roof. Accumulate twelve seconds of "
+                    "uncontested control; rivals on the roof pause scoring.";
+                arena.agents.push_back({local_id, std::nullopt, false, "runner", false});
                 if (c.rival_carries)
                     arena.agents.push_back({7, std::nullopt, false, "runner", true});
                 view.arena = std::move(arena);
@@ -404,7 +407,7 @@ TEST_F(GamesOnScreen, TheStripsLongLinesWrapInsideIt) {
                 mine.player_id = local_id;
                 mine.step = 12;
                 mine.target = 12;
-                mine.hint = "Gold orbs: bonus points, chain them for combos";
+                mine.hint = "\u2605 0 orbs \u00b7 +137 bonus";
                 view.players.push_back(std::move(mine));
                 mirror.view = std::move(view);
                 app_.world().resource_mut<kovali::GamesUi>().was_joined = true;
