@@ -220,8 +220,12 @@ Frame compose(const Scene& scene, std::optional<std::uint64_t>& last_count) {
     bool guide_allowed = false;
     if (!arcade.joined) {
         if (p == 1 || p == 2) {
-            set(slots, Slot::JoinCard, {});
             set(slots, Slot::Title, "LIVE EVENT");
+            // While a conversation or the chat line holds the keyboard, J types there: the card
+            // that asks for it waits and leaves the bottom of the screen to the open panel.
+            if (scene.keys_held)
+                return finish();
+            set(slots, Slot::JoinCard, {});
             set(slots, Slot::JoinTitle, upper(row.title));
             set(slots, Slot::JoinInstructions, std::string(row.instructions));
             if (arcade.pending && arcade.pending->kind == 1)
@@ -456,7 +460,8 @@ void update(ecs::Commands commands, std::optional<ecs::Res<show_visuals::ShowSou
             ecs::Local<std::optional<std::uint64_t>> last_count, ecs::Res<engine::time::Time> time,
             std::optional<ecs::Res<engine::time::RealTime>> real, ecs::Res<WorldState> world,
             ecs::Res<ArcadeState> arcade, ecs::Res<MissionState> mission, ecs::Res<ShowStage> stage,
-            PlayerQuery players, CameraQuery cameras, SlotQuery nodes, TopQuery top) {
+            std::optional<ecs::Res<KeyboardOwner>> owner, PlayerQuery players, CameraQuery cameras,
+            SlotQuery nodes, TopQuery top) {
     std::vector<PlayerSpot> spots;
     for (auto [player, transform] : players)
         spots.push_back({player.id, player.name, transform.translation});
@@ -472,7 +477,8 @@ void update(ecs::Commands commands, std::optional<ecs::Res<show_visuals::ShowSou
                       real ? (*real)->elapsed_secs_f64() : 0.0,
                       spots,
                       camera,
-                      voice && (*voice)->counts_aloud()};
+                      voice && (*voice)->counts_aloud(),
+                      keyboard::holds_feature_keys(keyboard::of(owner))};
     const Frame frame = compose(scene, *last_count);
     if (frame.cue && sounds)
         (*sounds)->play(commands, frame.cue->cue, frame.cue->volume);
