@@ -123,6 +123,31 @@ def top_panels_clear(picture, width, height):
     return 0 if all(y > above for y in rows) else 1
 
 
+def join_text_inside(picture, width, height):
+    # The show's join card alone at the foot of the window: its instructions (sRGB 0.72, 0.8,
+    # 0.88) wrap inside its side borders instead of running past them, over the companion
+    # widget in the bottom right corner of a small window.
+    rows = join_card_rows(picture, width, height)
+    if len(rows) < 2 or rows[-1] - rows[0] < 60:
+        print(f"join card border rows {rows}")
+        return 2
+    top, bottom = rows[0], rows[-1]
+    middle = (top + bottom) // 2
+    edge = lambda p: p[1] > 100 and p[1] > p[0] + 50 and p[2] > p[0] + 60
+    side = lambda x: all(edge(at(picture, x, y)) for y in (middle - 12, middle, middle + 12))
+    left = next((x for x in range(0, width // 2) if side(x)), None)
+    right = next((x for x in range(width - 1, width // 2, -1) if side(x)), None)
+    if left is None or right is None:
+        print(f"join card rows {top}..{bottom}, side borders {left}, {right}")
+        return 2
+    text = lambda p: near(p, (184, 204, 224), 30) and p[2] > p[0] + 25
+    outside = sum(text(at(picture, x, y)) for y in range(top + 2, bottom - 1)
+                  for x in list(range(0, left - 1)) + list(range(right + 2, width)))
+    print(f"join card rows {top}..{bottom}, columns {left}..{right}, instruction pixels outside "
+          f"it {outside}")
+    return 0 if outside < 30 else 1
+
+
 def talk_clear(picture, width, height):
     # The companion's open talk panel (280 px from the right while talking): the announcer bar
     # above its top edge, and no edge of the show's join card across it.
@@ -260,6 +285,7 @@ def show_top_clear(picture, width, height):
 
 CHECKS = {
     "chat": chat_clear,
+    "join": join_text_inside,
     "talk": talk_clear,
     "talk_top": top_panels_clear,
     "standings": standings_clear,

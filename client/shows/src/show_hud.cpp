@@ -312,11 +312,12 @@ Label label(Slot slot, float size, ui::Color colour) {
 
 void setup(ecs::Commands commands) {
     using ui::Val;
-    const auto text_node = [](ecs::EntityCommands& parent, Slot slot, float size,
-                              ui::Color colour) {
+    const auto text_node = [](ecs::EntityCommands& parent, Slot slot, float size, ui::Color colour,
+                              Val width = Val::Auto()) {
         Label l = label(slot, size, colour);
         ui::Node node;
         node.display = ui::Display::none;
+        node.width = width;
         parent.spawn_child(node, l.slot, std::move(l.text),
                            ui::UiVisibility{ui::Visibility::hidden});
     };
@@ -380,7 +381,9 @@ void setup(ecs::Commands commands) {
         ui::BorderColor{ui::Color::srgb(0.25F, 0.86F, 1.0F, 0.55F)},
         ui::UiVisibility{ui::Visibility::hidden});
     text_node(join, Slot::JoinTitle, 40.0F, ui::white);
-    text_node(join, Slot::JoinInstructions, 16.0F, grey_blue);
+    // As wide as the card, so that long instructions wrap inside it rather than run past its
+    // edges over the panels beside it.
+    text_node(join, Slot::JoinInstructions, 16.0F, grey_blue, Val::Percent(100.0F));
     text_node(join, Slot::JoinPrompt, 22.0F, amber);
 
     ui::Node hint;
