@@ -28,15 +28,19 @@ Outcome decide(MouseLook& look, const Inputs& inputs) {
     if (!inputs.window)
         return out;
     const bool was_released = look.released;
+    // A click on a control of a panel, made with the pointer showing, leaves it free: also once
+    // the click has closed the panel that held it.
+    const bool clicked_ui = inputs.ui_click && !look.engaged && !look.released;
     if (look.released) {
         if (inputs.click && look.controls_live)
             look.released = !inputs.focused;
-    } else if (inputs.escape && look.engaged) {
+    } else if ((inputs.escape && look.engaged) || clicked_ui) {
         look.released = true;
     }
     if (look.released != was_released) {
-        out.lines.emplace_back(look.released ? "POINTER let go (Esc)"
-                                             : "POINTER held again (click)");
+        out.lines.emplace_back(!look.released ? "POINTER held again (click)"
+                               : clicked_ui   ? "POINTER left free (click on a control)"
+                                              : "POINTER let go (Esc)");
         if (look.released)
             out.notices.emplace_back(pointer_free);
     }
@@ -73,6 +77,7 @@ void mouse_look_pointer(
     engine::ecs::ResMut<MouseLook> look, std::optional<engine::ecs::Res<KeyboardOwner>> owner,
     std::optional<engine::ecs::Res<AirView>> air, engine::ecs::Res<WorldState> world,
     engine::ecs::Res<engine::time::RealTime> clock, std::optional<engine::ecs::ResMut<Chat>> chat,
+    std::optional<engine::ecs::Res<engine::ui::UiPress>> press,
     engine::ecs::Query<engine::window::Window&, engine::window::CursorOptions&,
                        engine::ecs::With<engine::window::PrimaryWindow>>
         windows) {
@@ -84,7 +89,11 @@ void mouse_look_pointer(
     pointer::Inputs inputs;
     inputs.toggle = keyboard->just_pressed(KeyCode::KeyL);
     inputs.escape = keyboard->just_pressed(KeyCode::Escape);
-    inputs.click = mouse->just_pressed(engine::input::MouseButton::Left);
+    // The interaction step ran earlier in the frame: a press it took is the UI's.
+    const bool pressed = mouse->just_pressed(engine::input::MouseButton::Left);
+    const bool taken = press && (*press)->taken;
+    inputs.click = pressed && !taken;
+    inputs.ui_click = pressed && taken;
     inputs.alt = keyboard->pressed(KeyCode::AltLeft) || keyboard->pressed(KeyCode::AltRight);
     inputs.ready = world->world_ready;
     inputs.phone_or_help = owner && ((*owner)->phone || (*owner)->help);

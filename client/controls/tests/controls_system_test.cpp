@@ -6,6 +6,7 @@
 #include <engine/ecs/schedule.hpp>
 #include <engine/time/time.hpp>
 #include <engine/ui/text.hpp>
+#include <engine/ui/ui_press.hpp>
 #include <engine/window/window.hpp>
 
 #include "client_core/prediction.hpp"
@@ -127,6 +128,34 @@ TEST_F(ControlsApp, NoticesGoToTheChatLog) {
     EXPECT_EQ(notices(), (std::vector<std::string>{
                              "Movement prediction off: your character follows the server (F12)",
                              "Pointer free. Click in the game to go back to mouse look"}));
+}
+
+// The press as the UI's interaction step found it earlier in the frame: on a control or not.
+TEST_F(ControlsApp, APressTheUiTookLeavesTheFreedPointerFree) {
+    app.insert_resource(engine::ui::UiPress{});
+    frame();
+    frame({KeyCode::Escape});
+    const auto buttons = [&]() -> ButtonInput<MouseButton>& {
+        return app.world().resource_mut<ButtonInput<MouseButton>>();
+    };
+    // A frame with the left button pressed, one with it let go.
+    const auto press = [&](bool on_control) {
+        app.world().resource_mut<engine::ui::UiPress>().taken = on_control;
+        buttons().press(MouseButton::Left);
+        frame();
+        app.world().resource_mut<engine::ui::UiPress>().taken = false;
+        buttons().clear();
+        buttons().release(MouseButton::Left);
+        frame();
+        buttons().clear();
+    };
+    press(true);
+    EXPECT_TRUE(app.world().resource<kovali::MouseLook>().released);
+    EXPECT_EQ(cursor(), engine::window::CursorOptions{});
+    press(false);
+    EXPECT_TRUE(app.world().resource<kovali::MouseLook>().engaged);
+    EXPECT_EQ(cursor(),
+              (engine::window::CursorOptions{false, engine::window::CursorGrabMode::Confined}));
 }
 
 TEST_F(ControlsApp, ReconnectAndUnstuckReachTheQueue) {

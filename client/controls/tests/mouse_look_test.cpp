@@ -85,6 +85,55 @@ TEST(MouseLook, OnlyAClickInTheFocusedGameTakesThePointerBack) {
     EXPECT_TRUE(out.notices.empty());
 }
 
+// A click the UI took, on a control of a panel: the pointer stays free where the click could
+// be aimed, and is left alone where it was hidden in mouse look.
+TEST(MouseLook, AClickOnAControlNeverTakesThePointerBack) {
+    struct Case {
+        const char* name;
+        bool esc_first;    // freed with Esc before the click
+        bool panel_open;   // a panel blocks the controls during the click
+        const char* line;  // the POINTER line of the click's frame, if any
+    };
+    const Case cases[] = {
+        {"freed, then JOIN NOW", true, false, nullptr},
+        {"freed, then a control of an open panel", true, true, nullptr},
+        {"a panel's close, the pointer shown by the panel", false, true,
+         "POINTER left free (click on a control)"},
+    };
+    for (const Case& c : cases) {
+        MouseLook look;
+        frame(look, playing());
+        if (c.esc_first) {
+            pointer::Inputs esc = playing();
+            esc.escape = true;
+            frame(look, esc);
+        }
+        frame(look, playing(), !c.panel_open);
+        pointer::Inputs click = playing();
+        click.ui_click = true;
+        const auto out = frame(look, click, !c.panel_open);
+        EXPECT_EQ(out.lines, c.line ? std::vector<std::string>{c.line} : std::vector<std::string>{})
+            << c.name;
+        // The panel the click closed is gone: the controls are live again.
+        frame(look, playing());
+        EXPECT_TRUE(look.released) << c.name;
+        EXPECT_FALSE(look.engaged) << c.name;
+        // A click on the bare view still takes the pointer back.
+        pointer::Inputs view = playing();
+        view.click = true;
+        frame(look, view);
+        EXPECT_TRUE(look.engaged) << c.name;
+    }
+    // In mouse look the pointer is hidden: a press the UI took under it changes nothing.
+    MouseLook look;
+    frame(look, playing());
+    pointer::Inputs click = playing();
+    click.ui_click = true;
+    EXPECT_TRUE(frame(look, click).lines.empty());
+    EXPECT_TRUE(look.engaged);
+    EXPECT_FALSE(look.released);
+}
+
 TEST(MouseLook, LSwitchesMouseLookOnlyWhileTheControlsAreLive) {
     MouseLook look;
     pointer::Inputs l = playing();

@@ -70,6 +70,84 @@ def chat_clear(picture, width, height):
     return 0 if max(rows) < bar[0] else 1
 
 
+def join_edge(p):
+    """A pixel of the join card's cyan border (0.25, 0.86, 1.0 at alpha 0.55)."""
+    return p[1] > 90 and p[2] > 110 and p[0] < 80 and p[2] > p[0] + 50
+
+
+def join_card_rows(picture, width, height):
+    """The rows where the join card's top or bottom border, a line a pixel thick, runs across
+    the middle of the window (the card is centred and as wide as 760 px); a band of the colour
+    several rows deep, such as the sky, is none."""
+    columns = range(int(0.36 * width), int(0.64 * width), 4)
+    # Over lit panels and the street the border blends lighter than over the dark card fill.
+    edge = lambda p: p[1] > 100 and p[1] > p[0] + 50 and p[2] > p[0] + 60
+
+    def line(y):
+        hits = [x for x in columns if edge(at(picture, x, y))]
+        if len(hits) <= 0.6 * len(columns):
+            return False
+        apart = sum(not edge(at(picture, x, y - 4)) and not edge(at(picture, x, y + 4))
+                    for x in hits)
+        return apart > 0.8 * len(hits)
+
+    return [y for y in range(4, height - 4) if line(y)]
+
+
+def place_card_bottom(picture, height):
+    """The last row of the place card's cyan left edge (x 19, from about 206 px down)."""
+    start = next((y for y in range(200, 216) if cyan(at(picture, 19, y))), None)
+    if start is None:
+        return None
+    end = start
+    while end + 1 < height and cyan(at(picture, 19, end + 1)):
+        end += 1
+    return end
+
+
+def top_panels_clear(picture, width, height):
+    # With the talk panel open while a round is announced, the show's join card stands below
+    # the vitals panel (214 px from the left) and, where it reaches the left column, below the
+    # minimap and the place card: none of its border rows lie above their last rows.
+    vitals = vitals_bottom(picture, height)
+    card = place_card_bottom(picture, height)
+    rows = join_card_rows(picture, width, height)
+    # The card is centred and 760 px wide: in a window under 760 + 2 x 230 px wide it reaches
+    # over the left column's panels, which end about 230 px from the left.
+    reaches_left = (width - 760) / 2 < 230
+    print(f"join card border rows {rows[:2]}..{rows[-2:]}, vitals panel down to {vitals}, "
+          f"place card down to {card}, card reaches the left column: {reaches_left}")
+    if vitals is None or card is None:
+        return 2
+    above = vitals if not reaches_left else max(vitals, card)
+    return 0 if all(y > above for y in rows) else 1
+
+
+def join_text_inside(picture, width, height):
+    # The show's join card alone at the foot of the window: its instructions (sRGB 0.72, 0.8,
+    # 0.88) wrap inside its side borders instead of running past them, over the companion
+    # widget in the bottom right corner of a small window.
+    rows = join_card_rows(picture, width, height)
+    if len(rows) < 2 or rows[-1] - rows[0] < 60:
+        print(f"join card border rows {rows}")
+        return 2
+    top, bottom = rows[0], rows[-1]
+    middle = (top + bottom) // 2
+    edge = lambda p: p[1] > 100 and p[1] > p[0] + 50 and p[2] > p[0] + 60
+    side = lambda x: all(edge(at(picture, x, y)) for y in (middle - 12, middle, middle + 12))
+    left = next((x for x in range(0, width // 2) if side(x)), None)
+    right = next((x for x in range(width - 1, width // 2, -1) if side(x)), None)
+    if left is None or right is None:
+        print(f"join card rows {top}..{bottom}, side borders {left}, {right}")
+        return 2
+    text = lambda p: near(p, (184, 204, 224), 30) and p[2] > p[0] + 25
+    outside = sum(text(at(picture, x, y)) for y in range(top + 2, bottom - 1)
+                  for x in list(range(0, left - 1)) + list(range(right + 2, width)))
+    print(f"join card rows {top}..{bottom}, columns {left}..{right}, instruction pixels outside "
+          f"it {outside}")
+    return 0 if outside < 30 else 1
+
+
 def talk_clear(picture, width, height):
     # The companion's open talk panel (280 px from the right while talking): the announcer bar
     # above its top edge, and no edge of the show's join card across it.
@@ -92,8 +170,7 @@ def talk_clear(picture, width, height):
         left -= 1
     while right + 1 < width and talk_fill(at(picture, right + 1, bottom)):
         right += 1
-    # A row of the join card's cyan border (0.25, 0.86, 1.0 at alpha 0.55) across the panel.
-    join_edge = lambda p: p[1] > 90 and p[2] > 110 and p[0] < 80 and p[2] > p[0] + 50
+    # A row of the join card's cyan border across the panel.
     crossed = [y for y in range(top + 2, bottom)
                if sum(join_edge(at(picture, cx, y)) for cx in range(left + 10, right - 10, 4))
                > 0.6 * len(range(left + 10, right - 10, 4))]
@@ -208,7 +285,9 @@ def show_top_clear(picture, width, height):
 
 CHECKS = {
     "chat": chat_clear,
+    "join": join_text_inside,
     "talk": talk_clear,
+    "talk_top": top_panels_clear,
     "standings": standings_clear,
     "status": no_empty_status,
     "invitation": invitation_clear,

@@ -220,8 +220,12 @@ Frame compose(const Scene& scene, std::optional<std::uint64_t>& last_count) {
     bool guide_allowed = false;
     if (!arcade.joined) {
         if (p == 1 || p == 2) {
-            set(slots, Slot::JoinCard, {});
             set(slots, Slot::Title, "LIVE EVENT");
+            // While a conversation or the chat line holds the keyboard, J types there: the card
+            // that asks for it waits and leaves the bottom of the screen to the open panel.
+            if (scene.keys_held)
+                return finish();
+            set(slots, Slot::JoinCard, {});
             set(slots, Slot::JoinTitle, upper(row.title));
             set(slots, Slot::JoinInstructions, std::string(row.instructions));
             if (arcade.pending && arcade.pending->kind == 1)
@@ -308,11 +312,12 @@ Label label(Slot slot, float size, ui::Color colour) {
 
 void setup(ecs::Commands commands) {
     using ui::Val;
-    const auto text_node = [](ecs::EntityCommands& parent, Slot slot, float size,
-                              ui::Color colour) {
+    const auto text_node = [](ecs::EntityCommands& parent, Slot slot, float size, ui::Color colour,
+                              Val width = Val::Auto()) {
         Label l = label(slot, size, colour);
         ui::Node node;
         node.display = ui::Display::none;
+        node.width = width;
         parent.spawn_child(node, l.slot, std::move(l.text),
                            ui::UiVisibility{ui::Visibility::hidden});
     };
@@ -376,7 +381,9 @@ void setup(ecs::Commands commands) {
         ui::BorderColor{ui::Color::srgb(0.25F, 0.86F, 1.0F, 0.55F)},
         ui::UiVisibility{ui::Visibility::hidden});
     text_node(join, Slot::JoinTitle, 40.0F, ui::white);
-    text_node(join, Slot::JoinInstructions, 16.0F, grey_blue);
+    // As wide as the card, so that long instructions wrap inside it rather than run past its
+    // edges over the panels beside it.
+    text_node(join, Slot::JoinInstructions, 16.0F, grey_blue, Val::Percent(100.0F));
     text_node(join, Slot::JoinPrompt, 22.0F, amber);
 
     ui::Node hint;
@@ -456,7 +463,8 @@ void update(ecs::Commands commands, std::optional<ecs::Res<show_visuals::ShowSou
             ecs::Local<std::optional<std::uint64_t>> last_count, ecs::Res<engine::time::Time> time,
             std::optional<ecs::Res<engine::time::RealTime>> real, ecs::Res<WorldState> world,
             ecs::Res<ArcadeState> arcade, ecs::Res<MissionState> mission, ecs::Res<ShowStage> stage,
-            PlayerQuery players, CameraQuery cameras, SlotQuery nodes, TopQuery top) {
+            std::optional<ecs::Res<KeyboardOwner>> owner, PlayerQuery players, CameraQuery cameras,
+            SlotQuery nodes, TopQuery top) {
     std::vector<PlayerSpot> spots;
     for (auto [player, transform] : players)
         spots.push_back({player.id, player.name, transform.translation});
@@ -472,7 +480,8 @@ void update(ecs::Commands commands, std::optional<ecs::Res<show_visuals::ShowSou
                       real ? (*real)->elapsed_secs_f64() : 0.0,
                       spots,
                       camera,
-                      voice && (*voice)->counts_aloud()};
+                      voice && (*voice)->counts_aloud(),
+                      keyboard::holds_feature_keys(keyboard::of(owner))};
     const Frame frame = compose(scene, *last_count);
     if (frame.cue && sounds)
         (*sounds)->play(commands, frame.cue->cue, frame.cue->volume);

@@ -242,6 +242,29 @@ TEST(ShowHud, JoinPromptAndSecondsToStart) {
     EXPECT_TRUE(frame.slots[2].shown);
 }
 
+// J joins only while no conversation or chat line takes the keys: until then the card that asks
+// for it waits, the event still named at the top; a joined player's overlay is the same.
+TEST(ShowHud, TheJoinCardWaitsWhileTheKeysTypeElsewhere) {
+    for (const std::int32_t phase : {1, 2}) {
+        const support::MirroredWorld world = world_in(phase, false);
+        std::optional<std::uint64_t> last;
+        hud::Scene held{world, world.arcade, world.mission, 0.0, 0.0, {}, std::nullopt};
+        held.keys_held = true;
+        expect_slots(hud::compose(held, last), {{Slot::Root, ""}, {Slot::Title, "LIVE EVENT"}},
+                     "typing, phase " + std::to_string(phase));
+        EXPECT_TRUE(frame_of(world).slots[static_cast<std::size_t>(Slot::JoinCard)].shown);
+        const support::MirroredWorld in = world_in(phase, true);
+        hud::Scene joined{in, in.arcade, in.mission, 0.0, 0.0, {}, std::nullopt};
+        joined.keys_held = true;
+        const hud::Frame typing = hud::compose(joined, last);
+        const hud::Frame free = frame_of(in);
+        for (std::size_t i = 0; i < hud::slot_count; ++i) {
+            EXPECT_EQ(typing.slots[i].shown, free.slots[i].shown) << "joined, slot " << i;
+            EXPECT_EQ(typing.slots[i].text, free.slots[i].text) << "joined, slot " << i;
+        }
+    }
+}
+
 TEST(ShowHud, SecondsLeft) {
     struct Case {
         std::uint64_t base;

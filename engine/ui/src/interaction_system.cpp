@@ -8,6 +8,7 @@
 #include <engine/ui/draw_list.hpp>
 #include <engine/ui/layout.hpp>
 #include <engine/ui/node.hpp>
+#include <engine/ui/ui_press.hpp>
 
 namespace engine::ui {
 namespace {
@@ -58,6 +59,7 @@ void update_interactions(ecs::World& world) {
     // Nodes under the pointer, topmost first, down to the first one that blocks. Every visible
     // node takes part in blocking; only nodes with an Interaction or Focusable are reported.
     std::vector<ecs::Entity> hovered;
+    bool blocked = false;
     if (pointer.position) {
         std::vector<Candidate> candidates;
         if (const auto* nodes = world.find_storage<ComputedNode>()) {
@@ -85,9 +87,15 @@ void update_interactions(ecs::World& world) {
                 policy != nullptr ? *policy
                                   : (interactive ? FocusPolicy::block : FocusPolicy::pass);
             if (effective == FocusPolicy::block) {
+                blocked = true;
                 break;
             }
         }
+    }
+
+    const bool taken = just_pressed && (blocked || !hovered.empty());
+    if (UiPress& press = world.init_resource<UiPress>(); press.taken != taken) {
+        press.taken = taken;
     }
 
     UiFocus& focus = world.init_resource<UiFocus>();

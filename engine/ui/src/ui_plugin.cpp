@@ -10,6 +10,7 @@
 #include <engine/ui/interaction.hpp>
 #include <engine/ui/interaction_system.hpp>
 #include <engine/ui/layout.hpp>
+#include <engine/ui/ui_press.hpp>
 
 namespace engine::ui {
 namespace {
@@ -38,6 +39,7 @@ void UiPlugin::build(app::App& app) {
         .init_resource<UiScale>()
         .init_resource<UiPointer>()
         .init_resource<UiFocus>()
+        .init_resource<UiPress>()
         .add_message<ButtonClicked>()
         .add_observer(add_interaction)
         .add_systems(app::PreUpdate, ecs::system<&update_interactions>().in_set<UiInteractionSet>())

@@ -10,6 +10,7 @@
 #include <engine/ui/layout.hpp>
 #include <engine/ui/node.hpp>
 #include <engine/ui/text.hpp>
+#include <engine/ui/ui_press.hpp>
 #include <engine/ui/visuals.hpp>
 
 namespace {
@@ -130,6 +131,38 @@ TEST_F(UiApp, PressingElsewhereClearsFocus) {
     EXPECT_EQ(world.resource<ui::UiFocus>().focused, field);
     pointer(400, 400, true);
     EXPECT_FALSE(world.resource<ui::UiFocus>().focused.has_value());
+}
+
+TEST_F(UiApp, APressIsTakenByTheUiOnlyWhereItLandsOnAControlOrABlockingPanel) {
+    // A button, a focusable field, a plain blocking panel, a panel the pointer passes through
+    // over a button, a hidden button, and bare view everywhere else.
+    world.spawn(box(0, 0, 50, 50), ui::Button{});
+    world.spawn(box(100, 0, 50, 50), ui::Focusable{});
+    world.spawn(box(200, 0, 50, 50), ui::FocusPolicy::block);
+    world.spawn(box(300, 0, 50, 50), ui::Button{});
+    world.spawn(box(290, 0, 80, 50), ui::ZIndex{1});
+    world.spawn(box(400, 0, 50, 50), ui::Button{}, ui::UiVisibility{ui::Visibility::hidden});
+    struct Case {
+        const char* where;
+        float x;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"button", 10, true},          {"field", 110, true},
+        {"blocking panel", 210, true}, {"button below a pass", 310, true},
+        {"hidden button", 410, false}, {"bare view", 510, false},
+    };
+    pointer(600, 600, false);  // the first frame lays out
+    for (const Case& c : cases) {
+        pointer(c.x, 10, false);
+        EXPECT_FALSE(world.resource<ui::UiPress>().taken) << c.where << ", not pressed";
+        pointer(c.x, 10, true);
+        EXPECT_EQ(world.resource<ui::UiPress>().taken, c.taken) << c.where;
+        // Held on, it is no press of this frame.
+        pointer(c.x, 10, true);
+        EXPECT_FALSE(world.resource<ui::UiPress>().taken) << c.where << ", held";
+        pointer(c.x, 10, false);
+    }
 }
 
 TEST_F(UiApp, LayoutRunsInPostUpdateWithTheDefaultFont) {

@@ -63,8 +63,11 @@ protocol::MissionUpdate Traffic::pads(std::uint32_t player_id) {
         p.first_ride = first;
         return p;
     };
-    update.air_pads = {pad(1, "Harbour", 420.0f, -80.0f, 25, true),
-                       pad(2, "Old Town", -260.0f, 310.0f, 18, false),
+    // Harbour and Old Town stand on the demo city's cross streets, 120 m south and north of
+    // the spawn, east and west of the main street (the Old Town nearer the spawn); Skyline
+    // Tower and the Airfield lie beyond its ground.
+    update.air_pads = {pad(1, "Harbour", 220.0f, -120.0f, 25, true),
+                       pad(2, "Old Town", -160.0f, 120.0f, 18, false),
                        pad(3, "Skyline Tower", 90.0f, 1250.0f, 40, false),
                        pad(4, "Airfield", -1900.0f, -600.0f, 1, false),
                        // Back to the demo city: open ground just past the main street's south

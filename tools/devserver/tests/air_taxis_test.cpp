@@ -82,7 +82,7 @@ TEST(AirTaxis, ABoardedRideClimbsCruisesLandsAndChargesItsFareOnce) {
     EXPECT_GT(highest, 20.0f);
     EXPECT_EQ(street.charges.size(), 1u) << "charged once";
     const Point at = *street.world.position(kPlayer);
-    EXPECT_LT(devserver::ground_distance(at, {-260.0f, 0.0f, 310.0f}), 5.0f) << "at the pad";
+    EXPECT_LT(devserver::ground_distance(at, {-160.0f, 0.0f, 120.0f}), 5.0f) << "at the pad";
     EXPECT_FALSE(street.world.holds(kPlayer));
     EXPECT_EQ(taxi(street).phase, "parked");
 }
@@ -96,12 +96,15 @@ TEST(AirTaxis, TheRiderStepsOffBesideTheCabinOntoThePad) {
         const char* board;
         Point pad;
     } rows[] = {
-        {"east to the harbour", {-4.0f, 0.0f, -3.0f}, "board 3500000 1", {420.0f, 0.0f, -80.0f}},
+        {"east to the harbour", {-4.0f, 0.0f, -3.0f}, "board 3500000 1", {220.0f, 0.0f, -120.0f}},
         {"north-west to the old town",
          {-4.0f, 0.0f, -3.0f},
          "board 3500000 2",
-         {-260.0f, 0.0f, 310.0f}},
-        {"back to the main street", {420.0f, 0.0f, -80.0f}, "board 3500000 5", {0.0f, 0.0f, 60.0f}},
+         {-160.0f, 0.0f, 120.0f}},
+        {"back to the main street",
+         {220.0f, 0.0f, -120.0f},
+         "board 3500000 5",
+         {0.0f, 0.0f, 60.0f}},
     };
     for (const Row& row : rows) {
         devserver::StreetSetup setup = devserver::StreetSetup::demo();
@@ -192,8 +195,8 @@ TEST(AirTaxis, RequestsThatMakeNoSenseAreRefused) {
         EXPECT_FALSE(street.world.holds(kPlayer)) << row.request;
     }
     devserver::StreetSetup setup = devserver::StreetSetup::demo();
-    setup.taxis.front().at = {420.0f, 0.0f, -50.0f};  // 30 m from the harbour pad
-    Street there(kAir, {420.0f, 0.8f, -52.0f}, setup);
+    setup.taxis.front().at = {220.0f, 0.0f, -90.0f};  // 30 m from the harbour pad
+    Street there(kAir, {220.0f, 0.8f, -92.0f}, setup);
     EXPECT_EQ(there.air("board 3500000 1"), "AIR_ALREADY_THERE");
     devserver::StreetSetup none = devserver::StreetSetup::demo();
     none.taxis.clear();

@@ -6,9 +6,10 @@
 #               (Airfield, the pad numbered 4), and V in flight skips to the landing. The picker's
 #               rows, the status chip's destination and the fare in the purse are read on screen.
 #   invitation  a city game is announced: its invitation pops up, Esc frees the pointer and a
-#               click on JOIN NOW starts the guidance to the venue behind the player, S held
-#               walks the player there on foot and the game asks to join on arrival, which the
-#               devserver accepts. The question, the guidance and the enrolment are read on screen.
+#               click on JOIN NOW, which leaves the pointer free, starts the guidance to the
+#               venue behind the player, S held walks the player there on foot and the game
+#               asks to join on arrival, which the devserver accepts. The question, the
+#               guidance and the enrolment are read on screen.
 # Each step waits on the game's and the devserver's lines. A picture of the screen is taken at
 # each step ($KOVALI_KEEP_SHOTS keeps them).
 #
@@ -168,6 +169,9 @@ invitation)
     guided_shown() { hud_probe guidance guided walk 24 >/dev/null; }
     shot_until guided 30 guided_shown || give_up "JOIN NOW started no guidance (24 m to the venue)"
     asks guided && fail "the pop-up stayed after JOIN NOW"
+    # The click was the button's: the pointer stays free, as Esc left it.
+    grep -q '^POINTER held again' "$scratch/stdout" &&
+        fail "the click on JOIN NOW took the pointer back for mouse look"
     grep -q '^GAMES_REPLY' "$scratch/devserver" && fail "a join went out away from the venue"
     # S held walks the player back to the venue, where the game asks to join by itself.
     xdotool windowfocus --sync "$window" 2>/dev/null

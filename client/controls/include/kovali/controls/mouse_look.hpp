@@ -2,7 +2,7 @@
 // Mouse look: the `MouseLook` state that `controls` and `mouse_look_pointer` share, and the
 // system that decides each frame whether mouse look is in force and hides, confines and
 // re-centres the pointer or frees it. Esc frees the pointer, a click in the focused game takes
-// it back, L switches mouse look off and on.
+// it back, a click on a control of the UI leaves it free, L switches mouse look off and on.
 
 #include <optional>
 #include <string>
@@ -15,6 +15,7 @@
 #include <engine/input/button_input.hpp>
 #include <engine/input/key_code.hpp>
 #include <engine/time/time.hpp>
+#include <engine/ui/ui_press.hpp>
 #include <engine/window/window.hpp>
 
 #include "client_core/camera_rig.hpp"
@@ -38,12 +39,13 @@ namespace pointer {
 
 // What the pointer decision reads besides `MouseLook`.
 struct Inputs {
-    bool toggle = false;   // L pressed this frame
-    bool escape = false;   // Esc pressed this frame
-    bool click = false;    // the left button pressed this frame
-    bool alt = false;      // an Alt key held
-    bool ready = false;    // the world is ready
-    bool focused = false;  // the window has keyboard focus
+    bool toggle = false;    // L pressed this frame
+    bool escape = false;    // Esc pressed this frame
+    bool click = false;     // the left button pressed this frame on the 3D view
+    bool ui_click = false;  // the left button pressed this frame on a control the UI took
+    bool alt = false;       // an Alt key held
+    bool ready = false;     // the world is ready
+    bool focused = false;   // the window has keyboard focus
     bool phone_or_help = false;
     bool pad_picker = false;
     bool window = true;  // exactly one primary window
@@ -75,6 +77,7 @@ void mouse_look_pointer(
     engine::ecs::ResMut<MouseLook> look, std::optional<engine::ecs::Res<KeyboardOwner>> owner,
     std::optional<engine::ecs::Res<AirView>> air, engine::ecs::Res<WorldState> world,
     engine::ecs::Res<engine::time::RealTime> clock, std::optional<engine::ecs::ResMut<Chat>> chat,
+    std::optional<engine::ecs::Res<engine::ui::UiPress>> press,
     engine::ecs::Query<engine::window::Window&, engine::window::CursorOptions&,
                        engine::ecs::With<engine::window::PrimaryWindow>>
         windows);

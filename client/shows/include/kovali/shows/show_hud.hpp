@@ -27,6 +27,7 @@
 #include <engine/ui/text.hpp>
 
 #include "kovali/games/games.hpp"
+#include "kovali/kernel/keyboard_owner.hpp"
 #include "kovali/kernel/view_roles.hpp"
 #include "kovali/missions/mission_state.hpp"
 #include "kovali/shows/rules_voice.hpp"
@@ -101,6 +102,7 @@ struct Scene {
     std::span<const PlayerSpot> players;
     std::optional<glm::mat3> camera;  // the main camera's global rotation and scale
     bool counts_aloud = false;
+    bool keys_held = false;  // a conversation or the chat line takes the keys (J among them)
 };
 
 // One frame's outcome: the slots after `plain`, whether the clock is urgent and the cue.
@@ -152,7 +154,8 @@ void update(ecs::Commands commands, std::optional<ecs::Res<show_visuals::ShowSou
             ecs::Local<std::optional<std::uint64_t>> last_count, ecs::Res<engine::time::Time> time,
             std::optional<ecs::Res<engine::time::RealTime>> real, ecs::Res<WorldState> world,
             ecs::Res<ArcadeState> arcade, ecs::Res<MissionState> mission, ecs::Res<ShowStage> stage,
-            PlayerQuery players, CameraQuery cameras, SlotQuery nodes, TopQuery top);
+            std::optional<ecs::Res<KeyboardOwner>> owner, PlayerQuery players, CameraQuery cameras,
+            SlotQuery nodes, TopQuery top);
 
 }  // namespace show_hud
 
