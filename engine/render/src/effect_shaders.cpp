@@ -156,15 +156,23 @@ void main() {
     ivec2 first = pixel / 2;
     vec2 f = vec2(pixel - first * 2) * 0.5;
     vec4 there = textureGather(u_fog_depth, (vec2(first) + 1.0) / vec2(last + 1), 0);
-    vec4 bilinear = vec4((1.0 - f.x) * f.y, f.x * f.y, f.x * (1.0 - f.y),
-                         (1.0 - f.x) * (1.0 - f.y));
-    vec4 w = bilinear / (0.01 + abs(vec4(here) - there) / max(here, 1e-3));
-    ivec2 next = min(first + 1, last);
-    vec4 fog = texelFetch(u_fog, ivec2(first.x, next.y), 0) * w.x +
-               texelFetch(u_fog, next, 0) * w.y +
-               texelFetch(u_fog, ivec2(next.x, first.y), 0) * w.z +
-               texelFetch(u_fog, first, 0) * w.w;
-    fog /= w.x + w.y + w.z + w.w;
+    vec4 off = abs(vec4(here) - there) / max(here, 1e-3);
+    vec4 fog;
+    if (all(lessThan(off, vec4(0.01)))) {
+        // All four on the pixel's surface (most pixels): one filtered read mixes them
+        // bilinearly, which the weights below barely change there.
+        fog = texture(u_fog, (vec2(first) + 0.5 + f) / vec2(last + 1));
+    } else {
+        vec4 bilinear = vec4((1.0 - f.x) * f.y, f.x * f.y, f.x * (1.0 - f.y),
+                             (1.0 - f.x) * (1.0 - f.y));
+        vec4 w = bilinear / (0.01 + off);
+        ivec2 next = min(first + 1, last);
+        fog = texelFetch(u_fog, ivec2(first.x, next.y), 0) * w.x +
+              texelFetch(u_fog, next, 0) * w.y +
+              texelFetch(u_fog, ivec2(next.x, first.y), 0) * w.z +
+              texelFetch(u_fog, first, 0) * w.w;
+        fog /= w.x + w.y + w.z + w.w;
+    }
     float T = fog.a;
     // Where nothing was drawn the fog covers the clear colour by its opacity.
     float cover = c.a > 0.0 ? c.a : 1.0 - T;

@@ -178,20 +178,19 @@ void ViewPasses::draw_screen_shading(const Frame& frame, const PassView& view,
     glEnable(GL_DEPTH_TEST);
 }
 
-void ViewPasses::reflections(const ScreenSpaceReflections& settings, int read, int write,
+void ViewPasses::reflections(const ScreenSpaceReflections& settings, int picture,
                              const PassView& view) {
     const GLuint trace =
         program("reflections trace", shaders::reflections_trace_fragment, PassKind::Reflections);
     const GLuint p = program("reflections", shaders::reflections_fragment, PassKind::Reflections);
     if (trace == 0 || p == 0) {
-        copy(read, write);
         return;
     }
     make_screen_space_targets(t_.screen, t_.size);
     const ScreenSpaceTargets& s = t_.screen;
     draw_into(s.framebuffers[5], s.half);
     glUseProgram(trace);
-    bind(0, GL_TEXTURE_2D, t_.pair[read]);
+    bind(0, GL_TEXTURE_2D, t_.pair[picture]);
     bind(1, GL_TEXTURE_2D, t_.depth);
     bind(2, GL_TEXTURE_2D, t_.normals);
     glUniform1i(at(trace, "u_source"), 0);
@@ -221,15 +220,23 @@ void ViewPasses::reflections(const ScreenSpaceReflections& settings, int read, i
     draw_offscreen(trace);
 
     timer_.begin("reflections composite");
-    glViewport(0, 0, static_cast<GLsizei>(t_.size.x), static_cast<GLsizei>(t_.size.y));
-    begin_pair_pass(p, read, write,
-                    {{"u_depth", GL_TEXTURE_2D, t_.depth},
-                     {"u_normals", GL_TEXTURE_2D, t_.normals},
-                     {"u_traced", GL_TEXTURE_2D, s.reflections}});
+    // Added to the picture in place: the pixels that reflect nothing are neither read nor
+    // written. No unit may hold the picture while it is drawn into.
+    draw_into(t_.pair_framebuffer[picture], t_.size);
+    glUseProgram(p);
+    bind(0, GL_TEXTURE_2D, t_.depth);
+    bind(1, GL_TEXTURE_2D, t_.normals);
+    bind(2, GL_TEXTURE_2D, s.reflections);
+    glUniform1i(at(p, "u_depth"), 0);
+    glUniform1i(at(p, "u_normals"), 1);
+    glUniform1i(at(p, "u_traced"), 2);
     set_lens(p, view.projection);
     glUniformMatrix4fv(at(p, "u_view"), 1, GL_FALSE, glm::value_ptr(view.view));
     glUniform2fv(at(p, "u_max_roughness"), 1, glm::value_ptr(settings.max_perceptual_roughness));
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_DST_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
     draw_offscreen(p);
+    glDisable(GL_BLEND);
 }
 
 }  // namespace engine::render

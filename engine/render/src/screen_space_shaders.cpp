@@ -83,6 +83,34 @@ float plane_weight(float here, vec2 steps, vec2 offset, float there) {
 float near_weight(float here, float there) {
     return clamp(1.0 - abs(there - here) / here * 10.0, 0.0, 1.0) + 1e-3;
 }
+// The colour of a half-resolution texture (filtered linearly, the distance of each texel in
+// alpha, 0 where it holds nothing) at a full-resolution pixel d away: of the four texels around
+// it, those at its distance weigh. Where all four lie within 1 % of it (inside a surface, most
+// pixels) one filtered read gives their bilinear mix, which the weights there barely change.
+vec3 upsampled(sampler2D half_texture, ivec2 pixel, float d) {
+    ivec2 size = textureSize(half_texture, 0);
+    ivec2 first = pixel / 2;
+    vec2 f = vec2(pixel - first * 2) * 0.5;
+    // The distances of texels (0, 1), (1, 1), (1, 0) and (0, 0) from `first` (clamped at the
+    // last texel, as below).
+    vec4 there = textureGather(half_texture, (vec2(first) + 1.0) / vec2(size), 3);
+    if (all(greaterThan(there, vec4(0.0))) && all(lessThan(abs(there - d), vec4(0.01 * d)))) {
+        return texture(half_texture, (vec2(first) + 0.5 + f) / vec2(size)).rgb;
+    }
+    vec3 sum = vec3(0.0);
+    float weights = 0.0;
+    for (int j = 0; j < 2; ++j) {
+        for (int i = 0; i < 2; ++i) {
+            ivec2 k = min(first + ivec2(i, j), size - 1);
+            float bilinear = (i == 0 ? 1.0 - f.x : f.x) * (j == 0 ? 1.0 - f.y : f.y);
+            vec4 taken = texelFetch(half_texture, k, 0);
+            float w = taken.a > 0.0 ? bilinear * near_weight(d, taken.a) : 0.0;
+            sum += taken.rgb * w;
+            weights += w;
+        }
+    }
+    return weights > 0.0 ? sum / weights : vec3(0.0);
+}
 )";
 
 }  // namespace
@@ -264,10 +292,16 @@ vec2 screen_at(float t) {
     vec4 c = from + along * t;
     return c.xy / c.w * 0.5 + 0.5;
 }
+// The depth at screen place uv, read whole from the texel that covers it (as nearest filtering
+// would, for less work).
+float depth_at(vec2 uv) {
+    ivec2 full = textureSize(u_depth, 0);
+    return texelFetch(u_depth, clamp(ivec2(uv * vec2(full)), ivec2(0), full - 1), 0).r;
+}
 // How far behind the picture's depth the ray lies at t (positive: behind).
 float behind(float t) {
     vec4 c = from + along * t;
-    return c.w - view_distance(texture(u_depth, c.xy / c.w * 0.5 + 0.5).r);
+    return c.w - view_distance(depth_at(c.xy / c.w * 0.5 + 0.5));
 }
 void main() {
     ivec2 full = textureSize(u_depth, 0);
@@ -301,7 +335,7 @@ void main() {
         // depth over the step: it may have passed into the surface anywhere along the step,
         // and the refinement below finds where.
         // How far behind the depth, times the depth's (negative) divisor.
-        float divisor = depth_divisor(texture(u_depth, uv).r);
+        float divisor = depth_divisor(depth_at(uv));
         float d = q.w * divisor - u_depth_terms.y;
         if (d < 0.0 && d > (u_thickness + abs(along.w) * (t - front)) * divisor) {
             back = t;
@@ -310,14 +344,18 @@ void main() {
         }
         front = t;
     }
-    if (found) {
-        for (int k = 0; k < u_bisections; ++k) {
-            float m = (front + back) * 0.5;
-            if (behind(m) > 0.0) {
-                back = m;
-            } else {
-                front = m;
-            }
+    // A texel whose ray meets nothing keeps its distance alone.
+    vec4 none = vec4(0.0, 0.0, 0.0, distance);
+    if (!found) {
+        o_color = none;
+        return;
+    }
+    for (int k = 0; k < u_bisections; ++k) {
+        float m = (front + back) * 0.5;
+        if (behind(m) > 0.0) {
+            back = m;
+        } else {
+            front = m;
         }
     }
     float hit = back;
@@ -328,7 +366,10 @@ void main() {
     }
     // Where the ray passed behind the surface by more than its thickness, it went behind a thin
     // object rather than into it.
-    found = found && abs(behind(hit)) < u_thickness;
+    if (abs(behind(hit)) >= u_thickness) {
+        o_color = none;
+        return;
+    }
     vec2 uv = screen_at(hit);
     vec4 seen = texture(u_source, uv);
     // Below the first range the reflection is a mirror; in it, it takes the picture around.
@@ -344,16 +385,16 @@ void main() {
         vec2 from_edge = min(uv, 1.0 - uv);
         edge = smoothstep(u_edge_fadeout.x, u_edge_fadeout.y, min(from_edge.x, from_edge.y));
     }
-    vec3 light = seen.rgb / max(seen.a, 1e-4) * seen.a * edge;
-    o_color = vec4(found ? light : vec3(0.0), distance);
+    o_color = vec4(seen.rgb / max(seen.a, 1e-4) * seen.a * edge, distance);
 }
 )";
 
 // Of the traced texels around each reflecting pixel, those at its distance weigh; the pixel's
-// own normal and roughness give the share reflected.
+// own normal and roughness give the share reflected. Drawn over the picture with blending that
+// adds the light times the picture's alpha (its coverage), so a pixel that reflects nothing is
+// left alone.
 const std::string reflections_fragment = R"(#version 430 core
 out vec4 o_color;
-uniform sampler2D u_source;
 uniform sampler2D u_depth;
 uniform sampler2D u_normals;
 uniform sampler2D u_traced;
@@ -362,37 +403,23 @@ uniform vec2 u_max_roughness;
 )" + lens + R"(
 void main() {
     ivec2 pixel = ivec2(gl_FragCoord.xy);
-    vec4 c = texelFetch(u_source, pixel, 0);
     vec4 nr = texelFetch(u_normals, pixel, 0);
     float roughness = nr.w;
-    if (c.a <= 0.0 || dot(nr.xyz, nr.xyz) < 0.5 || roughness >= u_max_roughness.y) {
-        o_color = c;
-        return;
+    if (dot(nr.xyz, nr.xyz) < 0.5 || roughness >= u_max_roughness.y) {
+        discard;
     }
     ivec2 full = textureSize(u_depth, 0);
-    ivec2 last = textureSize(u_traced, 0) - 1;
     float d = view_distance(texelFetch(u_depth, pixel, 0).r);
-    ivec2 first = pixel / 2;
-    vec2 f = vec2(pixel - first * 2) * 0.5;
-    vec3 sum = vec3(0.0);
-    float weights = 0.0;
-    for (int j = 0; j < 2; ++j) {
-        for (int i = 0; i < 2; ++i) {
-            ivec2 k = min(first + ivec2(i, j), last);
-            float bilinear = (i == 0 ? 1.0 - f.x : f.x) * (j == 0 ? 1.0 - f.y : f.y);
-            vec4 traced = texelFetch(u_traced, k, 0);
-            float w = traced.a > 0.0 ? bilinear * near_weight(d, traced.a) : 0.0;
-            sum += traced.rgb * w;
-            weights += w;
-        }
+    vec3 seen = upsampled(u_traced, pixel, d);
+    if (seen == vec3(0.0)) {
+        discard;
     }
-    vec3 seen = weights > 0.0 ? sum / weights : vec3(0.0);
     vec3 n = normalize(mat3(u_view) * nr.xyz);
     vec3 v = normalize(view_point(uv_of(pixel, full), d));
     float nv = max(dot(n, -v), 0.0);
     float fresnel = 0.04 + 0.96 * pow(1.0 - nv, 5.0);
     float smooth_share = 1.0 - smoothstep(u_max_roughness.x, u_max_roughness.y, roughness);
-    o_color = vec4(c.rgb + seen * fresnel * smooth_share * c.a, c.a);
+    o_color = vec4(seen * fresnel * smooth_share, 0.0);
 }
 )";
 

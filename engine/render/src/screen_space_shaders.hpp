@@ -23,7 +23,8 @@ extern const std::string occlusion_smooth_fragment;
 extern const std::string contact_shadows_fragment;
 // Half resolution: what the reflected ray of each texel meets, or nothing.
 extern const std::string reflections_trace_fragment;
-// Full resolution: the traced reflections over the picture.
+// Full resolution: the traced reflections added to the picture where it is drawn (blend the
+// output with GL_DST_ALPHA and GL_ONE, keeping the alpha).
 extern const std::string reflections_fragment;
 
 }  // namespace engine::render::shaders

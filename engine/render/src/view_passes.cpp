@@ -739,7 +739,7 @@ void ViewPasses::run_steps(const Frame& frame, const FramePlan& plan, const Pass
                 bloom(*effects.bloom, step.read);
                 break;
             case PassKind::Reflections:
-                reflections(*effects.ssr, step.read, step.write, view);
+                reflections(*effects.ssr, step.read, view);
                 break;
             case PassKind::VolumetricFog:
                 volumetric(frame, step.read, step.write, view);
@@ -902,7 +902,8 @@ void ViewPasses::volumetric(const Frame& frame, int read, int write, const PassV
         glDeleteTextures(1, &t_.fog);
         glDeleteTextures(1, &t_.fog_depth);
         glDeleteFramebuffers(1, &t_.fog_framebuffer);
-        t_.fog = make_texture(GL_RGBA16F, half, GL_NEAREST);
+        // Filtered linearly where the composite reads four texels at once.
+        t_.fog = make_texture(GL_RGBA16F, half, GL_LINEAR);
         t_.fog_depth = make_texture(GL_R32F, half, GL_NEAREST);
         t_.fog_framebuffer = make_framebuffer(t_.fog);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, t_.fog_depth,

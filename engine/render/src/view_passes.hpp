@@ -238,8 +238,8 @@ class ViewPasses {
     // Binds `framebuffer` at half resolution and `p` with the laid depth ("u_depth") and its
     // view distance ("u_distance").
     void begin_half_pass(std::uint32_t p, std::uint32_t framebuffer, const PassView& view);
-    void reflections(const ScreenSpaceReflections& settings, int read, int write,
-                     const PassView& view);
+    // Traced at half resolution, then added to the picture `picture` in place.
+    void reflections(const ScreenSpaceReflections& settings, int picture, const PassView& view);
     void volumetric(const Frame& frame, int read, int write, const PassView& view);
     void temporal(const Frame& frame, int read, int write, const PassView& view);
     // New targets of the size for the plan into `t_`.
