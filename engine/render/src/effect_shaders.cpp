@@ -136,7 +136,8 @@ void main() {
 
 // The half-resolution fog over the picture: of the four fog texels around a pixel, those whose
 // view depth is near the pixel's weigh most, so fog does not bleed across the edges of objects.
-const std::string volumetric_fog_composite_fragment = R"(#version 430 core
+// With WITH_REFLECTIONS the reflections are added to the picture first.
+const std::string volumetric_fog_composite_body = R"(
 out vec4 o_color;
 uniform sampler2D u_source;
 uniform sampler2D u_depth;
@@ -148,6 +149,9 @@ uniform float u_far;
 void main() {
     ivec2 pixel = ivec2(gl_FragCoord.xy);
     vec4 c = texelFetch(u_source, pixel, 0);
+#ifdef WITH_REFLECTIONS
+    c.rgb += reflected_light(u_depth, pixel) * c.a;
+#endif
     float z = texelFetch(u_depth, pixel, 0).r * 2.0 - 1.0;
     float here = 2.0 * u_near * u_far / (u_far + u_near - z * (u_far - u_near));
     ivec2 last = textureSize(u_fog, 0) - 1;
@@ -156,29 +160,24 @@ void main() {
     ivec2 first = pixel / 2;
     vec2 f = vec2(pixel - first * 2) * 0.5;
     vec4 there = textureGather(u_fog_depth, (vec2(first) + 1.0) / vec2(last + 1), 0);
-    vec4 off = abs(vec4(here) - there) / max(here, 1e-3);
-    vec4 fog;
-    if (all(lessThan(off, vec4(0.01)))) {
-        // All four on the pixel's surface (most pixels): one filtered read mixes them
-        // bilinearly, which the weights below barely change there.
-        fog = texture(u_fog, (vec2(first) + 0.5 + f) / vec2(last + 1));
-    } else {
-        vec4 bilinear = vec4((1.0 - f.x) * f.y, f.x * f.y, f.x * (1.0 - f.y),
-                             (1.0 - f.x) * (1.0 - f.y));
-        vec4 w = bilinear / (0.01 + off);
-        ivec2 next = min(first + 1, last);
-        fog = texelFetch(u_fog, ivec2(first.x, next.y), 0) * w.x +
-              texelFetch(u_fog, next, 0) * w.y +
-              texelFetch(u_fog, ivec2(next.x, first.y), 0) * w.z +
-              texelFetch(u_fog, first, 0) * w.w;
-        fog /= w.x + w.y + w.z + w.w;
-    }
+    vec4 bilinear = vec4((1.0 - f.x) * f.y, f.x * f.y, f.x * (1.0 - f.y),
+                         (1.0 - f.x) * (1.0 - f.y));
+    vec4 w = bilinear / (0.01 + abs(vec4(here) - there) / max(here, 1e-3));
+    ivec2 next = min(first + 1, last);
+    vec4 fog = texelFetch(u_fog, ivec2(first.x, next.y), 0) * w.x +
+               texelFetch(u_fog, next, 0) * w.y +
+               texelFetch(u_fog, ivec2(next.x, first.y), 0) * w.z +
+               texelFetch(u_fog, first, 0) * w.w;
+    fog /= w.x + w.y + w.z + w.w;
     float T = fog.a;
     // Where nothing was drawn the fog covers the clear colour by its opacity.
     float cover = c.a > 0.0 ? c.a : 1.0 - T;
     o_color = vec4(c.rgb * T + fog.rgb * cover, max(c.a, cover));
 }
 )";
+
+const std::string volumetric_fog_composite_fragment =
+    "#version 430 core\n" + volumetric_fog_composite_body;
 
 // The picture blended with its history, reprojected by the depth and clamped to the current
 // neighbourhood (the pixel and the four beside it) against ghosting. It is drawn into the next

@@ -55,6 +55,15 @@ void draw_into(GLuint framebuffer, glm::uvec2 size) {
     glViewport(0, 0, static_cast<GLsizei>(size.x), static_cast<GLsizei>(size.y));
 }
 
+// The passes below leave out the texels that have nothing to work out (nothing drawn there, or
+// a surface that does not reflect), which keep the value they are cleared to: the software
+// rasteriser skips a block of them whole.
+void clear_to(glm::vec4 value) {
+    glClearBufferfv(GL_COLOR, 0, glm::value_ptr(value));
+}
+// Occlusion beside its distance where nothing was drawn.
+constexpr glm::vec4 open_and_far{1.0F, 1e30F, 0.0F, 0.0F};
+
 }  // namespace
 
 void ViewPasses::begin_half_pass(std::uint32_t p, std::uint32_t framebuffer, const PassView& view) {
@@ -125,6 +134,7 @@ void ViewPasses::draw_screen_shading(const Frame& frame, const PassView& view,
         const int samples = occlusion_samples(effects.ssao->quality);
         const GLuint p = occlusion_program(effects.ssao->quality);
         begin_half_pass(p, s.framebuffers[1], view);
+        clear_to(open_and_far);
         const std::vector<glm::vec3> kernel = occlusion_kernel(samples);
         glUniform3fv(at(p, "u_kernel"), samples, glm::value_ptr(kernel[0]));
         glUniform1f(at(p, "u_radius"), occlusion_radius);
@@ -137,6 +147,7 @@ void ViewPasses::draw_screen_shading(const Frame& frame, const PassView& view,
         const std::uint32_t from[] = {s.raw_occlusion, s.smoothed_along_x};
         for (int axis = 0; axis < 2; ++axis) {
             draw_into(s.framebuffers[axis + 2], s.half);
+            clear_to(open_and_far);
             bind(0, GL_TEXTURE_2D, from[axis]);
             glUniform2i(at(smooth, "u_axis"), 1 - axis, axis);
             draw_offscreen(smooth);
@@ -164,6 +175,7 @@ void ViewPasses::draw_screen_shading(const Frame& frame, const PassView& view,
             ++lights;
         }
         begin_half_pass(p, s.framebuffers[4], view);
+        clear_to(glm::vec4(1.0F));
         glUniformMatrix4fv(at(p, "u_projection"), 1, GL_FALSE, glm::value_ptr(view.projection));
         glUniform1i(at(p, "u_lights"), lights);
         glUniform3fv(at(p, "u_step"), static_cast<GLsizei>(max_contact_lights),
@@ -179,7 +191,7 @@ void ViewPasses::draw_screen_shading(const Frame& frame, const PassView& view,
 }
 
 void ViewPasses::reflections(const ScreenSpaceReflections& settings, int picture,
-                             const PassView& view) {
+                             const PassView& view, bool fog_follows) {
     const GLuint trace =
         program("reflections trace", shaders::reflections_trace_fragment, PassKind::Reflections);
     const GLuint p = program("reflections", shaders::reflections_fragment, PassKind::Reflections);
@@ -189,6 +201,7 @@ void ViewPasses::reflections(const ScreenSpaceReflections& settings, int picture
     make_screen_space_targets(t_.screen, t_.size);
     const ScreenSpaceTargets& s = t_.screen;
     draw_into(s.framebuffers[5], s.half);
+    clear_to(glm::vec4(0.0F));
     glUseProgram(trace);
     bind(0, GL_TEXTURE_2D, t_.pair[picture]);
     bind(1, GL_TEXTURE_2D, t_.depth);
@@ -219,20 +232,36 @@ void ViewPasses::reflections(const ScreenSpaceReflections& settings, int picture
     glUniform1i(at(trace, "u_secant"), settings.use_secant ? 1 : 0);
     draw_offscreen(trace);
 
+    if (fog_follows) {
+        // The fog's composite adds them as it reads the picture.
+        reflections_for_fog_ = &settings;
+        return;
+    }
     timer_.begin("reflections composite");
-    // Added to the picture in place: the pixels that reflect nothing are neither read nor
-    // written. No unit may hold the picture while it is drawn into.
-    draw_into(t_.pair_framebuffer[picture], t_.size);
-    glUseProgram(p);
-    bind(0, GL_TEXTURE_2D, t_.depth);
-    bind(1, GL_TEXTURE_2D, t_.normals);
-    bind(2, GL_TEXTURE_2D, s.reflections);
-    glUniform1i(at(p, "u_depth"), 0);
-    glUniform1i(at(p, "u_normals"), 1);
-    glUniform1i(at(p, "u_traced"), 2);
+    lay_reflections(settings, picture, view);
+}
+
+void ViewPasses::bind_reflections(std::uint32_t p, const ScreenSpaceReflections& settings,
+                                  const PassView& view, std::uint32_t first_unit) {
+    bind(first_unit, GL_TEXTURE_2D, t_.normals);
+    bind(first_unit + 1, GL_TEXTURE_2D, t_.screen.reflections);
+    glUniform1i(at(p, "u_normals"), static_cast<GLint>(first_unit));
+    glUniform1i(at(p, "u_traced"), static_cast<GLint>(first_unit + 1));
     set_lens(p, view.projection);
     glUniformMatrix4fv(at(p, "u_view"), 1, GL_FALSE, glm::value_ptr(view.view));
     glUniform2fv(at(p, "u_max_roughness"), 1, glm::value_ptr(settings.max_perceptual_roughness));
+}
+
+void ViewPasses::lay_reflections(const ScreenSpaceReflections& settings, int picture,
+                                 const PassView& view) {
+    // Added to the picture in place: the pixels that reflect nothing are neither read nor
+    // written. No unit may hold the picture while it is drawn into.
+    const GLuint p = program("reflections", shaders::reflections_fragment, PassKind::Reflections);
+    draw_into(t_.pair_framebuffer[picture], t_.size);
+    glUseProgram(p);
+    bind(0, GL_TEXTURE_2D, t_.depth);
+    glUniform1i(at(p, "u_depth"), 0);
+    bind_reflections(p, settings, view, 1);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_DST_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
     draw_offscreen(p);

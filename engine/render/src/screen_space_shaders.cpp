@@ -3,6 +3,8 @@
 // march steps through them with one addition per step.
 #include "screen_space_shaders.hpp"
 
+#include "pass_shaders.hpp"
+
 namespace engine::render::shaders {
 
 namespace {
@@ -83,20 +85,13 @@ float plane_weight(float here, vec2 steps, vec2 offset, float there) {
 float near_weight(float here, float there) {
     return clamp(1.0 - abs(there - here) / here * 10.0, 0.0, 1.0) + 1e-3;
 }
-// The colour of a half-resolution texture (filtered linearly, the distance of each texel in
-// alpha, 0 where it holds nothing) at a full-resolution pixel d away: of the four texels around
-// it, those at its distance weigh. Where all four lie within 1 % of it (inside a surface, most
-// pixels) one filtered read gives their bilinear mix, which the weights there barely change.
+// The colour of a half-resolution texture (the distance of each texel in alpha, 0 where it holds
+// nothing) at a full-resolution pixel d away: of the four texels around it, those at its
+// distance weigh.
 vec3 upsampled(sampler2D half_texture, ivec2 pixel, float d) {
     ivec2 size = textureSize(half_texture, 0);
     ivec2 first = pixel / 2;
     vec2 f = vec2(pixel - first * 2) * 0.5;
-    // The distances of texels (0, 1), (1, 1), (1, 0) and (0, 0) from `first` (clamped at the
-    // last texel, as below).
-    vec4 there = textureGather(half_texture, (vec2(first) + 1.0) / vec2(size), 3);
-    if (all(greaterThan(there, vec4(0.0))) && all(lessThan(abs(there - d), vec4(0.01 * d)))) {
-        return texture(half_texture, (vec2(first) + 0.5 + f) / vec2(size)).rgb;
-    }
     vec3 sum = vec3(0.0);
     float weights = 0.0;
     for (int j = 0; j < 2; ++j) {
@@ -110,6 +105,36 @@ vec3 upsampled(sampler2D half_texture, ivec2 pixel, float d) {
         }
     }
     return weights > 0.0 ? sum / weights : vec3(0.0);
+}
+)";
+
+// What a pixel's surface reflects of the traced texels (before its coverage), for the passes
+// that lay reflections over the picture; they declare `u_depth` themselves.
+const std::string reflected_light_part = R"(
+uniform sampler2D u_normals;
+uniform sampler2D u_traced;
+uniform mat4 u_view;
+uniform vec2 u_max_roughness;
+)" + lens + R"(
+// Surfaces alone have normals; past the roughness range nothing is reflected.
+bool reflects(vec4 normal_and_roughness) {
+    vec4 nr = normal_and_roughness;
+    return dot(nr.xyz, nr.xyz) >= 0.5 && nr.w < u_max_roughness.y;
+}
+vec3 reflected_light(sampler2D depth, ivec2 pixel) {
+    vec4 nr = texelFetch(u_normals, pixel, 0);
+    if (!reflects(nr)) {
+        return vec3(0.0);
+    }
+    ivec2 full = textureSize(depth, 0);
+    float d = view_distance(texelFetch(depth, pixel, 0).r);
+    vec3 seen = upsampled(u_traced, pixel, d);
+    vec3 n = normalize(mat3(u_view) * nr.xyz);
+    vec3 v = normalize(view_point(uv_of(pixel, full), d));
+    float nv = max(dot(n, -v), 0.0);
+    float fresnel = 0.04 + 0.96 * pow(1.0 - nv, 5.0);
+    float smooth_share = 1.0 - smoothstep(u_max_roughness.x, u_max_roughness.y, nr.w);
+    return seen * fresnel * smooth_share;
 }
 )";
 
@@ -141,9 +166,9 @@ void main() {
     ivec2 full = textureSize(u_depth, 0);
     ivec2 k = ivec2(gl_FragCoord.xy);
     float d = texelFetch(u_distance, k, 0).r;
+    // Where nothing was drawn the target keeps what it was cleared to: open, at no distance.
     if (d >= nothing_drawn) {
-        o_color = vec4(1.0, d, 0.0, 0.0);
-        return;
+        discard;
     }
     vec3 p = view_point(uv_of(pixel_of(k, full), full), d);
     vec3 n = texel_normal(u_distance, k, full, p);
@@ -183,6 +208,10 @@ uniform ivec2 u_axis;
 )" + lens + R"(
 void main() {
     ivec2 k = ivec2(gl_FragCoord.xy);
+    // Where nothing was drawn the target keeps what it was cleared to.
+    if (texelFetch(u_source, k, 0).g >= nothing_drawn) {
+        discard;
+    }
     ivec2 last = textureSize(u_source, 0) - 1;
     vec2 taken[4];
     float inverse[4];
@@ -220,11 +249,11 @@ void main() {
     ivec2 k = ivec2(gl_FragCoord.xy);
     ivec2 full = textureSize(u_depth, 0);
     float d = texelFetch(u_distance, k, 0).r;
-    vec4 seen = vec4(1.0);
+    // Where nothing was drawn the target keeps what it was cleared to: lit.
     if (d >= nothing_drawn) {
-        o_color = seen;
-        return;
+        discard;
     }
+    vec4 seen = vec4(1.0);
     vec3 p = view_point(uv_of(pixel_of(k, full), full), d);
     // The depth is read at the nearest pixel: on a surface seen at a slant, the point's own
     // surface there lies in front of the point marched. What lies on the point's plane at that
@@ -309,9 +338,9 @@ void main() {
     vec4 c = texelFetch(u_source, pixel, 0);
     vec4 nr = texelFetch(u_normals, pixel, 0);
     float roughness = nr.w;
+    // A texel that does not reflect keeps what the target was cleared to: nothing.
     if (c.a <= 0.0 || dot(nr.xyz, nr.xyz) < 0.5 || roughness >= u_max_roughness.y) {
-        o_color = vec4(0.0);
-        return;
+        discard;
     }
     float distance = view_distance(texelFetch(u_depth, pixel, 0).r);
     vec3 p = view_point(uv_of(pixel, full), distance);
@@ -396,31 +425,25 @@ void main() {
 const std::string reflections_fragment = R"(#version 430 core
 out vec4 o_color;
 uniform sampler2D u_depth;
-uniform sampler2D u_normals;
-uniform sampler2D u_traced;
-uniform mat4 u_view;
-uniform vec2 u_max_roughness;
-)" + lens + R"(
+)" + reflected_light_part + R"(
 void main() {
     ivec2 pixel = ivec2(gl_FragCoord.xy);
     vec4 nr = texelFetch(u_normals, pixel, 0);
-    float roughness = nr.w;
-    if (dot(nr.xyz, nr.xyz) < 0.5 || roughness >= u_max_roughness.y) {
+    if (!reflects(nr)) {
         discard;
     }
-    ivec2 full = textureSize(u_depth, 0);
-    float d = view_distance(texelFetch(u_depth, pixel, 0).r);
-    vec3 seen = upsampled(u_traced, pixel, d);
-    if (seen == vec3(0.0)) {
+    vec3 light = reflected_light(u_depth, pixel);
+    if (light == vec3(0.0)) {
         discard;
     }
-    vec3 n = normalize(mat3(u_view) * nr.xyz);
-    vec3 v = normalize(view_point(uv_of(pixel, full), d));
-    float nv = max(dot(n, -v), 0.0);
-    float fresnel = 0.04 + 0.96 * pow(1.0 - nv, 5.0);
-    float smooth_share = 1.0 - smoothstep(u_max_roughness.x, u_max_roughness.y, roughness);
-    o_color = vec4(seen * fresnel * smooth_share, 0.0);
+    o_color = vec4(light, 0.0);
 }
 )";
+
+const std::string& volumetric_fog_and_reflections_composite_fragment() {
+    static const std::string source = "#version 430 core\n#define WITH_REFLECTIONS\n" +
+                                      reflected_light_part + volumetric_fog_composite_body;
+    return source;
+}
 
 }  // namespace engine::render::shaders

@@ -25,8 +25,7 @@ void make_screen_space_targets(ScreenSpaceTargets& t, glm::uvec2 size) {
     t.smoothed_along_x = make_texture(GL_RG32F, t.half, GL_NEAREST);
     t.occlusion = make_texture(GL_RG32F, t.half, GL_NEAREST);
     t.contact = make_texture(GL_RGBA8, t.half, GL_NEAREST);
-    // Filtered linearly where its upsampling reads four texels at once.
-    t.reflections = make_texture(GL_RGBA32F, t.half, GL_LINEAR);
+    t.reflections = make_texture(GL_RGBA32F, t.half, GL_NEAREST);
     const GLuint textures[] = {t.distance,  t.raw_occlusion, t.smoothed_along_x,
                                t.occlusion, t.contact,       t.reflections};
     for (int i = 0; i < 6; ++i) {
