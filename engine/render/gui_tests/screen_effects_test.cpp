@@ -184,22 +184,29 @@ TEST_F(ScreenEffects, ContactShadowsDarkenTheFloorBesideASmallPost) {
     sun.contact_shadows = true;
     frame.directional_lights.push_back(sun);
     const glm::vec3 beside{-0.12F, 0, 0};
-    // Multisampled, the march goes through the depth laid at the pixels or the samples.
+    // Multisampled, the march goes through the depth laid at the pixels or the samples. With
+    // ambient occlusion on too (no ambient light here to darken), the lit pass reads the
+    // contact shadows beside the occlusion.
     for (const std::uint32_t samples : {1U, 4U}) {
-        SCOPED_TRACE(samples);
-        frame.camera.effects = ViewEffects{};
-        frame.camera.effects.msaa = Msaa{.samples = samples};
-        frame.directional_lights[0].contact_shadows = true;
-        const Rgb lit = probe(frame, beside);
-        frame.camera.effects.contact_shadows = ContactShadows{};
-        const Rgb shadowed = probe(frame, beside);
-        EXPECT_LT(sum(shadowed), sum(lit) / 2)
-            << ::testing::PrintToString(lit) << ::testing::PrintToString(shadowed);
-        // Out of the post's way the floor stays lit.
-        EXPECT_NEAR(sum(probe(frame, {0.3F, 0, 0.3F})), sum(lit), 15);
-        // A light that does not ask for them casts none.
-        frame.directional_lights[0].contact_shadows = false;
-        EXPECT_NEAR(sum(probe(frame, beside)), sum(lit), 15);
+        for (const bool occlusion : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << samples << (occlusion ? " with occlusion" : ""));
+            frame.camera.effects = ViewEffects{};
+            frame.camera.effects.msaa = Msaa{.samples = samples};
+            if (occlusion) {
+                frame.camera.effects.ssao = ScreenSpaceAmbientOcclusion{};
+            }
+            frame.directional_lights[0].contact_shadows = true;
+            const Rgb lit = probe(frame, beside);
+            frame.camera.effects.contact_shadows = ContactShadows{};
+            const Rgb shadowed = probe(frame, beside);
+            EXPECT_LT(sum(shadowed), sum(lit) / 2)
+                << ::testing::PrintToString(lit) << ::testing::PrintToString(shadowed);
+            // Out of the post's way the floor stays lit.
+            EXPECT_NEAR(sum(probe(frame, {0.3F, 0, 0.3F})), sum(lit), 15);
+            // A light that does not ask for them casts none.
+            frame.directional_lights[0].contact_shadows = false;
+            EXPECT_NEAR(sum(probe(frame, beside)), sum(lit), 15);
+        }
     }
     EXPECT_TRUE(errors.empty()) << errors.front().message;
 }

@@ -61,8 +61,9 @@ void draw_into(GLuint framebuffer, glm::uvec2 size) {
 void clear_to(glm::vec4 value) {
     glClearBufferfv(GL_COLOR, 0, glm::value_ptr(value));
 }
-// Occlusion beside its distance where nothing was drawn.
-constexpr glm::vec4 open_and_far{1.0F, 1e30F, 0.0F, 0.0F};
+// Occlusion beside its distance where nothing was drawn, and lit by every light where the
+// contact shadows are carried beside them.
+constexpr glm::vec4 open_and_far{1.0F, 1e30F, 15.0F, 0.0F};
 
 }  // namespace
 
@@ -85,11 +86,14 @@ std::uint32_t ViewPasses::occlusion_program(SsaoQuality quality) {
 ViewPasses::ScreenShading ViewPasses::prepare_screen_shading(const FramePlan& plan,
                                                              const ViewEffects& effects) {
     shading_ = {};
-    const bool occlusion =
-        plan.ambient_occlusion && effects.ssao && occlusion_program(effects.ssao->quality) != 0 &&
-        program("ambient occlusion smoothing", shaders::occlusion_smooth_fragment) != 0;
     const bool contact = plan.contact_shadows && effects.contact_shadows &&
                          program("contact shadows", shaders::contact_shadows_fragment) != 0;
+    // With contact shadows, the lit pass reads them beside the occlusion.
+    const bool occlusion =
+        plan.ambient_occlusion && effects.ssao && occlusion_program(effects.ssao->quality) != 0 &&
+        program("ambient occlusion smoothing", shaders::occlusion_smooth_fragment) != 0 &&
+        (!contact || program("ambient occlusion smoothing with contact shadows",
+                             shaders::occlusion_smooth_contact_fragment) != 0);
     if ((!occlusion && !contact) ||
         program("screen distance", shaders::screen_distance_fragment) == 0) {
         return shading_;
@@ -129,65 +133,84 @@ void ViewPasses::draw_screen_shading(const Frame& frame, const PassView& view,
     glUniform1i(at(distance, "u_depth"), 0);
     set_lens(distance, view.projection);
     draw_offscreen(distance);
-    if (shading_.occlusion != 0) {
-        timer_.begin("ambient occlusion");
-        const int samples = occlusion_samples(effects.ssao->quality);
-        const GLuint p = occlusion_program(effects.ssao->quality);
-        begin_half_pass(p, s.framebuffers[1], view);
-        clear_to(open_and_far);
-        const std::vector<glm::vec3> kernel = occlusion_kernel(samples);
-        glUniform3fv(at(p, "u_kernel"), samples, glm::value_ptr(kernel[0]));
-        glUniform1f(at(p, "u_radius"), occlusion_radius);
-        glUniform1f(at(p, "u_thickness"), effects.ssao->constant_object_thickness);
-        draw_offscreen(p);
-        const GLuint smooth =
-            program("ambient occlusion smoothing", shaders::occlusion_smooth_fragment);
-        glUseProgram(smooth);
-        glUniform1i(at(smooth, "u_source"), 0);
-        const std::uint32_t from[] = {s.raw_occlusion, s.smoothed_along_x};
-        for (int axis = 0; axis < 2; ++axis) {
-            draw_into(s.framebuffers[axis + 2], s.half);
-            clear_to(open_and_far);
-            bind(0, GL_TEXTURE_2D, from[axis]);
-            glUniform2i(at(smooth, "u_axis"), 1 - axis, axis);
-            draw_offscreen(smooth);
-        }
-    }
+    // Contact shadows first: the occlusion's smoothing carries them for the lit pass.
     if (shading_.contact_shadows != 0) {
-        timer_.begin("contact shadows");
-        const ContactShadows& c = *effects.contact_shadows;
-        const GLuint p = program("contact shadows", shaders::contact_shadows_fragment);
-        const glm::mat3 turn(view.view);
-        const std::uint32_t steps = std::clamp(c.linear_steps, 1U, 64U);
-        std::array<glm::vec3, max_contact_lights> step{};
-        std::array<GLint, max_contact_lights> channel{};
-        GLint lights = 0;
-        const std::size_t count =
-            std::min<std::size_t>({contact_lights.size(), directions.size(), max_contact_lights});
-        for (std::size_t i = 0; i < count; ++i) {
-            if (contact_lights[i] == 0) {
-                continue;
-            }
-            const glm::vec3 towards = -glm::normalize(directions[i]);
-            step[static_cast<std::size_t>(lights)] =
-                turn * towards * (c.length / static_cast<float>(steps));
-            channel[static_cast<std::size_t>(lights)] = static_cast<GLint>(i);
-            ++lights;
-        }
-        begin_half_pass(p, s.framebuffers[4], view);
-        clear_to(glm::vec4(1.0F));
-        glUniformMatrix4fv(at(p, "u_projection"), 1, GL_FALSE, glm::value_ptr(view.projection));
-        glUniform1i(at(p, "u_lights"), lights);
-        glUniform3fv(at(p, "u_step"), static_cast<GLsizei>(max_contact_lights),
-                     glm::value_ptr(step[0]));
-        glUniform1iv(at(p, "u_channel"), static_cast<GLsizei>(max_contact_lights), channel.data());
-        glUniform1i(at(p, "u_steps"), static_cast<GLint>(steps));
-        glUniform1f(at(p, "u_thickness"), c.thickness);
-        draw_offscreen(p);
+        draw_contact_shadows(*effects.contact_shadows, view, contact_lights, directions);
+    }
+    if (shading_.occlusion != 0) {
+        draw_occlusion(*effects.ssao, view);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, lit_framebuffer());
     glViewport(0, 0, static_cast<GLsizei>(t_.size.x), static_cast<GLsizei>(t_.size.y));
     glEnable(GL_DEPTH_TEST);
+}
+
+void ViewPasses::draw_occlusion(const ScreenSpaceAmbientOcclusion& ssao, const PassView& view) {
+    const ScreenSpaceTargets& s = t_.screen;
+    timer_.begin("ambient occlusion");
+    const int samples = occlusion_samples(ssao.quality);
+    const GLuint p = occlusion_program(ssao.quality);
+    begin_half_pass(p, s.framebuffers[1], view);
+    clear_to(open_and_far);
+    const std::vector<glm::vec3> kernel = occlusion_kernel(samples);
+    glUniform3fv(at(p, "u_kernel"), samples, glm::value_ptr(kernel[0]));
+    glUniform1f(at(p, "u_radius"), occlusion_radius);
+    glUniform1f(at(p, "u_thickness"), ssao.constant_object_thickness);
+    draw_offscreen(p);
+    // Along x, then along y; the second carries the contact shadows where they are drawn.
+    const GLuint smooth[] = {
+        program("ambient occlusion smoothing", shaders::occlusion_smooth_fragment),
+        shading_.contact_shadows != 0
+            ? program("ambient occlusion smoothing with contact shadows",
+                      shaders::occlusion_smooth_contact_fragment)
+            : program("ambient occlusion smoothing", shaders::occlusion_smooth_fragment)};
+    const std::uint32_t from[] = {s.raw_occlusion, s.smoothed_along_x};
+    for (int axis = 0; axis < 2; ++axis) {
+        const GLuint q = smooth[axis];
+        draw_into(s.framebuffers[axis + 2], s.half);
+        clear_to(open_and_far);
+        glUseProgram(q);
+        bind(0, GL_TEXTURE_2D, from[axis]);
+        bind(1, GL_TEXTURE_2D, s.contact);
+        glUniform1i(at(q, "u_source"), 0);
+        glUniform1i(at(q, "u_contact"), 1);
+        glUniform2i(at(q, "u_axis"), 1 - axis, axis);
+        draw_offscreen(q);
+    }
+}
+
+void ViewPasses::draw_contact_shadows(const ContactShadows& c, const PassView& view,
+                                      std::span<const int> contact_lights,
+                                      std::span<const glm::vec3> directions) {
+    timer_.begin("contact shadows");
+    const GLuint p = program("contact shadows", shaders::contact_shadows_fragment);
+    const glm::mat3 turn(view.view);
+    const std::uint32_t steps = std::clamp(c.linear_steps, 1U, 64U);
+    std::array<glm::vec3, max_contact_lights> step{};
+    std::array<GLint, max_contact_lights> channel{};
+    GLint lights = 0;
+    const std::size_t count =
+        std::min<std::size_t>({contact_lights.size(), directions.size(), max_contact_lights});
+    for (std::size_t i = 0; i < count; ++i) {
+        if (contact_lights[i] == 0) {
+            continue;
+        }
+        const glm::vec3 towards = -glm::normalize(directions[i]);
+        step[static_cast<std::size_t>(lights)] =
+            turn * towards * (c.length / static_cast<float>(steps));
+        channel[static_cast<std::size_t>(lights)] = static_cast<GLint>(i);
+        ++lights;
+    }
+    begin_half_pass(p, t_.screen.framebuffers[4], view);
+    clear_to(glm::vec4(1.0F));
+    glUniformMatrix4fv(at(p, "u_projection"), 1, GL_FALSE, glm::value_ptr(view.projection));
+    glUniform1i(at(p, "u_lights"), lights);
+    glUniform3fv(at(p, "u_step"), static_cast<GLsizei>(max_contact_lights),
+                 glm::value_ptr(step[0]));
+    glUniform1iv(at(p, "u_channel"), static_cast<GLsizei>(max_contact_lights), channel.data());
+    glUniform1i(at(p, "u_steps"), static_cast<GLint>(steps));
+    glUniform1f(at(p, "u_thickness"), c.thickness);
+    draw_offscreen(p);
 }
 
 void ViewPasses::reflections(const ScreenSpaceReflections& settings, int picture,

@@ -200,11 +200,15 @@ void main() {
 )";
 
 // Along one axis over 4 texels, those on the plane of this one; occlusion and distance in, and
-// out. Along x, then along y.
-const std::string occlusion_smooth_fragment = R"(#version 430 core
+// out. Along x, then along y. With CARRY_CONTACT the texel's contact shadows go out beside
+// them, one bit a light (light i adds 2^i where lit).
+const std::string occlusion_smooth_body = R"(
 out vec4 o_color;
 uniform sampler2D u_source;
 uniform ivec2 u_axis;
+#ifdef CARRY_CONTACT
+uniform sampler2D u_contact;
+#endif
 )" + lens + R"(
 void main() {
     ivec2 k = ivec2(gl_FragCoord.xy);
@@ -228,9 +232,17 @@ void main() {
         sum += taken[i].x * w;
         weights += w;
     }
-    o_color = vec4(weights > 0.0 ? sum / weights : 1.0, taken[2].y, 0.0, 0.0);
+    float contact = 0.0;
+#ifdef CARRY_CONTACT
+    contact = dot(round(texelFetch(u_contact, k, 0)), vec4(1.0, 2.0, 4.0, 8.0));
+#endif
+    o_color = vec4(weights > 0.0 ? sum / weights : 1.0, taken[2].y, contact, 0.0);
 }
 )";
+
+const std::string occlusion_smooth_fragment = "#version 430 core\n" + occlusion_smooth_body;
+const std::string occlusion_smooth_contact_fragment =
+    "#version 430 core\n#define CARRY_CONTACT\n" + occlusion_smooth_body;
 
 // Marched from the point towards each light through the laid depth, one channel per light.
 const std::string contact_shadows_fragment = R"(#version 430 core

@@ -19,6 +19,9 @@ extern const std::string occlusion_fragment;
 // Half resolution: the occlusion smoothed over its neighbours on the same surface, along one
 // axis.
 extern const std::string occlusion_smooth_fragment;
+// The same, carrying the contact shadows of each texel beside the occlusion and distance (in
+// blue, one bit a light: light i adds 2^i where lit), so that the lit pass reads both at once.
+extern const std::string occlusion_smooth_contact_fragment;
 // Half resolution: per light asked for, 0 where the laid depth hides the way towards it.
 extern const std::string contact_shadows_fragment;
 // Half resolution: what the reflected ray of each texel meets, or nothing.

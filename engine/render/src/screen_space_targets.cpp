@@ -23,7 +23,8 @@ void make_screen_space_targets(ScreenSpaceTargets& t, glm::uvec2 size) {
     t.distance = make_texture(GL_R32F, t.half, GL_NEAREST);
     t.raw_occlusion = make_texture(GL_RG32F, t.half, GL_NEAREST);
     t.smoothed_along_x = make_texture(GL_RG32F, t.half, GL_NEAREST);
-    t.occlusion = make_texture(GL_RG32F, t.half, GL_NEAREST);
+    // With contact shadows beside (occlusion_smooth_contact_fragment).
+    t.occlusion = make_texture(GL_RGBA32F, t.half, GL_NEAREST);
     t.contact = make_texture(GL_RGBA8, t.half, GL_NEAREST);
     t.reflections = make_texture(GL_RGBA32F, t.half, GL_NEAREST);
     const GLuint textures[] = {t.distance,  t.raw_occlusion, t.smoothed_along_x,

@@ -1,7 +1,8 @@
 #pragma once
 // The textures of a view's screen-space effects, at half resolution: the view distance of the
 // laid depth, occlusion (with the distance beside it) raw, smoothed along x and along both
-// axes, contact shadows (one channel per directional light) and the traced reflections.
+// axes (there with the contact shadows beside, where both are drawn), contact shadows (one
+// channel per directional light) and the traced reflections.
 
 #include <cstdint>
 

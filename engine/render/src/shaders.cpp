@@ -149,8 +149,9 @@ uniform int u_own_light;
 uniform vec3 u_own_light_color;
 uniform vec3 u_own_light_towards;
 // Ambient occlusion of the screen, contact shadows of the screen (one channel per directional
-// light) for the lights marked, both at half resolution with the view distance of each texel,
-// the turn of the soft-shadow kernel and the environment's cube map.
+// light) for the lights marked, both at half resolution with the view distance of each texel
+// (with the occlusion, the contact shadows come beside it in blue, one bit a light), the turn
+// of the soft-shadow kernel and the environment's cube map.
 uniform sampler2D u_ao;
 uniform int u_has_ao;
 uniform sampler2D u_contact_shadows;
@@ -338,6 +339,8 @@ float shadow_factor(int s, vec3 n, vec3 l) {
 ivec2 screen_texel[4];
 vec4 screen_weight;
 vec4 screen_ao;
+// With both, the contact shadows come beside the occlusion, one bit a light.
+vec4 screen_contact_bits;
 void screen_texels() {
     ivec2 pixel = ivec2(gl_FragCoord.xy);
     ivec2 last = textureSize(u_screen_distance, 0) - 1;
@@ -348,9 +351,10 @@ void screen_texels() {
         ivec2 k = min(first + corner, last);
         vec2 bilinear = mix(1.0 - f, f, vec2(corner));
 #ifdef LIT_AMBIENT_OCCLUSION
-        vec2 taken = texelFetch(u_ao, k, 0).rg;
+        vec3 taken = texelFetch(u_ao, k, 0).rgb;
         screen_ao[n] = taken.x;
         float there = taken.y;
+        screen_contact_bits[n] = taken.z;
 #else
         float there = texelFetch(u_screen_distance, k, 0).r;
 #endif
@@ -368,7 +372,12 @@ float screen_occlusion() {
 vec4 contact_shadows() {
     vec4 sum = vec4(0.0);
     for (int n = 0; n < 4; ++n) {
-        sum += texelFetch(u_contact_shadows, screen_texel[n], 0) * screen_weight[n];
+#ifdef LIT_AMBIENT_OCCLUSION
+        vec4 lit = mod(floor(vec4(screen_contact_bits[n]) / vec4(1.0, 2.0, 4.0, 8.0)), 2.0);
+#else
+        vec4 lit = texelFetch(u_contact_shadows, screen_texel[n], 0);
+#endif
+        sum += lit * screen_weight[n];
     }
     return sum;
 }

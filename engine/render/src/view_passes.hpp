@@ -235,6 +235,11 @@ class ViewPasses {
     void custom(const Frame& frame, const CustomPass& pass, int read, int write,
                 const PassView& view);
     std::uint32_t occlusion_program(SsaoQuality quality);
+    // Parts of draw_screen_shading: the occlusion (raw, then smoothed) and the contact shadows.
+    void draw_occlusion(const ScreenSpaceAmbientOcclusion& ssao, const PassView& view);
+    void draw_contact_shadows(const ContactShadows& c, const PassView& view,
+                              std::span<const int> contact_lights,
+                              std::span<const glm::vec3> directions);
     // Binds `framebuffer` at half resolution and `p` with the laid depth ("u_depth") and its
     // view distance ("u_distance").
     void begin_half_pass(std::uint32_t p, std::uint32_t framebuffer, const PassView& view);
