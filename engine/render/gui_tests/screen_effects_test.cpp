@@ -126,12 +126,23 @@ TEST_F(ScreenEffects, ReflectionsShowABrightBoxInASmoothFloor) {
     Frame frame = mirror();
     const glm::vec3 mirrored{0, 0, 0.333F};
     const Rgb plain = probe(frame, mirrored);
-    frame.camera.effects.ssr = ScreenSpaceReflections{};
-    const Rgb reflected = probe(frame, mirrored);
-    EXPECT_GT(sum(reflected), sum(plain) + 150)
-        << ::testing::PrintToString(plain) << ::testing::PrintToString(reflected);
-    // Away from the mirror image the floor stays dark.
-    EXPECT_LT(sum(probe(frame, {1.5F, 0, 1.0F})), sum(plain) + 30);
+    // With volumetric fog after them, its composite lays the reflections (the fog's box lies
+    // far off to the side, out of view).
+    frame.fog_volumes.push_back(
+        {FogVolume{}, glm::inverse(glm::translate(glm::mat4(1), {50, 0, 0}))});
+    for (const bool fog : {false, true}) {
+        SCOPED_TRACE(fog ? "with fog" : "without fog");
+        frame.camera.effects = ViewEffects{};
+        if (fog) {
+            frame.camera.effects.volumetric_fog = VolumetricFog{.ambient_intensity = 0.0F};
+        }
+        frame.camera.effects.ssr = ScreenSpaceReflections{};
+        const Rgb reflected = probe(frame, mirrored);
+        EXPECT_GT(sum(reflected), sum(plain) + 150)
+            << ::testing::PrintToString(plain) << ::testing::PrintToString(reflected);
+        // Away from the mirror image the floor stays dark.
+        EXPECT_LT(sum(probe(frame, {1.5F, 0, 1.0F})), sum(plain) + 30);
+    }
     EXPECT_TRUE(errors.empty()) << errors.front().message;
 }
 

@@ -100,7 +100,8 @@ ViewPasses::ScreenShading ViewPasses::prepare_screen_shading(const FramePlan& pl
     }
     make_screen_space_targets(t_.screen, t_.size);
     shading_.distance = t_.screen.distance;
-    shading_.occlusion = occlusion ? t_.screen.occlusion : 0;
+    shading_.occlusion =
+        !occlusion ? 0 : (contact ? t_.screen.occlusion_with_contact : t_.screen.occlusion);
     shading_.contact_shadows = contact ? t_.screen.contact : 0;
     return shading_;
 }
@@ -167,7 +168,8 @@ void ViewPasses::draw_occlusion(const ScreenSpaceAmbientOcclusion& ssao, const P
     const std::uint32_t from[] = {s.raw_occlusion, s.smoothed_along_x};
     for (int axis = 0; axis < 2; ++axis) {
         const GLuint q = smooth[axis];
-        draw_into(s.framebuffers[axis + 2], s.half);
+        const bool carrying = axis == 1 && shading_.contact_shadows != 0;
+        draw_into(carrying ? s.framebuffers[6] : s.framebuffers[axis + 2], s.half);
         clear_to(open_and_far);
         glUseProgram(q);
         bind(0, GL_TEXTURE_2D, from[axis]);

@@ -350,11 +350,15 @@ void screen_texels() {
         ivec2 corner = ivec2(n & 1, n >> 1);
         ivec2 k = min(first + corner, last);
         vec2 bilinear = mix(1.0 - f, f, vec2(corner));
-#ifdef LIT_AMBIENT_OCCLUSION
+#if defined(LIT_AMBIENT_OCCLUSION) && defined(LIT_CONTACT_SHADOWS)
         vec3 taken = texelFetch(u_ao, k, 0).rgb;
+        screen_contact_bits[n] = taken.z;
+#elif defined(LIT_AMBIENT_OCCLUSION)
+        vec2 taken = texelFetch(u_ao, k, 0).rg;
+#endif
+#ifdef LIT_AMBIENT_OCCLUSION
         screen_ao[n] = taken.x;
         float there = taken.y;
-        screen_contact_bits[n] = taken.z;
 #else
         float there = texelFetch(u_screen_distance, k, 0).r;
 #endif
