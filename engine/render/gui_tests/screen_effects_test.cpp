@@ -297,6 +297,16 @@ TEST_F(ScreenEffects, ColourGradingChangesThePictureAndItsDefaultsKeepIt) {
     const Rgb warm = probe(frame, {0, 0, 0});
     EXPECT_GT(warm.r, plain.r);
     EXPECT_LT(warm.b, plain.b + 1);
+    // Gamma brightens the section the colour lies in (mostly the shadows, partly the midtones)
+    // and leaves it alone in the highlights.
+    const auto with_gamma = [&](ColorGradingSection ColorGrading::*section) {
+        frame.camera.effects.color_grading = ColorGrading{};
+        (*frame.camera.effects.color_grading).*section = ColorGradingSection{.gamma = 2.0F};
+        return sum(probe(frame, {0, 0, 0}));
+    };
+    EXPECT_GT(with_gamma(&ColorGrading::shadows), sum(plain) + 40);
+    EXPECT_GT(with_gamma(&ColorGrading::midtones), sum(plain) + 10);
+    EXPECT_NEAR(with_gamma(&ColorGrading::highlights), sum(plain), 3);
     // A third of a turn of hue moves the red away from red.
     frame.camera.effects.color_grading = ColorGrading{};
     frame.camera.effects.color_grading->global.hue = 2.0943951F;

@@ -761,12 +761,16 @@ uniform float u_post_saturation;
 uniform vec2 u_midtones;
 uniform vec4 u_sections[3];
 uniform float u_lifts[3];
-vec3 grade_section(vec3 c, int i) {
+// `powered` is a constant of the variant: a section whose contrast and gamma are 1 leaves the
+// power out (it would give c back).
+vec3 grade_section(vec3 c, int i, bool powered) {
     vec4 s = u_sections[i];
     c = max(mix(vec3(luminance(c)), c, s.x), 0.0);
-    // Contrast around middle grey, ((c / 0.18)^contrast * 0.18)^(1 / gamma), in one power.
-    float inverse_gamma = 1.0 / max(s.z, 1e-3);
-    c = pow(c / 0.18, vec3(s.y * inverse_gamma)) * pow(0.18, inverse_gamma);
+    if (powered) {
+        // Contrast around middle grey, ((c / 0.18)^contrast * 0.18)^(1 / gamma), in one power.
+        float inverse_gamma = 1.0 / max(s.z, 1e-3);
+        c = pow(c / 0.18, vec3(s.y * inverse_gamma)) * pow(0.18, inverse_gamma);
+    }
     return c * s.w + vec3(u_lifts[i]);
 }
 vec3 grade(vec3 c) {
@@ -787,13 +791,13 @@ vec3 grade(vec3 c) {
     // Most pixels lie in one section: the others, weighing nothing, are not graded.
     vec3 graded = vec3(0.0);
     if (shadows > 0.0) {
-        graded += grade_section(c, 0) * shadows;
+        graded += grade_section(c, 0, TONEMAP_SECTION_0_POWERED) * shadows;
     }
     if (midtones > 0.0) {
-        graded += grade_section(c, 1) * midtones;
+        graded += grade_section(c, 1, TONEMAP_SECTION_1_POWERED) * midtones;
     }
     if (highlights > 0.0) {
-        graded += grade_section(c, 2) * highlights;
+        graded += grade_section(c, 2, TONEMAP_SECTION_2_POWERED) * highlights;
     }
     return graded;
 }
