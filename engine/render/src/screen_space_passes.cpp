@@ -55,15 +55,13 @@ void draw_into(GLuint framebuffer, glm::uvec2 size) {
     glViewport(0, 0, static_cast<GLsizei>(size.x), static_cast<GLsizei>(size.y));
 }
 
-// The passes below leave out the texels that have nothing to work out (nothing drawn there, or
-// a surface that does not reflect), which keep the value they are cleared to: the software
-// rasteriser skips a block of them whole.
+// Contact shadows and the reflections' trace leave out the texels that have nothing to work out
+// (nothing drawn there, or a surface that does not reflect), which keep the value they are
+// cleared to: the software rasteriser skips a block of them whole. The occlusion passes write
+// every texel: measured, leaving texels out made them slower.
 void clear_to(glm::vec4 value) {
     glClearBufferfv(GL_COLOR, 0, glm::value_ptr(value));
 }
-// Occlusion beside its distance where nothing was drawn, and lit by every light where the
-// contact shadows are carried beside them.
-constexpr glm::vec4 open_and_far{1.0F, 1e30F, 15.0F, 0.0F};
 
 }  // namespace
 
@@ -152,7 +150,6 @@ void ViewPasses::draw_occlusion(const ScreenSpaceAmbientOcclusion& ssao, const P
     const int samples = occlusion_samples(ssao.quality);
     const GLuint p = occlusion_program(ssao.quality);
     begin_half_pass(p, s.framebuffers[1], view);
-    clear_to(open_and_far);
     const std::vector<glm::vec3> kernel = occlusion_kernel(samples);
     glUniform3fv(at(p, "u_kernel"), samples, glm::value_ptr(kernel[0]));
     glUniform1f(at(p, "u_radius"), occlusion_radius);
@@ -170,7 +167,6 @@ void ViewPasses::draw_occlusion(const ScreenSpaceAmbientOcclusion& ssao, const P
         const GLuint q = smooth[axis];
         const bool carrying = axis == 1 && shading_.contact_shadows != 0;
         draw_into(carrying ? s.framebuffers[6] : s.framebuffers[axis + 2], s.half);
-        clear_to(open_and_far);
         glUseProgram(q);
         bind(0, GL_TEXTURE_2D, from[axis]);
         bind(1, GL_TEXTURE_2D, s.contact);

@@ -166,9 +166,9 @@ void main() {
     ivec2 full = textureSize(u_depth, 0);
     ivec2 k = ivec2(gl_FragCoord.xy);
     float d = texelFetch(u_distance, k, 0).r;
-    // Where nothing was drawn the target keeps what it was cleared to: open, at no distance.
     if (d >= nothing_drawn) {
-        discard;
+        o_color = vec4(1.0, d, 0.0, 0.0);
+        return;
     }
     vec3 p = view_point(uv_of(pixel_of(k, full), full), d);
     vec3 n = texel_normal(u_distance, k, full, p);
@@ -212,10 +212,6 @@ uniform sampler2D u_contact;
 )" + lens + R"(
 void main() {
     ivec2 k = ivec2(gl_FragCoord.xy);
-    // Where nothing was drawn the target keeps what it was cleared to.
-    if (texelFetch(u_source, k, 0).g >= nothing_drawn) {
-        discard;
-    }
     ivec2 last = textureSize(u_source, 0) - 1;
     vec2 taken[4];
     float inverse[4];
