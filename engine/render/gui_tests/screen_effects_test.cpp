@@ -126,12 +126,23 @@ TEST_F(ScreenEffects, ReflectionsShowABrightBoxInASmoothFloor) {
     Frame frame = mirror();
     const glm::vec3 mirrored{0, 0, 0.333F};
     const Rgb plain = probe(frame, mirrored);
-    frame.camera.effects.ssr = ScreenSpaceReflections{};
-    const Rgb reflected = probe(frame, mirrored);
-    EXPECT_GT(sum(reflected), sum(plain) + 150)
-        << ::testing::PrintToString(plain) << ::testing::PrintToString(reflected);
-    // Away from the mirror image the floor stays dark.
-    EXPECT_LT(sum(probe(frame, {1.5F, 0, 1.0F})), sum(plain) + 30);
+    // With volumetric fog after them, its composite lays the reflections (the fog's box lies
+    // far off to the side, out of view).
+    frame.fog_volumes.push_back(
+        {FogVolume{}, glm::inverse(glm::translate(glm::mat4(1), {50, 0, 0}))});
+    for (const bool fog : {false, true}) {
+        SCOPED_TRACE(fog ? "with fog" : "without fog");
+        frame.camera.effects = ViewEffects{};
+        if (fog) {
+            frame.camera.effects.volumetric_fog = VolumetricFog{.ambient_intensity = 0.0F};
+        }
+        frame.camera.effects.ssr = ScreenSpaceReflections{};
+        const Rgb reflected = probe(frame, mirrored);
+        EXPECT_GT(sum(reflected), sum(plain) + 150)
+            << ::testing::PrintToString(plain) << ::testing::PrintToString(reflected);
+        // Away from the mirror image the floor stays dark.
+        EXPECT_LT(sum(probe(frame, {1.5F, 0, 1.0F})), sum(plain) + 30);
+    }
     EXPECT_TRUE(errors.empty()) << errors.front().message;
 }
 
@@ -184,22 +195,29 @@ TEST_F(ScreenEffects, ContactShadowsDarkenTheFloorBesideASmallPost) {
     sun.contact_shadows = true;
     frame.directional_lights.push_back(sun);
     const glm::vec3 beside{-0.12F, 0, 0};
-    // Multisampled, the march goes through the depth laid at the pixels or the samples.
+    // Multisampled, the march goes through the depth laid at the pixels or the samples. With
+    // ambient occlusion on too (no ambient light here to darken), the lit pass reads the
+    // contact shadows beside the occlusion.
     for (const std::uint32_t samples : {1U, 4U}) {
-        SCOPED_TRACE(samples);
-        frame.camera.effects = ViewEffects{};
-        frame.camera.effects.msaa = Msaa{.samples = samples};
-        frame.directional_lights[0].contact_shadows = true;
-        const Rgb lit = probe(frame, beside);
-        frame.camera.effects.contact_shadows = ContactShadows{};
-        const Rgb shadowed = probe(frame, beside);
-        EXPECT_LT(sum(shadowed), sum(lit) / 2)
-            << ::testing::PrintToString(lit) << ::testing::PrintToString(shadowed);
-        // Out of the post's way the floor stays lit.
-        EXPECT_NEAR(sum(probe(frame, {0.3F, 0, 0.3F})), sum(lit), 15);
-        // A light that does not ask for them casts none.
-        frame.directional_lights[0].contact_shadows = false;
-        EXPECT_NEAR(sum(probe(frame, beside)), sum(lit), 15);
+        for (const bool occlusion : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << samples << (occlusion ? " with occlusion" : ""));
+            frame.camera.effects = ViewEffects{};
+            frame.camera.effects.msaa = Msaa{.samples = samples};
+            if (occlusion) {
+                frame.camera.effects.ssao = ScreenSpaceAmbientOcclusion{};
+            }
+            frame.directional_lights[0].contact_shadows = true;
+            const Rgb lit = probe(frame, beside);
+            frame.camera.effects.contact_shadows = ContactShadows{};
+            const Rgb shadowed = probe(frame, beside);
+            EXPECT_LT(sum(shadowed), sum(lit) / 2)
+                << ::testing::PrintToString(lit) << ::testing::PrintToString(shadowed);
+            // Out of the post's way the floor stays lit.
+            EXPECT_NEAR(sum(probe(frame, {0.3F, 0, 0.3F})), sum(lit), 15);
+            // A light that does not ask for them casts none.
+            frame.directional_lights[0].contact_shadows = false;
+            EXPECT_NEAR(sum(probe(frame, beside)), sum(lit), 15);
+        }
     }
     EXPECT_TRUE(errors.empty()) << errors.front().message;
 }
@@ -279,6 +297,16 @@ TEST_F(ScreenEffects, ColourGradingChangesThePictureAndItsDefaultsKeepIt) {
     const Rgb warm = probe(frame, {0, 0, 0});
     EXPECT_GT(warm.r, plain.r);
     EXPECT_LT(warm.b, plain.b + 1);
+    // Gamma brightens the section the colour lies in (mostly the shadows, partly the midtones)
+    // and leaves it alone in the highlights.
+    const auto with_gamma = [&](ColorGradingSection ColorGrading::*section) {
+        frame.camera.effects.color_grading = ColorGrading{};
+        (*frame.camera.effects.color_grading).*section = ColorGradingSection{.gamma = 2.0F};
+        return sum(probe(frame, {0, 0, 0}));
+    };
+    EXPECT_GT(with_gamma(&ColorGrading::shadows), sum(plain) + 40);
+    EXPECT_GT(with_gamma(&ColorGrading::midtones), sum(plain) + 10);
+    EXPECT_NEAR(with_gamma(&ColorGrading::highlights), sum(plain), 3);
     // A third of a turn of hue moves the red away from red.
     frame.camera.effects.color_grading = ColorGrading{};
     frame.camera.effects.color_grading->global.hue = 2.0943951F;

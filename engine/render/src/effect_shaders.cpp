@@ -136,7 +136,8 @@ void main() {
 
 // The half-resolution fog over the picture: of the four fog texels around a pixel, those whose
 // view depth is near the pixel's weigh most, so fog does not bleed across the edges of objects.
-const std::string volumetric_fog_composite_fragment = R"(#version 430 core
+// With WITH_REFLECTIONS the reflections are added to the picture first.
+const std::string volumetric_fog_composite_body = R"(
 out vec4 o_color;
 uniform sampler2D u_source;
 uniform sampler2D u_depth;
@@ -148,6 +149,9 @@ uniform float u_far;
 void main() {
     ivec2 pixel = ivec2(gl_FragCoord.xy);
     vec4 c = texelFetch(u_source, pixel, 0);
+#ifdef WITH_REFLECTIONS
+    c.rgb += reflected_light(u_depth, pixel) * c.a;
+#endif
     float z = texelFetch(u_depth, pixel, 0).r * 2.0 - 1.0;
     float here = 2.0 * u_near * u_far / (u_far + u_near - z * (u_far - u_near));
     ivec2 last = textureSize(u_fog, 0) - 1;
@@ -171,6 +175,9 @@ void main() {
     o_color = vec4(c.rgb * T + fog.rgb * cover, max(c.a, cover));
 }
 )";
+
+const std::string volumetric_fog_composite_fragment =
+    "#version 430 core\n" + volumetric_fog_composite_body;
 
 // The picture blended with its history, reprojected by the depth and clamped to the current
 // neighbourhood (the pixel and the four beside it) against ghosting. It is drawn into the next

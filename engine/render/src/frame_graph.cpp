@@ -133,8 +133,9 @@ FramePlan plan_frame(const ViewEffects& effects, const FrameFacts& facts,
             return;
         }
         // Bloom writes none of the pair: tone mapping lays its glow over the picture.
-        const auto next =
-            kind == PassKind::Bloom ? current : static_cast<std::uint8_t>(1 - current);
+        // Reflections are added to the picture where it lies.
+        const bool in_place = kind == PassKind::Bloom || kind == PassKind::Reflections;
+        const auto next = in_place ? current : static_cast<std::uint8_t>(1 - current);
         plan.steps.push_back({kind, custom, current, next});
         current = next;
     };

@@ -429,25 +429,36 @@ uniform float u_max_ev;
 uniform sampler2D u_glow;
 uniform float u_glow_weight;
 uniform int u_glow_conserving;
+// The group counts into its own bins first and adds them to the histogram once: the threads
+// of the software rasteriser then seldom contend for the same bins.
+shared uint group_bins[64];
 void main() {
+    uint index = gl_LocalInvocationIndex;
+    if (index < 64u) {
+        group_bins[index] = 0u;
+    }
+    barrier();
     ivec2 size = textureSize(u_color, 0);
     ivec2 p = ivec2(gl_GlobalInvocationID.xy) * 2;
-    if (p.x >= size.x || p.y >= size.y) {
-        return;
-    }
-    vec4 c = texelFetch(u_color, p, 0);
-    vec3 glow = textureLod(u_glow, (vec2(p) + 0.5) / vec2(size), 0.0).rgb;
+    bool inside = p.x < size.x && p.y < size.y;
+    ivec2 at = min(p, size - 1);
+    vec4 c = texelFetch(u_color, at, 0);
+    vec3 glow = textureLod(u_glow, (vec2(at) + 0.5) / vec2(size), 0.0).rgb;
     c.rgb = u_glow_conserving != 0 ? mix(c.rgb, glow, u_glow_weight) : c.rgb + glow * u_glow_weight;
-    if (c.a <= 0.0) {
-        return;
-    }
-    float lum = dot(c.rgb / c.a, vec3(0.2126, 0.7152, 0.0722));
+    float lum = dot(c.rgb / max(c.a, 1e-30), vec3(0.2126, 0.7152, 0.0722));
     uint bin = 0u;
     if (lum > 0.0) {
         float width = max(u_max_ev - u_min_ev, 1e-3) / 64.0;
         bin = uint(clamp((log2(lum) - u_min_ev) / width, 0.0, 63.0));
     }
-    atomicAdd(bins[bin], 1u);
+    // Outside the picture, or where nothing was drawn, nothing is counted.
+    if (inside && c.a > 0.0) {
+        atomicAdd(group_bins[bin], 1u);
+    }
+    barrier();
+    if (index < 64u && group_bins[index] != 0u) {
+        atomicAdd(bins[index], group_bins[index]);
+    }
 }
 )";
 

@@ -55,6 +55,14 @@ void draw_into(GLuint framebuffer, glm::uvec2 size) {
     glViewport(0, 0, static_cast<GLsizei>(size.x), static_cast<GLsizei>(size.y));
 }
 
+// Contact shadows and the reflections' trace leave out the texels that have nothing to work out
+// (nothing drawn there, or a surface that does not reflect), which keep the value they are
+// cleared to: the software rasteriser skips a block of them whole. The occlusion passes write
+// every texel: measured, leaving texels out made them slower.
+void clear_to(glm::vec4 value) {
+    glClearBufferfv(GL_COLOR, 0, glm::value_ptr(value));
+}
+
 }  // namespace
 
 void ViewPasses::begin_half_pass(std::uint32_t p, std::uint32_t framebuffer, const PassView& view) {
@@ -76,18 +84,22 @@ std::uint32_t ViewPasses::occlusion_program(SsaoQuality quality) {
 ViewPasses::ScreenShading ViewPasses::prepare_screen_shading(const FramePlan& plan,
                                                              const ViewEffects& effects) {
     shading_ = {};
-    const bool occlusion =
-        plan.ambient_occlusion && effects.ssao && occlusion_program(effects.ssao->quality) != 0 &&
-        program("ambient occlusion smoothing", shaders::occlusion_smooth_fragment) != 0;
     const bool contact = plan.contact_shadows && effects.contact_shadows &&
                          program("contact shadows", shaders::contact_shadows_fragment) != 0;
+    // With contact shadows, the lit pass reads them beside the occlusion.
+    const bool occlusion =
+        plan.ambient_occlusion && effects.ssao && occlusion_program(effects.ssao->quality) != 0 &&
+        program("ambient occlusion smoothing", shaders::occlusion_smooth_fragment) != 0 &&
+        (!contact || program("ambient occlusion smoothing with contact shadows",
+                             shaders::occlusion_smooth_contact_fragment) != 0);
     if ((!occlusion && !contact) ||
         program("screen distance", shaders::screen_distance_fragment) == 0) {
         return shading_;
     }
     make_screen_space_targets(t_.screen, t_.size);
     shading_.distance = t_.screen.distance;
-    shading_.occlusion = occlusion ? t_.screen.occlusion : 0;
+    shading_.occlusion =
+        !occlusion ? 0 : (contact ? t_.screen.occlusion_with_contact : t_.screen.occlusion);
     shading_.contact_shadows = contact ? t_.screen.contact : 0;
     return shading_;
 }
@@ -120,78 +132,99 @@ void ViewPasses::draw_screen_shading(const Frame& frame, const PassView& view,
     glUniform1i(at(distance, "u_depth"), 0);
     set_lens(distance, view.projection);
     draw_offscreen(distance);
-    if (shading_.occlusion != 0) {
-        timer_.begin("ambient occlusion");
-        const int samples = occlusion_samples(effects.ssao->quality);
-        const GLuint p = occlusion_program(effects.ssao->quality);
-        begin_half_pass(p, s.framebuffers[1], view);
-        const std::vector<glm::vec3> kernel = occlusion_kernel(samples);
-        glUniform3fv(at(p, "u_kernel"), samples, glm::value_ptr(kernel[0]));
-        glUniform1f(at(p, "u_radius"), occlusion_radius);
-        glUniform1f(at(p, "u_thickness"), effects.ssao->constant_object_thickness);
-        draw_offscreen(p);
-        const GLuint smooth =
-            program("ambient occlusion smoothing", shaders::occlusion_smooth_fragment);
-        glUseProgram(smooth);
-        glUniform1i(at(smooth, "u_source"), 0);
-        const std::uint32_t from[] = {s.raw_occlusion, s.smoothed_along_x};
-        for (int axis = 0; axis < 2; ++axis) {
-            draw_into(s.framebuffers[axis + 2], s.half);
-            bind(0, GL_TEXTURE_2D, from[axis]);
-            glUniform2i(at(smooth, "u_axis"), 1 - axis, axis);
-            draw_offscreen(smooth);
-        }
-    }
+    // Contact shadows first: the occlusion's smoothing carries them for the lit pass.
     if (shading_.contact_shadows != 0) {
-        timer_.begin("contact shadows");
-        const ContactShadows& c = *effects.contact_shadows;
-        const GLuint p = program("contact shadows", shaders::contact_shadows_fragment);
-        const glm::mat3 turn(view.view);
-        const std::uint32_t steps = std::clamp(c.linear_steps, 1U, 64U);
-        std::array<glm::vec3, max_contact_lights> step{};
-        std::array<GLint, max_contact_lights> channel{};
-        GLint lights = 0;
-        const std::size_t count =
-            std::min<std::size_t>({contact_lights.size(), directions.size(), max_contact_lights});
-        for (std::size_t i = 0; i < count; ++i) {
-            if (contact_lights[i] == 0) {
-                continue;
-            }
-            const glm::vec3 towards = -glm::normalize(directions[i]);
-            step[static_cast<std::size_t>(lights)] =
-                turn * towards * (c.length / static_cast<float>(steps));
-            channel[static_cast<std::size_t>(lights)] = static_cast<GLint>(i);
-            ++lights;
-        }
-        begin_half_pass(p, s.framebuffers[4], view);
-        glUniformMatrix4fv(at(p, "u_projection"), 1, GL_FALSE, glm::value_ptr(view.projection));
-        glUniform1i(at(p, "u_lights"), lights);
-        glUniform3fv(at(p, "u_step"), static_cast<GLsizei>(max_contact_lights),
-                     glm::value_ptr(step[0]));
-        glUniform1iv(at(p, "u_channel"), static_cast<GLsizei>(max_contact_lights), channel.data());
-        glUniform1i(at(p, "u_steps"), static_cast<GLint>(steps));
-        glUniform1f(at(p, "u_thickness"), c.thickness);
-        draw_offscreen(p);
+        draw_contact_shadows(*effects.contact_shadows, view, contact_lights, directions);
+    }
+    if (shading_.occlusion != 0) {
+        draw_occlusion(*effects.ssao, view);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, lit_framebuffer());
     glViewport(0, 0, static_cast<GLsizei>(t_.size.x), static_cast<GLsizei>(t_.size.y));
     glEnable(GL_DEPTH_TEST);
 }
 
-void ViewPasses::reflections(const ScreenSpaceReflections& settings, int read, int write,
-                             const PassView& view) {
+void ViewPasses::draw_occlusion(const ScreenSpaceAmbientOcclusion& ssao, const PassView& view) {
+    const ScreenSpaceTargets& s = t_.screen;
+    timer_.begin("ambient occlusion");
+    const int samples = occlusion_samples(ssao.quality);
+    const GLuint p = occlusion_program(ssao.quality);
+    begin_half_pass(p, s.framebuffers[1], view);
+    const std::vector<glm::vec3> kernel = occlusion_kernel(samples);
+    glUniform3fv(at(p, "u_kernel"), samples, glm::value_ptr(kernel[0]));
+    glUniform1f(at(p, "u_radius"), occlusion_radius);
+    glUniform1f(at(p, "u_thickness"), ssao.constant_object_thickness);
+    draw_offscreen(p);
+    // Along x, then along y; the second carries the contact shadows where they are drawn.
+    const GLuint smooth[] = {
+        program("ambient occlusion smoothing", shaders::occlusion_smooth_fragment),
+        shading_.contact_shadows != 0
+            ? program("ambient occlusion smoothing with contact shadows",
+                      shaders::occlusion_smooth_contact_fragment)
+            : program("ambient occlusion smoothing", shaders::occlusion_smooth_fragment)};
+    const std::uint32_t from[] = {s.raw_occlusion, s.smoothed_along_x};
+    for (int axis = 0; axis < 2; ++axis) {
+        const GLuint q = smooth[axis];
+        const bool carrying = axis == 1 && shading_.contact_shadows != 0;
+        draw_into(carrying ? s.framebuffers[6] : s.framebuffers[axis + 2], s.half);
+        glUseProgram(q);
+        bind(0, GL_TEXTURE_2D, from[axis]);
+        bind(1, GL_TEXTURE_2D, s.contact);
+        glUniform1i(at(q, "u_source"), 0);
+        glUniform1i(at(q, "u_contact"), 1);
+        glUniform2i(at(q, "u_axis"), 1 - axis, axis);
+        draw_offscreen(q);
+    }
+}
+
+void ViewPasses::draw_contact_shadows(const ContactShadows& c, const PassView& view,
+                                      std::span<const int> contact_lights,
+                                      std::span<const glm::vec3> directions) {
+    timer_.begin("contact shadows");
+    const GLuint p = program("contact shadows", shaders::contact_shadows_fragment);
+    const glm::mat3 turn(view.view);
+    const std::uint32_t steps = std::clamp(c.linear_steps, 1U, 64U);
+    std::array<glm::vec3, max_contact_lights> step{};
+    std::array<GLint, max_contact_lights> channel{};
+    GLint lights = 0;
+    const std::size_t count =
+        std::min<std::size_t>({contact_lights.size(), directions.size(), max_contact_lights});
+    for (std::size_t i = 0; i < count; ++i) {
+        if (contact_lights[i] == 0) {
+            continue;
+        }
+        const glm::vec3 towards = -glm::normalize(directions[i]);
+        step[static_cast<std::size_t>(lights)] =
+            turn * towards * (c.length / static_cast<float>(steps));
+        channel[static_cast<std::size_t>(lights)] = static_cast<GLint>(i);
+        ++lights;
+    }
+    begin_half_pass(p, t_.screen.framebuffers[4], view);
+    clear_to(glm::vec4(1.0F));
+    glUniformMatrix4fv(at(p, "u_projection"), 1, GL_FALSE, glm::value_ptr(view.projection));
+    glUniform1i(at(p, "u_lights"), lights);
+    glUniform3fv(at(p, "u_step"), static_cast<GLsizei>(max_contact_lights),
+                 glm::value_ptr(step[0]));
+    glUniform1iv(at(p, "u_channel"), static_cast<GLsizei>(max_contact_lights), channel.data());
+    glUniform1i(at(p, "u_steps"), static_cast<GLint>(steps));
+    glUniform1f(at(p, "u_thickness"), c.thickness);
+    draw_offscreen(p);
+}
+
+void ViewPasses::reflections(const ScreenSpaceReflections& settings, int picture,
+                             const PassView& view, bool fog_follows) {
     const GLuint trace =
         program("reflections trace", shaders::reflections_trace_fragment, PassKind::Reflections);
     const GLuint p = program("reflections", shaders::reflections_fragment, PassKind::Reflections);
     if (trace == 0 || p == 0) {
-        copy(read, write);
         return;
     }
     make_screen_space_targets(t_.screen, t_.size);
     const ScreenSpaceTargets& s = t_.screen;
     draw_into(s.framebuffers[5], s.half);
+    clear_to(glm::vec4(0.0F));
     glUseProgram(trace);
-    bind(0, GL_TEXTURE_2D, t_.pair[read]);
+    bind(0, GL_TEXTURE_2D, t_.pair[picture]);
     bind(1, GL_TEXTURE_2D, t_.depth);
     bind(2, GL_TEXTURE_2D, t_.normals);
     glUniform1i(at(trace, "u_source"), 0);
@@ -220,16 +253,40 @@ void ViewPasses::reflections(const ScreenSpaceReflections& settings, int read, i
     glUniform1i(at(trace, "u_secant"), settings.use_secant ? 1 : 0);
     draw_offscreen(trace);
 
+    if (fog_follows) {
+        // The fog's composite adds them as it reads the picture.
+        reflections_for_fog_ = &settings;
+        return;
+    }
     timer_.begin("reflections composite");
-    glViewport(0, 0, static_cast<GLsizei>(t_.size.x), static_cast<GLsizei>(t_.size.y));
-    begin_pair_pass(p, read, write,
-                    {{"u_depth", GL_TEXTURE_2D, t_.depth},
-                     {"u_normals", GL_TEXTURE_2D, t_.normals},
-                     {"u_traced", GL_TEXTURE_2D, s.reflections}});
+    lay_reflections(settings, picture, view);
+}
+
+void ViewPasses::bind_reflections(std::uint32_t p, const ScreenSpaceReflections& settings,
+                                  const PassView& view, std::uint32_t first_unit) {
+    bind(first_unit, GL_TEXTURE_2D, t_.normals);
+    bind(first_unit + 1, GL_TEXTURE_2D, t_.screen.reflections);
+    glUniform1i(at(p, "u_normals"), static_cast<GLint>(first_unit));
+    glUniform1i(at(p, "u_traced"), static_cast<GLint>(first_unit + 1));
     set_lens(p, view.projection);
     glUniformMatrix4fv(at(p, "u_view"), 1, GL_FALSE, glm::value_ptr(view.view));
     glUniform2fv(at(p, "u_max_roughness"), 1, glm::value_ptr(settings.max_perceptual_roughness));
+}
+
+void ViewPasses::lay_reflections(const ScreenSpaceReflections& settings, int picture,
+                                 const PassView& view) {
+    // Added to the picture in place: the pixels that reflect nothing are neither read nor
+    // written. No unit may hold the picture while it is drawn into.
+    const GLuint p = program("reflections", shaders::reflections_fragment, PassKind::Reflections);
+    draw_into(t_.pair_framebuffer[picture], t_.size);
+    glUseProgram(p);
+    bind(0, GL_TEXTURE_2D, t_.depth);
+    glUniform1i(at(p, "u_depth"), 0);
+    bind_reflections(p, settings, view, 1);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_DST_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
     draw_offscreen(p);
+    glDisable(GL_BLEND);
 }
 
 }  // namespace engine::render

@@ -3,6 +3,8 @@
 // march steps through them with one addition per step.
 #include "screen_space_shaders.hpp"
 
+#include "pass_shaders.hpp"
+
 namespace engine::render::shaders {
 
 namespace {
@@ -83,6 +85,57 @@ float plane_weight(float here, vec2 steps, vec2 offset, float there) {
 float near_weight(float here, float there) {
     return clamp(1.0 - abs(there - here) / here * 10.0, 0.0, 1.0) + 1e-3;
 }
+// The colour of a half-resolution texture (the distance of each texel in alpha, 0 where it holds
+// nothing) at a full-resolution pixel d away: of the four texels around it, those at its
+// distance weigh.
+vec3 upsampled(sampler2D half_texture, ivec2 pixel, float d) {
+    ivec2 size = textureSize(half_texture, 0);
+    ivec2 first = pixel / 2;
+    vec2 f = vec2(pixel - first * 2) * 0.5;
+    vec3 sum = vec3(0.0);
+    float weights = 0.0;
+    for (int j = 0; j < 2; ++j) {
+        for (int i = 0; i < 2; ++i) {
+            ivec2 k = min(first + ivec2(i, j), size - 1);
+            float bilinear = (i == 0 ? 1.0 - f.x : f.x) * (j == 0 ? 1.0 - f.y : f.y);
+            vec4 taken = texelFetch(half_texture, k, 0);
+            float w = taken.a > 0.0 ? bilinear * near_weight(d, taken.a) : 0.0;
+            sum += taken.rgb * w;
+            weights += w;
+        }
+    }
+    return weights > 0.0 ? sum / weights : vec3(0.0);
+}
+)";
+
+// What a pixel's surface reflects of the traced texels (before its coverage), for the passes
+// that lay reflections over the picture; they declare `u_depth` themselves.
+const std::string reflected_light_part = R"(
+uniform sampler2D u_normals;
+uniform sampler2D u_traced;
+uniform mat4 u_view;
+uniform vec2 u_max_roughness;
+)" + lens + R"(
+// Surfaces alone have normals; past the roughness range nothing is reflected.
+bool reflects(vec4 normal_and_roughness) {
+    vec4 nr = normal_and_roughness;
+    return dot(nr.xyz, nr.xyz) >= 0.5 && nr.w < u_max_roughness.y;
+}
+vec3 reflected_light(sampler2D depth, ivec2 pixel) {
+    vec4 nr = texelFetch(u_normals, pixel, 0);
+    if (!reflects(nr)) {
+        return vec3(0.0);
+    }
+    ivec2 full = textureSize(depth, 0);
+    float d = view_distance(texelFetch(depth, pixel, 0).r);
+    vec3 seen = upsampled(u_traced, pixel, d);
+    vec3 n = normalize(mat3(u_view) * nr.xyz);
+    vec3 v = normalize(view_point(uv_of(pixel, full), d));
+    float nv = max(dot(n, -v), 0.0);
+    float fresnel = 0.04 + 0.96 * pow(1.0 - nv, 5.0);
+    float smooth_share = 1.0 - smoothstep(u_max_roughness.x, u_max_roughness.y, nr.w);
+    return seen * fresnel * smooth_share;
+}
 )";
 
 }  // namespace
@@ -147,11 +200,15 @@ void main() {
 )";
 
 // Along one axis over 4 texels, those on the plane of this one; occlusion and distance in, and
-// out. Along x, then along y.
-const std::string occlusion_smooth_fragment = R"(#version 430 core
+// out. Along x, then along y. With CARRY_CONTACT the texel's contact shadows go out beside
+// them, one bit a light (light i adds 2^i where lit).
+const std::string occlusion_smooth_body = R"(
 out vec4 o_color;
 uniform sampler2D u_source;
 uniform ivec2 u_axis;
+#ifdef CARRY_CONTACT
+uniform sampler2D u_contact;
+#endif
 )" + lens + R"(
 void main() {
     ivec2 k = ivec2(gl_FragCoord.xy);
@@ -171,9 +228,17 @@ void main() {
         sum += taken[i].x * w;
         weights += w;
     }
-    o_color = vec4(weights > 0.0 ? sum / weights : 1.0, taken[2].y, 0.0, 0.0);
+    float contact = 0.0;
+#ifdef CARRY_CONTACT
+    contact = dot(round(texelFetch(u_contact, k, 0)), vec4(1.0, 2.0, 4.0, 8.0));
+#endif
+    o_color = vec4(weights > 0.0 ? sum / weights : 1.0, taken[2].y, contact, 0.0);
 }
 )";
+
+const std::string occlusion_smooth_fragment = "#version 430 core\n" + occlusion_smooth_body;
+const std::string occlusion_smooth_contact_fragment =
+    "#version 430 core\n#define CARRY_CONTACT\n" + occlusion_smooth_body;
 
 // Marched from the point towards each light through the laid depth, one channel per light.
 const std::string contact_shadows_fragment = R"(#version 430 core
@@ -192,11 +257,11 @@ void main() {
     ivec2 k = ivec2(gl_FragCoord.xy);
     ivec2 full = textureSize(u_depth, 0);
     float d = texelFetch(u_distance, k, 0).r;
-    vec4 seen = vec4(1.0);
+    // Where nothing was drawn the target keeps what it was cleared to: lit.
     if (d >= nothing_drawn) {
-        o_color = seen;
-        return;
+        discard;
     }
+    vec4 seen = vec4(1.0);
     vec3 p = view_point(uv_of(pixel_of(k, full), full), d);
     // The depth is read at the nearest pixel: on a surface seen at a slant, the point's own
     // surface there lies in front of the point marched. What lies on the point's plane at that
@@ -264,10 +329,16 @@ vec2 screen_at(float t) {
     vec4 c = from + along * t;
     return c.xy / c.w * 0.5 + 0.5;
 }
+// The depth at screen place uv, read whole from the texel that covers it (as nearest filtering
+// would, for less work).
+float depth_at(vec2 uv) {
+    ivec2 full = textureSize(u_depth, 0);
+    return texelFetch(u_depth, clamp(ivec2(uv * vec2(full)), ivec2(0), full - 1), 0).r;
+}
 // How far behind the picture's depth the ray lies at t (positive: behind).
 float behind(float t) {
     vec4 c = from + along * t;
-    return c.w - view_distance(texture(u_depth, c.xy / c.w * 0.5 + 0.5).r);
+    return c.w - view_distance(depth_at(c.xy / c.w * 0.5 + 0.5));
 }
 void main() {
     ivec2 full = textureSize(u_depth, 0);
@@ -275,9 +346,9 @@ void main() {
     vec4 c = texelFetch(u_source, pixel, 0);
     vec4 nr = texelFetch(u_normals, pixel, 0);
     float roughness = nr.w;
+    // A texel that does not reflect keeps what the target was cleared to: nothing.
     if (c.a <= 0.0 || dot(nr.xyz, nr.xyz) < 0.5 || roughness >= u_max_roughness.y) {
-        o_color = vec4(0.0);
-        return;
+        discard;
     }
     float distance = view_distance(texelFetch(u_depth, pixel, 0).r);
     vec3 p = view_point(uv_of(pixel, full), distance);
@@ -301,7 +372,7 @@ void main() {
         // depth over the step: it may have passed into the surface anywhere along the step,
         // and the refinement below finds where.
         // How far behind the depth, times the depth's (negative) divisor.
-        float divisor = depth_divisor(texture(u_depth, uv).r);
+        float divisor = depth_divisor(depth_at(uv));
         float d = q.w * divisor - u_depth_terms.y;
         if (d < 0.0 && d > (u_thickness + abs(along.w) * (t - front)) * divisor) {
             back = t;
@@ -310,14 +381,18 @@ void main() {
         }
         front = t;
     }
-    if (found) {
-        for (int k = 0; k < u_bisections; ++k) {
-            float m = (front + back) * 0.5;
-            if (behind(m) > 0.0) {
-                back = m;
-            } else {
-                front = m;
-            }
+    // A texel whose ray meets nothing keeps its distance alone.
+    vec4 none = vec4(0.0, 0.0, 0.0, distance);
+    if (!found) {
+        o_color = none;
+        return;
+    }
+    for (int k = 0; k < u_bisections; ++k) {
+        float m = (front + back) * 0.5;
+        if (behind(m) > 0.0) {
+            back = m;
+        } else {
+            front = m;
         }
     }
     float hit = back;
@@ -328,7 +403,10 @@ void main() {
     }
     // Where the ray passed behind the surface by more than its thickness, it went behind a thin
     // object rather than into it.
-    found = found && abs(behind(hit)) < u_thickness;
+    if (abs(behind(hit)) >= u_thickness) {
+        o_color = none;
+        return;
+    }
     vec2 uv = screen_at(hit);
     vec4 seen = texture(u_source, uv);
     // Below the first range the reflection is a mirror; in it, it takes the picture around.
@@ -344,56 +422,36 @@ void main() {
         vec2 from_edge = min(uv, 1.0 - uv);
         edge = smoothstep(u_edge_fadeout.x, u_edge_fadeout.y, min(from_edge.x, from_edge.y));
     }
-    vec3 light = seen.rgb / max(seen.a, 1e-4) * seen.a * edge;
-    o_color = vec4(found ? light : vec3(0.0), distance);
+    o_color = vec4(seen.rgb / max(seen.a, 1e-4) * seen.a * edge, distance);
 }
 )";
 
 // Of the traced texels around each reflecting pixel, those at its distance weigh; the pixel's
-// own normal and roughness give the share reflected.
+// own normal and roughness give the share reflected. Drawn over the picture with blending that
+// adds the light times the picture's alpha (its coverage), so a pixel that reflects nothing is
+// left alone.
 const std::string reflections_fragment = R"(#version 430 core
 out vec4 o_color;
-uniform sampler2D u_source;
 uniform sampler2D u_depth;
-uniform sampler2D u_normals;
-uniform sampler2D u_traced;
-uniform mat4 u_view;
-uniform vec2 u_max_roughness;
-)" + lens + R"(
+)" + reflected_light_part + R"(
 void main() {
     ivec2 pixel = ivec2(gl_FragCoord.xy);
-    vec4 c = texelFetch(u_source, pixel, 0);
     vec4 nr = texelFetch(u_normals, pixel, 0);
-    float roughness = nr.w;
-    if (c.a <= 0.0 || dot(nr.xyz, nr.xyz) < 0.5 || roughness >= u_max_roughness.y) {
-        o_color = c;
-        return;
+    if (!reflects(nr)) {
+        discard;
     }
-    ivec2 full = textureSize(u_depth, 0);
-    ivec2 last = textureSize(u_traced, 0) - 1;
-    float d = view_distance(texelFetch(u_depth, pixel, 0).r);
-    ivec2 first = pixel / 2;
-    vec2 f = vec2(pixel - first * 2) * 0.5;
-    vec3 sum = vec3(0.0);
-    float weights = 0.0;
-    for (int j = 0; j < 2; ++j) {
-        for (int i = 0; i < 2; ++i) {
-            ivec2 k = min(first + ivec2(i, j), last);
-            float bilinear = (i == 0 ? 1.0 - f.x : f.x) * (j == 0 ? 1.0 - f.y : f.y);
-            vec4 traced = texelFetch(u_traced, k, 0);
-            float w = traced.a > 0.0 ? bilinear * near_weight(d, traced.a) : 0.0;
-            sum += traced.rgb * w;
-            weights += w;
-        }
+    vec3 light = reflected_light(u_depth, pixel);
+    if (light == vec3(0.0)) {
+        discard;
     }
-    vec3 seen = weights > 0.0 ? sum / weights : vec3(0.0);
-    vec3 n = normalize(mat3(u_view) * nr.xyz);
-    vec3 v = normalize(view_point(uv_of(pixel, full), d));
-    float nv = max(dot(n, -v), 0.0);
-    float fresnel = 0.04 + 0.96 * pow(1.0 - nv, 5.0);
-    float smooth_share = 1.0 - smoothstep(u_max_roughness.x, u_max_roughness.y, roughness);
-    o_color = vec4(c.rgb + seen * fresnel * smooth_share * c.a, c.a);
+    o_color = vec4(light, 0.0);
 }
 )";
+
+const std::string& volumetric_fog_and_reflections_composite_fragment() {
+    static const std::string source = "#version 430 core\n#define WITH_REFLECTIONS\n" +
+                                      reflected_light_part + volumetric_fog_composite_body;
+    return source;
+}
 
 }  // namespace engine::render::shaders

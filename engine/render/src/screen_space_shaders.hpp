@@ -19,11 +19,18 @@ extern const std::string occlusion_fragment;
 // Half resolution: the occlusion smoothed over its neighbours on the same surface, along one
 // axis.
 extern const std::string occlusion_smooth_fragment;
+// The same, carrying the contact shadows of each texel beside the occlusion and distance (in
+// blue, one bit a light: light i adds 2^i where lit), so that the lit pass reads both at once.
+extern const std::string occlusion_smooth_contact_fragment;
 // Half resolution: per light asked for, 0 where the laid depth hides the way towards it.
 extern const std::string contact_shadows_fragment;
 // Half resolution: what the reflected ray of each texel meets, or nothing.
 extern const std::string reflections_trace_fragment;
-// Full resolution: the traced reflections over the picture.
+// Full resolution: the traced reflections added to the picture where it is drawn (blend the
+// output with GL_DST_ALPHA and GL_ONE, keeping the alpha).
 extern const std::string reflections_fragment;
+// Full resolution: the volumetric fog composite (pass_shaders.hpp) that adds the traced
+// reflections to the picture before it lays the fog over it.
+const std::string& volumetric_fog_and_reflections_composite_fragment();
 
 }  // namespace engine::render::shaders

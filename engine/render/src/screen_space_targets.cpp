@@ -26,9 +26,11 @@ void make_screen_space_targets(ScreenSpaceTargets& t, glm::uvec2 size) {
     t.occlusion = make_texture(GL_RG32F, t.half, GL_NEAREST);
     t.contact = make_texture(GL_RGBA8, t.half, GL_NEAREST);
     t.reflections = make_texture(GL_RGBA32F, t.half, GL_NEAREST);
-    const GLuint textures[] = {t.distance,  t.raw_occlusion, t.smoothed_along_x,
-                               t.occlusion, t.contact,       t.reflections};
-    for (int i = 0; i < 6; ++i) {
+    // Wider than the occlusion alone, which the lit pass then reads the faster.
+    t.occlusion_with_contact = make_texture(GL_RGBA32F, t.half, GL_NEAREST);
+    const GLuint textures[] = {t.distance, t.raw_occlusion, t.smoothed_along_x,      t.occlusion,
+                               t.contact,  t.reflections,   t.occlusion_with_contact};
+    for (int i = 0; i < 7; ++i) {
         t.framebuffers[i] = make_framebuffer(textures[i]);
     }
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(draw));
@@ -36,10 +38,10 @@ void make_screen_space_targets(ScreenSpaceTargets& t, glm::uvec2 size) {
 }
 
 void free_screen_space_targets(ScreenSpaceTargets& t) {
-    const GLuint textures[] = {t.distance,  t.raw_occlusion, t.smoothed_along_x,
-                               t.occlusion, t.contact,       t.reflections};
-    glDeleteTextures(6, textures);
-    glDeleteFramebuffers(6, t.framebuffers);
+    const GLuint textures[] = {t.distance, t.raw_occlusion, t.smoothed_along_x,      t.occlusion,
+                               t.contact,  t.reflections,   t.occlusion_with_contact};
+    glDeleteTextures(7, textures);
+    glDeleteFramebuffers(7, t.framebuffers);
     t = ScreenSpaceTargets{};
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The textures of a view's screen-space effects, at half resolution: the view distance of the
 // laid depth, occlusion (with the distance beside it) raw, smoothed along x and along both
-// axes, contact shadows (one channel per directional light) and the traced reflections.
+// axes, contact shadows (one channel per directional light), the traced reflections, and the
+// occlusion smoothed along both axes with the contact shadows beside (where both are drawn).
 
 #include <cstdint>
 
@@ -19,8 +20,9 @@ struct ScreenSpaceTargets {
     std::uint32_t occlusion = 0;
     std::uint32_t contact = 0;
     std::uint32_t reflections = 0;
+    std::uint32_t occlusion_with_contact = 0;
     // Each texture's framebuffer, in the order above.
-    std::uint32_t framebuffers[6] = {};
+    std::uint32_t framebuffers[7] = {};
 };
 
 // Made for `size` unless they already are.

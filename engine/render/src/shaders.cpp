@@ -149,8 +149,9 @@ uniform int u_own_light;
 uniform vec3 u_own_light_color;
 uniform vec3 u_own_light_towards;
 // Ambient occlusion of the screen, contact shadows of the screen (one channel per directional
-// light) for the lights marked, both at half resolution with the view distance of each texel,
-// the turn of the soft-shadow kernel and the environment's cube map.
+// light) for the lights marked, both at half resolution with the view distance of each texel
+// (with the occlusion, the contact shadows come beside it in blue, one bit a light), the turn
+// of the soft-shadow kernel and the environment's cube map.
 uniform sampler2D u_ao;
 uniform int u_has_ao;
 uniform sampler2D u_contact_shadows;
@@ -338,6 +339,8 @@ float shadow_factor(int s, vec3 n, vec3 l) {
 ivec2 screen_texel[4];
 vec4 screen_weight;
 vec4 screen_ao;
+// With both, the contact shadows come beside the occlusion, one bit a light.
+vec4 screen_contact_bits;
 void screen_texels() {
     ivec2 pixel = ivec2(gl_FragCoord.xy);
     ivec2 last = textureSize(u_screen_distance, 0) - 1;
@@ -347,8 +350,13 @@ void screen_texels() {
         ivec2 corner = ivec2(n & 1, n >> 1);
         ivec2 k = min(first + corner, last);
         vec2 bilinear = mix(1.0 - f, f, vec2(corner));
-#ifdef LIT_AMBIENT_OCCLUSION
+#if defined(LIT_AMBIENT_OCCLUSION) && defined(LIT_CONTACT_SHADOWS)
+        vec3 taken = texelFetch(u_ao, k, 0).rgb;
+        screen_contact_bits[n] = taken.z;
+#elif defined(LIT_AMBIENT_OCCLUSION)
         vec2 taken = texelFetch(u_ao, k, 0).rg;
+#endif
+#ifdef LIT_AMBIENT_OCCLUSION
         screen_ao[n] = taken.x;
         float there = taken.y;
 #else
@@ -368,7 +376,12 @@ float screen_occlusion() {
 vec4 contact_shadows() {
     vec4 sum = vec4(0.0);
     for (int n = 0; n < 4; ++n) {
-        sum += texelFetch(u_contact_shadows, screen_texel[n], 0) * screen_weight[n];
+#ifdef LIT_AMBIENT_OCCLUSION
+        vec4 lit = mod(floor(vec4(screen_contact_bits[n]) / vec4(1.0, 2.0, 4.0, 8.0)), 2.0);
+#else
+        vec4 lit = texelFetch(u_contact_shadows, screen_texel[n], 0);
+#endif
+        sum += lit * screen_weight[n];
     }
     return sum;
 }
@@ -748,12 +761,16 @@ uniform float u_post_saturation;
 uniform vec2 u_midtones;
 uniform vec4 u_sections[3];
 uniform float u_lifts[3];
-vec3 grade_section(vec3 c, int i) {
+// `powered` is a constant of the variant: a section whose contrast and gamma are 1 leaves the
+// power out (it would give c back).
+vec3 grade_section(vec3 c, int i, bool powered) {
     vec4 s = u_sections[i];
     c = max(mix(vec3(luminance(c)), c, s.x), 0.0);
-    // Contrast around middle grey, ((c / 0.18)^contrast * 0.18)^(1 / gamma), in one power.
-    float inverse_gamma = 1.0 / max(s.z, 1e-3);
-    c = pow(c / 0.18, vec3(s.y * inverse_gamma)) * pow(0.18, inverse_gamma);
+    if (powered) {
+        // Contrast around middle grey, ((c / 0.18)^contrast * 0.18)^(1 / gamma), in one power.
+        float inverse_gamma = 1.0 / max(s.z, 1e-3);
+        c = pow(c / 0.18, vec3(s.y * inverse_gamma)) * pow(0.18, inverse_gamma);
+    }
     return c * s.w + vec3(u_lifts[i]);
 }
 vec3 grade(vec3 c) {
@@ -774,13 +791,13 @@ vec3 grade(vec3 c) {
     // Most pixels lie in one section: the others, weighing nothing, are not graded.
     vec3 graded = vec3(0.0);
     if (shadows > 0.0) {
-        graded += grade_section(c, 0) * shadows;
+        graded += grade_section(c, 0, TONEMAP_SECTION_0_POWERED) * shadows;
     }
     if (midtones > 0.0) {
-        graded += grade_section(c, 1) * midtones;
+        graded += grade_section(c, 1, TONEMAP_SECTION_1_POWERED) * midtones;
     }
     if (highlights > 0.0) {
-        graded += grade_section(c, 2) * highlights;
+        graded += grade_section(c, 2, TONEMAP_SECTION_2_POWERED) * highlights;
     }
     return graded;
 }

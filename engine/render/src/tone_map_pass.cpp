@@ -1,5 +1,6 @@
 // Tone mapping: the final picture of the lit pass and the post steps into the camera's
 // target, with bloom's glow laid over it, automatic exposure and colour grading on the way.
+#include <optional>
 #include <string>
 
 #include <fmt/format.h>
@@ -16,10 +17,21 @@ void Renderer::Impl::tone_map(FrameState& f) {
     glViewport(0, 0, static_cast<GLsizei>(f.out.width), static_cast<GLsizei>(f.out.height));
     glDisable(GL_DEPTH_TEST);
     // With bloom its glow is laid over the picture on the way.
+    const std::optional<ColorGrading>& graded = f.camera.effects.color_grading;
+    std::uint8_t powered = 0;
+    if (graded) {
+        const ColorGradingSection* sections[] = {&graded->shadows, &graded->midtones,
+                                                 &graded->highlights};
+        for (int i = 0; i < 3; ++i) {
+            if (sections[i]->contrast != 1.0F || sections[i]->gamma != 1.0F) {
+                powered = static_cast<std::uint8_t>(powered | 1U << i);
+            }
+        }
+    }
     const ToneMapVariant variant{.curve = f.camera.tonemapping,
-                                 .grading = f.camera.effects.color_grading.has_value(),
-                                 .turns_hue = f.camera.effects.color_grading &&
-                                              f.camera.effects.color_grading->global.hue != 0,
+                                 .grading = graded.has_value(),
+                                 .turns_hue = graded && graded->global.hue != 0,
+                                 .powered_sections = powered,
                                  .glow = passes->glows(),
                                  .keeps_uncovered = f.camera.clear == ClearColorConfig::None};
     std::string link_error;

@@ -15,7 +15,8 @@ namespace {
 std::uint32_t key(const ToneMapVariant& v) {
     return static_cast<std::uint32_t>(v.curve) | (v.grading ? 1U << 4 : 0U) |
            (v.turns_hue ? 1U << 5 : 0U) | (v.glow ? 1U << 6 : 0U) |
-           (v.keeps_uncovered ? 1U << 7 : 0U);
+           (v.keeps_uncovered ? 1U << 7 : 0U) |
+           (static_cast<std::uint32_t>(v.powered_sections & 7U) << 8);
 }
 
 std::expected<std::uint32_t, std::string> link(const ToneMapVariant& variant) {
@@ -31,6 +32,10 @@ std::string tone_map_fragment(const ToneMapVariant& v) {
         source += "#define TONEMAP_GRADING\n";
         if (v.turns_hue) {
             source += "#define TONEMAP_HUE\n";
+        }
+        for (int i = 0; i < 3; ++i) {
+            source += fmt::format("#define TONEMAP_SECTION_{}_POWERED {}\n", i,
+                                  (v.powered_sections >> i & 1U) != 0 ? "true" : "false");
         }
     }
     if (v.glow) {

@@ -17,6 +17,9 @@ struct ToneMapVariant {
     bool grading = false;
     // The grading turns the hue.
     bool turns_hue = false;
+    // Bit i: grading section i (shadows, midtones, highlights) raises to a power (its contrast
+    // or gamma is not 1); the others leave it out.
+    std::uint8_t powered_sections = 0;
     bool glow = false;
     // Where nothing was drawn the target keeps what it holds (no clear colour).
     bool keeps_uncovered = false;

@@ -235,11 +235,23 @@ class ViewPasses {
     void custom(const Frame& frame, const CustomPass& pass, int read, int write,
                 const PassView& view);
     std::uint32_t occlusion_program(SsaoQuality quality);
+    // Parts of draw_screen_shading: the occlusion (raw, then smoothed) and the contact shadows.
+    void draw_occlusion(const ScreenSpaceAmbientOcclusion& ssao, const PassView& view);
+    void draw_contact_shadows(const ContactShadows& c, const PassView& view,
+                              std::span<const int> contact_lights,
+                              std::span<const glm::vec3> directions);
     // Binds `framebuffer` at half resolution and `p` with the laid depth ("u_depth") and its
     // view distance ("u_distance").
     void begin_half_pass(std::uint32_t p, std::uint32_t framebuffer, const PassView& view);
-    void reflections(const ScreenSpaceReflections& settings, int read, int write,
-                     const PassView& view);
+    // Traced at half resolution, then added to the picture `picture` in place, or by the
+    // volumetric fog's composite where that step follows.
+    void reflections(const ScreenSpaceReflections& settings, int picture, const PassView& view,
+                     bool fog_follows);
+    // The traced reflections added to the picture `picture` in place.
+    void lay_reflections(const ScreenSpaceReflections& settings, int picture, const PassView& view);
+    // What the composites that lay reflections read, from texture unit `first_unit` on.
+    void bind_reflections(std::uint32_t p, const ScreenSpaceReflections& settings,
+                          const PassView& view, std::uint32_t first_unit);
     void volumetric(const Frame& frame, int read, int write, const PassView& view);
     void temporal(const Frame& frame, int read, int write, const PassView& view);
     // New targets of the size for the plan into `t_`.
@@ -267,6 +279,8 @@ class ViewPasses {
         bool conserving = false;
     };
     Glow glow_;
+    // Traced reflections that the volumetric fog's composite is to add, this step alone.
+    const ScreenSpaceReflections* reflections_for_fog_ = nullptr;
     ScreenShading shading_;
     std::uint32_t probe_ = 0;
     std::uint32_t probe_size_ = 0;

@@ -34,6 +34,8 @@ TEST(FramePlan, PassesRunInOrderAndPingPongBetweenThePair) {
     bloom_only.bloom = Bloom{};
     ViewEffects no_glow;
     no_glow.bloom = Bloom{.intensity = 0.0F};
+    ViewEffects reflections_only;
+    reflections_only.ssr = ScreenSpaceReflections{};
     ViewEffects air_without_planet;
     air_without_planet.atmosphere = AtmosphereSettings{};
     const std::vector<Case> cases = {
@@ -44,13 +46,18 @@ TEST(FramePlan, PassesRunInOrderAndPingPongBetweenThePair) {
         {"everything",
          everything,
          true,
-         {{PassKind::Reflections, 0, 0, 1},
-          {PassKind::VolumetricFog, 0, 1, 0},
-          {PassKind::Custom, 0, 0, 1},
-          {PassKind::Custom, 1, 1, 0},
-          {PassKind::TemporalAntiAliasing, 0, 0, 1},
-          {PassKind::Bloom, 0, 1, 1}},
-         1},
+         {{PassKind::Reflections, 0, 0, 0},
+          {PassKind::VolumetricFog, 0, 0, 1},
+          {PassKind::Custom, 0, 1, 0},
+          {PassKind::Custom, 1, 0, 1},
+          {PassKind::TemporalAntiAliasing, 0, 1, 0},
+          {PassKind::Bloom, 0, 0, 0}},
+         0},
+        {"reflections alone, added in place",
+         reflections_only,
+         false,
+         {{PassKind::Reflections, 0, 0, 0}},
+         0},
     };
     for (const Case& c : cases) {
         const FramePlan plan = plan_frame(c.effects, c.atmosphere);

@@ -85,6 +85,8 @@ struct PassStep {
     PassKind kind = PassKind::Custom;
     // For Custom: the index into ViewEffects::custom_passes.
     std::uint32_t custom = 0;
+    // The picture of the pair the step reads, and the one it writes: the same for the steps
+    // that add to the picture in place (reflections) or write none of it (bloom).
     std::uint8_t read = 0;
     std::uint8_t write = 1;
     friend bool operator==(const PassStep&, const PassStep&) = default;
