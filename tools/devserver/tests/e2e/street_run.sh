@@ -9,7 +9,7 @@
 #   fight  Q punches the sparring partner standing in front twice, and the bar on its card falls
 #          to the health the devserver reports after each blow;
 #   downed Q starts a fight with the sparring partner, whose answers down the player, who gets
-#          up again 6 s later, with the empty and the full health bar shown;
+#          up again once the down is over, with the empty and the full health bar shown;
 #   police Q held at the walker heats the player up, an officer comes and arrests the player,
 #          with the chase and the arrest bar shown, the purse reads the balance less the fine
 #          and the place card's notice says the player is under arrest;
@@ -249,8 +249,10 @@ air)
         fail "the view did not move with the flight ($changed of the pixels changed)"
     ;;
 car)
-    # The sedan's driver door is at (5.2, -2.3); the walk puts the player there.
-    start_devserver "$devserver" --content "$demo_city" --port 0 --hour 14 --cars --walk 5.2 -2.3
+    # The sedan's driver door is at (5.2, -2.3); the walk puts the player there. Getting in and
+    # out takes 20 s, so that a loaded machine draws the game's EnterCar and ExitCar states.
+    start_devserver "$devserver" --content "$demo_city" --port 0 --hour 14 --cars --walk 5.2 -2.3 \
+        --car-door-seconds 20
     start_game
     focus_game
     shot beside
@@ -286,9 +288,10 @@ car)
 reach)
     # The sedan stands at (3.5, -2.5), its driver's door at (5.2, -2.3): the walk puts the player
     # 4.6 m behind the car and 4.7 m from the door, where the game offers the car, alone (no
-    # walker to be offered a talk with).
+    # walker to be offered a talk with). Getting in takes 20 s, so that a loaded machine draws the
+    # game's EnterCar state.
     start_devserver "$devserver" --content "$demo_city" --port 0 --hour 14 --cars --no-walker \
-        --walk 3.5 2.1
+        --walk 3.5 2.1 --car-door-seconds 20
     start_game
     focus_game
     offered() {
@@ -326,9 +329,10 @@ downed)
     # The player stands 1.5 m behind the first sparring partner (at 6.5, 3), within its reach.
     # One punch starts the fight; the partner answers every 1.4 s while the player keeps it
     # going with a punch every few seconds, until the player's health runs out, the player lies
-    # down for 6 s and gets up at full health.
+    # down for 20 s (a loaded machine may draw a frame only every few seconds) and gets up at
+    # full health.
     start_devserver "$devserver" --content "$demo_city" --port 0 --hour 14 --fights \
-        --walk 6.5 4.5
+        --walk 6.5 4.5 --down-seconds 20
     start_game
     focus_game
     shot standing
@@ -344,7 +348,7 @@ downed)
     server_line 1800 '^STREET_HIT by=4000001 on=1 health=0 down$' ||
         fail "the partner never downed the player: $(grep 'on=1 ' "$scratch/devserver" | tail -n 3)"
     game_line 900 '^ANIMATION_STATE player=1 state=Down ' || fail "the game never showed Down"
-    # Downed, the health panel shows 0 beside an empty bar and a red heart. The down lasts 6 s
+    # Downed, the health panel shows 0 beside an empty bar and a red heart. The down lasts 20 s
     # on the devserver's clock, which a loaded machine's judging of each picture could outlast:
     # pictures are taken as fast as they come until the game has left the Down state, and then
     # the first that shows it becomes the down picture.
@@ -363,8 +367,11 @@ downed)
             ! above "$(colour_share "$1" 262 37 436 50 green)" 0.02 &&
             ! above "$(colour_share "$1" 262 37 436 50 red)" 0.02
     }
-    keep_first down down health_out ||
+    shown_down=true
+    keep_first down down health_out || {
+        shown_down=false
         fail "the game never showed the player's health run out ($taken pictures)"
+    }
     server_line 900 '^STREET_UP id=1 health=100$' || fail "the player never got up"
     # Up again: the game leaves the Down state, and the bar and the heart are green and full.
     up=false
@@ -380,10 +387,13 @@ downed)
     }
     picture_until up 1 health_back || fail "the game never showed the player's health back"
     # The edges of the screen glowed red while the player was down: the glow pulses, so the
-    # left edge is compared with itself once up, on the same view, not with a fixed red.
-    read -r down_red up_red <<<"$(redness down 0 250 12 550) $(redness up 0 250 12 550)"
-    above "$down_red" "$up_red + 15" ||
-        fail "the screen's edges did not glow red while down: red over green $down_red, up $up_red"
+    # left edge is compared with itself once up, on the same view, not with a fixed red. Without
+    # a down picture there is nothing to compare.
+    if $shown_down; then
+        read -r down_red up_red <<<"$(redness down 0 250 12 550) $(redness up 0 250 12 550)"
+        above "$down_red" "$up_red + 15" ||
+            fail "the screen's edges did not glow red while down: red over green $down_red, up $up_red"
+    fi
     ;;
 police)
     # The player stands inside the walker's loop, 1.2 m from where it passes on its way along +x,
