@@ -184,10 +184,12 @@ invitation)
     shot_until guided 30 guided_shown || give_up "JOIN NOW started no guidance (24 m to the venue)"
     asks guided && fail "the pop-up stayed after JOIN NOW"
     grep -q '^GAMES_REPLY' "$scratch/devserver" && fail "a join went out away from the venue"
-    # S held walks the player back to the venue, where the game asks to join by itself.
+    # S held walks the player back to the venue, where the game asks to join by itself. A held
+    # key reaches the devserver only for 250 ms after each frame the game draws, so on a loaded
+    # machine the 20 m take minutes.
     xdotool windowfocus --sync "$window" 2>/dev/null
     xdotool keydown s
-    server_line 300 '^GAMES_REPLY request=games-1-.* accepted=true code=ENROLLED$' ||
+    server_line 3000 '^GAMES_REPLY request=games-1-.* accepted=true code=ENROLLED$' ||
         give_up "the game was not enrolled on arrival"
     xdotool keyup s
     z="$(sed -n '1,/^GAMES_REPLY/p' "$scratch/devserver" |
