@@ -415,35 +415,41 @@ police)
     }
     picture_until coming 1 chase_shown || fail "the game never showed the officer coming"
     server_line 900 '^STREET_ARREST for=1$' || fail "the officer never reached the player"
-    # The arrest's notice shows in the place card for a few seconds of the game's clock, which a
-    # loaded machine's judging of each picture could outlast: from the arrest on, pictures are
-    # taken as fast as they come until the arrest's end has been shown, and judged then.
+    # The arrest bar shows for the arrest's 4 s on the devserver's clock, the arrest's notice in
+    # the place card for a few seconds of the game's clock and the arrest's end for the minute of
+    # the hack lock, which a loaded machine's judging of each picture could outlast: from the
+    # arrest on, pictures are taken every fifth of a second or slower until the purse has read
+    # the fine, and judged then.
     touch "$scratch/arresting"
     (
         taken=0
-        while [ -e "$scratch/arresting" ] && [ "$taken" -lt 200 ]; do
+        while [ -e "$scratch/arresting" ] && [ "$taken" -lt 300 ]; do
             taken=$((taken + 1))
             import -window root -depth 8 "png24:$scratch/$scenario-notice$taken.png"
+            sleep 0.2
         done
     ) &
     notice_shots=$!
     background_pids+=("$notice_shots")
-    # The arrest bar under the stars fills while the officer holds the player: the devserver
-    # completes the arrest in 4 s, which the game may show a few seconds later.
-    bar_shown() { above "$(colour_share arrest 232 84 480 92 bright)" 0.04; }
-    picture_until arrest 0.5 bar_shown || fail "the game never showed the arrest bar"
     server_line 900 '^STREET_CAUGHT player=1$' || fail "the arrest never completed"
-    # Caught: the heat is gone (no lit star) and the panel says hacking is locked, in gold.
-    locked_shown() {
-        ! above "$(colour_share caught 228 62 328 78 bright)" 0.02 &&
-            [ "$(gold_pixels caught 330 62 470 78)" -gt 40 ]
+    # Caught: the heat is gone (no lit star) and the panel of picture $1 says hacking is locked,
+    # in gold.
+    locked_on() {
+        ! above "$(colour_share "$1" 228 62 328 78 bright)" 0.02 &&
+            [ "$(gold_pixels "$1" 330 62 470 78)" -gt 40 ]
     }
+    locked_shown() { locked_on caught; }
     # The arrest fines the player 50 credits: the purse reads the balance less the fine.
     picture_until fined 1 purse_reads fined $((start_balance - 50)) 50 ||
         fail "the purse never read the balance less the 50-credit fine"
-    picture_until caught 1 locked_shown || fail "the game never showed the arrest's end"
     rm -f "$scratch/arresting"
     wait "$notice_shots"
+    # The arrest bar under the stars fills while the officer holds the player: the devserver
+    # completes the arrest in 4 s, which the game may show a few seconds later.
+    bar_on() { above "$(colour_share "$1" 232 84 480 92 bright)" 0.04; }
+    keep_first notice arrest bar_on || fail "the game never showed the arrest bar"
+    keep_first notice caught locked_on || picture_until caught 1 locked_shown ||
+        fail "the game never showed the arrest's end"
     # The notice tells the player what happened, in the game's words.
     arrest_said() { hud_probe notice "$scratch/$scenario-$1.png" POLICE_CAUGHT >/dev/null; }
     keep_first notice notice arrest_said || fail "the game never said the player is under arrest"
