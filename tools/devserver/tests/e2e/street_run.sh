@@ -152,14 +152,17 @@ picture_until() {
     done
     return 1
 }
-# Keeps the first of the pictures $1<N> (in order of N) on which the command that follows passes,
-# given the picture's name, as the picture $2.
+# Keeps the first of the pictures $1<N> (in order of N, N above $keep_after where that is set) on
+# which the command that follows passes, given the picture's name, as the picture $2; sets
+# kept_at to its N.
 keep_first() {
     local series="$1" kept="$2" name
     shift 2
     for name in $(ls "$scratch/$scenario-$series"[0-9]*.png 2>/dev/null |
         sed "s|.*/$scenario-||; s|\.png\$||" | sort -V); do
+        [ "${name#"$series"}" -gt "${keep_after:-0}" ] || continue
         "$@" "$name" || continue
+        kept_at="${name#"$series"}"
         cp "$scratch/$scenario-$name.png" "$scratch/$scenario-$kept.png"
         [ -n "${KOVALI_TEST_SCREENSHOTS:-}" ] &&
             cp "$scratch/$scenario-$kept.png" "$KOVALI_TEST_SCREENSHOTS/"
@@ -407,19 +410,11 @@ police)
     hold_until q '^STREET_OFFICER for=1$' 1800 ||
         fail "no officer came: $(grep STREET_ "$scratch/devserver")"
     grep -q '^STREET_HIT by=1 on=2 ' "$scratch/devserver" || fail "the walker was never hit"
-    # The chase: lit stars in red and blue and the police label beside them in pink ("OFFICER
-    # COMING", then the arrest's).
-    chase_shown() {
-        above "$(colour_share coming 228 62 328 78 bright)" 0.1 &&
-            above "$(colour_share coming 330 62 430 78 bright)" 0.05
-    }
-    picture_until coming 1 chase_shown || fail "the game never showed the officer coming"
-    server_line 900 '^STREET_ARREST for=1$' || fail "the officer never reached the player"
     # The arrest bar shows for the arrest's 4 s on the devserver's clock, the arrest's notice in
     # the place card for a few seconds of the game's clock and the arrest's end for the minute of
-    # the hack lock, which a loaded machine's judging of each picture could outlast: from the
-    # arrest on, pictures are taken every fifth of a second or slower until the purse has read
-    # the fine, and judged then.
+    # the hack lock, which a loaded machine's judging of each picture could outlast (the arrest
+    # may even come and go while the chase is judged): from the officer's coming on, pictures are
+    # taken every fifth of a second or slower until the purse has read the fine, and judged then.
     touch "$scratch/arresting"
     (
         taken=0
@@ -431,6 +426,14 @@ police)
     ) &
     notice_shots=$!
     background_pids+=("$notice_shots")
+    # The chase: lit stars in red and blue and the police label beside them in pink ("OFFICER
+    # COMING", then the arrest's).
+    chase_shown() {
+        above "$(colour_share coming 228 62 328 78 bright)" 0.1 &&
+            above "$(colour_share coming 330 62 430 78 bright)" 0.05
+    }
+    picture_until coming 1 chase_shown || fail "the game never showed the officer coming"
+    server_line 900 '^STREET_ARREST for=1$' || fail "the officer never reached the player"
     server_line 900 '^STREET_CAUGHT player=1$' || fail "the arrest never completed"
     # Caught: the heat is gone (no lit star) and the panel of picture $1 says hacking is locked,
     # in gold.
@@ -448,8 +451,12 @@ police)
     # completes the arrest in 4 s, which the game may show a few seconds later.
     bar_on() { above "$(colour_share "$1" 232 84 480 92 bright)" 0.04; }
     keep_first notice arrest bar_on || fail "the game never showed the arrest bar"
+    # The arrest's end comes after the bar: before the chase the panel's gold label of a lower
+    # heat would pass for it.
+    keep_after="${kept_at:-0}"
     keep_first notice caught locked_on || picture_until caught 1 locked_shown ||
         fail "the game never showed the arrest's end"
+    keep_after=0
     # The notice tells the player what happened, in the game's words.
     arrest_said() { hud_probe notice "$scratch/$scenario-$1.png" POLICE_CAUGHT >/dev/null; }
     keep_first notice notice arrest_said || fail "the game never said the player is under arrest"
