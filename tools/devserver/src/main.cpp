@@ -64,6 +64,14 @@ int main(int argc, char** argv) {
     app.add_option("--courier-at", courier_at,
                    "With --drones, the first courier drone hovers at X Y Z instead of its loop")
         ->expected(3);
+    float car_door_seconds = -1.0f;
+    app.add_option("--car-door-seconds", car_door_seconds,
+                   "With --cars, seconds getting into or out of a car takes (3 and 3.2)")
+        ->check(CLI::Range(0.5, 600.0));
+    float down_seconds = -1.0f;
+    app.add_option("--down-seconds", down_seconds,
+                   "With --fights, seconds a downed person lies before getting up (6)")
+        ->check(CLI::Range(0.5, 600.0));
     bool no_walker = false;
     app.add_flag("--no-walker", no_walker,
                  "Leave out the second player who walks a loop near the spawn (\"Walker\")");
@@ -98,6 +106,10 @@ int main(int argc, char** argv) {
     app.add_option("--games-idle", games_idle,
                    "Seconds between a round's end and the next announcement (20 by default)")
         ->check(CLI::Range(1.0, 86400.0));
+    double game_enrollment = -1.0;
+    app.add_option("--game-enrollment", game_enrollment,
+                   "Seconds each round stays open to join (40 with --game, 30 with --games)")
+        ->check(CLI::Range(1.0, 86400.0));
     std::string game_rules;
     app.add_option(
         "--game-rules", game_rules,
@@ -130,6 +142,14 @@ int main(int argc, char** argv) {
     }
     if (games_idle > 0.0)
         game_options.schedule.idle_ms = static_cast<std::uint64_t>(games_idle * 1000.0);
+    if (car_door_seconds > 0.0f)
+        options.street.car_door_seconds = car_door_seconds;
+    if (down_seconds > 0.0f)
+        options.street.down_seconds = down_seconds;
+    if (game_enrollment > 0.0) {
+        game_options.enrollment_ms = static_cast<std::uint64_t>(game_enrollment * 1000.0);
+        game_options.schedule.enrollment_ms = *game_options.enrollment_ms;
+    }
     if (games || game) {
         game_options.game = game;
         options.games = game_options;

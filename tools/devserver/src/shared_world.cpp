@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <memory>
+#include <utility>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -245,17 +247,25 @@ void SharedWorld::spread(std::uint32_t speaker, Heard heard) {
 }
 
 void SharedWorld::tick(float step_seconds, const WorldScript& script) {
-    std::lock_guard lock(mutex_);
-    std::vector<GameSession*> sessions;
-    for (auto& [id, player] : players_)
-        sessions.push_back(player.session.get());
-    std::vector<protocol::WorldUpdate> updates =
-        world_tick(*commons_, sessions, step_seconds, script);
-    std::size_t i = 0;
-    for (auto& [id, player] : players_) {
-        std::vector<Frame> frames = player.session->take_outgoing();
-        frames.push_back(protocol::ServerMessage{updates[i++]}.encode_to_vec());
-        player.mailbox->put(std::move(frames));
+    // The snapshots are encoded and posted once the world is let go: every connection's reader
+    // waits on the world's lock with the thread it runs on, and the encoding of a crowd's
+    // snapshots is the costliest part of a tick, so held under the lock it would keep those
+    // threads from sending what earlier ticks left in the mailboxes.
+    std::vector<protocol::WorldUpdate> updates;
+    std::vector<std::pair<std::shared_ptr<Mailbox>, std::vector<Frame>>> mail;
+    {
+        std::lock_guard lock(mutex_);
+        std::vector<GameSession*> sessions;
+        for (auto& [id, player] : players_)
+            sessions.push_back(player.session.get());
+        updates = world_tick(*commons_, sessions, step_seconds, script);
+        for (auto& [id, player] : players_)
+            mail.emplace_back(player.mailbox, player.session->take_outgoing());
+    }
+    for (std::size_t i = 0; i < mail.size(); ++i) {
+        auto& [mailbox, frames] = mail[i];
+        frames.push_back(protocol::ServerMessage{updates[i]}.encode_to_vec());
+        mailbox->put(std::move(frames));
     }
 }
 

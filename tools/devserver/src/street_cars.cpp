@@ -67,7 +67,8 @@ std::vector<StreetCar> parked_by_spawn() {
     return {sedan, van};
 }
 
-StreetCars::StreetCars(std::vector<StreetCar> cars) : cars_(std::move(cars)) {
+StreetCars::StreetCars(std::vector<StreetCar> cars, float enter_seconds, float exit_seconds)
+    : cars_(std::move(cars)), enter_seconds_(enter_seconds), exit_seconds_(exit_seconds) {
     if (cars_.size() > kMaxStreetCars)
         cars_.resize(kMaxStreetCars);
 }
@@ -100,7 +101,7 @@ void StreetCars::interact(Person& person) {
             own->progress = 0.0f;
             own->speed = 0.0f;
             say(*own, person.id);
-            person.act("ExitCar", kExitSeconds);
+            person.act("ExitCar", exit_seconds_);
         }
         return;
     }
@@ -123,7 +124,7 @@ void StreetCars::interact(Person& person) {
     chosen->progress = 0.0f;
     chosen->distance = 0.0f;
     say(*chosen, person.id);
-    person.act("EnterCar", kEnterSeconds);
+    person.act("EnterCar", enter_seconds_);
 }
 
 void StreetCars::drive(StreetCar& car, const protocol::ClientInput& input, float dt) {
@@ -173,13 +174,13 @@ std::vector<std::uint32_t> StreetCars::step(float dt, std::vector<Person*>& peop
             continue;
         }
         if (car.phase == "Entering") {
-            car.progress = std::min(1.0f, car.progress + dt / kEnterSeconds);
+            car.progress = std::min(1.0f, car.progress + dt / enter_seconds_);
             if (car.progress >= 1.0f) {
                 car.phase = "Driving";
                 say(car, car.driver);
             }
         } else if (car.phase == "Exiting") {
-            car.progress = std::min(1.0f, car.progress + dt / kExitSeconds);
+            car.progress = std::min(1.0f, car.progress + dt / exit_seconds_);
             if (car.progress >= 1.0f) {
                 Person& left = **driver;
                 left.at = door(car);

@@ -48,7 +48,9 @@ std::vector<StreetCar> parked_by_spawn();
 
 class StreetCars {
   public:
-    explicit StreetCars(std::vector<StreetCar> cars = parked_by_spawn());
+    // Getting in takes `enter_seconds`, getting out `exit_seconds`.
+    explicit StreetCars(std::vector<StreetCar> cars = parked_by_spawn(),
+                        float enter_seconds = kEnterSeconds, float exit_seconds = kExitSeconds);
 
     // One tick: interact presses enter and leave cars, the drivers' inputs move them, and the
     // people they run into are hit (their ids come back). Presses used here are cleared.
@@ -69,6 +71,8 @@ class StreetCars {
     void drive(StreetCar& car, const protocol::ClientInput& input, float dt);
 
     std::vector<StreetCar> cars_;
+    float enter_seconds_;
+    float exit_seconds_;
 };
 
 }  // namespace devserver

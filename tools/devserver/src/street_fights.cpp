@@ -145,7 +145,7 @@ void StreetFights::land(Person& attacker, Person& target, float damage, const Re
         by.foe_left = kFoeSeconds;
     if (hit.points <= 0.0f) {
         // The fight is over: the winner stops, the opponent panel stays with the loser.
-        target.act("Down", kDownSeconds);
+        target.act("Down", down_seconds_);
         hit.robbed = false;
         by.foe = 0;
     } else {
@@ -322,7 +322,7 @@ void StreetFights::step(float dt, std::vector<Person>& people, std::size_t cap,
             std::printf("STREET_UP id=%u health=%.0f\n", person.id, v.points);
             std::fflush(stdout);
         } else {
-            person.act("Down", kDownSeconds);  // hurt to nothing by something else
+            person.act("Down", down_seconds_);  // hurt to nothing by something else
         }
     }
     for (Person& person : people) {

@@ -29,7 +29,8 @@ inline constexpr std::int64_t kRobbery = 20;
 
 class StreetFights {
   public:
-    StreetFights() = default;
+    // A downed person lies for `down_seconds` before getting up.
+    explicit StreetFights(float down_seconds = kDownSeconds) : down_seconds_(down_seconds) {}
     // The two sparring partners join `people` (within its cap).
     static void add_partners(std::vector<Person>& people, std::size_t cap);
 
@@ -81,6 +82,7 @@ class StreetFights {
 
     std::deque<Vitals> vitals_;  // a deque: references to records stay good as others join
     std::uint32_t chased_ = 0;   // the player the officer comes for
+    float down_seconds_;
 };
 
 }  // namespace devserver

@@ -38,8 +38,11 @@ StreetSetup StreetSetup::demo() {
 
 StreetWorld::StreetWorld(StreetOptions options, StreetSetup setup)
     : options_(options),
-      cars_(options.cars ? std::move(setup.cars) : std::vector<StreetCar>{}),
+      cars_(options.cars ? std::move(setup.cars) : std::vector<StreetCar>{},
+            options.car_door_seconds.value_or(kEnterSeconds),
+            options.car_door_seconds.value_or(kExitSeconds)),
       air_(options.air ? std::move(setup.taxis) : std::vector<AirTaxi>{}, std::move(setup.pads)),
+      fights_(options.down_seconds.value_or(kDownSeconds)),
       drones_(options.drones ? std::move(setup.drones) : std::vector<Drone>{}) {
     if (options.fights)
         StreetFights::add_partners(people_, kMaxStreetPeople);

@@ -67,9 +67,38 @@ await_line "$game" 600 "^GAMES_PHASE round=round-1 phase=4 game=$game_id" "$scra
 if [ "$failures" -eq 0 ]; then
     paid="$(sed -n 's/^GAMES_REWARD round=round-1 player=1 amount=\([0-9]*\) .*/\1/p' \
         "$scratch/devserver" | head -n 1)"
-    # The game may be well behind the devserver on a loaded machine: its card shows for five
-    # seconds whenever the game gets there.
-    shoot_until result 150 "$paid"
+    # The game may be well behind the devserver on a loaded machine, and its card shows for five
+    # seconds of the game's clock whenever the game gets there, which a loaded machine's judging
+    # of each picture could outlast: pictures are taken every half second beside the judging,
+    # which takes them in turn until one shows the card.
+    mkdir -p "$scratch/series"
+    (
+        taken=0
+        for _ in $(seq 1 900); do
+            [ -e "$scratch/judged" ] && break
+            kill -0 "$game" 2>/dev/null || break
+            import -window root -depth 8 "png24:$scratch/series/next.png" &&
+                taken=$((taken + 1)) &&
+                mv "$scratch/series/next.png" "$scratch/series/result$taken.png"
+            sleep 0.5
+        done
+        touch "$scratch/series/over"
+    ) &
+    pictures=$!
+    background_pids+=("$pictures")
+    shown=false
+    verdict="no picture"
+    for judged in $(seq 1 900); do
+        while [ ! -e "$scratch/series/result$judged.png" ] && [ ! -e "$scratch/series/over" ]; do
+            sleep 0.1
+        done
+        [ -e "$scratch/series/result$judged.png" ] || break
+        mv "$scratch/series/result$judged.png" "$shots/result.png"
+        verdict="$(looks_right result "$paid")" && { shown=true; break; }
+    done
+    touch "$scratch/judged"
+    wait "$pictures"
+    $shown || fail "result: $verdict"
 fi
 kill "$game" 2>/dev/null
 wait "$game" 2>/dev/null

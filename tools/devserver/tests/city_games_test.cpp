@@ -408,6 +408,28 @@ TEST(CityGames, TheArenaViewDrawsTheEdgeWhereTheCourseEnds) {
     }
 }
 
+// The round a test asks for runs on the short schedule, but its joining stays open as long as
+// the test sets: a game on a loaded machine may answer an invitation minutes after it came.
+TEST(CityGames, TheAskedRoundStaysOpenToJoinForTheEnrolmentSet) {
+    GamesOptions options = short_rounds();
+    options.game = "code_breaker";
+    options.announce_game = true;
+    options.enrollment_ms = 300000;
+    CityGames games(options);
+    HomeLedger wallet;
+    const std::vector<devserver::GamesMember> one{{kPlayer, {0.0f, 0.85f, 0.0f}, {}}};
+    (void)games.step(kStep, one, wallet);
+    ASSERT_EQ(games.phase(), RoundPhase::Announced);
+    std::uint64_t open_ms = 0;
+    for (int i = 0; i < 20000 && games.phase() != RoundPhase::Countdown; ++i) {
+        (void)games.step(kStep, one, wallet);
+        if (games.phase() == RoundPhase::Enrollment)
+            open_ms += kStep;
+    }
+    ASSERT_EQ(games.phase(), RoundPhase::Countdown);
+    EXPECT_EQ(open_ms, 300000u);
+}
+
 // A classic game's venue is reached by a travel; once the round is over the player is put back
 // where it stood in the street before it.
 TEST(CityGames, AfterAClassicRoundThePlayerReturnsWhereItStoodBeforeTheTravel) {

@@ -81,6 +81,26 @@ TEST(StreetCars, EnterDriveTenMetresAndLeave) {
         << "the player steps out at the driver's door";
 }
 
+// A street set to take longer over the doors keeps the player entering and leaving for that
+// long, shown so to the game all the while.
+TEST(StreetCars, TheDoorsTakeTheTimeSet) {
+    devserver::StreetOptions slow = kCars;
+    slow.car_door_seconds = 20.0f;
+    Street street(slow);
+    street.teleport(beside_door(street));
+    press_v(street);
+    street.hold(pressing(false), 19.5f);
+    EXPECT_EQ(sedan(street).phase, "Entering");
+    EXPECT_EQ(street.shown_entity(kPlayer)->animation_state, "EnterCar");
+    street.hold(pressing(false), 0.6f);
+    EXPECT_EQ(sedan(street).phase, "Driving");
+    press_v(street);
+    street.hold(pressing(false), 19.5f);
+    EXPECT_EQ(street.shown_entity(kPlayer)->animation_state, "ExitCar");
+    street.hold(pressing(false), 0.6f);
+    EXPECT_EQ(sedan(street).phase, "Parked");
+}
+
 struct Steer {
     const char* label;
     float steering;

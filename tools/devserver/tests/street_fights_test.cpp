@@ -69,12 +69,17 @@ TEST(StreetFights, BlowsLandWithinReachAndAimOnly) {
     }
 }
 
-TEST(StreetFights, APartnerPunchedDownGetsUpAgainAtFullHealth) {
-    Street street(kFights, {5.0f, 0.8f, 3.0f});
+// Punches the partner until its health runs out.
+void punch_down(Street& street) {
     for (int i = 0; i < 30 && shown_health(street, kPartner) > 0.01f; ++i) {
         strike(street, kPartnerAt);
         street.hold(aiming_at({5.0f, 0.8f, 3.0f}, kPartnerAt), 0.7f);  // the move plays out
     }
+}
+
+TEST(StreetFights, APartnerPunchedDownGetsUpAgainAtFullHealth) {
+    Street street(kFights, {5.0f, 0.8f, 3.0f});
+    punch_down(street);
     EXPECT_LT(shown_health(street, kPartner), 0.01f);
     EXPECT_GT(shown_health(street, kPartner), 0.0f) << "an empty bar, not an unreported one";
     EXPECT_EQ(street.shown_entity(kPartner)->animation_state, "Down");
@@ -85,6 +90,23 @@ TEST(StreetFights, APartnerPunchedDownGetsUpAgainAtFullHealth) {
     EXPECT_EQ(shown_health(street, kPartner), 1.0f);
     EXPECT_NE(street.shown_entity(kPartner)->animation_state, "Down");
     EXPECT_EQ(street.mission.heat, 0.0f) << "sparring is no crime";
+}
+
+// The down lasts the street's own time, or the time a test sets.
+TEST(StreetFights, TheDownLastsTheTimeSet) {
+    for (const float down : {devserver::kDownSeconds, 20.0f}) {
+        devserver::StreetOptions options = kFights;
+        if (down != devserver::kDownSeconds)
+            options.down_seconds = down;
+        Street street(options, {5.0f, 0.8f, 3.0f});
+        punch_down(street);
+        ASSERT_EQ(street.shown_entity(kPartner)->animation_state, "Down") << down;
+        // The punches leave up to 0.7 s of the down behind.
+        street.hold({}, down - 1.0f);
+        EXPECT_EQ(street.shown_entity(kPartner)->animation_state, "Down") << down;
+        street.hold({}, 1.1f);
+        EXPECT_EQ(shown_health(street, kPartner), 1.0f) << down;
+    }
 }
 
 TEST(StreetFights, ThePartnerHitsBackAndAGuardTakesMostOfIt) {

@@ -38,6 +38,9 @@ struct GamesOptions {
     // The spoken rules the clients play: the countdown then lasts each game's clip and 7 s more.
     std::optional<kovali_gameplay::RulesManifest> rules;
     GamesSchedule schedule;
+    // How long a round's joining stays open, on any schedule: a game on a loaded machine may
+    // take minutes from the invitation to its join.
+    std::optional<std::uint64_t> enrollment_ms;
     // The server's spoken winner announcements: the folder served under "/public/audio/", and
     // the file there that says each announcement text.
     std::optional<std::filesystem::path> voices;

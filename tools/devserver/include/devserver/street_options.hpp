@@ -15,10 +15,18 @@ struct StreetOptions {
     // The first courier drone hovers at this point (x, y, z) instead of flying its loop, for
     // tests that aim at it.
     std::optional<std::array<float, 3>> courier_at;
+    // How long getting into or out of a car and lying downed take, in seconds, where not the
+    // street's own times: a test on a loaded machine may see only one frame in every few seconds.
+    std::optional<float> car_door_seconds;
+    std::optional<float> down_seconds;
 
     bool any() const { return cars || air || fights || drones; }
     // Every simulation on, as `scripts/run` starts the devserver.
-    static StreetOptions all() { return {true, true, true, true, std::nullopt}; }
+    static StreetOptions all() {
+        StreetOptions options;
+        options.cars = options.air = options.fights = options.drones = true;
+        return options;
+    }
 };
 
 }  // namespace devserver

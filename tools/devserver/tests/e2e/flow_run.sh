@@ -56,12 +56,33 @@ tap_until() {
     done
     return 1
 }
-# Presses V beside the air taxi until picture $1 shows the landing-pad picker listing the pad $3
-# in its row $2: the game says nothing when the picker opens.
+# Presses V beside the air taxi and takes picture $1 each second until it shows the landing-pad
+# picker listing the pad $3 in its row $2. The game says nothing when the picker opens, and a
+# second press before a slow frame has drawn the first one's picker would close it again: V is
+# pressed again only after a minute of pictures without the picker (a press before the game knew
+# the taxi stood there opens nothing).
 open_picker() {
-    for _ in $(seq 1 20); do
+    for _ in 1 2 3; do
         xdotool windowfocus --sync "$window" 2>/dev/null && xdotool key v
-        shot_until "$1" 5 hud_probe pad_row "$1" "$2" "$3" && return 0
+        shot_until "$1" 60 hud_probe pad_row "$1" "$2" "$3" && return 0
+    done
+    return 1
+}
+# Boards the pad $3 listed in the picker's row $2 by its digit, picture $1 showing the picker,
+# until the devserver prints a line matching $4. Right after a flight a loaded game may close the
+# picker on the digit without its board request going out, and the digit's later taps then
+# choose a weapon, as the game's WEAPON line says: then the picker is opened again, three times
+# at most.
+board_by_digit() {
+    local name="$1" row="$2" pad="$3" pattern="$4" weapons
+    for _ in 1 2 3; do
+        open_picker "$name" "$row" "$pad" || return 1
+        weapons="$(grep -c '^WEAPON chosen=' "$scratch/stdout")"
+        for _ in $(seq 1 10); do
+            tap_until "$row" "$pattern" 1 && return 0
+            [ "$(grep -c '^WEAPON chosen=' "$scratch/stdout")" -gt "$weapons" ] && break
+        done
+        server_line 100 "$pattern" && return 0
     done
     return 1
 }
@@ -92,9 +113,9 @@ pads)
         give_up "K called no taxi"
     # V beside the waiting taxi opens the picker, nearest pad first: Main Street, Old Town,
     # Harbour, Skyline Tower, Airfield.
-    open_picker picker 3 Harbour || give_up "V showed no picker with Harbour in its third row"
-    tap_until 3 '^AIR_REPLY player=1 request="board 3500000 1" code=AIR_FIRST_FREE$' 20 ||
-        give_up "3 did not board Harbour"
+    board_by_digit picker 3 Harbour \
+        '^AIR_REPLY player=1 request="board 3500000 1" code=AIR_FIRST_FREE$' ||
+        give_up "V and 3 did not board Harbour, listed third in the picker"
     game_line 300 '^AIR_BOARD_REQUEST taxi=3500000 pad=1$' || fail "the game sent no board request"
     server_line 600 '^AIR_TAXI id=3500000 player=1 phase=flying$' || fail "the taxi never flew"
     shot_until harbour 30 hud_probe air_status harbour Harbour ||
@@ -103,16 +124,9 @@ pads)
         fail "the flight did not land at Harbour: $(grep AIR_ "$scratch/devserver")"
     # From Harbour the picker lists Main Street, Old Town, Skyline Tower and Airfield: 4 boards
     # Airfield.
-    # A loaded machine may draw the picker a frame before the taxi it offers is known: where 4
-    # boards nothing, V is pressed until the picker shows again.
-    boarded=false
-    for _ in 1 2 3; do
-        open_picker again 4 Airfield ||
-            give_up "V at Harbour showed no picker with Airfield fourth"
-        tap_until 4 '^AIR_REPLY player=1 request="board 3500000 4" code=-$' 10 &&
-            { boarded=true; break; }
-    done
-    $boarded || give_up "4 did not board Airfield"
+    board_by_digit again 4 Airfield '^AIR_REPLY player=1 request="board 3500000 4" code=-$' ||
+        give_up "V and 4 at Harbour did not board Airfield, listed fourth in the picker"
+    game_line 300 '^AIR_BOARD_REQUEST taxi=3500000 pad=4$' || fail "the game sent no board request"
     server_line 600 '^AIR_FARE player=1 pad=4 charged=1$' || fail "the Airfield fare went uncharged"
     server_line 600 '^AIR_TAXI id=3500000 player=1 phase=flying$' || fail "the taxi never flew on"
     shot_until flight 30 hud_probe air_status flight Airfield ||
@@ -133,8 +147,9 @@ pads)
 invitation)
     # A classic game's venue stands 24 m behind the spawn, along +z: its start zone reaches to
     # 5 m of its middle, for the player on foot.
+    # Joining stays open for as long as a loaded machine takes from the invitation to the click.
     start_devserver "$devserver" --content "$demo_city" --port 0 --hour 14 --game code_breaker \
-        --game-announced --game-places 4
+        --game-announced --game-places 4 --game-enrollment 900
     start_game
     server_line 600 '^GAMES_PHASE round=round-1 phase=1 game=code_breaker' ||
         fail "the round was never announced"
@@ -173,10 +188,12 @@ invitation)
     grep -q '^POINTER held again' "$scratch/stdout" &&
         fail "the click on JOIN NOW took the pointer back for mouse look"
     grep -q '^GAMES_REPLY' "$scratch/devserver" && fail "a join went out away from the venue"
-    # S held walks the player back to the venue, where the game asks to join by itself.
+    # S held walks the player back to the venue, where the game asks to join by itself. A held
+    # key reaches the devserver only for 250 ms after each frame the game draws, so on a loaded
+    # machine the 20 m take minutes.
     xdotool windowfocus --sync "$window" 2>/dev/null
     xdotool keydown s
-    server_line 300 '^GAMES_REPLY request=games-1-.* accepted=true code=ENROLLED$' ||
+    server_line 3000 '^GAMES_REPLY request=games-1-.* accepted=true code=ENROLLED$' ||
         give_up "the game was not enrolled on arrival"
     xdotool keyup s
     z="$(sed -n '1,/^GAMES_REPLY/p' "$scratch/devserver" |

@@ -9,7 +9,7 @@
 #   fight  Q punches the sparring partner standing in front twice, and the bar on its card falls
 #          to the health the devserver reports after each blow;
 #   downed Q starts a fight with the sparring partner, whose answers down the player, who gets
-#          up again 6 s later, with the empty and the full health bar shown;
+#          up again once the down is over, with the empty and the full health bar shown;
 #   police Q held at the walker heats the player up, an officer comes and arrests the player,
 #          with the chase and the arrest bar shown, the purse reads the balance less the fine
 #          and the place card's notice says the player is under arrest;
@@ -152,14 +152,17 @@ picture_until() {
     done
     return 1
 }
-# Keeps the first of the pictures $1<N> (in order of N) on which the command that follows passes,
-# given the picture's name, as the picture $2.
+# Keeps the first of the pictures $1<N> (in order of N, N above $keep_after where that is set) on
+# which the command that follows passes, given the picture's name, as the picture $2; sets
+# kept_at to its N.
 keep_first() {
     local series="$1" kept="$2" name
     shift 2
     for name in $(ls "$scratch/$scenario-$series"[0-9]*.png 2>/dev/null |
         sed "s|.*/$scenario-||; s|\.png\$||" | sort -V); do
+        [ "${name#"$series"}" -gt "${keep_after:-0}" ] || continue
         "$@" "$name" || continue
+        kept_at="${name#"$series"}"
         cp "$scratch/$scenario-$name.png" "$scratch/$scenario-$kept.png"
         [ -n "${KOVALI_TEST_SCREENSHOTS:-}" ] &&
             cp "$scratch/$scenario-$kept.png" "$KOVALI_TEST_SCREENSHOTS/"
@@ -249,8 +252,10 @@ air)
         fail "the view did not move with the flight ($changed of the pixels changed)"
     ;;
 car)
-    # The sedan's driver door is at (5.2, -2.3); the walk puts the player there.
-    start_devserver "$devserver" --content "$demo_city" --port 0 --hour 14 --cars --walk 5.2 -2.3
+    # The sedan's driver door is at (5.2, -2.3); the walk puts the player there. Getting in and
+    # out takes 20 s, so that a loaded machine draws the game's EnterCar and ExitCar states.
+    start_devserver "$devserver" --content "$demo_city" --port 0 --hour 14 --cars --walk 5.2 -2.3 \
+        --car-door-seconds 20
     start_game
     focus_game
     shot beside
@@ -286,9 +291,10 @@ car)
 reach)
     # The sedan stands at (3.5, -2.5), its driver's door at (5.2, -2.3): the walk puts the player
     # 4.6 m behind the car and 4.7 m from the door, where the game offers the car, alone (no
-    # walker to be offered a talk with).
+    # walker to be offered a talk with). Getting in takes 20 s, so that a loaded machine draws the
+    # game's EnterCar state.
     start_devserver "$devserver" --content "$demo_city" --port 0 --hour 14 --cars --no-walker \
-        --walk 3.5 2.1
+        --walk 3.5 2.1 --car-door-seconds 20
     start_game
     focus_game
     offered() {
@@ -326,9 +332,10 @@ downed)
     # The player stands 1.5 m behind the first sparring partner (at 6.5, 3), within its reach.
     # One punch starts the fight; the partner answers every 1.4 s while the player keeps it
     # going with a punch every few seconds, until the player's health runs out, the player lies
-    # down for 6 s and gets up at full health.
+    # down for 20 s (a loaded machine may draw a frame only every few seconds) and gets up at
+    # full health.
     start_devserver "$devserver" --content "$demo_city" --port 0 --hour 14 --fights \
-        --walk 6.5 4.5
+        --walk 6.5 4.5 --down-seconds 20
     start_game
     focus_game
     shot standing
@@ -344,7 +351,7 @@ downed)
     server_line 1800 '^STREET_HIT by=4000001 on=1 health=0 down$' ||
         fail "the partner never downed the player: $(grep 'on=1 ' "$scratch/devserver" | tail -n 3)"
     game_line 900 '^ANIMATION_STATE player=1 state=Down ' || fail "the game never showed Down"
-    # Downed, the health panel shows 0 beside an empty bar and a red heart. The down lasts 6 s
+    # Downed, the health panel shows 0 beside an empty bar and a red heart. The down lasts 20 s
     # on the devserver's clock, which a loaded machine's judging of each picture could outlast:
     # pictures are taken as fast as they come until the game has left the Down state, and then
     # the first that shows it becomes the down picture.
@@ -363,8 +370,11 @@ downed)
             ! above "$(colour_share "$1" 262 37 436 50 green)" 0.02 &&
             ! above "$(colour_share "$1" 262 37 436 50 red)" 0.02
     }
-    keep_first down down health_out ||
+    shown_down=true
+    keep_first down down health_out || {
+        shown_down=false
         fail "the game never showed the player's health run out ($taken pictures)"
+    }
     server_line 900 '^STREET_UP id=1 health=100$' || fail "the player never got up"
     # Up again: the game leaves the Down state, and the bar and the heart are green and full.
     up=false
@@ -380,10 +390,13 @@ downed)
     }
     picture_until up 1 health_back || fail "the game never showed the player's health back"
     # The edges of the screen glowed red while the player was down: the glow pulses, so the
-    # left edge is compared with itself once up, on the same view, not with a fixed red.
-    read -r down_red up_red <<<"$(redness down 0 250 12 550) $(redness up 0 250 12 550)"
-    above "$down_red" "$up_red + 15" ||
-        fail "the screen's edges did not glow red while down: red over green $down_red, up $up_red"
+    # left edge is compared with itself once up, on the same view, not with a fixed red. Without
+    # a down picture there is nothing to compare.
+    if $shown_down; then
+        read -r down_red up_red <<<"$(redness down 0 250 12 550) $(redness up 0 250 12 550)"
+        above "$down_red" "$up_red + 15" ||
+            fail "the screen's edges did not glow red while down: red over green $down_red, up $up_red"
+    fi
     ;;
 police)
     # The player stands inside the walker's loop, 1.2 m from where it passes on its way along +x,
@@ -397,6 +410,22 @@ police)
     hold_until q '^STREET_OFFICER for=1$' 1800 ||
         fail "no officer came: $(grep STREET_ "$scratch/devserver")"
     grep -q '^STREET_HIT by=1 on=2 ' "$scratch/devserver" || fail "the walker was never hit"
+    # The arrest bar shows for the arrest's 4 s on the devserver's clock, the arrest's notice in
+    # the place card for a few seconds of the game's clock and the arrest's end for the minute of
+    # the hack lock, which a loaded machine's judging of each picture could outlast (the arrest
+    # may even come and go while the chase is judged): from the officer's coming on, pictures are
+    # taken every fifth of a second or slower until the purse has read the fine, and judged then.
+    touch "$scratch/arresting"
+    (
+        taken=0
+        while [ -e "$scratch/arresting" ] && [ "$taken" -lt 300 ]; do
+            taken=$((taken + 1))
+            import -window root -depth 8 "png24:$scratch/$scenario-notice$taken.png"
+            sleep 0.2
+        done
+    ) &
+    notice_shots=$!
+    background_pids+=("$notice_shots")
     # The chase: lit stars in red and blue and the police label beside them in pink ("OFFICER
     # COMING", then the arrest's).
     chase_shown() {
@@ -405,35 +434,29 @@ police)
     }
     picture_until coming 1 chase_shown || fail "the game never showed the officer coming"
     server_line 900 '^STREET_ARREST for=1$' || fail "the officer never reached the player"
-    # The arrest's notice shows in the place card for a few seconds of the game's clock, which a
-    # loaded machine's judging of each picture could outlast: from the arrest on, pictures are
-    # taken as fast as they come until the arrest's end has been shown, and judged then.
-    touch "$scratch/arresting"
-    (
-        taken=0
-        while [ -e "$scratch/arresting" ] && [ "$taken" -lt 200 ]; do
-            taken=$((taken + 1))
-            import -window root -depth 8 "png24:$scratch/$scenario-notice$taken.png"
-        done
-    ) &
-    notice_shots=$!
-    background_pids+=("$notice_shots")
-    # The arrest bar under the stars fills while the officer holds the player: the devserver
-    # completes the arrest in 4 s, which the game may show a few seconds later.
-    bar_shown() { above "$(colour_share arrest 232 84 480 92 bright)" 0.04; }
-    picture_until arrest 0.5 bar_shown || fail "the game never showed the arrest bar"
     server_line 900 '^STREET_CAUGHT player=1$' || fail "the arrest never completed"
-    # Caught: the heat is gone (no lit star) and the panel says hacking is locked, in gold.
-    locked_shown() {
-        ! above "$(colour_share caught 228 62 328 78 bright)" 0.02 &&
-            [ "$(gold_pixels caught 330 62 470 78)" -gt 40 ]
+    # Caught: the heat is gone (no lit star) and the panel of picture $1 says hacking is locked,
+    # in gold.
+    locked_on() {
+        ! above "$(colour_share "$1" 228 62 328 78 bright)" 0.02 &&
+            [ "$(gold_pixels "$1" 330 62 470 78)" -gt 40 ]
     }
+    locked_shown() { locked_on caught; }
     # The arrest fines the player 50 credits: the purse reads the balance less the fine.
     picture_until fined 1 purse_reads fined $((start_balance - 50)) 50 ||
         fail "the purse never read the balance less the 50-credit fine"
-    picture_until caught 1 locked_shown || fail "the game never showed the arrest's end"
     rm -f "$scratch/arresting"
     wait "$notice_shots"
+    # The arrest bar under the stars fills while the officer holds the player: the devserver
+    # completes the arrest in 4 s, which the game may show a few seconds later.
+    bar_on() { above "$(colour_share "$1" 232 84 480 92 bright)" 0.04; }
+    keep_first notice arrest bar_on || fail "the game never showed the arrest bar"
+    # The arrest's end comes after the bar: before the chase the panel's gold label of a lower
+    # heat would pass for it.
+    keep_after="${kept_at:-0}"
+    keep_first notice caught locked_on || picture_until caught 1 locked_shown ||
+        fail "the game never showed the arrest's end"
+    keep_after=0
     # The notice tells the player what happened, in the game's words.
     arrest_said() { hud_probe notice "$scratch/$scenario-$1.png" POLICE_CAUGHT >/dev/null; }
     keep_first notice notice arrest_said || fail "the game never said the player is under arrest"

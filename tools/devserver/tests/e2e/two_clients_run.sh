@@ -127,17 +127,21 @@ if [ "$failures" -eq 0 ]; then
     done
     # Back in the street, side by side, once the round is over.
     server_line 600 "^GAMES_PHASE round=$round phase=0 " || fail "the round did not end"
-    sleep 3
 fi
 [ "$failures" -eq 0 ] || { cat "$scratch/devserver" "$scratch"/*/stdout; exit "$failures"; }
 
-# A line typed in game a: Enter opens the chat (given a few seconds, as a slow frame takes them),
-# Enter sends it. Game a's own copy of the line comes back with its length, and game b hears
-# that line from player a.
+# A line typed in game a: Enter opens the chat, which game a says as its controls pause for the
+# typing, Enter sends it. Game a's own copy of the line comes back with its length, and game b
+# hears that line from player a.
+typing='^INPUT_STATE reason=Close dialogue to move again '
 said=0
 for _ in 1 2 3; do
+    opened="$(count "$typing" "$scratch/a/stdout")"
     press a Return
-    sleep 4
+    for _ in $(seq 1 600); do
+        [ "$(count "$typing" "$scratch/a/stdout")" -gt "$opened" ] && break
+        sleep 0.1
+    done
     on a xdotool type --delay 300 "hello there"
     sleep 2
     press a Return
@@ -175,9 +179,10 @@ on b xdotool keyup w
 game_line a "^ANIMATION_STATE player=${id[b]} state=\\(Walk\\|Run\\) " 600 ||
     fail "game a never drew the other walking: $(grep "player=${id[b]}" "$scratch/a/stdout")"
 game_line a "^ANIMATION_STATE player=${id[b]} state=Idle .*" 600
-sleep 4
-shot a after_walk
-PYTHONPATH="$support" python3 - "$scratch/before_walk.png" "$scratch/after_walk.png" <<'PY' ||
+# Game a's picture once it has drawn the other standing farther up the street: the frame that
+# reported the stand may not be on the screen yet, so a few pictures are given a second each.
+walk_drawn() {
+    PYTHONPATH="$support" python3 - "$scratch/before_walk.png" "$scratch/after_walk.png" <<'PY'
 import sys
 from png_pixels import read_rgb
 size, before = read_rgb(sys.argv[1])
@@ -190,7 +195,14 @@ changed = [(x, y) for y in range(100, 560, 2) for x in range(320, 960, 2)
                                               after[y][3 * x:3 * x + 3])) > 90]
 assert len(changed) >= 60, ("the other player did not move on screen", len(changed))
 PY
-    fail "the walk was not drawn"
+}
+drawn=false
+for _ in 1 2 3 4 5; do
+    shot a after_walk
+    walk_drawn 2>"$scratch/walk_verdict" && { drawn=true; break; }
+    sleep 1
+done
+$drawn || fail "the walk was not drawn: $(tail -n 1 "$scratch/walk_verdict")"
 
 for name in before_walk after_walk round_a round_b; do
     cp "$scratch/$name.png" "two_clients_$name.png" 2>/dev/null
