@@ -70,15 +70,15 @@ own_display() {
 # Starts the game (its path first) against the devserver at $origin as a smoke run of $2
 # seconds, with any further arguments passed on to it, its output in $scratch/stdout and
 # $scratch/stderr; sets game to its pid and window to
-# its window's id once that exists (within two minutes while the game runs, as a loaded machine
-# starts it slowly; else the script fails at once).
+# its window's id once that exists (within five minutes while the game runs: a loaded machine,
+# where the longest runs all start at once, starts it slowly; else the script fails at once).
 start_game_window() {
     "$1" --internal-game-process --server "$origin" --login-dir "$scratch/logins" \
         --smoke-test-seconds "$2" "${@:3}" >"$scratch/stdout" 2>"$scratch/stderr" &
     game=$!
     background_pids+=("$game")
     window=""
-    local until=$((SECONDS + 120))
+    local until=$((SECONDS + 300))
     while [ "$SECONDS" -lt "$until" ]; do
         window="$(xdotool search --name '^Kovali | Multiplayer city$' 2>/dev/null | head -n 1)"
         [ -n "$window" ] && return 0
