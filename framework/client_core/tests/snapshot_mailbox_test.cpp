@@ -113,6 +113,23 @@ TEST(Mailbox, GenerationsCountFromZero) {
     EXPECT_EQ(sender.new_generation().generation(), 1u);
 }
 
+// A snapshot counts as replaced only when a newer one takes its place unread: not once read,
+// nor when the end of its connection drops it.
+TEST(Mailbox, CountsTheSnapshotsReplacedUnread) {
+    auto [sender, receiver] = make();
+    ASSERT_TRUE(send_waiting(sender, Item{'S', 1}));
+    EXPECT_EQ(drain(receiver), "S1 .");
+    ASSERT_TRUE(send_waiting(sender, Item{'S', 2}));
+    ASSERT_TRUE(send_waiting(sender, Item{'S', 3}));
+    ASSERT_TRUE(send_waiting(sender, Item{'S', 4}));
+    EXPECT_EQ(receiver.replaced(), 2u);
+    EXPECT_EQ(drain(receiver), "S4 .");
+    ASSERT_TRUE(send_waiting(sender, Item{'S', 5}));
+    ASSERT_TRUE(send_waiting(sender, Item{'D', 6}));
+    EXPECT_EQ(drain(receiver), "D6 .");
+    EXPECT_EQ(receiver.replaced(), 2u);
+}
+
 TEST(Mailbox, SixtyFifthReliableSendWaitsWhileSnapshotPasses) {
     auto [sender, receiver] = make();
     for (int i = 0; i < 64; ++i) {

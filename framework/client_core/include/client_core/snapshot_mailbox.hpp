@@ -46,6 +46,7 @@ struct State {
     std::mutex mutex;
     std::deque<T> queue;
     std::optional<T> pending;
+    std::uint64_t replaced = 0;  // snapshots a newer one took the place of before they were read
     std::uint64_t generation = 0;
     std::size_t senders = 0;
     bool receiver = true;
@@ -155,6 +156,9 @@ class MailboxSender {
         {
             std::lock_guard lock(state_->mutex);
             if (generation_ == state_->generation) {
+                if (state_->pending) {
+                    ++state_->replaced;
+                }
                 replaced = std::move(state_->pending);
                 state_->pending = std::move(item);
             } else {
@@ -260,6 +264,12 @@ class MailboxReceiver {
             state_->places.close(woken);
         }
         detail::run_wakers(woken);
+    }
+
+    // How many snapshots were replaced by a newer one before they could be read.
+    std::uint64_t replaced() const {
+        std::lock_guard lock(state_->mutex);
+        return state_->replaced;
     }
 
     // Never waits: the oldest reliable item, else the pending snapshot.

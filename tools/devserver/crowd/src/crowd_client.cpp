@@ -71,7 +71,7 @@ void CrowdClient::poll(Clock::time_point now, Clock::time_point window_start,
                     if (!tick_step_ || step < *tick_step_)
                         tick_step_ = step;
                     if (step > *tick_step_ && step < kTicksPerSecond * 60)
-                        counts_.dropped += step / *tick_step_ - 1;
+                        skipped_ += step / *tick_step_ - 1;
                 }
                 last_tick_ = update->server_tick;
             } else if (std::holds_alternative<protocol::ChatEvent>(*server->message.payload)) {
@@ -79,6 +79,8 @@ void CrowdClient::poll(Clock::time_point now, Clock::time_point window_start,
             }
         }
     });
+    const std::uint64_t replaced = bridge_.snapshots_replaced();
+    counts_.dropped = skipped_ > replaced ? skipped_ - replaced : 0;
     // A walk around a circle of its own, one turn in 20 s.
     const double seconds = std::chrono::duration<double>(now - started_).count();
     const double angle = seconds * 0.314159 + static_cast<double>(index_);

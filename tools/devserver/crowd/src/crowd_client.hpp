@@ -19,7 +19,9 @@ using Clock = std::chrono::steady_clock;
 struct ClientCounts {
     std::uint64_t updates = 0;  // world updates received
     std::uint64_t updates_in_window = 0;
-    std::uint64_t dropped = 0;   // server ticks skipped between two updates received
+    // Snapshots the server never sent: the ticks skipped between two updates received, less
+    // the snapshots this player's own mailbox replaced unread while its thread was held up.
+    std::uint64_t dropped = 0;
     std::uint64_t sessions = 0;  // sessions opened (more than one: it reconnected)
     std::uint64_t disconnects = 0;
     std::uint64_t chat_sent = 0;   // lines the command queue took
@@ -48,6 +50,7 @@ class CrowdClient {
     Clock::time_point next_chat_;
     std::optional<std::uint64_t> last_tick_;
     std::optional<std::uint64_t> tick_step_;
+    std::uint64_t skipped_ = 0;  // snapshots missing between two updates received
     ClientCounts counts_;
 };
 

@@ -50,6 +50,9 @@ class Bridge {
     void set_input_epoch(std::uint64_t epoch);
     std::uint64_t input_epoch() const { return input_epoch_; }
 
+    // How many snapshots a newer one replaced before a drain took them.
+    std::uint64_t snapshots_replaced() const { return events_->replaced(); }
+
     // Hands the waiting events to `handle`, in mailbox order, under the receiver's lock: at
     // most `limit` of them, the rest stay queued in order for the next drain. Returns false
     // once every sender is gone (the thread has ended).
