@@ -147,8 +147,8 @@ TEST_F(ScreenEffects, ReflectionsShowABrightBoxInASmoothFloor) {
 }
 
 TEST_F(ScreenEffects, ReflectionsInTheFloorStayOffABoardInFrontOfThem) {
-    // Reflections are traced at half resolution: brought back to full resolution the bright
-    // mirror image in the floor must not spread onto a smooth black board standing in front,
+    // Reflections are traced at a quarter of the resolution: brought back to full resolution the
+    // bright mirror image in the floor must not spread onto a smooth black board standing in front,
     // whose edge crosses it on the screen (the board reflects only what lies behind the camera:
     // nothing).
     Frame frame = mirror();

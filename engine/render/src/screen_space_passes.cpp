@@ -1,6 +1,7 @@
 // The screen-space effects of a view: ambient occlusion and contact shadows between the laid
-// depth and the lit pass, reflections after it. Each is worked out at half resolution and
-// brought back to full resolution along the surfaces (screen_space_shaders.hpp).
+// depth and the lit pass, reflections after it. Each is worked out at a lower resolution (half,
+// a quarter for the reflections' trace) and brought back to full resolution along the surfaces
+// (screen_space_shaders.hpp).
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -221,7 +222,7 @@ void ViewPasses::reflections(const ScreenSpaceReflections& settings, int picture
     }
     make_screen_space_targets(t_.screen, t_.size);
     const ScreenSpaceTargets& s = t_.screen;
-    draw_into(s.framebuffers[5], s.half);
+    draw_into(s.framebuffers[5], s.quarter);
     clear_to(glm::vec4(0.0F));
     glUseProgram(trace);
     bind(0, GL_TEXTURE_2D, t_.pair[picture]);

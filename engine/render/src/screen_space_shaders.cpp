@@ -10,6 +10,10 @@ namespace engine::render::shaders {
 namespace {
 
 const std::string lens = R"(
+// A texel of the smaller textures stands for TEXEL_SPAN x TEXEL_SPAN full-resolution pixels.
+#ifndef TEXEL_SPAN
+#define TEXEL_SPAN 2
+#endif
 // The projection P as (P[0][0], P[1][1], P[2][0], P[2][1]) and (P[2][2], P[3][2]).
 uniform vec4 u_lens;
 uniform vec2 u_depth_terms;
@@ -36,9 +40,9 @@ float distance_at(sampler2D depth, ivec2 pixel) {
     float z = texelFetch(depth, pixel, 0).r;
     return z >= 1.0 ? 1e30 : view_distance(z);
 }
-// The full-resolution pixel that half-resolution texel k stands for.
+// The full-resolution pixel that texel k stands for.
 ivec2 pixel_of(ivec2 k, ivec2 full) {
-    return min(k * 2, full - 1);
+    return min(k * TEXEL_SPAN, full - 1);
 }
 vec2 uv_of(ivec2 pixel, ivec2 full) {
     return (vec2(pixel) + 0.5) / vec2(full);
@@ -79,26 +83,26 @@ float plane_weight(float here, vec2 steps, vec2 offset, float there) {
     float off = abs(there - (here + dot(steps, offset))) / here;
     return clamp(1.0 - off * 20.0, 0.0, 1.0);
 }
-// For a half-resolution texel around a full-resolution pixel (at most a pixel away each way):
+// For a texel around a full-resolution pixel (less than a texel away each way):
 // 1 where its distance is the pixel's, falling to 0 at 10 % off it (another surface), and a
 // little for every texel, so that a pixel unlike all four takes them evenly.
 float near_weight(float here, float there) {
     return clamp(1.0 - abs(there - here) / here * 10.0, 0.0, 1.0) + 1e-3;
 }
-// The colour of a half-resolution texture (the distance of each texel in alpha, 0 where it holds
+// The colour of a smaller texture (the distance of each texel in alpha, 0 where it holds
 // nothing) at a full-resolution pixel d away: of the four texels around it, those at its
 // distance weigh.
-vec3 upsampled(sampler2D half_texture, ivec2 pixel, float d) {
-    ivec2 size = textureSize(half_texture, 0);
-    ivec2 first = pixel / 2;
-    vec2 f = vec2(pixel - first * 2) * 0.5;
+vec3 upsampled(sampler2D small_texture, ivec2 pixel, float d) {
+    ivec2 size = textureSize(small_texture, 0);
+    ivec2 first = pixel / TEXEL_SPAN;
+    vec2 f = vec2(pixel - first * TEXEL_SPAN) / float(TEXEL_SPAN);
     vec3 sum = vec3(0.0);
     float weights = 0.0;
     for (int j = 0; j < 2; ++j) {
         for (int i = 0; i < 2; ++i) {
             ivec2 k = min(first + ivec2(i, j), size - 1);
             float bilinear = (i == 0 ? 1.0 - f.x : f.x) * (j == 0 ? 1.0 - f.y : f.y);
-            vec4 taken = texelFetch(half_texture, k, 0);
+            vec4 taken = texelFetch(small_texture, k, 0);
             float w = taken.a > 0.0 ? bilinear * near_weight(d, taken.a) : 0.0;
             sum += taken.rgb * w;
             weights += w;
@@ -111,6 +115,7 @@ vec3 upsampled(sampler2D half_texture, ivec2 pixel, float d) {
 // What a pixel's surface reflects of the traced texels (before its coverage), for the passes
 // that lay reflections over the picture; they declare `u_depth` themselves.
 const std::string reflected_light_part = R"(
+#define TEXEL_SPAN 4
 uniform sampler2D u_normals;
 uniform sampler2D u_traced;
 uniform mat4 u_view;
@@ -120,6 +125,17 @@ uniform vec2 u_max_roughness;
 bool reflects(vec4 normal_and_roughness) {
     vec4 nr = normal_and_roughness;
     return dot(nr.xyz, nr.xyz) >= 0.5 && nr.w < u_max_roughness.y;
+}
+// Whether any of the traced texels around a pixel met something lit: where none did, the pixel
+// reflects nothing.
+bool light_traced_around(ivec2 pixel) {
+    ivec2 last = textureSize(u_traced, 0) - 1;
+    ivec2 first = pixel / TEXEL_SPAN;
+    vec3 sum = texelFetch(u_traced, min(first, last), 0).rgb +
+               texelFetch(u_traced, min(first + ivec2(1, 0), last), 0).rgb +
+               texelFetch(u_traced, min(first + ivec2(0, 1), last), 0).rgb +
+               texelFetch(u_traced, min(first + ivec2(1, 1), last), 0).rgb;
+    return dot(sum, vec3(1.0)) > 0.0;
 }
 vec3 reflected_light(sampler2D depth, ivec2 pixel) {
     vec4 nr = texelFetch(u_normals, pixel, 0);
@@ -307,6 +323,7 @@ void main() {
 // reflects keeps its distance in alpha (0 for the others) and what the ray meets in colour
 // (none where it meets nothing).
 const std::string reflections_trace_fragment = R"(#version 430 core
+#define TEXEL_SPAN 4
 out vec4 o_color;
 uniform sampler2D u_source;
 uniform sampler2D u_depth;
@@ -329,10 +346,10 @@ vec2 screen_at(float t) {
     vec4 c = from + along * t;
     return c.xy / c.w * 0.5 + 0.5;
 }
+ivec2 full;
 // The depth at screen place uv, read whole from the texel that covers it (as nearest filtering
 // would, for less work).
 float depth_at(vec2 uv) {
-    ivec2 full = textureSize(u_depth, 0);
     return texelFetch(u_depth, clamp(ivec2(uv * vec2(full)), ivec2(0), full - 1), 0).r;
 }
 // How far behind the picture's depth the ray lies at t (positive: behind).
@@ -341,7 +358,7 @@ float behind(float t) {
     return c.w - view_distance(depth_at(c.xy / c.w * 0.5 + 0.5));
 }
 void main() {
-    ivec2 full = textureSize(u_depth, 0);
+    full = textureSize(u_depth, 0);
     ivec2 pixel = pixel_of(ivec2(gl_FragCoord.xy), full);
     vec4 c = texelFetch(u_source, pixel, 0);
     vec4 nr = texelFetch(u_normals, pixel, 0);
@@ -360,6 +377,10 @@ void main() {
     float reach = max(-p.z, 1.0);
     float front = 0.0;
     float back = 0.0;
+    // How far behind the depth the ray lies at front and back (the point itself is on it),
+    // kept as the march has it, times the depth's divisor, with that divisor.
+    vec2 front_scaled = vec2(0.0, -1.0);
+    float behind_back = 0.0;
     bool found = false;
     for (int i = 0; i < u_steps; ++i) {
         float t = u_march[i] * reach;
@@ -376,10 +397,12 @@ void main() {
         float d = q.w * divisor - u_depth_terms.y;
         if (d < 0.0 && d > (u_thickness + abs(along.w) * (t - front)) * divisor) {
             back = t;
+            behind_back = d / divisor;
             found = true;
             break;
         }
         front = t;
+        front_scaled = vec2(d, divisor);
     }
     // A texel whose ray meets nothing keeps its distance alone.
     vec4 none = vec4(0.0, 0.0, 0.0, distance);
@@ -387,18 +410,22 @@ void main() {
         o_color = none;
         return;
     }
+    float behind_front = front_scaled.x / front_scaled.y;
     for (int k = 0; k < u_bisections; ++k) {
         float m = (front + back) * 0.5;
-        if (behind(m) > 0.0) {
+        float there = behind(m);
+        if (there > 0.0) {
             back = m;
+            behind_back = there;
         } else {
             front = m;
+            behind_front = there;
         }
     }
     float hit = back;
     if (u_secant != 0) {
-        float da = behind(front);
-        float db = behind(back);
+        float da = behind_front;
+        float db = behind_back;
         hit = mix(front, back, clamp(da / min(da - db, -1e-5), 0.0, 1.0));
     }
     // Where the ray passed behind the surface by more than its thickness, it went behind a thin
@@ -408,15 +435,13 @@ void main() {
         return;
     }
     vec2 uv = screen_at(hit);
-    vec4 seen = texture(u_source, uv);
-    // Below the first range the reflection is a mirror; in it, it takes the picture around.
-    float blur = smoothstep(u_min_roughness.x, u_min_roughness.y, roughness) * 4.0;
+    // Below the first range the reflection is a mirror (the four taps meet at the point hit); in
+    // it, it takes the picture around, up to two pixels off on each axis.
+    float blur = smoothstep(u_min_roughness.x, u_min_roughness.y, roughness) * 2.0;
     vec2 texel = blur / vec2(full);
-    vec4 around = (seen + texture(u_source, uv + vec2(texel.x, 0.0)) +
-                   texture(u_source, uv - vec2(texel.x, 0.0)) +
-                   texture(u_source, uv + vec2(0.0, texel.y)) +
-                   texture(u_source, uv - vec2(0.0, texel.y))) / 5.0;
-    seen = blur > 0.0 ? around : seen;
+    vec4 seen = (texture(u_source, uv + texel) + texture(u_source, uv - texel) +
+                 texture(u_source, uv + vec2(texel.x, -texel.y)) +
+                 texture(u_source, uv + vec2(-texel.x, texel.y))) * 0.25;
     float edge = 1.0;
     if (u_edge_fadeout.y > 0.0) {
         vec2 from_edge = min(uv, 1.0 - uv);
@@ -437,7 +462,7 @@ uniform sampler2D u_depth;
 void main() {
     ivec2 pixel = ivec2(gl_FragCoord.xy);
     vec4 nr = texelFetch(u_normals, pixel, 0);
-    if (!reflects(nr)) {
+    if (!reflects(nr) || !light_traced_around(pixel)) {
         discard;
     }
     vec3 light = reflected_light(u_depth, pixel);

@@ -1,7 +1,8 @@
 #pragma once
-// GLSL of the screen-space effects, each worked out at half resolution (every half-resolution
-// texel k stands for the full-resolution pixel 2k) and brought back to full resolution with
-// weights that follow the depth, so that nothing bleeds across the edges of objects. Between
+// GLSL of the screen-space effects, each worked out at a lower resolution (every texel k stands
+// for the full-resolution pixel 2k, or 4k for the reflections) and brought back to full
+// resolution with weights that follow the depth, so that nothing bleeds across the edges of
+// objects. Between
 // the laid depth and the lit pass: the view distance of the laid depth, ambient occlusion and
 // its smoothing, contact shadows per light, and both at full resolution for the lit pass.
 // After the lit pass: reflections traced, then laid over the picture. All fragment stages pair
@@ -24,7 +25,7 @@ extern const std::string occlusion_smooth_fragment;
 extern const std::string occlusion_smooth_contact_fragment;
 // Half resolution: per light asked for, 0 where the laid depth hides the way towards it.
 extern const std::string contact_shadows_fragment;
-// Half resolution: what the reflected ray of each texel meets, or nothing.
+// Quarter resolution: what the reflected ray of each texel meets, or nothing.
 extern const std::string reflections_trace_fragment;
 // Full resolution: the traced reflections added to the picture where it is drawn (blend the
 // output with GL_DST_ALPHA and GL_ONE, keeping the alpha).

@@ -25,7 +25,8 @@ void make_screen_space_targets(ScreenSpaceTargets& t, glm::uvec2 size) {
     t.smoothed_along_x = make_texture(GL_RG32F, t.half, GL_NEAREST);
     t.occlusion = make_texture(GL_RG32F, t.half, GL_NEAREST);
     t.contact = make_texture(GL_RGBA8, t.half, GL_NEAREST);
-    t.reflections = make_texture(GL_RGBA32F, t.half, GL_NEAREST);
+    t.quarter = glm::max((size + 3U) / 4U, glm::uvec2(1));
+    t.reflections = make_texture(GL_RGBA32F, t.quarter, GL_NEAREST);
     // Wider than the occlusion alone, which the lit pass then reads the faster.
     t.occlusion_with_contact = make_texture(GL_RGBA32F, t.half, GL_NEAREST);
     const GLuint textures[] = {t.distance, t.raw_occlusion, t.smoothed_along_x,      t.occlusion,

@@ -1,8 +1,9 @@
 #pragma once
 // The textures of a view's screen-space effects, at half resolution: the view distance of the
 // laid depth, occlusion (with the distance beside it) raw, smoothed along x and along both
-// axes, contact shadows (one channel per directional light), the traced reflections, and the
-// occlusion smoothed along both axes with the contact shadows beside (where both are drawn).
+// axes, contact shadows (one channel per directional light), the traced reflections (at a
+// quarter), and the occlusion smoothed along both axes with the contact shadows beside (where
+// both are drawn).
 
 #include <cstdint>
 
@@ -14,6 +15,8 @@ struct ScreenSpaceTargets {
     // The full-resolution size they are made for (0: not made).
     glm::uvec2 size{0};
     glm::uvec2 half{0};
+    // The traced reflections' size: a texel for 4 x 4 pixels.
+    glm::uvec2 quarter{0};
     std::uint32_t distance = 0;
     std::uint32_t raw_occlusion = 0;
     std::uint32_t smoothed_along_x = 0;
