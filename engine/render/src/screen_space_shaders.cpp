@@ -207,8 +207,10 @@ void main() {
         float distance = d_at + dot(away, k);
         vec2 uv = (at + towards * k) / distance * 0.5 + 0.5;
         bool inside = all(greaterThanEqual(uv, vec2(0.0))) && all(lessThanEqual(uv, vec2(1.0)));
-        // In front of the sample, but not so far that it is another, thin object.
-        float depth = distance - view_distance(texture(u_depth, uv).r);
+        // In front of the sample, but not so far that it is another, thin object. The depth is
+        // read whole from the pixel that covers uv, as nearest filtering would, for less work.
+        ivec2 pixel = clamp(ivec2(uv * vec2(full)), ivec2(0), full - 1);
+        float depth = distance - view_distance(texelFetch(u_depth, pixel, 0).r);
         occluded += inside && depth > 0.02 * u_radius && depth < u_thickness + u_radius ? 1.0 : 0.0;
     }
     o_color = vec4(1.0 - occluded / float(OCCLUSION_SAMPLES), d, 0.0, 0.0);
@@ -300,10 +302,12 @@ void main() {
                 break;
             }
             // With the depth's distance there = u_depth_terms.y / divisor: behind = c.w - there
-            // times the (negative) divisor, and the plane's test times it.
-            float divisor = depth_divisor(texture(u_depth, uv).r);
+            // times the (negative) divisor, and the plane's test times it. The depth is read
+            // whole from the pixel that covers uv, as nearest filtering would, for less work.
+            ivec2 at = min(ivec2(uv * vec2(full)), full - 1);
+            float divisor = depth_divisor(texelFetch(u_depth, at, 0).r);
             float behind = c.w * divisor - u_depth_terms.y;
-            vec2 centre = (floor(uv * vec2(full)) + 0.5) / vec2(full);
+            vec2 centre = (vec2(at) + 0.5) / vec2(full);
             float facing = dot(facing_per_uv, centre) + facing_at_0;
             bool own = abs(u_depth_terms.y * facing - plane * divisor) <=
                        0.01 * abs(u_depth_terms.y * facing);
