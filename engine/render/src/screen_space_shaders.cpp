@@ -83,33 +83,6 @@ float plane_weight(float here, vec2 steps, vec2 offset, float there) {
     float off = abs(there - (here + dot(steps, offset))) / here;
     return clamp(1.0 - off * 20.0, 0.0, 1.0);
 }
-// For a texel around a full-resolution pixel (less than a texel away each way):
-// 1 where its distance is the pixel's, falling to 0 at 10 % off it (another surface), and a
-// little for every texel, so that a pixel unlike all four takes them evenly.
-float near_weight(float here, float there) {
-    return clamp(1.0 - abs(there - here) / here * 10.0, 0.0, 1.0) + 1e-3;
-}
-// The colour of a smaller texture (the distance of each texel in alpha, 0 where it holds
-// nothing) at a full-resolution pixel d away: of the four texels around it, those at its
-// distance weigh.
-vec3 upsampled(sampler2D small_texture, ivec2 pixel, float d) {
-    ivec2 size = textureSize(small_texture, 0);
-    ivec2 first = pixel / TEXEL_SPAN;
-    vec2 f = vec2(pixel - first * TEXEL_SPAN) / float(TEXEL_SPAN);
-    vec3 sum = vec3(0.0);
-    float weights = 0.0;
-    for (int j = 0; j < 2; ++j) {
-        for (int i = 0; i < 2; ++i) {
-            ivec2 k = min(first + ivec2(i, j), size - 1);
-            float bilinear = (i == 0 ? 1.0 - f.x : f.x) * (j == 0 ? 1.0 - f.y : f.y);
-            vec4 taken = texelFetch(small_texture, k, 0);
-            float w = taken.a > 0.0 ? bilinear * near_weight(d, taken.a) : 0.0;
-            sum += taken.rgb * w;
-            weights += w;
-        }
-    }
-    return weights > 0.0 ? sum / weights : vec3(0.0);
-}
 )";
 
 // What a pixel's surface reflects of the traced texels (before its coverage), for the passes
@@ -126,33 +99,61 @@ bool reflects(vec4 normal_and_roughness) {
     vec4 nr = normal_and_roughness;
     return dot(nr.xyz, nr.xyz) >= 0.5 && nr.w < u_max_roughness.y;
 }
-// Whether any of the traced texels around a pixel met something lit: where none did, the pixel
-// reflects nothing.
-bool light_traced_around(ivec2 pixel) {
-    ivec2 last = textureSize(u_traced, 0) - 1;
+// The four traced texels around a full-resolution pixel (each with its distance in alpha, 0
+// where its surface does not reflect) and their bilinear weights there.
+struct Traced {
+    vec4 texel[4];
+    vec4 bilinear;
+};
+Traced traced_around(ivec2 pixel) {
     ivec2 first = pixel / TEXEL_SPAN;
-    vec3 sum = texelFetch(u_traced, min(first, last), 0).rgb +
-               texelFetch(u_traced, min(first + ivec2(1, 0), last), 0).rgb +
-               texelFetch(u_traced, min(first + ivec2(0, 1), last), 0).rgb +
-               texelFetch(u_traced, min(first + ivec2(1, 1), last), 0).rgb;
+    ivec2 next = min(first + 1, textureSize(u_traced, 0) - 1);
+    vec2 f = vec2(pixel - first * TEXEL_SPAN) / float(TEXEL_SPAN);
+    Traced t;
+    t.texel[0] = texelFetch(u_traced, first, 0);
+    t.texel[1] = texelFetch(u_traced, ivec2(next.x, first.y), 0);
+    t.texel[2] = texelFetch(u_traced, ivec2(first.x, next.y), 0);
+    t.texel[3] = texelFetch(u_traced, next, 0);
+    t.bilinear = vec4((1.0 - f.x) * (1.0 - f.y), f.x * (1.0 - f.y), (1.0 - f.x) * f.y, f.x * f.y);
+    return t;
+}
+// Whether any of them met something lit: where none did, the pixel reflects nothing.
+bool holds_light(Traced t) {
+    vec3 sum = t.texel[0].rgb + t.texel[1].rgb + t.texel[2].rgb + t.texel[3].rgb;
     return dot(sum, vec3(1.0)) > 0.0;
 }
-vec3 reflected_light(sampler2D depth, ivec2 pixel) {
-    vec4 nr = texelFetch(u_normals, pixel, 0);
-    if (!reflects(nr)) {
-        return vec3(0.0);
-    }
+// Their light at a pixel d away: each texel weighs by its bilinear weight times 1 where its
+// distance is the pixel's, falling to 0 at 10 % off it (another surface), plus a little, so that
+// a pixel unlike all four takes them evenly.
+vec3 upsampled(Traced t, float d) {
+    vec4 there = vec4(t.texel[0].a, t.texel[1].a, t.texel[2].a, t.texel[3].a);
+    vec4 near = clamp(1.0 - abs(there - d) * (10.0 / d), 0.0, 1.0) + 1e-3;
+    vec4 w = mix(vec4(0.0), t.bilinear * near, greaterThan(there, vec4(0.0)));
+    vec3 sum = t.texel[0].rgb * w.x + t.texel[1].rgb * w.y + t.texel[2].rgb * w.z +
+               t.texel[3].rgb * w.w;
+    float weights = dot(w, vec4(1.0));
+    return weights > 0.0 ? sum / weights : vec3(0.0);
+}
+// What the pixel's surface (normal and roughness nr, which reflects) reflects of them.
+vec3 reflected_light(sampler2D depth, ivec2 pixel, vec4 nr, Traced traced) {
     ivec2 full = textureSize(depth, 0);
     float d = view_distance(texelFetch(depth, pixel, 0).r);
-    vec3 seen = upsampled(u_traced, pixel, d);
-    vec3 n = normalize(mat3(u_view) * nr.xyz);
-    vec3 v = normalize(view_point(uv_of(pixel, full), d));
-    float nv = max(dot(n, -v), 0.0);
-    float fresnel = 0.04 + 0.96 * pow(1.0 - nv, 5.0);
+    vec3 seen = upsampled(traced, d);
+    // The normals are laid of unit length, and the view turns them without changing that.
+    vec3 n = mat3(u_view) * nr.xyz;
+    vec3 towards_eye = -view_point(uv_of(pixel, full), d);
+    float nv = clamp(dot(n, towards_eye) * inversesqrt(dot(towards_eye, towards_eye)), 0.0, 1.0);
+    // (1 - nv)^5 in products, cheaper than a power.
+    float x = 1.0 - nv;
+    float x2 = x * x;
+    float fresnel = 0.04 + 0.96 * (x2 * x2 * x);
     float smooth_share = 1.0 - smoothstep(u_max_roughness.x, u_max_roughness.y, nr.w);
     return seen * fresnel * smooth_share;
 }
-)";
+vec3 reflected_light(sampler2D depth, ivec2 pixel) {
+    vec4 nr = texelFetch(u_normals, pixel, 0);
+    return reflects(nr) ? reflected_light(depth, pixel, nr, traced_around(pixel)) : vec3(0.0);
+})";
 
 }  // namespace
 
@@ -466,10 +467,11 @@ uniform sampler2D u_depth;
 void main() {
     ivec2 pixel = ivec2(gl_FragCoord.xy);
     vec4 nr = texelFetch(u_normals, pixel, 0);
-    if (!reflects(nr) || !light_traced_around(pixel)) {
+    Traced traced = traced_around(pixel);
+    if (!reflects(nr) || !holds_light(traced)) {
         discard;
     }
-    vec3 light = reflected_light(u_depth, pixel);
+    vec3 light = reflected_light(u_depth, pixel, nr, traced);
     if (light == vec3(0.0)) {
         discard;
     }
