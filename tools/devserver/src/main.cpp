@@ -72,6 +72,10 @@ int main(int argc, char** argv) {
     app.add_option("--down-seconds", down_seconds,
                    "With --fights, seconds a downed person lies before getting up (6)")
         ->check(CLI::Range(0.5, 600.0));
+    float hack_let_go_seconds = -1.0f;
+    app.add_option("--hack-let-go-seconds", hack_let_go_seconds,
+                   "With --drones, seconds a hack keeps its progress with the hack key let go (0)")
+        ->check(CLI::Range(0.0, 600.0));
     bool no_walker = false;
     app.add_flag("--no-walker", no_walker,
                  "Leave out the second player who walks a loop near the spawn (\"Walker\")");
@@ -146,6 +150,8 @@ int main(int argc, char** argv) {
         options.street.car_door_seconds = car_door_seconds;
     if (down_seconds > 0.0f)
         options.street.down_seconds = down_seconds;
+    if (hack_let_go_seconds >= 0.0f)
+        options.street.hack_let_go_seconds = hack_let_go_seconds;
     if (game_enrollment > 0.0) {
         game_options.enrollment_ms = static_cast<std::uint64_t>(game_enrollment * 1000.0);
         game_options.schedule.enrollment_ms = *game_options.enrollment_ms;

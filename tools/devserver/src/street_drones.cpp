@@ -73,7 +73,8 @@ std::vector<Drone> demo_drones() {
     return drones;
 }
 
-StreetDrones::StreetDrones(std::vector<Drone> drones) : drones_(std::move(drones)) {
+StreetDrones::StreetDrones(std::vector<Drone> drones, float hack_let_go_seconds)
+    : drones_(std::move(drones)), hack_let_go_seconds_(hack_let_go_seconds) {
     if (drones_.size() > kMaxDrones)
         drones_.resize(kMaxDrones);
 }
@@ -183,8 +184,14 @@ void StreetDrones::finish(Person& player, const Hack& hack, StreetCars& cars, co
 void StreetDrones::hack(Person& player, float dt, StreetCars& cars, StreetFights& fights,
                         const Wallet& wallet, const Reply& reply) {
     const auto current = std::ranges::find(hacks_, player.id, &Hack::player);
-    if (!player.input.hack || fights.down(player.id)) {
+    if (fights.down(player.id)) {
         if (current != hacks_.end())
+            hacks_.erase(current);
+        return;
+    }
+    if (!player.input.hack) {
+        // Let go for longer than the hack's let-go time, it starts over at the next press.
+        if (current != hacks_.end() && (current->let_go += dt) > hack_let_go_seconds_)
             hacks_.erase(current);
         return;
     }
@@ -216,12 +223,13 @@ void StreetDrones::hack(Person& player, float dt, StreetCars& cars, StreetFights
     const Point end{picked->pos.x, picked->pos.y, picked->pos.z};
     Hack* running = current != hacks_.end() ? &*current : nullptr;
     if (running == nullptr) {
-        hacks_.push_back(Hack{player.id, target, end, 0.0f});
+        hacks_.push_back(Hack{player.id, target, end, 0.0f, 0.0f});
         running = &hacks_.back();
     }
     if (running->target != target)
-        *running = Hack{player.id, target, end, 0.0f};
+        *running = Hack{player.id, target, end, 0.0f, 0.0f};
     running->at = end;
+    running->let_go = 0.0f;
     running->progress =
         std::min(1.0f, running->progress + dt * 1000.0f / static_cast<float>(picked->ms));
     if (running->progress >= 1.0f) {

@@ -46,7 +46,10 @@ std::vector<Drone> demo_drones();
 
 class StreetDrones {
   public:
-    explicit StreetDrones(std::vector<Drone> drones = demo_drones());
+    // A hack keeps its progress through `hack_let_go_seconds` of `hack` let go (0: it starts
+    // over the moment `hack` is let go).
+    explicit StreetDrones(std::vector<Drone> drones = demo_drones(),
+                          float hack_let_go_seconds = 0.0f);
 
     // The drone `id` stays at `at` from now on, off its loop.
     void hover(std::uint32_t id, Point at);
@@ -63,6 +66,7 @@ class StreetDrones {
         std::uint32_t target = 0;  // a drone's or a car's id
         Point at;                  // where the link ends
         float progress = 0.0f;
+        float let_go = 0.0f;  // seconds since `hack` was last held
     };
     struct Tether {
         std::uint32_t player = 0;
@@ -80,6 +84,7 @@ class StreetDrones {
     void tether(Person& player, float dt);
 
     std::vector<Drone> drones_;
+    float hack_let_go_seconds_;
     std::vector<Hack> hacks_;
     std::vector<Tether> tethers_;
 };

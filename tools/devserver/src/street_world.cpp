@@ -43,7 +43,8 @@ StreetWorld::StreetWorld(StreetOptions options, StreetSetup setup)
             options.car_door_seconds.value_or(kExitSeconds)),
       air_(options.air ? std::move(setup.taxis) : std::vector<AirTaxi>{}, std::move(setup.pads)),
       fights_(options.down_seconds.value_or(kDownSeconds)),
-      drones_(options.drones ? std::move(setup.drones) : std::vector<Drone>{}) {
+      drones_(options.drones ? std::move(setup.drones) : std::vector<Drone>{},
+              options.hack_let_go_seconds.value_or(0.0f)) {
     if (options.fights)
         StreetFights::add_partners(people_, kMaxStreetPeople);
     if (options.courier_at)

@@ -126,6 +126,30 @@ TEST(StreetDrones, TheJammedPoliceDroneHangsAndTheChaseEnds) {
     EXPECT_EQ(street.mission.police_unit, 0u);
 }
 
+TEST(StreetDrones, AHackLetGoStartsOverUnlessItsLetGoTimeHasNotPassed) {
+    struct Row {
+        const char* label;
+        float let_go_seconds;  // the street's let-go time
+        float gap;             // seconds `hack` is let go between two holds of 0.5 s
+        bool kept;
+    } rows[] = {{"the street's own, a tick let go", 0.0f, kTick, false},
+                {"2 s, let go for 1 s", 2.0f, 1.0f, true},
+                {"2 s, let go for 2.5 s", 2.0f, 2.5f, false}};
+    for (const Row& row : rows) {
+        devserver::StreetOptions options = kDrones;
+        options.hack_let_go_seconds = row.let_go_seconds;
+        Street street(options);
+        street.teleport(below(street, kCourier));
+        hack_drone(street, kCourier, 0.5f);
+        street.hold({}, row.gap);
+        EXPECT_EQ(street.shown_entity(kPlayer)->hack.size() == 4, row.kept) << row.label;
+        hack_drone(street, kCourier, 0.5f);
+        const auto& hack = street.shown_entity(kPlayer)->hack;
+        ASSERT_EQ(hack.size(), 4u) << row.label;
+        EXPECT_NEAR(hack[3], (row.kept ? 1.0f : 0.5f) / 1.4f, 0.03f) << row.label;
+    }
+}
+
 TEST(StreetDrones, HacksAreRefusedFromACarAndWhileLocked) {
     Street street(kDrones);
     street.teleport(devserver::StreetCars::door(street.world.cars().cars()[0]));

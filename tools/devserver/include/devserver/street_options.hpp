@@ -19,6 +19,10 @@ struct StreetOptions {
     // street's own times: a test on a loaded machine may see only one frame in every few seconds.
     std::optional<float> car_door_seconds;
     std::optional<float> down_seconds;
+    // How long a hack keeps its progress with `hack` let go, where the street starts it over
+    // at once: a game that draws a frame every second holds a key for the devserver only in the
+    // quarter of a second after each frame.
+    std::optional<float> hack_let_go_seconds;
 
     bool any() const { return cars || air || fights || drones; }
     // Every simulation on, as `scripts/run` starts the devserver.
