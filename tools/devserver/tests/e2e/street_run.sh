@@ -483,16 +483,17 @@ walk)
     above "$changed" 0.05 || fail "the view did not follow the walk ($changed of the pixels changed)"
     ;;
 hack)
+    # A held key reaches the devserver only in the 250 ms after each frame the game draws, and
+    # the street starts a hack over whenever X is not held: the devserver keeps the hack's
+    # progress through 5 s of X let go, so that the slow frames of a loaded machine complete it.
     start_devserver "$devserver" --content "$demo_city" --port 0 --hour 14 --drones \
-        --courier-at 0 2.0 -8
+        --courier-at 0 2.0 -8 --hack-let-go-seconds 5
     start_game
     focus_game
     shot aiming
     # The link shows while X is held and the hack runs: a picture each half second until the
     # devserver completes it, the first that shows the link ending at the drone being the
-    # picture of the link. The hack starts over whenever X is not held, so it needs the game to
-    # draw more than four frames a second for its 1.4 s: a held key reaches the devserver only
-    # for 250 ms after each frame.
+    # picture of the link.
     xdotool keydown x
     for step in $(seq 1 120); do
         sleep 0.5
