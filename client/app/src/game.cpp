@@ -230,8 +230,9 @@ void add_systems(app::App& app) {
         ecs::system<&smoke::smoke_panels>().after<ControlsSet>().before<StatusLineSet>());
     app.add_systems(app::Update,
                     ecs::system<&smoke::smoke>().after<city_navigation::CityTourSet>());
-    app.add_systems(app::Update,
-                    ecs::system<&pace_shader_warmup>().after<avatar::AvatarAnimateSet>());
+    app.add_systems(app::Update, ecs::system<&pace_shader_warmup>()
+                                     .after<avatar::AvatarAnimateSet>()
+                                     .before<StatusLineSet>());
 }
 
 std::uint8_t run_with_assets(Config config, std::filesystem::path asset_root) {

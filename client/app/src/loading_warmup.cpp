@@ -48,8 +48,9 @@ void pace_shader_warmup(
     }
     if (!(*pace)->loading)
         (*pace)->loading = true;
-    if (readied > state->reported) {
-        state->reported = readied;
+    if (readied > state->reported_states || programs > state->reported_programs) {
+        state->reported_states = readied;
+        state->reported_programs = programs;
         fmt::print("SHADER_WARMUP loading states={} lit_programs={}\n", readied, programs);
         std::fflush(stdout);
     }

@@ -57,8 +57,11 @@ TEST_F(LoadingWarmupTest, LoadsUntilTheFrameAfterTheLocalPlayerFirstShows) {
     readied(4, 3);
     EXPECT_EQ(frame(),
               std::pair(true, std::string("SHADER_WARMUP loading states=4 lit_programs=3\n")));
-    // Nothing new readied: nothing told.
+    // Nothing new readied: nothing told; a new program alone is told.
     EXPECT_EQ(frame(), std::pair(true, std::string()));
+    readied(4, 5);
+    EXPECT_EQ(frame(),
+              std::pair(true, std::string("SHADER_WARMUP loading states=4 lit_programs=5\n")));
     // Another player shows, and the local one's avatar is not rigged yet.
     player(2, true);
     const ecs::Entity local = player(1, false);

@@ -5,7 +5,8 @@
 // loaded by then (the city's materials, in the view's lights, passes and targets) is compiled
 // before the first walk instead of stalling its frames. The frame in which the player first
 // shows still loads; the ones after it keep to the warm-up's budget. While loading, a line
-// reports the states readied each time their count grows, and one more line when it ends.
+// reports the draw states the warm-up readied and the lit programs made each time either
+// count grows, and one more line when it ends.
 
 #include <cstdint>
 #include <optional>
@@ -26,7 +27,8 @@ namespace kovali {
 struct LoadingWarmup {
     bool player_shown = false;
     bool ended = false;
-    std::uint32_t reported = 0;
+    std::uint32_t reported_states = 0;
+    std::uint32_t reported_programs = 0;
 };
 
 // Update system, after the avatars are posed.
