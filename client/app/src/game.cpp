@@ -18,6 +18,7 @@
 #include "kovali/air_taxi/air_taxi.hpp"
 #include "kovali/app/crash_handling.hpp"
 #include "kovali/app/first_picture.hpp"
+#include "kovali/app/loading_warmup.hpp"
 #include "kovali/app/network_setup.hpp"
 #include "kovali/app/preload.hpp"
 #include "kovali/app/render_startup.hpp"
@@ -229,6 +230,9 @@ void add_systems(app::App& app) {
         ecs::system<&smoke::smoke_panels>().after<ControlsSet>().before<StatusLineSet>());
     app.add_systems(app::Update,
                     ecs::system<&smoke::smoke>().after<city_navigation::CityTourSet>());
+    app.add_systems(app::Update, ecs::system<&pace_shader_warmup>()
+                                     .after<avatar::AvatarAnimateSet>()
+                                     .before<StatusLineSet>());
 }
 
 std::uint8_t run_with_assets(Config config, std::filesystem::path asset_root) {

@@ -1,5 +1,8 @@
 // Items the view does not show yet are drawn to no pixel to have their shaders ready: the
 // picture stays as it was, whichever list the item's material puts it in.
+#include <iterator>
+#include <limits>
+
 #include "render_fixture.hpp"
 
 namespace engine::render {
@@ -87,6 +90,58 @@ TEST_F(RenderTest, WhatTheWarmUpReadiedNeedsNoProgramOfItsOwnOnceShown) {
         frame.items.back().range_start = 0.0F;
         draw(frame);
         EXPECT_EQ(renderer->lit_programs(), readied) << c.what;
+    }
+    EXPECT_TRUE(errors.empty());
+}
+
+// A frame shown while the app loads, behind a card, readies every draw state its view lists,
+// out of reach or not: the frames after it, which show them all, link no program of their own.
+// With the budget of a frame in play, each first draw (a compile) would take a frame of its own.
+TEST_F(RenderTest, ALoadingFrameReadiesWhatTheFramesAfterItShow) {
+    struct Look {
+        AlphaMode alpha;
+        float transmission;
+        float depth_bias;
+        bool unlit;
+    };
+    const Look looks[] = {
+        {AlphaMode::Opaque, 0.0F, 0.0F, false}, {AlphaMode::Opaque, 0.0F, 0.0F, true},
+        {AlphaMode::Opaque, 0.0F, 1.0F, false}, {AlphaMode::Mask, 0.0F, 0.0F, false},
+        {AlphaMode::Blend, 0.0F, 0.0F, false},  {AlphaMode::Add, 0.0F, 0.0F, false},
+        {AlphaMode::Opaque, 1.0F, 0.0F, false},
+    };
+    const MeshHandle box = mesh(cuboid(glm::vec3(0.5F)));
+    Frame frame;
+    frame.camera = looking({0, 0, 8}, {0, 0, 0});
+    frame.camera.effects.msaa = Msaa{};
+    frame.camera.effects.transmission = ScreenSpaceTransmission{};
+    frame.ambient.brightness = 1.0F;
+    float x = -3.0F;
+    for (const Look& look : looks) {
+        StandardMaterial m;
+        m.base_color = {0.8F, 0.3F, 0.2F, 0.7F};
+        m.alpha_mode = look.alpha;
+        m.specular_transmission = look.transmission;
+        m.depth_bias = look.depth_bias;
+        m.unlit = look.unlit;
+        DrawItem item{box, renderer->add_material(m)};
+        item.model = glm::translate(glm::mat4(1.0F), glm::vec3(x, 0.0F, 0.0F));
+        x += 1.0F;
+        // Loaded, and shown only once the player comes near.
+        item.range_start = 100.0F;
+        frame.items.push_back(item);
+    }
+    renderer->set_warmup_budget(std::numeric_limits<double>::infinity());
+    draw(frame);
+    const std::uint32_t readied = renderer->lit_programs();
+    EXPECT_EQ(renderer->warmed_states(), std::size(looks));
+    renderer->set_warmup_budget(0.05);
+    for (DrawItem& item : frame.items) {
+        item.range_start = 0.0F;
+    }
+    for (int shown = 1; shown <= 3; ++shown) {
+        draw(frame);
+        EXPECT_EQ(renderer->lit_programs(), readied) << "frame " << shown << " after loading";
     }
     EXPECT_TRUE(errors.empty());
 }

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <numbers>
 #include <utility>
 #include <vector>
 
 #include "gpu_assets.hpp"
+#include "shader_warmup.hpp"
 
 #include <engine/ecs/query.hpp>
 #include <engine/ecs/schedule.hpp>
@@ -248,6 +250,9 @@ void render_frame(ecs::World& world) {
     // Read each frame: a start-up system may still change how lights are clustered.
     renderer.set_light_clustering(world.resource<LightClustering>());
     renderer.set_mesh_allocator_settings(world.resource<MeshAllocatorSettings>());
+    renderer.set_warmup_budget(world.resource<ShaderWarmupPace>().loading
+                                   ? std::numeric_limits<double>::infinity()
+                                   : ShaderWarmup::default_budget);
 
     target->assets.sync(world, renderer);
     make_camera_textures(world, renderer);
@@ -301,6 +306,8 @@ void render_frame(ecs::World& world) {
     stats.render_targets = renderer.render_targets();
     stats.views = renderer.views_kept();
     stats.pass_times = renderer.pass_times();
+    stats.lit_programs = renderer.lit_programs();
+    stats.warmed_states = renderer.warmed_states();
     world.resource_mut<RenderStats>() = stats;
     auto& screenshots = world.resource_mut<Screenshots>();
     auto captured = std::make_shared<std::optional<Image>>();
@@ -367,6 +374,7 @@ void RenderPlugin::build(app::App& app) {
         .init_resource<RenderStats>()
         .init_resource<LightClustering>()
         .init_resource<MeshAllocatorSettings>()
+        .init_resource<ShaderWarmupPace>()
         .init_resource<Screenshots>();
     create_renderer(app.world());
     ecs::add_observer(app.world(), release_with_window);

@@ -572,6 +572,14 @@ std::uint32_t Renderer::lit_programs() const {
     return static_cast<std::uint32_t>(impl_->programs.size());
 }
 
+void Renderer::set_warmup_budget(double seconds) {
+    impl_->warmup.set_budget(seconds);
+}
+
+std::uint32_t Renderer::warmed_states() const {
+    return static_cast<std::uint32_t>(impl_->warmup.readied());
+}
+
 std::uint32_t Renderer::texture_name(TextureHandle handle) const {
     return handle.id != 0 && handle.id < impl_->textures.size() ? impl_->textures[handle.id].name
                                                                 : 0;

@@ -52,6 +52,7 @@ void ShaderWarmup::plan(std::span<const std::optional<WarmKey>> keys, const Draw
 void ShaderWarmup::drawn(std::uint32_t item, double seconds) {
     if (item < keys_.size() && keys_[item] && warm_.insert(*keys_[item]).second) {
         ++drawn_now_;
+        ++readied_;
     }
     spent_ += seconds;
 }

@@ -7,7 +7,9 @@
 // draw those in their own states with a scissor that lets nothing through, which compiles their
 // code while the picture stays the same. A frame draws them until their draws took the budget
 // (always at least one), so that content loaded in one go is readied over several frames
-// instead of stalling one.
+// instead of stalling one. Frames shown while the app loads, behind a card that hides the view,
+// have time to spare: with an infinite budget a frame draws every key it lists, so that what is
+// loaded by then is ready before the view first shows.
 
 #include <cstdint>
 #include <optional>
@@ -26,7 +28,11 @@ bool drawable_in(const ExtractInputs& view, const DrawItem& item);
 
 class ShaderWarmup {
   public:
-    explicit ShaderWarmup(double budget_seconds = 0.05) : budget_(budget_seconds) {}
+    explicit ShaderWarmup(double budget_seconds = default_budget) : budget_(budget_seconds) {}
+    static constexpr double default_budget = 0.05;
+
+    // The budget of the frames from the next `plan` on.
+    void set_budget(double seconds) { budget_ = seconds; }
 
     // `keys` holds the key of each item's lit draw, none for an item the view cannot draw.
     // Marks the keys of `drawn` (the view's draws this frame) as drawn, then lists in
@@ -40,6 +46,8 @@ class ShaderWarmup {
     void drawn(std::uint32_t item, double seconds);
     // Keys listed this frame and not drawn in it (left to the next frames).
     std::size_t waiting() const { return listed_ - drawn_now_; }
+    // Keys readied by the warm-up's own draws so far.
+    std::size_t readied() const { return readied_; }
 
   private:
     double budget_;
@@ -49,6 +57,7 @@ class ShaderWarmup {
     std::size_t listed_ = 0;
     std::size_t drawn_now_ = 0;
     double spent_ = 0.0;
+    std::size_t readied_ = 0;
 };
 
 }  // namespace engine::render

@@ -3,6 +3,7 @@
 // a frame as the budget lets.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -95,14 +96,20 @@ TEST_F(ShaderWarmupTest, AFrameDrawsUntilItsDrawsTookTheBudgetAndLeavesTheRestTo
         const char* what;
         double seconds_each;
         std::vector<std::size_t> drawn_per_frame;
+        double budget = 0.05;
     };
     const Case cases[] = {
         {"cheap draws all in one frame", 0.001, {5}},
         {"one compile a frame", 0.4, {1, 1, 1, 1, 1}},
         {"two within the budget", 0.03, {2, 2, 1}},
+        {"loading: every compile in the first frame",
+         0.4,
+         {5},
+         std::numeric_limits<double>::infinity()},
     };
     for (const Case& c : cases) {
-        ShaderWarmup budgeted{0.05};
+        ShaderWarmup budgeted;
+        budgeted.set_budget(c.budget);
         keys = {key(1), key(2), key(3, 1), key(4, 1), key(5, 2)};
         std::vector<std::size_t> per_frame;
         for (int frame = 0; frame < 10; ++frame) {
@@ -123,6 +130,7 @@ TEST_F(ShaderWarmupTest, AFrameDrawsUntilItsDrawsTookTheBudgetAndLeavesTheRestTo
             per_frame.push_back(drawn);
         }
         EXPECT_EQ(per_frame, c.drawn_per_frame) << c.what;
+        EXPECT_EQ(budgeted.readied(), keys.size()) << c.what;
     }
 }
 

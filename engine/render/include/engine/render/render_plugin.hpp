@@ -9,8 +9,8 @@
 // nodes are drawn over the window and screenshot requests are served. Visibility propagates in
 // PostUpdate after the transforms; before the UI's interaction set the plugin feeds the UI
 // pointer from the primary window's cursor and left button. Add it after the window plugin.
-// Inserts ClearColor, AmbientLight, RenderStats, LightClustering, MeshAllocatorSettings and
-// Screenshots unless present.
+// Inserts ClearColor, AmbientLight, RenderStats, LightClustering, MeshAllocatorSettings,
+// ShaderWarmupPace and Screenshots unless present.
 
 #include <cstdint>
 #include <expected>
@@ -59,6 +59,13 @@ class Screenshots {
     std::vector<std::pair<std::uint64_t, std::expected<Image, std::string>>> ready_;
 };
 
+// Resource: whether the frames are shown while the app loads, behind a card that covers the
+// view. The shader warm-up then readies in each frame every draw state the views list, however
+// long it takes, instead of keeping to its budget a frame (Renderer::set_warmup_budget).
+struct ShaderWarmupPace {
+    bool loading = false;
+};
+
 // Resource: what the last frame drew, summed over its cameras (see DrawStats).
 struct RenderStats {
     std::uint32_t cameras = 0;
@@ -74,6 +81,9 @@ struct RenderStats {
     std::uint32_t views = 0;
     // The GPU time of each pass in the last frame the GPU has finished (a frame or two back).
     std::vector<PassTime> pass_times;
+    // Lit programs made, and draw states the shader warm-up readied, so far.
+    std::uint32_t lit_programs = 0;
+    std::uint32_t warmed_states = 0;
     friend bool operator==(const RenderStats&, const RenderStats&) = default;
 };
 

@@ -117,6 +117,13 @@ class Renderer {
     std::uint32_t views_kept() const;
     // Lit programs made so far, one for each material shader and the paths it takes.
     std::uint32_t lit_programs() const;
+    // How long the shader warm-up's draws may take in each later frame: 50 ms by default
+    // (always at least one draw). Frames shown while the app loads, behind a card that covers
+    // the view, may give it all the time it needs (an infinite budget): each draw state the
+    // view lists is then readied in the frame that first lists it.
+    void set_warmup_budget(double seconds);
+    // Draw states the warm-up has readied so far.
+    std::uint32_t warmed_states() const;
     // Reads the window's last drawn image (or a render target's), top row first.
     std::expected<Image, std::string> read_pixels(RenderTargetHandle target = {});
     // The callback gets the window image after the next `present`.
