@@ -3,12 +3,13 @@
 # window (1280 x 800, or the size given as the fourth argument, such as 960x600), taken from the
 # X server itself (ImageMagick's import) on a display of this script's own, the keys typed with
 # xdotool: while the round is announced the show's join card with its instructions inside its
-# borders, the open chat line (T) above the announcer bar, the announcer bar above the
-# companion's open talk panel (B) with no edge of the show's join card across the panel, nor
-# over the vitals panel, the minimap or the place card; while it runs, the standings below the minimap and the place card, the show's top panel below the
-# vitals panel and no empty developer status box (F7); then the next round's invitation above
-# the companion widget and the games strip below the vitals panel, clear of the invitation and
-# of the announcer bar. Copies are left as round_layout_<size>_*.png.
+# borders and its box clear of the prompt row's key hints and of the companion widget, the open
+# chat line (T) above the announcer bar, the announcer bar above the companion's open talk panel
+# (B) with no edge of the show's join card across the panel, nor over the vitals panel, the
+# minimap or the place card; while it runs, the standings below the minimap and the place card,
+# the show's top panel below the vitals panel and no empty developer status box (F7); then the
+# next round's invitation above the companion widget and the games strip below the vitals panel,
+# clear of the invitation and of the announcer bar. Copies are left as round_layout_<size>_*.png.
 set -u
 kovali="$1"
 devserver="$2"
@@ -65,6 +66,7 @@ judge() {
 session
 server_line 600 '^GAMES_PHASE round=round-1 phase=1 ' || fail "the round was never announced"
 judge join
+judge join_clear
 key b
 judge talk
 judge talk_top
