@@ -41,7 +41,7 @@ server_line() { await_line "$game" "$1" "$2" "$scratch/devserver"; }
 
 # Pictures a second apart until the check named $1 finds its region (a frame takes seconds
 # here), then one more a few frames later, once the panels that make room for it have moved;
-# that one is judged and kept.
+# that one is judged, by $1 and by the further checks named after it, and kept.
 judge() {
     local result=2
     for _ in $(seq 1 60); do
@@ -59,14 +59,21 @@ judge() {
     fi
     cp "$scratch/$1.png" "round_layout_${size}_$1.png"
     [ "$result" -eq 0 ] || fail "$size $1: $(cat "$scratch/$1.txt")"
+    local picture="$scratch/$1.png"
+    shift
+    for check in "$@"; do
+        python3 "$checks" "$check" "$picture" "$width" "$height" >"$scratch/$check.txt" ||
+            fail "$size $check: $(cat "$scratch/$check.txt")"
+    done
 }
 
 # While the round is announced: the chat line and the talk panel beside the announcer bar and
 # the join card.
 session
 server_line 600 '^GAMES_PHASE round=round-1 phase=1 ' || fail "the round was never announced"
-judge join
-judge join_clear
+# The join card's own picture also shows it beside the prompt row and the companion widget,
+# judged without another wait while the round stays announced for the checks after it.
+judge join join_clear
 key b
 judge talk
 judge talk_top
