@@ -88,11 +88,10 @@ kill "$game" "$server" 2>/dev/null
 wait "$game" "$server" 2>/dev/null
 session
 server_line 1800 '^GAMES_PHASE round=round-1 phase=4 ' || fail "the round never started"
-judge standings
-judge top
+# The developer status line is on (F7) before the standings show, and the three checks of the
+# running round share one picture: one after another they outlasted the round on a busy machine.
 key F7
-sleep 4
-judge status
+judge standings top status
 key F7
 server_line 1800 '^GAMES_PHASE round=round-2 phase=1 ' || fail "no second round was announced"
 judge invitation
