@@ -35,6 +35,7 @@ void GameHudPlugin::build(engine::app::App& app) {
     app.add_systems(engine::app::Update, ecs::system<&place_status_line>().in_set<GameHudSet>());
     app.add_systems(engine::app::Update, ecs::group(ecs::system<&panel_clearance::standings>(),
                                                     ecs::system<&panel_clearance::invitation>(),
+                                                    ecs::system<&panel_clearance::companion>(),
                                                     ecs::system<&panel_clearance::bottom_left>())
                                              .in_set<GameHudSet>());
     // One chain, in frame order: the prompts read the reticle's grapple flag of this frame, and

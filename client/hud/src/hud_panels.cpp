@@ -3,6 +3,7 @@
 #include <array>
 
 #include "kovali/gameplay/kind.hpp"
+#include "kovali/hud/panel_clearance.hpp"
 
 namespace kovali {
 
@@ -89,8 +90,9 @@ void visibility(ecs::Res<WorldState> world, ecs::Res<MissionState> missions,
                 std::optional<ecs::Res<GamesUi>> games, std::optional<ecs::Res<HomesUi>> homes,
                 std::optional<ecs::Res<engine::time::RealTime>> clock,
                 ecs::Query<const Part&, ecs::Maybe<ui::UiVisibility&>, ecs::Maybe<ui::Node&>,
-                           ecs::Maybe<ui::BackgroundColor&>>
-                    parts) {
+                           ecs::Maybe<ui::BackgroundColor&>, ecs::Maybe<const ui::ComputedNode&>>
+                    parts,
+                ecs::Query<const ui::ComputedNode&, const show_hud::Slot&> show_cards) {
     const bool ready = world->world_ready;
     const bool shown = !preference || (*preference)->shown;
     const bool panel = is_open(map) || is_open(games) || is_open(homes);
@@ -102,8 +104,18 @@ void visibility(ecs::Res<WorldState> world, ecs::Res<MissionState> missions,
     const std::int32_t round_phase = arcade->round.phase;
     const bool driving = vehicles && (*vehicles)->driving.has_value();
     const float fade = mission.fade(clock ? (*clock)->elapsed_secs_f64() : 0.0);
+    std::optional<panel_clearance::Box> join_card;
+    for (auto [computed, slot] : show_cards)
+        if (slot == show_hud::Slot::JoinCard && computed.visible)
+            join_card = panel_clearance::box_of(computed);
+    // Where it stands over the prompt row, the join card keeps the row's place: the row hides
+    // but keeps its layout, so its box stays where the card met it.
+    const auto covered = [&join_card](const ui::ComputedNode* row) {
+        return join_card && row != nullptr &&
+               panel_clearance::yields(panel_clearance::box_of(*row), *join_card);
+    };
 
-    const auto rule = [&](Part part) {
+    const auto rule = [&](Part part, const ui::ComputedNode* computed) {
         switch (part) {
             case Part::Minimap:
             case Part::PlaceCard:
@@ -112,7 +124,7 @@ void visibility(ecs::Res<WorldState> world, ecs::Res<MissionState> missions,
                 return !panel && !phone && !ended && !show_game &&
                        (round_phase < 1 || round_phase > 8 || has_view);
             case Part::PromptRow:
-                return !show_game;
+                return !show_game && !covered(computed);
             case Part::Speedometer:
                 return !panel && driving && !phone;
             case Part::CornerButton:
@@ -130,7 +142,7 @@ void visibility(ecs::Res<WorldState> world, ecs::Res<MissionState> missions,
         return false;
     };
 
-    for (auto [part, visible, node, background] : parts) {
+    for (auto [part, visible, node, background, computed] : parts) {
         switch (part) {
             case Part::Reticle:
                 continue;
@@ -159,7 +171,7 @@ void visibility(ecs::Res<WorldState> world, ecs::Res<MissionState> missions,
         if (!ready)
             show(visible, part == Part::Connecting);
         else
-            show(visible, shown && rule(part));
+            show(visible, shown && rule(part, computed));
     }
 }
 

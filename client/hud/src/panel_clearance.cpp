@@ -14,6 +14,7 @@ namespace ui = engine::ui;
 constexpr float standings_top = 150.0F;
 constexpr float invitation_bottom = 96.0F;
 constexpr float bottom_row = 52.0F;
+constexpr float widget_own_bottom = 18.0F;
 // The show overlay's padding and the bottom margins of its join card and hint box.
 constexpr float show_padding = 18.0F;
 constexpr float join_margin = 96.0F;
@@ -21,17 +22,6 @@ constexpr float hint_margin = 64.0F;
 
 bool shown(const ui::ComputedNode& node) {
     return node.visible && node.size.x > 0.0F && node.size.y > 0.0F;
-}
-
-// A node's box in logical pixels: left, top, right, bottom.
-struct Box {
-    float left, top, right, bottom;
-};
-
-Box box_of(const ui::ComputedNode& node) {
-    const float s = node.scale > 0.0F ? node.scale : 1.0F;
-    return {node.position.x / s, node.position.y / s, (node.position.x + node.size.x) / s,
-            (node.position.y + node.size.y) / s};
 }
 
 Span columns(const Box& b) {
@@ -61,6 +51,24 @@ void set(ui::Val& edge, float px) {
 }
 
 }  // namespace
+
+Box box_of(const ui::ComputedNode& node) {
+    const float s = node.scale > 0.0F ? node.scale : 1.0F;
+    return {node.position.x / s, node.position.y / s, (node.position.x + node.size.x) / s,
+            (node.position.y + node.size.y) / s};
+}
+
+bool yields(const Box& row, const Box& card) {
+    return row.left < card.right && card.left < row.right && row.top < card.bottom &&
+           card.top < row.bottom;
+}
+
+float widget_bottom(float height, Span across, const std::optional<Box>& card) {
+    if (!card)
+        return widget_own_bottom;
+    const Obstacle below = above_bottom(*card, height);
+    return offset(widget_own_bottom, across, std::span(&below, 1));
+}
 
 float offset(float own, Span across, std::span<const Obstacle> obstacles) {
     float result = own;
@@ -119,6 +127,23 @@ void invitation(Windows windows,
         const float bottom =
             shell ? offset(invitation_bottom, columns(box_of(computed)), std::span(&*shell, 1))
                   : invitation_bottom;
+        if (node.read().bottom != ui::Val::Px(bottom))
+            set(node->bottom, bottom);
+    }
+}
+
+void companion(
+    Windows windows, engine::ecs::Query<const ui::ComputedNode&, const show_hud::Slot&> cards,
+    engine::ecs::Query<ui::Node&, const ui::ComputedNode&, engine::ecs::With<muse::Shell>> widget) {
+    const std::optional<float> height = window_height(windows);
+    if (!height)
+        return;
+    std::optional<Box> card;
+    for (auto [computed, slot] : cards)
+        if (slot == show_hud::Slot::JoinCard && shown(computed))
+            card = box_of(computed);
+    for (auto [node, computed] : widget) {
+        const float bottom = widget_bottom(*height, columns(box_of(computed)), card);
         if (node.read().bottom != ui::Val::Px(bottom))
             set(node->bottom, bottom);
     }

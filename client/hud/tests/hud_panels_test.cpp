@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "kovali/companion/muse.hpp"
+#include "kovali/shows/shows.hpp"
 #include "support/hud_app.hpp"
 
 namespace {
@@ -335,6 +337,55 @@ TEST(HudVisibility, AClickShowsThePhoneInTheSameFrame) {
     EXPECT_TRUE(hud.shown(Part::Phone));
     hud.frame({KeyCode::Escape});
     EXPECT_FALSE(hud.shown(Part::Phone));
+}
+
+ui::ComputedNode laid_out(float left, float top, float width, float height, bool visible) {
+    ui::ComputedNode node;
+    node.position = {left, top};
+    node.size = {width, height};
+    node.visible = visible;
+    return node;
+}
+
+TEST(HudVisibility, TheJoinCardHidesThePromptRowItCoversAndLiftsTheWidgetItMeets) {
+    // A 960 x 600 window while a show round is announced: the prompt row's chips from 434 to
+    // 534 px down, the closed companion widget from 410 px down, 822 px from the left.
+    struct Case {
+        const char* name;
+        float card_top;  // the join card is 760 x 176, centred
+        bool card_shown;
+        bool prompts_shown;
+        float widget_bottom;
+    };
+    const Case cases[] = {
+        {"the card over the row's top and the widget's corner", 302, true, false, 306},
+        {"the card higher, clear of the row", 250, true, true, 358},
+        {"the card hidden", 302, false, true, 18},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HudApp hud;
+        set_up(hud, {.round = Round{1, "meteor_storm"}});
+        ecs::World& world = hud.world();
+        for (auto [entity, window] : ecs::Query<ecs::Entity, engine::window::Window&>(world)) {
+            window->resolution.physical_width = 960;
+            window->resolution.physical_height = 600;
+            world.insert(entity, engine::window::PrimaryWindow{});
+        }
+        for (auto [entity, part] : ecs::Query<ecs::Entity, const Part&>(world))
+            if (part == Part::PromptRow)
+                world.insert(entity, laid_out(441.6F, 434, 368.4F, 100, true));
+        world.spawn(kovali::show_hud::Slot::JoinCard,
+                    laid_out(100, c.card_top, 760, 176, c.card_shown));
+        ui::Node shell;
+        shell.bottom = ui::Val::Px(18.0F);
+        world.spawn(kovali::muse::Shell{}, shell, laid_out(822, 410, 120, 172, true));
+        hud.frame();
+        EXPECT_EQ(hud.shown(Part::PromptRow), c.prompts_shown);
+        for (const ui::Node& node :
+             ecs::Query<const ui::Node&, ecs::With<kovali::muse::Shell>>(world))
+            EXPECT_EQ(node.bottom, ui::Val::Px(c.widget_bottom));
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "kovali/hud/panel_clearance.hpp"
 
+#include <optional>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -54,6 +55,48 @@ TEST(PanelClearance, APanelMovesPastTheBlocksItWouldOverlapWhereItStands) {
     };
     for (const Row& row : rows)
         EXPECT_FLOAT_EQ(clear::past(row.from, 93, {269, 691}, row.blocks), row.offset) << row.name;
+}
+
+TEST(PanelClearance, TheJoinCardTakesItsBoxFromThePromptRowAndTheWidget) {
+    // The show's join card centred at the foot of a window, 760 px wide at most and 176 px
+    // tall, above the announcer bar (its bottom 122 px above the window's); the prompt row from
+    // 46 % of the width to 150 px from the right, 66 px above the bottom, as tall as its chips
+    // (36 px, or 100 px where their labels wrap in a narrow row); the closed companion widget,
+    // 120 px wide, 18 px from the right.
+    struct Row {
+        const char* window;
+        float width;
+        float height;
+        float chips;
+        bool yields;
+        float widget_bottom;
+    };
+    const Row rows[] = {
+        {"1920 x 1080", 1920, 1080, 36, false, 18},
+        {"1280 x 800", 1280, 800, 36, false, 18},
+        {"1100 x 700: the widget beside the card", 1100, 700, 36, false, 18},
+        {"1036 x 700: the widget's left edge on the card's right edge", 1036, 700, 36, false, 18},
+        {"1034 x 700: the widget one pixel under the card", 1034, 700, 36, false, 306},
+        {"1024 x 768 with chips on one line", 1024, 768, 36, false, 306},
+        {"1024 x 768 with wrapped chips", 1024, 768, 100, true, 306},
+        {"960 x 600", 960, 600, 100, true, 306},
+        {"960 x 600, chips reaching the card's bottom edge", 960, 600, 56, false, 306},
+        {"960 x 600, chips a pixel over it", 960, 600, 57, true, 306},
+    };
+    for (const Row& row : rows) {
+        const float card_width = row.width - 36 < 760 ? row.width - 36 : 760;
+        const float card_left = (row.width - card_width) / 2;
+        const clear::Box card{card_left, row.height - 298, card_left + card_width,
+                              row.height - 122};
+        const clear::Box prompts{0.46F * row.width, row.height - 66 - row.chips, row.width - 150,
+                                 row.height - 66};
+        EXPECT_EQ(clear::yields(prompts, card), row.yields) << row.window;
+        const clear::Span widget{row.width - 138, row.width - 18};
+        EXPECT_FLOAT_EQ(clear::widget_bottom(row.height, widget, card), row.widget_bottom)
+            << row.window;
+        EXPECT_FLOAT_EQ(clear::widget_bottom(row.height, widget, std::nullopt), 18)
+            << row.window << " without the card";
+    }
 }
 
 }  // namespace

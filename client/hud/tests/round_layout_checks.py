@@ -123,14 +123,12 @@ def top_panels_clear(picture, width, height):
     return 0 if all(y > above for y in rows) else 1
 
 
-def join_text_inside(picture, width, height):
-    # The show's join card alone at the foot of the window: its instructions (sRGB 0.72, 0.8,
-    # 0.88) wrap inside its side borders instead of running past them, over the companion
-    # widget in the bottom right corner of a small window.
+def join_card_box(picture, width, height):
+    """The join card's (left, top, right, bottom) border lines, or None while it is not drawn
+    whole: its top and bottom border rows and, half way down, its side border columns."""
     rows = join_card_rows(picture, width, height)
     if len(rows) < 2 or rows[-1] - rows[0] < 60:
-        print(f"join card border rows {rows}")
-        return 2
+        return None
     top, bottom = rows[0], rows[-1]
     middle = (top + bottom) // 2
     edge = lambda p: p[1] > 100 and p[1] > p[0] + 50 and p[2] > p[0] + 60
@@ -138,14 +136,74 @@ def join_text_inside(picture, width, height):
     left = next((x for x in range(0, width // 2) if side(x)), None)
     right = next((x for x in range(width - 1, width // 2, -1) if side(x)), None)
     if left is None or right is None:
-        print(f"join card rows {top}..{bottom}, side borders {left}, {right}")
+        return None
+    return left, top, right, bottom
+
+
+def join_text_inside(picture, width, height):
+    # The show's join card alone at the foot of the window: its instructions (sRGB 0.72, 0.8,
+    # 0.88) wrap inside its side borders instead of running past them, over the companion
+    # widget in the bottom right corner of a small window.
+    card = join_card_box(picture, width, height)
+    if card is None:
+        print(f"join card: not drawn whole (border rows {join_card_rows(picture, width, height)})")
         return 2
+    left, top, right, bottom = card
     text = lambda p: near(p, (184, 204, 224), 30) and p[2] > p[0] + 25
     outside = sum(text(at(picture, x, y)) for y in range(top + 2, bottom - 1)
                   for x in list(range(0, left - 1)) + list(range(right + 2, width)))
     print(f"join card rows {top}..{bottom}, columns {left}..{right}, instruction pixels outside "
           f"it {outside}")
     return 0 if outside < 30 else 1
+
+
+def chip_pixel(p):
+    """A pixel of a prompt chip: its dark violet fill, sRGB (0.075, 0.05, 0.17) at alpha 0.88,
+    or a cyan key cap."""
+    return (max(p) < 90 and p[2] >= p[0] + 12 and p[2] >= p[1] + 12) or cyan(p)
+
+
+def widget_box(picture, width, height):
+    """The closed or open companion widget's (left, top, right, bottom), 18 px from the right
+    and the bottom edges or raised above them, or None: its left edge, the first column (from
+    300 px left of the right edge) with a run of 40 rows of its violet border, and its top edge,
+    the first row of that border below the corner buttons (from 104 px down) 60 px from the
+    right."""
+    def run(x):
+        longest, length = 0, 0
+        for y in range(104, height - 10):
+            length = length + 1 if widget_edge(at(picture, x, y)) else 0
+            longest = max(longest, length)
+        return longest >= 40
+    left = next((x for x in range(width - 300, width - 60) if run(x)), None)
+    top = next((y for y in range(104, height - 10)
+                if all(widget_edge(at(picture, width - x, y)) for x in (60, 66, 72))), None)
+    if left is None or top is None:
+        return None
+    bottom = max(y for y in range(top, height) if widget_edge(at(picture, left + 1, y))
+                 or widget_edge(at(picture, left, y)))
+    return left, top, width - 18, max(bottom, top)
+
+
+def join_card_clear(picture, width, height):
+    # While the round is announced and no panel is open, the show's join card (centred, 96 px
+    # above the overlay's padding) keeps off the prompt row's key hints (from 46 % of the width
+    # to 150 px from the right, 66 px above the bottom) and the companion widget (18 px from
+    # the right and the bottom): no chip reaches up under the card's bottom border, whose
+    # next rows show the street instead, and the widget's box lies outside the card's.
+    card = join_card_box(picture, width, height)
+    widget = widget_box(picture, width, height)
+    print(f"join card (left, top, right, bottom) {card}, companion widget {widget}")
+    if card is None or widget is None:
+        return 2
+    left, top, right, bottom = card
+    columns = range(max(left, int(0.46 * width)) + 2, min(right, width - 150) - 2, 2)
+    under = [sum(chip_pixel(at(picture, x, y)) for x in columns) for y in range(bottom + 2,
+                                                                                 bottom + 6)]
+    print(f"prompt chip pixels in the rows under the card: {under} of {len(columns)}")
+    hints = max(under) > 0.25 * len(columns)
+    meets = widget[0] <= right and left <= widget[2] and widget[1] <= bottom and top <= widget[3]
+    return 0 if not hints and not meets else 1
 
 
 def talk_clear(picture, width, height):
@@ -286,6 +344,7 @@ def show_top_clear(picture, width, height):
 CHECKS = {
     "chat": chat_clear,
     "join": join_text_inside,
+    "join_clear": join_card_clear,
     "talk": talk_clear,
     "talk_top": top_panels_clear,
     "standings": standings_clear,

@@ -3,12 +3,13 @@
 # window (1280 x 800, or the size given as the fourth argument, such as 960x600), taken from the
 # X server itself (ImageMagick's import) on a display of this script's own, the keys typed with
 # xdotool: while the round is announced the show's join card with its instructions inside its
-# borders, the open chat line (T) above the announcer bar, the announcer bar above the
-# companion's open talk panel (B) with no edge of the show's join card across the panel, nor
-# over the vitals panel, the minimap or the place card; while it runs, the standings below the minimap and the place card, the show's top panel below the
-# vitals panel and no empty developer status box (F7); then the next round's invitation above
-# the companion widget and the games strip below the vitals panel, clear of the invitation and
-# of the announcer bar. Copies are left as round_layout_<size>_*.png.
+# borders and its box clear of the prompt row's key hints and of the companion widget, the open
+# chat line (T) above the announcer bar, the announcer bar above the companion's open talk panel
+# (B) with no edge of the show's join card across the panel, nor over the vitals panel, the
+# minimap or the place card; while it runs, the standings below the minimap and the place card,
+# the show's top panel below the vitals panel and no empty developer status box (F7); then the
+# next round's invitation above the companion widget and the games strip below the vitals panel,
+# clear of the invitation and of the announcer bar. Copies are left as round_layout_<size>_*.png.
 set -u
 kovali="$1"
 devserver="$2"
@@ -40,7 +41,7 @@ server_line() { await_line "$game" "$1" "$2" "$scratch/devserver"; }
 
 # Pictures a second apart until the check named $1 finds its region (a frame takes seconds
 # here), then one more a few frames later, once the panels that make room for it have moved;
-# that one is judged and kept.
+# that one is judged, by $1 and by the further checks named after it, and kept.
 judge() {
     local result=2
     for _ in $(seq 1 60); do
@@ -58,13 +59,21 @@ judge() {
     fi
     cp "$scratch/$1.png" "round_layout_${size}_$1.png"
     [ "$result" -eq 0 ] || fail "$size $1: $(cat "$scratch/$1.txt")"
+    local picture="$scratch/$1.png"
+    shift
+    for check in "$@"; do
+        python3 "$checks" "$check" "$picture" "$width" "$height" >"$scratch/$check.txt" ||
+            fail "$size $check: $(cat "$scratch/$check.txt")"
+    done
 }
 
 # While the round is announced: the chat line and the talk panel beside the announcer bar and
 # the join card.
 session
 server_line 600 '^GAMES_PHASE round=round-1 phase=1 ' || fail "the round was never announced"
-judge join
+# The join card's own picture also shows it beside the prompt row and the companion widget,
+# judged without another wait while the round stays announced for the checks after it.
+judge join join_clear
 key b
 judge talk
 judge talk_top
@@ -79,11 +88,10 @@ kill "$game" "$server" 2>/dev/null
 wait "$game" "$server" 2>/dev/null
 session
 server_line 1800 '^GAMES_PHASE round=round-1 phase=4 ' || fail "the round never started"
-judge standings
-judge top
+# The developer status line is on (F7) before the standings show, and the three checks of the
+# running round share one picture: one after another they outlasted the round on a busy machine.
 key F7
-sleep 4
-judge status
+judge standings top status
 key F7
 server_line 1800 '^GAMES_PHASE round=round-2 phase=1 ' || fail "no second round was announced"
 judge invitation

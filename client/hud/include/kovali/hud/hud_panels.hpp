@@ -24,6 +24,7 @@
 #include "kovali/kernel/keyboard_owner.hpp"
 #include "kovali/missions/mission_state.hpp"
 #include "kovali/radio/radio.hpp"
+#include "kovali/shows/shows.hpp"
 #include "kovali/vehicles/vehicles.hpp"
 #include "kovali/world/world.hpp"
 
@@ -52,19 +53,22 @@ void exclusive_panels(engine::ecs::Res<engine::input::ButtonInput<engine::input:
 namespace game_hud {
 
 // Per-frame system, last of the HUD chain. Before the world is ready only the connecting card
-// shows; the fade follows the mission and LEAVE MISSION its presence, whatever else holds.
-void visibility(engine::ecs::Res<WorldState> world, engine::ecs::Res<MissionState> missions,
-                engine::ecs::Res<ArcadeState> arcade, engine::ecs::Res<HudState> hud,
-                std::optional<engine::ecs::Res<hud_visibility::Preference>> preference,
-                std::optional<engine::ecs::Res<Vehicles>> vehicles,
-                std::optional<engine::ecs::Res<Navigation>> map,
-                std::optional<engine::ecs::Res<GamesUi>> games,
-                std::optional<engine::ecs::Res<HomesUi>> homes,
-                std::optional<engine::ecs::Res<engine::time::RealTime>> clock,
-                engine::ecs::Query<const Part&, engine::ecs::Maybe<engine::ui::UiVisibility&>,
-                                   engine::ecs::Maybe<engine::ui::Node&>,
-                                   engine::ecs::Maybe<engine::ui::BackgroundColor&>>
-                    parts);
+// shows; the fade follows the mission and LEAVE MISSION its presence, whatever else holds. The
+// prompt row also hides while the show's join card, as last laid out, stands over it.
+void visibility(
+    engine::ecs::Res<WorldState> world, engine::ecs::Res<MissionState> missions,
+    engine::ecs::Res<ArcadeState> arcade, engine::ecs::Res<HudState> hud,
+    std::optional<engine::ecs::Res<hud_visibility::Preference>> preference,
+    std::optional<engine::ecs::Res<Vehicles>> vehicles,
+    std::optional<engine::ecs::Res<Navigation>> map, std::optional<engine::ecs::Res<GamesUi>> games,
+    std::optional<engine::ecs::Res<HomesUi>> homes,
+    std::optional<engine::ecs::Res<engine::time::RealTime>> clock,
+    engine::ecs::Query<const Part&, engine::ecs::Maybe<engine::ui::UiVisibility&>,
+                       engine::ecs::Maybe<engine::ui::Node&>,
+                       engine::ecs::Maybe<engine::ui::BackgroundColor&>,
+                       engine::ecs::Maybe<const engine::ui::ComputedNode&>>
+        parts,
+    engine::ecs::Query<const engine::ui::ComputedNode&, const show_hud::Slot&> show_cards);
 
 }  // namespace game_hud
 

@@ -4,8 +4,11 @@
 // and its size, and only its offset from that edge grows past a panel that already holds the band
 // it would reach into. The show's standings stand below the minimap and the place card, the city
 // game invitation above the companion widget, and from the bottom edge up the companion's talk
-// panel, the announcer bar, the show's join card and the chat.
+// panel, the announcer bar, the show's join card and the chat. Where the join card, centred at
+// the foot of a narrow window, shares columns with the companion widget, the widget stands above
+// it; the prompt row, which the card would cover, yields to it (see `yields`).
 
+#include <optional>
 #include <span>
 
 #include <engine/ecs/query.hpp>
@@ -43,6 +46,27 @@ struct Block {
     Span from_edge;
 };
 
+// A panel's box in logical pixels.
+struct Box {
+    float left = 0.0F;
+    float top = 0.0F;
+    float right = 0.0F;
+    float bottom = 0.0F;
+};
+
+// The box of a laid-out node, in logical pixels.
+[[nodiscard]] Box box_of(const engine::ui::ComputedNode& node);
+
+// Whether the prompt row, laid out as `row`, yields to the show's join card laid out as `card`:
+// where the two boxes cover some of the same pixels (touching edges do not). The card names
+// its own key and stands for a moment only, so it is the row that hides, keeping its place.
+[[nodiscard]] bool yields(const Box& row, const Box& card);
+
+// The companion widget's offset from the bottom edge of a window `height` px tall, its box
+// spanning the columns `across`: its own 18 px, or past the top of the show's join card laid out
+// as `card`, by `gap`, where the two share columns.
+[[nodiscard]] float widget_bottom(float height, Span across, const std::optional<Box>& card);
+
 // The offset from the anchored edge of a panel spanning `across` whose own offset is `own`: past
 // the reach of every obstacle that shares some of that span, by `gap`, and never below `own`.
 [[nodiscard]] float offset(float own, Span across, std::span<const Obstacle> obstacles);
@@ -69,6 +93,14 @@ void invitation(
     engine::ecs::Query<engine::ui::Node&, const engine::ui::ComputedNode&,
                        engine::ecs::With<arcade::InvitationPopup>>
         popup);
+
+// The companion widget (18 px above the bottom) above the show's join card where they share
+// columns, in a window too narrow for the card to pass beside it.
+void companion(Windows windows,
+               engine::ecs::Query<const engine::ui::ComputedNode&, const show_hud::Slot&> cards,
+               engine::ecs::Query<engine::ui::Node&, const engine::ui::ComputedNode&,
+                                  engine::ecs::With<muse::Shell>>
+                   widget);
 
 // Up from the bottom edge, each clearing the ones before it: the companion's open talk panel
 // (in place), the announcer bar (52 px above the bottom; above the games strip where the strip
