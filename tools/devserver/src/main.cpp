@@ -13,6 +13,7 @@
 #include "kovali/assetgen/voice_clips.hpp"
 #include "kovali/gameplay/kind.hpp"
 #include "kovali/gameplay/rules_voice.hpp"
+#include "play_end.hpp"
 
 namespace {
 
@@ -72,6 +73,10 @@ int main(int argc, char** argv) {
     app.add_option("--down-seconds", down_seconds,
                    "With --fights, seconds a downed person lies before getting up (6)")
         ->check(CLI::Range(0.5, 600.0));
+    float partner_damage = -1.0f;
+    app.add_option("--partner-damage", partner_damage,
+                   "With --fights, the health of 100 a sparring partner's punch takes (8)")
+        ->check(CLI::Range(1.0, 100.0));
     bool no_walker = false;
     app.add_flag("--no-walker", no_walker,
                  "Leave out the second player who walks a loop near the spawn (\"Walker\")");
@@ -110,6 +115,10 @@ int main(int argc, char** argv) {
     app.add_option("--game-enrollment", game_enrollment,
                    "Seconds each round stays open to join (40 with --game, 30 with --games)")
         ->check(CLI::Range(1.0, 86400.0));
+    std::uint32_t start_when_joined = 0;
+    app.add_option("--game-start-at", start_when_joined,
+                   "Close a round's joining once this many players have joined")
+        ->check(CLI::Range(1, 16));
     std::string game_rules;
     app.add_option(
         "--game-rules", game_rules,
@@ -146,10 +155,14 @@ int main(int argc, char** argv) {
         options.street.car_door_seconds = car_door_seconds;
     if (down_seconds > 0.0f)
         options.street.down_seconds = down_seconds;
+    if (partner_damage > 0.0f)
+        options.street.partner_damage = partner_damage;
     if (game_enrollment > 0.0) {
         game_options.enrollment_ms = static_cast<std::uint64_t>(game_enrollment * 1000.0);
         game_options.schedule.enrollment_ms = *game_options.enrollment_ms;
     }
+    if (start_when_joined > 0)
+        game_options.start_when_joined = start_when_joined;
     if (games || game) {
         game_options.game = game;
         options.games = game_options;
@@ -195,6 +208,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     std::signal(SIGINT, [](int) { stop_requested = 1; });
     std::signal(SIGTERM, [](int) { stop_requested = 1; });
+    std::signal(SIGUSR1, [](int) { devserver::request_play_end(); });
     while (stop_requested == 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }

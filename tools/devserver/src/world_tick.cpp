@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "game_session.hpp"
+#include "play_end.hpp"
 
 namespace devserver {
 namespace {
@@ -62,6 +63,8 @@ std::vector<std::optional<GamesFrame>> step_games(WorldCommons& commons,
     if (members.empty())
         return parts;  // the schedule waits for someone to play
     const auto dt = static_cast<std::uint64_t>(std::lround(step_seconds * 1000.0f));
+    if (take_play_end())
+        commons.games->end_play();
     std::vector<GamesFrame> frames = commons.games->step(dt, members, *commons.homes);
     log_games(frames);
     for (std::size_t k = 0; k < frames.size(); ++k)

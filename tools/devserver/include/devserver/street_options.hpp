@@ -19,6 +19,9 @@ struct StreetOptions {
     // street's own times: a test on a loaded machine may see only one frame in every few seconds.
     std::optional<float> car_door_seconds;
     std::optional<float> down_seconds;
+    // The health a sparring partner's punch takes, in points of 100, where not the street's own:
+    // a test that judges a down need not wait out a long fight.
+    std::optional<float> partner_damage;
 
     bool any() const { return cars || air || fights || drones; }
     // Every simulation on, as `scripts/run` starts the devserver.

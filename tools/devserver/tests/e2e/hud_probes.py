@@ -38,8 +38,10 @@ probes' own tests): a cut is named NAME_atXxY.png after the place of its top lef
 Texts are read by likeness to the text drawn in the game's own font, against the texts a fault
 would show instead. A probe exits 0 when it finds what it looks for and 1 when not; with
 --expect-miss first, it exits 0 only where it does not find it (as on a picture without the
-thing), so that a probe's own tests show it fails there.
+thing), so that a probe's own tests show it fails there. Where $KOVALI_PROBE_TEXTS names a
+folder, the texts drawn to compare are kept there for the later probes of the same run.
 """
+import hashlib
 import os
 import re
 import subprocess
@@ -117,14 +119,30 @@ def ink(picture, box, test, step=1):
     return {(x - left, y - top) for x, y in found}, width, height
 
 
+def rendered(arguments):
+    """The picture ImageMagick's convert makes of the arguments, read. A run names a folder of
+    its own in $KOVALI_PROBE_TEXTS, where each picture is kept for its later probes: it probes
+    the same few texts at the same sizes over and over."""
+    folder = os.environ.get("KOVALI_PROBE_TEXTS")
+    if not folder:
+        with tempfile.TemporaryDirectory() as scratch:
+            path = os.path.join(scratch, "text.png")
+            subprocess.run(["convert", *arguments, "png24:" + path], check=True)
+            return read_rgb(path)
+    key = hashlib.sha1("\0".join(arguments).encode()).hexdigest()
+    kept = os.path.join(folder, f"text-{key}.png")
+    if not os.path.exists(kept):
+        made = f"{kept}.{os.getpid()}"
+        subprocess.run(["convert", *arguments, "png24:" + made], check=True)
+        os.replace(made, kept)
+    return read_rgb(kept)
+
+
 def drawn(text, font, width, height):
     """The text in the font, fitted to width x height, as the set of its inked pixels."""
-    with tempfile.TemporaryDirectory() as folder:
-        path = os.path.join(folder, "text.png")
-        subprocess.run(["convert", "-background", "black", "-fill", "white", "-font", font,
-                        "-pointsize", "60", "label:" + text, "-trim", "+repage", "-resize",
-                        f"{width}x{height}!", "-depth", "8", "png24:" + path], check=True)
-        (w, h), rows = read_rgb(path)
+    (w, h), rows = rendered(["-background", "black", "-fill", "white", "-font", font,
+                             "-pointsize", "60", "label:" + text, "-trim", "+repage", "-resize",
+                             f"{width}x{height}!", "-depth", "8", "-quality", "11"])
     return {(x, y) for y in range(h) for x in range(w) if rows[y][3 * x] > 110}
 
 
@@ -151,12 +169,9 @@ def lines(pixels):
 def drawn_wrapped(text, font, wrap):
     """The text in the font at the game's 14 px, wrapped into lines as a label `wrap` pixels
     wide wraps it, as its inked pixels."""
-    with tempfile.TemporaryDirectory() as folder:
-        path = os.path.join(folder, "text.png")
-        subprocess.run(["convert", "-background", "black", "-fill", "white", "-font", font,
-                        "-pointsize", "14", "-size", f"{wrap}x", "caption:" + text, "-trim",
-                        "+repage", "-depth", "8", "png24:" + path], check=True)
-        (w, h), rows = read_rgb(path)
+    (w, h), rows = rendered(["-background", "black", "-fill", "white", "-font", font,
+                             "-pointsize", "14", "-size", f"{wrap}x", "caption:" + text, "-trim",
+                             "+repage", "-depth", "8", "-quality", "11"])
     return {(x, y) for y in range(h) for x in range(w) if rows[y][3 * x] > 110}
 
 

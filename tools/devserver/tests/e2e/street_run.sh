@@ -37,8 +37,9 @@ source "$(dirname "$0")/keyed_run_support.sh"
 export LOCALAPPDATA="$scratch/local"
 title="Kovali | Multiplayer city"
 
+# -quality 11 writes a picture quickly with its rows unfiltered, which the probes read at once.
 shot() {
-    import -window root -depth 8 "png24:$scratch/$scenario-$1.png" ||
+    import -window root -depth 8 -quality 11 "png24:$scratch/$scenario-$1.png" ||
         fail "no picture at step $1"
     [ -n "${KOVALI_TEST_SCREENSHOTS:-}" ] && cp "$scratch/$scenario-$1.png" "$KOVALI_TEST_SCREENSHOTS/"
 }
@@ -330,12 +331,12 @@ fight)
     ;;
 downed)
     # The player stands 1.5 m behind the first sparring partner (at 6.5, 3), within its reach.
-    # One punch starts the fight; the partner answers every 1.4 s while the player keeps it
-    # going with a punch every few seconds, until the player's health runs out, the player lies
-    # down for 20 s (a loaded machine may draw a frame only every few seconds) and gets up at
-    # full health.
+    # One punch starts the fight; the partner answers every 1.4 s, each answer taking a quarter
+    # of the player's health, while the player keeps it going with a punch every few seconds,
+    # until the player's health runs out, the player lies down for 20 s (a loaded machine may
+    # draw a frame only every few seconds) and gets up at full health.
     start_devserver "$devserver" --content "$demo_city" --port 0 --hour 14 --fights \
-        --walk 6.5 4.5 --down-seconds 20
+        --walk 6.5 4.5 --down-seconds 20 --partner-damage 25
     start_game
     focus_game
     shot standing
@@ -362,7 +363,7 @@ downed)
     taken=0
     while [ "$taken" -lt 300 ] && kill -0 "$game" 2>/dev/null && ! left_down; do
         taken=$((taken + 1))
-        import -window root -depth 8 "png24:$scratch/$scenario-down$taken.png" ||
+        import -window root -depth 8 -quality 11 "png24:$scratch/$scenario-down$taken.png" ||
             fail "no picture $taken while down"
     done
     health_out() {
@@ -420,7 +421,7 @@ police)
         taken=0
         while [ -e "$scratch/arresting" ] && [ "$taken" -lt 300 ]; do
             taken=$((taken + 1))
-            import -window root -depth 8 "png24:$scratch/$scenario-notice$taken.png"
+            import -window root -depth 8 -quality 11 "png24:$scratch/$scenario-notice$taken.png"
             sleep 0.2
         done
     ) &

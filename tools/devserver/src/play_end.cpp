@@ -1,0 +1,21 @@
+#include "play_end.hpp"
+
+#include <atomic>
+
+namespace devserver {
+namespace {
+
+std::atomic<bool> requested{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "a signal handler sets it");
+
+}  // namespace
+
+void request_play_end() noexcept {
+    requested.store(true);
+}
+
+bool take_play_end() noexcept {
+    return requested.exchange(false);
+}
+
+}  // namespace devserver
