@@ -9,11 +9,11 @@
 #include <thread>
 #include <vector>
 
+#include "clock_skip.hpp"
 #include "devserver/server.hpp"
 #include "kovali/assetgen/voice_clips.hpp"
 #include "kovali/gameplay/kind.hpp"
 #include "kovali/gameplay/rules_voice.hpp"
-#include "play_end.hpp"
 
 namespace {
 
@@ -208,7 +208,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     std::signal(SIGINT, [](int) { stop_requested = 1; });
     std::signal(SIGTERM, [](int) { stop_requested = 1; });
-    std::signal(SIGUSR1, [](int) { devserver::request_play_end(); });
+    std::signal(SIGUSR1, [](int) { devserver::request_clock_skip(); });
     while (stop_requested == 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "clock_skip.hpp"
 #include "game_session.hpp"
-#include "play_end.hpp"
 
 namespace devserver {
 namespace {
@@ -63,8 +63,6 @@ std::vector<std::optional<GamesFrame>> step_games(WorldCommons& commons,
     if (members.empty())
         return parts;  // the schedule waits for someone to play
     const auto dt = static_cast<std::uint64_t>(std::lround(step_seconds * 1000.0f));
-    if (take_play_end())
-        commons.games->end_play();
     std::vector<GamesFrame> frames = commons.games->step(dt, members, *commons.homes);
     log_games(frames);
     for (std::size_t k = 0; k < frames.size(); ++k)
@@ -97,6 +95,12 @@ void step_shared(WorldCommons& commons, float step_seconds, const WorldScript& s
 std::vector<protocol::WorldUpdate> world_tick(WorldCommons& commons,
                                               std::span<GameSession* const> sessions,
                                               float step_seconds, const WorldScript& script) {
+    if (take_clock_skip()) {
+        if (commons.games)
+            commons.games->end_play();
+        if (commons.street)
+            commons.street->end_doors();
+    }
     for (GameSession* session : sessions)
         session->move(step_seconds);
     std::vector<std::optional<GamesFrame>> games = step_games(commons, sessions, step_seconds);

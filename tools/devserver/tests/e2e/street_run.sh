@@ -254,9 +254,11 @@ air)
     ;;
 car)
     # The sedan's driver door is at (5.2, -2.3); the walk puts the player there. Getting in and
-    # out takes 20 s, so that a loaded machine draws the game's EnterCar and ExitCar states.
+    # out takes 20 s, so that a loaded machine draws the game's EnterCar and ExitCar states; once
+    # the game has shown each, the devserver (SIGUSR1) has the door through.
     start_devserver "$devserver" --content "$demo_city" --port 0 --hour 14 --cars --walk 5.2 -2.3 \
         --car-door-seconds 20
+    server="${background_pids[-1]}"
     start_game
     focus_game
     shot beside
@@ -264,6 +266,7 @@ car)
     game_line 600 '^ANIMATION_STATE player=1 state=EnterCar ' || fail "no EnterCar state"
     sleep 1
     shot entering
+    kill -USR1 "$server"
     server_line 600 '^CAR id=3100000 driver=1 phase=Driving' || fail "the entry never finished"
     # W held until the car has gone 10 m, the picture taken while it still drives.
     xdotool keydown w
@@ -280,6 +283,7 @@ car)
     xdotool keyup space
     $left || fail "V did not leave the car"
     game_line 600 '^ANIMATION_STATE player=1 state=ExitCar ' || fail "no ExitCar state"
+    kill -USR1 "$server"
     server_line 600 '^CAR id=3100000 driver=1 phase=Parked' || fail "the exit never finished"
     sleep 1
     shot left
@@ -293,9 +297,10 @@ reach)
     # The sedan stands at (3.5, -2.5), its driver's door at (5.2, -2.3): the walk puts the player
     # 4.6 m behind the car and 4.7 m from the door, where the game offers the car, alone (no
     # walker to be offered a talk with). Getting in takes 20 s, so that a loaded machine draws the
-    # game's EnterCar state.
+    # game's EnterCar state; once it has, the devserver (SIGUSR1) has the door through.
     start_devserver "$devserver" --content "$demo_city" --port 0 --hour 14 --cars --no-walker \
         --walk 3.5 2.1 --car-door-seconds 20
+    server="${background_pids[-1]}"
     start_game
     focus_game
     offered() {
@@ -306,6 +311,7 @@ reach)
     hold_until v '^CAR id=3100000 driver=1 phase=Entering' 600 ||
         fail "V did not open the car from where the game offers it: $(grep CAR "$scratch/devserver")"
     game_line 600 '^ANIMATION_STATE player=1 state=EnterCar ' || fail "no EnterCar state"
+    kill -USR1 "$server"
     server_line 600 '^CAR id=3100000 driver=1 phase=Driving' || fail "the entry never finished"
     ;;
 fight)

@@ -1,4 +1,4 @@
-#include "play_end.hpp"
+#include "clock_skip.hpp"
 
 #include <atomic>
 
@@ -10,11 +10,11 @@ static_assert(std::atomic<bool>::is_always_lock_free, "a signal handler sets it"
 
 }  // namespace
 
-void request_play_end() noexcept {
+void request_clock_skip() noexcept {
     requested.store(true);
 }
 
-bool take_play_end() noexcept {
+bool take_clock_skip() noexcept {
     return requested.exchange(false);
 }
 
