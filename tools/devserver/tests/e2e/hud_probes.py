@@ -204,12 +204,15 @@ def reads(picture, box, test, font, text, rivals, wrap=None):
 
 
 def ink_reads(found, font, text, rivals, wrap=None):
-    """reads() on ink already found."""
+    """reads() on ink already found; `wrap` may also be several widths, each text then taken at
+    the one it is most like at."""
     if found is None:
         return False, {}
     pixels, width, height = found
 
     def likeness(candidate):
+        if isinstance(wrap, tuple):
+            return max(wrapped_likeness(pixels, candidate, font, w) for w in wrap)
         if wrap is not None:
             return wrapped_likeness(pixels, candidate, font, wrap)
         other = drawn(candidate, font, width, height)
@@ -518,14 +521,35 @@ def first_label_box(picture):
     return (left, y0, right, y1)
 
 
+def without_edge(found):
+    """The ink less a chip's lower edge where the box reaches down to it, as beside the first
+    minute's chips a label wrapped into three lines does: a last band of ink under a gap, at
+    most two rows high and as wide as the label (no glyph is)."""
+    pixels, width, _ = found
+    rows = sorted({y for _, y in pixels})
+    gaps = [below for above, below in zip(rows, rows[1:]) if below - above > 3]
+    if not gaps or rows[-1] - gaps[-1] > 1:
+        return found
+    edge = {(x, y) for x, y in pixels if y >= gaps[-1]}
+    if max(x for x, _ in edge) - min(x for x, _ in edge) + 1 < 0.8 * width:
+        return found
+    rest = pixels - edge
+    left = min(x for x, _ in rest)
+    return ({(x - left, y) for x, y in rest}, max(x for x, _ in rest) - left + 1,
+            max(y for _, y in rest) + 1)
+
+
 def prompt(picture, text):
     """Whether the first prompt chip's label reads the text rather than another prompt's."""
     box = first_label_box(picture)
-    if box is None:
+    found = ink(picture, box, white) if box is not None else None
+    if found is None:
         return False, {}
+    label = without_edge(found)
     rivals = [p for p in PROMPTS if p != text]
-    # A long label wraps at the chip's width; the drawn texts wrap where it does.
-    return reads(picture, box, white, MEDIUM, text, rivals, wrap=box[2] - box[0] + 4)
+    # A long label wraps at the chip's width; the drawn texts wrap where it does. A chip beside
+    # others is narrow, and its label's widest line tells its width better than the gap after it.
+    return ink_reads(label, MEDIUM, text, rivals, wrap=(box[2] - box[0] + 4, label[1] + 4))
 
 
 # A city game's reward card at the right: the credits paid in large gold figures under the
