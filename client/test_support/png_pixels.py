@@ -23,7 +23,8 @@ def read_rgb(path):
     for y in range(height):
         f = raw[y * (stride + 1)]
         line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
+        # An unfiltered row (filter 0) is its pixels as they are.
+        for i in range(stride if f else 0):
             a = line[i - 3] if i >= 3 else 0
             b, c = prev[i], prev[i - 3] if i >= 3 else 0
             if f == 1:

@@ -275,10 +275,19 @@ void CityGames::advance(std::uint64_t dt_ms, std::span<const GamesMember> member
             since_tick_ -= GameRound::kTickMs;
             game_->tick(movers);
         }
+        // Bounded by the play's clock: the round is over once it has run out.
+        if (std::exchange(end_play_, false))
+            while (!game_->over())
+                game_->tick(movers);
         if (game_->over()) {
             resolve(wallet, sent);
             enter(RoundPhase::Resolution, sent);
         }
+    }
+    if (phase_ == RoundPhase::Enrollment && options_.start_when_joined &&
+        joined_.size() >= *options_.start_when_joined) {
+        start_game();
+        enter(RoundPhase::Countdown, sent);
     }
     while (phase_ != RoundPhase::Active && phase_elapsed_ >= phase_length()) {
         const std::uint64_t carried = phase_elapsed_ - phase_length();

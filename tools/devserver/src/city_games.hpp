@@ -58,6 +58,10 @@ class CityGames {
     std::vector<GamesFrame> step(std::uint64_t dt_ms, std::span<const GamesMember> members,
                                  HomeLedger& wallet);
 
+    // Has the game being played run to its end in the next step, every enrolled player giving
+    // it the input they give then for all of its ticks left; outside the play, nothing.
+    void end_play() { end_play_ = phase_ == protocol::RoundPhase::Active && game_.has_value(); }
+
     std::int32_t phase() const { return phase_; }
     const std::string& round_id() const { return round_id_; }
     bool joined(std::uint32_t player) const;
@@ -96,6 +100,7 @@ class CityGames {
     std::int32_t phase_ = protocol::RoundPhase::Idle;
     std::uint64_t phase_elapsed_ = 0;
     std::uint64_t since_tick_ = 0;  // ms of game time not yet ticked
+    bool end_play_ = false;         // the play runs to its end in the next step
     std::uint64_t revision_ = 0;
     std::uint64_t rounds_ = 0;
     std::optional<kovali_gameplay::Kind> kind_;

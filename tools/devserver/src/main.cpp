@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "clock_skip.hpp"
 #include "devserver/server.hpp"
 #include "kovali/assetgen/voice_clips.hpp"
 #include "kovali/gameplay/kind.hpp"
@@ -76,6 +77,10 @@ int main(int argc, char** argv) {
     app.add_option("--hack-let-go-seconds", hack_let_go_seconds,
                    "With --drones, seconds a hack keeps its progress with the hack key let go (0)")
         ->check(CLI::Range(0.0, 600.0));
+    float partner_damage = -1.0f;
+    app.add_option("--partner-damage", partner_damage,
+                   "With --fights, the health of 100 a sparring partner's punch takes (8)")
+        ->check(CLI::Range(1.0, 100.0));
     bool no_walker = false;
     app.add_flag("--no-walker", no_walker,
                  "Leave out the second player who walks a loop near the spawn (\"Walker\")");
@@ -114,6 +119,10 @@ int main(int argc, char** argv) {
     app.add_option("--game-enrollment", game_enrollment,
                    "Seconds each round stays open to join (40 with --game, 30 with --games)")
         ->check(CLI::Range(1.0, 86400.0));
+    std::uint32_t start_when_joined = 0;
+    app.add_option("--game-start-at", start_when_joined,
+                   "Close a round's joining once this many players have joined")
+        ->check(CLI::Range(1, 16));
     std::string game_rules;
     app.add_option(
         "--game-rules", game_rules,
@@ -152,10 +161,14 @@ int main(int argc, char** argv) {
         options.street.down_seconds = down_seconds;
     if (hack_let_go_seconds >= 0.0f)
         options.street.hack_let_go_seconds = hack_let_go_seconds;
+    if (partner_damage > 0.0f)
+        options.street.partner_damage = partner_damage;
     if (game_enrollment > 0.0) {
         game_options.enrollment_ms = static_cast<std::uint64_t>(game_enrollment * 1000.0);
         game_options.schedule.enrollment_ms = *game_options.enrollment_ms;
     }
+    if (start_when_joined > 0)
+        game_options.start_when_joined = start_when_joined;
     if (games || game) {
         game_options.game = game;
         options.games = game_options;
@@ -201,6 +214,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     std::signal(SIGINT, [](int) { stop_requested = 1; });
     std::signal(SIGTERM, [](int) { stop_requested = 1; });
+    std::signal(SIGUSR1, [](int) { devserver::request_clock_skip(); });
     while (stop_requested == 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }

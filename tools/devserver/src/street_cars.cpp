@@ -152,6 +152,12 @@ void StreetCars::drive(StreetCar& car, const protocol::ClientInput& input, float
     say_driven(car, before);
 }
 
+void StreetCars::end_doors() {
+    for (StreetCar& car : cars_)
+        if (car.phase == "Entering" || car.phase == "Exiting")
+            car.progress = 1.0f;
+}
+
 std::vector<std::uint32_t> StreetCars::step(float dt, std::vector<Person*>& people) {
     for (Person* person : people)
         if (person->player && person->presses.interact)

@@ -55,6 +55,8 @@ class StreetCars {
     // One tick: interact presses enter and leave cars, the drivers' inputs move them, and the
     // people they run into are hit (their ids come back). Presses used here are cleared.
     std::vector<std::uint32_t> step(float dt, std::vector<Person*>& people);
+    // Each car whose door is opening or closing has it through in the next step.
+    void end_doors();
     // The car `player` is in (entering, driving or leaving), if any.
     const StreetCar* car_of(std::uint32_t player) const;
     StreetCar* car(std::uint32_t id);

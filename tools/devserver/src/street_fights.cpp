@@ -16,7 +16,6 @@ constexpr float kFoeSeconds = 10.0f;   // a fight is over after this long withou
 constexpr float kComboSeconds = 1.0f;  // a blow within this of the last goes on the combination
 constexpr float kPartnerReach = 1.8f;
 constexpr float kPartnerSwing = 1.4f;  // seconds between a partner's punches
-constexpr float kPartnerDamage = 8.0f;
 // A partner answers a fight only this long after the last blow it took: one who stops fighting,
 // or walks away, is left alone.
 constexpr float kPartnerAnswerSeconds = 5.0f;
@@ -354,7 +353,7 @@ void StreetFights::step(float dt, std::vector<Person>& people, std::size_t cap,
         partner.yaw = std::atan2(foe->at.x - partner.at.x, foe->at.z - partner.at.z);
         partner.act("Punch_Right", 0.42f);
         v.swing = kPartnerSwing;
-        land(partner, *foe, kPartnerDamage, reply);
+        land(partner, *foe, partner_damage_, reply);
     }
     police(dt, people, cap, wallet, reply);
     if (vitals_.size() > cap)

@@ -19,6 +19,7 @@ inline constexpr std::uint32_t kFirstPartnerId = 4'000'001;
 inline constexpr std::uint32_t kOfficerId = 4'100'000;
 inline constexpr float kFullHealth = 100.0f;
 inline constexpr float kDownSeconds = 6.0f;
+inline constexpr float kPartnerDamage = 8.0f;  // points of 100 a partner's punch takes
 inline constexpr float kHitSeconds = 0.45f;
 inline constexpr float kBlockSeconds = 0.25f;
 inline constexpr float kPoliceHeat = 2.0f;     // an officer comes at this heat
@@ -29,8 +30,10 @@ inline constexpr std::int64_t kRobbery = 20;
 
 class StreetFights {
   public:
-    // A downed person lies for `down_seconds` before getting up.
-    explicit StreetFights(float down_seconds = kDownSeconds) : down_seconds_(down_seconds) {}
+    // A downed person lies for `down_seconds` before getting up; a partner's punch takes
+    // `partner_damage`.
+    explicit StreetFights(float down_seconds = kDownSeconds, float partner_damage = kPartnerDamage)
+        : down_seconds_(down_seconds), partner_damage_(partner_damage) {}
     // The two sparring partners join `people` (within its cap).
     static void add_partners(std::vector<Person>& people, std::size_t cap);
 
@@ -83,6 +86,7 @@ class StreetFights {
     std::deque<Vitals> vitals_;  // a deque: references to records stay good as others join
     std::uint32_t chased_ = 0;   // the player the officer comes for
     float down_seconds_;
+    float partner_damage_;
 };
 
 }  // namespace devserver

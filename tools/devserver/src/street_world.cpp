@@ -42,7 +42,8 @@ StreetWorld::StreetWorld(StreetOptions options, StreetSetup setup)
             options.car_door_seconds.value_or(kEnterSeconds),
             options.car_door_seconds.value_or(kExitSeconds)),
       air_(options.air ? std::move(setup.taxis) : std::vector<AirTaxi>{}, std::move(setup.pads)),
-      fights_(options.down_seconds.value_or(kDownSeconds)),
+      fights_(options.down_seconds.value_or(kDownSeconds),
+              options.partner_damage.value_or(kPartnerDamage)),
       drones_(options.drones ? std::move(setup.drones) : std::vector<Drone>{},
               options.hack_let_go_seconds.value_or(0.0f)) {
     if (options.fights)

@@ -50,6 +50,8 @@ class StreetWorld {
     // holds excepted), the simulations step, the people are dressed with what the street did
     // to them and the street's own entities are added. Fines and pay go through `wallet`.
     void step(float dt, std::vector<protocol::EntityState>& entities, const Wallet& wallet);
+    // A car door opening or closing is through in the next step.
+    void end_doors() { cars_.end_doors(); }
     // Where the street has put `player`, if it is in the world.
     std::optional<Point> position(std::uint32_t player) const;
     // The mission feed records of the street for `player`: one a waiting reply, in order, or

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "clock_skip.hpp"
 #include "game_session.hpp"
 
 namespace devserver {
@@ -94,6 +95,12 @@ void step_shared(WorldCommons& commons, float step_seconds, const WorldScript& s
 std::vector<protocol::WorldUpdate> world_tick(WorldCommons& commons,
                                               std::span<GameSession* const> sessions,
                                               float step_seconds, const WorldScript& script) {
+    if (take_clock_skip()) {
+        if (commons.games)
+            commons.games->end_play();
+        if (commons.street)
+            commons.street->end_doors();
+    }
     for (GameSession* session : sessions)
         session->move(step_seconds);
     std::vector<std::optional<GamesFrame>> games = step_games(commons, sessions, step_seconds);

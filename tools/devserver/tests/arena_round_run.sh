@@ -17,6 +17,7 @@ probes="$(dirname "$0")/e2e/hud_probes.py"
 
 start_devserver "$devserver" --content "$demo_city" --port 0 --game "$game_id" --game-places 6 \
     --game-seed 1
+server="${background_pids[-1]}"
 
 "$kovali" --internal-game-process --server "$origin" --login-dir "$scratch/logins" \
     --smoke-test-seconds 600 >"$scratch/stdout" 2>"$scratch/stderr" &
@@ -61,7 +62,9 @@ await_line "$game" 600 "^GAMES_PHASE round=round-1 phase=4 game=$game_id" "$scra
     fail "the round did not start"
 # Pictures until the course shows, however long the game's frames take.
 [ "$failures" -eq 0 ] && shoot_until course 30
-# The round's play lasts a minute and a half.
+# The course seen, the devserver plays the rest of the minute and a half at once, the player
+# standing still in it as it stands now.
+[ "$failures" -eq 0 ] && kill -USR1 "$server"
 [ "$failures" -eq 0 ] && { server_line 3000 "^GAMES_REWARD round=round-1 player=1 " ||
     fail "no reward was paid"; }
 if [ "$failures" -eq 0 ]; then
@@ -77,7 +80,7 @@ if [ "$failures" -eq 0 ]; then
         for _ in $(seq 1 900); do
             [ -e "$scratch/judged" ] && break
             kill -0 "$game" 2>/dev/null || break
-            import -window root -depth 8 "png24:$scratch/series/next.png" &&
+            import -window root -depth 8 -quality 11 "png24:$scratch/series/next.png" &&
                 taken=$((taken + 1)) &&
                 mv "$scratch/series/next.png" "$scratch/series/result$taken.png"
             sleep 0.5

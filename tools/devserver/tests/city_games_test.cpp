@@ -286,6 +286,38 @@ TEST(CityGames, AShowRoundIsPlayedToItsResult) {
     play_to_result("meteor_storm");
 }
 
+// A run that has seen what it judges of a round's play ends it: the play then runs to its end
+// in one step, every player standing as it stands, and ends as the whole play would have; asked
+// before the play, nothing changes.
+TEST(CityGames, AnEndedPlayFinishesAsTheWholePlayWould) {
+    for (const std::string_view game : {"checkpoint_sprint", "neon_tag", "meteor_storm"}) {
+        SCOPED_TRACE(game);
+        GamesOptions options = short_rounds();
+        options.game = std::string(game);
+        options.places = 6;
+        Host whole(options);
+        whole.until(RoundPhase::Active);
+        const GamesFrame played = whole.until(RoundPhase::Resolution);
+        ASSERT_TRUE(played.round);
+        ASSERT_EQ(played.round->results.size(), 6u);
+
+        Host ended(options);
+        ended.run(kStep);
+        ASSERT_EQ(ended.games.phase(), RoundPhase::Countdown);
+        ended.games.end_play();
+        ended.until(RoundPhase::Active);
+        ended.run(1000);
+        ASSERT_EQ(ended.games.phase(), RoundPhase::Active) << "asked before the play, it plays on";
+        ended.games.end_play();
+        const GamesFrame resolved = ended.run(kStep);
+        ASSERT_EQ(ended.games.phase(), RoundPhase::Resolution);
+        ASSERT_TRUE(resolved.round);
+        EXPECT_EQ(resolved.round->results, played.round->results);
+        EXPECT_EQ(resolved.round->announcement, played.round->announcement);
+        EXPECT_EQ(ended.wallet.balance(kPlayer), whole.wallet.balance(kPlayer));
+    }
+}
+
 // Two players of one world join one announced show round: both stand on the stage among the
 // bots filling the places left, each frame puts its own player's body there and draws only the
 // bots, and each is paid into its own purse once.
@@ -428,6 +460,39 @@ TEST(CityGames, TheAskedRoundStaysOpenToJoinForTheEnrolmentSet) {
     }
     ASSERT_EQ(games.phase(), RoundPhase::Countdown);
     EXPECT_EQ(open_ms, 300000u);
+}
+
+// Joining may close as soon as the players a run brings are in: the countdown then starts at
+// once and lasts its whole time, the bots still taking the places left; short of that many
+// players, joining stays open for its whole time.
+TEST(CityGames, JoiningClosesOnceThePlayersAskedForAreIn) {
+    struct Case {
+        std::optional<std::uint32_t> start_when_joined;
+        std::uint64_t open_after_join_ms;  // the test round's 40 s less the 0.5 s before the join
+    };
+    for (const Case& c : {Case{1, kStep}, Case{2, 39500}, Case{std::nullopt, 39500}}) {
+        SCOPED_TRACE(c.start_when_joined.value_or(0));
+        GamesOptions options = short_rounds();
+        options.game = "meteor_storm";
+        options.announce_game = true;
+        options.start_when_joined = c.start_when_joined;
+        Host host(options);
+        host.until(RoundPhase::Enrollment);
+        host.run(500);
+        ASSERT_TRUE(host.ask(kJoin, host.games.round_id()).accepted);
+        std::uint64_t open_ms = 0;
+        for (; host.games.phase() == RoundPhase::Enrollment && open_ms < 60000; open_ms += kStep)
+            host.run(kStep);
+        EXPECT_EQ(open_ms, c.open_after_join_ms);
+        ASSERT_EQ(host.games.phase(), RoundPhase::Countdown);
+        std::uint64_t counted_ms = 0;
+        for (; host.games.phase() == RoundPhase::Countdown && counted_ms < 10000;
+             counted_ms += kStep)
+            host.run(kStep);
+        EXPECT_EQ(counted_ms, 8000u) << "the test round's countdown lasts its whole 8 s";
+        ASSERT_NE(host.games.game(), nullptr);
+        EXPECT_EQ(host.games.game()->ids().size(), 4u) << "bots take the places left";
+    }
 }
 
 // A classic game's venue is reached by a travel; once the round is over the player is put back

@@ -20,9 +20,10 @@ code=(3 2 1 3)
 source "$(dirname "$0")/games_run_support.sh"
 title="Kovali | Multiplayer city"
 
-# The player alone (no bot to wait for), put down inside the venue's start zone.
+# The player alone (no bot to wait for), put down inside the venue's start zone; joining
+# closes once the player is in.
 start_devserver "$devserver" --content "$demo_city" --port 0 --game "$game_id" --game-announced \
-    --game-places 1 --game-seed "$seed" --walk 0 22 \
+    --game-places 1 --game-start-at 1 --game-seed "$seed" --walk 0 22 \
     --game-rules "$assets/audio/game-rules/manifest.json" --game-voices "$voices"
 
 "$kovali" --internal-game-process --server "$origin" --login-dir "$scratch/logins" \

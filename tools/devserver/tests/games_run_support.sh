@@ -6,12 +6,15 @@ support="$(dirname "$(find "$(dirname "${BASH_SOURCE[0]}")/../../../client" -nam
 source "$support/script_checks.sh"
 export LOCALAPPDATA="$scratch/local"
 export SDL_AUDIODRIVER=dummy
+# The texts the picture probes draw to compare are kept for the run's later probes.
+export KOVALI_PROBE_TEXTS="$scratch"
 shots="${KOVALI_KEEP_SHOTS:-$scratch}"
 mkdir -p "$shots"
 
 # The helpers below follow the game started as $game, its window $window and the logs in
-# $scratch. A picture of the window, at eight bits in RGB whatever it holds, as the probes read.
-shot() { import -window root -depth 8 "png24:$shots/$1.png" || fail "no screenshot $1"; }
+# $scratch. A picture of the window, at eight bits in RGB whatever it holds, as the probes read;
+# -quality 11 writes it quickly with its rows unfiltered, which the probes read at once.
+shot() { import -window root -depth 8 -quality 11 "png24:$shots/$1.png" || fail "no screenshot $1"; }
 server_line() { await_line "$game" "$1" "$2" "$scratch/devserver"; }
 game_line() { await_line "$game" "$1" "$2" "$scratch/stdout"; }
 count() { grep -c -- "$1" "$2"; }

@@ -17,8 +17,11 @@ game_id="${6:-meteor_storm}"
 source "$(dirname "$0")/games_run_support.sh"
 title="Kovali | Multiplayer city"
 
+# Joining closes once the player is in.
 start_devserver "$devserver" --content "$demo_city" --port 0 --game "$game_id" --game-announced \
-    --game-places 6 --game-rules "$assets/audio/game-rules/manifest.json" --game-voices "$voices"
+    --game-places 6 --game-start-at 1 --game-rules "$assets/audio/game-rules/manifest.json" \
+    --game-voices "$voices"
+server="${background_pids[-1]}"
 
 "$kovali" --internal-game-process --server "$origin" --login-dir "$scratch/logins" \
     --smoke-test-seconds 600 >"$scratch/stdout" 2>"$scratch/stderr" &
@@ -80,6 +83,9 @@ if [ "$failures" -eq 0 ]; then
     # time it says begin.
     grep -q '^ANNOUNCER_SAYS count_[1-5] / ' "$scratch/stdout" || fail "the announcer did not count down"
     shoot_until stage 30
+    # The stage seen, the devserver plays the rest of the round at once, the player standing
+    # still on the deck as it stands now.
+    [ "$failures" -eq 0 ] && kill -USR1 "$server"
     game_line 3000 '^ANNOUNCER_SAYS ended / The game has ended.$' ||
         fail "the announcer did not end the game"
     shoot_until standings 30

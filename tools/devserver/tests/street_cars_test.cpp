@@ -101,6 +101,34 @@ TEST(StreetCars, TheDoorsTakeTheTimeSet) {
     EXPECT_EQ(sedan(street).phase, "Parked");
 }
 
+// A run that has seen a door open or close ends its time: the next step has it through, the
+// driver behind the wheel or out at the door; with no door moving, nothing changes.
+TEST(StreetCars, AnEndedDoorIsThroughAtTheNextStep) {
+    devserver::StreetOptions slow = kCars;
+    slow.car_door_seconds = 20.0f;
+    Street street(slow);
+    street.teleport(beside_door(street));
+    street.world.end_doors();
+    press_v(street);
+    street.hold(pressing(false), 1.0f);
+    ASSERT_EQ(sedan(street).phase, "Entering") << "asked before the door opened, it takes its time";
+    street.world.end_doors();
+    street.tick();
+    EXPECT_EQ(sedan(street).phase, "Driving");
+    street.world.end_doors();
+    street.tick();
+    EXPECT_EQ(sedan(street).phase, "Driving") << "a car being driven drives on";
+    press_v(street);
+    street.hold(pressing(false), 1.0f);
+    ASSERT_EQ(sedan(street).phase, "Exiting");
+    street.world.end_doors();
+    street.tick();
+    EXPECT_EQ(sedan(street).phase, "Parked");
+    const Point door = beside_door(street);
+    const Point at = *street.world.position(kPlayer);
+    EXPECT_NEAR(std::hypot(at.x - door.x, at.z - door.z), 0.0f, 0.01f) << "out at the door";
+}
+
 struct Steer {
     const char* label;
     float steering;

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -109,15 +110,25 @@ TEST(StreetFights, TheDownLastsTheTimeSet) {
     }
 }
 
+// The partner's answer takes its damage, the street's own or the one set, and a guard lets a
+// quarter of it through.
 TEST(StreetFights, ThePartnerHitsBackAndAGuardTakesMostOfIt) {
-    for (const bool guard : {false, true}) {
-        Street street(kFights, {5.0f, 0.8f, 3.0f});
+    struct Case {
+        bool guard;
+        std::optional<float> damage;
+        float health;
+    };
+    for (const Case& c : {Case{false, std::nullopt, 0.92f}, Case{true, std::nullopt, 0.98f},
+                          Case{false, 25.0f, 0.75f}, Case{true, 25.0f, 0.9375f}}) {
+        devserver::StreetOptions options = kFights;
+        options.partner_damage = c.damage;
+        Street street(options, {5.0f, 0.8f, 3.0f});
         strike(street, kPartnerAt);
         protocol::ClientInput input = aiming_at({5.0f, 0.8f, 3.0f}, kPartnerAt);
-        input.block = guard;
+        input.block = c.guard;
         street.hold(input, 1.0f);
-        const float expected = guard ? 0.98f : 0.92f;
-        EXPECT_NEAR(shown_health(street, kPlayer), expected, 1e-4f) << guard;
+        EXPECT_NEAR(shown_health(street, kPlayer), c.health, 1e-4f)
+            << c.guard << " " << c.damage.value_or(0.0f);
     }
 }
 

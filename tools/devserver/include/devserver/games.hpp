@@ -41,6 +41,9 @@ struct GamesOptions {
     // How long a round's joining stays open, on any schedule: a game on a loaded machine may
     // take minutes from the invitation to its join.
     std::optional<std::uint64_t> enrollment_ms;
+    // Joining closes as soon as this many players have joined, the countdown starting then: a
+    // run need not wait out the time left to join once its players are in.
+    std::optional<std::uint32_t> start_when_joined;
     // The server's spoken winner announcements: the folder served under "/public/audio/", and
     // the file there that says each announcement text.
     std::optional<std::filesystem::path> voices;

@@ -23,6 +23,9 @@ struct StreetOptions {
     // at once: a game that draws a frame every second holds a key for the devserver only in the
     // quarter of a second after each frame.
     std::optional<float> hack_let_go_seconds;
+    // The health a sparring partner's punch takes, in points of 100, where not the street's own:
+    // a test that judges a down need not wait out a long fight.
+    std::optional<float> partner_damage;
 
     bool any() const { return cars || air || fights || drones; }
     // Every simulation on, as `scripts/run` starts the devserver.

@@ -38,8 +38,10 @@ probes' own tests): a cut is named NAME_atXxY.png after the place of its top lef
 Texts are read by likeness to the text drawn in the game's own font, against the texts a fault
 would show instead. A probe exits 0 when it finds what it looks for and 1 when not; with
 --expect-miss first, it exits 0 only where it does not find it (as on a picture without the
-thing), so that a probe's own tests show it fails there.
+thing), so that a probe's own tests show it fails there. Where $KOVALI_PROBE_TEXTS names a
+folder, the texts drawn to compare are kept there for the later probes of the same run.
 """
+import hashlib
 import os
 import re
 import subprocess
@@ -117,14 +119,30 @@ def ink(picture, box, test, step=1):
     return {(x - left, y - top) for x, y in found}, width, height
 
 
+def rendered(arguments):
+    """The picture ImageMagick's convert makes of the arguments, read. A run names a folder of
+    its own in $KOVALI_PROBE_TEXTS, where each picture is kept for its later probes: it probes
+    the same few texts at the same sizes over and over."""
+    folder = os.environ.get("KOVALI_PROBE_TEXTS")
+    if not folder:
+        with tempfile.TemporaryDirectory() as scratch:
+            path = os.path.join(scratch, "text.png")
+            subprocess.run(["convert", *arguments, "png24:" + path], check=True)
+            return read_rgb(path)
+    key = hashlib.sha1("\0".join(arguments).encode()).hexdigest()
+    kept = os.path.join(folder, f"text-{key}.png")
+    if not os.path.exists(kept):
+        made = f"{kept}.{os.getpid()}"
+        subprocess.run(["convert", *arguments, "png24:" + made], check=True)
+        os.replace(made, kept)
+    return read_rgb(kept)
+
+
 def drawn(text, font, width, height):
     """The text in the font, fitted to width x height, as the set of its inked pixels."""
-    with tempfile.TemporaryDirectory() as folder:
-        path = os.path.join(folder, "text.png")
-        subprocess.run(["convert", "-background", "black", "-fill", "white", "-font", font,
-                        "-pointsize", "60", "label:" + text, "-trim", "+repage", "-resize",
-                        f"{width}x{height}!", "-depth", "8", "png24:" + path], check=True)
-        (w, h), rows = read_rgb(path)
+    (w, h), rows = rendered(["-background", "black", "-fill", "white", "-font", font,
+                             "-pointsize", "60", "label:" + text, "-trim", "+repage", "-resize",
+                             f"{width}x{height}!", "-depth", "8", "-quality", "11"])
     return {(x, y) for y in range(h) for x in range(w) if rows[y][3 * x] > 110}
 
 
@@ -151,12 +169,9 @@ def lines(pixels):
 def drawn_wrapped(text, font, wrap):
     """The text in the font at the game's 14 px, wrapped into lines as a label `wrap` pixels
     wide wraps it, as its inked pixels."""
-    with tempfile.TemporaryDirectory() as folder:
-        path = os.path.join(folder, "text.png")
-        subprocess.run(["convert", "-background", "black", "-fill", "white", "-font", font,
-                        "-pointsize", "14", "-size", f"{wrap}x", "caption:" + text, "-trim",
-                        "+repage", "-depth", "8", "png24:" + path], check=True)
-        (w, h), rows = read_rgb(path)
+    (w, h), rows = rendered(["-background", "black", "-fill", "white", "-font", font,
+                             "-pointsize", "14", "-size", f"{wrap}x", "caption:" + text, "-trim",
+                             "+repage", "-depth", "8", "-quality", "11"])
     return {(x, y) for y in range(h) for x in range(w) if rows[y][3 * x] > 110}
 
 
@@ -189,12 +204,15 @@ def reads(picture, box, test, font, text, rivals, wrap=None):
 
 
 def ink_reads(found, font, text, rivals, wrap=None):
-    """reads() on ink already found."""
+    """reads() on ink already found; `wrap` may also be several widths, each text then taken at
+    the one it is most like at."""
     if found is None:
         return False, {}
     pixels, width, height = found
 
     def likeness(candidate):
+        if isinstance(wrap, tuple):
+            return max(wrapped_likeness(pixels, candidate, font, w) for w in wrap)
         if wrap is not None:
             return wrapped_likeness(pixels, candidate, font, wrap)
         other = drawn(candidate, font, width, height)
@@ -503,14 +521,35 @@ def first_label_box(picture):
     return (left, y0, right, y1)
 
 
+def without_edge(found):
+    """The ink less a chip's lower edge where the box reaches down to it, as beside the first
+    minute's chips a label wrapped into three lines does: a last band of ink under a gap, at
+    most two rows high and as wide as the label (no glyph is)."""
+    pixels, width, _ = found
+    rows = sorted({y for _, y in pixels})
+    gaps = [below for above, below in zip(rows, rows[1:]) if below - above > 3]
+    if not gaps or rows[-1] - gaps[-1] > 1:
+        return found
+    edge = {(x, y) for x, y in pixels if y >= gaps[-1]}
+    if max(x for x, _ in edge) - min(x for x, _ in edge) + 1 < 0.8 * width:
+        return found
+    rest = pixels - edge
+    left = min(x for x, _ in rest)
+    return ({(x - left, y) for x, y in rest}, max(x for x, _ in rest) - left + 1,
+            max(y for _, y in rest) + 1)
+
+
 def prompt(picture, text):
     """Whether the first prompt chip's label reads the text rather than another prompt's."""
     box = first_label_box(picture)
-    if box is None:
+    found = ink(picture, box, white) if box is not None else None
+    if found is None:
         return False, {}
+    label = without_edge(found)
     rivals = [p for p in PROMPTS if p != text]
-    # A long label wraps at the chip's width; the drawn texts wrap where it does.
-    return reads(picture, box, white, MEDIUM, text, rivals, wrap=box[2] - box[0] + 4)
+    # A long label wraps at the chip's width; the drawn texts wrap where it does. A chip beside
+    # others is narrow, and its label's widest line tells its width better than the gap after it.
+    return ink_reads(label, MEDIUM, text, rivals, wrap=(box[2] - box[0] + 4, label[1] + 4))
 
 
 # A city game's reward card at the right: the credits paid in large gold figures under the

@@ -35,15 +35,17 @@ start_keyed_game
 server_line 1800 '^GAMES_PHASE round=round-1 phase=4 game=king_of_roof' ||
     { fail "the round never went live: $(grep GAMES "$scratch/devserver")"; end_run; }
 
-# Holds the key $1 until the devserver has had it for $2 seconds.
+# Holds the key $1 until the devserver has had it for $2 seconds, and until it has the key let
+# go: its lines are counted before the release, which it may report at once.
 hold_for() {
     local from
     from="$(lines_now)"
     xdotool windowfocus --sync "$window" && xdotool keydown "$1"
     line_after "$from" '^INPUT move_' 300
     sleep "$2"
+    from="$(lines_now)"
     xdotool keyup "$1"
-    line_after "$(lines_now)" '^INPUT move_x=0.00 move_z=0.00 ' 300
+    line_after "$from" '^INPUT move_x=0.00 move_z=0.00 ' 300
 }
 # One jump: Space until the devserver has the jump, then, while the player rises past the roof's
 # edge, a tap of the key $1 toward the roof; returns once the player has come down.

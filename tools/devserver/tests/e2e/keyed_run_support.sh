@@ -5,11 +5,14 @@
 # (PLAYER_KEYED) and where the keys stop it (PLAYER_STOPPED); the camera looks along -z, so W
 # walks along -z, S along +z, A along -x and D along +x.
 export LOCALAPPDATA="$scratch/local"
+# The texts the picture probes draw to compare are kept for the run's later probes.
+export KOVALI_PROBE_TEXTS="$scratch"
 title="Kovali | Multiplayer city"
 
-# Takes the picture $1 of the screen, kept in $KOVALI_TEST_SCREENSHOTS where that is set.
+# Takes the picture $1 of the screen, kept in $KOVALI_TEST_SCREENSHOTS where that is set; -quality
+# 11 writes it quickly with its rows unfiltered, which the probes read at once.
 shot() {
-    import -window root -depth 8 "png24:$scratch/$run-$1.png" || fail "no picture at step $1"
+    import -window root -depth 8 -quality 11 "png24:$scratch/$run-$1.png" || fail "no picture at step $1"
     [ -n "${KOVALI_TEST_SCREENSHOTS:-}" ] && cp "$scratch/$run-$1.png" "$KOVALI_TEST_SCREENSHOTS/"
 }
 # Runs the probe $1 of hud_probes.py on picture $2 with the probe's further arguments.
@@ -100,10 +103,11 @@ holds() { awk "BEGIN { exit !($1) }"; }
 # Walks the player along one axis ($1: x or z) to $2, within $3 metres, by its keys: the key is
 # held until the devserver reports the player within a metre and a half of the place (or, for a
 # short way, for the time the way takes at a walk of 4 m/s from when the devserver first has the
-# key: it runs with --log-input), then let go, and the place the player stopped at is read. A few
-# goes make up for a way overshot or cut short.
+# key: it runs with --log-input), then let go, and the place the player stopped at is read. On a
+# long way Shift is held with the key, for a run at 8 m/s, until 6 m are left. A few goes make up
+# for a way overshot or cut short.
 walk_axis() {
-    local axis="$1" target="$2" within="$3" x z left key lines stops
+    local axis="$1" target="$2" within="$3" x z left key lines stops run
     for _ in $(seq 1 8); do
         read -r x z <<<"$(player_at)"
         left="$(awk "BEGIN { print $target - ${!axis} }")"
@@ -115,7 +119,10 @@ walk_axis() {
         fi
         lines="$(wc -l <"$scratch/devserver")"
         stops="$(grep -c '^PLAYER_STOPPED id=1 ' "$scratch/devserver")"
-        xdotool windowfocus --sync "$window" && xdotool keydown "$key"
+        run=false
+        holds "$left > 8 || -($left) > 8" && run=true
+        xdotool windowfocus --sync "$window" && { ! $run || xdotool keydown shift; } &&
+            xdotool keydown "$key"
         if holds "$left > 2.5 || -($left) > 2.5"; then
             # Each report of the way so far says how much of it is left.
             for _ in $(seq 1 1800); do
@@ -123,6 +130,11 @@ walk_axis() {
                     sed -n 's/^PLAYER_KEYED id=1 .*x=\([-0-9.]*\) z=\([-0-9.]*\)$/\1 \2/p' |
                     tail -n 1)"
                 [ -n "$z" ] && holds "($target - ${!axis}) * ($left > 0 ? 1 : -1) < 1.5" && break
+                if $run && [ -n "$z" ] && holds "($target - ${!axis}) * ($left > 0 ? 1 : -1) < 6"
+                then
+                    xdotool keyup shift
+                    run=false
+                fi
                 kill -0 "$game" 2>/dev/null || break
                 sleep 0.1
             done
@@ -131,6 +143,7 @@ walk_axis() {
             sleep "$(awk "BEGIN { print (($left) > 0 ? ($left) : -($left)) / 4 }")"
         fi
         xdotool keyup "$key"
+        ! $run || xdotool keyup shift
         # The player stops once the devserver has the game's input without the key.
         for _ in $(seq 1 300); do
             [ "$(grep -c '^PLAYER_STOPPED id=1 ' "$scratch/devserver")" -gt "$stops" ] && break

@@ -23,6 +23,8 @@ source "$support/script_checks.sh"
 source "$(dirname "$0")/screen_series.sh"
 export LOCALAPPDATA="$scratch/local"
 export SDL_AUDIODRIVER=dummy
+# The texts the picture probes draw to compare are kept for the run's later probes.
+export KOVALI_PROBE_TEXTS="$scratch"
 title="Kovali | Multiplayer city"
 
 case "$mode" in

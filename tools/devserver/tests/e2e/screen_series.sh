@@ -1,11 +1,12 @@
 # Sourced by the devserver's end-to-end scripts after script_checks.sh. `shots` takes the whole
 # screen as 8-bit RGB every two seconds while the process $1 runs, numbered in order under
 # $scratch/shot_NNN.png: a software-rendered frame can take seconds on a loaded machine, so what
-# the player saw is judged over the series rather than at fixed moments.
+# the player saw is judged over the series rather than at fixed moments. -quality 11 writes each
+# quickly with its rows unfiltered, which the probes read at once.
 shots() {
     local i=0
     while kill -0 "$1" 2>/dev/null; do
-        import -window root -depth 8 "PNG24:$scratch/shot_$(printf %03d "$i").png" 2>/dev/null
+        import -window root -depth 8 -quality 11 "PNG24:$scratch/shot_$(printf %03d "$i").png" 2>/dev/null
         i=$((i + 1))
         sleep 2
     done
@@ -50,7 +51,7 @@ await_game_window() {
 await_picture() {
     local tenths="$1" test="$2"
     for _ in $(seq 1 $(((tenths + 9) / 10))); do
-        import -window root -depth 8 "PNG24:$scratch/now.png" 2>/dev/null &&
+        import -window root -depth 8 -quality 11 "PNG24:$scratch/now.png" 2>/dev/null &&
             PYTHONPATH="$support:$(dirname "${BASH_SOURCE[0]}")" python3 -c \
                 "import sys, series_probes as p, png_pixels as q
 rows = q.read_rgb(sys.argv[1])[1]

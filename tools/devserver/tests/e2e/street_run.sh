@@ -37,8 +37,9 @@ source "$(dirname "$0")/keyed_run_support.sh"
 export LOCALAPPDATA="$scratch/local"
 title="Kovali | Multiplayer city"
 
+# -quality 11 writes a picture quickly with its rows unfiltered, which the probes read at once.
 shot() {
-    import -window root -depth 8 "png24:$scratch/$scenario-$1.png" ||
+    import -window root -depth 8 -quality 11 "png24:$scratch/$scenario-$1.png" ||
         fail "no picture at step $1"
     [ -n "${KOVALI_TEST_SCREENSHOTS:-}" ] && cp "$scratch/$scenario-$1.png" "$KOVALI_TEST_SCREENSHOTS/"
 }
@@ -253,9 +254,11 @@ air)
     ;;
 car)
     # The sedan's driver door is at (5.2, -2.3); the walk puts the player there. Getting in and
-    # out takes 20 s, so that a loaded machine draws the game's EnterCar and ExitCar states.
+    # out takes 20 s, so that a loaded machine draws the game's EnterCar and ExitCar states; once
+    # the game has shown each, the devserver (SIGUSR1) has the door through.
     start_devserver "$devserver" --content "$demo_city" --port 0 --hour 14 --cars --walk 5.2 -2.3 \
         --car-door-seconds 20
+    server="${background_pids[-1]}"
     start_game
     focus_game
     shot beside
@@ -263,6 +266,7 @@ car)
     game_line 600 '^ANIMATION_STATE player=1 state=EnterCar ' || fail "no EnterCar state"
     sleep 1
     shot entering
+    kill -USR1 "$server"
     server_line 600 '^CAR id=3100000 driver=1 phase=Driving' || fail "the entry never finished"
     # W held until the car has gone 10 m, the picture taken while it still drives.
     xdotool keydown w
@@ -279,6 +283,7 @@ car)
     xdotool keyup space
     $left || fail "V did not leave the car"
     game_line 600 '^ANIMATION_STATE player=1 state=ExitCar ' || fail "no ExitCar state"
+    kill -USR1 "$server"
     server_line 600 '^CAR id=3100000 driver=1 phase=Parked' || fail "the exit never finished"
     sleep 1
     shot left
@@ -292,9 +297,10 @@ reach)
     # The sedan stands at (3.5, -2.5), its driver's door at (5.2, -2.3): the walk puts the player
     # 4.6 m behind the car and 4.7 m from the door, where the game offers the car, alone (no
     # walker to be offered a talk with). Getting in takes 20 s, so that a loaded machine draws the
-    # game's EnterCar state.
+    # game's EnterCar state; once it has, the devserver (SIGUSR1) has the door through.
     start_devserver "$devserver" --content "$demo_city" --port 0 --hour 14 --cars --no-walker \
         --walk 3.5 2.1 --car-door-seconds 20
+    server="${background_pids[-1]}"
     start_game
     focus_game
     offered() {
@@ -305,6 +311,7 @@ reach)
     hold_until v '^CAR id=3100000 driver=1 phase=Entering' 600 ||
         fail "V did not open the car from where the game offers it: $(grep CAR "$scratch/devserver")"
     game_line 600 '^ANIMATION_STATE player=1 state=EnterCar ' || fail "no EnterCar state"
+    kill -USR1 "$server"
     server_line 600 '^CAR id=3100000 driver=1 phase=Driving' || fail "the entry never finished"
     ;;
 fight)
@@ -330,12 +337,12 @@ fight)
     ;;
 downed)
     # The player stands 1.5 m behind the first sparring partner (at 6.5, 3), within its reach.
-    # One punch starts the fight; the partner answers every 1.4 s while the player keeps it
-    # going with a punch every few seconds, until the player's health runs out, the player lies
-    # down for 20 s (a loaded machine may draw a frame only every few seconds) and gets up at
-    # full health.
+    # One punch starts the fight; the partner answers every 1.4 s, each answer taking a quarter
+    # of the player's health, while the player keeps it going with a punch every few seconds,
+    # until the player's health runs out, the player lies down for 20 s (a loaded machine may
+    # draw a frame only every few seconds) and gets up at full health.
     start_devserver "$devserver" --content "$demo_city" --port 0 --hour 14 --fights \
-        --walk 6.5 4.5 --down-seconds 20
+        --walk 6.5 4.5 --down-seconds 20 --partner-damage 25
     start_game
     focus_game
     shot standing
@@ -362,7 +369,7 @@ downed)
     taken=0
     while [ "$taken" -lt 300 ] && kill -0 "$game" 2>/dev/null && ! left_down; do
         taken=$((taken + 1))
-        import -window root -depth 8 "png24:$scratch/$scenario-down$taken.png" ||
+        import -window root -depth 8 -quality 11 "png24:$scratch/$scenario-down$taken.png" ||
             fail "no picture $taken while down"
     done
     health_out() {
@@ -420,7 +427,7 @@ police)
         taken=0
         while [ -e "$scratch/arresting" ] && [ "$taken" -lt 300 ]; do
             taken=$((taken + 1))
-            import -window root -depth 8 "png24:$scratch/$scenario-notice$taken.png"
+            import -window root -depth 8 -quality 11 "png24:$scratch/$scenario-notice$taken.png"
             sleep 0.2
         done
     ) &

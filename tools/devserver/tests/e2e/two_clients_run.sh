@@ -43,9 +43,10 @@ on() {
 }
 
 # A show round announced as soon as the first player is in, then rounds on the short schedule of
-# the test runs.
+# the test runs; joining closes once both players are in.
 start_devserver "$devserver" --content "$demo_city" --port 0 --no-walker --game meteor_storm \
-    --game-announced --game-places 4
+    --game-announced --game-places 4 --game-start-at 2
+server="${background_pids[-1]}"
 
 declare -A pid window id
 for side in a b; do
@@ -81,7 +82,8 @@ press_until() {
     done
     return 1
 }
-shot() { on "$1" import -window root -depth 8 "png24:$scratch/$2.png" || fail "no picture $2"; }
+# -quality 11 writes a picture quickly with its rows unfiltered, which the probes read at once.
+shot() { on "$1" import -window root -depth 8 -quality 11 "png24:$scratch/$2.png" || fail "no picture $2"; }
 
 for side in a b; do
     game_line "$side" '^ANIMATION_STATE player=' 2400 || fail "game $side never showed its player"
@@ -121,6 +123,9 @@ if [ "$failures" -eq 0 ]; then
     sleep 8
     shot a round_a
     shot b round_b
+    # Both pictures taken, the devserver plays the rest of the round at once, the players
+    # standing as they stand now.
+    kill -USR1 "$server"
     for side in a b; do
         server_line 3000 "^GAMES_REWARD round=$round player=${id[$side]} " ||
             fail "player ${id[$side]} was not paid for the round"

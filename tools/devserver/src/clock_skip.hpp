@@ -1,0 +1,14 @@
+#pragma once
+// A run's request that the clocks it would otherwise wait out end at once: the city game being
+// played runs to its end in one step, every player standing as they stand, and a car's door
+// that is opening or closing is through. The devserver asks for it on SIGUSR1, so a run that has
+// seen what it judges of them need not wait for the rest.
+
+namespace devserver {
+
+// Safe to call from a signal handler.
+void request_clock_skip() noexcept;
+// Whether a request came since the last call, taking it.
+bool take_clock_skip() noexcept;
+
+}  // namespace devserver
