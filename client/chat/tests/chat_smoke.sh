@@ -25,9 +25,17 @@ PY
 
 start_devserver "$devserver" --content "$demo_city" --port 0
 
+# The run ends two seconds after the reply has played out and the clip has gone, its screenshot
+# taken then; 40 s are the bound for a run that never gets there.
 timeout 120 "$kovali" --internal-game-process --server "$origin" --login-dir "$scratch/logins" \
-    --smoke-test-seconds 17 --smoke-npc --smoke-voice-clip "$scratch/clip.wav" \
-    --screenshot "$scratch/shot.png" >"$scratch/stdout" 2>"$scratch/stderr"
+    --smoke-test-seconds 40 --smoke-end-file "$scratch/end_chat" --smoke-npc \
+    --smoke-voice-clip "$scratch/clip.wav" --screenshot "$scratch/shot.png" \
+    >"$scratch/stdout" 2>"$scratch/stderr" &
+game=$!
+background_pids+=("$game")
+await_line "$game" 400 '^CHAT_VOICE_DONE ' "$scratch/stdout" &&
+    await_line "$game" 400 '^MIC_CLIP ' "$scratch/stdout" && end_game chat
+wait "$game"
 code=$?
 [ "$code" -eq 0 ] || fail "chat smoke run exited with $code: $(tail -5 "$scratch/stderr")"
 said="$(grep '^CHAT_SAID ' "$scratch/stdout")"

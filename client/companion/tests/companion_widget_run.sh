@@ -30,10 +30,26 @@ cp "$scratch/open.png" companion_widget.png 2>/dev/null
 # Another start: the collapsed card as the display shows it once the portrait is ready, until
 # a picture holds more than the portrait's clear colour, with the face in the studio light
 # whatever the hour (its skin as bright at noon as at night, red about 180; under the sun's
-# shadow it read 100); then hidden with F9.
+# shadow it read 100); then hidden with F9, the run ending two seconds after the widget is gone
+# from the display, with its screenshot taken then.
 faces="$(dirname "$0")/portrait_face.py"
+# Whether the display shows the widget gone, as the hidden picture's checks below judge it:
+# neither its border nor more than a few rows of the portrait's clear colour at its right edge.
+widget_gone() {
+    import -window root -depth 8 "PNG24:$scratch/gone.png" 2>/dev/null || return 1
+    PYTHONPATH="$(dirname "$0")/../../test_support" python3 - "$scratch/gone.png" <<'PY'
+import sys
+from png_pixels import pixel, read_rgb
+_, rows = read_rgb(sys.argv[1])
+r, g, b = pixel(rows, 1261, 600)
+near = lambda c: all(abs(a - b) <= 4 for a, b in zip(c, (6, 11, 20)))
+cleared = sum(near(pixel(rows, 1247, y)) for y in range(400, 660))
+sys.exit(0 if not (r > 120 and b > 150 and g < 140) and cleared < 10 else 1)
+PY
+}
 "$kovali" --internal-game-process --server "$origin" --login-dir "$scratch/logins" \
-    --smoke-test-seconds 24 --screenshot "$scratch/hidden.png" \
+    --smoke-test-seconds 24 --smoke-end-file "$scratch/end_hidden" \
+    --screenshot "$scratch/hidden.png" \
     >"$scratch/stdout2" 2>"$scratch/stderr2" &
 game=$!
 background_pids+=("$game")
@@ -53,6 +69,11 @@ if await_line "$game" 1200 '^MUSE_PORTRAIT_READY face=1$' "$scratch/stdout2" &&
     [ "$verdict" -eq 0 ] || fail "collapsed portrait: $(cat "$scratch/card.txt")"
     window="$(xdotool search --name "^${title}\$" | head -n 1)"
     xdotool windowfocus --sync "$window" && xdotool key F9 && pressed=true
+    for _ in $(seq 1 40); do
+        widget_gone && break
+        sleep 0.5
+    done
+    end_game hidden
 fi
 wait "$game"
 $pressed || fail "the portrait or the player never appeared to press F9"
