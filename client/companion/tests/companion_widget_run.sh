@@ -33,18 +33,18 @@ cp "$scratch/open.png" companion_widget.png 2>/dev/null
 # shadow it read 100); then hidden with F9, the run ending two seconds after the widget is gone
 # from the display, with its screenshot taken then.
 faces="$(dirname "$0")/portrait_face.py"
-# Whether the display shows the widget gone, as the hidden picture's checks below judge it:
-# neither its border nor more than a few rows of the portrait's clear colour at its right edge.
-widget_gone() {
+# Whether the display shows the collapsed card gone: next to none of its fill or of the
+# portrait's clear colour left in its box.
+card_gone() {
     import -window root -depth 8 "PNG24:$scratch/gone.png" 2>/dev/null || return 1
-    PYTHONPATH="$(dirname "$0")/../../test_support" python3 - "$scratch/gone.png" <<'PY'
+    PYTHONPATH="$(dirname "$0")/../../test_support:$(dirname "$0")" python3 - "$scratch/gone.png" <<'PY'
 import sys
 from png_pixels import pixel, read_rgb
+from portrait_face import card, cleared
 _, rows = read_rgb(sys.argv[1])
-r, g, b = pixel(rows, 1261, 600)
-near = lambda c: all(abs(a - b) <= 4 for a, b in zip(c, (6, 11, 20)))
-cleared = sum(near(pixel(rows, 1247, y)) for y in range(400, 660))
-sys.exit(0 if not (r > 120 and b > 150 and g < 140) and cleared < 10 else 1)
+left = sum(1 for y in range(640, 776, 2) for x in range(1150, 1260, 2)
+           if card(pixel(rows, x, y)) or cleared(pixel(rows, x, y)))
+sys.exit(0 if left < 10 else 1)
 PY
 }
 "$kovali" --internal-game-process --server "$origin" --login-dir "$scratch/logins" \
@@ -69,8 +69,11 @@ if await_line "$game" 1200 '^MUSE_PORTRAIT_READY face=1$' "$scratch/stdout2" &&
     [ "$verdict" -eq 0 ] || fail "collapsed portrait: $(cat "$scratch/card.txt")"
     window="$(xdotool search --name "^${title}\$" | head -n 1)"
     xdotool windowfocus --sync "$window" && xdotool key F9 && pressed=true
+    # Two pictures in a row, so that one caught while a frame is being put up does not count.
+    gone=0
     for _ in $(seq 1 40); do
-        widget_gone && break
+        if card_gone; then gone=$((gone + 1)); else gone=0; fi
+        [ "$gone" -ge 2 ] && break
         sleep 0.5
     done
     end_game hidden
