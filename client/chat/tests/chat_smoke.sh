@@ -25,41 +25,9 @@ PY
 
 start_devserver "$devserver" --content "$demo_city" --port 0
 
-# Whether the picture $1 shows the chat rows.
-chat_rows() {
-    PYTHONPATH="$(dirname "$0")/../../test_support" python3 - "$1" <<'PY'
-import sys
-from png_pixels import pixel, read_rgb
-size, rows = read_rgb(sys.argv[1])
-assert size == (1280, 800), size
-# The log rows sit in the lower left: their dark fill at the panel's left edge, violet over a
-# dark scene and greyer over the lit street the camera now shows behind the player.
-dark = [y for y in range(500, 760) if sum(pixel(rows, 20, y)) < 300]
-# At least the row of the clip's line, which has arrived long before the shot.
-assert len(dark) >= 18, ("no chat rows", len(dark))
-PY
-}
-
-# The run ends two seconds after the reply has played out, the clip has gone and the display
-# shows the chat rows, its screenshot taken then; 40 s are the bound for a run that never gets
-# there.
 timeout 120 "$kovali" --internal-game-process --server "$origin" --login-dir "$scratch/logins" \
-    --smoke-test-seconds 40 --smoke-end-file "$scratch/end_chat" --smoke-npc \
-    --smoke-voice-clip "$scratch/clip.wav" --screenshot "$scratch/shot.png" \
-    >"$scratch/stdout" 2>"$scratch/stderr" &
-game=$!
-background_pids+=("$game")
-if await_line "$game" 400 '^CHAT_VOICE_DONE ' "$scratch/stdout" &&
-    await_line "$game" 400 '^MIC_CLIP ' "$scratch/stdout"; then
-    for _ in $(seq 1 40); do
-        import -window root -depth 8 "PNG24:$scratch/rows.png" 2>/dev/null &&
-            chat_rows "$scratch/rows.png" >/dev/null 2>&1 && break
-        kill -0 "$game" 2>/dev/null || break
-        sleep 0.5
-    done
-    end_game chat
-fi
-wait "$game"
+    --smoke-test-seconds 17 --smoke-npc --smoke-voice-clip "$scratch/clip.wav" \
+    --screenshot "$scratch/shot.png" >"$scratch/stdout" 2>"$scratch/stderr"
 code=$?
 [ "$code" -eq 0 ] || fail "chat smoke run exited with $code: $(tail -5 "$scratch/stderr")"
 said="$(grep '^CHAT_SAID ' "$scratch/stdout")"
@@ -79,7 +47,17 @@ clip="$(grep '^MIC_CLIP ' "$scratch/stdout")"
 counters="$(grep '^CHAT_SMOKE ' "$scratch/stdout")"
 [ "$counters" = "CHAT_SMOKE said=2 replies=1 voices_started=1 voices_done=1" ] ||
     fail "chat counters: $counters"
-chat_rows "$scratch/shot.png" || fail "screenshot check failed"
+PYTHONPATH="$(dirname "$0")/../../test_support" python3 - "$scratch/shot.png" <<'PY' || fail "screenshot check failed"
+import sys
+from png_pixels import pixel, read_rgb
+size, rows = read_rgb(sys.argv[1])
+assert size == (1280, 800), size
+# The log rows sit in the lower left: their dark fill at the panel's left edge, violet over a
+# dark scene and greyer over the lit street the camera now shows behind the player.
+dark = [y for y in range(500, 760) if sum(pixel(rows, 20, y)) < 300]
+# At least the row of the clip's line, which has arrived long before the shot.
+assert len(dark) >= 18, ("no chat rows", len(dark))
+PY
 cp "$scratch/shot.png" chat_smoke.png 2>/dev/null
 [ "$failures" -eq 0 ] || cat "$scratch/stdout" "$scratch/stderr"
 exit "$failures"

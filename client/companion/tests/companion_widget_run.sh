@@ -68,7 +68,7 @@ if await_line "$game" 1200 '^MUSE_PORTRAIT_READY face=1$' "$scratch/stdout2" &&
     cp "$scratch/card.png" companion_widget_card.png 2>/dev/null
     [ "$verdict" -eq 0 ] || fail "collapsed portrait: $(cat "$scratch/card.txt")"
     window="$(xdotool search --name "^${title}\$" | head -n 1)"
-    xdotool windowfocus --sync "$window" && xdotool key F9 && pressed=true
+    key F9 && pressed=true
     # Two pictures in a row, so that one caught while a frame is being put up does not count.
     gone=0
     for _ in $(seq 1 40); do
