@@ -88,6 +88,12 @@ start_game_window() {
     fail "the game window never opened: $(tail -3 "$scratch/stderr")"
     exit "$failures"
 }
+# A game started with `--smoke-end-file "$scratch/end_NAME"` ends its smoke run two seconds
+# after end_game NAME, its screenshot taken then: a script says so once it has seen what it
+# judges, and the run's length stays only the bound on a game that never shows it.
+end_game() {
+    touch "$scratch/end_$1"
+}
 # Types the key $1 into the game's window ($window), held long enough for a frame of the
 # software renderer to see it.
 key() {

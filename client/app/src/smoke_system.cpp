@@ -1,6 +1,7 @@
 #include "kovali/app/smoke_system.hpp"
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <utility>
 
@@ -150,6 +151,12 @@ void smoke(engine::ecs::Res<Settings> settings, engine::ecs::Res<engine::time::R
     if (config.smoke_until_settled && chunks && !state->errand_done_at &&
         city_stream::city_settled(*city, **chunks, local_position(*world, players)))
         state->errand_done_at = t;
+    // Or once the test driving it has seen what it judges and says so with the end file.
+    if (config.smoke_end_file && !state->errand_done_at) {
+        std::error_code unreadable;
+        if (std::filesystem::exists(*config.smoke_end_file, unreadable))
+            state->errand_done_at = t;
+    }
     const Frame frame =
         decide(*state, t, run_length(config.smoke_test_seconds, state->errand_done_at), has_path);
     if (screenshots && state->screenshot_ticket != 0) {

@@ -2,8 +2,7 @@
 # Smoke runs of the real game process on a display. Without a server: the preload lines come
 # from the generated default assets, the summary is printed once, and the run fails with 1
 # because the world never arrived. Against the devserver with the demo city: the game connects,
-# receives world updates and saves a screenshot of the street it streams in; a longer run shows
-# the whole city streamed.
+# receives world updates, streams the whole city in and saves a screenshot of its street.
 set -u
 kovali="$1"
 devserver="$2"
@@ -31,12 +30,17 @@ grep -q '^CITY_VISUALS_SUMMARY imported_accents=0 active_accents=0 local_probes=
     "$scratch/stdout" || fail "no CITY_VISUALS_SUMMARY line: $(grep CITY_VISUALS "$scratch/stdout")"
 [ "$failures" -eq 0 ] || cat "$scratch/stdout" "$scratch/stderr"
 
-# Against the devserver, on a rainy evening. The day runs in real time, so the dusk the checks
-# expect lasts through both runs (the default day of 30 minutes is past sunset within a minute).
+# Against the devserver with the demo city on a rainy evening, in one run that ends two seconds
+# after the game says the city around the player has settled (software GL draws the sky, the
+# air's haze and the multisampled street slowly, and streaming spawns within a budget per frame;
+# the 170 s bound leaves room for a run beside others, which draws fewer frames). The day runs in
+# real time, so the dusk the checks expect lasts through the run (the default day of 30 minutes
+# is past sunset within a minute).
 start_devserver "$devserver" --content "$demo_city" --port 0 --hour 18 --day-length 86400 --rain 0.8
 
-timeout 120 "$kovali" --internal-game-process --server "$origin" --login-dir "$scratch/logins" \
-    --smoke-test-seconds 3 --screenshot "$scratch/shot.png" >"$scratch/stdout" 2>"$scratch/stderr" &
+timeout 240 "$kovali" --internal-game-process --server "$origin" --login-dir "$scratch/logins" \
+    --smoke-test-seconds 170 --smoke-until-settled --screenshot "$scratch/city.png" \
+    >"$scratch/stdout" 2>"$scratch/stderr" &
 game=$!
 # The window's title while the run lasts.
 titled=false
@@ -70,15 +74,27 @@ grep -q '^ANIMATION_STATE player=2 state=Walk clip=Walking$' "$scratch/stdout" |
 grep -q '^LOCAL_PLAYER id=1$' "$scratch/stdout" || fail "no LOCAL_PLAYER line"
 # A whole city has no chunks: no chunk line, and the chunk check does not apply (exit 0 above).
 grep -q '^WORLD_CHUNKS_SUMMARY ' "$scratch/stdout" && fail "a chunk line for the whole city"
-# The server's evening and its rain, eased in over the run (its day moves on while a slow software
-# renderer starts up).
+# The server's evening and its rain, eased in over the run, still dusk when the screenshot is
+# taken: a day that moved past sunset turns the sky black and would fail the sky check below for
+# a reason that is not the picture's.
 environment="$(grep '^ENVIRONMENT_SMOKE ' "$scratch/stdout")"
 [[ "$environment" =~ ^ENVIRONMENT_SMOKE\ atmospheric=true\ day_night=true\ weather=true\ hour=18\.[0-4][0-9]{2}\ precipitation=0\.[1-9] ]] ||
     fail "not the server's rainy evening: $environment"
 grep -q '^SCREENSHOT_SMOKE requested=true saved=true timed_out=false$' "$scratch/stdout" ||
     fail "screenshot not saved: $(grep SCREENSHOT_SMOKE "$scratch/stdout")"
-grep -q " INFO kovali::smoke: Screenshot saved to $scratch/shot.png$" "$scratch/stderr" ||
+grep -q " INFO kovali::smoke: Screenshot saved to $scratch/city.png$" "$scratch/stderr" ||
     fail "no 'Screenshot saved' log line"
+# The city streamed on screen: every planned module scene is ready, no load is left, no scene
+# failed, the lamps are lit and the far towers stand as boxes.
+grep -q '^CITY_SETTLED generation=1 ' "$scratch/stdout" ||
+    fail "the city never said it settled: $(grep '^CITY_' "$scratch/stdout")"
+city="$(grep '^CITY_STREAM_SUMMARY ' "$scratch/stdout")"
+[[ "$city" =~ \ ready=([0-9]+)/([0-9]+)\  ]] && [ "${BASH_REMATCH[1]}" = "${BASH_REMATCH[2]}" ] &&
+    [ "${BASH_REMATCH[2]}" -gt 0 ] || fail "planned scenes not all ready: $city"
+[[ "$city" == *" loads=0 "* && "$city" == *" failed=0 "* ]] || fail "loads left or failed: $city"
+[[ "$city" =~ \ lights=[1-9] ]] || fail "no street lights: $city"
+[[ "$city" =~ \ building_proxies=[1-9] ]] || fail "no building boxes: $city"
+grep -q '^CITY_ASSET_ERROR ' "$scratch/stderr" && fail "asset errors: $(cat "$scratch/stderr")"
 # A 1280 x 800 PNG of the city street seen from behind the player by the third-person camera:
 # the evening sky drawn by the atmosphere above (no longer the flat clear colour), the paved
 # ground in the lower half (the road the player stands on fills the middle of the foreground).
@@ -108,31 +124,6 @@ paving = share(400, 800, lambda x, y, p: 300 <= sum(p) <= 720 and max(p) - min(p
 assert paving > 0.15, ("no lit paving in the foreground", paving)
 PY
 }
-city_shot "$scratch/shot.png" || fail "screenshot check failed"
-
-# The city streamed on screen: the run ends two seconds after the game says the city around the
-# player has settled (software GL draws the sky, the air's haze and the multisampled street
-# slowly, and streaming spawns within a budget per frame; the 170 s bound leaves room for a run
-# beside others, which draws fewer frames). Every planned module scene is ready, no load is
-# left, no scene failed, the lamps are lit and the far towers stand as boxes.
-timeout 240 "$kovali" --internal-game-process --server "$origin" --login-dir "$scratch/logins" \
-    --smoke-test-seconds 170 --smoke-until-settled --screenshot "$scratch/city.png" \
-    >"$scratch/stdout" 2>"$scratch/stderr"
-code=$?
-[ "$code" -eq 0 ] || fail "city smoke run exited with $code: $(cat "$scratch/stderr")"
-grep -q '^CITY_SETTLED generation=1 ' "$scratch/stdout" ||
-    fail "the city never said it settled: $(grep '^CITY_' "$scratch/stdout")"
-city="$(grep '^CITY_STREAM_SUMMARY ' "$scratch/stdout")"
-[[ "$city" =~ \ ready=([0-9]+)/([0-9]+)\  ]] && [ "${BASH_REMATCH[1]}" = "${BASH_REMATCH[2]}" ] &&
-    [ "${BASH_REMATCH[2]}" -gt 0 ] || fail "planned scenes not all ready: $city"
-[[ "$city" == *" loads=0 "* && "$city" == *" failed=0 "* ]] || fail "loads left or failed: $city"
-[[ "$city" =~ \ lights=[1-9] ]] || fail "no street lights: $city"
-[[ "$city" =~ \ building_proxies=[1-9] ]] || fail "no building boxes: $city"
-grep -q '^CITY_ASSET_ERROR ' "$scratch/stderr" && fail "asset errors: $(cat "$scratch/stderr")"
-# Still dusk when the screenshot is taken: a day that moved past sunset turns the sky black and
-# would fail the sky check below for a reason that is not the picture's.
-environment="$(grep '^ENVIRONMENT_SMOKE ' "$scratch/stdout")"
-[[ "$environment" =~ \ hour=18\.[0-4][0-9]{2}\  ]] || fail "the city run is past dusk: $environment"
 city_shot "$scratch/city.png" || fail "city screenshot check failed"
 [ "$failures" -eq 0 ] || cat "$scratch/stdout" "$scratch/stderr"
 exit "$failures"

@@ -11,9 +11,11 @@ export LOCALAPPDATA="$scratch/local"
 
 start_devserver "$devserver" --content "$demo_region" --port 0
 
+# The run ends two seconds after the game has placed the player and the scene around it has
+# settled, its picture taken then; 40 s are the bound for a run whose scenes take longer.
 timeout 240 "$kovali" --internal-game-process --server "$origin" --login-dir "$scratch/logins" \
-    --smoke-test-seconds 40 --render-quality low --screenshot "$scratch/spawn.png" \
-    >"$scratch/stdout" 2>"$scratch/stderr"
+    --smoke-test-seconds 40 --smoke-until-settled --render-quality low \
+    --screenshot "$scratch/spawn.png" >"$scratch/stdout" 2>"$scratch/stderr"
 # Only the spawn counts here: the smoke run's own checks want every scene around ready, which
 # 40 s on the software renderer do not promise (the regional run waits for them).
 region="$(grep -m1 '^WORLD_REGION ' "$scratch/stdout")"

@@ -12,15 +12,32 @@ source "$(dirname "$0")/../../test_support/script_checks.sh"
 export LOCALAPPDATA="$scratch/local"
 
 # Software rendering can take seconds a frame, and the chunk back-off and the scene spawns run on
-# the game's clock: 30 s at the spawn let the bad chunk's retry happen there, and 150 s in all
-# let the scenes around the end of the walk settle (they spawn within a budget per frame, and a
-# run beside others draws fewer frames).
+# the game's clock: 30 s at the spawn let the bad chunk's retry happen there. The run ends two
+# seconds after the city has settled around the end of the walk (the scenes spawn within a
+# budget per frame, and a run beside others draws fewer frames); its 150 s bound is only for a
+# game that never gets there.
 start_devserver "$devserver" --content "$demo_region" --port 0 --walk 128 128 3700 128 --walk-wait 30 \
     --walk-speed 250 --bad-chunk c_2_0 --log-chunks
 
 timeout 240 "$kovali" --internal-game-process --server "$origin" --login-dir "$scratch/logins" \
-    --smoke-test-seconds 150 --render-quality low --screenshot "$scratch/region.png" \
-    >"$scratch/stdout" 2>"$scratch/stderr"
+    --smoke-test-seconds 150 --smoke-end-file "$scratch/end_walk" --render-quality low \
+    --screenshot "$scratch/region.png" >"$scratch/stdout" 2>"$scratch/stderr" &
+game=$!
+background_pids+=("$game")
+settles() { grep -c '^CITY_SETTLED ' "$scratch/stdout"; }
+# The walk's end, a second for the game to see the player stand there, then the city settling
+# again after it.
+if await_line "$game" 2400 '^PLAYER_WALKED id=1 ' "$scratch/devserver"; then
+    sleep 1
+    walked="$(settles)"
+    for _ in $(seq 1 1800); do
+        [ "$(settles)" -gt "$walked" ] && break
+        kill -0 "$game" 2>/dev/null || break
+        sleep 0.1
+    done
+    end_game walk
+fi
+wait "$game"
 code=$?
 [ "$code" -eq 0 ] || fail "regional smoke run exited with $code"
 grep -q '^WORLD_ATLAS_BOOTSTRAP revision=r1 chunks=16 modules=10$' "$scratch/stdout" ||

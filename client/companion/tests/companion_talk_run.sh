@@ -12,13 +12,15 @@ source "$(dirname "$0")/../../test_support/script_checks.sh"
 export LOCALAPPDATA="$scratch/local"
 export SDL_AUDIODRIVER=dummy
 title="Kovali | Multiplayer city"
-# The picture is taken two seconds before the end; the reply has long arrived by then.
+# The run ends two seconds after the reply has played out, with the picture taken then; its
+# length only bounds a run that never gets there.
 seconds=45
 
 start_devserver "$devserver" --content "$demo_city" --port 0
 
 "$kovali" --internal-game-process --server "$origin" --login-dir "$scratch/logins" \
-    --smoke-test-seconds "$seconds" --screenshot "$scratch/shot.png" \
+    --smoke-test-seconds "$seconds" --smoke-end-file "$scratch/end_talk" \
+    --screenshot "$scratch/shot.png" \
     >"$scratch/stdout" 2>"$scratch/stderr" &
 game=$!
 
@@ -35,6 +37,7 @@ if wait_for '^ANIMATION_STATE player=1 '; then
     xdotool type --delay 50 "hi yuvo"
     xdotool key Return
     wait_for '^NPC_AUDIO_COMPLETE ' || fail "the reply did not play out"
+    end_game talk
 else
     fail "the local player never appeared"
 fi

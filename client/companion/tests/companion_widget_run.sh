@@ -30,10 +30,26 @@ cp "$scratch/open.png" companion_widget.png 2>/dev/null
 # Another start: the collapsed card as the display shows it once the portrait is ready, until
 # a picture holds more than the portrait's clear colour, with the face in the studio light
 # whatever the hour (its skin as bright at noon as at night, red about 180; under the sun's
-# shadow it read 100); then hidden with F9.
+# shadow it read 100); then hidden with F9, the run ending two seconds after the widget is gone
+# from the display, with its screenshot taken then.
 faces="$(dirname "$0")/portrait_face.py"
+# Whether the display shows the collapsed card gone: next to none of its fill or of the
+# portrait's clear colour left in its box.
+card_gone() {
+    import -window root -depth 8 "PNG24:$scratch/gone.png" 2>/dev/null || return 1
+    PYTHONPATH="$(dirname "$0")/../../test_support:$(dirname "$0")" python3 - "$scratch/gone.png" <<'PY'
+import sys
+from png_pixels import pixel, read_rgb
+from portrait_face import card, cleared
+_, rows = read_rgb(sys.argv[1])
+left = sum(1 for y in range(640, 776, 2) for x in range(1150, 1260, 2)
+           if card(pixel(rows, x, y)) or cleared(pixel(rows, x, y)))
+sys.exit(0 if left < 10 else 1)
+PY
+}
 "$kovali" --internal-game-process --server "$origin" --login-dir "$scratch/logins" \
-    --smoke-test-seconds 24 --screenshot "$scratch/hidden.png" \
+    --smoke-test-seconds 24 --smoke-end-file "$scratch/end_hidden" \
+    --screenshot "$scratch/hidden.png" \
     >"$scratch/stdout2" 2>"$scratch/stderr2" &
 game=$!
 background_pids+=("$game")
@@ -52,7 +68,15 @@ if await_line "$game" 1200 '^MUSE_PORTRAIT_READY face=1$' "$scratch/stdout2" &&
     cp "$scratch/card.png" companion_widget_card.png 2>/dev/null
     [ "$verdict" -eq 0 ] || fail "collapsed portrait: $(cat "$scratch/card.txt")"
     window="$(xdotool search --name "^${title}\$" | head -n 1)"
-    xdotool windowfocus --sync "$window" && xdotool key F9 && pressed=true
+    key F9 && pressed=true
+    # Two pictures in a row, so that one caught while a frame is being put up does not count.
+    gone=0
+    for _ in $(seq 1 40); do
+        if card_gone; then gone=$((gone + 1)); else gone=0; fi
+        [ "$gone" -ge 2 ] && break
+        sleep 0.5
+    done
+    end_game hidden
 fi
 wait "$game"
 $pressed || fail "the portrait or the player never appeared to press F9"

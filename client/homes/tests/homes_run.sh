@@ -35,6 +35,27 @@ confirm_row_shown() {
     [ -n "$fill" ] && [ "$fill" -ge 30 ]
 }
 
+# Whether the picture $1 shows the card with the receipt line at its foot.
+receipt_shown() {
+    PYTHONPATH="$(dirname "$0")/../../test_support" python3 - "$1" <<'PY'
+import sys
+from png_pixels import pixel, read_rgb
+size, rows = read_rgb(sys.argv[1])
+assert size == (1280, 800), size
+# The card's teal border at its left edge, x 215.
+r, g, b = pixel(rows, 215, 400)
+assert abs(r - 41) < 14 and abs(g - 122) < 14 and abs(b - 122) < 14, (r, g, b)
+# The receipt line's mint glyphs (110, 232, 194) at the foot of the scrolled card.
+mint = sum(
+    1
+    for y in range(600, 780)
+    for x in range(240, 640)
+    if (lambda c: c[1] > 180 and c[0] < 150 and c[2] > 140)(pixel(rows, x, y))
+)
+assert mint > 40, mint
+PY
+}
+
 # A move, a pause for the game to see the pointer there, then a press and release.
 click_at() {
     xdotool mousemove --window "$window" "$1" "$2"
@@ -44,11 +65,13 @@ click_at() {
     xdotool mouseup 1
 }
 
-# The run's length leaves a loaded machine, which may draw a frame a second, time to show the
-# card, take the clicks and scroll before the screenshot 2 s before the end.
+# The run ends two seconds after the window shows the receipt, its screenshot taken then. Its
+# length leaves a loaded machine, which may draw a frame a second, time to show the card, take
+# the clicks and scroll before the screenshot 2 s before the end.
 seconds=100
 "$kovali" --internal-game-process --server "$origin" --login-dir "$scratch/logins" \
-    --smoke-test-seconds "$seconds" --screenshot "$scratch/homes.png" \
+    --smoke-test-seconds "$seconds" --smoke-end-file "$scratch/end_homes" \
+    --screenshot "$scratch/homes.png" \
     >"$scratch/stdout" 2>"$scratch/stderr" &
 game=$!
 started=$SECONDS
@@ -81,7 +104,13 @@ else
         await_replies 2 80 && break
     done
     [ "$(replies)" -ge 2 ] || fail "the purchase was never requested"
-    sleep 3
+    # The receipt on the window, then the game's own picture of it.
+    while [ $((SECONDS - started)) -lt $((seconds - 4)) ]; do
+        import -window "$window" -depth 8 "PNG24:$scratch/probe.png" 2>/dev/null &&
+            receipt_shown "$scratch/probe.png" >/dev/null 2>&1 && break
+        sleep 1
+    done
+    end_game homes
 fi
 wait "$game"
 code=$?
@@ -92,23 +121,6 @@ grep -q '^HOME_REPLY request=home-[0-9]*-[0-9]*-2 accepted=true' "$scratch/devse
     fail "the purchase was not recorded: $(grep '^HOME_REPLY' "$scratch/devserver")"
 [ -z "${KOVALI_KEEP_SHOT:-}" ] || cp "$scratch/homes.png" "$KOVALI_KEEP_SHOT"
 
-PYTHONPATH="$(dirname "$0")/../../test_support" python3 - "$scratch/homes.png" <<'PY' ||
-import sys
-from png_pixels import pixel, read_rgb
-size, rows = read_rgb(sys.argv[1])
-assert size == (1280, 800), size
-# The card's teal border at its left edge, x 215.
-r, g, b = pixel(rows, 215, 400)
-assert abs(r - 41) < 14 and abs(g - 122) < 14 and abs(b - 122) < 14, (r, g, b)
-# The receipt line's mint glyphs (110, 232, 194) at the foot of the scrolled card.
-mint = sum(
-    1
-    for y in range(600, 780)
-    for x in range(240, 640)
-    if (lambda c: c[1] > 180 and c[0] < 150 and c[2] > 140)(pixel(rows, x, y))
-)
-assert mint > 40, mint
-PY
-    fail "screenshot check failed"
+receipt_shown "$scratch/homes.png" || fail "screenshot check failed"
 [ "$failures" -eq 0 ] || cat "$scratch/stdout" "$scratch/stderr" "$scratch/devserver"
 exit "$failures"

@@ -27,10 +27,11 @@ height="${size#*x}"
 own_display
 
 # A devserver announcing a show round for the player to join, and the game in a window of the
-# size under test, until the local player stands in the world.
+# size under test, until the local player stands in the world. The next round is announced five
+# seconds after a round ends: no check judges the pause between them.
 session() {
     start_devserver "$devserver" --content "$demo_city" --port 0 --hour 12 --day-length 100000 \
-        --game meteor_storm --game-announced --game-places 6
+        --game meteor_storm --game-announced --game-places 6 --games-idle 5
     server="${background_pids[-1]}"
     start_game_window "$kovali" 900
     xdotool windowsize --sync "$window" "$width" "$height"

@@ -79,6 +79,10 @@ const std::vector<OptionSpec>& option_specs() {
          "Test only: end the smoke run two seconds after the streamed city first settles around "
          "the player",
          ""},
+        {"--smoke-end-file", "SMOKE_END_FILE", Kind::path, false,
+         "Test only: end the smoke run two seconds after this file appears, taking its "
+         "screenshot then",
+         ""},
         {"--smoke-voice-clip", "SMOKE_VOICE_CLIP", Kind::path, false,
          "Diagnostic: send this WAV (PCM16 mono 16 kHz) once as a push-to-talk recording, "
          "without a microphone",
@@ -291,6 +295,10 @@ std::expected<Config, std::string> convert(const Raw& raw) {
     config.smoke_npc = raw.flags.at("--smoke-npc");
     config.smoke_city = raw.flags.at("--smoke-city");
     config.smoke_until_settled = raw.flags.at("--smoke-until-settled");
+    auto end_file = path_value(raw, "--smoke-end-file");
+    if (!end_file)
+        return std::unexpected(end_file.error());
+    config.smoke_end_file = *end_file;
     auto voice_clip = path_value(raw, "--smoke-voice-clip");
     if (!voice_clip)
         return std::unexpected(voice_clip.error());

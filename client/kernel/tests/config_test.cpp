@@ -28,9 +28,9 @@ TEST(ConfigParse, NoArgumentsGivesTheDefaults) {
                  config->cpu_light_clustering);
     EXPECT_FALSE(config->test_render_error || config->portal || config->ca || config->access_code ||
                  config->session || config->login_dir || config->assets ||
-                 config->smoke_test_seconds || config->smoke_voice_clip || config->smoke_panel ||
-                 config->smoke_mission || config->smoke_mission_after || config->smoke_air ||
-                 config->screenshot);
+                 config->smoke_test_seconds || config->smoke_end_file || config->smoke_voice_clip ||
+                 config->smoke_panel || config->smoke_mission || config->smoke_mission_after ||
+                 config->smoke_air || config->screenshot);
 }
 
 struct Accepted {
@@ -88,6 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "--smoke-npc",
                   "--smoke-city",
                   "--smoke-until-settled",
+                  "--smoke-end-file",
+                  "end",
                   "--smoke-voice-clip",
                   "v.wav",
                   "--smoke-panel",
@@ -118,6 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_EQ(c.vehicle_volume, 1.0f);
                      EXPECT_EQ(c.assets, std::filesystem::path("a"));
                      EXPECT_EQ(c.smoke_test_seconds, 2.5);
+                     EXPECT_EQ(c.smoke_end_file, std::filesystem::path("end"));
                      EXPECT_EQ(c.smoke_voice_clip, std::filesystem::path("v.wav"));
                      EXPECT_EQ(c.smoke_panel, SmokePanel::radio);
                      EXPECT_EQ(c.smoke_mission, "m1");

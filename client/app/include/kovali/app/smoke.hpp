@@ -21,8 +21,8 @@ struct Smoke {
     ScreenshotOutcome screenshot_outcome = ScreenshotOutcome::Pending;
     // The claim on the requested image (the renderer's screenshot ticket); 0 when none waits.
     std::uint64_t screenshot_ticket = 0;
-    // When the run's own errand was over: a city tour, its stop pictures saved, or the streamed
-    // city settled where that is what the run waits for.
+    // When the run's own errand was over: a city tour, its stop pictures saved, the streamed
+    // city settled where that is what the run waits for, or the end file appeared.
     std::optional<double> errand_done_at = std::nullopt;
 };
 

@@ -50,6 +50,7 @@ struct Config {
     bool smoke_npc = false;
     bool smoke_city = false;
     bool smoke_until_settled = false;
+    std::optional<std::filesystem::path> smoke_end_file;
     std::optional<std::filesystem::path> smoke_voice_clip;
     std::optional<SmokePanel> smoke_panel;
     std::optional<std::string> smoke_mission;
