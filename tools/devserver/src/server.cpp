@@ -491,7 +491,7 @@ std::expected<std::unique_ptr<Server>, std::string> Server::start(Options option
     }
     asio::co_spawn(impl->io, accept_loop(*impl), asio::detached);
     Impl* raw = impl.get();
-    for (int i = 0; i < kIoThreads; ++i)
+    for (int i = 0; i < io_threads(); ++i)
         impl->threads.emplace_back([raw] { raw->io.run(); });
     impl->ticker = std::thread([raw] { run_ticks(*raw); });
     return std::unique_ptr<Server>(new Server(std::move(impl)));

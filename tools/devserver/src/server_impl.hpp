@@ -6,11 +6,13 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl/context.hpp>
+#include <boost/asio/thread_pool.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/message.hpp>
 #include <boost/beast/http/string_body.hpp>
 #include <boost/beast/ssl/ssl_stream.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <memory>
@@ -27,19 +29,28 @@ namespace devserver {
 
 using Upgrade = boost::beast::http::request<boost::beast::http::string_body>;
 
-// The connections are served on this many threads; the world ticks on one of its own.
-inline constexpr int kIoThreads = 4;
+// The connections are served on a thread per core, at least four; the world ticks on one of its
+// own.
+inline int io_threads() {
+    return static_cast<int>(std::max(4u, std::thread::hardware_concurrency()));
+}
+
+inline constexpr std::size_t kWorldThreads = 2;
 
 struct Server::Impl {
     explicit Impl(Options o)
         : options(std::move(o)), acceptor(io), world(std::make_unique<SharedWorld>(options)) {}
 
     Options options;
-    boost::asio::io_context io{kIoThreads};
+    boost::asio::io_context io{io_threads()};
     std::optional<boost::asio::ssl::context> tls;
     boost::asio::ip::tcp::acceptor acceptor;
     std::vector<std::thread> threads;
     std::unique_ptr<SharedWorld> world;
+    // What the connections read is handed to the world on these threads: a tick holds the
+    // world's lock for a while, and a reader waiting for it on a connection's thread would keep
+    // every connection served there from sending.
+    boost::asio::thread_pool world_threads{kWorldThreads};
     std::thread ticker;
     std::mutex ticker_mutex;
     std::condition_variable ticker_stop;

@@ -59,12 +59,21 @@ void Mailbox::wake(std::unique_lock<std::mutex>& lock) {
         wake();
 }
 
-void Mailbox::put(std::vector<Frame> frames) {
+void Mailbox::put(std::vector<Frame> frames, std::optional<Frame> snapshot) {
     std::unique_lock lock(mutex_);
+    if (snapshot && snapshot_at_) {
+        frames_.erase(frames_.begin() + static_cast<std::ptrdiff_t>(*snapshot_at_));
+        snapshot_at_.reset();
+    }
     for (Frame& frame : frames)
         frames_.push_back(std::move(frame));
+    if (snapshot) {
+        snapshot_at_ = frames_.size();
+        frames_.push_back(std::move(*snapshot));
+    }
     if (frames_.size() > kMaxQueuedFrames) {
         frames_.clear();
+        snapshot_at_.reset();
         overflowed_ = true;
     }
     wake(lock);
@@ -82,6 +91,7 @@ Mailbox::Taken Mailbox::take() {
     taken.frames.assign(std::make_move_iterator(frames_.begin()),
                         std::make_move_iterator(frames_.end()));
     frames_.clear();
+    snapshot_at_.reset();
     taken.replaced = replaced_;
     taken.overflowed = overflowed_;
     return taken;
@@ -264,8 +274,7 @@ void SharedWorld::tick(float step_seconds, const WorldScript& script) {
     }
     for (std::size_t i = 0; i < mail.size(); ++i) {
         auto& [mailbox, frames] = mail[i];
-        frames.push_back(protocol::ServerMessage{updates[i]}.encode_to_vec());
-        mailbox->put(std::move(frames));
+        mailbox->put(std::move(frames), protocol::ServerMessage{updates[i]}.encode_to_vec());
     }
 }
 

@@ -43,7 +43,10 @@ inline constexpr std::size_t kMaxClips = 32;
 using Frame = std::vector<std::uint8_t>;
 
 // The frames waiting for one connection: the world's tick fills it, the connection empties it
-// and sends what it took with no lock held.
+// and sends what it took with no lock held. Of the snapshots only the newest waits: one the
+// connection has not taken yet is replaced by the next, so that a connection held up by its
+// peer or by a busy machine catches up at once rather than working through a backlog, and its
+// mailbox stays small however long it lags.
 class Mailbox {
   public:
     struct Taken {
@@ -54,7 +57,8 @@ class Mailbox {
 
     // Called (on the world's thread) whenever something arrives.
     void set_wake(std::function<void()> wake);
-    void put(std::vector<Frame> frames);
+    // `frames` in order, then the tick's `snapshot` when there is one.
+    void put(std::vector<Frame> frames, std::optional<Frame> snapshot = std::nullopt);
     void replace();
     Taken take();
 
@@ -63,6 +67,7 @@ class Mailbox {
 
     std::mutex mutex_;
     std::deque<Frame> frames_;
+    std::optional<std::size_t> snapshot_at_;  // the waiting snapshot's place in `frames_`
     bool replaced_ = false;
     bool overflowed_ = false;
     std::function<void()> wake_;

@@ -242,7 +242,12 @@ asio::awaitable<void> game(Server::Impl& server, Ws& ws, std::string login) {
         std::vector<std::uint8_t> frame(bytes, bytes + data.size());
         buffer.consume(buffer.size());
         server.observe([&](Observations& seen) { record_frame(seen, frame); });
-        SharedWorld::Received received = world.receive(entry->connection, frame);
+        // A named local: g++ 12 destroys temporaries of a co_await expression twice.
+        const auto hand_over = [&]() -> asio::awaitable<SharedWorld::Received> {
+            co_return world.receive(entry->connection, frame);
+        };
+        SharedWorld::Received received =
+            co_await asio::co_spawn(server.world_threads, hand_over, asio::use_awaitable);
         if (received.gone)
             break;
         server.observe([&](Observations& seen) { seen.chat = std::move(received.chat); });

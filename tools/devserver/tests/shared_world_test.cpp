@@ -4,6 +4,8 @@
 #include "shared_world.hpp"
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -263,6 +265,73 @@ TEST(SharedWorld, EachPlayerHasOnePurseAndAHomeSoldIsSoldToAll) {
     EXPECT_EQ(purse_a[0].balance, devserver::HomeLedger::kStartingCredits - 900);
     EXPECT_EQ(purse_b[0].balance, devserver::HomeLedger::kStartingCredits);
     EXPECT_EQ(purse_a[0].player_id, a->player);
+}
+
+// A connection that takes nothing for a while finds the newest snapshot waiting, not every one
+// since: it catches up at once and its mailbox does not grow, while the chat it was sent stays
+// in order. The one that kept taking was sent every tick's snapshot.
+TEST(SharedWorld, OneConnectionHeldUpFindsOnlyTheNewestSnapshotAndTheOthersEveryOne) {
+    SharedWorld world(world_options());
+    const auto held = world.enter("held");
+    const auto kept = world.enter("kept");
+    ASSERT_TRUE(held && kept);
+    constexpr int kTicks = 3 * static_cast<int>(devserver::kMaxQueuedFrames);
+    std::vector<std::uint64_t> kept_ticks;
+    for (int i = 0; i < kTicks; ++i) {
+        if (i == kTicks / 2) {
+            ASSERT_TRUE(
+                world.receive(kept->connection, command(Type::Say, "catch up", "say-1")).valid);
+        }
+        world.tick(kStep, {});
+        for (const auto& update : of<protocol::WorldUpdate>(mail(*kept)))
+            kept_ticks.push_back(update.server_tick);
+    }
+    ASSERT_EQ(kept_ticks.size(), static_cast<std::size_t>(kTicks));
+    EXPECT_TRUE(std::ranges::adjacent_find(kept_ticks, std::greater_equal{}) == kept_ticks.end());
+
+    const auto taken = held->mailbox->take();
+    EXPECT_FALSE(taken.overflowed) << "a held-up connection is not given up on";
+    std::vector<protocol::ServerMessage> messages;
+    for (const Frame& frame : taken.frames)
+        messages.push_back(*protocol::ServerMessage::decode(frame));
+    const auto updates = of<protocol::WorldUpdate>(messages);
+    ASSERT_EQ(updates.size(), 1u);
+    EXPECT_EQ(updates[0].server_tick, kept_ticks.back());
+    EXPECT_TRUE(std::holds_alternative<protocol::WorldUpdate>(*messages.back().payload))
+        << "the snapshot comes after what was said before it";
+    EXPECT_FALSE(of<protocol::ChatEvent>(messages).empty()) << "what was said is still sent";
+}
+
+// The mailbox keeps the frames in order and the newest of the snapshots put in it.
+TEST(Mailbox, KeepsFramesInOrderAndOnlyTheNewestSnapshotWaiting) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::vector<Frame>, std::optional<Frame>>> puts;
+        std::vector<Frame> taken;
+    };
+    const std::vector<Case> cases = {
+        {"frames alone", {{{Frame{1}, Frame{2}}, std::nullopt}}, {Frame{1}, Frame{2}}},
+        {"a snapshot after the frames", {{{Frame{1}}, Frame{9}}}, {Frame{1}, Frame{9}}},
+        {"a newer snapshot replaces the waiting one",
+         {{{Frame{1}}, Frame{8}}, {{Frame{2}}, Frame{9}}},
+         {Frame{1}, Frame{2}, Frame{9}}},
+        {"frames without a snapshot keep the waiting one",
+         {{{}, Frame{8}}, {{Frame{2}}, std::nullopt}},
+         {Frame{8}, Frame{2}}},
+    };
+    for (const Case& c : cases) {
+        devserver::Mailbox mailbox;
+        int woken = 0;
+        mailbox.set_wake([&] { ++woken; });
+        for (const auto& [frames, snapshot] : c.puts)
+            mailbox.put(frames, snapshot);
+        EXPECT_EQ(woken, static_cast<int>(c.puts.size())) << c.name;
+        EXPECT_EQ(mailbox.take().frames, c.taken) << c.name;
+        EXPECT_TRUE(mailbox.take().frames.empty()) << c.name;
+        mailbox.put({}, Frame{7});
+        EXPECT_EQ(mailbox.take().frames, std::vector<Frame>{Frame{7}})
+            << c.name << ": a snapshot taken is not replaced by the next";
+    }
 }
 
 // A connection that falls too far behind is dropped rather than queued for without end.
