@@ -48,6 +48,21 @@ function(kovali_gui_test_properties out)
         ENVIRONMENT LP_NUM_THREADS=${KOVALI_GUI_TEST_THREADS} PARENT_SCOPE)
 endfunction()
 
+# The headers that nearly every test program includes, GoogleTest and the standard library alone
+# making up most of a test file's preprocessed lines: a test program of several files compiles
+# them once into a precompiled header of its own (built with that program's flags, so no file
+# gets a header made under other options) that its files load in place of parsing them again.
+# A program of one or two files would spend more on the header than its files save.
+set(KOVALI_TEST_PCH_MIN_SOURCES 3)
+set(KOVALI_TEST_PCH_HEADERS
+    <gtest/gtest.h>
+    <algorithm> <array> <atomic> <chrono> <cmath> <cstdint> <cstdlib> <deque> <expected>
+    <filesystem> <fstream> <functional> <limits> <map> <memory> <mutex> <optional> <set> <span>
+    <sstream> <string> <string_view> <thread> <unordered_map> <variant> <vector>)
+# Most of a test file's compile time goes to optimising the test bodies and GoogleTest's
+# templates; the libraries under test keep the build's -O2, the test files themselves get -Og.
+set(KOVALI_TEST_OPTIMISE $<$<CONFIG:RelWithDebInfo>:-Og>)
+
 # kovali_test(name LABEL module SOURCES ... LIBS ... [GUI])
 # One GoogleTest program; each of its tests registers with CTest under the module's label.
 # With GUI, each test also carries the label gui and runs on a display of its own.
@@ -63,6 +78,13 @@ function(kovali_test name)
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE ${T_LIBS} kovali_testing GTest::gtest_main GTest::gmock)
     kovali_warnings(${name})
+    target_compile_options(${name} PRIVATE ${KOVALI_TEST_OPTIMISE})
+    set(compiled ${T_SOURCES})
+    list(FILTER compiled INCLUDE REGEX "\\.cpp$")
+    list(LENGTH compiled source_count)
+    if(source_count GREATER_EQUAL KOVALI_TEST_PCH_MIN_SOURCES)
+        target_precompile_headers(${name} PRIVATE ${KOVALI_TEST_PCH_HEADERS})
+    endif()
     # The properties of discovered tests pass through generated scripts, each of which takes
     # one level of escaping off a list separator; escaped like this, both labels arrive.
     set(labels ${T_LABEL})
