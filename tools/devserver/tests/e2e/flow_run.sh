@@ -69,20 +69,29 @@ open_picker() {
     return 1
 }
 # Boards the pad $3 listed in the picker's row $2 by its digit, picture $1 showing the picker,
-# until the devserver prints a line matching $4. Right after a flight a loaded game may close the
-# picker on the digit without its board request going out, and the digit's later taps then
-# choose a weapon, as the game's WEAPON line says: then the picker is opened again, three times
+# until the devserver prints a line matching $4. The digit is tapped until the game itself says
+# it sent the board request, which closes the picker: a tap after that would choose a weapon.
+# A digit a slow frame never saw leaves the picker open for the next tap; should the picker
+# close without a request, as the game's WEAPON line then says, it is opened again, three times
 # at most.
 board_by_digit() {
-    local name="$1" row="$2" pad="$3" pattern="$4" weapons
+    local name="$1" row="$2" pad="$3" pattern="$4" weapons requests
+    requests="$(grep -c '^AIR_BOARD_REQUEST ' "$scratch/stdout")"
     for _ in 1 2 3; do
         open_picker "$name" "$row" "$pad" || return 1
         weapons="$(grep -c '^WEAPON chosen=' "$scratch/stdout")"
         for _ in $(seq 1 10); do
-            tap_until "$row" "$pattern" 1 && return 0
+            xdotool windowfocus --sync "$window" 2>/dev/null
+            xdotool keydown "$row"
+            sleep 0.3
+            xdotool keyup "$row"
+            for _ in $(seq 1 10); do
+                [ "$(grep -c '^AIR_BOARD_REQUEST ' "$scratch/stdout")" -gt "$requests" ] &&
+                    { server_line 600 "$pattern"; return; }
+                sleep 0.1
+            done
             [ "$(grep -c '^WEAPON chosen=' "$scratch/stdout")" -gt "$weapons" ] && break
         done
-        server_line 100 "$pattern" && return 0
     done
     return 1
 }
