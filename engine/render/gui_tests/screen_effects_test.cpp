@@ -183,6 +183,49 @@ TEST_F(ScreenEffects, ReflectionsInTheFloorStayOffABoardInFrontOfThem) {
     EXPECT_TRUE(errors.empty()) << errors.front().message;
 }
 
+TEST_F(ScreenEffects, ReflectionsReachThePictureEdgesAtAnySize) {
+    // Reflections are laid over the blocks of the picture they reach: a picture whose sides are
+    // no multiple of a block has part blocks at its right and bottom edges, which must be laid
+    // like the others. A glowing wall across the whole view stands on the smooth floor, its
+    // mirror image below it from edge to edge.
+    Frame frame = mirror();
+    frame.items[0].mesh = mesh(plane(60));
+    frame.items[1] = {mesh(cuboid({60, 0.5F, 0.5F})), frame.items[1].material,
+                      glm::translate(glm::mat4(1), {0, 0.25F, -1})};
+    for (const glm::uvec2 picture : {glm::uvec2(100, 70), glm::uvec2(75, 90)}) {
+        SCOPED_TRACE(::testing::PrintToString(picture.x) + " x " +
+                     ::testing::PrintToString(picture.y));
+        auto target = renderer->add_render_target(picture.x, picture.y);
+        ASSERT_TRUE(target) << target.error();
+        frame.camera.target = *target;
+        frame.camera.effects = ViewEffects{};
+        const auto drawn = [&] {
+            renderer->render(frame);
+            auto image = renderer->read_pixels(*target);
+            EXPECT_TRUE(image) << image.error();
+            return image ? *image : Image{};
+        };
+        const Image plain = drawn();
+        frame.camera.effects.ssr = ScreenSpaceReflections{};
+        const Image reflected = drawn();
+        const auto gain = [&](std::uint32_t x, std::uint32_t y) {
+            return sum(pixel_at(reflected, x, y)) - sum(pixel_at(plain, x, y));
+        };
+        // Rows of the mirror image: where the middle of the floor takes it up. (At the left edge
+        // the mirror image of the floor's first pixels lies off the picture.)
+        int rows = 0;
+        for (std::uint32_t y = 0; y < picture.y; ++y) {
+            if (gain(picture.x / 2, y) > 150) {
+                ++rows;
+                EXPECT_GT(gain(picture.x - 1, y), 75) << "the last column, row " << y;
+            }
+        }
+        EXPECT_GE(rows, 3);
+        renderer->remove_render_target(*target);
+    }
+    EXPECT_TRUE(errors.empty()) << errors.front().message;
+}
+
 TEST_F(ScreenEffects, ContactShadowsDarkenTheFloorBesideASmallPost) {
     Frame frame;
     frame.camera = looking({0, 1, 2}, {-0.1F, 0, 0});

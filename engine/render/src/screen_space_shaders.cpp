@@ -4,6 +4,7 @@
 #include "screen_space_shaders.hpp"
 
 #include "pass_shaders.hpp"
+#include "screen_space_targets.hpp"
 
 namespace engine::render::shaders {
 
@@ -453,6 +454,47 @@ void main() {
         edge = smoothstep(u_edge_fadeout.x, u_edge_fadeout.y, min(from_edge.x, from_edge.y));
     }
     o_color = vec4(seen.rgb / max(seen.a, 1e-4) * seen.a * edge, distance);
+}
+)";
+
+// A block's pixels read the traced texels from the one of its first pixel to the one past that
+// of its last on each axis (traced_around): the block is reached where one of them met
+// something lit.
+const std::string reflections_blocks_fragment = R"(#version 430 core
+#define BLOCK_TEXELS )" + std::to_string(reflection_block / 4) +
+                                                R"(
+out vec4 o_color;
+uniform sampler2D u_traced;
+void main() {
+    ivec2 first = ivec2(gl_FragCoord.xy) * BLOCK_TEXELS;
+    ivec2 last = textureSize(u_traced, 0) - 1;
+    vec3 met = vec3(0.0);
+    for (int y = 0; y <= BLOCK_TEXELS; ++y) {
+        for (int x = 0; x <= BLOCK_TEXELS; ++x) {
+            met += texelFetch(u_traced, min(first + ivec2(x, y), last), 0).rgb;
+        }
+    }
+    o_color = vec4(dot(met, vec3(1.0)) > 0.0 ? 1.0 : 0.0);
+}
+)";
+
+// Two triangles over each block of the picture that the traced reflections reach, none over the
+// others: the software rasteriser shades no pixel of those.
+const std::string reflections_blocks_vertex = R"(#version 430 core
+#define BLOCK_SIDE )" + std::to_string(reflection_block) +
+                                              R"(
+uniform sampler2D u_blocks;
+uniform ivec2 u_picture;
+const ivec2 corners[6] =
+    ivec2[6](ivec2(0, 0), ivec2(1, 0), ivec2(0, 1), ivec2(0, 1), ivec2(1, 0), ivec2(1, 1));
+void main() {
+    int across = textureSize(u_blocks, 0).x;
+    ivec2 block = ivec2((gl_VertexID / 6) % across, (gl_VertexID / 6) / across);
+    vec2 corner = vec2(min((block + corners[gl_VertexID % 6]) * BLOCK_SIDE, u_picture));
+    bool reached = texelFetch(u_blocks, block, 0).r > 0.0;
+    // A block not reached: its triangles lie outside the view, and are left out whole.
+    gl_Position = reached ? vec4(corner / vec2(u_picture) * 2.0 - 1.0, 0.0, 1.0)
+                          : vec4(2.0, 2.0, 0.0, 1.0);
 }
 )";
 

@@ -27,8 +27,14 @@ extern const std::string occlusion_smooth_contact_fragment;
 extern const std::string contact_shadows_fragment;
 // Quarter resolution: what the reflected ray of each texel meets, or nothing.
 extern const std::string reflections_trace_fragment;
+// A texel per block of reflection_block x reflection_block pixels: 1 where the traced
+// reflections reach one of its pixels.
+extern const std::string reflections_blocks_fragment;
+// With no vertex input, 6 vertices per block of the picture (`u_picture` its size), row by row:
+// the blocks that `u_blocks` marks as reached, covered, the others left out.
+extern const std::string reflections_blocks_vertex;
 // Full resolution: the traced reflections added to the picture where it is drawn (blend the
-// output with GL_DST_ALPHA and GL_ONE, keeping the alpha).
+// output with GL_DST_ALPHA and GL_ONE, keeping the alpha). Drawn over the blocks they reach.
 extern const std::string reflections_fragment;
 // Full resolution: the volumetric fog composite (pass_shaders.hpp) that adds the traced
 // reflections to the picture before it lays the fog over it.

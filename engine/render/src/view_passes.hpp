@@ -247,6 +247,9 @@ class ViewPasses {
     // volumetric fog's composite where that step follows.
     void reflections(const ScreenSpaceReflections& settings, int picture, const PassView& view,
                      bool fog_follows);
+    // The program that lays the traced reflections over the blocks they reach (0 when it or
+    // the marking of those blocks cannot be built).
+    std::uint32_t reflections_composite();
     // The traced reflections added to the picture `picture` in place.
     void lay_reflections(const ScreenSpaceReflections& settings, int picture, const PassView& view);
     // What the composites that lay reflections read, from texture unit `first_unit` on.
