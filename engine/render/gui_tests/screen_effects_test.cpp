@@ -185,7 +185,7 @@ TEST_F(ScreenEffects, ReflectionsInTheFloorStayOffABoardInFrontOfThem) {
 
 TEST_F(ScreenEffects, ReflectionsReachThePictureEdgesAtAnySize) {
     // Reflections are laid over the blocks of the picture they reach: a picture whose sides are
-    // no multiple of a block has part blocks at its right and bottom edges, which must be laid
+    // no multiple of a block has part blocks at two of its edges, which must be laid
     // like the others. A glowing wall across the whole view stands on the smooth floor, its
     // mirror image below it from edge to edge.
     Frame frame = mirror();

@@ -299,19 +299,21 @@ void ViewPasses::lay_reflections(const ScreenSpaceReflections& settings, int pic
     glMemoryBarrier(GL_TEXTURE_FETCH_BARRIER_BIT);
     // Added to the picture in place, over the blocks they reach: the pixels that reflect nothing
     // are neither read nor written. No unit may hold the picture while it is drawn into.
-    draw_into(t_.pair_framebuffer[picture], t_.size);
+    draw_into(t_.pair_framebuffer[picture], s.blocks * reflection_block);
     glUseProgram(p);
     bind(0, GL_TEXTURE_2D, t_.depth);
     glUniform1i(at(p, "u_depth"), 0);
     bind_reflections(p, settings, view, 1);
     bind(3, GL_TEXTURE_2D, s.reflected_blocks);
     glUniform1i(at(p, "u_blocks"), 3);
-    glUniform2i(at(p, "u_picture"), static_cast<GLint>(t_.size.x), static_cast<GLint>(t_.size.y));
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_DST_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+    glPointSize(static_cast<float>(reflection_block));
     glBindVertexArray(vao_);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(6 * s.blocks.x * s.blocks.y));
+    glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(s.blocks.x * s.blocks.y));
+    glPointSize(1.0F);
     glDisable(GL_BLEND);
+    glViewport(0, 0, static_cast<GLsizei>(t_.size.x), static_cast<GLsizei>(t_.size.y));
 }
 
 }  // namespace engine::render

@@ -478,22 +478,18 @@ void main() {
 }
 )";
 
-// Two triangles over each block of the picture that the traced reflections reach, none over the
-// others: the software rasteriser shades no pixel of those.
+// A point the size of a block over each block of the picture that the traced reflections
+// reach, none over the others: the software rasteriser draws a point as a square, and shades no
+// pixel outside the squares. The viewport spans whole blocks, past the picture's right and top
+// edges where its sides are no multiple of a block, so that every point's centre lies in it.
 const std::string reflections_blocks_vertex = R"(#version 430 core
-#define BLOCK_SIDE )" + std::to_string(reflection_block) +
-                                              R"(
 uniform sampler2D u_blocks;
-uniform ivec2 u_picture;
-const ivec2 corners[6] =
-    ivec2[6](ivec2(0, 0), ivec2(1, 0), ivec2(0, 1), ivec2(0, 1), ivec2(1, 0), ivec2(1, 1));
 void main() {
-    int across = textureSize(u_blocks, 0).x;
-    ivec2 block = ivec2((gl_VertexID / 6) % across, (gl_VertexID / 6) / across);
-    vec2 corner = vec2(min((block + corners[gl_VertexID % 6]) * BLOCK_SIDE, u_picture));
+    ivec2 blocks = textureSize(u_blocks, 0);
+    ivec2 block = ivec2(gl_VertexID % blocks.x, gl_VertexID / blocks.x);
     bool reached = texelFetch(u_blocks, block, 0).r > 0.0;
-    // A block not reached: its triangles lie outside the view, and are left out whole.
-    gl_Position = reached ? vec4(corner / vec2(u_picture) * 2.0 - 1.0, 0.0, 1.0)
+    // A block not reached: its point lies outside the view, and is left out.
+    gl_Position = reached ? vec4((vec2(block) + 0.5) / vec2(blocks) * 2.0 - 1.0, 0.0, 1.0)
                           : vec4(2.0, 2.0, 0.0, 1.0);
 }
 )";

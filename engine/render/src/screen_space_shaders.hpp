@@ -30,8 +30,9 @@ extern const std::string reflections_trace_fragment;
 // A texel per block of reflection_block x reflection_block pixels: 1 where the traced
 // reflections reach one of its pixels.
 extern const std::string reflections_blocks_fragment;
-// With no vertex input, 6 vertices per block of the picture (`u_picture` its size), row by row:
-// the blocks that `u_blocks` marks as reached, covered, the others left out.
+// With no vertex input, a point per block of the picture, row by row, for a viewport of whole
+// blocks and points reflection_block pixels wide: the blocks that `u_blocks` marks as reached,
+// covered, the others left out.
 extern const std::string reflections_blocks_vertex;
 // Full resolution: the traced reflections added to the picture where it is drawn (blend the
 // output with GL_DST_ALPHA and GL_ONE, keeping the alpha). Drawn over the blocks they reach.
