@@ -126,8 +126,8 @@ TEST_F(ScreenEffects, ReflectionsShowABrightBoxInASmoothFloor) {
     Frame frame = mirror();
     const glm::vec3 mirrored{0, 0, 0.333F};
     const Rgb plain = probe(frame, mirrored);
-    // With volumetric fog after them, its composite lays the reflections (the fog's box lies
-    // far off to the side, out of view).
+    // With volumetric fog after them too, whose composite reads the picture they are laid in
+    // (the fog's box lies far off to the side, out of view).
     frame.fog_volumes.push_back(
         {FogVolume{}, glm::inverse(glm::translate(glm::mat4(1), {50, 0, 0}))});
     for (const bool fog : {false, true}) {

@@ -214,7 +214,7 @@ void ViewPasses::draw_contact_shadows(const ContactShadows& c, const PassView& v
 }
 
 void ViewPasses::reflections(const ScreenSpaceReflections& settings, int picture,
-                             const PassView& view, bool fog_follows) {
+                             const PassView& view) {
     const GLuint trace =
         program("reflections trace", shaders::reflections_trace_fragment, PassKind::Reflections);
     if (trace == 0 || reflections_composite() == 0) {
@@ -253,12 +253,6 @@ void ViewPasses::reflections(const ScreenSpaceReflections& settings, int picture
                 static_cast<GLint>(std::min(settings.bisection_steps, 16U)));
     glUniform1i(at(trace, "u_secant"), settings.use_secant ? 1 : 0);
     draw_offscreen(trace);
-
-    if (fog_follows) {
-        // The fog's composite adds them as it reads the picture.
-        reflections_for_fog_ = &settings;
-        return;
-    }
     timer_.begin("reflections composite");
     lay_reflections(settings, picture, view);
 }

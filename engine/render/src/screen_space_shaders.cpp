@@ -86,8 +86,8 @@ float plane_weight(float here, vec2 steps, vec2 offset, float there) {
 }
 )";
 
-// What a pixel's surface reflects of the traced texels (before its coverage), for the passes
-// that lay reflections over the picture; they declare `u_depth` themselves.
+// What a pixel's surface reflects of the traced texels (before its coverage), for the pass that
+// lays reflections over the picture, which declares `u_depth` itself.
 const std::string reflected_light_part = R"(
 #define TEXEL_SPAN 4
 uniform sampler2D u_normals;
@@ -150,10 +150,6 @@ vec3 reflected_light(sampler2D depth, ivec2 pixel, vec4 nr, Traced traced) {
     float fresnel = 0.04 + 0.96 * (x2 * x2 * x);
     float smooth_share = 1.0 - smoothstep(u_max_roughness.x, u_max_roughness.y, nr.w);
     return seen * fresnel * smooth_share;
-}
-vec3 reflected_light(sampler2D depth, ivec2 pixel) {
-    vec4 nr = texelFetch(u_normals, pixel, 0);
-    return reflects(nr) ? reflected_light(depth, pixel, nr, traced_around(pixel)) : vec3(0.0);
 })";
 
 }  // namespace
@@ -516,11 +512,5 @@ void main() {
     o_color = vec4(light, 0.0);
 }
 )";
-
-const std::string& volumetric_fog_and_reflections_composite_fragment() {
-    static const std::string source = "#version 430 core\n#define WITH_REFLECTIONS\n" +
-                                      reflected_light_part + volumetric_fog_composite_body;
-    return source;
-}
 
 }  // namespace engine::render::shaders

@@ -37,8 +37,5 @@ extern const std::string reflections_blocks_vertex;
 // Full resolution: the traced reflections added to the picture where it is drawn (blend the
 // output with GL_DST_ALPHA and GL_ONE, keeping the alpha). Drawn over the blocks they reach.
 extern const std::string reflections_fragment;
-// Full resolution: the volumetric fog composite (pass_shaders.hpp) that adds the traced
-// reflections to the picture before it lays the fog over it.
-const std::string& volumetric_fog_and_reflections_composite_fragment();
 
 }  // namespace engine::render::shaders
