@@ -475,9 +475,10 @@ void main() {
 )";
 
 // A point the size of a block over each block of the picture that the traced reflections
-// reach, none over the others: the software rasteriser draws a point as a square, and shades no
-// pixel outside the squares. The viewport spans whole blocks, past the picture's right and top
-// edges where its sides are no multiple of a block, so that every point's centre lies in it.
+// reach, none over the others: the software rasteriser fills a point's square without cutting
+// it along a diagonal as it would two triangles, and shades no pixel outside the squares. The
+// viewport spans whole blocks, past the picture's right and top edges where its sides are no
+// multiple of a block, so that every point's centre lies in it.
 const std::string reflections_blocks_vertex = R"(#version 430 core
 uniform sampler2D u_blocks;
 void main() {
