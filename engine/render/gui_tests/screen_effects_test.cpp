@@ -126,8 +126,8 @@ TEST_F(ScreenEffects, ReflectionsShowABrightBoxInASmoothFloor) {
     Frame frame = mirror();
     const glm::vec3 mirrored{0, 0, 0.333F};
     const Rgb plain = probe(frame, mirrored);
-    // With volumetric fog after them, its composite lays the reflections (the fog's box lies
-    // far off to the side, out of view).
+    // With volumetric fog after them too, whose composite reads the picture they are laid in
+    // (the fog's box lies far off to the side, out of view).
     frame.fog_volumes.push_back(
         {FogVolume{}, glm::inverse(glm::translate(glm::mat4(1), {50, 0, 0}))});
     for (const bool fog : {false, true}) {
@@ -180,6 +180,49 @@ TEST_F(ScreenEffects, ReflectionsInTheFloorStayOffABoardInFrontOfThem) {
     EXPECT_GT(board_pixels, 500);
     // The mirror image reaches the board's edge.
     EXPECT_GE(bright_beside, 3);
+    EXPECT_TRUE(errors.empty()) << errors.front().message;
+}
+
+TEST_F(ScreenEffects, ReflectionsReachThePictureEdgesAtAnySize) {
+    // Reflections are laid over the blocks of the picture they reach: a picture whose sides are
+    // no multiple of a block has part blocks at two of its edges, which must be laid
+    // like the others. A glowing wall across the whole view stands on the smooth floor, its
+    // mirror image below it from edge to edge.
+    Frame frame = mirror();
+    frame.items[0].mesh = mesh(plane(60));
+    frame.items[1] = {mesh(cuboid({60, 0.5F, 0.5F})), frame.items[1].material,
+                      glm::translate(glm::mat4(1), {0, 0.25F, -1})};
+    for (const glm::uvec2 picture : {glm::uvec2(100, 70), glm::uvec2(75, 90)}) {
+        SCOPED_TRACE(::testing::PrintToString(picture.x) + " x " +
+                     ::testing::PrintToString(picture.y));
+        auto target = renderer->add_render_target(picture.x, picture.y);
+        ASSERT_TRUE(target) << target.error();
+        frame.camera.target = *target;
+        frame.camera.effects = ViewEffects{};
+        const auto drawn = [&] {
+            renderer->render(frame);
+            auto image = renderer->read_pixels(*target);
+            EXPECT_TRUE(image) << image.error();
+            return image ? *image : Image{};
+        };
+        const Image plain = drawn();
+        frame.camera.effects.ssr = ScreenSpaceReflections{};
+        const Image reflected = drawn();
+        const auto gain = [&](std::uint32_t x, std::uint32_t y) {
+            return sum(pixel_at(reflected, x, y)) - sum(pixel_at(plain, x, y));
+        };
+        // Rows of the mirror image: where the middle of the floor takes it up. (At the left edge
+        // the mirror image of the floor's first pixels lies off the picture.)
+        int rows = 0;
+        for (std::uint32_t y = 0; y < picture.y; ++y) {
+            if (gain(picture.x / 2, y) > 150) {
+                ++rows;
+                EXPECT_GT(gain(picture.x - 1, y), 75) << "the last column, row " << y;
+            }
+        }
+        EXPECT_GE(rows, 3);
+        renderer->remove_render_target(*target);
+    }
     EXPECT_TRUE(errors.empty()) << errors.front().message;
 }
 

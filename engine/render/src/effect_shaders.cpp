@@ -136,7 +136,6 @@ void main() {
 
 // The half-resolution fog over the picture: of the four fog texels around a pixel, those whose
 // view depth is near the pixel's weigh most, so fog does not bleed across the edges of objects.
-// With WITH_REFLECTIONS the reflections are added to the picture first.
 const std::string volumetric_fog_composite_body = R"(
 out vec4 o_color;
 uniform sampler2D u_source;
@@ -149,9 +148,6 @@ uniform float u_far;
 void main() {
     ivec2 pixel = ivec2(gl_FragCoord.xy);
     vec4 c = texelFetch(u_source, pixel, 0);
-#ifdef WITH_REFLECTIONS
-    c.rgb += reflected_light(u_depth, pixel) * c.a;
-#endif
     float z = texelFetch(u_depth, pixel, 0).r * 2.0 - 1.0;
     float here = 2.0 * u_near * u_far / (u_far + u_near - z * (u_far - u_near));
     ivec2 last = textureSize(u_fog, 0) - 1;

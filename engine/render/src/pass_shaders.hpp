@@ -31,9 +31,6 @@ extern const std::string spread_and_resolve_fragment;
 extern const std::string volumetric_fog_one_box_fragment;
 extern const std::string volumetric_fog_march_fragment;
 extern const std::string volumetric_fog_composite_fragment;
-// The composite without its version line; it reads `u_depth` and, with WITH_REFLECTIONS,
-// calls reflected_light (screen_space_shaders.hpp).
-extern const std::string volumetric_fog_composite_body;
 extern const std::string taa_fragment;
 // One face of the sky probe's cube map from the sky-view table.
 extern const std::string sky_probe_fragment;

@@ -10,6 +10,7 @@
 #include <epoxy/gl.h>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "gl_program.hpp"
 #include "pass_timer.hpp"
 #include "screen_space_shaders.hpp"
 #include "view_gl.hpp"
@@ -213,11 +214,10 @@ void ViewPasses::draw_contact_shadows(const ContactShadows& c, const PassView& v
 }
 
 void ViewPasses::reflections(const ScreenSpaceReflections& settings, int picture,
-                             const PassView& view, bool fog_follows) {
+                             const PassView& view) {
     const GLuint trace =
         program("reflections trace", shaders::reflections_trace_fragment, PassKind::Reflections);
-    const GLuint p = program("reflections", shaders::reflections_fragment, PassKind::Reflections);
-    if (trace == 0 || p == 0) {
+    if (trace == 0 || reflections_composite() == 0) {
         return;
     }
     make_screen_space_targets(t_.screen, t_.size);
@@ -253,12 +253,6 @@ void ViewPasses::reflections(const ScreenSpaceReflections& settings, int picture
                 static_cast<GLint>(std::min(settings.bisection_steps, 16U)));
     glUniform1i(at(trace, "u_secant"), settings.use_secant ? 1 : 0);
     draw_offscreen(trace);
-
-    if (fog_follows) {
-        // The fog's composite adds them as it reads the picture.
-        reflections_for_fog_ = &settings;
-        return;
-    }
     timer_.begin("reflections composite");
     lay_reflections(settings, picture, view);
 }
@@ -274,20 +268,46 @@ void ViewPasses::bind_reflections(std::uint32_t p, const ScreenSpaceReflections&
     glUniform2fv(at(p, "u_max_roughness"), 1, glm::value_ptr(settings.max_perceptual_roughness));
 }
 
+std::uint32_t ViewPasses::reflections_composite() {
+    const GLuint blocks =
+        program("reflected blocks", shaders::reflections_blocks_fragment, PassKind::Reflections);
+    const GLuint p = linked("reflections", PassKind::Reflections, [] {
+        return link_program(shaders::reflections_blocks_vertex, shaders::reflections_fragment);
+    });
+    return blocks != 0 ? p : 0;
+}
+
 void ViewPasses::lay_reflections(const ScreenSpaceReflections& settings, int picture,
                                  const PassView& view) {
-    // Added to the picture in place: the pixels that reflect nothing are neither read nor
-    // written. No unit may hold the picture while it is drawn into.
-    const GLuint p = program("reflections", shaders::reflections_fragment, PassKind::Reflections);
-    draw_into(t_.pair_framebuffer[picture], t_.size);
+    const ScreenSpaceTargets& s = t_.screen;
+    const GLuint blocks =
+        program("reflected blocks", shaders::reflections_blocks_fragment, PassKind::Reflections);
+    const GLuint p = reflections_composite();
+    draw_into(s.framebuffers[7], s.blocks);
+    glUseProgram(blocks);
+    bind(0, GL_TEXTURE_2D, s.reflections);
+    glUniform1i(at(blocks, "u_traced"), 0);
+    draw_offscreen(blocks);
+    // The blocks are read by the vertex stage, which the software rasteriser runs as the draw is
+    // made, ahead of the drawing queued before: it waits for that here.
+    glMemoryBarrier(GL_TEXTURE_FETCH_BARRIER_BIT);
+    // Added to the picture in place, over the blocks they reach: the pixels that reflect nothing
+    // are neither read nor written. No unit may hold the picture while it is drawn into.
+    draw_into(t_.pair_framebuffer[picture], s.blocks * reflection_block);
     glUseProgram(p);
     bind(0, GL_TEXTURE_2D, t_.depth);
     glUniform1i(at(p, "u_depth"), 0);
     bind_reflections(p, settings, view, 1);
+    bind(3, GL_TEXTURE_2D, s.reflected_blocks);
+    glUniform1i(at(p, "u_blocks"), 3);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_DST_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
-    draw_offscreen(p);
+    glPointSize(static_cast<float>(reflection_block));
+    glBindVertexArray(vao_);
+    glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(s.blocks.x * s.blocks.y));
+    glPointSize(1.0F);
     glDisable(GL_BLEND);
+    glViewport(0, 0, static_cast<GLsizei>(t_.size.x), static_cast<GLsizei>(t_.size.y));
 }
 
 }  // namespace engine::render

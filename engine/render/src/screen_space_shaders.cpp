@@ -4,6 +4,7 @@
 #include "screen_space_shaders.hpp"
 
 #include "pass_shaders.hpp"
+#include "screen_space_targets.hpp"
 
 namespace engine::render::shaders {
 
@@ -85,8 +86,8 @@ float plane_weight(float here, vec2 steps, vec2 offset, float there) {
 }
 )";
 
-// What a pixel's surface reflects of the traced texels (before its coverage), for the passes
-// that lay reflections over the picture; they declare `u_depth` themselves.
+// What a pixel's surface reflects of the traced texels (before its coverage), for the pass that
+// lays reflections over the picture, which declares `u_depth` itself.
 const std::string reflected_light_part = R"(
 #define TEXEL_SPAN 4
 uniform sampler2D u_normals;
@@ -149,10 +150,6 @@ vec3 reflected_light(sampler2D depth, ivec2 pixel, vec4 nr, Traced traced) {
     float fresnel = 0.04 + 0.96 * (x2 * x2 * x);
     float smooth_share = 1.0 - smoothstep(u_max_roughness.x, u_max_roughness.y, nr.w);
     return seen * fresnel * smooth_share;
-}
-vec3 reflected_light(sampler2D depth, ivec2 pixel) {
-    vec4 nr = texelFetch(u_normals, pixel, 0);
-    return reflects(nr) ? reflected_light(depth, pixel, nr, traced_around(pixel)) : vec3(0.0);
 })";
 
 }  // namespace
@@ -456,6 +453,44 @@ void main() {
 }
 )";
 
+// A block's pixels read the traced texels from the one of its first pixel to the one past that
+// of its last on each axis (traced_around): the block is reached where one of them met
+// something lit.
+const std::string reflections_blocks_fragment = R"(#version 430 core
+#define BLOCK_TEXELS )" + std::to_string(reflection_block / 4) +
+                                                R"(
+out vec4 o_color;
+uniform sampler2D u_traced;
+void main() {
+    ivec2 first = ivec2(gl_FragCoord.xy) * BLOCK_TEXELS;
+    ivec2 last = textureSize(u_traced, 0) - 1;
+    vec3 met = vec3(0.0);
+    for (int y = 0; y <= BLOCK_TEXELS; ++y) {
+        for (int x = 0; x <= BLOCK_TEXELS; ++x) {
+            met += texelFetch(u_traced, min(first + ivec2(x, y), last), 0).rgb;
+        }
+    }
+    o_color = vec4(dot(met, vec3(1.0)) > 0.0 ? 1.0 : 0.0);
+}
+)";
+
+// A point the size of a block over each block of the picture that the traced reflections
+// reach, none over the others: the software rasteriser fills a point's square without cutting
+// it along a diagonal as it would two triangles, and shades no pixel outside the squares. The
+// viewport spans whole blocks, past the picture's right and top edges where its sides are no
+// multiple of a block, so that every point's centre lies in it.
+const std::string reflections_blocks_vertex = R"(#version 430 core
+uniform sampler2D u_blocks;
+void main() {
+    ivec2 blocks = textureSize(u_blocks, 0);
+    ivec2 block = ivec2(gl_VertexID % blocks.x, gl_VertexID / blocks.x);
+    bool reached = texelFetch(u_blocks, block, 0).r > 0.0;
+    // A block not reached: its point lies outside the view, and is left out.
+    gl_Position = reached ? vec4((vec2(block) + 0.5) / vec2(blocks) * 2.0 - 1.0, 0.0, 1.0)
+                          : vec4(2.0, 2.0, 0.0, 1.0);
+}
+)";
+
 // Of the traced texels around each reflecting pixel, those at its distance weigh; the pixel's
 // own normal and roughness give the share reflected. Drawn over the picture with blending that
 // adds the light times the picture's alpha (its coverage), so a pixel that reflects nothing is
@@ -478,11 +513,5 @@ void main() {
     o_color = vec4(light, 0.0);
 }
 )";
-
-const std::string& volumetric_fog_and_reflections_composite_fragment() {
-    static const std::string source = "#version 430 core\n#define WITH_REFLECTIONS\n" +
-                                      reflected_light_part + volumetric_fog_composite_body;
-    return source;
-}
 
 }  // namespace engine::render::shaders

@@ -27,11 +27,15 @@ extern const std::string occlusion_smooth_contact_fragment;
 extern const std::string contact_shadows_fragment;
 // Quarter resolution: what the reflected ray of each texel meets, or nothing.
 extern const std::string reflections_trace_fragment;
+// A texel per block of reflection_block x reflection_block pixels: 1 where the traced
+// reflections reach one of its pixels.
+extern const std::string reflections_blocks_fragment;
+// With no vertex input, a point per block of the picture, row by row, for a viewport of whole
+// blocks and points reflection_block pixels wide: the blocks that `u_blocks` marks as reached,
+// covered, the others left out.
+extern const std::string reflections_blocks_vertex;
 // Full resolution: the traced reflections added to the picture where it is drawn (blend the
-// output with GL_DST_ALPHA and GL_ONE, keeping the alpha).
+// output with GL_DST_ALPHA and GL_ONE, keeping the alpha). Drawn over the blocks they reach.
 extern const std::string reflections_fragment;
-// Full resolution: the volumetric fog composite (pass_shaders.hpp) that adds the traced
-// reflections to the picture before it lays the fog over it.
-const std::string& volumetric_fog_and_reflections_composite_fragment();
 
 }  // namespace engine::render::shaders

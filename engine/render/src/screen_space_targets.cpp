@@ -29,9 +29,12 @@ void make_screen_space_targets(ScreenSpaceTargets& t, glm::uvec2 size) {
     t.reflections = make_texture(GL_RGBA32F, t.quarter, GL_NEAREST);
     // Wider than the occlusion alone, which the lit pass then reads the faster.
     t.occlusion_with_contact = make_texture(GL_RGBA32F, t.half, GL_NEAREST);
-    const GLuint textures[] = {t.distance, t.raw_occlusion, t.smoothed_along_x,      t.occlusion,
-                               t.contact,  t.reflections,   t.occlusion_with_contact};
-    for (int i = 0; i < 7; ++i) {
+    t.blocks = glm::max((size + reflection_block - 1U) / reflection_block, glm::uvec2(1));
+    t.reflected_blocks = make_texture(GL_R8, t.blocks, GL_NEAREST);
+    const GLuint textures[] = {
+        t.distance, t.raw_occlusion, t.smoothed_along_x,       t.occlusion,
+        t.contact,  t.reflections,   t.occlusion_with_contact, t.reflected_blocks};
+    for (int i = 0; i < 8; ++i) {
         t.framebuffers[i] = make_framebuffer(textures[i]);
     }
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(draw));
@@ -39,10 +42,11 @@ void make_screen_space_targets(ScreenSpaceTargets& t, glm::uvec2 size) {
 }
 
 void free_screen_space_targets(ScreenSpaceTargets& t) {
-    const GLuint textures[] = {t.distance, t.raw_occlusion, t.smoothed_along_x,      t.occlusion,
-                               t.contact,  t.reflections,   t.occlusion_with_contact};
-    glDeleteTextures(7, textures);
-    glDeleteFramebuffers(7, t.framebuffers);
+    const GLuint textures[] = {
+        t.distance, t.raw_occlusion, t.smoothed_along_x,       t.occlusion,
+        t.contact,  t.reflections,   t.occlusion_with_contact, t.reflected_blocks};
+    glDeleteTextures(8, textures);
+    glDeleteFramebuffers(8, t.framebuffers);
     t = ScreenSpaceTargets{};
 }
 

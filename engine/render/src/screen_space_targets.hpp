@@ -2,14 +2,17 @@
 // The textures of a view's screen-space effects, at half resolution: the view distance of the
 // laid depth, occlusion (with the distance beside it) raw, smoothed along x and along both
 // axes, contact shadows (one channel per directional light), the traced reflections (at a
-// quarter), and the occlusion smoothed along both axes with the contact shadows beside (where
-// both are drawn).
+// quarter), the occlusion smoothed along both axes with the contact shadows beside (where
+// both are drawn), and which blocks of the picture the traced reflections reach.
 
 #include <cstdint>
 
 #include <glm/glm.hpp>
 
 namespace engine::render {
+
+// The side in pixels of the blocks that the reflections are laid over, a block at a time.
+constexpr std::uint32_t reflection_block = 16;
 
 struct ScreenSpaceTargets {
     // The full-resolution size they are made for (0: not made).
@@ -24,8 +27,12 @@ struct ScreenSpaceTargets {
     std::uint32_t contact = 0;
     std::uint32_t reflections = 0;
     std::uint32_t occlusion_with_contact = 0;
+    // A texel for each block of reflection_block x reflection_block pixels: 1 where a traced
+    // texel that the pixels' upsample reads met something, else 0.
+    glm::uvec2 blocks{0};
+    std::uint32_t reflected_blocks = 0;
     // Each texture's framebuffer, in the order above.
-    std::uint32_t framebuffers[7] = {};
+    std::uint32_t framebuffers[8] = {};
 };
 
 // Made for `size` unless they already are.

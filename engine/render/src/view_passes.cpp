@@ -727,10 +727,7 @@ void ViewPasses::run_steps(const Frame& frame, const FramePlan& plan, const Pass
     glDisable(GL_CULL_FACE);
     glViewport(0, 0, static_cast<GLsizei>(t_.size.x), static_cast<GLsizei>(t_.size.y));
     const ViewEffects& effects = frame.camera.effects;
-    for (auto step_at = plan.steps.begin(); step_at != plan.steps.end(); ++step_at) {
-        const PassStep& step = *step_at;
-        const bool fog_follows =
-            step_at + 1 != plan.steps.end() && step_at[1].kind == PassKind::VolumetricFog;
+    for (const PassStep& step : plan.steps) {
         glViewport(0, 0, static_cast<GLsizei>(t_.size.x), static_cast<GLsizei>(t_.size.y));
         timer_.begin(pass_name(step.kind));
         switch (step.kind) {
@@ -744,7 +741,7 @@ void ViewPasses::run_steps(const Frame& frame, const FramePlan& plan, const Pass
                 bloom(*effects.bloom, step.read);
                 break;
             case PassKind::Reflections:
-                reflections(*effects.ssr, step.read, view, fog_follows);
+                reflections(*effects.ssr, step.read, view);
                 break;
             case PassKind::VolumetricFog:
                 volumetric(frame, step.read, step.write, view);
@@ -895,22 +892,8 @@ void ViewPasses::volumetric(const Frame& frame, int read, int write, const PassV
                                shaders::volumetric_fog_one_box_fragment, PassKind::VolumetricFog)
                      : program("volumetric fog", shaders::volumetric_fog_march_fragment,
                                PassKind::VolumetricFog);
-    // Reflections left for this composite are added by it, or else laid here first.
-    const ScreenSpaceReflections* reflections = std::exchange(reflections_for_fog_, nullptr);
-    GLuint mix = 0;
-    if (reflections != nullptr && p != 0 && volumes != 0) {
-        mix = program("volumetric fog and reflections composite",
-                      shaders::volumetric_fog_and_reflections_composite_fragment(),
-                      PassKind::VolumetricFog);
-    }
-    if (reflections != nullptr && mix == 0) {
-        lay_reflections(*reflections, read, view);
-        reflections = nullptr;
-    }
-    if (reflections == nullptr) {
-        mix = program("volumetric fog composite", shaders::volumetric_fog_composite_fragment,
-                      PassKind::VolumetricFog);
-    }
+    const GLuint mix = program("volumetric fog composite",
+                               shaders::volumetric_fog_composite_fragment, PassKind::VolumetricFog);
     // Without a fog volume there is no fog to lay over the picture.
     if (p == 0 || mix == 0 || volumes == 0) {
         copy(read, write);
@@ -977,9 +960,6 @@ void ViewPasses::volumetric(const Frame& frame, int read, int write, const PassV
                      {"u_fog_depth", GL_TEXTURE_2D, t_.fog_depth}});
     glUniform1f(at(mix, "u_near"), view.near_plane);
     glUniform1f(at(mix, "u_far"), view.far_plane);
-    if (reflections != nullptr) {
-        bind_reflections(mix, *reflections, view, 4);
-    }
     draw_offscreen(mix);
 }
 

@@ -243,13 +243,14 @@ class ViewPasses {
     // Binds `framebuffer` at half resolution and `p` with the laid depth ("u_depth") and its
     // view distance ("u_distance").
     void begin_half_pass(std::uint32_t p, std::uint32_t framebuffer, const PassView& view);
-    // Traced at half resolution, then added to the picture `picture` in place, or by the
-    // volumetric fog's composite where that step follows.
-    void reflections(const ScreenSpaceReflections& settings, int picture, const PassView& view,
-                     bool fog_follows);
+    // Traced at a quarter of the resolution, then added to the picture `picture` in place.
+    void reflections(const ScreenSpaceReflections& settings, int picture, const PassView& view);
+    // The program that lays the traced reflections over the blocks they reach (0 when it or
+    // the marking of those blocks cannot be built).
+    std::uint32_t reflections_composite();
     // The traced reflections added to the picture `picture` in place.
     void lay_reflections(const ScreenSpaceReflections& settings, int picture, const PassView& view);
-    // What the composites that lay reflections read, from texture unit `first_unit` on.
+    // What the composite that lays reflections reads, from texture unit `first_unit` on.
     void bind_reflections(std::uint32_t p, const ScreenSpaceReflections& settings,
                           const PassView& view, std::uint32_t first_unit);
     void volumetric(const Frame& frame, int read, int write, const PassView& view);
@@ -279,8 +280,6 @@ class ViewPasses {
         bool conserving = false;
     };
     Glow glow_;
-    // Traced reflections that the volumetric fog's composite is to add, this step alone.
-    const ScreenSpaceReflections* reflections_for_fog_ = nullptr;
     ScreenShading shading_;
     std::uint32_t probe_ = 0;
     std::uint32_t probe_size_ = 0;
