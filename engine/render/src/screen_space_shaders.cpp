@@ -190,7 +190,9 @@ void main() {
     vec3 p = view_point(uv_of(pixel_of(k, full), full), d);
     vec3 n = texel_normal(u_distance, k, full, p);
     vec3 helper = abs(n.y) < 0.99 ? vec3(0.0, 1.0, 0.0) : vec3(1.0, 0.0, 0.0);
-    float turn = fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715))));
+    // The kernel turns by a quarter turn from texel to texel of each 2 x 2 block: the smoothing
+    // over such a block takes all four turns.
+    float turn = (float((k.x & 1) * 2 + ((k.x ^ k.y) & 1)) + 0.5) * 0.25;
     float angle = turn * 6.2831853;
     vec3 tangent = normalize(cross(helper, n));
     vec3 bitangent = cross(n, tangent);
@@ -218,32 +220,38 @@ void main() {
 }
 )";
 
-// Along one axis over 4 texels, those on the plane of this one; occlusion and distance in, and
-// out. Along x, then along y. With CARRY_CONTACT the texel's contact shadows go out beside
-// them, one bit a light (light i adds 2^i where lit).
+// Over the 2 x 2 texels that end at this one, those on the plane of this one (its steps towards
+// the texels beside it, of the two sides on each axis the one that changes less); occlusion and
+// distance in, and out. With CARRY_CONTACT the texel's contact shadows go out beside them, one
+// bit a light (light i adds 2^i where lit).
 const std::string occlusion_smooth_body = R"(
 out vec4 o_color;
 uniform sampler2D u_source;
-uniform ivec2 u_axis;
 #ifdef CARRY_CONTACT
 uniform sampler2D u_contact;
 #endif
 )" + lens + R"(
+vec2 taken_at(ivec2 k, ivec2 last) {
+    return texelFetch(u_source, clamp(k, ivec2(0), last), 0).rg;
+}
 void main() {
     ivec2 k = ivec2(gl_FragCoord.xy);
     ivec2 last = textureSize(u_source, 0) - 1;
+    const ivec2 block[4] = ivec2[4](ivec2(0, 0), ivec2(-1, 0), ivec2(0, -1), ivec2(-1, -1));
     vec2 taken[4];
     float inverse[4];
     for (int i = 0; i < 4; ++i) {
-        taken[i] = texelFetch(u_source, clamp(k + u_axis * (i - 2), ivec2(0), last), 0).rg;
+        taken[i] = taken_at(k + block[i], last);
         inverse[i] = 1.0 / taken[i].y;
     }
-    float here = inverse[2];
-    float step = least_steps(here, inverse[1], inverse[3], here, here).x;
+    float here = inverse[0];
+    float right = 1.0 / taken_at(k + ivec2(1, 0), last).y;
+    float up = 1.0 / taken_at(k + ivec2(0, 1), last).y;
+    vec2 steps = least_steps(here, inverse[1], right, inverse[2], up);
     float sum = 0.0;
     float weights = 0.0;
     for (int i = 0; i < 4; ++i) {
-        float w = plane_weight(here, vec2(step, 0.0), vec2(float(i - 2), 0.0), inverse[i]);
+        float w = plane_weight(here, steps, vec2(block[i]), inverse[i]);
         sum += taken[i].x * w;
         weights += w;
     }
@@ -251,7 +259,7 @@ void main() {
 #ifdef CARRY_CONTACT
     contact = dot(round(texelFetch(u_contact, k, 0)), vec4(1.0, 2.0, 4.0, 8.0));
 #endif
-    o_color = vec4(weights > 0.0 ? sum / weights : 1.0, taken[2].y, contact, 0.0);
+    o_color = vec4(weights > 0.0 ? sum / weights : 1.0, taken[0].y, contact, 0.0);
 }
 )";
 
