@@ -93,12 +93,15 @@ ViewPasses::ScreenShading ViewPasses::prepare_screen_shading(const FramePlan& pl
         (contact ? program("ambient occlusion smoothing with contact shadows",
                            shaders::occlusion_smooth_contact_fragment)
                  : program("ambient occlusion smoothing", shaders::occlusion_smooth_fragment)) != 0;
-    if ((!occlusion && !contact) ||
-        program("screen distance", shaders::screen_distance_fragment) == 0) {
+    // The contact shadows march from the distances at half resolution; the occlusion reads the
+    // laid depth itself.
+    const bool distance =
+        contact && program("screen distance", shaders::screen_distance_fragment) != 0;
+    if ((!occlusion && !contact) || (contact && !distance)) {
         return shading_;
     }
     make_screen_space_targets(t_.screen, t_.size);
-    shading_.distance = t_.screen.distance;
+    shading_.distance = distance ? t_.screen.distance : 0;
     shading_.occlusion =
         !occlusion ? 0 : (contact ? t_.screen.occlusion_with_contact : t_.screen.occlusion);
     shading_.contact_shadows = contact ? t_.screen.contact : 0;
@@ -110,7 +113,7 @@ void ViewPasses::draw_screen_shading(const Frame& frame, const PassView& view,
                                      std::span<const glm::vec3> directions) {
     const ViewEffects& effects = frame.camera.effects;
     const ScreenSpaceTargets& s = t_.screen;
-    if (shading_.distance == 0) {
+    if (shading_.occlusion == 0 && shading_.contact_shadows == 0) {
         return;
     }
     timer_.begin("screen distance");
@@ -126,15 +129,15 @@ void ViewPasses::draw_screen_shading(const Frame& frame, const PassView& view,
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
-    const GLuint distance = program("screen distance", shaders::screen_distance_fragment);
-    draw_into(s.framebuffers[0], s.half);
-    glUseProgram(distance);
-    bind(0, GL_TEXTURE_2D, t_.depth);
-    glUniform1i(at(distance, "u_depth"), 0);
-    set_lens(distance, view.projection);
-    draw_offscreen(distance);
     // Contact shadows first: the occlusion's smoothing carries them for the lit pass.
     if (shading_.contact_shadows != 0) {
+        const GLuint distance = program("screen distance", shaders::screen_distance_fragment);
+        draw_into(s.framebuffers[0], s.half);
+        glUseProgram(distance);
+        bind(0, GL_TEXTURE_2D, t_.depth);
+        glUniform1i(at(distance, "u_depth"), 0);
+        set_lens(distance, view.projection);
+        draw_offscreen(distance);
         draw_contact_shadows(*effects.contact_shadows, view, contact_lights, directions);
     }
     if (shading_.occlusion != 0) {

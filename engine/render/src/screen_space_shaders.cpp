@@ -47,15 +47,21 @@ ivec2 pixel_of(ivec2 k, ivec2 full) {
 vec2 uv_of(ivec2 pixel, ivec2 full) {
     return (vec2(pixel) + 0.5) / vec2(full);
 }
-// The view-space point of half-resolution texel k from the texels' distances.
+// The view-space point of half-resolution texel k from the texels' distances, or with
+// DISTANCE_FROM_DEPTH from the laid depth (`distance` is then the depth) at its pixel.
 vec3 texel_point(sampler2D distance, ivec2 k, ivec2 full) {
-    return view_point(uv_of(pixel_of(k, full), full), texelFetch(distance, k, 0).r);
+    ivec2 pixel = pixel_of(k, full);
+#ifdef DISTANCE_FROM_DEPTH
+    return view_point(uv_of(pixel, full), distance_at(distance, pixel));
+#else
+    return view_point(uv_of(pixel, full), texelFetch(distance, k, 0).r);
+#endif
 }
 // The normal, towards the camera, at point p of texel k from the neighbouring texels' points:
 // on each axis the side whose distance is closer gives the cleaner normal at edges; at the
 // picture's border the side within it.
 vec3 texel_normal(sampler2D distance, ivec2 k, ivec2 full, vec3 p) {
-    ivec2 last = textureSize(distance, 0) - 1;
+    ivec2 last = (full + TEXEL_SPAN - 1) / TEXEL_SPAN - 1;
     vec3 r = texel_point(distance, min(k + ivec2(1, 0), last), full) - p;
     vec3 l = p - texel_point(distance, max(k - ivec2(1, 0), ivec2(0)), full);
     vec3 t = texel_point(distance, min(k + ivec2(0, 1), last), full) - p;
@@ -167,14 +173,14 @@ void main() {
 }
 )";
 
-// The normal comes from the neighbouring distances; the samples (in the tangent frame, scaled
-// to the radius) turn per texel and the smoothing evens that out. They are compared with the
-// full-resolution depth: half resolution would put a steep surface a pixel off in front of
-// itself.
+// The texel's distance and normal come from the laid depth at its pixel and its neighbours'
+// (no pass of the distances first); the samples (in the tangent frame, scaled to the radius)
+// turn per texel and the smoothing evens that out. They are compared with the full-resolution
+// depth: half resolution would put a steep surface a pixel off in front of itself.
 const std::string occlusion_fragment = R"(
+#define DISTANCE_FROM_DEPTH
 out vec4 o_color;
 uniform sampler2D u_depth;
-uniform sampler2D u_distance;
 uniform vec3 u_kernel[OCCLUSION_SAMPLES];
 uniform float u_radius;
 uniform float u_thickness;
@@ -182,13 +188,13 @@ uniform float u_thickness;
 void main() {
     ivec2 full = textureSize(u_depth, 0);
     ivec2 k = ivec2(gl_FragCoord.xy);
-    float d = texelFetch(u_distance, k, 0).r;
+    float d = distance_at(u_depth, pixel_of(k, full));
     if (d >= nothing_drawn) {
         o_color = vec4(1.0, d, 0.0, 0.0);
         return;
     }
     vec3 p = view_point(uv_of(pixel_of(k, full), full), d);
-    vec3 n = texel_normal(u_distance, k, full, p);
+    vec3 n = texel_normal(u_depth, k, full, p);
     vec3 helper = abs(n.y) < 0.99 ? vec3(0.0, 1.0, 0.0) : vec3(1.0, 0.0, 0.0);
     // The kernel turns by a quarter turn from texel to texel of each 2 x 2 block: the smoothing
     // over such a block takes all four turns.
