@@ -93,11 +93,11 @@ ViewPasses::ScreenShading ViewPasses::prepare_screen_shading(const FramePlan& pl
         (contact ? program("ambient occlusion smoothing with contact shadows",
                            shaders::occlusion_smooth_contact_fragment)
                  : program("ambient occlusion smoothing", shaders::occlusion_smooth_fragment)) != 0;
-    // The contact shadows march from the distances at half resolution; the occlusion reads the
-    // laid depth itself.
+    // Both read the laid depth itself; the lit pass reads the texels' distances beside the
+    // occlusion, or without it from a texture of their own.
     const bool distance =
-        contact && program("screen distance", shaders::screen_distance_fragment) != 0;
-    if ((!occlusion && !contact) || (contact && !distance)) {
+        contact && !occlusion && program("screen distance", shaders::screen_distance_fragment) != 0;
+    if ((!occlusion && !contact) || (contact && !occlusion && !distance)) {
         return shading_;
     }
     make_screen_space_targets(t_.screen, t_.size);
@@ -129,8 +129,7 @@ void ViewPasses::draw_screen_shading(const Frame& frame, const PassView& view,
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
-    // Contact shadows first: the occlusion's smoothing carries them for the lit pass.
-    if (shading_.contact_shadows != 0) {
+    if (shading_.distance != 0) {
         const GLuint distance = program("screen distance", shaders::screen_distance_fragment);
         draw_into(s.framebuffers[0], s.half);
         glUseProgram(distance);
@@ -138,6 +137,9 @@ void ViewPasses::draw_screen_shading(const Frame& frame, const PassView& view,
         glUniform1i(at(distance, "u_depth"), 0);
         set_lens(distance, view.projection);
         draw_offscreen(distance);
+    }
+    // Contact shadows first: the occlusion's smoothing carries them for the lit pass.
+    if (shading_.contact_shadows != 0) {
         draw_contact_shadows(*effects.contact_shadows, view, contact_lights, directions);
     }
     if (shading_.occlusion != 0) {

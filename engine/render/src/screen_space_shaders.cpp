@@ -273,11 +273,12 @@ const std::string occlusion_smooth_fragment = "#version 430 core\n" + occlusion_
 const std::string occlusion_smooth_contact_fragment =
     "#version 430 core\n#define CARRY_CONTACT\n" + occlusion_smooth_body;
 
-// Marched from the point towards each light through the laid depth, one channel per light.
+// Marched from the point towards each light through the laid depth, one channel per light; the
+// texel's distance and normal come from the laid depth too.
 const std::string contact_shadows_fragment = R"(#version 430 core
+#define DISTANCE_FROM_DEPTH
 out vec4 o_color;
 uniform sampler2D u_depth;
-uniform sampler2D u_distance;
 uniform mat4 u_projection;
 uniform int u_lights;
 // In view space, one step towards each light, and the channel it goes to.
@@ -289,7 +290,7 @@ uniform float u_thickness;
 void main() {
     ivec2 k = ivec2(gl_FragCoord.xy);
     ivec2 full = textureSize(u_depth, 0);
-    float d = texelFetch(u_distance, k, 0).r;
+    float d = distance_at(u_depth, pixel_of(k, full));
     // Where nothing was drawn the target keeps what it was cleared to: lit.
     if (d >= nothing_drawn) {
         discard;
@@ -299,7 +300,7 @@ void main() {
     // The depth is read at the nearest pixel: on a surface seen at a slant, the point's own
     // surface there lies in front of the point marched. What lies on the point's plane at that
     // pixel's centre is that surface and stands in nobody's way.
-    vec3 n = texel_normal(u_distance, k, full, p);
+    vec3 n = texel_normal(u_depth, k, full, p);
     float plane = dot(n, p);
     // n . view_point(uv, 1), which is linear in uv: the plane lies at plane / that along the ray
     // of uv.
