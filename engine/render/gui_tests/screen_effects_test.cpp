@@ -82,6 +82,33 @@ TEST_F(ScreenEffects, AmbientOcclusionDarkensAConcaveCorner) {
     EXPECT_TRUE(errors.empty()) << errors.front().message;
 }
 
+TEST_F(ScreenEffects, AmbientOcclusionAlongACreaseIsEvenFromPixelToPixel) {
+    // The samples turn from texel to texel and the smoothing evens that out: along the floor
+    // just in front of the wall, where every point is as closed in as the next, neighbouring
+    // pixels are darkened alike, with no pattern of the turns left over.
+    Frame frame = corner();
+    frame.camera.effects.ssao = ScreenSpaceAmbientOcclusion{};
+    const Image plain_image = [&] {
+        Frame plain = frame;
+        plain.camera.effects = ViewEffects{};
+        return draw(plain);
+    }();
+    const Image occluded = draw(frame);
+    for (const float z : {-0.9F, -0.8F}) {
+        const std::uint32_t y = project(frame.camera, {0, 0, z}).y;
+        SCOPED_TRACE(y);
+        int darkened = 0;
+        for (std::uint32_t x = size / 4; x < size * 3 / 4; ++x) {
+            const int here = sum(pixel_at(occluded, x, y));
+            const int next = sum(pixel_at(occluded, x + 1, y));
+            EXPECT_NEAR(here, next, 6) << "at " << x;
+            darkened += here < sum(pixel_at(plain_image, x, y)) * 97 / 100 ? 1 : 0;
+        }
+        EXPECT_GT(darkened, static_cast<int>(size) / 4);
+    }
+    EXPECT_TRUE(errors.empty()) << errors.front().message;
+}
+
 TEST_F(ScreenEffects, AmbientOcclusionOfACreaseStaysOffAPostInFrontOfIt) {
     // The occlusion is worked out at half resolution: brought back to full resolution it must
     // not spread from the darkened crease behind onto the open face of a post in front, whose

@@ -91,15 +91,18 @@ ViewPasses::ScreenShading ViewPasses::prepare_screen_shading(const FramePlan& pl
     // With contact shadows, the lit pass reads them beside the occlusion.
     const bool occlusion =
         plan.ambient_occlusion && effects.ssao && occlusion_program(effects.ssao->quality) != 0 &&
-        program("ambient occlusion smoothing", shaders::occlusion_smooth_fragment) != 0 &&
-        (!contact || program("ambient occlusion smoothing with contact shadows",
-                             shaders::occlusion_smooth_contact_fragment) != 0);
-    if ((!occlusion && !contact) ||
-        program("screen distance", shaders::screen_distance_fragment) == 0) {
+        (contact ? program("ambient occlusion smoothing with contact shadows",
+                           shaders::occlusion_smooth_contact_fragment)
+                 : program("ambient occlusion smoothing", shaders::occlusion_smooth_fragment)) != 0;
+    // Both read the laid depth itself; the lit pass reads the texels' distances beside the
+    // occlusion, or without it from a texture of their own.
+    const bool distance =
+        contact && !occlusion && program("screen distance", shaders::screen_distance_fragment) != 0;
+    if ((!occlusion && !contact) || (contact && !occlusion && !distance)) {
         return shading_;
     }
     make_screen_space_targets(t_.screen, t_.size);
-    shading_.distance = t_.screen.distance;
+    shading_.distance = distance ? t_.screen.distance : 0;
     shading_.occlusion =
         !occlusion ? 0 : (contact ? t_.screen.occlusion_with_contact : t_.screen.occlusion);
     shading_.contact_shadows = contact ? t_.screen.contact : 0;
@@ -111,7 +114,7 @@ void ViewPasses::draw_screen_shading(const Frame& frame, const PassView& view,
                                      std::span<const glm::vec3> directions) {
     const ViewEffects& effects = frame.camera.effects;
     const ScreenSpaceTargets& s = t_.screen;
-    if (shading_.distance == 0) {
+    if (shading_.occlusion == 0 && shading_.contact_shadows == 0) {
         return;
     }
     timer_.begin("screen distance");
@@ -127,13 +130,15 @@ void ViewPasses::draw_screen_shading(const Frame& frame, const PassView& view,
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
-    const GLuint distance = program("screen distance", shaders::screen_distance_fragment);
-    draw_into(s.framebuffers[0], s.half);
-    glUseProgram(distance);
-    bind(0, GL_TEXTURE_2D, t_.depth);
-    glUniform1i(at(distance, "u_depth"), 0);
-    set_lens(distance, view.projection);
-    draw_offscreen(distance);
+    if (shading_.distance != 0) {
+        const GLuint distance = program("screen distance", shaders::screen_distance_fragment);
+        draw_into(s.framebuffers[0], s.half);
+        glUseProgram(distance);
+        bind(0, GL_TEXTURE_2D, t_.depth);
+        glUniform1i(at(distance, "u_depth"), 0);
+        set_lens(distance, view.projection);
+        draw_offscreen(distance);
+    }
     // Contact shadows first: the occlusion's smoothing carries them for the lit pass.
     if (shading_.contact_shadows != 0) {
         draw_contact_shadows(*effects.contact_shadows, view, contact_lights, directions);
@@ -157,26 +162,20 @@ void ViewPasses::draw_occlusion(const ScreenSpaceAmbientOcclusion& ssao, const P
     glUniform1f(at(p, "u_radius"), occlusion_radius);
     glUniform1f(at(p, "u_thickness"), ssao.constant_object_thickness);
     draw_offscreen(p);
-    // Along x, then along y; the second carries the contact shadows where they are drawn.
-    const GLuint smooth[] = {
-        program("ambient occlusion smoothing", shaders::occlusion_smooth_fragment),
-        shading_.contact_shadows != 0
-            ? program("ambient occlusion smoothing with contact shadows",
-                      shaders::occlusion_smooth_contact_fragment)
-            : program("ambient occlusion smoothing", shaders::occlusion_smooth_fragment)};
-    const std::uint32_t from[] = {s.raw_occlusion, s.smoothed_along_x};
-    for (int axis = 0; axis < 2; ++axis) {
-        const GLuint q = smooth[axis];
-        const bool carrying = axis == 1 && shading_.contact_shadows != 0;
-        draw_into(carrying ? s.framebuffers[6] : s.framebuffers[axis + 2], s.half);
-        glUseProgram(q);
-        bind(0, GL_TEXTURE_2D, from[axis]);
-        bind(1, GL_TEXTURE_2D, s.contact);
-        glUniform1i(at(q, "u_source"), 0);
-        glUniform1i(at(q, "u_contact"), 1);
-        glUniform2i(at(q, "u_axis"), 1 - axis, axis);
-        draw_offscreen(q);
-    }
+    timer_.begin("ambient occlusion smoothing");
+    // One pass over each 2 x 2 block, which carries the contact shadows where they are drawn.
+    const bool carrying = shading_.contact_shadows != 0;
+    const GLuint q =
+        carrying ? program("ambient occlusion smoothing with contact shadows",
+                           shaders::occlusion_smooth_contact_fragment)
+                 : program("ambient occlusion smoothing", shaders::occlusion_smooth_fragment);
+    draw_into(carrying ? s.framebuffers[6] : s.framebuffers[3], s.half);
+    glUseProgram(q);
+    bind(0, GL_TEXTURE_2D, s.raw_occlusion);
+    bind(1, GL_TEXTURE_2D, s.contact);
+    glUniform1i(at(q, "u_source"), 0);
+    glUniform1i(at(q, "u_contact"), 1);
+    draw_offscreen(q);
 }
 
 void ViewPasses::draw_contact_shadows(const ContactShadows& c, const PassView& view,

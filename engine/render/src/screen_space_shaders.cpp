@@ -48,15 +48,21 @@ ivec2 pixel_of(ivec2 k, ivec2 full) {
 vec2 uv_of(ivec2 pixel, ivec2 full) {
     return (vec2(pixel) + 0.5) / vec2(full);
 }
-// The view-space point of half-resolution texel k from the texels' distances.
+// The view-space point of half-resolution texel k from the texels' distances, or with
+// DISTANCE_FROM_DEPTH from the laid depth (`distance` is then the depth) at its pixel.
 vec3 texel_point(sampler2D distance, ivec2 k, ivec2 full) {
-    return view_point(uv_of(pixel_of(k, full), full), texelFetch(distance, k, 0).r);
+    ivec2 pixel = pixel_of(k, full);
+#ifdef DISTANCE_FROM_DEPTH
+    return view_point(uv_of(pixel, full), distance_at(distance, pixel));
+#else
+    return view_point(uv_of(pixel, full), texelFetch(distance, k, 0).r);
+#endif
 }
 // The normal, towards the camera, at point p of texel k from the neighbouring texels' points:
 // on each axis the side whose distance is closer gives the cleaner normal at edges; at the
 // picture's border the side within it.
 vec3 texel_normal(sampler2D distance, ivec2 k, ivec2 full, vec3 p) {
-    ivec2 last = textureSize(distance, 0) - 1;
+    ivec2 last = (full + TEXEL_SPAN - 1) / TEXEL_SPAN - 1;
     vec3 r = texel_point(distance, min(k + ivec2(1, 0), last), full) - p;
     vec3 l = p - texel_point(distance, max(k - ivec2(1, 0), ivec2(0)), full);
     vec3 t = texel_point(distance, min(k + ivec2(0, 1), last), full) - p;
@@ -164,14 +170,14 @@ void main() {
 }
 )";
 
-// The normal comes from the neighbouring distances; the samples (in the tangent frame, scaled
-// to the radius) turn per texel and the smoothing evens that out. They are compared with the
-// full-resolution depth: half resolution would put a steep surface a pixel off in front of
-// itself.
+// The texel's distance and normal come from the laid depth at its pixel and its neighbours'
+// (no pass of the distances first); the samples (in the tangent frame, scaled to the radius)
+// turn per texel and the smoothing evens that out. They are compared with the full-resolution
+// depth: half resolution would put a steep surface a pixel off in front of itself.
 const std::string occlusion_fragment = R"(
+#define DISTANCE_FROM_DEPTH
 out vec4 o_color;
 uniform sampler2D u_depth;
-uniform sampler2D u_distance;
 uniform vec3 u_kernel[OCCLUSION_SAMPLES];
 uniform float u_radius;
 uniform float u_thickness;
@@ -179,15 +185,17 @@ uniform float u_thickness;
 void main() {
     ivec2 full = textureSize(u_depth, 0);
     ivec2 k = ivec2(gl_FragCoord.xy);
-    float d = texelFetch(u_distance, k, 0).r;
+    float d = distance_at(u_depth, pixel_of(k, full));
     if (d >= nothing_drawn) {
         o_color = vec4(1.0, d, 0.0, 0.0);
         return;
     }
     vec3 p = view_point(uv_of(pixel_of(k, full), full), d);
-    vec3 n = texel_normal(u_distance, k, full, p);
+    vec3 n = texel_normal(u_depth, k, full, p);
     vec3 helper = abs(n.y) < 0.99 ? vec3(0.0, 1.0, 0.0) : vec3(1.0, 0.0, 0.0);
-    float turn = fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715))));
+    // The kernel turns by a quarter turn from texel to texel of each 2 x 2 block: the smoothing
+    // over such a block takes all four turns.
+    float turn = (float((k.x & 1) * 2 + ((k.x ^ k.y) & 1)) + 0.5) * 0.25;
     float angle = turn * 6.2831853;
     vec3 tangent = normalize(cross(helper, n));
     vec3 bitangent = cross(n, tangent);
@@ -215,32 +223,38 @@ void main() {
 }
 )";
 
-// Along one axis over 4 texels, those on the plane of this one; occlusion and distance in, and
-// out. Along x, then along y. With CARRY_CONTACT the texel's contact shadows go out beside
-// them, one bit a light (light i adds 2^i where lit).
+// Over the 2 x 2 texels that end at this one, those on the plane of this one (its steps towards
+// the texels beside it, of the two sides on each axis the one that changes less); occlusion and
+// distance in, and out. With CARRY_CONTACT the texel's contact shadows go out beside them, one
+// bit a light (light i adds 2^i where lit).
 const std::string occlusion_smooth_body = R"(
 out vec4 o_color;
 uniform sampler2D u_source;
-uniform ivec2 u_axis;
 #ifdef CARRY_CONTACT
 uniform sampler2D u_contact;
 #endif
 )" + lens + R"(
+vec2 taken_at(ivec2 k, ivec2 last) {
+    return texelFetch(u_source, clamp(k, ivec2(0), last), 0).rg;
+}
 void main() {
     ivec2 k = ivec2(gl_FragCoord.xy);
     ivec2 last = textureSize(u_source, 0) - 1;
+    const ivec2 block[4] = ivec2[4](ivec2(0, 0), ivec2(-1, 0), ivec2(0, -1), ivec2(-1, -1));
     vec2 taken[4];
     float inverse[4];
     for (int i = 0; i < 4; ++i) {
-        taken[i] = texelFetch(u_source, clamp(k + u_axis * (i - 2), ivec2(0), last), 0).rg;
+        taken[i] = taken_at(k + block[i], last);
         inverse[i] = 1.0 / taken[i].y;
     }
-    float here = inverse[2];
-    float step = least_steps(here, inverse[1], inverse[3], here, here).x;
+    float here = inverse[0];
+    float right = 1.0 / taken_at(k + ivec2(1, 0), last).y;
+    float up = 1.0 / taken_at(k + ivec2(0, 1), last).y;
+    vec2 steps = least_steps(here, inverse[1], right, inverse[2], up);
     float sum = 0.0;
     float weights = 0.0;
     for (int i = 0; i < 4; ++i) {
-        float w = plane_weight(here, vec2(step, 0.0), vec2(float(i - 2), 0.0), inverse[i]);
+        float w = plane_weight(here, steps, vec2(block[i]), inverse[i]);
         sum += taken[i].x * w;
         weights += w;
     }
@@ -248,7 +262,7 @@ void main() {
 #ifdef CARRY_CONTACT
     contact = dot(round(texelFetch(u_contact, k, 0)), vec4(1.0, 2.0, 4.0, 8.0));
 #endif
-    o_color = vec4(weights > 0.0 ? sum / weights : 1.0, taken[2].y, contact, 0.0);
+    o_color = vec4(weights > 0.0 ? sum / weights : 1.0, taken[0].y, contact, 0.0);
 }
 )";
 
@@ -256,11 +270,12 @@ const std::string occlusion_smooth_fragment = "#version 430 core\n" + occlusion_
 const std::string occlusion_smooth_contact_fragment =
     "#version 430 core\n#define CARRY_CONTACT\n" + occlusion_smooth_body;
 
-// Marched from the point towards each light through the laid depth, one channel per light.
+// Marched from the point towards each light through the laid depth, one channel per light; the
+// texel's distance and normal come from the laid depth too.
 const std::string contact_shadows_fragment = R"(#version 430 core
+#define DISTANCE_FROM_DEPTH
 out vec4 o_color;
 uniform sampler2D u_depth;
-uniform sampler2D u_distance;
 uniform mat4 u_projection;
 uniform int u_lights;
 // In view space, one step towards each light, and the channel it goes to.
@@ -272,7 +287,7 @@ uniform float u_thickness;
 void main() {
     ivec2 k = ivec2(gl_FragCoord.xy);
     ivec2 full = textureSize(u_depth, 0);
-    float d = texelFetch(u_distance, k, 0).r;
+    float d = distance_at(u_depth, pixel_of(k, full));
     // Where nothing was drawn the target keeps what it was cleared to: lit.
     if (d >= nothing_drawn) {
         discard;
@@ -282,7 +297,7 @@ void main() {
     // The depth is read at the nearest pixel: on a surface seen at a slant, the point's own
     // surface there lies in front of the point marched. What lies on the point's plane at that
     // pixel's centre is that surface and stands in nobody's way.
-    vec3 n = texel_normal(u_distance, k, full, p);
+    vec3 n = texel_normal(u_depth, k, full, p);
     float plane = dot(n, p);
     // n . view_point(uv, 1), which is linear in uv: the plane lies at plane / that along the ray
     // of uv.

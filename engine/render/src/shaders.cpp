@@ -343,7 +343,12 @@ vec4 screen_ao;
 vec4 screen_contact_bits;
 void screen_texels() {
     ivec2 pixel = ivec2(gl_FragCoord.xy);
+    // With the occlusion, its texels hold the distances (no texture of them is drawn).
+#ifdef LIT_AMBIENT_OCCLUSION
+    ivec2 last = textureSize(u_ao, 0) - 1;
+#else
     ivec2 last = textureSize(u_screen_distance, 0) - 1;
+#endif
     ivec2 first = pixel / 2;
     vec2 f = vec2(pixel - first * 2) * 0.5;
     for (int n = 0; n < 4; ++n) {

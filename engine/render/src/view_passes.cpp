@@ -954,6 +954,7 @@ void ViewPasses::volumetric(const Frame& frame, int read, int write, const PassV
                frame, view.camera_position.y));
     draw_offscreen(p);
     glViewport(0, 0, static_cast<GLsizei>(t_.size.x), static_cast<GLsizei>(t_.size.y));
+    timer_.begin("volumetric fog composite");
     begin_pair_pass(mix, read, write,
                     {{"u_depth", GL_TEXTURE_2D, t_.depth},
                      {"u_fog", GL_TEXTURE_2D, t_.fog},
