@@ -10,10 +10,12 @@
 // instead of stalling one. Frames shown while the app loads, behind a card that hides the view,
 // have time to spare: with an infinite budget a frame draws every key it lists, so that what is
 // loaded by then is ready before the view first shows. In the frames the player sees, a key
-// costs its frame its compile and more: the first draw of a new program has the driver compile
-// programs the frame drew before once more. So those frames ready only what lies ahead of the
-// camera, where the view goes next: what arrives behind it waits until the view turns, and comes
-// ahead of the camera (a half space) well before it enters the view's narrower frustum.
+// costs its frame its compile and often more: with point or spot lights in the view, the driver
+// compiles again some programs drawn in earlier frames once a new one is first drawn (a city
+// street: 0.8 s for the new program, then 1 s more in the same frame). So those frames ready
+// only what lies ahead of the camera, where the view goes next: what arrives behind it waits
+// until the view turns, and comes ahead of the camera (a half space) well before it enters the
+// view's narrower frustum.
 
 #include <cmath>
 #include <cstdint>
