@@ -3,7 +3,8 @@
 # shader cache off (every shader compiled anew, as on a new machine), W held for 20 s from the
 # moment the player is first shown. Prints the frames of those 20 s: the steady frame (the
 # median), the longest, and how many took more than 300 ms beyond the steady one, with the
-# machine's load. Run on a display of its own:
+# machine's load, and the game's shader warm-up lines: what was compiled before the player showed
+# and what the walk's frames still compiled. Run on a display of its own:
 #   testing/own_display.sh bench/first_walk/first_walk_run.sh build/client/kovali \
 #       build/tools/devserver/devserver build/demo-city build/bench/first_walk/libkovali_swap_times.so
 set -u
@@ -30,10 +31,12 @@ xdotool windowfocus --sync "$window" 2>/dev/null
 xdotool keydown w
 sleep 20
 xdotool keyup w
-python3 - "$scratch/swaps" "$launched" "$shown" "$(uptime)" <<'PY'
+python3 - "$scratch/swaps" "$launched" "$shown" "$(uptime)" "$scratch/stdout" <<'PY'
 import statistics, sys
 swaps = [float(line) for line in open(sys.argv[1])]
 launched, shown, load = float(sys.argv[2]), float(sys.argv[3]), sys.argv[4]
+warmup = [line.split(" ", 1)[1].strip() for line in open(sys.argv[5], errors="replace")
+          if line.startswith("SHADER_WARMUP done ") or line.startswith("SHADER_WARMUP walk ")]
 walk = [t for t in swaps if shown <= t <= shown + 20.0]
 frames = [b - a for a, b in zip(walk, walk[1:])]
 if not frames:
@@ -45,6 +48,7 @@ print(f"steady {steady * 1000:.0f} ms, longest {longest * 1000:.0f} ms "
       f"({(longest - steady) * 1000:.0f} ms beyond), "
       f"{sum(f > steady + 0.3 for f in frames)} frames more than 300 ms beyond")
 print("slowest:", " ".join(f"{f * 1000:.0f}" for f in sorted(frames)[-8:]), "ms")
+print("shader warm-up:", "; ".join(warmup) if warmup else "no lines")
 print("load:", load.strip())
 PY
 exit "$failures"

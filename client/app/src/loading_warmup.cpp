@@ -1,5 +1,6 @@
 #include "kovali/app/loading_warmup.hpp"
 
+#include <algorithm>
 #include <cstdio>
 
 #include <fmt/format.h>
@@ -34,11 +35,22 @@ void pace_shader_warmup(
     std::optional<engine::ecs::ResMut<engine::render::ShaderWarmupPace>> pace,
     std::optional<engine::ecs::Res<engine::render::RenderStats>> stats,
     engine::ecs::Local<LoadingWarmup> state) {
-    if (state->ended || !pace)
+    if (!pace)
         return;
     // The frames drawn so far: the states readied and the programs they took.
     const std::uint32_t readied = stats ? (*stats)->warmed_states : 0;
     const std::uint32_t programs = stats ? (*stats)->lit_programs : 0;
+    const bool grown = readied > state->reported_states || programs > state->reported_programs;
+    state->reported_states = std::max(readied, state->reported_states);
+    state->reported_programs = std::max(programs, state->reported_programs);
+    if (state->ended) {
+        // Compiles in frames the player sees.
+        if (grown) {
+            fmt::print("SHADER_WARMUP walk states={} lit_programs={}\n", readied, programs);
+            std::fflush(stdout);
+        }
+        return;
+    }
     if (state->player_shown) {
         (*pace)->loading = false;
         state->ended = true;
@@ -48,9 +60,7 @@ void pace_shader_warmup(
     }
     if (!(*pace)->loading)
         (*pace)->loading = true;
-    if (readied > state->reported_states || programs > state->reported_programs) {
-        state->reported_states = readied;
-        state->reported_programs = programs;
+    if (grown) {
         fmt::print("SHADER_WARMUP loading states={} lit_programs={}\n", readied, programs);
         std::fflush(stdout);
     }

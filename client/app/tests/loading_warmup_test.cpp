@@ -1,5 +1,6 @@
 // The shader warm-up takes what time it needs while the game loads: until the frame after the
-// local player's avatar first shows, whoever else shows before, and never again after it.
+// local player's avatar first shows, whoever else shows before, and never again after it. The
+// compiles of the frames after it are told apart from the loading ones.
 #include "kovali/app/loading_warmup.hpp"
 
 #include <string>
@@ -73,10 +74,16 @@ TEST_F(LoadingWarmupTest, LoadsUntilTheFrameAfterTheLocalPlayerFirstShows) {
     readied(10, 6);
     EXPECT_EQ(frame(),
               std::pair(false, std::string("SHADER_WARMUP done states=10 lit_programs=6\n")));
-    // The player going away (a reconnect) does not bring the loading pace back.
+    // The player going away (a reconnect) does not bring the loading pace back; what the frames
+    // compile from then on is told as the walk's.
     app_.world().despawn(local);
     readied(12, 7);
+    EXPECT_EQ(frame(),
+              std::pair(false, std::string("SHADER_WARMUP walk states=12 lit_programs=7\n")));
     EXPECT_EQ(frame(), std::pair(false, std::string()));
+    readied(12, 8);
+    EXPECT_EQ(frame(),
+              std::pair(false, std::string("SHADER_WARMUP walk states=12 lit_programs=8\n")));
 }
 
 }  // namespace

@@ -148,3 +148,50 @@ TEST_F(RenderTest, ALoadingFrameReadiesWhatTheFramesAfterItShow) {
 
 }  // namespace
 }  // namespace engine::render
+
+namespace engine::render {
+namespace {
+
+// In the frames the player sees, a compile costs its frame: what arrives behind the camera waits
+// until the view turns, and is readied once it comes ahead, before the view shows it.
+TEST_F(RenderTest, WhatArrivesBehindTheViewIsReadiedOnceItComesAhead) {
+    const MeshHandle box = mesh(cuboid(glm::vec3(0.5F)));
+    Frame frame;
+    frame.camera = looking({0, 0, 0}, {0, 0, -1});
+    frame.ambient.brightness = 1.0F;
+    frame.items.push_back({box, solid({0.8F, 0.3F, 0.2F, 1.0F})});
+    frame.items.back().model = glm::translate(glm::mat4(1.0F), glm::vec3(0, 0, -5));
+    renderer->set_warmup_budget(std::numeric_limits<double>::infinity());
+    draw(frame);
+    renderer->set_warmup_budget(0.05);
+    // Loaded behind the camera: a material of a program of its own.
+    StandardMaterial lit_alone;
+    lit_alone.base_color = {0.2F, 0.8F, 0.3F, 1.0F};
+    lit_alone.clearcoat = 0.5F;
+    frame.items.push_back({box, renderer->add_material(lit_alone)});
+    frame.items.back().model = glm::translate(glm::mat4(1.0F), glm::vec3(0, 0, 5));
+    const std::uint32_t before = renderer->lit_programs();
+    struct Look {
+        const char* what;
+        glm::vec3 towards;
+        std::uint32_t programs;
+    };
+    const Look looks[] = {
+        {"walking away from it", {0, 0, -1}, before},
+        // A quarter turn: ahead of the camera, still out of the view.
+        {"turned a quarter", {1, 0, 0.1F}, before + 1},
+        {"facing it", {0, 0, 1}, before + 1},
+    };
+    for (const Look& look : looks) {
+        frame.camera = looking({0, 0, 0}, look.towards);
+        const Image image = draw(frame);
+        EXPECT_EQ(renderer->lit_programs(), look.programs) << look.what;
+        // Green only where the new item shows.
+        const Rgb centre = pixel_at(image, size / 2, size / 2);
+        EXPECT_EQ(centre.g > centre.r, look.towards.z > 0.5F) << look.what;
+    }
+    EXPECT_TRUE(errors.empty());
+}
+
+}  // namespace
+}  // namespace engine::render

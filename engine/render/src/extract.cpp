@@ -30,12 +30,6 @@ bool sphere_visible(const Frustum& f, glm::vec3 centre, float radius) {
     return true;
 }
 
-float max_scale(const glm::mat4& m) {
-    return std::sqrt(std::max({glm::dot(glm::vec3(m[0]), glm::vec3(m[0])),
-                               glm::dot(glm::vec3(m[1]), glm::vec3(m[1])),
-                               glm::dot(glm::vec3(m[2]), glm::vec3(m[2]))}));
-}
-
 // Skinned and morphed items carry their own joints and weights, so they are drawn one by one.
 bool batchable(const DrawItem& item) {
     return item.joints.empty() && item.morph_weights.empty();
@@ -68,6 +62,12 @@ struct Keyed {
 };
 
 }  // namespace
+
+float max_scale(const glm::mat4& m) {
+    return std::sqrt(std::max({glm::dot(glm::vec3(m[0]), glm::vec3(m[0])),
+                               glm::dot(glm::vec3(m[1]), glm::vec3(m[1])),
+                               glm::dot(glm::vec3(m[2]), glm::vec3(m[2]))}));
+}
 
 void extract_draws(const ExtractInputs& inputs, std::span<const DrawItem> items, DrawList& out) {
     out.opaque.clear();

@@ -12,6 +12,12 @@ bool drawable_in(const ExtractInputs& view, const DrawItem& item) {
            item.material.id < view.material_blends.size();
 }
 
+bool ahead_of(glm::vec3 eye, glm::vec3 forward, const BoundingSphere& bounds,
+              const DrawItem& item) {
+    const glm::vec3 centre = glm::vec3(item.model * glm::vec4(bounds.center, 1.0F));
+    return glm::dot(centre - eye, forward) > -bounds.radius * max_scale(item.model);
+}
+
 void ShaderWarmup::plan(std::span<const std::optional<WarmKey>> keys, const DrawList& drawn) {
     keys_ = keys;
     for (const auto* list : {&drawn.opaque, &drawn.blended, &drawn.transmissive}) {

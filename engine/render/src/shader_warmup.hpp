@@ -9,12 +9,21 @@
 // (always at least one), so that content loaded in one go is readied over several frames
 // instead of stalling one. Frames shown while the app loads, behind a card that hides the view,
 // have time to spare: with an infinite budget a frame draws every key it lists, so that what is
-// loaded by then is ready before the view first shows.
+// loaded by then is ready before the view first shows. In the frames the player sees, a key
+// costs its frame its compile and often more: with point or spot lights in the view, the driver
+// compiles again some programs drawn in earlier frames once a new one is first drawn (a city
+// street: 0.8 s for the new program, then 1 s more in the same frame). So those frames ready
+// only what lies ahead of the camera, where the view goes next: what arrives behind it waits
+// until the view turns, and comes ahead of the camera (a half space) well before it enters the
+// view's narrower frustum.
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <unordered_set>
+
+#include <glm/glm.hpp>
 
 #include <engine/render/extract.hpp>
 
@@ -26,6 +35,10 @@ namespace engine::render {
 // knows (of `view`, its layers, mesh bounds and material blends count).
 bool drawable_in(const ExtractInputs& view, const DrawItem& item);
 
+// Whether some of the item's bounding sphere (of `bounds`, in the item's own space) lies in front
+// of the plane through `eye` across the view direction `forward` (of unit length).
+bool ahead_of(glm::vec3 eye, glm::vec3 forward, const BoundingSphere& bounds, const DrawItem& item);
+
 class ShaderWarmup {
   public:
     explicit ShaderWarmup(double budget_seconds = default_budget) : budget_(budget_seconds) {}
@@ -33,8 +46,12 @@ class ShaderWarmup {
 
     // The budget of the frames from the next `plan` on.
     void set_budget(double seconds) { budget_ = seconds; }
+    // Whether the frames ready every key they can, wherever it lies: an infinite budget, the
+    // frames shown while loading.
+    bool readies_everywhere() const { return std::isinf(budget_); }
 
-    // `keys` holds the key of each item's lit draw, none for an item the view cannot draw.
+    // `keys` holds the key of each item's lit draw, none for an item the view cannot draw (or
+    // that waits until it comes ahead).
     // Marks the keys of `drawn` (the view's draws this frame) as drawn, then lists in
     // `unseen()` one item of each other key not drawn yet, in its key's list.
     void plan(std::span<const std::optional<WarmKey>> keys, const DrawList& drawn);

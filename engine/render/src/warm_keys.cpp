@@ -1,6 +1,9 @@
 // The key of each item's lit draw this frame, for the shader warm-up: what the view can draw
-// of what is loaded, whether or not it shows now.
+// of what is loaded, whether or not it shows now (in the frames the player sees, of what lies
+// ahead of the camera).
 #include <functional>
+
+#include <glm/gtc/matrix_access.hpp>
 
 #include "renderer_impl.hpp"
 
@@ -51,8 +54,14 @@ std::optional<WarmKey> Renderer::Impl::warm_key(const FrameState& f, const DrawI
 void Renderer::Impl::plan_warmup(FrameState& f) {
     warm_keys.clear();
     warm_keys.reserve(f.frame.items.size());
+    const bool everywhere = warmup.readies_everywhere();
+    const glm::vec3 forward = -glm::vec3(glm::row(f.camera.view, 2));
     for (const DrawItem& item : f.frame.items) {
-        warm_keys.push_back(warm_key(f, item));
+        // What the view draws is ahead of it: its keys count as drawn.
+        const bool now = everywhere || (item.mesh.id < mesh_bounds.size() &&
+                                        ahead_of(f.view.camera_position, glm::normalize(forward),
+                                                 mesh_bounds[item.mesh.id], item));
+        warm_keys.push_back(now ? warm_key(f, item) : std::nullopt);
     }
     warmup.plan(warm_keys, draws);
 }

@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "../src/shader_warmup.hpp"
 
 namespace engine::render {
@@ -156,6 +158,36 @@ TEST(ShaderWarmupDrawableTest, LeavesOutOtherLayersRemovedMeshesAndUnknownMateri
     };
     for (const Case& c : cases) {
         EXPECT_EQ(drawable_in(view, c.item), c.drawable) << c.what;
+    }
+}
+
+TEST(ShaderWarmupAheadTest, CountsWhatReachesInFrontOfTheCameraWithItsPlacedSphere) {
+    // The camera at (0, 0, 10) looking down -Z; a sphere of radius 1 about (0, 0, 1) in the
+    // item's own space.
+    const glm::vec3 eye{0, 0, 10};
+    const glm::vec3 forward{0, 0, -1};
+    const BoundingSphere bounds{glm::vec3(0, 0, 1), 1.0F};
+    struct Case {
+        const char* what;
+        glm::mat4 model;
+        bool ahead;
+    };
+    const glm::mat4 at_origin(1.0F);
+    const Case cases[] = {
+        {"in front", at_origin, true},
+        {"beside the camera, reaching ahead", glm::translate(at_origin, {5, 0, 9.5F}), true},
+        {"behind", glm::translate(at_origin, {0, 0, 11}), false},
+        // Scaled twice, its centre lies 1.5 m behind and it reaches 2 m.
+        {"behind, grown to reach ahead",
+         glm::scale(glm::translate(at_origin, {0, 0, 9.5F}), glm::vec3(2)), true},
+        // Halved, its centre lies 0.7 m behind and it reaches 0.5 m.
+        {"shrunk behind", glm::scale(glm::translate(at_origin, {0, 0, 10.2F}), glm::vec3(0.5F)),
+         false},
+    };
+    for (const Case& c : cases) {
+        DrawItem item{MeshHandle{1}, MaterialHandle{1}};
+        item.model = c.model;
+        EXPECT_EQ(ahead_of(eye, forward, bounds, item), c.ahead) << c.what;
     }
 }
 

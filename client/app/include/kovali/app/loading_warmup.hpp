@@ -6,7 +6,9 @@
 // before the first walk instead of stalling its frames. The frame in which the player first
 // shows still loads; the ones after it keep to the warm-up's budget. While loading, a line
 // reports the draw states the warm-up readied and the lit programs made each time either
-// count grows, and one more line when it ends.
+// count grows, and one more line when it ends. After it, a "walk" line tells each frame that
+// readied states or made programs while the view shows: the compiles the first walk still
+// meets (content that arrives late, or what the view turns to).
 
 #include <cstdint>
 #include <optional>

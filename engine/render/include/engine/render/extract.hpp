@@ -54,6 +54,9 @@ struct DrawList {
 
 void extract_draws(const ExtractInputs& inputs, std::span<const DrawItem> items, DrawList& out);
 
+// The largest scale of a placement's axes: how much it grows a bounding sphere's radius.
+float max_scale(const glm::mat4& m);
+
 // The opaque draws of a list as two fingerprints: what is drawn (each mesh with its content
 // and its material's faces and cut-out), and where it is and how it is posed (placement, joints
 // and morph weights). A shadow map drawn from a list with both prints equal to today's is the
