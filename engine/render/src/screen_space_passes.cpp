@@ -169,7 +169,7 @@ void ViewPasses::draw_occlusion(const ScreenSpaceAmbientOcclusion& ssao, const P
         carrying ? program("ambient occlusion smoothing with contact shadows",
                            shaders::occlusion_smooth_contact_fragment)
                  : program("ambient occlusion smoothing", shaders::occlusion_smooth_fragment);
-    draw_into(carrying ? s.framebuffers[6] : s.framebuffers[3], s.half);
+    draw_into(carrying ? s.framebuffers[5] : s.framebuffers[2], s.half);
     glUseProgram(q);
     bind(0, GL_TEXTURE_2D, s.raw_occlusion);
     bind(1, GL_TEXTURE_2D, s.contact);
@@ -200,7 +200,7 @@ void ViewPasses::draw_contact_shadows(const ContactShadows& c, const PassView& v
         channel[static_cast<std::size_t>(lights)] = static_cast<GLint>(i);
         ++lights;
     }
-    begin_half_pass(p, t_.screen.framebuffers[4], view);
+    begin_half_pass(p, t_.screen.framebuffers[3], view);
     clear_to(glm::vec4(1.0F));
     glUniformMatrix4fv(at(p, "u_projection"), 1, GL_FALSE, glm::value_ptr(view.projection));
     glUniform1i(at(p, "u_lights"), lights);
@@ -221,7 +221,7 @@ void ViewPasses::reflections(const ScreenSpaceReflections& settings, int picture
     }
     make_screen_space_targets(t_.screen, t_.size);
     const ScreenSpaceTargets& s = t_.screen;
-    draw_into(s.framebuffers[5], s.quarter);
+    draw_into(s.framebuffers[4], s.quarter);
     clear_to(glm::vec4(0.0F));
     glUseProgram(trace);
     bind(0, GL_TEXTURE_2D, t_.pair[picture]);
@@ -282,7 +282,7 @@ void ViewPasses::lay_reflections(const ScreenSpaceReflections& settings, int pic
     const GLuint blocks =
         program("reflected blocks", shaders::reflections_blocks_fragment, PassKind::Reflections);
     const GLuint p = reflections_composite();
-    draw_into(s.framebuffers[7], s.blocks);
+    draw_into(s.framebuffers[6], s.blocks);
     glUseProgram(blocks);
     bind(0, GL_TEXTURE_2D, s.reflections);
     glUniform1i(at(blocks, "u_traced"), 0);

@@ -1,9 +1,9 @@
 #pragma once
 // The textures of a view's screen-space effects, at half resolution: the view distance of the
-// laid depth, occlusion (with the distance beside it) raw, smoothed along x and along both
-// axes, contact shadows (one channel per directional light), the traced reflections (at a
-// quarter), the occlusion smoothed along both axes with the contact shadows beside (where
-// both are drawn), and which blocks of the picture the traced reflections reach.
+// laid depth, occlusion (with the distance beside it) raw and smoothed, contact shadows (one
+// channel per directional light), the traced reflections (at a quarter), the occlusion smoothed
+// with the contact shadows beside (where both are drawn), and which blocks of the
+// picture the traced reflections reach.
 
 #include <cstdint>
 
@@ -22,7 +22,6 @@ struct ScreenSpaceTargets {
     glm::uvec2 quarter{0};
     std::uint32_t distance = 0;
     std::uint32_t raw_occlusion = 0;
-    std::uint32_t smoothed_along_x = 0;
     std::uint32_t occlusion = 0;
     std::uint32_t contact = 0;
     std::uint32_t reflections = 0;
@@ -32,7 +31,7 @@ struct ScreenSpaceTargets {
     glm::uvec2 blocks{0};
     std::uint32_t reflected_blocks = 0;
     // Each texture's framebuffer, in the order above.
-    std::uint32_t framebuffers[8] = {};
+    std::uint32_t framebuffers[7] = {};
 };
 
 // Made for `size` unless they already are.
