@@ -86,6 +86,8 @@ int main(int argc, char** argv) {
                  "Leave out the second player who walks a loop near the spawn (\"Walker\")");
     app.add_flag("--log-input", options.log_input,
                  "Print a line each time the movement part of a client's input changes");
+    app.add_flag("--log-aim", options.log_aim,
+                 "Print a line each time the aim of a client's input changes");
     std::vector<float> walk;
     float walk_wait = 0.0f;
     app.add_option("--walk", walk,

@@ -49,6 +49,16 @@ void log_movement(const protocol::ClientInput& input, std::optional<std::string>
     logged = std::move(line);
 }
 
+// One line per change of the input's aim to a thousandth of a radian; `logged` holds the last.
+void log_aim(const protocol::ClientInput& input, std::optional<std::string>& logged) {
+    std::string line = fmt::format("AIM yaw={:.3f} pitch={:.3f}", input.aim_yaw, input.aim_pitch);
+    if (logged == line)
+        return;
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+    logged = std::move(line);
+}
+
 template <class Ws>
 asio::awaitable<void> drop_mid_frame(Ws& ws) {
     co_await asio::async_write(ws.next_layer(), asio::buffer(kHalfFrame.data(), kHalfFrame.size()),
@@ -232,6 +242,7 @@ asio::awaitable<void> game(Server::Impl& server, Ws& ws, std::string login) {
     }
     beast::flat_buffer buffer;
     std::optional<std::string> logged;
+    std::optional<std::string> aimed;
     for (;;) {
         auto [ec, n] = co_await ws.async_read(buffer, use_tuple);
         if (ec) {
@@ -257,6 +268,8 @@ asio::awaitable<void> game(Server::Impl& server, Ws& ws, std::string login) {
         }
         if (server.options.log_input)
             log_movement(received.input, logged);
+        if (server.options.log_aim)
+            log_aim(received.input, aimed);
     }
     leave();
     sender->done = true;

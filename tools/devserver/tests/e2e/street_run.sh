@@ -205,22 +205,25 @@ mark_shows() {
         "$scratch/$scenario-$2.png"
 }
 not_shown() { ! mark_shows "$@"; }
-# Drags the mouse with the right button held, $1 times by $2 pixels down (up where negative)
-# with a pause of $3 seconds between: down raises the camera over the player, up lowers it and
-# turns the view up.
+# Drags the mouse with the right button held, $1 times by $2 pixels down (up where negative):
+# down raises the camera over the player, up lowers it and turns the view up. The game turns the
+# view by the motion its frames take in while the button is held, and a slow frame that took in
+# the release with the last moves would drop them: so each move waits until the devserver (run
+# with --log-aim) has heard of an aim that moved, and the button is let go after the last.
 drag_view() {
+    local lines
     xdotool mousemove --window "$window" 640 400
     xdotool mousedown 3
     for _ in $(seq 1 "$1"); do
+        lines="$(lines_now)"
         xdotool mousemove_relative -- 0 "$2"
-        sleep "$3"
+        line_after "$lines" '^AIM ' 600 || { xdotool mouseup 3; give_up "the drag did not turn the aim"; }
     done
     xdotool mouseup 3
 }
 # Lowers the reticle, which sits over the head of someone a few metres ahead, onto them.
 lower_reticle() {
-    drag_view 8 10 0.3
-    sleep 1
+    drag_view 8 10
 }
 
 case "$scenario" in
@@ -540,7 +543,7 @@ shoot)
     # onto the partner, aims each Q fired. The beam lives 0.12 s and its flashes 0.2 s: pictures
     # are taken as fast as they come after each shot, a few shots at most, until one shows them.
     start_devserver "$devserver" --content "$demo_city" --port 0 --hour 14 --fights \
-        --walk 6.5 9
+        --walk 6.5 9 --log-aim
     start_game
     focus_game
     xdotool keydown 3
@@ -615,9 +618,10 @@ tether)
 halo)
     # The player stands 8 m behind the parked sedan (at 3.5, -2.5), with the reticle lowered
     # onto it, and holds X until the hack stops it: a green ring turns 2.1 m over its roof while
-    # it is stopped, gone once the stop is over 8 s on. The couriers fly out of the aim.
+    # it is stopped, gone once the stop is over 8 s on. The couriers fly out of the aim. As in the
+    # hack run, the devserver keeps the hack's progress through 5 s of X let go.
     start_devserver "$devserver" --content "$demo_city" --port 0 --hour 14 --cars --drones \
-        --courier-at 0 2.0 40 --walk 3.5 5.5
+        --courier-at 0 2.0 40 --walk 3.5 5.5 --hack-let-go-seconds 5 --log-aim
     start_game
     focus_game
     lower_reticle
@@ -631,9 +635,10 @@ halo)
 scan)
     # X held at the courier hovering in front cracks it, which sends the police drone: it
     # hovers 6 m over the player and scans them for 5 s, until it has identified them. The view,
-    # turned up as soon as the scan starts, shows its red beam coming down from under it.
+    # turned up as soon as the scan starts, shows its red beam coming down from under it. As in
+    # the hack run, the devserver keeps the hack's progress through 5 s of X let go.
     start_devserver "$devserver" --content "$demo_city" --port 0 --hour 14 --drones \
-        --courier-at 0 2.0 -8
+        --courier-at 0 2.0 -8 --hack-let-go-seconds 5 --log-aim
     start_game
     focus_game
     shot calm
@@ -641,7 +646,7 @@ scan)
     hold_until x '^HACK_DONE player=1 target=3600000$' 900 ||
         give_up "the hack on the courier never completed: $(grep HACK "$scratch/devserver")"
     server_line 900 '^POLICE_SCAN drone=3600002 player=1$' || give_up "the police drone never scanned"
-    drag_view 4 -50 0.2
+    drag_view 4 -50
     picture_until scanned 0.3 mark_shows scan_beam scanned ||
         fail "the game never showed the scan beam under the drone"
     server_line 900 '^POLICE_IDENTIFIED drone=3600002 player=1$' || fail "the scan never finished"
