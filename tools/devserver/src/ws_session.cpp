@@ -49,14 +49,14 @@ void log_movement(const protocol::ClientInput& input, std::optional<std::string>
     logged = std::move(line);
 }
 
-// One line per change of the input's aim to a thousandth of a radian; `logged` holds the last.
-void log_aim(const protocol::ClientInput& input, std::optional<std::string>& logged) {
-    std::string line = fmt::format("AIM yaw={:.3f} pitch={:.3f}", input.aim_yaw, input.aim_pitch);
-    if (logged == line)
+// One line per frame of the client's: its input carries the time of the frame that made it,
+// sent again until the next frame; `logged` holds the last time printed.
+void log_frame(const protocol::ClientInput& input, std::optional<std::uint32_t>& logged) {
+    if (logged == input.client_time_ms)
         return;
-    std::printf("%s\n", line.c_str());
+    std::printf("FRAME at_ms=%u\n", input.client_time_ms);
     std::fflush(stdout);
-    logged = std::move(line);
+    logged = input.client_time_ms;
 }
 
 template <class Ws>
@@ -242,7 +242,7 @@ asio::awaitable<void> game(Server::Impl& server, Ws& ws, std::string login) {
     }
     beast::flat_buffer buffer;
     std::optional<std::string> logged;
-    std::optional<std::string> aimed;
+    std::optional<std::uint32_t> framed;
     for (;;) {
         auto [ec, n] = co_await ws.async_read(buffer, use_tuple);
         if (ec) {
@@ -268,8 +268,8 @@ asio::awaitable<void> game(Server::Impl& server, Ws& ws, std::string login) {
         }
         if (server.options.log_input)
             log_movement(received.input, logged);
-        if (server.options.log_aim)
-            log_aim(received.input, aimed);
+        if (server.options.log_frames)
+            log_frame(received.input, framed);
     }
     leave();
     sender->done = true;
