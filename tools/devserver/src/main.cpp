@@ -81,6 +81,10 @@ int main(int argc, char** argv) {
     app.add_option("--tether-seconds", tether_seconds,
                    "With --drones, seconds a grapple's tether holds (1.5)")
         ->check(CLI::Range(0.5, 600.0));
+    float scan_seconds = -1.0f;
+    app.add_option("--scan-seconds", scan_seconds,
+                   "With --drones, seconds the police drone's scan takes (5)")
+        ->check(CLI::Range(0.5, 600.0));
     float partner_damage = -1.0f;
     app.add_option("--partner-damage", partner_damage,
                    "With --fights, the health of 100 a sparring partner's punch takes (8)")
@@ -169,6 +173,8 @@ int main(int argc, char** argv) {
         options.street.hack_let_go_seconds = hack_let_go_seconds;
     if (tether_seconds > 0.0f)
         options.street.tether_seconds = tether_seconds;
+    if (scan_seconds > 0.0f)
+        options.street.scan_seconds = scan_seconds;
     if (partner_damage > 0.0f)
         options.street.partner_damage = partner_damage;
     if (game_enrollment > 0.0) {

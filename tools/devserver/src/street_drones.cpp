@@ -74,10 +74,11 @@ std::vector<Drone> demo_drones() {
 }
 
 StreetDrones::StreetDrones(std::vector<Drone> drones, float hack_let_go_seconds,
-                           float tether_seconds)
+                           float tether_seconds, float scan_seconds)
     : drones_(std::move(drones)),
       hack_let_go_seconds_(hack_let_go_seconds),
-      tether_seconds_(tether_seconds) {
+      tether_seconds_(tether_seconds),
+      scan_seconds_(scan_seconds) {
     if (drones_.size() > kMaxDrones)
         drones_.resize(kMaxDrones);
 }
@@ -118,7 +119,7 @@ void StreetDrones::fly(Drone& drone, float dt, const std::vector<Person*>& peopl
                     std::printf("POLICE_SCAN drone=%u player=%u\n", drone.id, suspect.id);
                     std::fflush(stdout);
                 }
-                drone.scan = std::min(1.0f, drone.scan + dt / kScanSeconds);
+                drone.scan = std::min(1.0f, drone.scan + dt / scan_seconds_);
             }
             if (drone.scan >= 1.0f) {
                 std::printf("POLICE_IDENTIFIED drone=%u player=%u\n", drone.id, suspect.id);

@@ -176,6 +176,25 @@ TEST(StreetDrones, TheGrappleThrowsATetherThatPullsThePlayer) {
     EXPECT_TRUE(street.shown_entity(kPlayer)->tether.empty());
 }
 
+TEST(StreetDrones, ThePoliceScanTakesItsTime) {
+    struct Row {
+        const char* label;
+        std::optional<float> seconds;  // the street's scan time, its own where none
+        bool identified;               // within 20 s of the police being sent
+    } rows[] = {{"the street's own", std::nullopt, true}, {"30 s", 30.0f, false}};
+    for (const Row& row : rows) {
+        devserver::StreetOptions options = kDrones;
+        options.scan_seconds = row.seconds;
+        Street street(options);
+        street.teleport(below(street, kCourier));
+        hack_drone(street, kCourier, 2.1f);
+        ASSERT_EQ(street.codes.back(), "POLICE_SENT") << row.label;
+        for (float t = 0.0f; t < 20.0f && street.codes.size() < 3; t += kTick)
+            street.tick();
+        EXPECT_EQ(street.codes.back() == "POLICE_IDENTIFIED", row.identified) << row.label;
+    }
+}
+
 TEST(StreetDrones, ATetherHoldsForItsTime) {
     struct Row {
         const char* label;

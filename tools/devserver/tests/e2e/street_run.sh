@@ -218,25 +218,24 @@ frame_after() {
     done
     return 1
 }
-# Drags the mouse with the right button held, $1 times by $2 pixels down (up where negative):
-# down raises the camera over the player, up lowers it and turns the view up. The game turns the
-# view by the motion its frames take in while the button is held, and a slow frame that took in
-# the release with the last moves would drop them: so the button is let go only once a frame has
-# taken in the last move.
+# Drags the mouse with the right button held, $1 times by $2 pixels down (up where negative)
+# with a pause of $3 seconds between: down raises the camera over the player, up lowers it and
+# turns the view up. The game turns the view by the motion its frames take in while the button
+# is held, and a slow frame that took in the release with the last moves would drop them: so the
+# button is let go only once a frame has taken in the last move.
 drag_view() {
-    local lines
     xdotool mousemove --window "$window" 640 400
     xdotool mousedown 3
     for _ in $(seq 1 "$1"); do
         xdotool mousemove_relative -- 0 "$2"
-        lines="$(lines_now)"
-        frame_after "$lines" || { xdotool mouseup 3; give_up "the game drew no frame"; }
+        sleep "$3"
     done
+    frame_after "$(lines_now)" || { xdotool mouseup 3; give_up "the game drew no frame"; }
     xdotool mouseup 3
 }
 # Lowers the reticle, which sits over the head of someone a few metres ahead, onto them.
 lower_reticle() {
-    drag_view 8 10
+    drag_view 8 10 0.3
 }
 
 case "$scenario" in
@@ -652,11 +651,12 @@ halo)
     ;;
 scan)
     # X held at the courier hovering in front cracks it, which sends the police drone: it
-    # hovers 6 m over the player and scans them for 5 s, until it has identified them. The view,
-    # turned up as soon as the scan starts, shows its red beam coming down from under it. As in
-    # the hack run, the devserver keeps the hack's progress through 5 s of X let go.
+    # hovers 6 m over the player and scans them, until it has identified them. The view, turned
+    # up as soon as the scan starts, shows its red beam coming down from under it. The devserver
+    # makes the scan take 30 s (its own 5 s may pass before a loaded machine has turned the view
+    # up) and, as in the hack run, keeps the hack's progress through 5 s of X let go.
     start_devserver "$devserver" --content "$demo_city" --port 0 --hour 14 --drones \
-        --courier-at 0 2.0 -8 --hack-let-go-seconds 5 --log-frames
+        --courier-at 0 2.0 -8 --hack-let-go-seconds 5 --scan-seconds 30 --log-frames
     start_game
     focus_game
     shot calm
@@ -664,7 +664,7 @@ scan)
     hold_until x '^HACK_DONE player=1 target=3600000$' 900 ||
         give_up "the hack on the courier never completed: $(grep HACK "$scratch/devserver")"
     server_line 900 '^POLICE_SCAN drone=3600002 player=1$' || give_up "the police drone never scanned"
-    drag_view 4 -50
+    drag_view 4 -50 0.2
     picture_until scanned 0.3 mark_shows scan_beam scanned ||
         fail "the game never showed the scan beam under the drone"
     server_line 900 '^POLICE_IDENTIFIED drone=3600002 player=1$' || fail "the scan never finished"
