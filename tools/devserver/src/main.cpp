@@ -77,6 +77,14 @@ int main(int argc, char** argv) {
     app.add_option("--hack-let-go-seconds", hack_let_go_seconds,
                    "With --drones, seconds a hack keeps its progress with the hack key let go (0)")
         ->check(CLI::Range(0.0, 600.0));
+    float tether_seconds = -1.0f;
+    app.add_option("--tether-seconds", tether_seconds,
+                   "With --drones, seconds a grapple's tether holds (1.5)")
+        ->check(CLI::Range(0.5, 600.0));
+    float scan_seconds = -1.0f;
+    app.add_option("--scan-seconds", scan_seconds,
+                   "With --drones, seconds the police drone's scan takes (5)")
+        ->check(CLI::Range(0.5, 600.0));
     float partner_damage = -1.0f;
     app.add_option("--partner-damage", partner_damage,
                    "With --fights, the health of 100 a sparring partner's punch takes (8)")
@@ -86,6 +94,8 @@ int main(int argc, char** argv) {
                  "Leave out the second player who walks a loop near the spawn (\"Walker\")");
     app.add_flag("--log-input", options.log_input,
                  "Print a line each time the movement part of a client's input changes");
+    app.add_flag("--log-frames", options.log_frames,
+                 "Print a line for each frame a client's input comes from");
     std::vector<float> walk;
     float walk_wait = 0.0f;
     app.add_option("--walk", walk,
@@ -161,6 +171,10 @@ int main(int argc, char** argv) {
         options.street.down_seconds = down_seconds;
     if (hack_let_go_seconds >= 0.0f)
         options.street.hack_let_go_seconds = hack_let_go_seconds;
+    if (tether_seconds > 0.0f)
+        options.street.tether_seconds = tether_seconds;
+    if (scan_seconds > 0.0f)
+        options.street.scan_seconds = scan_seconds;
     if (partner_damage > 0.0f)
         options.street.partner_damage = partner_damage;
     if (game_enrollment > 0.0) {

@@ -73,8 +73,12 @@ std::vector<Drone> demo_drones() {
     return drones;
 }
 
-StreetDrones::StreetDrones(std::vector<Drone> drones, float hack_let_go_seconds)
-    : drones_(std::move(drones)), hack_let_go_seconds_(hack_let_go_seconds) {
+StreetDrones::StreetDrones(std::vector<Drone> drones, float hack_let_go_seconds,
+                           float tether_seconds, float scan_seconds)
+    : drones_(std::move(drones)),
+      hack_let_go_seconds_(hack_let_go_seconds),
+      tether_seconds_(tether_seconds),
+      scan_seconds_(scan_seconds) {
     if (drones_.size() > kMaxDrones)
         drones_.resize(kMaxDrones);
 }
@@ -115,7 +119,7 @@ void StreetDrones::fly(Drone& drone, float dt, const std::vector<Person*>& peopl
                     std::printf("POLICE_SCAN drone=%u player=%u\n", drone.id, suspect.id);
                     std::fflush(stdout);
                 }
-                drone.scan = std::min(1.0f, drone.scan + dt / kScanSeconds);
+                drone.scan = std::min(1.0f, drone.scan + dt / scan_seconds_);
             }
             if (drone.scan >= 1.0f) {
                 std::printf("POLICE_IDENTIFIED drone=%u player=%u\n", drone.id, suspect.id);
@@ -247,7 +251,7 @@ void StreetDrones::tether(Person& player, float dt) {
         Point anchor{eye.x + aim.x * kTetherReach, eye.y + aim.y * kTetherReach,
                      eye.z + aim.z * kTetherReach};
         anchor.y = std::max(anchor.y, 3.0f);
-        tethers_.push_back(Tether{player.id, anchor, kTetherSeconds});
+        tethers_.push_back(Tether{player.id, anchor, tether_seconds_});
         std::printf("TETHER player=%u x=%.1f y=%.1f z=%.1f\n", player.id, anchor.x, anchor.y,
                     anchor.z);
         std::fflush(stdout);

@@ -47,9 +47,11 @@ std::vector<Drone> demo_drones();
 class StreetDrones {
   public:
     // A hack keeps its progress through `hack_let_go_seconds` of `hack` let go (0: it starts
-    // over the moment `hack` is let go).
+    // over the moment `hack` is let go); a tether holds for `tether_seconds`, and a scan takes
+    // `scan_seconds`.
     explicit StreetDrones(std::vector<Drone> drones = demo_drones(),
-                          float hack_let_go_seconds = 0.0f);
+                          float hack_let_go_seconds = 0.0f, float tether_seconds = kTetherSeconds,
+                          float scan_seconds = kScanSeconds);
 
     // The drone `id` stays at `at` from now on, off its loop.
     void hover(std::uint32_t id, Point at);
@@ -85,6 +87,8 @@ class StreetDrones {
 
     std::vector<Drone> drones_;
     float hack_let_go_seconds_;
+    float tether_seconds_;
+    float scan_seconds_;
     std::vector<Hack> hacks_;
     std::vector<Tether> tethers_;
 };

@@ -45,7 +45,9 @@ StreetWorld::StreetWorld(StreetOptions options, StreetSetup setup)
       fights_(options.down_seconds.value_or(kDownSeconds),
               options.partner_damage.value_or(kPartnerDamage)),
       drones_(options.drones ? std::move(setup.drones) : std::vector<Drone>{},
-              options.hack_let_go_seconds.value_or(0.0f)) {
+              options.hack_let_go_seconds.value_or(0.0f),
+              options.tether_seconds.value_or(kTetherSeconds),
+              options.scan_seconds.value_or(kScanSeconds)) {
     if (options.fights)
         StreetFights::add_partners(people_, kMaxStreetPeople);
     if (options.courier_at)

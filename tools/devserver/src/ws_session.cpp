@@ -49,6 +49,16 @@ void log_movement(const protocol::ClientInput& input, std::optional<std::string>
     logged = std::move(line);
 }
 
+// One line per frame of the client's: its input carries the time of the frame that made it,
+// sent again until the next frame; `logged` holds the last time printed.
+void log_frame(const protocol::ClientInput& input, std::optional<std::uint32_t>& logged) {
+    if (logged == input.client_time_ms)
+        return;
+    std::printf("FRAME at_ms=%u\n", input.client_time_ms);
+    std::fflush(stdout);
+    logged = input.client_time_ms;
+}
+
 template <class Ws>
 asio::awaitable<void> drop_mid_frame(Ws& ws) {
     co_await asio::async_write(ws.next_layer(), asio::buffer(kHalfFrame.data(), kHalfFrame.size()),
@@ -232,6 +242,7 @@ asio::awaitable<void> game(Server::Impl& server, Ws& ws, std::string login) {
     }
     beast::flat_buffer buffer;
     std::optional<std::string> logged;
+    std::optional<std::uint32_t> framed;
     for (;;) {
         auto [ec, n] = co_await ws.async_read(buffer, use_tuple);
         if (ec) {
@@ -257,6 +268,8 @@ asio::awaitable<void> game(Server::Impl& server, Ws& ws, std::string login) {
         }
         if (server.options.log_input)
             log_movement(received.input, logged);
+        if (server.options.log_frames)
+            log_frame(received.input, framed);
     }
     leave();
     sender->done = true;

@@ -3,6 +3,7 @@
 // grapple's tether.
 
 #include <cmath>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -173,6 +174,47 @@ TEST(StreetDrones, TheGrappleThrowsATetherThatPullsThePlayer) {
     EXPECT_GT(street.world.position(kPlayer)->z, 5.0f) << "pulled along the line";
     street.hold({}, 1.0f);
     EXPECT_TRUE(street.shown_entity(kPlayer)->tether.empty());
+}
+
+TEST(StreetDrones, ThePoliceScanTakesItsTime) {
+    struct Row {
+        const char* label;
+        std::optional<float> seconds;  // the street's scan time, its own where none
+        bool identified;               // within 20 s of the police being sent
+    } rows[] = {{"the street's own", std::nullopt, true}, {"30 s", 30.0f, false}};
+    for (const Row& row : rows) {
+        devserver::StreetOptions options = kDrones;
+        options.scan_seconds = row.seconds;
+        Street street(options);
+        street.teleport(below(street, kCourier));
+        hack_drone(street, kCourier, 2.1f);
+        ASSERT_EQ(street.codes.back(), "POLICE_SENT") << row.label;
+        for (float t = 0.0f; t < 20.0f && street.codes.size() < 3; t += kTick)
+            street.tick();
+        EXPECT_EQ(street.codes.back() == "POLICE_IDENTIFIED", row.identified) << row.label;
+    }
+}
+
+TEST(StreetDrones, ATetherHoldsForItsTime) {
+    struct Row {
+        const char* label;
+        std::optional<float> seconds;  // the street's tether time, its own where none
+        float held;                    // seconds since the throw
+        bool holds;
+    } rows[] = {{"the street's own, 1 s on", std::nullopt, 1.0f, true},
+                {"the street's own, 2 s on", std::nullopt, 2.0f, false},
+                {"6 s, 5 s on", 6.0f, 5.0f, true},
+                {"6 s, 6.5 s on", 6.0f, 6.5f, false}};
+    for (const Row& row : rows) {
+        devserver::StreetOptions options = kDrones;
+        options.tether_seconds = row.seconds;
+        Street street(options);
+        protocol::ClientInput input = aim_at(street, {0.0f, 8.0f, 20.0f}, false);
+        input.grapple = true;
+        street.hold(input, kTick);
+        street.hold({}, row.held - kTick);
+        EXPECT_EQ(street.shown_entity(kPlayer)->tether.size() == 3, row.holds) << row.label;
+    }
 }
 
 }  // namespace

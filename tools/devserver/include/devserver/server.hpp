@@ -158,6 +158,9 @@ struct Options {
     // Prints "INPUT move_x=... move_z=... run=... jump=..." on standard output each time the
     // movement part of a session's input changes, for tests that drive a real client.
     bool log_input = false;
+    // Prints "FRAME at_ms=..." on standard output for each new frame time a session's input
+    // carries, for tests that must know a real client has drawn a frame since they acted.
+    bool log_frames = false;
     // The local player walks through these ground points (x, z) in order, `walk_speed` metres a
     // second once `walk_wait` has passed, and stays at the last; empty: it moves by its input.
     std::vector<GroundPath> walk;

@@ -23,6 +23,12 @@ struct StreetOptions {
     // at once: a game that draws a frame every second holds a key for the devserver only in the
     // quarter of a second after each frame.
     std::optional<float> hack_let_go_seconds;
+    // How long a grapple's tether holds, in seconds, where not the street's own: a test that
+    // judges the tether's bar on screen may see only one frame in every few seconds.
+    std::optional<float> tether_seconds;
+    // How long the police drone's scan takes, in seconds, where not the street's own: a test that
+    // turns a loaded game's view up to the beam may take longer than the street's scan.
+    std::optional<float> scan_seconds;
     // The health a sparring partner's punch takes, in points of 100, where not the street's own:
     // a test that judges a down need not wait out a long fight.
     std::optional<float> partner_damage;

@@ -25,7 +25,9 @@ def beam_cyan(c):
 
 
 def flash_warm(c):
-    return c[0] > 200 and c[1] > 190 and c[2] > 150 and c[0] - c[2] < 60
+    """The flash's pale cream, whose green is nearly its red; the skin of a fist raised in front
+    is as bright but redder."""
+    return c[0] > 200 and c[1] > 190 and c[2] > 150 and c[0] - c[2] < 60 and c[0] - c[1] < 12
 
 
 def ball_amber(c):

@@ -205,9 +205,24 @@ mark_shows() {
         "$scratch/$scenario-$2.png"
 }
 not_shown() { ! mark_shows "$@"; }
+# Waits until the devserver (run with --log-frames) has had input from $2 frames (2 where not
+# given) of the game's after its first $1 lines: the second frame took in what the keyboard and
+# mouse did before the first was sent, and what the devserver sent by then.
+frame_after() {
+    local from="$1" frames="${2:-2}"
+    for _ in $(seq 1 600); do
+        [ "$(tail -n +"$((from + 1))" "$scratch/devserver" | grep -c '^FRAME ')" -ge "$frames" ] &&
+            return 0
+        kill -0 "$game" 2>/dev/null || return 1
+        sleep 0.1
+    done
+    return 1
+}
 # Drags the mouse with the right button held, $1 times by $2 pixels down (up where negative)
 # with a pause of $3 seconds between: down raises the camera over the player, up lowers it and
-# turns the view up.
+# turns the view up. The game turns the view by the motion its frames take in while the button
+# is held, and a slow frame that took in the release with the last moves would drop them: so the
+# button is let go only once a frame has taken in the last move.
 drag_view() {
     xdotool mousemove --window "$window" 640 400
     xdotool mousedown 3
@@ -215,12 +230,12 @@ drag_view() {
         xdotool mousemove_relative -- 0 "$2"
         sleep "$3"
     done
+    frame_after "$(lines_now)" || { xdotool mouseup 3; give_up "the game drew no frame"; }
     xdotool mouseup 3
 }
 # Lowers the reticle, which sits over the head of someone a few metres ahead, onto them.
 lower_reticle() {
     drag_view 8 10 0.3
-    sleep 1
 }
 
 case "$scenario" in
@@ -537,10 +552,11 @@ reconnect)
 shoot)
     # The player stands 6 m behind the first sparring partner (at 6.5, 3), facing it as the
     # camera looks along -z. 3 draws the pistol, in hand before any shot; the reticle, lowered
-    # onto the partner, aims each Q fired. The beam lives 0.12 s and its flashes 0.2 s: pictures
-    # are taken as fast as they come after each shot, a few shots at most, until one shows them.
+    # onto the partner, aims each Q fired. The beam lives 0.12 s and its flashes 0.2 s, so a
+    # loaded machine may draw them in one frame only: pictures are taken as fast as they come
+    # around each shot, a few shots at most, until one shows them.
     start_devserver "$devserver" --content "$demo_city" --port 0 --hour 14 --fights \
-        --walk 6.5 9
+        --walk 6.5 9 --log-frames
     start_game
     focus_game
     xdotool keydown 3
@@ -551,19 +567,21 @@ shoot)
     shot aimed
     mark_shows tracer aimed && fail "a tracer shows before any shot"
     # The pictures are taken from before the press, so that a tracer drawn the moment the game
-    # hears of the shot is caught, until a second after the devserver has counted it.
+    # hears of the shot is caught, until a second after the devserver has counted it and had
+    # three more frames of the game's, the first frame to hear of the shot drawn by then.
     traced=false
     for round in $(seq 1 8); do
         rm -f "$scratch/$scenario-fired"[0-9]*.png
         (
             for step in $(seq 1 60); do
                 [ -e "$scratch/enough" ] && break
-                import -window root -depth 8 "png24:$scratch/$scenario-fired$step.png"
+                import -window root -depth 8 -quality 11 "png24:$scratch/$scenario-fired$step.png"
             done
         ) &
         pictures=$!
         hold_until q "^STREET_SHOT by=1 weapon=2 serial=$round on=4000001$" 600 ||
             give_up "shot $round missed: $(grep STREET_SHOT "$scratch/devserver" | tail -n 1)"
+        frame_after "$(lines_now)" 3 || give_up "the game drew no frame after shot $round"
         sleep 1
         touch "$scratch/enough"
         wait "$pictures"
@@ -587,15 +605,17 @@ shoot)
     ;;
 tether)
     # No walk: the player stands at the spawn, facing away from the camera. G throws the tether
-    # 20 m ahead along the aim, which holds for 1.5 s on the devserver: the bar rises from the
-    # player's head to its end while it holds, and is gone once it has let go.
-    start_devserver "$devserver" --content "$demo_city" --port 0 --hour 14 --drones
+    # 20 m ahead along the aim, which the devserver holds for 6 s (its own 1.5 s would pass
+    # between two pictures of a loaded machine): the bar rises from the player's head to its end
+    # while it holds, and is gone once it has let go.
+    start_devserver "$devserver" --content "$demo_city" --port 0 --hour 14 --drones \
+        --tether-seconds 6
     start_game
     focus_game
     shot standing
     mark_shows tether standing && fail "a tether shows before G"
-    # The tether may come and go between two frames of a loaded machine: pictures are taken as
-    # fast as they come from the press until a few seconds after it has let go, then judged.
+    # Pictures are taken as fast as they come from the press until a few seconds after the tether
+    # has let go, then judged.
     xdotool keydown g
     server_line 600 '^TETHER player=1 ' || give_up "G threw no tether"
     xdotool keyup g
@@ -603,7 +623,7 @@ tether)
         fail "the tether was not thrown 20 m ahead: $(grep TETHER "$scratch/devserver")"
     let_go=""
     for step in $(seq 1 150); do
-        import -window root -depth 8 "png24:$scratch/$scenario-pull$step.png"
+        import -window root -depth 8 -quality 11 "png24:$scratch/$scenario-pull$step.png"
         [ -z "$let_go" ] && grep -q '^TETHER_END player=1$' "$scratch/devserver" && let_go=$SECONDS
         [ -n "$let_go" ] && [ $((SECONDS - let_go)) -ge 3 ] && break
     done
@@ -615,9 +635,10 @@ tether)
 halo)
     # The player stands 8 m behind the parked sedan (at 3.5, -2.5), with the reticle lowered
     # onto it, and holds X until the hack stops it: a green ring turns 2.1 m over its roof while
-    # it is stopped, gone once the stop is over 8 s on. The couriers fly out of the aim.
+    # it is stopped, gone once the stop is over 8 s on. The couriers fly out of the aim. As in the
+    # hack run, the devserver keeps the hack's progress through 5 s of X let go.
     start_devserver "$devserver" --content "$demo_city" --port 0 --hour 14 --cars --drones \
-        --courier-at 0 2.0 40 --walk 3.5 5.5
+        --courier-at 0 2.0 40 --walk 3.5 5.5 --hack-let-go-seconds 5 --log-frames
     start_game
     focus_game
     lower_reticle
@@ -630,10 +651,12 @@ halo)
     ;;
 scan)
     # X held at the courier hovering in front cracks it, which sends the police drone: it
-    # hovers 6 m over the player and scans them for 5 s, until it has identified them. The view,
-    # turned up as soon as the scan starts, shows its red beam coming down from under it.
+    # hovers 6 m over the player and scans them, until it has identified them. The view, turned
+    # up as soon as the scan starts, shows its red beam coming down from under it. The devserver
+    # makes the scan take 30 s (its own 5 s may pass before a loaded machine has turned the view
+    # up) and, as in the hack run, keeps the hack's progress through 5 s of X let go.
     start_devserver "$devserver" --content "$demo_city" --port 0 --hour 14 --drones \
-        --courier-at 0 2.0 -8
+        --courier-at 0 2.0 -8 --hack-let-go-seconds 5 --scan-seconds 30 --log-frames
     start_game
     focus_game
     shot calm
