@@ -159,7 +159,8 @@ struct Options {
     // movement part of a session's input changes, for tests that drive a real client.
     bool log_input = false;
     // The local player walks through these ground points (x, z) in order, `walk_speed` metres a
-    // second once `walk_wait` has passed, and stays at the last; empty: it moves by its input.
+    // second once `walk_wait` has passed (or a clock skip ended it), and stays at the last;
+    // empty: it moves by its input.
     std::vector<GroundPath> walk;
     float walk_speed = 4.0f;
     std::chrono::milliseconds walk_wait{0};
