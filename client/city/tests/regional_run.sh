@@ -26,6 +26,15 @@ timeout 240 "$kovali" --internal-game-process --server "$origin" --login-dir "$s
     --screenshot "$scratch/region.png" >"$scratch/stdout" 2>"$scratch/stderr" &
 game=$!
 background_pids+=("$game")
+# No check here looks at the picture: the window is shrunk to 320x200 once it opens, so that
+# the software renderer draws the frames the scenes spawn in quickly.
+until="$((SECONDS + 300))"
+window=""
+while [ -z "$window" ] && [ "$SECONDS" -lt "$until" ] && kill -0 "$game" 2>/dev/null; do
+    window="$(xdotool search --name '^Kovali | Multiplayer city$' 2>/dev/null | head -n 1)"
+    [ -n "$window" ] || sleep 0.02
+done
+[ -n "$window" ] && xdotool windowsize --sync "$window" 320 200
 settles() { grep -c '^CITY_SETTLED ' "$scratch/stdout"; }
 await_line "$game" 300 '^CHUNK id=c_2_0 .* intact=true$' "$scratch/devserver" &&
     kill -USR1 "$server"
