@@ -109,9 +109,11 @@ picture_mean() {
 # Takes the window's picture of the game ($kovali) against the devserver ($devserver) serving
 # $demo_city at the hour $2 into $scratch/shot_$1.png once the game has said the streamed city
 # settled (within four minutes) and then the picture has too: the exposure still eases for a
-# while, so the screen is taken every two seconds until one differs from the last by under 0.4 %
-# in mean brightness (a minute at most). Further arguments go to the game. Returns 1, failing,
-# when the city never settles.
+# while, so the window is taken every two seconds until one picture differs from the last by
+# under 0.4 % in mean brightness (a minute at most). The city streams in a few scenes a frame, so
+# it does so with the window shrunk to 320x200, whose frames the software renderer draws
+# quickly, and the window gets its own size back once the city has settled. Further arguments
+# go to the game. Returns 1, failing, when the window never opens or the city never settles.
 settled_city_shot() {
     local name="$1" hour="$2"
     start_devserver "$devserver" --content "$demo_city" --port 0 --hour "$hour" --day-length 86400
@@ -120,14 +122,27 @@ settled_city_shot() {
         "${@:3}" >"$scratch/stdout_$name" 2>"$scratch/stderr_$name" &
     local game=$!
     background_pids+=("$game")
+    local window="" until=$((SECONDS + 300))
+    while [ -z "$window" ] && [ "$SECONDS" -lt "$until" ] && kill -0 "$game" 2>/dev/null; do
+        window="$(xdotool search --name '^Kovali | Multiplayer city$' 2>/dev/null | head -n 1)"
+        [ -n "$window" ] || sleep 0.02
+    done
+    if [ -z "$window" ]; then
+        fail "$name: the game window never opened: $(tail -n 5 "$scratch/stderr_$name")"
+        return 1
+    fi
+    local WIDTH HEIGHT
+    eval "$(xdotool getwindowgeometry --shell "$window" | grep -E '^(WIDTH|HEIGHT)=[0-9]+$')"
+    xdotool windowsize --sync "$window" 320 200
     if ! await_line "$game" 2400 '^CITY_SETTLED ' "$scratch/stdout_$name"; then
         fail "$name: the city never settled: $(tail -n 5 "$scratch/stderr_$name")"
         return 1
     fi
+    xdotool windowsize --sync "$window" "$WIDTH" "$HEIGHT"
     local shot="$scratch/shot_$name.png" last="" now
     for _ in $(seq 1 30); do
         sleep 2
-        import -window root -depth 8 "PNG24:$shot"
+        import -window "$window" -depth 8 "PNG24:$shot"
         now="$(picture_mean "$shot")"
         [ -n "$last" ] && python3 -c "import sys; sys.exit(abs(float(sys.argv[1]) - float(sys.argv[2])) >= 0.004)" "$last" "$now" && break
         last="$now"

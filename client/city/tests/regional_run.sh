@@ -12,19 +12,32 @@ source "$(dirname "$0")/../../test_support/script_checks.sh"
 export LOCALAPPDATA="$scratch/local"
 
 # Software rendering can take seconds a frame, and the chunk back-off and the scene spawns run on
-# the game's clock: 30 s at the spawn let the bad chunk's retry happen there. The run ends two
-# seconds after the city has settled around the end of the walk (the scenes spawn within a
-# budget per frame, and a run beside others draws fewer frames); its 150 s bound is only for a
-# game that never gets there.
+# the game's clock: the walk waits at the spawn until the bad chunk's retry has happened there,
+# when the devserver's clock skip sets it off (30 s there at most, a bound only for a game that
+# never retries). The run ends two seconds after the city has settled around the end of the walk
+# (the scenes spawn within a budget per frame, and a run beside others draws fewer frames); its
+# 150 s bound is only for a game that never gets there.
 start_devserver "$devserver" --content "$demo_region" --port 0 --walk 128 128 3700 128 --walk-wait 30 \
     --walk-speed 250 --bad-chunk c_2_0 --log-chunks
+server="${background_pids[-1]}"
 
 timeout 240 "$kovali" --internal-game-process --server "$origin" --login-dir "$scratch/logins" \
     --smoke-test-seconds 150 --smoke-end-file "$scratch/end_walk" --render-quality low \
     --screenshot "$scratch/region.png" >"$scratch/stdout" 2>"$scratch/stderr" &
 game=$!
 background_pids+=("$game")
+# No check here looks at the picture: the window is shrunk to 320x200 once it opens, so that
+# the software renderer draws the frames the scenes spawn in quickly.
+until="$((SECONDS + 300))"
+window=""
+while [ -z "$window" ] && [ "$SECONDS" -lt "$until" ] && kill -0 "$game" 2>/dev/null; do
+    window="$(xdotool search --name '^Kovali | Multiplayer city$' 2>/dev/null | head -n 1)"
+    [ -n "$window" ] || sleep 0.02
+done
+[ -n "$window" ] && xdotool windowsize --sync "$window" 320 200
 settles() { grep -c '^CITY_SETTLED ' "$scratch/stdout"; }
+await_line "$game" 300 '^CHUNK id=c_2_0 .* intact=true$' "$scratch/devserver" &&
+    kill -USR1 "$server"
 # The walk's end, a second for the game to see the player stand there, then the city settling
 # again after it.
 if await_line "$game" 2400 '^PLAYER_WALKED id=1 ' "$scratch/devserver"; then

@@ -364,6 +364,10 @@ void GameSession::walk(std::vector<GroundPath> path, float speed, float wait_sec
     }
 }
 
+void GameSession::end_walk_wait() {
+    path_wait_ = std::min(path_wait_, static_cast<float>(tick_) / 60.0f);
+}
+
 void GameSession::move(float step_seconds) {
     // Server ticks run at 60 per second of the session, whatever the snapshot period.
     tick_ += std::max<std::uint64_t>(1, static_cast<std::uint64_t>(std::lround(step_seconds * 60)));

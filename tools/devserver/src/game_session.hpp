@@ -135,6 +135,8 @@ class GameSession {
     void start_at(std::pair<float, float> spawn);
     // From now on the player follows the path instead of its input (see `Options::walk`).
     void walk(std::vector<GroundPath> path, float speed, float wait_seconds);
+    // A walk still waiting at its first point sets off now; one under way goes on as it goes.
+    void end_walk_wait();
 
     std::uint64_t ticks() const { return tick_; }
     // The latest input the client sent, out-of-range movement counted as zero.

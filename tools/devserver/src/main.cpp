@@ -103,7 +103,8 @@ int main(int argc, char** argv) {
         ->expected(2, 512);
     app.add_option("--walk-speed", options.walk_speed, "Metres a second along --walk")
         ->check(CLI::PositiveNumber);
-    app.add_option("--walk-wait", walk_wait, "Seconds at the first point before the walk starts")
+    app.add_option("--walk-wait", walk_wait,
+                   "Seconds at the first point before the walk starts (SIGUSR1 ends them)")
         ->check(CLI::NonNegativeNumber);
     app.add_option("--bad-chunk", options.bad_chunk,
                    "Serve this chunk once with a wrong digest (for example c_2_0)");

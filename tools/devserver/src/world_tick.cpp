@@ -100,6 +100,8 @@ std::vector<protocol::WorldUpdate> world_tick(WorldCommons& commons,
             commons.games->end_play();
         if (commons.street)
             commons.street->end_doors();
+        for (GameSession* session : sessions)
+            session->end_walk_wait();
     }
     for (GameSession* session : sessions)
         session->move(step_seconds);

@@ -207,6 +207,24 @@ TEST(GameSession, AWalkTellsItsEndOnceAndAPinNever) {
     }
 }
 
+TEST(GameSession, AnEndedWaitSetsAWaitingWalkOffAndLeavesOneUnderWay) {
+    struct Case {
+        const char* name;
+        float wait;     // seconds at the first point, of a 10 m walk at 1 m/s
+        float x_after;  // where the player stands 2 s after the wait is ended at 1 s
+    };
+    for (const Case& c : {Case{"waiting", 30.0f, 2.0f}, Case{"under_way", 0.5f, 2.5f}}) {
+        GameSession session(7, "vrms/default_female.vrm");
+        session.walk({{0.0f, 0.0f}, {10.0f, 0.0f}}, 1.0f, c.wait);
+        for (int tick = 0; tick < 20; ++tick)
+            session.next_update(0.05f);
+        session.end_walk_wait();
+        for (int tick = 20; tick < 60; ++tick)
+            session.next_update(0.05f);
+        EXPECT_NEAR(session.feet().x, c.x_after, 0.06f) << c.name;
+    }
+}
+
 TEST(GameSession, AScriptAddsDronesShotsAndAvatarChanges) {
     GameSession session(1, "vrms/default_female.vrm");
     devserver::WorldScript script;

@@ -162,7 +162,8 @@ struct Options {
     // carries, for tests that must know a real client has drawn a frame since they acted.
     bool log_frames = false;
     // The local player walks through these ground points (x, z) in order, `walk_speed` metres a
-    // second once `walk_wait` has passed, and stays at the last; empty: it moves by its input.
+    // second once `walk_wait` has passed (or a clock skip ended it), and stays at the last;
+    // empty: it moves by its input.
     std::vector<GroundPath> walk;
     float walk_speed = 4.0f;
     std::chrono::milliseconds walk_wait{0};
