@@ -158,13 +158,21 @@ void main() {
     vec4 there = textureGather(u_fog_depth, (vec2(first) + 1.0) / vec2(last + 1), 0);
     vec4 bilinear = vec4((1.0 - f.x) * f.y, f.x * f.y, f.x * (1.0 - f.y),
                          (1.0 - f.x) * (1.0 - f.y));
-    vec4 w = bilinear / (0.01 + abs(vec4(here) - there) / max(here, 1e-3));
-    ivec2 next = min(first + 1, last);
-    vec4 fog = texelFetch(u_fog, ivec2(first.x, next.y), 0) * w.x +
-               texelFetch(u_fog, next, 0) * w.y +
-               texelFetch(u_fog, ivec2(next.x, first.y), 0) * w.z +
-               texelFetch(u_fog, first, 0) * w.w;
-    fog /= w.x + w.y + w.z + w.w;
+    vec4 apart = abs(vec4(here) - there) / max(here, 1e-3);
+    // With all four within 0.2 % of the pixel's depth the filtered read blends them (their fog
+    // differs by less than their depths); across an edge the texel nearest in depth is read
+    // alone, so fog does not bleed from the other side. Either way it is one read.
+    vec2 at = vec2(first) + f + 0.5;
+    if (max(max(apart.x, apart.y), max(apart.z, apart.w)) >= 2e-3) {
+        const vec2 corner[4] = vec2[4](vec2(0.0, 1.0), vec2(1.0), vec2(1.0, 0.0), vec2(0.0));
+        vec4 far_off = apart + step(bilinear, vec4(0.0)) * 1e30;
+        int best = 3;
+        for (int i = 0; i < 3; ++i) {
+            best = far_off[i] < far_off[best] ? i : best;
+        }
+        at = min(vec2(first) + corner[best], vec2(last)) + 0.5;
+    }
+    vec4 fog = texture(u_fog, at / vec2(last + 1));
     float T = fog.a;
     // Where nothing was drawn the fog covers the clear colour by its opacity.
     float cover = c.a > 0.0 ? c.a : 1.0 - T;

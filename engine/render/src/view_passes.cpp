@@ -904,7 +904,7 @@ void ViewPasses::volumetric(const Frame& frame, int read, int write, const PassV
         glDeleteTextures(1, &t_.fog);
         glDeleteTextures(1, &t_.fog_depth);
         glDeleteFramebuffers(1, &t_.fog_framebuffer);
-        t_.fog = make_texture(GL_RGBA16F, half, GL_NEAREST);
+        t_.fog = make_texture(GL_RGBA16F, half, GL_LINEAR);
         t_.fog_depth = make_texture(GL_R32F, half, GL_NEAREST);
         t_.fog_framebuffer = make_framebuffer(t_.fog);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, t_.fog_depth,
