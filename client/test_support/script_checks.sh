@@ -106,6 +106,21 @@ key() {
 picture_mean() {
     convert "$1" -format "%[fx:mean]" info:
 }
+# Sizes the window $1 to $2 x $3 pixels and waits until it reads that size, for ten seconds at
+# most (returns 1 then). A window found the moment it exists may still be given its own size by
+# the game after a first resize, which then never arrives: the size is asked for again until it
+# holds.
+resize_window() {
+    local window="$1" width="$2" height="$3"
+    for _ in $(seq 1 50); do
+        xdotool windowsize "$window" "$width" "$height" 2>/dev/null
+        sleep 0.2
+        [ "$(xdotool getwindowgeometry --shell "$window" 2>/dev/null |
+            grep -E '^(WIDTH|HEIGHT)=' | tr '\n' ' ')" = "WIDTH=$width HEIGHT=$height " ] &&
+            return 0
+    done
+    return 1
+}
 # Takes the window's picture of the game ($kovali) against the devserver ($devserver) serving
 # $demo_city at the hour $2 into $scratch/shot_$1.png once the game has said the streamed city
 # settled (within four minutes) and then the picture has too: the exposure still eases for a
@@ -133,12 +148,15 @@ settled_city_shot() {
     fi
     local WIDTH HEIGHT
     eval "$(xdotool getwindowgeometry --shell "$window" | grep -E '^(WIDTH|HEIGHT)=[0-9]+$')"
-    xdotool windowsize --sync "$window" 320 200
+    resize_window "$window" 320 200 || fail "$name: the window did not shrink to 320x200"
     if ! await_line "$game" 2400 '^CITY_SETTLED ' "$scratch/stdout_$name"; then
         fail "$name: the city never settled: $(tail -n 5 "$scratch/stderr_$name")"
         return 1
     fi
-    xdotool windowsize --sync "$window" "$WIDTH" "$HEIGHT"
+    if ! resize_window "$window" "$WIDTH" "$HEIGHT"; then
+        fail "$name: the window did not get its ${WIDTH}x$HEIGHT back"
+        return 1
+    fi
     local shot="$scratch/shot_$name.png" last="" now
     for _ in $(seq 1 30); do
         sleep 2

@@ -34,7 +34,7 @@ while [ -z "$window" ] && [ "$SECONDS" -lt "$until" ] && kill -0 "$game" 2>/dev/
     window="$(xdotool search --name '^Kovali | Multiplayer city$' 2>/dev/null | head -n 1)"
     [ -n "$window" ] || sleep 0.02
 done
-[ -n "$window" ] && xdotool windowsize --sync "$window" 320 200
+[ -n "$window" ] && resize_window "$window" 320 200
 settles() { grep -c '^CITY_SETTLED ' "$scratch/stdout"; }
 await_line "$game" 300 '^CHUNK id=c_2_0 .* intact=true$' "$scratch/devserver" &&
     kill -USR1 "$server"
