@@ -16,7 +16,8 @@ timeout 300 "$crowd" --origin "$origin" --clients "${KOVALI_CROWD_CLIENTS:-200}"
     --seconds "${KOVALI_CROWD_SECONDS:-60}" --login-dir "$scratch/logins" \
     --server-pid "$server_pid" >"$scratch/crowd" 2>&1
 status=$?
-grep -v '^CROWD_MEMORY' "$scratch/crowd" | tail -n 40
+# Every short player, not only the last few: a cut list reads as a block of late comers.
+grep -v '^CROWD_MEMORY' "$scratch/crowd"
 grep '^CROWD_MEMORY' "$scratch/crowd" | awk 'NR % 10 == 1'
 [ "$status" -eq 0 ] || fail "the crowd was not served steadily (exit $status)"
 grep -q '^CROWD_DONE .* result=pass$' "$scratch/crowd" || fail "no passing closing line"

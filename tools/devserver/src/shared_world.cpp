@@ -8,6 +8,7 @@
 #include <utility>
 
 #include <fmt/format.h>
+#include <boost/asio/post.hpp>
 #include <nlohmann/json.hpp>
 
 #include "content_spawn.hpp"
@@ -59,23 +60,39 @@ void Mailbox::wake(std::unique_lock<std::mutex>& lock) {
         wake();
 }
 
-void Mailbox::put(std::vector<Frame> frames, std::optional<Frame> snapshot) {
-    std::unique_lock lock(mutex_);
+void Mailbox::add(std::vector<Frame>& frames, bool snapshot) {
     if (snapshot && snapshot_at_) {
         frames_.erase(frames_.begin() + static_cast<std::ptrdiff_t>(*snapshot_at_));
         snapshot_at_.reset();
+        update_.reset();
     }
     for (Frame& frame : frames)
         frames_.push_back(std::move(frame));
     if (snapshot) {
         snapshot_at_ = frames_.size();
-        frames_.push_back(std::move(*snapshot));
+        frames_.emplace_back();
     }
     if (frames_.size() > kMaxQueuedFrames) {
         frames_.clear();
         snapshot_at_.reset();
+        update_.reset();
         overflowed_ = true;
     }
+}
+
+void Mailbox::put(std::vector<Frame> frames, std::optional<Frame> snapshot) {
+    std::unique_lock lock(mutex_);
+    add(frames, snapshot.has_value());
+    if (snapshot && snapshot_at_)
+        frames_[*snapshot_at_] = std::move(*snapshot);
+    wake(lock);
+}
+
+void Mailbox::put(std::vector<Frame> frames, protocol::WorldUpdate update) {
+    std::unique_lock lock(mutex_);
+    add(frames, true);
+    if (snapshot_at_)
+        update_ = std::move(update);
     wake(lock);
 }
 
@@ -86,14 +103,21 @@ void Mailbox::replace() {
 }
 
 Mailbox::Taken Mailbox::take() {
-    std::lock_guard lock(mutex_);
     Taken taken;
-    taken.frames.assign(std::make_move_iterator(frames_.begin()),
-                        std::make_move_iterator(frames_.end()));
-    frames_.clear();
-    snapshot_at_.reset();
-    taken.replaced = replaced_;
-    taken.overflowed = overflowed_;
+    std::optional<std::size_t> at;
+    std::optional<protocol::WorldUpdate> update;
+    {
+        std::lock_guard lock(mutex_);
+        taken.frames.assign(std::make_move_iterator(frames_.begin()),
+                            std::make_move_iterator(frames_.end()));
+        frames_.clear();
+        at = std::exchange(snapshot_at_, std::nullopt);
+        update = std::exchange(update_, std::nullopt);
+        taken.replaced = replaced_;
+        taken.overflowed = overflowed_;
+    }
+    if (update && at)
+        taken.frames[*at] = protocol::ServerMessage{std::move(*update)}.encode_to_vec();
     return taken;
 }
 
@@ -257,10 +281,8 @@ void SharedWorld::spread(std::uint32_t speaker, Heard heard) {
 }
 
 void SharedWorld::tick(float step_seconds, const WorldScript& script) {
-    // The snapshots are encoded and posted once the world is let go: every connection's reader
-    // waits on the world's lock with the thread it runs on, and the encoding of a crowd's
-    // snapshots is the costliest part of a tick, so held under the lock it would keep those
-    // threads from sending what earlier ticks left in the mailboxes.
+    // The updates are posted once the world is let go, and each connection encodes its own as
+    // it takes it: the encoding of a crowd's snapshots is the costliest part of a tick.
     std::vector<protocol::WorldUpdate> updates;
     std::vector<std::pair<std::shared_ptr<Mailbox>, std::vector<Frame>>> mail;
     {
@@ -274,7 +296,7 @@ void SharedWorld::tick(float step_seconds, const WorldScript& script) {
     }
     for (std::size_t i = 0; i < mail.size(); ++i) {
         auto& [mailbox, frames] = mail[i];
-        mailbox->put(std::move(frames), protocol::ServerMessage{updates[i]}.encode_to_vec());
+        mailbox->put(std::move(frames), std::move(updates[i]));
     }
 }
 

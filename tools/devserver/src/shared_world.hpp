@@ -46,7 +46,11 @@ using Frame = std::vector<std::uint8_t>;
 // and sends what it took with no lock held. Of the snapshots only the newest waits: one the
 // connection has not taken yet is replaced by the next, so that a connection held up by its
 // peer or by a busy machine catches up at once rather than working through a backlog, and its
-// mailbox stays small however long it lags.
+// mailbox stays small however long it lags. A tick leaves its update unencoded: the connection
+// encodes it as it takes it, on its own thread, so that a crowd's snapshots are encoded on
+// every connection thread at once rather than one after another on the ticker's (which, with
+// 200 players on a busy machine, took longer than the snapshot period and slowed everyone's
+// rate), and a snapshot replaced unread is never encoded.
 class Mailbox {
   public:
     struct Taken {
@@ -59,15 +63,20 @@ class Mailbox {
     void set_wake(std::function<void()> wake);
     // `frames` in order, then the tick's `snapshot` when there is one.
     void put(std::vector<Frame> frames, std::optional<Frame> snapshot = std::nullopt);
+    // `frames` in order, then the tick's update as its snapshot, encoded when taken.
+    void put(std::vector<Frame> frames, protocol::WorldUpdate update);
     void replace();
     Taken take();
 
   private:
     void wake(std::unique_lock<std::mutex>& lock);
+    // Adds `frames` and, in the place after them, the snapshot to come (replacing one waiting).
+    void add(std::vector<Frame>& frames, bool snapshot);
 
     std::mutex mutex_;
     std::deque<Frame> frames_;
-    std::optional<std::size_t> snapshot_at_;  // the waiting snapshot's place in `frames_`
+    std::optional<std::size_t> snapshot_at_;       // the waiting snapshot's place in `frames_`
+    std::optional<protocol::WorldUpdate> update_;  // the waiting snapshot, not yet encoded
     bool replaced_ = false;
     bool overflowed_ = false;
     std::function<void()> wake_;

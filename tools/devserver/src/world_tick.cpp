@@ -143,6 +143,9 @@ std::vector<protocol::WorldUpdate> world_tick(WorldCommons& commons,
             near.resize(kMaxShownOthers);
         }
         std::ranges::sort(near, {}, &std::pair<float, std::size_t>::second);
+        update.entities.reserve(update.entities.size() + near.size() +
+                                (entities.size() - shared_from));
+        update.motion.reserve(update.motion.size() + near.size());
         for (const auto& [d, j] : near) {
             // A player's own entity comes first among its entities.
             update.entities.push_back(entities[owned[j].first]);

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -302,6 +304,39 @@ TEST(SharedWorld, OneConnectionHeldUpFindsOnlyTheNewestSnapshotAndTheOthersEvery
     EXPECT_FALSE(of<protocol::ChatEvent>(messages).empty()) << "what was said is still sent";
 }
 
+// Each connection encodes the update a tick left it as it takes it: whatever the crowd's size,
+// every connection finds one snapshot a tick, its own (its player's entity first), after the
+// lines it heard.
+TEST(SharedWorld, EveryConnectionFindsItsOwnSnapshotOfEachTickWhateverTheCrowdsSize) {
+    for (const std::size_t players : {1, 2, 9}) {
+        SharedWorld world(world_options());
+        std::vector<SharedWorld::Entry> crowd;
+        for (std::size_t i = 0; i < players; ++i) {
+            auto entry = world.enter("crowd-" + std::to_string(i));
+            ASSERT_TRUE(entry);
+            crowd.push_back(std::move(*entry));
+        }
+        std::vector<std::uint64_t> last_tick(players, 0);
+        for (int tick = 0; tick < 3; ++tick) {
+            ASSERT_TRUE(
+                world.receive(crowd.front().connection, command(Type::Say, "hi", "say-1")).valid);
+            world.tick(kStep, {});
+            for (std::size_t i = 0; i < players; ++i) {
+                const auto messages = mail(crowd[i]);
+                const auto updates = of<protocol::WorldUpdate>(messages);
+                ASSERT_EQ(updates.size(), 1u) << players << " players, player " << i;
+                ASSERT_FALSE(updates[0].entities.empty());
+                EXPECT_EQ(updates[0].entities.front().id, crowd[i].player)
+                    << players << " players, player " << i;
+                EXPECT_GT(updates[0].server_tick, last_tick[i]);
+                last_tick[i] = updates[0].server_tick;
+                EXPECT_TRUE(std::holds_alternative<protocol::WorldUpdate>(*messages.back().payload))
+                    << "the snapshot comes after the lines heard before it";
+            }
+        }
+    }
+}
+
 // The mailbox keeps the frames in order and the newest of the snapshots put in it.
 TEST(Mailbox, KeepsFramesInOrderAndOnlyTheNewestSnapshotWaiting) {
     struct Case {
@@ -335,6 +370,33 @@ TEST(Mailbox, KeepsFramesInOrderAndOnlyTheNewestSnapshotWaiting) {
 }
 
 // A connection that falls too far behind is dropped rather than queued for without end.
+// A tick's update waits unencoded in the snapshot's place, replaced by the next like a snapshot
+// frame, and is taken encoded after the frames put before it.
+TEST(Mailbox, TakesTheNewestUpdateEncodedInItsPlace) {
+    const auto update = [](std::uint64_t tick) {
+        protocol::WorldUpdate u;
+        u.server_tick = tick;
+        return u;
+    };
+    devserver::Mailbox mailbox;
+    mailbox.put({Frame{1}}, update(3));
+    mailbox.put({Frame{2}}, update(6));
+    const auto taken = mailbox.take().frames;
+    ASSERT_EQ(taken.size(), 3u);
+    EXPECT_EQ(taken[0], Frame{1});
+    EXPECT_EQ(taken[1], Frame{2});
+    EXPECT_EQ(taken[2], protocol::ServerMessage{update(6)}.encode_to_vec());
+    mailbox.put({}, update(9));
+    mailbox.put({}, Frame{7});
+    EXPECT_EQ(mailbox.take().frames, std::vector<Frame>{Frame{7}}) << "a frame replaces an update";
+    mailbox.put({}, Frame{7});
+    mailbox.put({Frame{8}}, update(12));
+    EXPECT_EQ(mailbox.take().frames,
+              (std::vector<Frame>{Frame{8}, protocol::ServerMessage{update(12)}.encode_to_vec()}))
+        << "an update replaces a frame";
+    EXPECT_TRUE(mailbox.take().frames.empty());
+}
+
 TEST(Mailbox, HoldsFramesUntilTakenAndGivesUpOnOneTooFarBehind) {
     devserver::Mailbox mailbox;
     int woken = 0;
