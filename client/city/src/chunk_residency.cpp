@@ -46,10 +46,13 @@ void report_settle(
     engine::ecs::Query<const kovali::Player&, const engine::transform::Transform&> players,
     engine::ecs::Local<city_stream::SettleWatch> watch) {
     const bool settled = city_stream::city_settled(*city, *chunks, local_position(*world, players));
-    if (!watch->newly_settled(settled))
+    using Turn = city_stream::SettleWatch::Turn;
+    const Turn turn = watch->turn(settled);
+    if (turn == Turn::none)
         return;
-    fmt::print("CITY_SETTLED generation={} ready={}/{}\n", city->generation, city->stats.ready,
-               city->stats.planned);
+    fmt::print("{} generation={} ready={}/{}\n",
+               turn == Turn::settled ? "CITY_SETTLED" : "CITY_UNSETTLED", city->generation,
+               city->stats.ready, city->stats.planned);
     std::fflush(stdout);
 }
 

@@ -36,15 +36,22 @@ while [ -z "$window" ] && [ "$SECONDS" -lt "$until" ] && kill -0 "$game" 2>/dev/
 done
 [ -n "$window" ] && resize_window "$window" 320 200
 settles() { grep -c '^CITY_SETTLED ' "$scratch/stdout"; }
+# Whether the game's last word on the city is that it has settled (it says so each time the city
+# turns settled or stops being so).
+settled_now() {
+    [ "$(grep -E '^CITY_(UN)?SETTLED ' "$scratch/stdout" | tail -n 1 | cut -d' ' -f1)" = CITY_SETTLED ]
+}
 await_line "$game" 300 '^CHUNK id=c_2_0 .* intact=true$' "$scratch/devserver" &&
     kill -USR1 "$server"
-# The walk's end, a second for the game to see the player stand there, then the city settling
-# again after it.
+# The walk's end, a second for the game to see the player stand there, then the city settled
+# around it: settling again after the walk, or settled still five seconds after it, where it had
+# settled around the end before the walk got there.
 if await_line "$game" 2400 '^PLAYER_WALKED id=1 ' "$scratch/devserver"; then
     sleep 1
     walked="$(settles)"
-    for _ in $(seq 1 1800); do
-        [ "$(settles)" -gt "$walked" ] && break
+    for step in $(seq 1 1800); do
+        [ "$(settles)" -gt "$walked" ] && settled_now && break
+        [ "$step" -ge 40 ] && settled_now && break
         kill -0 "$game" 2>/dev/null || break
         sleep 0.1
     done

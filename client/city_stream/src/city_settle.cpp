@@ -1,5 +1,7 @@
 #include "kovali/city/city_settle.hpp"
 
+#include <utility>
+
 namespace city_stream {
 
 bool stream_settled(const CityStreamStats& s) {
@@ -12,10 +14,11 @@ bool city_settled(const CityStream& city, const world_chunks::WorldChunks& chunk
     return player && stream_settled(city.stats) && chunks.local_scene_ready(city, *player);
 }
 
-bool SettleWatch::newly_settled(bool settled) {
-    const bool turned = settled && !settled_;
-    settled_ = settled;
-    return turned;
+SettleWatch::Turn SettleWatch::turn(bool settled) {
+    const bool was = std::exchange(settled_, settled);
+    if (settled == was)
+        return Turn::none;
+    return settled ? Turn::settled : Turn::unsettled;
 }
 
 }  // namespace city_stream

@@ -62,16 +62,19 @@ TEST(CitySettle, RegionalWorldWaitsForTheChunksAroundThePlayer) {
         << "the stream is idle but no chunk around the player is resident";
 }
 
-TEST(CitySettle, WatchTellsEachSettleOnce) {
+TEST(CitySettle, WatchTellsEachTurnOnce) {
+    using Turn = SettleWatch::Turn;
     struct Step {
         bool settled;
-        bool told;
+        Turn told;
     };
     SettleWatch watch;
-    const std::vector<Step> steps{{false, false}, {true, true},   {true, false}, {true, false},
-                                  {false, false}, {false, false}, {true, true},  {true, false}};
+    const std::vector<Step> steps{
+        {false, Turn::none},   {true, Turn::settled},    {true, Turn::none},
+        {true, Turn::none},    {false, Turn::unsettled}, {false, Turn::none},
+        {true, Turn::settled}, {true, Turn::none},       {false, Turn::unsettled}};
     for (std::size_t i = 0; i < steps.size(); ++i)
-        EXPECT_EQ(watch.newly_settled(steps[i].settled), steps[i].told) << "update " << i;
+        EXPECT_EQ(watch.turn(steps[i].settled), steps[i].told) << "update " << i;
 }
 
 }  // namespace

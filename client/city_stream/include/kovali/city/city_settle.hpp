@@ -20,11 +20,12 @@ namespace city_stream {
 [[nodiscard]] bool city_settled(const CityStream& city, const world_chunks::WorldChunks& chunks,
                                 std::optional<glm::vec3> player);
 
-// Tells each settle once: true on the first update that finds the city settled after one that
-// did not, or after none.
+// Tells each turn once: `settled` on the first update that finds the city settled after one
+// that did not, or after none; `unsettled` on the first that finds it no longer settled.
 class SettleWatch {
   public:
-    [[nodiscard]] bool newly_settled(bool settled);
+    enum class Turn { none, settled, unsettled };
+    [[nodiscard]] Turn turn(bool settled);
 
   private:
     bool settled_ = false;
