@@ -8,7 +8,6 @@
 #include <utility>
 
 #include <fmt/format.h>
-#include <boost/asio/post.hpp>
 #include <nlohmann/json.hpp>
 
 #include "content_spawn.hpp"
