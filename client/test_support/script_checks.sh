@@ -77,16 +77,23 @@ start_game_window() {
         --smoke-test-seconds "$2" "${@:3}" >"$scratch/stdout" 2>"$scratch/stderr" &
     game=$!
     background_pids+=("$game")
+    await_window "$game" && return 0
+    fail "the game window never opened: $(tail -3 "$scratch/stderr")"
+    exit "$failures"
+}
+# Sets window to the id of the game's window once it exists, within five minutes while the game
+# (pid $1) runs; returns 1, window empty, when it never does.
+await_window() {
     window=""
     local until=$((SECONDS + 300))
     while [ "$SECONDS" -lt "$until" ]; do
         window="$(xdotool search --name '^Kovali | Multiplayer city$' 2>/dev/null | head -n 1)"
         [ -n "$window" ] && return 0
-        kill -0 "$game" 2>/dev/null || break
+        kill -0 "$1" 2>/dev/null || break
         sleep 0.02
     done
-    fail "the game window never opened: $(tail -3 "$scratch/stderr")"
-    exit "$failures"
+    window=""
+    return 1
 }
 # A game started with `--smoke-end-file "$scratch/end_NAME"` ends its smoke run two seconds
 # after end_game NAME, its screenshot taken then: a script says so once it has seen what it
@@ -137,12 +144,8 @@ settled_city_shot() {
         "${@:3}" >"$scratch/stdout_$name" 2>"$scratch/stderr_$name" &
     local game=$!
     background_pids+=("$game")
-    local window="" until=$((SECONDS + 300))
-    while [ -z "$window" ] && [ "$SECONDS" -lt "$until" ] && kill -0 "$game" 2>/dev/null; do
-        window="$(xdotool search --name '^Kovali | Multiplayer city$' 2>/dev/null | head -n 1)"
-        [ -n "$window" ] || sleep 0.02
-    done
-    if [ -z "$window" ]; then
+    local window
+    if ! await_window "$game"; then
         fail "$name: the game window never opened: $(tail -n 5 "$scratch/stderr_$name")"
         return 1
     fi

@@ -28,13 +28,7 @@ game=$!
 background_pids+=("$game")
 # No check here looks at the picture: the window is shrunk to 320x200 once it opens, so that
 # the software renderer draws the frames the scenes spawn in quickly.
-until="$((SECONDS + 300))"
-window=""
-while [ -z "$window" ] && [ "$SECONDS" -lt "$until" ] && kill -0 "$game" 2>/dev/null; do
-    window="$(xdotool search --name '^Kovali | Multiplayer city$' 2>/dev/null | head -n 1)"
-    [ -n "$window" ] || sleep 0.02
-done
-[ -n "$window" ] && resize_window "$window" 320 200
+await_window "$game" && resize_window "$window" 320 200
 settles() { grep -c '^CITY_SETTLED ' "$scratch/stdout"; }
 # Whether the game's last word on the city is that it has settled (it says so each time the city
 # turns settled or stops being so).
