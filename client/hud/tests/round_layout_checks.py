@@ -239,6 +239,15 @@ def talk_clear(picture, width, height):
     return 0 if bar[1] < top and not crossed else 1
 
 
+def talk_closed(picture, width, height):
+    # The companion's talk panel closed again: where its fill stood (280 px from the right, 60
+    # px above the bottom) the picture shows something else. Exits 2 while it is still open.
+    x, bottom = width - 300, height - 60
+    open_now = all(talk_fill(at(picture, x, bottom - d)) for d in range(0, 10))
+    print(f"talk panel open: {open_now} (x {x}, row {bottom}: {at(picture, x, bottom)})")
+    return 2 if open_now else 0
+
+
 def standings_clear(picture, width, height):
     # The show's standings (18 px from the left) and the place card below the minimap: the
     # card's cyan left edge runs whole from its top (206 px) and the standings' dark panel,
@@ -347,6 +356,7 @@ CHECKS = {
     "join_clear": join_card_clear,
     "talk": talk_clear,
     "talk_top": top_panels_clear,
+    "talk_closed": talk_closed,
     "standings": standings_clear,
     "status": no_empty_status,
     "invitation": invitation_clear,

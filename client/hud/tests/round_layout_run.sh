@@ -27,18 +27,23 @@ height="${size#*x}"
 own_display
 
 # A devserver announcing a show round for the player to join, and the game in a window of the
-# size under test, until the local player stands in the world. The next round is announced five
-# seconds after a round ends: no check judges the pause between them.
-session() {
-    start_devserver "$devserver" --content "$demo_city" --port 0 --hour 12 --day-length 100000 \
-        --game meteor_storm --game-announced --game-places 6 --games-idle 5
-    server="${background_pids[-1]}"
-    start_game_window "$kovali" 900
-    xdotool windowsize --sync "$window" "$width" "$height"
-    await_line "$game" 1800 '^ANIMATION_STATE player=1 ' "$scratch/stdout" ||
-        { fail "the player never appeared: $(tail -3 "$scratch/stderr")"; exit "$failures"; }
-}
+# size under test, until the local player stands in the world. Joining stays open until the run
+# has seen the panels beside the join card (SIGUSR1 closes it then, and ends the play once the
+# running round is judged): bounds of fifteen minutes each, a busy machine taking its time. The
+# next round is announced a second after a round ends: no check judges the pause between them.
+start_devserver "$devserver" --content "$demo_city" --port 0 --hour 12 --day-length 100000 \
+    --game meteor_storm --game-announced --game-places 6 --game-enrollment 900 --games-idle 1
+server="${background_pids[-1]}"
+start_game_window "$kovali" 1800
+xdotool windowsize --sync "$window" "$width" "$height"
+await_line "$game" 1800 '^ANIMATION_STATE player=1 ' "$scratch/stdout" ||
+    { fail "the player never appeared: $(tail -3 "$scratch/stderr")"; exit "$failures"; }
 server_line() { await_line "$game" "$1" "$2" "$scratch/devserver"; }
+
+# The check named $1 run on the picture $2; its report goes to $scratch/$1.txt.
+check() {
+    python3 "$checks" "$1" "$2" "$width" "$height" >"$scratch/$1.txt"
+}
 
 # Pictures a second apart until the check named $1 finds its region (a frame takes seconds
 # here), then one more a few frames later, once the panels that make room for it have moved;
@@ -48,14 +53,14 @@ judge() {
     for _ in $(seq 1 60); do
         sleep 1
         import -window root "PNG24:$scratch/$1.png" 2>/dev/null
-        python3 "$checks" "$1" "$scratch/$1.png" "$width" "$height" >"$scratch/$1.txt"
+        check "$1" "$scratch/$1.png"
         result=$?
         [ "$result" -ne 2 ] && break
     done
     if [ "$result" -ne 2 ]; then
         sleep 4
         import -window root "PNG24:$scratch/$1.png" 2>/dev/null
-        python3 "$checks" "$1" "$scratch/$1.png" "$width" "$height" >"$scratch/$1.txt"
+        check "$1" "$scratch/$1.png"
         result=$?
     fi
     cp "$scratch/$1.png" "round_layout_${size}_$1.png"
@@ -63,38 +68,45 @@ judge() {
     local picture="$scratch/$1.png"
     shift
     for check in "$@"; do
-        python3 "$checks" "$check" "$picture" "$width" "$height" >"$scratch/$check.txt" ||
-            fail "$size $check: $(cat "$scratch/$check.txt")"
+        check "$check" "$picture" || fail "$size $check: $(cat "$scratch/$check.txt")"
     done
+}
+
+# Pictures half a second apart until one shows the panel that the check named $1 looks for
+# closed, the key that closes it seen (two minutes at most).
+closed() {
+    for _ in $(seq 1 240); do
+        sleep 0.5
+        import -window root "PNG24:$scratch/closed.png" 2>/dev/null
+        check "$1" "$scratch/closed.png" && return 0
+    done
+    fail "$size the panel of $1 stayed open"
 }
 
 # While the round is announced: the chat line and the talk panel beside the announcer bar and
 # the join card.
-session
 server_line 600 '^GAMES_PHASE round=round-1 phase=1 ' || fail "the round was never announced"
-# The join card's own picture also shows it beside the prompt row and the companion widget,
-# judged without another wait while the round stays announced for the checks after it.
+# The join card's own picture also shows it beside the prompt row and the companion widget, and
+# the talk panel's the join card below the top panels, each judged without another wait.
 judge join join_clear
 key b
-judge talk
-judge talk_top
+judge talk talk_top
 key Escape
-sleep 3
+closed talk_closed
 key t
 judge chat
 key Escape
-# A session of its own for the running round, which the first one may have outlasted, and the
-# next round's invitation.
-kill "$game" "$server" 2>/dev/null
-wait "$game" "$server" 2>/dev/null
-session
+# Joining closes, and the round runs.
+kill -USR1 "$server"
 server_line 1800 '^GAMES_PHASE round=round-1 phase=4 ' || fail "the round never started"
 # The developer status line is on (F7) before the standings show, and the three checks of the
 # running round share one picture: one after another they outlasted the round on a busy machine.
 key F7
 judge standings top status
 key F7
+# The running round judged, its play ends at once, and the next round's invitation follows.
+kill -USR1 "$server"
 server_line 1800 '^GAMES_PHASE round=round-2 phase=1 ' || fail "no second round was announced"
-judge invitation
-judge strip
+# The invitation's picture also shows the games strip, judged without another wait.
+judge invitation strip
 exit "$failures"

@@ -284,8 +284,10 @@ void CityGames::advance(std::uint64_t dt_ms, std::span<const GamesMember> member
             enter(RoundPhase::Resolution, sent);
         }
     }
-    if (phase_ == RoundPhase::Enrollment && options_.start_when_joined &&
-        joined_.size() >= *options_.start_when_joined) {
+    const bool joining = phase_ == RoundPhase::Announced || phase_ == RoundPhase::Enrollment;
+    if ((std::exchange(end_joining_, false) && joining) ||
+        (phase_ == RoundPhase::Enrollment && options_.start_when_joined &&
+         joined_.size() >= *options_.start_when_joined)) {
         start_game();
         enter(RoundPhase::Countdown, sent);
     }

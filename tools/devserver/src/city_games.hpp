@@ -61,6 +61,12 @@ class CityGames {
     // Has the game being played run to its end in the next step, every enrolled player giving
     // it the input they give then for all of its ticks left; outside the play, nothing.
     void end_play() { end_play_ = phase_ == protocol::RoundPhase::Active && game_.has_value(); }
+    // Has the joining of the round open to join close in the next step, its countdown starting
+    // as when the time to join runs out; outside the joining, nothing.
+    void end_joining() {
+        end_joining_ =
+            phase_ == protocol::RoundPhase::Announced || phase_ == protocol::RoundPhase::Enrollment;
+    }
 
     std::int32_t phase() const { return phase_; }
     const std::string& round_id() const { return round_id_; }
@@ -101,6 +107,7 @@ class CityGames {
     std::uint64_t phase_elapsed_ = 0;
     std::uint64_t since_tick_ = 0;  // ms of game time not yet ticked
     bool end_play_ = false;         // the play runs to its end in the next step
+    bool end_joining_ = false;      // the joining closes in the next step
     std::uint64_t revision_ = 0;
     std::uint64_t rounds_ = 0;
     std::optional<kovali_gameplay::Kind> kind_;

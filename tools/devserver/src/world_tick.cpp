@@ -96,8 +96,10 @@ std::vector<protocol::WorldUpdate> world_tick(WorldCommons& commons,
                                               std::span<GameSession* const> sessions,
                                               float step_seconds, const WorldScript& script) {
     if (take_clock_skip()) {
-        if (commons.games)
+        if (commons.games) {
             commons.games->end_play();
+            commons.games->end_joining();
+        }
         if (commons.street)
             commons.street->end_doors();
         for (GameSession* session : sessions)

@@ -495,6 +495,44 @@ TEST(CityGames, JoiningClosesOnceThePlayersAskedForAreIn) {
     }
 }
 
+// A run that has seen what it judges of a round open to join ends the joining: the countdown
+// starts in the next step and lasts its whole time, the bots taking the places; asked once the
+// joining is over, the round goes on as it would.
+TEST(CityGames, AnEndedJoiningStartsTheCountdownAtOnce) {
+    struct Case {
+        std::int32_t asked_in;
+        std::int32_t phase_after;
+    };
+    for (const Case& c : {Case{RoundPhase::Announced, RoundPhase::Countdown},
+                          Case{RoundPhase::Enrollment, RoundPhase::Countdown},
+                          Case{RoundPhase::Countdown, RoundPhase::Countdown},
+                          Case{RoundPhase::Active, RoundPhase::Active}}) {
+        SCOPED_TRACE(c.asked_in);
+        GamesOptions options = short_rounds();
+        options.game = "meteor_storm";
+        options.announce_game = true;
+        options.enrollment_ms = 300000;
+        Host host(options);
+        host.until(c.asked_in);
+        ASSERT_EQ(host.games.phase(), c.asked_in);
+        const std::size_t events = host.sent<protocol::RoundEvent>().size();
+        host.games.end_joining();
+        host.run(kStep);
+        ASSERT_EQ(host.games.phase(), c.phase_after);
+        const bool closed = c.asked_in != c.phase_after;
+        EXPECT_EQ(host.sent<protocol::RoundEvent>().size(), events + (closed ? 1 : 0));
+        if (!closed)
+            continue;
+        std::uint64_t counted_ms = 0;
+        for (; host.games.phase() == RoundPhase::Countdown && counted_ms < 10000;
+             counted_ms += kStep)
+            host.run(kStep);
+        EXPECT_EQ(counted_ms, 8000u) << "the test round's countdown lasts its whole 8 s";
+        ASSERT_NE(host.games.game(), nullptr);
+        EXPECT_EQ(host.games.game()->ids().size(), 4u) << "bots take the places";
+    }
+}
+
 // A classic game's venue is reached by a travel; once the round is over the player is put back
 // where it stood in the street before it.
 TEST(CityGames, AfterAClassicRoundThePlayerReturnsWhereItStoodBeforeTheTravel) {
