@@ -30,9 +30,11 @@ own_display
 # size under test, until the local player stands in the world. Joining stays open until the run
 # has seen the panels beside the join card (SIGUSR1 closes it then, and ends the play once the
 # running round is judged): bounds of fifteen minutes each, a busy machine taking its time. The
-# next round is announced a second after a round ends: no check judges the pause between them.
+# countdown, the results and the pause before the next announcement last a second each: no
+# check judges them.
 start_devserver "$devserver" --content "$demo_city" --port 0 --hour 12 --day-length 100000 \
-    --game meteor_storm --game-announced --game-places 6 --game-enrollment 900 --games-idle 1
+    --game meteor_storm --game-announced --game-places 6 --game-enrollment 900 \
+    --game-countdown 1 --game-results 1 --games-idle 1
 server="${background_pids[-1]}"
 start_game_window "$kovali" 1800
 xdotool windowsize --sync "$window" "$width" "$height"

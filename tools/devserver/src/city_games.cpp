@@ -241,9 +241,7 @@ void CityGames::advance(std::uint64_t dt_ms, std::span<const GamesMember> member
                         HomeLedger& wallet, Sent& sent) {
     if (forced_pending_ && !members.empty()) {
         forced_pending_ = false;
-        options_.schedule = GamesSchedule::fast();
-        if (options_.enrollment_ms)
-            options_.schedule.enrollment_ms = *options_.enrollment_ms;
+        options_.schedule = options_.with_set_lengths(GamesSchedule::fast());
         announce(*gp::Kind::from_id(*options_.game), options_.seed);
         if (options_.announce_game) {
             enter(RoundPhase::Announced, sent);

@@ -124,7 +124,17 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(1, 16));
     double games_idle = -1.0;
     app.add_option("--games-idle", games_idle,
-                   "Seconds between a round's end and the next announcement (20 by default)")
+                   "Seconds between a round's end and the next announcement (3 with --game, 20 "
+                   "with --games)")
+        ->check(CLI::Range(1.0, 86400.0));
+    double game_countdown = -1.0;
+    app.add_option("--game-countdown", game_countdown,
+                   "Seconds of each round's countdown without --game-rules (8 with --game, 18 "
+                   "with --games)")
+        ->check(CLI::Range(1.0, 86400.0));
+    double game_results = -1.0;
+    app.add_option("--game-results", game_results,
+                   "Seconds a round's results show (6 with --game, 10 with --games)")
         ->check(CLI::Range(1.0, 86400.0));
     double game_enrollment = -1.0;
     app.add_option("--game-enrollment", game_enrollment,
@@ -164,8 +174,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "devserver: --game %s is no city game\n", game->c_str());
         return 2;
     }
-    if (games_idle > 0.0)
-        game_options.schedule.idle_ms = static_cast<std::uint64_t>(games_idle * 1000.0);
+    const auto set_ms = [](double seconds, std::optional<std::uint64_t>& ms) {
+        if (seconds > 0.0)
+            ms = static_cast<std::uint64_t>(seconds * 1000.0);
+    };
+    set_ms(games_idle, game_options.idle_ms);
+    set_ms(game_countdown, game_options.countdown_ms);
+    set_ms(game_results, game_options.results_ms);
+    set_ms(game_enrollment, game_options.enrollment_ms);
+    game_options.schedule = game_options.with_set_lengths(game_options.schedule);
     if (car_door_seconds > 0.0f)
         options.street.car_door_seconds = car_door_seconds;
     if (down_seconds > 0.0f)
@@ -178,10 +195,6 @@ int main(int argc, char** argv) {
         options.street.scan_seconds = scan_seconds;
     if (partner_damage > 0.0f)
         options.street.partner_damage = partner_damage;
-    if (game_enrollment > 0.0) {
-        game_options.enrollment_ms = static_cast<std::uint64_t>(game_enrollment * 1000.0);
-        game_options.schedule.enrollment_ms = *game_options.enrollment_ms;
-    }
     if (start_when_joined > 0)
         game_options.start_when_joined = start_when_joined;
     if (games || game) {

@@ -462,6 +462,38 @@ TEST(CityGames, TheAskedRoundStaysOpenToJoinForTheEnrolmentSet) {
     EXPECT_EQ(open_ms, 300000u);
 }
 
+// The phase lengths a run sets hold on the asked round's short schedule as on the usual one:
+// the countdown, the results' showing and the pause before the next announcement.
+TEST(CityGames, TheAskedRoundKeepsThePhaseLengthsSet) {
+    struct Case {
+        std::optional<std::uint64_t> idle_ms, countdown_ms, results_ms;
+        std::uint64_t idle, countdown, results;  // the lengths seen
+    };
+    for (const Case& c : {Case{std::nullopt, std::nullopt, std::nullopt, 3000, 8000, 6000},
+                          Case{1000, 2000, 1500, 1000, 2000, 1500}}) {
+        SCOPED_TRACE(c.countdown);
+        GamesOptions options = short_rounds();
+        options.game = "meteor_storm";
+        options.announce_game = true;
+        options.idle_ms = c.idle_ms;
+        options.countdown_ms = c.countdown_ms;
+        options.results_ms = c.results_ms;
+        Host host(options);
+        const auto length = [&host](std::int32_t phase) {
+            host.until(phase);
+            std::uint64_t ms = 0;
+            for (; host.games.phase() == phase && ms < 60000; ms += kStep)
+                host.run(kStep);
+            return ms;
+        };
+        EXPECT_EQ(length(RoundPhase::Countdown), c.countdown);
+        host.games.end_play();
+        EXPECT_EQ(length(RoundPhase::Results), c.results);
+        EXPECT_EQ(length(RoundPhase::Idle), c.idle);
+        EXPECT_EQ(host.games.phase(), RoundPhase::Announced);
+    }
+}
+
 // Joining may close as soon as the players a run brings are in: the countdown then starts at
 // once and lasts its whole time, the bots still taking the places left; short of that many
 // players, joining stays open for its whole time.

@@ -41,6 +41,12 @@ struct GamesOptions {
     // How long a round's joining stays open, on any schedule: a game on a loaded machine may
     // take minutes from the invitation to its join.
     std::optional<std::uint64_t> enrollment_ms;
+    // The pause between a round's end and the next announcement, the countdown (without spoken
+    // rules) and the results' showing, on any schedule where a run sets them: a run that judges
+    // none of them need not wait them out.
+    std::optional<std::uint64_t> idle_ms;
+    std::optional<std::uint64_t> countdown_ms;
+    std::optional<std::uint64_t> results_ms;
     // Joining closes as soon as this many players have joined, the countdown starting then: a
     // run need not wait out the time left to join once its players are in.
     std::optional<std::uint32_t> start_when_joined;
@@ -48,6 +54,15 @@ struct GamesOptions {
     // the file there that says each announcement text.
     std::optional<std::filesystem::path> voices;
     std::map<std::string, std::string> spoken_winners;
+
+    // The schedule with the phase lengths set here in place of its own.
+    GamesSchedule with_set_lengths(GamesSchedule s) const {
+        s.idle_ms = idle_ms.value_or(s.idle_ms);
+        s.enrollment_ms = enrollment_ms.value_or(s.enrollment_ms);
+        s.countdown_ms = countdown_ms.value_or(s.countdown_ms);
+        s.results_ms = results_ms.value_or(s.results_ms);
+        return s;
+    }
 };
 
 }  // namespace devserver
