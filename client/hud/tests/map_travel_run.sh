@@ -109,11 +109,11 @@ xdotool key --window "$window" 2
 wait_for '^DEVSERVER_TRAVEL destination=north_end$' "$scratch/devserver" ||
     fail "no travel to north_end reached the server: $(cat "$scratch/devserver")"
 wait_pixel "$scratch/closed.png" gone 140 135 "$panel" || fail "the map stayed open"
-# The HUD back with the arrival line once the server's pose is there.
-sleep 8
-shot "$scratch/arrived.png"
-
+# Kept for a person to look at, not judged: the HUD back with the arrival line once the
+# server's pose is there.
 if [ -n "${KOVALI_TEST_SCREENSHOTS:-}" ]; then
+    sleep 8
+    shot "$scratch/arrived.png"
     cp "$scratch/map.png" "$scratch/arrived.png" "$KOVALI_TEST_SCREENSHOTS/"
 fi
 [ "$failures" -eq 0 ] || { tail -20 "$scratch/stdout"; tail -20 "$scratch/stderr"; }
