@@ -98,8 +98,10 @@ std::vector<protocol::WorldUpdate> world_tick(WorldCommons& commons,
     if (take_clock_skip()) {
         if (commons.games)
             commons.games->end_play();
-        if (commons.street)
+        if (commons.street) {
             commons.street->end_doors();
+            commons.street->end_downs();
+        }
         for (GameSession* session : sessions)
             session->end_walk_wait();
     }
