@@ -37,8 +37,11 @@ terminal)
 smoke)
     id=hot_delivery
     outcome=complete
+    # The walk to the door waits at the spawn until a shot of the series shows the mission
+    # line, 300 s at most.
     start_devserver "$devserver" --content "$demo_city" --port 0 --mission "$id" \
-        --walk 0 0 -2 -30 --walk-wait 14
+        --walk 0 0 -2 -30 --walk-wait 300
+    server="${background_pids[-1]}"
     smoke=(--smoke-mission "$id")
     ;;
 *)
@@ -68,6 +71,26 @@ if [ "$mode" = terminal ]; then
 fi
 await_line "$game" 300 "^MISSION_HOST started id=$id player=1\$" "$scratch/devserver" ||
     fail "the mission did not start: $(grep MISSION "$scratch/stdout" "$scratch/devserver")"
+if [ "$mode" = smoke ]; then
+    # Once a shot of the series shows the line reading Hot Delivery 0/1 (the newest, which may
+    # still be being written, only once a later one exists), the devserver (SIGUSR1) sets the
+    # walk off.
+    checked=0
+    for _ in $(seq 1 300); do
+        seen=false
+        taken="$(ls "$scratch"/shot_*.png 2>/dev/null | wc -l)"
+        for path in $(ls "$scratch"/shot_*.png 2>/dev/null | sort | head -n $((taken - 1)) |
+            tail -n +$((checked + 1))); do
+            checked=$((checked + 1))
+            KOVALI_SCRIPT_SUPPORT="$support" python3 "$(dirname "$0")/hud_probes.py" mission_line \
+                "$path" "Hot Delivery" 0/1 >/dev/null && { seen=true; break; }
+        done
+        $seen && break
+        kill -0 "$game" 2>/dev/null || break
+        sleep 1
+    done
+    kill -USR1 "$server"
+fi
 await_line "$game" 600 "^MISSION_HOST ended id=$id outcome=$outcome\$" "$scratch/devserver" ||
     fail "the mission did not end $outcome: $(grep MISSION_HOST "$scratch/devserver")"
 # Once the screen has shown the result card and then the street again without it, one more shot
