@@ -1,8 +1,8 @@
 #pragma once
 // A run's request that the clocks it would otherwise wait out end at once: the city game being
 // played runs to its end in one step, every player standing as they stand, a car's door that is
-// opening or closing is through, whoever lies down gets up, and a scripted walk still waiting at
-// its start sets off. The
+// opening or closing is through, whoever lies down gets up, an air taxi cruising lands at its pad,
+// and a scripted walk still waiting at its start sets off. The
 // devserver asks for it on SIGUSR1, so a run that has seen what it judges of them need not wait
 // for the rest.
 

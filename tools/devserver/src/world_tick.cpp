@@ -101,6 +101,7 @@ std::vector<protocol::WorldUpdate> world_tick(WorldCommons& commons,
         if (commons.street) {
             commons.street->end_doors();
             commons.street->end_downs();
+            commons.street->end_flights();
         }
         for (GameSession* session : sessions)
             session->end_walk_wait();
