@@ -241,6 +241,7 @@ lower_reticle() {
 case "$scenario" in
 air)
     start_devserver "$devserver" --content "$demo_city" --port 0 --hour 14 --traffic --air-taxis
+    server="${background_pids[-1]}"
     start_game --smoke-air 4
     server_line 600 'phase=doors' || fail "the taxi was never boarded: $(grep AIR "$scratch/devserver")"
     # The pictures follow what the game shows, which may lag the server on a loaded machine.
@@ -248,6 +249,9 @@ air)
     sleep 1
     shot aboard
     game_line 900 '^AIR_SMOKE aboard$' || fail "the game never said it was aboard"
+    # Aboard and pictured, the ride cruising: the devserver (SIGUSR1) lands it at its pad.
+    server_line 900 '^AIR_TAXI id=3500000 player=1 phase=flying$' || fail "the ride never cruised"
+    kill -USR1 "$server"
     server_line 900 '^AIR_LANDED taxi=3500000 player=1 at=Airfield$' ||
         fail "the ride did not land at the Airfield: $(grep AIR "$scratch/devserver")"
     left=false  # the second "aboard=false" line: the first came before the ride
