@@ -103,8 +103,11 @@ std::vector<protocol::WorldUpdate> world_tick(WorldCommons& commons,
             commons.street->end_downs();
             commons.street->end_flights();
         }
-        for (GameSession* session : sessions)
+        for (GameSession* session : sessions) {
             session->end_walk_wait();
+            if (MissionHost* missions = session->missions())
+                missions->end_result();
+        }
     }
     for (GameSession* session : sessions)
         session->move(step_seconds);
