@@ -41,7 +41,6 @@ smoke)
     # line, 300 s at most.
     start_devserver "$devserver" --content "$demo_city" --port 0 --mission "$id" \
         --walk 0 0 -2 -30 --walk-wait 300
-    server="${background_pids[-1]}"
     smoke=(--smoke-mission "$id")
     ;;
 *)
@@ -49,6 +48,7 @@ smoke)
     exit "$failures"
     ;;
 esac
+server="${background_pids[-1]}"
 
 "$kovali" --internal-game-process --server "$origin" --login-dir "$scratch/logins" \
     "${smoke[@]}" >"$scratch/stdout" 2>"$scratch/stderr" &
@@ -94,8 +94,12 @@ fi
 await_line "$game" 600 "^MISSION_HOST ended id=$id outcome=$outcome\$" "$scratch/devserver" ||
     fail "the mission did not end $outcome: $(grep MISSION_HOST "$scratch/devserver")"
 # Once the screen has shown the result card and then the street again without it, one more shot
-# of the series, and the window is closed.
+# of the series, and the window is closed. The devserver sends the player back and clears the
+# result 5 and 11 s after the end, or at once on SIGUSR1, which it gets once a shot of the series
+# has been taken with the card on the screen.
 await_picture 1800 'p.result_card(rows)' || fail "the result card never showed"
+await_next_shot
+kill -USR1 "$server"
 await_picture 1800 'p.sky(rows) > 300 and not p.stage(rows) and not p.result_card(rows)' ||
     fail "the street never showed again after the mission"
 await_next_shot
