@@ -186,9 +186,19 @@ std::string AirTaxis::skip(Person& player) {
     AirTaxi* taxi = ride_of(player.id);
     if (taxi == nullptr || !taxi->aboard || taxi->phase != "flying")
         return "AIR_NO_ROUTE";
-    taxi->at = taxi->to;
-    taxi->phase = "landing";
+    land_at_once(*taxi);
     return {};
+}
+
+void AirTaxis::end_flights() {
+    for (AirTaxi& taxi : taxis_)
+        if (taxi.player != 0 && taxi.aboard && taxi.phase == "flying")
+            land_at_once(taxi);
+}
+
+void AirTaxis::land_at_once(AirTaxi& taxi) {
+    taxi.at = taxi.to;
+    taxi.phase = "landing";
 }
 
 void AirTaxis::step(float dt, std::vector<Person*>& people) {

@@ -49,6 +49,8 @@ class AirTaxis {
     // code for the mission feed, empty when the request needs none.
     std::string request(Person& player, std::string_view text, const Wallet& wallet);
     void step(float dt, std::vector<Person*>& people);
+    // Every ride cruising lands at its pad in the next step, as a skip has it.
+    void end_flights();
     // The ride of `player`, as the mission feed reports it.
     std::optional<protocol::AirRide> ride(std::uint32_t player) const;
     bool aboard(std::uint32_t player) const;
@@ -61,6 +63,7 @@ class AirTaxis {
     std::string call(Person& player);
     std::string board(Person& player, std::uint32_t taxi, std::uint32_t pad, const Wallet& wallet);
     std::string skip(Person& player);
+    static void land_at_once(AirTaxi& taxi);
     AirTaxi* ride_of(std::uint32_t player);
     const AirTaxi* ride_of(std::uint32_t player) const;
     bool first_ride_taken(std::uint32_t player) const;

@@ -315,6 +315,13 @@ void MissionHost::end(Phase phase, std::string reason) {
     std::fflush(stdout);
 }
 
+void MissionHost::end_result() {
+    if (!mission_ || mission_->phase == Phase::active)
+        return;
+    mission_->returns_in = 0;
+    mission_->result_left = 0;
+}
+
 Vec3 MissionHost::move_body(std::uint64_t dt, const protocol::ClientInput& input) {
     Mission& m = *mission_;
     kovali_gameplay::show::sim::Body& body = *m.body;

@@ -102,6 +102,8 @@ class MissionHost {
     // The player's guide while its mission runs.
     std::optional<kovali_gameplay::mission::RunHint> guide() const;
     bool running() const { return mission_ && mission_->phase == Phase::active; }
+    // An ended mission's wait is over: the next step sends the player back and clears the result.
+    void end_result();
     // The run of the player's mission, while there is one.
     const kovali_gameplay::mission::Run* run() const { return mission_ ? &mission_->run : nullptr; }
     const std::vector<SiteSpot>& sites() const { return setup_.city.sites; }

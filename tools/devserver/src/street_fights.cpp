@@ -98,6 +98,12 @@ bool StreetFights::down(std::uint32_t id) const {
     return v != nullptr && v->points <= 0.0f;
 }
 
+void StreetFights::end_downs(std::vector<Person>& people) {
+    for (Person& person : people)
+        if (is_down(person))
+            person.action_left = 0.0f;
+}
+
 float StreetFights::health(std::uint32_t id) const {
     const Vitals* v = find(id);
     return v != nullptr ? v->points : kFullHealth;

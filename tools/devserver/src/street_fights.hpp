@@ -42,6 +42,8 @@ class StreetFights {
     // downed person rob them. Reply codes for a player come back through `reply`.
     void step(float dt, std::vector<Person>& people, std::size_t cap, const Wallet& wallet,
               const Reply& reply);
+    // Ends the down of everyone lying in `people`: they get up at full health in the next step.
+    static void end_downs(std::vector<Person>& people);
     // A car or something else hurt `id` by this many points.
     void hurt(std::uint32_t id, float points);
     // The vitals of a person shown: health, foe, arrest, weapon, role and the latest shot.

@@ -100,10 +100,16 @@ std::vector<protocol::WorldUpdate> world_tick(WorldCommons& commons,
             commons.games->end_play();
             commons.games->end_joining();
         }
-        if (commons.street)
+        if (commons.street) {
             commons.street->end_doors();
-        for (GameSession* session : sessions)
+            commons.street->end_downs();
+            commons.street->end_flights();
+        }
+        for (GameSession* session : sessions) {
             session->end_walk_wait();
+            if (MissionHost* missions = session->missions())
+                missions->end_result();
+        }
     }
     for (GameSession* session : sessions)
         session->move(step_seconds);

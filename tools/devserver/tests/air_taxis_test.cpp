@@ -174,6 +174,27 @@ TEST(AirTaxis, SkipLandsAtOnceOnlyWhileCruising) {
               5.0f);
 }
 
+// A run that has seen the ride cruise ends its time: the next step lands it at its pad, as a
+// skip does; before the cruise it flies on.
+TEST(AirTaxis, AnEndedFlightLandsAtItsPadAtTheNextStep) {
+    Street street(kAir);
+    street.world.end_flights();
+    street.tick();
+    EXPECT_TRUE(no_ride(street)) << "no ride, nothing lands";
+    street.air("board 3500000 3");
+    street.world.end_flights();
+    street.tick();
+    ASSERT_TRUE(street.mission.air);
+    EXPECT_NE(street.mission.air->phase, "landing") << "doors still closing";
+    fly(street, [](const Street& s) { return s.mission.air && s.mission.air->phase == "flying"; });
+    ASSERT_TRUE(street.mission.air);
+    street.world.end_flights();
+    street.tick();
+    EXPECT_TRUE(no_ride(street));
+    EXPECT_LT(devserver::ground_distance(*street.world.position(kPlayer), {90.0f, 0.0f, 1250.0f}),
+              5.0f);
+}
+
 TEST(AirTaxis, RequestsThatMakeNoSenseAreRefused) {
     struct Row {
         const char* request;

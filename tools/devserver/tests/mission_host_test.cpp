@@ -153,6 +153,30 @@ TEST(MissionHost, ARoomMissionMovesThePlayerToItsStageAndBack) {
     EXPECT_EQ(ask(host, Type::Mission, "start drone_nest", kTerminal).code, "COOLDOWN");
 }
 
+// A run that has seen the result ends its wait: the next step has the player back at the
+// terminal and the result gone; a mission still running is not ended.
+TEST(MissionHost, AnEndedResultSendsThePlayerBackAtTheNextStep) {
+    MissionHost host(1, street());
+    host.command(command(Type::Mission, "start drone_nest"), kTerminal, {});
+    auto step = host.step(50, kTerminal, {});
+    ASSERT_TRUE(step.place);
+    const Vec3 feet = *step.place;
+    host.end_result();
+    host.step(50, feet, {});
+    ASSERT_TRUE(host.running()) << "a running mission plays on";
+    bool ended = false;
+    for (int i = 0; i < 4000 && !ended; ++i)
+        ended = !host.step(50, feet, {}).updates.empty() && !host.running();
+    ASSERT_TRUE(ended);
+    host.end_result();
+    step = host.step(50, feet, {});
+    ASSERT_TRUE(step.place);
+    EXPECT_EQ(step.place->z, kTerminal.z);
+    EXPECT_EQ(host.run(), nullptr) << "the result is cleared";
+    ASSERT_EQ(step.updates.size(), 1u);
+    EXPECT_EQ(step.updates[0].phase, "") << "no mission in the feed";
+}
+
 TEST(MissionHost, ShopSellsAtItsCounter) {
     // Purchases come out of the player's purse in the world's ledger.
     auto purse = std::make_shared<devserver::HomeLedger>();

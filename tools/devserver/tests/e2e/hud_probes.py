@@ -150,7 +150,10 @@ def lines(pixels):
     """The inked pixels split into lines of text, top to bottom, at rows of no ink at least
     three high (the dot of an i stands closer to its stem), each as offsets from its own box
     with that box's width and height."""
-    rows = sorted({y for _, y in pixels})
+    in_row = {}
+    for x, y in pixels:
+        in_row.setdefault(y, []).append(x)
+    rows = sorted(in_row)
     bands, start = [], rows[0]
     for above, below in zip(rows, rows[1:]):
         if below - above > 3:
@@ -159,7 +162,7 @@ def lines(pixels):
     bands.append((start, rows[-1]))
     out = []
     for top, bottom in bands:
-        band = [(x, y) for x, y in pixels if top <= y <= bottom]
+        band = [(x, y) for y in rows if top <= y <= bottom for x in in_row[y]]
         left = min(x for x, _ in band)
         out.append(({(x - left, y - top) for x, y in band},
                     max(x for x, _ in band) - left + 1, bottom - top + 1))
@@ -175,11 +178,11 @@ def drawn_wrapped(text, font, wrap):
     return {(x, y) for y in range(h) for x in range(w) if rows[y][3 * x] > 110}
 
 
-def wrapped_likeness(pixels, text, font, wrap):
-    """The likeness of ink in lines to the text wrapped as wide: each line of the drawn text
-    fitted to the box of the ink's line; none where the two break into different numbers of
-    lines."""
-    seen, made = lines(pixels), lines(drawn_wrapped(text, font, wrap))
+def wrapped_likeness(seen, text, font, wrap):
+    """The likeness of ink in lines (the ink split by lines()) to the text wrapped as wide: each
+    line of the drawn text fitted to the box of the ink's line; none where the two break into
+    different numbers of lines."""
+    made = lines(drawn_wrapped(text, font, wrap))
     if len(seen) != len(made):
         return 0.0
     common = either = 0
@@ -209,12 +212,13 @@ def ink_reads(found, font, text, rivals, wrap=None):
     if found is None:
         return False, {}
     pixels, width, height = found
+    seen = lines(pixels) if wrap is not None else None
 
     def likeness(candidate):
         if isinstance(wrap, tuple):
-            return max(wrapped_likeness(pixels, candidate, font, w) for w in wrap)
+            return max(wrapped_likeness(seen, candidate, font, w) for w in wrap)
         if wrap is not None:
-            return wrapped_likeness(pixels, candidate, font, wrap)
+            return wrapped_likeness(seen, candidate, font, wrap)
         other = drawn(candidate, font, width, height)
         return len(pixels & other) / len(pixels | other)
 

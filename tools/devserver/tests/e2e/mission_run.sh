@@ -37,8 +37,10 @@ terminal)
 smoke)
     id=hot_delivery
     outcome=complete
+    # The walk to the door waits at the spawn until a shot of the series shows the mission
+    # line, 300 s at most.
     start_devserver "$devserver" --content "$demo_city" --port 0 --mission "$id" \
-        --walk 0 0 -2 -30 --walk-wait 14
+        --walk 0 0 -2 -30 --walk-wait 300
     smoke=(--smoke-mission "$id")
     ;;
 *)
@@ -46,6 +48,7 @@ smoke)
     exit "$failures"
     ;;
 esac
+server="${background_pids[-1]}"
 
 "$kovali" --internal-game-process --server "$origin" --login-dir "$scratch/logins" \
     "${smoke[@]}" >"$scratch/stdout" 2>"$scratch/stderr" &
@@ -68,11 +71,35 @@ if [ "$mode" = terminal ]; then
 fi
 await_line "$game" 300 "^MISSION_HOST started id=$id player=1\$" "$scratch/devserver" ||
     fail "the mission did not start: $(grep MISSION "$scratch/stdout" "$scratch/devserver")"
+if [ "$mode" = smoke ]; then
+    # Once a shot of the series shows the line reading Hot Delivery 0/1 (the newest, which may
+    # still be being written, only once a later one exists), the devserver (SIGUSR1) sets the
+    # walk off.
+    checked=0
+    for _ in $(seq 1 300); do
+        seen=false
+        taken="$(ls "$scratch"/shot_*.png 2>/dev/null | wc -l)"
+        for path in $(ls "$scratch"/shot_*.png 2>/dev/null | sort | head -n $((taken - 1)) |
+            tail -n +$((checked + 1))); do
+            checked=$((checked + 1))
+            KOVALI_SCRIPT_SUPPORT="$support" python3 "$(dirname "$0")/hud_probes.py" mission_line \
+                "$path" "Hot Delivery" 0/1 >/dev/null && { seen=true; break; }
+        done
+        $seen && break
+        kill -0 "$game" 2>/dev/null || break
+        sleep 1
+    done
+    kill -USR1 "$server"
+fi
 await_line "$game" 600 "^MISSION_HOST ended id=$id outcome=$outcome\$" "$scratch/devserver" ||
     fail "the mission did not end $outcome: $(grep MISSION_HOST "$scratch/devserver")"
 # Once the screen has shown the result card and then the street again without it, one more shot
-# of the series, and the window is closed.
+# of the series, and the window is closed. The devserver sends the player back and clears the
+# result 5 and 11 s after the end, or at once on SIGUSR1, which it gets once a shot of the series
+# has been taken with the card on the screen.
 await_picture 1800 'p.result_card(rows)' || fail "the result card never showed"
+await_next_shot
+kill -USR1 "$server"
 await_picture 1800 'p.sky(rows) > 300 and not p.stage(rows) and not p.result_card(rows)' ||
     fail "the street never showed again after the mission"
 await_next_shot

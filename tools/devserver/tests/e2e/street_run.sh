@@ -241,6 +241,7 @@ lower_reticle() {
 case "$scenario" in
 air)
     start_devserver "$devserver" --content "$demo_city" --port 0 --hour 14 --traffic --air-taxis
+    server="${background_pids[-1]}"
     start_game --smoke-air 4
     server_line 600 'phase=doors' || fail "the taxi was never boarded: $(grep AIR "$scratch/devserver")"
     # The pictures follow what the game shows, which may lag the server on a loaded machine.
@@ -248,6 +249,9 @@ air)
     sleep 1
     shot aboard
     game_line 900 '^AIR_SMOKE aboard$' || fail "the game never said it was aboard"
+    # Aboard and pictured, the ride cruising: the devserver (SIGUSR1) lands it at its pad.
+    server_line 900 '^AIR_TAXI id=3500000 player=1 phase=flying$' || fail "the ride never cruised"
+    kill -USR1 "$server"
     server_line 900 '^AIR_LANDED taxi=3500000 player=1 at=Airfield$' ||
         fail "the ride did not land at the Airfield: $(grep AIR "$scratch/devserver")"
     left=false  # the second "aboard=false" line: the first came before the ride
@@ -354,10 +358,12 @@ downed)
     # The player stands 1.5 m behind the first sparring partner (at 6.5, 3), within its reach.
     # One punch starts the fight; the partner answers every 1.4 s, each answer taking a quarter
     # of the player's health, while the player keeps it going with a punch every few seconds,
-    # until the player's health runs out, the player lies down for 20 s (a loaded machine may
-    # draw a frame only every few seconds) and gets up at full health.
+    # until the player's health runs out, the player lies down until the run has seen it (a
+    # loaded machine may draw a frame only every few seconds; the devserver's SIGUSR1 ends the
+    # down, which lasts 300 s at most) and gets up at full health.
     start_devserver "$devserver" --content "$demo_city" --port 0 --hour 14 --fights \
-        --walk 6.5 4.5 --down-seconds 20 --partner-damage 25
+        --walk 6.5 4.5 --down-seconds 300 --partner-damage 25
+    server="${background_pids[-1]}"
     start_game
     focus_game
     shot standing
@@ -373,30 +379,27 @@ downed)
     server_line 1800 '^STREET_HIT by=4000001 on=1 health=0 down$' ||
         fail "the partner never downed the player: $(grep 'on=1 ' "$scratch/devserver" | tail -n 3)"
     game_line 900 '^ANIMATION_STATE player=1 state=Down ' || fail "the game never showed Down"
-    # Downed, the health panel shows 0 beside an empty bar and a red heart. The down lasts 20 s
-    # on the devserver's clock, which a loaded machine's judging of each picture could outlast:
-    # pictures are taken as fast as they come until the game has left the Down state, and then
-    # the first that shows it becomes the down picture.
+    # Downed, the health panel shows 0 beside an empty bar and a red heart. Pictures are taken
+    # as fast as they are judged until one shows it, the down picture; then the devserver ends
+    # the down. A down that ends first (the game left the Down state) ends the pictures.
     left_down() {
         sed -n '/^ANIMATION_STATE player=1 state=Down /,$p' "$scratch/stdout" |
             grep -q '^ANIMATION_STATE player=1 state=[^D]'
     }
-    taken=0
-    while [ "$taken" -lt 300 ] && kill -0 "$game" 2>/dev/null && ! left_down; do
-        taken=$((taken + 1))
-        import -window root -depth 8 -quality 11 "png24:$scratch/$scenario-down$taken.png" ||
-            fail "no picture $taken while down"
-    done
     health_out() {
         above "$(colour_share "$1" 228 32 254 56 red)" 0.3 &&
             ! above "$(colour_share "$1" 262 37 436 50 green)" 0.02 &&
             ! above "$(colour_share "$1" 262 37 436 50 red)" 0.02
     }
-    shown_down=true
-    keep_first down down health_out || {
-        shown_down=false
-        fail "the game never showed the player's health run out ($taken pictures)"
-    }
+    shown_down=false
+    taken=0
+    while [ "$taken" -lt 300 ] && kill -0 "$game" 2>/dev/null && ! left_down; do
+        taken=$((taken + 1))
+        shot down
+        health_out down && { shown_down=true; break; }
+    done
+    kill -USR1 "$server"
+    $shown_down || fail "the game never showed the player's health run out ($taken pictures)"
     server_line 900 '^STREET_UP id=1 health=100$' || fail "the player never got up"
     # Up again: the game leaves the Down state, and the bar and the heart are green and full.
     up=false
@@ -437,11 +440,18 @@ police)
     # the hack lock, which a loaded machine's judging of each picture could outlast (the arrest
     # may even come and go while the chase is judged): from the officer's coming on, pictures are
     # taken every fifth of a second or slower until the purse has read the fine, and judged then.
+    # No picture taken before the devserver began the arrest shows its bar, and none taken before
+    # it caught the player shows the notice: the last picture that may have come after each is
+    # noted, and the series is judged from there.
     touch "$scratch/arresting"
     (
         taken=0
         while [ -e "$scratch/arresting" ] && [ "$taken" -lt 300 ]; do
             taken=$((taken + 1))
+            grep -q '^STREET_ARREST for=1$' "$scratch/devserver" ||
+                echo "$taken" >"$scratch/arrest_from"
+            grep -q '^STREET_CAUGHT player=1$' "$scratch/devserver" ||
+                echo "$taken" >"$scratch/caught_from"
             import -window root -depth 8 -quality 11 "png24:$scratch/$scenario-notice$taken.png"
             sleep 0.2
         done
@@ -472,16 +482,21 @@ police)
     # The arrest bar under the stars fills while the officer holds the player: the devserver
     # completes the arrest in 4 s, which the game may show a few seconds later.
     bar_on() { above "$(colour_share "$1" 232 84 480 92 bright)" 0.04; }
+    keep_after=$(($(cat "$scratch/arrest_from" 2>/dev/null || echo 1) - 1))
+    kept_at=""
     keep_first notice arrest bar_on || fail "the game never showed the arrest bar"
     # The arrest's end comes after the bar: before the chase the panel's gold label of a lower
     # heat would pass for it.
     keep_after="${kept_at:-0}"
     keep_first notice caught locked_on || picture_until caught 1 locked_shown ||
         fail "the game never showed the arrest's end"
-    keep_after=0
+    # What is left to judge is in the pictures taken: the game is done.
+    kill "$game" && wait "$game" 2>/dev/null
     # The notice tells the player what happened, in the game's words.
     arrest_said() { hud_probe notice "$scratch/$scenario-$1.png" POLICE_CAUGHT >/dev/null; }
+    keep_after=$(($(cat "$scratch/caught_from" 2>/dev/null || echo 1) - 1))
     keep_first notice notice arrest_said || fail "the game never said the player is under arrest"
+    keep_after=0
     ;;
 walk)
     # No walk of the devserver's: the player goes where the keys take them. W held walks the
