@@ -7,7 +7,9 @@
 // in it, our own code and the driver's front end, apart from the driver's drawing threads.
 // `process_cpu_ms` is the CPU time of every thread of the process per frame, the software
 // rasteriser's drawing threads with it; on a loaded machine its ratio to the plain frame's,
-// `cpu_ratio`, moves much less than the wall times do.
+// `cpu_ratio`, moves much less than the wall times do. `own_cpu_ratio` is the ratio to the frame
+// with only the effects the case cannot be drawn without (the sky probe's atmosphere), and for a
+// case that needs none, to the plain frame timed once more.
 // `gpu_<pass>_ms` is each pass's GPU time per frame (timer queries); a table or probe that was
 // not drawn again shows no time. The case `none` has no effects at all.
 #include <benchmark/benchmark.h>
@@ -82,18 +84,28 @@ AtmosphereSettings air(bool low) {
 
 using Setup = std::function<void(ViewEffects&)>;
 
-const std::pair<const char*, Setup> setups[] = {
+// A case: its effects, and those of them it cannot be drawn without (their frame is timed too,
+// for `own_cpu_ratio`).
+struct Case {
+    const char* name;
+    Setup setup;
+    Setup needs = [](ViewEffects&) {};
+};
+
+const Case setups[] = {
     // The same scene with no effects at all: the base of every ratio.
     {"none", [](ViewEffects&) {}},
     {"msaa4", [](ViewEffects& e) { e.msaa = Msaa{}; }},
     {"bloom", [](ViewEffects& e) { e.bloom = Bloom{.intensity = 0.1F}; }},
     {"auto_exposure", [](ViewEffects& e) { e.auto_exposure = AutoExposure{}; }},
     {"atmosphere", [](ViewEffects& e) { e.atmosphere = air(false); }},
+    // The probe is a picture of the planet's air: it needs the atmosphere.
     {"sky_probe",
      [](ViewEffects& e) {
          e.atmosphere = air(false);
          e.environment_map = AtmosphereEnvironmentMap{.size = 256};
-     }},
+     },
+     [](ViewEffects& e) { e.atmosphere = air(false); }},
     {"ssao", [](ViewEffects& e) { e.ssao = ScreenSpaceAmbientOcclusion{}; }},
     {"contact_shadows", [](ViewEffects& e) { e.contact_shadows = ContactShadows{}; }},
     {"ssr", [](ViewEffects& e) { e.ssr = ScreenSpaceReflections{}; }},
@@ -182,12 +194,15 @@ void passes(benchmark::State& state) {
         state.SkipWithError("no GL window");
         return;
     }
-    const auto& [name, setup] = setups[state.range(0)];
-    state.SetLabel(name);
+    const Case& timed = setups[state.range(0)];
+    state.SetLabel(timed.name);
     constexpr int frames = 4;
     (void)time_frames(*scene, 1);
     const Timing plain = time_frames(*scene, frames);
-    setup(scene->frame.camera.effects);
+    timed.needs(scene->frame.camera.effects);
+    (void)time_frames(*scene, 1);
+    const Timing needed = time_frames(*scene, frames);
+    timed.setup(scene->frame.camera.effects);
     (void)time_frames(*scene, 1);
     // Presenting closes a frame of the pass timings: the timed frames make one of their own.
     scene->renderer.present();
@@ -208,6 +223,7 @@ void passes(benchmark::State& state) {
     state.counters["ratio"] = with.frame_ms / plain.frame_ms;
     state.counters["process_cpu_ms"] = with.process_cpu_ms;
     state.counters["cpu_ratio"] = with.process_cpu_ms / plain.process_cpu_ms;
+    state.counters["own_cpu_ratio"] = with.process_cpu_ms / needed.process_cpu_ms;
 }
 BENCHMARK(passes)
     ->DenseRange(0, static_cast<int>(std::size(setups)) - 1)
