@@ -6,7 +6,8 @@
 # machine's load, and the game's shader warm-up lines: what was compiled before the player showed
 # and what the walk's frames still compiled; with the driver's compile log beside the frame
 # times (libkovali_driver_compiles.so next to the frame-time library), the shader variants the
-# software rasteriser compiled in the walk, those of a shader compiled before marked as again.
+# software rasteriser compiled in the walk, those of a shader compiled before the player showed
+# marked with a star (a state new to it, or a variant of it compiled once more).
 # Run on a display of its own:
 #   testing/own_display.sh bench/first_walk/first_walk_run.sh build/client/kovali \
 #       build/tools/devserver/devserver build/demo-city build/bench/first_walk/libkovali_swap_times.so
@@ -66,7 +67,7 @@ if os.path.exists(sys.argv[6]):
               if shown <= t <= shown + 20.0 and name[:2] in ("fs", "cs")]
     print(f"driver compiles in the walk: {len(during)}, "
           f"{sum(took for _, took, _ in during):.2f} s:",
-          " ".join(f"{name}{' again' if name.split('_')[0] in shaders_before else ''}"
+          " ".join(f"{name}{'*' if name.split('_')[0] in shaders_before else ''}"
                    f"@{t - shown:.1f}s/{took * 1000:.0f}ms" for t, took, name in during)
           or "none")
 print("load:", load.strip())
