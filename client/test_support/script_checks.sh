@@ -131,11 +131,12 @@ resize_window() {
 # Takes the window's picture of the game ($kovali) against the devserver ($devserver) serving
 # $demo_city at the hour $2 into $scratch/shot_$1.png once the game has said the streamed city
 # settled (within four minutes) and then the picture has too: the exposure still eases for a
-# while, so the window is taken every two seconds until one picture differs from the last by
-# under 0.4 % in mean brightness (a minute at most). The city streams in a few scenes a frame, so
-# it does so with the window shrunk to 320x200, whose frames the software renderer draws
-# quickly, and the window gets its own size back once the city has settled. Further arguments
-# go to the game. Returns 1, failing, when the window never opens or the city never settles.
+# while, so the window is taken every half second or so until a picture differs by under 0.4 %
+# in mean brightness from the one taken two seconds before it (a minute at most). The city
+# streams in a few scenes a frame, so it does so with the window shrunk to 320x200, whose frames
+# the software renderer draws quickly, and the window gets its own size back once the city has
+# settled. Further arguments go to the game. Returns 1, failing, when the window never opens or
+# the city never settles.
 settled_city_shot() {
     local name="$1" hour="$2"
     start_devserver "$devserver" --content "$demo_city" --port 0 --hour "$hour" --day-length 86400
@@ -160,13 +161,20 @@ settled_city_shot() {
         fail "$name: the window did not get its ${WIDTH}x$HEIGHT back"
         return 1
     fi
-    local shot="$scratch/shot_$name.png" last="" now
-    for _ in $(seq 1 30); do
-        sleep 2
+    # The pictures' times (in microseconds) and mean brightnesses, each new one judged against
+    # the latest taken two seconds or more before it.
+    local shot="$scratch/shot_$name.png" times=() means=() i=0 j until=$((SECONDS + 60))
+    while [ "$SECONDS" -lt "$until" ]; do
         import -window "$window" -depth 8 "PNG24:$shot"
-        now="$(picture_mean "$shot")"
-        [ -n "$last" ] && python3 -c "import sys; sys.exit(abs(float(sys.argv[1]) - float(sys.argv[2])) >= 0.004)" "$last" "$now" && break
-        last="$now"
+        times[i]="${EPOCHREALTIME/./}"
+        means[i]="$(picture_mean "$shot")"
+        for ((j = i - 1; j >= 0; j--)); do
+            [ $((times[i] - times[j])) -ge 2000000 ] && break
+        done
+        [ "$j" -ge 0 ] && awk -v a="${means[j]}" -v b="${means[i]}" \
+            'BEGIN { exit (a - b < 0.004 && b - a < 0.004) ? 0 : 1 }' && break
+        i=$((i + 1))
+        sleep 0.5
     done
     kill "$game" "$server" 2>/dev/null
     wait "$game" "$server" 2>/dev/null

@@ -39,16 +39,18 @@ await_count() {
     return 1
 }
 rss_kb() { sed -n 's/^VmRSS:[[:space:]]*\([0-9]*\) kB$/\1/p' "/proc/$game/status"; }
-# The game's resident memory in kB once a round has settled: from two seconds on, twelve
-# readings half a second apart, of which the fourth highest. A reading taken between two frames
-# lacks the software rasteriser's frame memory (about 100 MB in 64 kB blocks, given back once
-# the frame is drawn), and a reading may catch a passing peak; neither moves that one.
+# The game's resident memory in kB once a round has settled: from a second on, twelve readings
+# a quarter of a second apart (a frame or more of the software renderer each), of which the
+# fourth highest. A reading taken between two frames lacks the software rasteriser's frame
+# memory (about 100 MB in 64 kB blocks, given back once the frame is drawn), and a reading may
+# catch a passing peak; neither moves that one. Read every 50 ms, the readings of a round drift
+# by a few MB over its first ten seconds, the same in every round.
 settled_rss() {
     local readings=()
-    sleep 2
+    sleep 1
     for _ in $(seq 1 12); do
         readings+=("$(rss_kb)")
-        sleep 0.5
+        sleep 0.25
     done
     printf '%s\n' "${readings[@]}" | sort -n | sed -n 9p
 }

@@ -30,19 +30,51 @@ grep -q '^CITY_VISUALS_SUMMARY imported_accents=0 active_accents=0 local_probes=
     "$scratch/stdout" || fail "no CITY_VISUALS_SUMMARY line: $(grep CITY_VISUALS "$scratch/stdout")"
 [ "$failures" -eq 0 ] || cat "$scratch/stdout" "$scratch/stderr"
 
-# Against the devserver with the demo city on a rainy evening, in one run that ends two seconds
-# after the game says the city around the player has settled (software GL draws the sky, the
-# air's haze and the multisampled street slowly, and streaming spawns within a budget per frame;
+# A 1280 x 800 PNG of the city street seen from behind the player by the third-person camera:
+# the evening sky drawn by the atmosphere above (no longer the flat clear colour), the paved
+# ground in the lower half (the road the player stands on fills the middle of the foreground).
+city_shot() {
+    PYTHONPATH="$(dirname "$0")/../../test_support" python3 - "$1" <<'PY'
+import sys
+from png_pixels import pixel, read_rgb
+size, rows = read_rgb(sys.argv[1])
+assert size == (1280, 800), size
+clear = (110, 158, 199)
+def share(y0, y1, test):
+    hits = sum(1 for y in range(y0, y1, 4) for x in range(0, 1276, 4) if test(x, y, pixel(rows, x, y)))
+    return hits / (((y1 - y0 + 3) // 4) * 319)
+def close(a, b, tolerance):
+    return all(abs(p - q) <= tolerance for p, q in zip(a, b))
+# Sky: smooth (no texture or edge beside it), not dark, not the clear colour, and no darker 40
+# rows further down (towards the horizon).
+def sky(x, y, p):
+    return (sum(p) >= 150 and not close(p, clear, 3) and close(p, pixel(rows, x + 4, y), 4)
+            and close(p, pixel(rows, x, y + 4), 4) and sum(pixel(rows, x, y + 40)) >= sum(p) - 3)
+flat = share(0, 120, lambda x, y, p: close(p, clear, 3))
+assert flat < 0.001, ("the flat clear colour instead of a sky", flat)
+upper = share(0, 120, sky)
+assert upper > 0.1, ("no sky above the street", upper)
+# Lit paving: a light grey of any tint, unlike the dark road, the sky and the walls' shadows.
+paving = share(400, 800, lambda x, y, p: 300 <= sum(p) <= 720 and max(p) - min(p) < 40)
+assert paving > 0.15, ("no lit paving in the foreground", paving)
+PY
+}
+# Against the devserver with the demo city on a rainy evening, in one run that ends once the game
+# has said the city around the player has settled and its window shows the street (software GL
+# draws the sky, the air's haze and the multisampled street slowly, and streaming spawns within
+# a budget per frame, so the city streams in with the window shrunk to 320x200, whose frames the
+# software renderer draws quickly, and the window gets its 1280x800 back once it has settled;
 # the 170 s bound leaves room for a run beside others, which draws fewer frames). The day runs in
 # real time, so the dusk the checks expect lasts through the run (the default day of 30 minutes
 # is past sunset within a minute).
 start_devserver "$devserver" --content "$demo_city" --port 0 --hour 18 --day-length 86400 --rain 0.8
 
 timeout 240 "$kovali" --internal-game-process --server "$origin" --login-dir "$scratch/logins" \
-    --smoke-test-seconds 170 --smoke-until-settled --screenshot "$scratch/city.png" \
-    >"$scratch/stdout" 2>"$scratch/stderr" &
+    --smoke-test-seconds 170 --smoke-end-file "$scratch/end_street" \
+    --screenshot "$scratch/city.png" >"$scratch/stdout" 2>"$scratch/stderr" &
 game=$!
-# The window's title while the run lasts.
+background_pids+=("$game")
+# The window's title and size while the run lasts.
 titled=false
 while kill -0 "$game" 2>/dev/null; do
     if xwininfo -root -tree 2>/dev/null | grep -q '"Kovali | Multiplayer city": .* 1280x800+'; then
@@ -51,6 +83,20 @@ while kill -0 "$game" 2>/dev/null; do
     fi
     sleep 0.1
 done
+if $titled && await_window "$game"; then
+    resize_window "$window" 320 200 || fail "the window did not shrink to 320x200"
+    if await_line "$game" 1700 '^CITY_SETTLED ' "$scratch/stdout" &&
+        resize_window "$window" 1280 800; then
+        # The run ends two seconds after the window, taken from the X server, shows the street
+        # at its own size again: the game has drawn a frame since the window grew.
+        while kill -0 "$game" 2>/dev/null; do
+            import -window "$window" -depth 8 "PNG24:$scratch/window.png" 2>/dev/null &&
+                city_shot "$scratch/window.png" >/dev/null 2>&1 && break
+            sleep 0.5
+        done
+    fi
+    end_game street
+fi
 wait "$game"
 code=$?
 $titled || fail "no 1280x800 window titled \"Kovali | Multiplayer city\""
@@ -95,35 +141,6 @@ city="$(grep '^CITY_STREAM_SUMMARY ' "$scratch/stdout")"
 [[ "$city" =~ \ lights=[1-9] ]] || fail "no street lights: $city"
 [[ "$city" =~ \ building_proxies=[1-9] ]] || fail "no building boxes: $city"
 grep -q '^CITY_ASSET_ERROR ' "$scratch/stderr" && fail "asset errors: $(cat "$scratch/stderr")"
-# A 1280 x 800 PNG of the city street seen from behind the player by the third-person camera:
-# the evening sky drawn by the atmosphere above (no longer the flat clear colour), the paved
-# ground in the lower half (the road the player stands on fills the middle of the foreground).
-city_shot() {
-    PYTHONPATH="$(dirname "$0")/../../test_support" python3 - "$1" <<'PY'
-import sys
-from png_pixels import pixel, read_rgb
-size, rows = read_rgb(sys.argv[1])
-assert size == (1280, 800), size
-clear = (110, 158, 199)
-def share(y0, y1, test):
-    hits = sum(1 for y in range(y0, y1, 4) for x in range(0, 1276, 4) if test(x, y, pixel(rows, x, y)))
-    return hits / (((y1 - y0 + 3) // 4) * 319)
-def close(a, b, tolerance):
-    return all(abs(p - q) <= tolerance for p, q in zip(a, b))
-# Sky: smooth (no texture or edge beside it), not dark, not the clear colour, and no darker 40
-# rows further down (towards the horizon).
-def sky(x, y, p):
-    return (sum(p) >= 150 and not close(p, clear, 3) and close(p, pixel(rows, x + 4, y), 4)
-            and close(p, pixel(rows, x, y + 4), 4) and sum(pixel(rows, x, y + 40)) >= sum(p) - 3)
-flat = share(0, 120, lambda x, y, p: close(p, clear, 3))
-assert flat < 0.001, ("the flat clear colour instead of a sky", flat)
-upper = share(0, 120, sky)
-assert upper > 0.1, ("no sky above the street", upper)
-# Lit paving: a light grey of any tint, unlike the dark road, the sky and the walls' shadows.
-paving = share(400, 800, lambda x, y, p: 300 <= sum(p) <= 720 and max(p) - min(p) < 40)
-assert paving > 0.15, ("no lit paving in the foreground", paving)
-PY
-}
 city_shot "$scratch/city.png" || fail "city screenshot check failed"
 [ "$failures" -eq 0 ] || cat "$scratch/stdout" "$scratch/stderr"
 exit "$failures"
