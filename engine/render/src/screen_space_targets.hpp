@@ -1,9 +1,9 @@
 #pragma once
-// The textures of a view's screen-space effects, at half resolution: the view distance of the
-// laid depth, occlusion (with the distance beside it) raw and smoothed, contact shadows (one
-// channel per directional light), the traced reflections (at a quarter), the occlusion smoothed
-// with the contact shadows beside (where both are drawn), and which blocks of the
-// picture the traced reflections reach.
+// The textures of a view's screen-space effects, at half resolution: occlusion (with the
+// distance beside it) raw and smoothed, contact shadows (with the distance, one bit a
+// directional light), the traced reflections (at a quarter), the occlusion smoothed with the
+// contact shadows beside (where both are drawn), and which blocks of the picture the traced
+// reflections reach.
 
 #include <cstdint>
 
@@ -20,7 +20,6 @@ struct ScreenSpaceTargets {
     glm::uvec2 half{0};
     // The traced reflections' size: a texel for 4 x 4 pixels.
     glm::uvec2 quarter{0};
-    std::uint32_t distance = 0;
     std::uint32_t raw_occlusion = 0;
     std::uint32_t occlusion = 0;
     std::uint32_t contact = 0;
@@ -31,7 +30,7 @@ struct ScreenSpaceTargets {
     glm::uvec2 blocks{0};
     std::uint32_t reflected_blocks = 0;
     // Each texture's framebuffer, in the order above.
-    std::uint32_t framebuffers[7] = {};
+    std::uint32_t framebuffers[6] = {};
 };
 
 // Made for `size` unless they already are.
