@@ -86,6 +86,9 @@ ViewPasses::ScreenShading ViewPasses::prepare_screen_shading(const FramePlan& pl
     shading_ = {};
     const bool contact = plan.contact_shadows && effects.contact_shadows &&
                          program("contact shadows", shaders::contact_shadows_fragment) != 0;
+    if (program("screen shading packing", shaders::screen_pack_fragment) == 0) {
+        return shading_;
+    }
     // With contact shadows, the lit pass reads them beside the occlusion.
     const bool occlusion =
         plan.ambient_occlusion && effects.ssao && occlusion_program(effects.ssao->quality) != 0 &&
@@ -100,6 +103,7 @@ ViewPasses::ScreenShading ViewPasses::prepare_screen_shading(const FramePlan& pl
     shading_.occlusion =
         !occlusion ? 0 : (contact ? t_.screen.occlusion_with_contact : t_.screen.occlusion);
     shading_.contact_shadows = contact ? t_.screen.contact : 0;
+    shading_.packed = t_.screen.packed;
     return shading_;
 }
 
@@ -130,6 +134,13 @@ void ViewPasses::draw_screen_shading(const Frame& frame, const PassView& view,
     if (shading_.occlusion != 0) {
         draw_occlusion(*effects.ssao, view);
     }
+    timer_.begin("screen shading packing");
+    const GLuint pack = program("screen shading packing", shaders::screen_pack_fragment);
+    draw_into(t_.screen.framebuffers[5], t_.screen.half);
+    glUseProgram(pack);
+    bind(0, GL_TEXTURE_2D, shading_.occlusion != 0 ? shading_.occlusion : shading_.contact_shadows);
+    glUniform1i(at(pack, "u_source"), 0);
+    draw_offscreen(pack);
     glBindFramebuffer(GL_FRAMEBUFFER, lit_framebuffer());
     glViewport(0, 0, static_cast<GLsizei>(t_.size.x), static_cast<GLsizei>(t_.size.y));
     glEnable(GL_DEPTH_TEST);
@@ -270,7 +281,7 @@ void ViewPasses::lay_reflections(const ScreenSpaceReflections& settings, int pic
     const GLuint blocks =
         program("reflected blocks", shaders::reflections_blocks_fragment, PassKind::Reflections);
     const GLuint p = reflections_composite();
-    draw_into(s.framebuffers[5], s.blocks);
+    draw_into(s.framebuffers[6], s.blocks);
     glUseProgram(blocks);
     bind(0, GL_TEXTURE_2D, s.reflections);
     glUniform1i(at(blocks, "u_traced"), 0);

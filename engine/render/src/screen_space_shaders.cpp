@@ -265,6 +265,24 @@ const std::string occlusion_smooth_fragment = "#version 430 core\n" + occlusion_
 const std::string occlusion_smooth_contact_fragment =
     "#version 430 core\n#define CARRY_CONTACT\n" + occlusion_smooth_body;
 
+// Each texel's four from it to the next on both axes (clamped to the last), each as its distance
+// in half precision (low 16 bits), its occlusion in 12 bits and its contact bits in the top 4.
+const std::string screen_pack_fragment = R"(#version 430 core
+out uvec4 o_packed;
+uniform sampler2D u_source;
+uint pack_texel(ivec2 k, ivec2 last) {
+    vec4 t = texelFetch(u_source, min(k, last), 0);
+    uint occlusion = uint(clamp(t.x, 0.0, 1.0) * 4095.0 + 0.5);
+    return (packHalf2x16(vec2(t.y, 0.0)) & 0xffffu) | (occlusion << 16) | (uint(t.z) << 28);
+}
+void main() {
+    ivec2 k = ivec2(gl_FragCoord.xy);
+    ivec2 last = textureSize(u_source, 0) - 1;
+    o_packed = uvec4(pack_texel(k, last), pack_texel(k + ivec2(1, 0), last),
+                     pack_texel(k + ivec2(0, 1), last), pack_texel(k + ivec2(1, 1), last));
+}
+)";
+
 // Marched from the point towards each light through the laid depth, one bit a light set where
 // lit, beside the texel's distance as the occlusion has it; the texel's distance and normal come
 // from the laid depth too.

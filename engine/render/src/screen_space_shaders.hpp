@@ -25,6 +25,11 @@ extern const std::string occlusion_smooth_contact_fragment;
 // 2^i), the lights that the laid depth does not hide within the march; clear to 15 where
 // nothing is drawn.
 extern const std::string contact_shadows_fragment;
+// Half resolution, into an RGBA32UI target: of the occlusion or contact shadows (`u_source`,
+// occlusion in red, distance in green, contact bits in blue), the texels k, k + (1, 0),
+// k + (0, 1) and k + (1, 1) in the four channels, each its distance as a half float in the low
+// 16 bits, its occlusion in the next 12 and its contact bits in the top 4.
+extern const std::string screen_pack_fragment;
 // Quarter resolution: what the reflected ray of each texel meets, or nothing.
 extern const std::string reflections_trace_fragment;
 // A texel per block of reflection_block x reflection_block pixels: 1 where the traced

@@ -28,12 +28,13 @@ void make_screen_space_targets(ScreenSpaceTargets& t, glm::uvec2 size) {
     t.reflections = make_texture(GL_RGBA32F, t.quarter, GL_NEAREST);
     // Wider than the occlusion alone, which the lit pass then reads the faster.
     t.occlusion_with_contact = make_texture(GL_RGBA32F, t.half, GL_NEAREST);
+    t.packed = make_texture(GL_RGBA32UI, t.half, GL_NEAREST);
     t.blocks = glm::max((size + reflection_block - 1U) / reflection_block, glm::uvec2(1));
     t.reflected_blocks = make_texture(GL_R8, t.blocks, GL_NEAREST);
     const GLuint textures[] = {
-        t.raw_occlusion,          t.occlusion,       t.contact, t.reflections,
-        t.occlusion_with_contact, t.reflected_blocks};
-    for (int i = 0; i < 6; ++i) {
+        t.raw_occlusion,          t.occlusion, t.contact,         t.reflections,
+        t.occlusion_with_contact, t.packed,    t.reflected_blocks};
+    for (int i = 0; i < 7; ++i) {
         t.framebuffers[i] = make_framebuffer(textures[i]);
     }
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(draw));
@@ -42,10 +43,10 @@ void make_screen_space_targets(ScreenSpaceTargets& t, glm::uvec2 size) {
 
 void free_screen_space_targets(ScreenSpaceTargets& t) {
     const GLuint textures[] = {
-        t.raw_occlusion,          t.occlusion,       t.contact, t.reflections,
-        t.occlusion_with_contact, t.reflected_blocks};
-    glDeleteTextures(6, textures);
-    glDeleteFramebuffers(6, t.framebuffers);
+        t.raw_occlusion,          t.occlusion, t.contact,         t.reflections,
+        t.occlusion_with_contact, t.packed,    t.reflected_blocks};
+    glDeleteTextures(7, textures);
+    glDeleteFramebuffers(7, t.framebuffers);
     t = ScreenSpaceTargets{};
 }
 

@@ -2,8 +2,8 @@
 // The textures of a view's screen-space effects, at half resolution: occlusion (with the
 // distance beside it) raw and smoothed, contact shadows (with the distance, one bit a
 // directional light), the traced reflections (at a quarter), the occlusion smoothed with the
-// contact shadows beside (where both are drawn), and which blocks of the picture the traced
-// reflections reach.
+// contact shadows beside (where both are drawn), what the lit pass reads of them packed, and
+// which blocks of the picture the traced reflections reach.
 
 #include <cstdint>
 
@@ -25,12 +25,15 @@ struct ScreenSpaceTargets {
     std::uint32_t contact = 0;
     std::uint32_t reflections = 0;
     std::uint32_t occlusion_with_contact = 0;
+    // Of the occlusion or the contact shadows, the four texels from each to the next on both
+    // axes, packed into one.
+    std::uint32_t packed = 0;
     // A texel for each block of reflection_block x reflection_block pixels: 1 where a traced
     // texel that the pixels' upsample reads met something, else 0.
     glm::uvec2 blocks{0};
     std::uint32_t reflected_blocks = 0;
     // Each texture's framebuffer, in the order above.
-    std::uint32_t framebuffers[6] = {};
+    std::uint32_t framebuffers[7] = {};
 };
 
 // Made for `size` unless they already are.

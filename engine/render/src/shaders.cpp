@@ -148,11 +148,12 @@ uniform vec3 u_dir_color[4];
 uniform int u_own_light;
 uniform vec3 u_own_light_color;
 uniform vec3 u_own_light_towards;
-// The screen's ambient occlusion and contact shadows at half resolution: occlusion in red, the
-// texel's view distance in green and the contact shadows of the lights marked in blue (one bit
-// a directional light, set where lit); then the turn of the soft-shadow kernel and the
-// environment's cube map.
-uniform sampler2D u_ao;
+// The screen's ambient occlusion and contact shadows at half resolution, each texel holding the
+// four from it to the next on both axes (the screen packing pass): per channel the view
+// distance as a half float, the occlusion in 12 bits and the contact bits of the lights marked
+// (one a directional light, set where lit) in the top 4; then the turn of the soft-shadow kernel
+// and the environment's cube map.
+uniform usampler2D u_ao;
 uniform int u_has_ao;
 uniform int u_dir_contact[4];
 uniform mat4 u_view_proj;
@@ -331,26 +332,23 @@ float shadow_factor(int s, vec3 n, vec3 l) {
 }
 
 // The four half-resolution texels of the screen's occlusion and contact shadows around this
-// pixel (texel k stands for pixel 2k) and their weights: those at this fragment's distance
-// count, so that neither spreads across the edges of objects. Each texel carries its distance
-// and both effects: one fetch a texel serves all three.
+// pixel (texel k stands for pixel 2k), read at once, and their weights: those at this
+// fragment's distance count, so that neither spreads across the edges of objects.
 vec4 screen_weight;
 vec4 screen_ao;
 vec4 screen_contact_bits;
 void screen_texels() {
     ivec2 pixel = ivec2(gl_FragCoord.xy);
-    ivec2 last = textureSize(u_ao, 0) - 1;
     ivec2 first = pixel / 2;
     vec2 f = vec2(pixel - first * 2) * 0.5;
-    for (int n = 0; n < 4; ++n) {
-        ivec2 corner = ivec2(n & 1, n >> 1);
-        vec2 bilinear = mix(1.0 - f, f, vec2(corner));
-        vec4 taken = texelFetch(u_ao, min(first + corner, last), 0);
-        screen_ao[n] = taken.x;
-        screen_contact_bits[n] = taken.z;
-        float near = clamp(1.0 - abs(taken.y - v_view_depth) / v_view_depth * 10.0, 0.0, 1.0);
-        screen_weight[n] = bilinear.x * bilinear.y * (near + 1e-3);
-    }
+    uvec4 taken = texelFetch(u_ao, first, 0);
+    screen_ao = vec4((taken >> 16) & uvec4(0xfffu)) * (1.0 / 4095.0);
+    screen_contact_bits = vec4(taken >> 28);
+    vec4 there = vec4(unpackHalf2x16(taken.x).x, unpackHalf2x16(taken.y).x,
+                      unpackHalf2x16(taken.z).x, unpackHalf2x16(taken.w).x);
+    vec4 near = clamp(1.0 - abs(there - v_view_depth) * (10.0 / v_view_depth), 0.0, 1.0);
+    vec2 g = 1.0 - f;
+    screen_weight = vec4(g.x * g.y, f.x * g.y, g.x * f.y, f.x * f.y) * (near + 1e-3);
     screen_weight /= dot(screen_weight, vec4(1.0));
 }
 float screen_occlusion() {

@@ -89,13 +89,15 @@ class ViewPasses {
     std::uint32_t depth() const { return t_.depth; }
     std::uint32_t normals() const { return t_.normals; }
     std::uint32_t empty_vao() const { return vao_; }
-    // What the lit pass reads of ambient occlusion (red) and contact shadows (blue, one bit a
-    // directional light), at half resolution with the view distance of each texel (green); 0
-    // for what the frame does not draw. Where both are drawn the occlusion carries the contact
-    // shadows.
+    // Ambient occlusion (red) and contact shadows (blue, one bit a directional light) at half
+    // resolution with the view distance of each texel (green); 0 for what the frame does not
+    // draw. Where both are drawn the occlusion carries the contact shadows. The lit pass reads
+    // `packed`: in each texel the four texels from it to the next on both axes
+    // (shaders::screen_pack_fragment).
     struct ScreenShading {
         std::uint32_t occlusion = 0;
         std::uint32_t contact_shadows = 0;
+        std::uint32_t packed = 0;
     };
     // Ready for the plan's occlusion and contact shadows: the textures draw_screen_shading
     // fills this frame, 0 for those the plan leaves out or the driver cannot draw.
