@@ -313,9 +313,12 @@ void main() {
     vec3 n = texel_normal(u_depth, k, full, p);
     float plane = dot(n, p);
     // n . view_point(uv, 1), which is linear in uv: the plane lies at plane / that along the ray
-    // of uv.
+    // of uv. Taken at a pixel's centre, from the pixel's index.
     vec2 facing_per_uv = 2.0 * n.xy / u_lens.xy;
-    float facing_at_0 = dot(n.xy, (u_lens.zw - 1.0) / u_lens.xy) - n.z;
+    vec2 facing_per_pixel = facing_per_uv / vec2(full);
+    float facing_at_0 = dot(n.xy, (u_lens.zw - 1.0) / u_lens.xy) - n.z +
+                        dot(facing_per_pixel, vec2(0.5));
+    vec2 half_full = 0.5 * vec2(full);
     vec4 from = u_projection * vec4(p, 1.0);
     for (int i = 0; i < u_lights; ++i) {
         vec4 step = u_projection * vec4(u_step[i], 0.0);
@@ -323,20 +326,20 @@ void main() {
         float lit = 1.0;
         for (int s = 0; s < u_steps; ++s) {
             c += step;
-            vec2 uv = c.xy / c.w * 0.5 + 0.5;
-            if (any(lessThan(uv, vec2(0.0))) || any(greaterThan(uv, vec2(1.0)))) {
+            // The screen place in pixels.
+            vec2 place = c.xy * (1.0 / c.w) * half_full + half_full;
+            if (any(lessThan(place, vec2(0.0))) || any(greaterThan(place, vec2(full)))) {
                 break;
             }
             // With the depth's distance there = u_depth_terms.y / divisor: behind = c.w - there
             // times the (negative) divisor, and the plane's test times it. The depth is read
-            // whole from the pixel that covers uv, as nearest filtering would, for less work.
-            ivec2 at = min(ivec2(uv * vec2(full)), full - 1);
+            // whole from the pixel that covers the place, as nearest filtering would, for less
+            // work.
+            ivec2 at = min(ivec2(place), full - 1);
             float divisor = depth_divisor(texelFetch(u_depth, at, 0).r);
             float behind = c.w * divisor - u_depth_terms.y;
-            vec2 centre = (vec2(at) + 0.5) / vec2(full);
-            float facing = dot(facing_per_uv, centre) + facing_at_0;
-            bool own = abs(u_depth_terms.y * facing - plane * divisor) <=
-                       0.01 * abs(u_depth_terms.y * facing);
+            float facing = u_depth_terms.y * (dot(facing_per_pixel, vec2(at)) + facing_at_0);
+            bool own = abs(facing - plane * divisor) <= 0.01 * abs(facing);
             if (behind < 0.01 * divisor && behind > u_thickness * divisor && !own) {
                 lit = 0.0;
                 break;

@@ -336,20 +336,20 @@ float shadow_factor(int s, vec3 n, vec3 l) {
 // fragment's distance count, so that neither spreads across the edges of objects.
 vec4 screen_weight;
 vec4 screen_ao;
-vec4 screen_contact_bits;
+uvec4 screen_contact_bits;
 void screen_texels() {
     ivec2 pixel = ivec2(gl_FragCoord.xy);
     ivec2 first = pixel / 2;
     vec2 f = vec2(pixel - first * 2) * 0.5;
     uvec4 taken = texelFetch(u_ao, first, 0);
     screen_ao = vec4((taken >> 16) & uvec4(0xfffu)) * (1.0 / 4095.0);
-    screen_contact_bits = vec4(taken >> 28);
+    screen_contact_bits = taken >> 28;
     vec4 there = vec4(unpackHalf2x16(taken.x).x, unpackHalf2x16(taken.y).x,
                       unpackHalf2x16(taken.z).x, unpackHalf2x16(taken.w).x);
     vec4 near = clamp(1.0 - abs(there - v_view_depth) * (10.0 / v_view_depth), 0.0, 1.0);
     vec2 g = 1.0 - f;
     screen_weight = vec4(g.x * g.y, f.x * g.y, g.x * f.y, f.x * f.y) * (near + 1e-3);
-    screen_weight /= dot(screen_weight, vec4(1.0));
+    screen_weight *= 1.0 / dot(screen_weight, vec4(1.0));
 }
 float screen_occlusion() {
     return dot(screen_ao, screen_weight);
@@ -357,12 +357,10 @@ float screen_occlusion() {
 // Per directional light, 0 where the laid depth hides the way towards it within the marched
 // length.
 vec4 contact_shadows() {
-    vec4 sum = vec4(0.0);
-    for (int n = 0; n < 4; ++n) {
-        vec4 lit = mod(floor(vec4(screen_contact_bits[n]) / vec4(1.0, 2.0, 4.0, 8.0)), 2.0);
-        sum += lit * screen_weight[n];
-    }
-    return sum;
+    uvec4 bits = screen_contact_bits;
+    return vec4(dot(vec4(bits & 1u), screen_weight), dot(vec4((bits >> 1) & 1u), screen_weight),
+                dot(vec4((bits >> 2) & 1u), screen_weight),
+                dot(vec4((bits >> 3) & 1u), screen_weight));
 }
 
 float range_falloff(float dist, float range) {
