@@ -57,10 +57,10 @@ void draw_into(GLuint framebuffer, glm::uvec2 size) {
     glViewport(0, 0, static_cast<GLsizei>(size.x), static_cast<GLsizei>(size.y));
 }
 
-// Contact shadows and the reflections' trace leave out the texels that have nothing to work out
-// (nothing drawn there, or a surface that does not reflect), which keep the value they are
-// cleared to: the software rasteriser skips a block of them whole. The occlusion passes write
-// every texel: measured, leaving texels out made them slower.
+// Occlusion, contact shadows and the reflections' trace leave out the texels that have nothing
+// to work out (nothing drawn there, or a surface that does not reflect), which keep the value
+// they are cleared to: the software rasteriser skips a block of them whole. The occlusion's
+// smoothing and the packing write every texel.
 void clear_to(glm::vec4 value) {
     glClearBufferfv(GL_COLOR, 0, glm::value_ptr(value));
 }
