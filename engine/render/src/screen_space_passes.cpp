@@ -86,17 +86,16 @@ ViewPasses::ScreenShading ViewPasses::prepare_screen_shading(const FramePlan& pl
     shading_ = {};
     const bool contact = plan.contact_shadows && effects.contact_shadows &&
                          program("contact shadows", shaders::contact_shadows_fragment) != 0;
-    if (program("screen shading packing", shaders::screen_pack_fragment) == 0) {
-        return shading_;
-    }
     // With contact shadows, the lit pass reads them beside the occlusion.
     const bool occlusion =
         plan.ambient_occlusion && effects.ssao && occlusion_program(effects.ssao->quality) != 0 &&
         (contact ? program("ambient occlusion smoothing with contact shadows",
                            shaders::occlusion_smooth_contact_fragment)
                  : program("ambient occlusion smoothing", shaders::occlusion_smooth_fragment)) != 0;
-    // Both read the laid depth itself and keep the texels' distances for the lit pass.
-    if (!occlusion && !contact) {
+    // Both read the laid depth itself and keep the texels' distances for the lit pass, which
+    // reads them packed.
+    if ((!occlusion && !contact) ||
+        program("screen shading packing", shaders::screen_pack_fragment) == 0) {
         return shading_;
     }
     make_screen_space_targets(t_.screen, t_.size);
