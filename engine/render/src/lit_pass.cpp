@@ -60,8 +60,6 @@ void Renderer::Impl::use_lit_program(FrameState& f, const Program& p) {
     f.light_lists.set_uniforms(p.name, p.tile_size, p.tiles_x);
     glUniform1i(glGetUniformLocation(p.name, "u_ao"), 9);
     glUniform1i(glGetUniformLocation(p.name, "u_has_ao"), f.shading.occlusion != 0 ? 1 : 0);
-    glUniform1i(glGetUniformLocation(p.name, "u_contact_shadows"), 13);
-    glUniform1i(glGetUniformLocation(p.name, "u_screen_distance"), 8);
     glUniform1iv(glGetUniformLocation(p.name, "u_dir_contact"), max_directional_lights,
                  f.contact_lights);
     glUniform1f(glGetUniformLocation(p.name, "u_shadow_rotation"), f.shadow_rotation);

@@ -57,10 +57,10 @@ void draw_into(GLuint framebuffer, glm::uvec2 size) {
     glViewport(0, 0, static_cast<GLsizei>(size.x), static_cast<GLsizei>(size.y));
 }
 
-// Contact shadows and the reflections' trace leave out the texels that have nothing to work out
-// (nothing drawn there, or a surface that does not reflect), which keep the value they are
-// cleared to: the software rasteriser skips a block of them whole. The occlusion passes write
-// every texel: measured, leaving texels out made them slower.
+// Occlusion, contact shadows and the reflections' trace leave out the texels that have nothing
+// to work out (nothing drawn there, or a surface that does not reflect), which keep the value
+// they are cleared to: the software rasteriser skips a block of them whole. The occlusion's
+// smoothing and the packing write every texel.
 void clear_to(glm::vec4 value) {
     glClearBufferfv(GL_COLOR, 0, glm::value_ptr(value));
 }
@@ -71,9 +71,7 @@ void ViewPasses::begin_half_pass(std::uint32_t p, std::uint32_t framebuffer, con
     draw_into(framebuffer, t_.screen.half);
     glUseProgram(p);
     bind(0, GL_TEXTURE_2D, t_.depth);
-    bind(1, GL_TEXTURE_2D, t_.screen.distance);
     glUniform1i(at(p, "u_depth"), 0);
-    glUniform1i(at(p, "u_distance"), 1);
     set_lens(p, view.projection);
 }
 
@@ -94,18 +92,17 @@ ViewPasses::ScreenShading ViewPasses::prepare_screen_shading(const FramePlan& pl
         (contact ? program("ambient occlusion smoothing with contact shadows",
                            shaders::occlusion_smooth_contact_fragment)
                  : program("ambient occlusion smoothing", shaders::occlusion_smooth_fragment)) != 0;
-    // Both read the laid depth itself; the lit pass reads the texels' distances beside the
-    // occlusion, or without it from a texture of their own.
-    const bool distance =
-        contact && !occlusion && program("screen distance", shaders::screen_distance_fragment) != 0;
-    if ((!occlusion && !contact) || (contact && !occlusion && !distance)) {
+    // Both read the laid depth itself and keep the texels' distances for the lit pass, which
+    // reads them packed.
+    if ((!occlusion && !contact) ||
+        program("screen shading packing", shaders::screen_pack_fragment) == 0) {
         return shading_;
     }
     make_screen_space_targets(t_.screen, t_.size);
-    shading_.distance = distance ? t_.screen.distance : 0;
     shading_.occlusion =
         !occlusion ? 0 : (contact ? t_.screen.occlusion_with_contact : t_.screen.occlusion);
     shading_.contact_shadows = contact ? t_.screen.contact : 0;
+    shading_.packed = t_.screen.packed;
     return shading_;
 }
 
@@ -113,11 +110,10 @@ void ViewPasses::draw_screen_shading(const Frame& frame, const PassView& view,
                                      std::span<const int> contact_lights,
                                      std::span<const glm::vec3> directions) {
     const ViewEffects& effects = frame.camera.effects;
-    const ScreenSpaceTargets& s = t_.screen;
     if (shading_.occlusion == 0 && shading_.contact_shadows == 0) {
         return;
     }
-    timer_.begin("screen distance");
+    timer_.begin("laid depth copy");
     if (t_.ms_framebuffer != 0 && !shades_pixels_once()) {
         // Multisampled, the laid depth is copied out first (one sample of each pixel); shading
         // each pixel once, it is laid single-sampled anyway.
@@ -130,15 +126,6 @@ void ViewPasses::draw_screen_shading(const Frame& frame, const PassView& view,
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
-    if (shading_.distance != 0) {
-        const GLuint distance = program("screen distance", shaders::screen_distance_fragment);
-        draw_into(s.framebuffers[0], s.half);
-        glUseProgram(distance);
-        bind(0, GL_TEXTURE_2D, t_.depth);
-        glUniform1i(at(distance, "u_depth"), 0);
-        set_lens(distance, view.projection);
-        draw_offscreen(distance);
-    }
     // Contact shadows first: the occlusion's smoothing carries them for the lit pass.
     if (shading_.contact_shadows != 0) {
         draw_contact_shadows(*effects.contact_shadows, view, contact_lights, directions);
@@ -146,6 +133,13 @@ void ViewPasses::draw_screen_shading(const Frame& frame, const PassView& view,
     if (shading_.occlusion != 0) {
         draw_occlusion(*effects.ssao, view);
     }
+    timer_.begin("screen shading packing");
+    const GLuint pack = program("screen shading packing", shaders::screen_pack_fragment);
+    draw_into(t_.screen.framebuffers[5], t_.screen.half);
+    glUseProgram(pack);
+    bind(0, GL_TEXTURE_2D, shading_.occlusion != 0 ? shading_.occlusion : shading_.contact_shadows);
+    glUniform1i(at(pack, "u_source"), 0);
+    draw_offscreen(pack);
     glBindFramebuffer(GL_FRAMEBUFFER, lit_framebuffer());
     glViewport(0, 0, static_cast<GLsizei>(t_.size.x), static_cast<GLsizei>(t_.size.y));
     glEnable(GL_DEPTH_TEST);
@@ -156,7 +150,9 @@ void ViewPasses::draw_occlusion(const ScreenSpaceAmbientOcclusion& ssao, const P
     timer_.begin("ambient occlusion");
     const int samples = occlusion_samples(ssao.quality);
     const GLuint p = occlusion_program(ssao.quality);
-    begin_half_pass(p, s.framebuffers[1], view);
+    begin_half_pass(p, s.framebuffers[0], view);
+    // Where nothing was drawn: open, far away.
+    clear_to(glm::vec4(1.0F, 1e30F, 0.0F, 0.0F));
     const std::vector<glm::vec3> kernel = occlusion_kernel(samples);
     glUniform3fv(at(p, "u_kernel"), samples, glm::value_ptr(kernel[0]));
     glUniform1f(at(p, "u_radius"), occlusion_radius);
@@ -169,7 +165,7 @@ void ViewPasses::draw_occlusion(const ScreenSpaceAmbientOcclusion& ssao, const P
         carrying ? program("ambient occlusion smoothing with contact shadows",
                            shaders::occlusion_smooth_contact_fragment)
                  : program("ambient occlusion smoothing", shaders::occlusion_smooth_fragment);
-    draw_into(carrying ? s.framebuffers[5] : s.framebuffers[2], s.half);
+    draw_into(carrying ? s.framebuffers[4] : s.framebuffers[1], s.half);
     glUseProgram(q);
     bind(0, GL_TEXTURE_2D, s.raw_occlusion);
     bind(1, GL_TEXTURE_2D, s.contact);
@@ -186,7 +182,8 @@ void ViewPasses::draw_contact_shadows(const ContactShadows& c, const PassView& v
     const glm::mat3 turn(view.view);
     const std::uint32_t steps = std::clamp(c.linear_steps, 1U, 64U);
     std::array<glm::vec3, max_contact_lights> step{};
-    std::array<GLint, max_contact_lights> channel{};
+    // Light i's bit: 2^i.
+    std::array<GLfloat, max_contact_lights> bit{};
     GLint lights = 0;
     const std::size_t count =
         std::min<std::size_t>({contact_lights.size(), directions.size(), max_contact_lights});
@@ -197,16 +194,17 @@ void ViewPasses::draw_contact_shadows(const ContactShadows& c, const PassView& v
         const glm::vec3 towards = -glm::normalize(directions[i]);
         step[static_cast<std::size_t>(lights)] =
             turn * towards * (c.length / static_cast<float>(steps));
-        channel[static_cast<std::size_t>(lights)] = static_cast<GLint>(i);
+        bit[static_cast<std::size_t>(lights)] = static_cast<GLfloat>(1U << i);
         ++lights;
     }
-    begin_half_pass(p, t_.screen.framebuffers[3], view);
-    clear_to(glm::vec4(1.0F));
+    begin_half_pass(p, t_.screen.framebuffers[2], view);
+    // Where nothing was drawn: every light's bit set, nothing in front.
+    clear_to(glm::vec4(1.0F, 1e30F, 15.0F, 0.0F));
     glUniformMatrix4fv(at(p, "u_projection"), 1, GL_FALSE, glm::value_ptr(view.projection));
     glUniform1i(at(p, "u_lights"), lights);
     glUniform3fv(at(p, "u_step"), static_cast<GLsizei>(max_contact_lights),
                  glm::value_ptr(step[0]));
-    glUniform1iv(at(p, "u_channel"), static_cast<GLsizei>(max_contact_lights), channel.data());
+    glUniform1fv(at(p, "u_bit"), static_cast<GLsizei>(max_contact_lights), bit.data());
     glUniform1i(at(p, "u_steps"), static_cast<GLint>(steps));
     glUniform1f(at(p, "u_thickness"), c.thickness);
     draw_offscreen(p);
@@ -221,7 +219,7 @@ void ViewPasses::reflections(const ScreenSpaceReflections& settings, int picture
     }
     make_screen_space_targets(t_.screen, t_.size);
     const ScreenSpaceTargets& s = t_.screen;
-    draw_into(s.framebuffers[4], s.quarter);
+    draw_into(s.framebuffers[3], s.quarter);
     clear_to(glm::vec4(0.0F));
     glUseProgram(trace);
     bind(0, GL_TEXTURE_2D, t_.pair[picture]);

@@ -48,25 +48,20 @@ ivec2 pixel_of(ivec2 k, ivec2 full) {
 vec2 uv_of(ivec2 pixel, ivec2 full) {
     return (vec2(pixel) + 0.5) / vec2(full);
 }
-// The view-space point of half-resolution texel k from the texels' distances, or with
-// DISTANCE_FROM_DEPTH from the laid depth (`distance` is then the depth) at its pixel.
-vec3 texel_point(sampler2D distance, ivec2 k, ivec2 full) {
+// The view-space point of half-resolution texel k from the laid depth at its pixel.
+vec3 texel_point(sampler2D depth, ivec2 k, ivec2 full) {
     ivec2 pixel = pixel_of(k, full);
-#ifdef DISTANCE_FROM_DEPTH
-    return view_point(uv_of(pixel, full), distance_at(distance, pixel));
-#else
-    return view_point(uv_of(pixel, full), texelFetch(distance, k, 0).r);
-#endif
+    return view_point(uv_of(pixel, full), distance_at(depth, pixel));
 }
 // The normal, towards the camera, at point p of texel k from the neighbouring texels' points:
 // on each axis the side whose distance is closer gives the cleaner normal at edges; at the
 // picture's border the side within it.
-vec3 texel_normal(sampler2D distance, ivec2 k, ivec2 full, vec3 p) {
+vec3 texel_normal(sampler2D depth, ivec2 k, ivec2 full, vec3 p) {
     ivec2 last = (full + TEXEL_SPAN - 1) / TEXEL_SPAN - 1;
-    vec3 r = texel_point(distance, min(k + ivec2(1, 0), last), full) - p;
-    vec3 l = p - texel_point(distance, max(k - ivec2(1, 0), ivec2(0)), full);
-    vec3 t = texel_point(distance, min(k + ivec2(0, 1), last), full) - p;
-    vec3 b = p - texel_point(distance, max(k - ivec2(0, 1), ivec2(0)), full);
+    vec3 r = texel_point(depth, min(k + ivec2(1, 0), last), full) - p;
+    vec3 l = p - texel_point(depth, max(k - ivec2(1, 0), ivec2(0)), full);
+    vec3 t = texel_point(depth, min(k + ivec2(0, 1), last), full) - p;
+    vec3 b = p - texel_point(depth, max(k - ivec2(0, 1), ivec2(0)), full);
     vec3 dx = k.x < last.x && (k.x == 0 || abs(r.z) < abs(l.z)) ? r : l;
     vec3 dy = k.y < last.y && (k.y == 0 || abs(t.z) < abs(b.z)) ? t : b;
     vec3 c = cross(dx, dy);
@@ -160,22 +155,11 @@ vec3 reflected_light(sampler2D depth, ivec2 pixel, vec4 nr, Traced traced) {
 
 }  // namespace
 
-const std::string screen_distance_fragment = R"(#version 430 core
-out vec4 o_color;
-uniform sampler2D u_depth;
-)" + lens + R"(
-void main() {
-    ivec2 full = textureSize(u_depth, 0);
-    o_color = vec4(distance_at(u_depth, pixel_of(ivec2(gl_FragCoord.xy), full)));
-}
-)";
-
 // The texel's distance and normal come from the laid depth at its pixel and its neighbours'
 // (no pass of the distances first); the samples (in the tangent frame, scaled to the radius)
 // turn per texel and the smoothing evens that out. They are compared with the full-resolution
 // depth: half resolution would put a steep surface a pixel off in front of itself.
 const std::string occlusion_fragment = R"(
-#define DISTANCE_FROM_DEPTH
 out vec4 o_color;
 uniform sampler2D u_depth;
 uniform vec3 u_kernel[OCCLUSION_SAMPLES];
@@ -186,9 +170,9 @@ void main() {
     ivec2 full = textureSize(u_depth, 0);
     ivec2 k = ivec2(gl_FragCoord.xy);
     float d = distance_at(u_depth, pixel_of(k, full));
+    // Where nothing was drawn the target keeps what it was cleared to: open, far away.
     if (d >= nothing_drawn) {
-        o_color = vec4(1.0, d, 0.0, 0.0);
-        return;
+        discard;
     }
     vec3 p = view_point(uv_of(pixel_of(k, full), full), d);
     vec3 n = texel_normal(u_depth, k, full, p);
@@ -201,23 +185,34 @@ void main() {
     vec3 bitangent = cross(n, tangent);
     tangent = tangent * cos(angle) + bitangent * sin(angle);
     bitangent = cross(n, tangent);
-    // A sample's screen place is its projection's numerator over its distance, both linear in
-    // the sample's point: each is the point's plus the frame's axes' weighed by the kernel.
-    mat3x2 towards = mat3x2(projected(tangent), projected(bitangent), projected(n));
+    // A sample's place in pixels is its projection's numerator over its distance plus half the
+    // picture, both linear in the sample's point: each is the point's plus the frame's axes'
+    // weighed by the kernel.
+    vec2 half_full = 0.5 * vec2(full);
+    mat3x2 towards = mat3x2(projected(tangent) * half_full, projected(bitangent) * half_full,
+                            projected(n) * half_full);
     vec3 away = -vec3(tangent.z, bitangent.z, n.z);
-    vec2 at = projected(p);
+    vec2 at = projected(p) * half_full;
     float d_at = -p.z;
+    // In front of the sample by more than `near`, but not by `far` or more: then it is another,
+    // thin object. With the depth's distance there = u_depth_terms.y / divisor (the divisor is
+    // negative), each test times the divisor needs no division.
+    float near = 0.02 * u_radius;
+    float far = u_thickness + u_radius;
     float occluded = 0.0;
     for (int i = 0; i < OCCLUSION_SAMPLES; ++i) {
         vec3 k = u_kernel[i];
         float distance = d_at + dot(away, k);
-        vec2 uv = (at + towards * k) / distance * 0.5 + 0.5;
-        bool inside = all(greaterThanEqual(uv, vec2(0.0))) && all(lessThanEqual(uv, vec2(1.0)));
-        // In front of the sample, but not so far that it is another, thin object. The depth is
-        // read whole from the pixel that covers uv, as nearest filtering would, for less work.
-        ivec2 pixel = clamp(ivec2(uv * vec2(full)), ivec2(0), full - 1);
-        float depth = distance - view_distance(texelFetch(u_depth, pixel, 0).r);
-        occluded += inside && depth > 0.02 * u_radius && depth < u_thickness + u_radius ? 1.0 : 0.0;
+        vec2 place = (at + towards * k) * (1.0 / distance) + half_full;
+        bool inside = all(greaterThanEqual(place, vec2(0.0))) &&
+                      all(lessThanEqual(place, vec2(full)));
+        // The depth is read whole from the pixel that covers the place, as nearest filtering
+        // would, for less work.
+        ivec2 pixel = clamp(ivec2(place), ivec2(0), full - 1);
+        float divisor = depth_divisor(texelFetch(u_depth, pixel, 0).r);
+        bool in_front = (distance - near) * divisor < u_depth_terms.y &&
+                        (distance - far) * divisor > u_depth_terms.y;
+        occluded += inside && in_front ? 1.0 : 0.0;
     }
     o_color = vec4(1.0 - occluded / float(OCCLUSION_SAMPLES), d, 0.0, 0.0);
 }
@@ -260,7 +255,7 @@ void main() {
     }
     float contact = 0.0;
 #ifdef CARRY_CONTACT
-    contact = dot(round(texelFetch(u_contact, k, 0)), vec4(1.0, 2.0, 4.0, 8.0));
+    contact = texelFetch(u_contact, k, 0).z;
 #endif
     o_color = vec4(weights > 0.0 ? sum / weights : 1.0, taken[0].y, contact, 0.0);
 }
@@ -270,17 +265,35 @@ const std::string occlusion_smooth_fragment = "#version 430 core\n" + occlusion_
 const std::string occlusion_smooth_contact_fragment =
     "#version 430 core\n#define CARRY_CONTACT\n" + occlusion_smooth_body;
 
-// Marched from the point towards each light through the laid depth, one channel per light; the
-// texel's distance and normal come from the laid depth too.
+// Each texel's four from it to the next on both axes (clamped to the last), each as its distance
+// in half precision (low 16 bits), its occlusion in 12 bits and its contact bits in the top 4.
+const std::string screen_pack_fragment = R"(#version 430 core
+out uvec4 o_packed;
+uniform sampler2D u_source;
+uint pack_texel(ivec2 k, ivec2 last) {
+    vec4 t = texelFetch(u_source, min(k, last), 0);
+    uint occlusion = uint(clamp(t.x, 0.0, 1.0) * 4095.0 + 0.5);
+    return (packHalf2x16(vec2(t.y, 0.0)) & 0xffffu) | (occlusion << 16) | (uint(t.z) << 28);
+}
+void main() {
+    ivec2 k = ivec2(gl_FragCoord.xy);
+    ivec2 last = textureSize(u_source, 0) - 1;
+    o_packed = uvec4(pack_texel(k, last), pack_texel(k + ivec2(1, 0), last),
+                     pack_texel(k + ivec2(0, 1), last), pack_texel(k + ivec2(1, 1), last));
+}
+)";
+
+// Marched from the point towards each light through the laid depth, one bit a light set where
+// lit, beside the texel's distance as the occlusion has it; the texel's distance and normal come
+// from the laid depth too.
 const std::string contact_shadows_fragment = R"(#version 430 core
-#define DISTANCE_FROM_DEPTH
 out vec4 o_color;
 uniform sampler2D u_depth;
 uniform mat4 u_projection;
 uniform int u_lights;
-// In view space, one step towards each light, and the channel it goes to.
+// In view space, one step towards each light, and the light's bit.
 uniform vec3 u_step[4];
-uniform int u_channel[4];
+uniform float u_bit[4];
 uniform int u_steps;
 uniform float u_thickness;
 )" + lens + R"(
@@ -292,7 +305,7 @@ void main() {
     if (d >= nothing_drawn) {
         discard;
     }
-    vec4 seen = vec4(1.0);
+    float bits = 15.0;
     vec3 p = view_point(uv_of(pixel_of(k, full), full), d);
     // The depth is read at the nearest pixel: on a surface seen at a slant, the point's own
     // surface there lies in front of the point marched. What lies on the point's plane at that
@@ -300,9 +313,12 @@ void main() {
     vec3 n = texel_normal(u_depth, k, full, p);
     float plane = dot(n, p);
     // n . view_point(uv, 1), which is linear in uv: the plane lies at plane / that along the ray
-    // of uv.
+    // of uv. Taken at a pixel's centre, from the pixel's index.
     vec2 facing_per_uv = 2.0 * n.xy / u_lens.xy;
-    float facing_at_0 = dot(n.xy, (u_lens.zw - 1.0) / u_lens.xy) - n.z;
+    vec2 facing_per_pixel = facing_per_uv / vec2(full);
+    float facing_at_0 = dot(n.xy, (u_lens.zw - 1.0) / u_lens.xy) - n.z +
+                        dot(facing_per_pixel, vec2(0.5));
+    vec2 half_full = 0.5 * vec2(full);
     vec4 from = u_projection * vec4(p, 1.0);
     for (int i = 0; i < u_lights; ++i) {
         vec4 step = u_projection * vec4(u_step[i], 0.0);
@@ -310,28 +326,28 @@ void main() {
         float lit = 1.0;
         for (int s = 0; s < u_steps; ++s) {
             c += step;
-            vec2 uv = c.xy / c.w * 0.5 + 0.5;
-            if (any(lessThan(uv, vec2(0.0))) || any(greaterThan(uv, vec2(1.0)))) {
+            // The screen place in pixels.
+            vec2 place = c.xy * (1.0 / c.w) * half_full + half_full;
+            if (any(lessThan(place, vec2(0.0))) || any(greaterThan(place, vec2(full)))) {
                 break;
             }
             // With the depth's distance there = u_depth_terms.y / divisor: behind = c.w - there
             // times the (negative) divisor, and the plane's test times it. The depth is read
-            // whole from the pixel that covers uv, as nearest filtering would, for less work.
-            ivec2 at = min(ivec2(uv * vec2(full)), full - 1);
+            // whole from the pixel that covers the place, as nearest filtering would, for less
+            // work.
+            ivec2 at = min(ivec2(place), full - 1);
             float divisor = depth_divisor(texelFetch(u_depth, at, 0).r);
             float behind = c.w * divisor - u_depth_terms.y;
-            vec2 centre = (vec2(at) + 0.5) / vec2(full);
-            float facing = dot(facing_per_uv, centre) + facing_at_0;
-            bool own = abs(u_depth_terms.y * facing - plane * divisor) <=
-                       0.01 * abs(u_depth_terms.y * facing);
+            float facing = u_depth_terms.y * (dot(facing_per_pixel, vec2(at)) + facing_at_0);
+            bool own = abs(facing - plane * divisor) <= 0.01 * abs(facing);
             if (behind < 0.01 * divisor && behind > u_thickness * divisor && !own) {
                 lit = 0.0;
                 break;
             }
         }
-        seen[u_channel[i]] = lit;
+        bits -= (1.0 - lit) * u_bit[i];
     }
-    o_color = seen;
+    o_color = vec4(1.0, d, bits, 0.0);
 }
 )";
 

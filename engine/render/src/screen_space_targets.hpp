@@ -1,9 +1,9 @@
 #pragma once
-// The textures of a view's screen-space effects, at half resolution: the view distance of the
-// laid depth, occlusion (with the distance beside it) raw and smoothed, contact shadows (one
-// channel per directional light), the traced reflections (at a quarter), the occlusion smoothed
-// with the contact shadows beside (where both are drawn), and which blocks of the
-// picture the traced reflections reach.
+// The textures of a view's screen-space effects, at half resolution: occlusion (with the
+// distance beside it) raw and smoothed, contact shadows (with the distance, one bit a
+// directional light), the traced reflections (at a quarter), the occlusion smoothed with the
+// contact shadows beside (where both are drawn), what the lit pass reads of them packed, and
+// which blocks of the picture the traced reflections reach.
 
 #include <cstdint>
 
@@ -20,12 +20,14 @@ struct ScreenSpaceTargets {
     glm::uvec2 half{0};
     // The traced reflections' size: a texel for 4 x 4 pixels.
     glm::uvec2 quarter{0};
-    std::uint32_t distance = 0;
     std::uint32_t raw_occlusion = 0;
     std::uint32_t occlusion = 0;
     std::uint32_t contact = 0;
     std::uint32_t reflections = 0;
     std::uint32_t occlusion_with_contact = 0;
+    // Of the occlusion or the contact shadows, the four texels from each to the next on both
+    // axes, packed into one.
+    std::uint32_t packed = 0;
     // A texel for each block of reflection_block x reflection_block pixels: 1 where a traced
     // texel that the pixels' upsample reads met something, else 0.
     glm::uvec2 blocks{0};

@@ -148,14 +148,13 @@ uniform vec3 u_dir_color[4];
 uniform int u_own_light;
 uniform vec3 u_own_light_color;
 uniform vec3 u_own_light_towards;
-// Ambient occlusion of the screen, contact shadows of the screen (one channel per directional
-// light) for the lights marked, both at half resolution with the view distance of each texel
-// (with the occlusion, the contact shadows come beside it in blue, one bit a light), the turn
-// of the soft-shadow kernel and the environment's cube map.
-uniform sampler2D u_ao;
+// The screen's ambient occlusion and contact shadows at half resolution, each texel holding the
+// four from it to the next on both axes (the screen packing pass): per channel the view
+// distance as a half float, the occlusion in 12 bits and the contact bits of the lights marked
+// (one a directional light, set where lit) in the top 4; then the turn of the soft-shadow kernel
+// and the environment's cube map.
+uniform usampler2D u_ao;
 uniform int u_has_ao;
-uniform sampler2D u_contact_shadows;
-uniform sampler2D u_screen_distance;
 uniform int u_dir_contact[4];
 uniform mat4 u_view_proj;
 uniform mat4 u_view;
@@ -333,45 +332,24 @@ float shadow_factor(int s, vec3 n, vec3 l) {
 }
 
 // The four half-resolution texels of the screen's occlusion and contact shadows around this
-// pixel (texel k stands for pixel 2k) and their weights: those at this fragment's distance
-// count, so that neither spreads across the edges of objects. The occlusion carries each
-// texel's distance beside it: read together, one fetch a texel serves both.
-ivec2 screen_texel[4];
+// pixel (texel k stands for pixel 2k), read at once, and their weights: those at this
+// fragment's distance count, so that neither spreads across the edges of objects.
 vec4 screen_weight;
 vec4 screen_ao;
-// With both, the contact shadows come beside the occlusion, one bit a light.
-vec4 screen_contact_bits;
+uvec4 screen_contact_bits;
 void screen_texels() {
     ivec2 pixel = ivec2(gl_FragCoord.xy);
-    // With the occlusion, its texels hold the distances (no texture of them is drawn).
-#ifdef LIT_AMBIENT_OCCLUSION
-    ivec2 last = textureSize(u_ao, 0) - 1;
-#else
-    ivec2 last = textureSize(u_screen_distance, 0) - 1;
-#endif
     ivec2 first = pixel / 2;
     vec2 f = vec2(pixel - first * 2) * 0.5;
-    for (int n = 0; n < 4; ++n) {
-        ivec2 corner = ivec2(n & 1, n >> 1);
-        ivec2 k = min(first + corner, last);
-        vec2 bilinear = mix(1.0 - f, f, vec2(corner));
-#if defined(LIT_AMBIENT_OCCLUSION) && defined(LIT_CONTACT_SHADOWS)
-        vec3 taken = texelFetch(u_ao, k, 0).rgb;
-        screen_contact_bits[n] = taken.z;
-#elif defined(LIT_AMBIENT_OCCLUSION)
-        vec2 taken = texelFetch(u_ao, k, 0).rg;
-#endif
-#ifdef LIT_AMBIENT_OCCLUSION
-        screen_ao[n] = taken.x;
-        float there = taken.y;
-#else
-        float there = texelFetch(u_screen_distance, k, 0).r;
-#endif
-        float near = clamp(1.0 - abs(there - v_view_depth) / v_view_depth * 10.0, 0.0, 1.0);
-        screen_texel[n] = k;
-        screen_weight[n] = bilinear.x * bilinear.y * (near + 1e-3);
-    }
-    screen_weight /= dot(screen_weight, vec4(1.0));
+    uvec4 taken = texelFetch(u_ao, first, 0);
+    screen_ao = vec4((taken >> 16) & uvec4(0xfffu)) * (1.0 / 4095.0);
+    screen_contact_bits = taken >> 28;
+    vec4 there = vec4(unpackHalf2x16(taken.x).x, unpackHalf2x16(taken.y).x,
+                      unpackHalf2x16(taken.z).x, unpackHalf2x16(taken.w).x);
+    vec4 near = clamp(1.0 - abs(there - v_view_depth) * (10.0 / v_view_depth), 0.0, 1.0);
+    vec2 g = 1.0 - f;
+    screen_weight = vec4(g.x * g.y, f.x * g.y, g.x * f.y, f.x * f.y) * (near + 1e-3);
+    screen_weight *= 1.0 / dot(screen_weight, vec4(1.0));
 }
 float screen_occlusion() {
     return dot(screen_ao, screen_weight);
@@ -379,16 +357,10 @@ float screen_occlusion() {
 // Per directional light, 0 where the laid depth hides the way towards it within the marched
 // length.
 vec4 contact_shadows() {
-    vec4 sum = vec4(0.0);
-    for (int n = 0; n < 4; ++n) {
-#ifdef LIT_AMBIENT_OCCLUSION
-        vec4 lit = mod(floor(vec4(screen_contact_bits[n]) / vec4(1.0, 2.0, 4.0, 8.0)), 2.0);
-#else
-        vec4 lit = texelFetch(u_contact_shadows, screen_texel[n], 0);
-#endif
-        sum += lit * screen_weight[n];
-    }
-    return sum;
+    uvec4 bits = screen_contact_bits;
+    return vec4(dot(vec4(bits & 1u), screen_weight), dot(vec4((bits >> 1) & 1u), screen_weight),
+                dot(vec4((bits >> 2) & 1u), screen_weight),
+                dot(vec4((bits >> 3) & 1u), screen_weight));
 }
 
 float range_falloff(float dist, float range) {

@@ -96,12 +96,8 @@ void Renderer::Impl::prepare_view_draws(FrameState& f) {
     glBindTexture(GL_TEXTURE_2D_ARRAY, shadow_map);
     glActiveTexture(GL_TEXTURE7);
     glBindTexture(GL_TEXTURE_CUBE_MAP_ARRAY, point_shadow_map);
-    glActiveTexture(GL_TEXTURE8);
-    glBindTexture(GL_TEXTURE_2D, f.shading.distance);
     glActiveTexture(GL_TEXTURE9);
-    glBindTexture(GL_TEXTURE_2D, f.shading.occlusion);
-    glActiveTexture(GL_TEXTURE13);
-    glBindTexture(GL_TEXTURE_2D, f.shading.contact_shadows);
+    glBindTexture(GL_TEXTURE_2D, f.shading.packed);
     glActiveTexture(GL_TEXTURE14);
     glBindTexture(GL_TEXTURE_CUBE_MAP, f.environment ? passes->sky_probe() : 0);
     glActiveTexture(GL_TEXTURE0 + aerial_unit);

@@ -89,13 +89,15 @@ class ViewPasses {
     std::uint32_t depth() const { return t_.depth; }
     std::uint32_t normals() const { return t_.normals; }
     std::uint32_t empty_vao() const { return vao_; }
-    // What the lit pass reads of ambient occlusion (red) and contact shadows (one channel per
-    // directional light), at half resolution with the view distance of each texel; 0 for what
-    // the frame does not draw.
+    // Ambient occlusion (red) and contact shadows (blue, one bit a directional light) at half
+    // resolution with the view distance of each texel (green); 0 for what the frame does not
+    // draw. Where both are drawn the occlusion carries the contact shadows. The lit pass reads
+    // `packed`: in each texel the four texels from it to the next on both axes
+    // (shaders::screen_pack_fragment).
     struct ScreenShading {
-        std::uint32_t distance = 0;
         std::uint32_t occlusion = 0;
         std::uint32_t contact_shadows = 0;
+        std::uint32_t packed = 0;
     };
     // Ready for the plan's occlusion and contact shadows: the textures draw_screen_shading
     // fills this frame, 0 for those the plan leaves out or the driver cannot draw.
@@ -240,8 +242,8 @@ class ViewPasses {
     void draw_contact_shadows(const ContactShadows& c, const PassView& view,
                               std::span<const int> contact_lights,
                               std::span<const glm::vec3> directions);
-    // Binds `framebuffer` at half resolution and `p` with the laid depth ("u_depth") and its
-    // view distance ("u_distance").
+    // Binds `framebuffer` at half resolution and `p` with the laid depth ("u_depth") and the
+    // projection's terms.
     void begin_half_pass(std::uint32_t p, std::uint32_t framebuffer, const PassView& view);
     // Traced at a quarter of the resolution, then added to the picture `picture` in place.
     void reflections(const ScreenSpaceReflections& settings, int picture, const PassView& view);
