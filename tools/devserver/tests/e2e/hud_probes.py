@@ -587,21 +587,27 @@ def first_label_box(picture):
 
 
 def without_edge(found):
-    """The ink less a chip's lower edge where the box reaches down to it, as beside the first
-    minute's chips a label wrapped into three lines does: a last band of ink under a gap, at
-    most two rows high and as wide as the label (no glyph is)."""
-    pixels, width, _ = found
-    rows = sorted({y for _, y in pixels})
-    gaps = [below for above, below in zip(rows, rows[1:]) if below - above > 3]
-    if not gaps or rows[-1] - gaps[-1] > 1:
+    """The ink less what the box caught beyond a chip's label: the chip's lower edge, as beside
+    the first minute's chips a label wrapped into three lines reaches down to it, and bits of a
+    bright street seen above or below a chip. Each is a first or last band of ink beyond a gap,
+    at most five rows high: no line of a label's text is so low."""
+    pixels = found[0]
+    while True:
+        rows = sorted({y for _, y in pixels})
+        gaps = [(above, below) for above, below in zip(rows, rows[1:]) if below - above > 3]
+        if not gaps:
+            break
+        if rows[-1] - gaps[-1][1] < 5:
+            pixels = {(x, y) for x, y in pixels if y < gaps[-1][1]}
+        elif gaps[0][0] - rows[0] < 5:
+            pixels = {(x, y) for x, y in pixels if y > gaps[0][0]}
+        else:
+            break
+    if pixels == found[0]:
         return found
-    edge = {(x, y) for x, y in pixels if y >= gaps[-1]}
-    if max(x for x, _ in edge) - min(x for x, _ in edge) + 1 < 0.8 * width:
-        return found
-    rest = pixels - edge
-    left = min(x for x, _ in rest)
-    return ({(x - left, y) for x, y in rest}, max(x for x, _ in rest) - left + 1,
-            max(y for _, y in rest) + 1)
+    left, top = min(x for x, _ in pixels), min(y for _, y in pixels)
+    return ({(x - left, y - top) for x, y in pixels}, max(x for x, _ in pixels) - left + 1,
+            max(y for _, y in pixels) - top + 1)
 
 
 def prompt(picture, text):
