@@ -578,7 +578,12 @@ def first_label_box(picture):
         return None
     left = cap[1] + 2
     right = left
+    # The chip's dark panel shows between the label's strokes along the cap's rows; a column
+    # without it is past the chip, where a bright street may show white.
+    rows = [y for y in range(y0, y1) if cap_cyan(picture.pixel(cap[0] + 1, y))]
     for x in range(left, x1):
+        if not any(max(picture.pixel(x, y)) < 90 for y in rows):
+            break
         if any(white(picture.pixel(x, y)) for y in range(y0, y1)):
             right = x + 1
         elif x - right >= 20:
