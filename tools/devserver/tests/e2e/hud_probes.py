@@ -194,6 +194,70 @@ def wrapped_likeness(seen, text, font, wrap):
     return common / either
 
 
+def glyphs(pixels):
+    """The inked pixels split into glyphs, left to right: the pieces of ink that touch (a
+    comma tucked under the next digit is a glyph of its own), each as offsets from its own box
+    with that box's width and height."""
+    left, pieces = set(pixels), []
+    while left:
+        piece, todo = set(), [left.pop()]
+        while todo:
+            x, y = todo.pop()
+            piece.add((x, y))
+            for near in [(x + dx, y + dy) for dx in (-1, 0, 1) for dy in (-1, 0, 1)]:
+                if near in left:
+                    left.remove(near)
+                    todo.append(near)
+        pieces.append(piece)
+    out = []
+    for piece in sorted(pieces, key=lambda p: min(p)):
+        x0, y0 = min(x for x, _ in piece), min(y for _, y in piece)
+        out.append(({(x - x0, y - y0) for x, y in piece}, max(x for x, _ in piece) - x0 + 1,
+                    max(y for _, y in piece) - y0 + 1))
+    return out
+
+
+def figure_likeness(pixels, text, font):
+    """The likeness of ink to a figure drawn in the font, glyph by glyph: each drawn glyph
+    fitted to the box of the ink's glyph in its place, so that one digit in the middle of a
+    figure weighs as much as its own pixels and no other glyph's place shifts with it; none
+    where the two hold different numbers of glyphs."""
+    (w, h), rows = rendered(["-background", "black", "-fill", "white", "-font", font,
+                             "-pointsize", "60", "label:" + text, "-trim", "+repage", "-depth",
+                             "8", "-quality", "11"])
+    made = glyphs({(x, y) for y in range(h) for x in range(w) if rows[y][3 * x] > 110})
+    seen = glyphs(pixels)
+    if len(seen) != len(made):
+        return 0.0
+    common = either = 0
+    for (ink, w, h), (glyph, gw, gh) in zip(seen, made):
+        fitted = {(x, y) for y in range(h) for x in range(w)
+                  if ((2 * x + 1) * gw // (2 * w), (2 * y + 1) * gh // (2 * h)) in glyph}
+        common += len(ink & fitted)
+        either += len(ink | fitted)
+    return common / either
+
+
+def figure_read(pixels, font):
+    """The figure the ink reads as, glyph by glyph: each glyph taken as the digit or comma
+    drawn in the font that is most like it (figure_likeness)."""
+    return "".join(max("0123456789,", key=lambda c: figure_likeness(glyph, c, font))
+                   for glyph, _, _ in glyphs(pixels))
+
+
+def figure_reads(picture, box, test, font, text, rivals):
+    """reads() for a figure, compared glyph by glyph (figure_likeness), which reads only where
+    each of its glyphs reads as the text's own: a figure still counting towards the text reads
+    as no rival of it, nor as the text."""
+    found = ink(picture, box, test)
+    if found is None:
+        return False, {}
+    scores = {candidate: figure_likeness(found[0], candidate, font)
+              for candidate in [text, *rivals]}
+    read = figure_read(found[0], font)
+    return verdict(scores, text)[0] and read == text, {**scores, f"read {read}": 1.0}
+
+
 # The least likeness of a text read, and its least lead over every rival: ink that is like
 # nothing in particular reads as no text at all.
 LIKENESS, MARGIN = 0.3, 0.02
@@ -305,9 +369,10 @@ def credits(amount):
 
 def purse(picture, amount, charge):
     """Whether the purse reads the amount rather than the amount with the charge (a fare, a
-    fine) not taken or taken twice: figures that differ in a digit or two."""
+    fine) not taken or taken twice: figures that differ in a digit or two, told apart glyph by
+    glyph, so that a purse still counting towards the amount does not read as it yet."""
     rivals = [credits(r) for r in (amount + charge, amount - charge) if r >= 0]
-    return reads(picture, PURSE_BOX, gold, BOLD, credits(amount), rivals)
+    return figure_reads(picture, PURSE_BOX, gold, BOLD, credits(amount), rivals)
 
 
 # The mission line at the top right: the mission's name in white, its count after it.
@@ -517,7 +582,12 @@ def first_label_box(picture):
         return None
     left = cap[1] + 2
     right = left
+    # The chip's dark panel shows between the label's strokes along the cap's rows; a column
+    # without it is past the chip, where a bright street may show white.
+    rows = [y for y in range(y0, y1) if cap_cyan(picture.pixel(cap[0] + 1, y))]
     for x in range(left, x1):
+        if not any(max(picture.pixel(x, y)) < 90 for y in rows):
+            break
         if any(white(picture.pixel(x, y)) for y in range(y0, y1)):
             right = x + 1
         elif x - right >= 20:
@@ -526,21 +596,27 @@ def first_label_box(picture):
 
 
 def without_edge(found):
-    """The ink less a chip's lower edge where the box reaches down to it, as beside the first
-    minute's chips a label wrapped into three lines does: a last band of ink under a gap, at
-    most two rows high and as wide as the label (no glyph is)."""
-    pixels, width, _ = found
-    rows = sorted({y for _, y in pixels})
-    gaps = [below for above, below in zip(rows, rows[1:]) if below - above > 3]
-    if not gaps or rows[-1] - gaps[-1] > 1:
+    """The ink less what the box caught beyond a chip's label: the chip's lower edge, as beside
+    the first minute's chips a label wrapped into three lines reaches down to it, and bits of a
+    bright street seen above or below a chip. Each is a first or last band of ink beyond a gap,
+    at most five rows high: no line of a label's text is so low."""
+    pixels = found[0]
+    while True:
+        rows = sorted({y for _, y in pixels})
+        gaps = [(above, below) for above, below in zip(rows, rows[1:]) if below - above > 3]
+        if not gaps:
+            break
+        if rows[-1] - gaps[-1][1] < 5:
+            pixels = {(x, y) for x, y in pixels if y < gaps[-1][1]}
+        elif gaps[0][0] - rows[0] < 5:
+            pixels = {(x, y) for x, y in pixels if y > gaps[0][0]}
+        else:
+            break
+    if pixels == found[0]:
         return found
-    edge = {(x, y) for x, y in pixels if y >= gaps[-1]}
-    if max(x for x, _ in edge) - min(x for x, _ in edge) + 1 < 0.8 * width:
-        return found
-    rest = pixels - edge
-    left = min(x for x, _ in rest)
-    return ({(x - left, y) for x, y in rest}, max(x for x, _ in rest) - left + 1,
-            max(y for _, y in rest) + 1)
+    left, top = min(x for x, _ in pixels), min(y for _, y in pixels)
+    return ({(x - left, y - top) for x, y in pixels}, max(x for x, _ in pixels) - left + 1,
+            max(y for _, y in pixels) - top + 1)
 
 
 def prompt(picture, text):
