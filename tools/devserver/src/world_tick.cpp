@@ -104,6 +104,7 @@ std::vector<protocol::WorldUpdate> world_tick(WorldCommons& commons,
             commons.street->end_doors();
             commons.street->end_downs();
             commons.street->end_flights();
+            commons.street->end_scans();
         }
         for (GameSession* session : sessions) {
             session->end_walk_wait();

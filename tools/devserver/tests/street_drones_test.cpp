@@ -195,6 +195,32 @@ TEST(StreetDrones, ThePoliceScanTakesItsTime) {
     }
 }
 
+// The clock skip ends a 30 s scan under way at the next step; one asked for before the police
+// drone was sent leaves its scan the whole time.
+TEST(StreetDrones, AScanUnderWayEndsWhenItsClockIsSkipped) {
+    struct Row {
+        const char* label;
+        bool scanning;  // the skip asked for once the scan has begun, else before the hack
+    } rows[] = {{"scan under way", true}, {"before the hack", false}};
+    for (const Row& row : rows) {
+        devserver::StreetOptions options = kDrones;
+        options.scan_seconds = 30.0f;
+        Street street(options);
+        street.teleport(below(street, kCourier));
+        if (!row.scanning)
+            street.world.end_scans();
+        hack_drone(street, kCourier, 2.1f);
+        ASSERT_EQ(street.codes.back(), "POLICE_SENT") << row.label;
+        for (float t = 0.0f; t < 20.0f && drone(street, kPolice).scan == 0.0f; t += kTick)
+            street.tick();
+        ASSERT_GT(drone(street, kPolice).scan, 0.0f) << row.label;
+        if (row.scanning)
+            street.world.end_scans();
+        street.tick();
+        EXPECT_EQ(street.codes.back() == "POLICE_IDENTIFIED", row.scanning) << row.label;
+    }
+}
+
 TEST(StreetDrones, ATetherHoldsForItsTime) {
     struct Row {
         const char* label;

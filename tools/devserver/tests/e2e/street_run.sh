@@ -669,9 +669,11 @@ scan)
     # hovers 6 m over the player and scans them, until it has identified them. The view, turned
     # up as soon as the scan starts, shows its red beam coming down from under it. The devserver
     # makes the scan take 30 s (its own 5 s may pass before a loaded machine has turned the view
-    # up) and, as in the hack run, keeps the hack's progress through 5 s of X let go.
+    # up) and, as in the hack run, keeps the hack's progress through 5 s of X let go; once the
+    # beam is pictured, the devserver (SIGUSR1) ends the scan.
     start_devserver "$devserver" --content "$demo_city" --port 0 --hour 14 --drones \
         --courier-at 0 2.0 -8 --hack-let-go-seconds 5 --scan-seconds 30 --log-frames
+    server="${background_pids[-1]}"
     start_game
     focus_game
     shot calm
@@ -682,6 +684,7 @@ scan)
     drag_view 4 -50 0.2
     picture_until scanned 0.3 mark_shows scan_beam scanned ||
         fail "the game never showed the scan beam under the drone"
+    kill -USR1 "$server"
     server_line 900 '^POLICE_IDENTIFIED drone=3600002 player=1$' || fail "the scan never finished"
     picture_until over 0.5 not_shown scan_beam over || fail "the scan beam stayed after the scan"
     ;;
