@@ -52,6 +52,8 @@ class StreetWorld {
     void step(float dt, std::vector<protocol::EntityState>& entities, const Wallet& wallet);
     // A car door opening or closing is through in the next step.
     void end_doors() { cars_.end_doors(); }
+    // A car a hack stopped drives again in the next step.
+    void end_stops() { cars_.end_stops(); }
     // Everyone lying down gets up at the next step.
     void end_downs() { StreetFights::end_downs(people_); }
     // A ride cruising lands at its pad in the next step.

@@ -115,6 +115,25 @@ TEST(StreetDrones, AHackedCarStopsUnderItsHalo) {
     EXPECT_FALSE(street.shown_entity(van.id)->vehicle->hacked);
 }
 
+// The clock skip ends a hacked car's stop, and only a skip does before its 8 s are out.
+TEST(StreetDrones, AHackedCarsStopEndsWhenItsClockIsSkipped) {
+    for (const bool skipped : {true, false}) {
+        Street street(kDrones);
+        const devserver::StreetCar& van = street.world.cars().cars()[1];
+        street.teleport({van.x, 0.8f, van.z + 10.0f});
+        for (float t = 0.0f; t < 2.1f; t += kTick) {
+            street.world.input(kPlayer, aim_at(street, {van.x, 0.8f, van.z}));
+            street.tick();
+        }
+        ASSERT_EQ(street.codes, (std::vector<std::string>{"HACK_CAR"}));
+        street.hold({}, 1.0f);
+        if (skipped)
+            street.world.end_stops();
+        street.tick();
+        EXPECT_EQ(street.shown_entity(van.id)->vehicle->hacked, !skipped) << skipped;
+    }
+}
+
 TEST(StreetDrones, TheJammedPoliceDroneHangsAndTheChaseEnds) {
     Street street(kDrones);
     street.teleport(below(street, kCourier));
