@@ -158,6 +158,11 @@ void StreetCars::end_doors() {
             car.progress = 1.0f;
 }
 
+void StreetCars::end_stops() {
+    for (StreetCar& car : cars_)
+        car.stopped = 0.0f;
+}
+
 std::vector<std::uint32_t> StreetCars::step(float dt, std::vector<Person*>& people) {
     for (Person* person : people)
         if (person->player && person->presses.interact)

@@ -57,6 +57,8 @@ class StreetCars {
     std::vector<std::uint32_t> step(float dt, std::vector<Person*>& people);
     // Each car whose door is opening or closing has it through in the next step.
     void end_doors();
+    // A car a hack stopped drives again from the next step.
+    void end_stops();
     // The car `player` is in (entering, driving or leaving), if any.
     const StreetCar* car_of(std::uint32_t player) const;
     StreetCar* car(std::uint32_t id);

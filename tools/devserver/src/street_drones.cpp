@@ -93,6 +93,12 @@ void StreetDrones::hover(std::uint32_t id, Point at) {
         }
 }
 
+void StreetDrones::end_scans() {
+    for (Drone& drone : drones_)
+        if (drone.chasing != 0 && drone.scan > 0.0f)
+            drone.scan = 1.0f;
+}
+
 void StreetDrones::fly(Drone& drone, float dt, const std::vector<Person*>& people,
                        StreetFights& fights, const Reply& reply) {
     drone.out = std::max(0.0f, drone.out - dt);

@@ -55,6 +55,8 @@ class StreetDrones {
 
     // The drone `id` stays at `at` from now on, off its loop.
     void hover(std::uint32_t id, Point at);
+    // A scan under way identifies its player at the next step; a chase not yet scanning goes on.
+    void end_scans();
     void step(float dt, std::vector<Person*>& people, StreetCars& cars, StreetFights& fights,
               const Wallet& wallet, const Reply& reply);
     // A player's hack link and tether.

@@ -102,8 +102,10 @@ std::vector<protocol::WorldUpdate> world_tick(WorldCommons& commons,
         }
         if (commons.street) {
             commons.street->end_doors();
+            commons.street->end_stops();
             commons.street->end_downs();
             commons.street->end_flights();
+            commons.street->end_scans();
         }
         for (GameSession* session : sessions) {
             session->end_walk_wait();

@@ -115,6 +115,25 @@ TEST(StreetDrones, AHackedCarStopsUnderItsHalo) {
     EXPECT_FALSE(street.shown_entity(van.id)->vehicle->hacked);
 }
 
+// The clock skip ends a hacked car's stop, and only a skip does before its 8 s are out.
+TEST(StreetDrones, AHackedCarsStopEndsWhenItsClockIsSkipped) {
+    for (const bool skipped : {true, false}) {
+        Street street(kDrones);
+        const devserver::StreetCar& van = street.world.cars().cars()[1];
+        street.teleport({van.x, 0.8f, van.z + 10.0f});
+        for (float t = 0.0f; t < 2.1f; t += kTick) {
+            street.world.input(kPlayer, aim_at(street, {van.x, 0.8f, van.z}));
+            street.tick();
+        }
+        ASSERT_EQ(street.codes, (std::vector<std::string>{"HACK_CAR"}));
+        street.hold({}, 1.0f);
+        if (skipped)
+            street.world.end_stops();
+        street.tick();
+        EXPECT_EQ(street.shown_entity(van.id)->vehicle->hacked, !skipped) << skipped;
+    }
+}
+
 TEST(StreetDrones, TheJammedPoliceDroneHangsAndTheChaseEnds) {
     Street street(kDrones);
     street.teleport(below(street, kCourier));
@@ -192,6 +211,32 @@ TEST(StreetDrones, ThePoliceScanTakesItsTime) {
         for (float t = 0.0f; t < 20.0f && street.codes.size() < 3; t += kTick)
             street.tick();
         EXPECT_EQ(street.codes.back() == "POLICE_IDENTIFIED", row.identified) << row.label;
+    }
+}
+
+// The clock skip ends a 30 s scan under way at the next step; one asked for before the police
+// drone was sent leaves its scan the whole time.
+TEST(StreetDrones, AScanUnderWayEndsWhenItsClockIsSkipped) {
+    struct Row {
+        const char* label;
+        bool scanning;  // the skip asked for once the scan has begun, else before the hack
+    } rows[] = {{"scan under way", true}, {"before the hack", false}};
+    for (const Row& row : rows) {
+        devserver::StreetOptions options = kDrones;
+        options.scan_seconds = 30.0f;
+        Street street(options);
+        street.teleport(below(street, kCourier));
+        if (!row.scanning)
+            street.world.end_scans();
+        hack_drone(street, kCourier, 2.1f);
+        ASSERT_EQ(street.codes.back(), "POLICE_SENT") << row.label;
+        for (float t = 0.0f; t < 20.0f && drone(street, kPolice).scan == 0.0f; t += kTick)
+            street.tick();
+        ASSERT_GT(drone(street, kPolice).scan, 0.0f) << row.label;
+        if (row.scanning)
+            street.world.end_scans();
+        street.tick();
+        EXPECT_EQ(street.codes.back() == "POLICE_IDENTIFIED", row.scanning) << row.label;
     }
 }
 

@@ -4,8 +4,9 @@
 # central roof, too high to step onto, until its wall stops them; Space jumps, and once the
 # jump has risen above the roof's edge a tap of W carries the player onto it (held through the
 # whole jump it would carry them over). Each landing the devserver reports says where the player
-# came down, from where the next try starts. Twelve seconds on the roof win the round. Pictures
-# of the player on the roof and of the result are kept in $KOVALI_TEST_SCREENSHOTS where set.
+# came down, from where the next try starts. Twelve seconds on the roof win the round: once the
+# player stands there, the devserver plays the rest at once. Pictures of the player on the roof
+# and of the result are kept in $KOVALI_TEST_SCREENSHOTS where set.
 #
 #   jump_course_run.sh KOVALI DEVSERVER DEMO_CITY SUPPORT CURSOR_PROBE
 set -u
@@ -31,6 +32,7 @@ roof_top=3.3
 
 start_devserver "$devserver" --content "$demo_city" --port 0 --hour 14 --no-walker --log-input \
     --game king_of_roof --game-places 1 --game-seed 1
+server="${background_pids[-1]}"
 start_keyed_game
 server_line 1800 '^GAMES_PHASE round=round-1 phase=4 game=king_of_roof' ||
     { fail "the round never went live: $(grep GAMES "$scratch/devserver")"; end_run; }
@@ -81,6 +83,10 @@ done
 $on_roof || { fail "the player never came down on the roof: $(grep GAMES_LANDED "$scratch/devserver")"; end_run; }
 sleep 1
 shot roof
+# Pictured on the roof and standing (the devserver's last input from the game moves no one), the
+# devserver (SIGUSR1) plays the rest of the round at once, the player standing there.
+grep '^INPUT ' "$scratch/devserver" | tail -n 1 | grep -q '^INPUT move_x=0.00 move_z=0.00 ' &&
+    kill -USR1 "$server"
 server_line 600 '^GAMES_RESULT round=round-1 player=1 outcome=finished ' ||
     { fail "the round was not won on the roof: $(grep 'GAMES_\(RESULT\|LANDED\)' "$scratch/devserver")"; end_run; }
 # The win's reward goes to the one purse: it reads the new player's balance and the reward.

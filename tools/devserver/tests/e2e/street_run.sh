@@ -337,7 +337,7 @@ fight)
     # The first sparring partner stands at (6.5, 3); the player stands 1.5 m behind it, facing
     # it as the camera looks along -z.
     start_devserver "$devserver" --content "$demo_city" --port 0 --hour 14 --fights \
-        --walk 6.5 4.5
+        --walk 6.5 4.5 --log-frames
     start_game
     focus_game
     shot facing
@@ -346,7 +346,8 @@ fight)
     # The game shows the hit when it draws its next frames: the partner's card at the top of the
     # window, its health bar filled to the health the devserver reports.
     picture_until punched 0.5 bar_shows punched 92 || fail "the partner's bar never showed 92"
-    sleep 2  # the release seen by the devserver before the next press
+    # The release seen by the devserver before the next press.
+    frame_after "$(lines_now)" || give_up "the game drew no frame after the first punch"
     hold_until q '^STREET_HIT by=1 on=4000001 health=8[0-9]' 600 || fail "the second punch missed"
     health="$(sed -n 's/^STREET_HIT by=1 on=4000001 health=\(8[0-9]\).*/\1/p' "$scratch/devserver" |
         head -n 1)"
@@ -650,10 +651,12 @@ tether)
 halo)
     # The player stands 8 m behind the parked sedan (at 3.5, -2.5), with the reticle lowered
     # onto it, and holds X until the hack stops it: a green ring turns 2.1 m over its roof while
-    # it is stopped, gone once the stop is over 8 s on. The couriers fly out of the aim. As in the
-    # hack run, the devserver keeps the hack's progress through 5 s of X let go.
+    # it is stopped, gone once the stop is over (8 s on; once the ring is pictured the devserver,
+    # on SIGUSR1, ends the stop). The couriers fly out of the aim. As in the hack run, the
+    # devserver keeps the hack's progress through 5 s of X let go.
     start_devserver "$devserver" --content "$demo_city" --port 0 --hour 14 --cars --drones \
         --courier-at 0 2.0 40 --walk 3.5 5.5 --hack-let-go-seconds 5 --log-frames
+    server="${background_pids[-1]}"
     start_game
     focus_game
     lower_reticle
@@ -662,6 +665,7 @@ halo)
     hold_until x '^HACK_DONE player=1 target=3100000$' 900 ||
         give_up "the hack on the sedan never completed: $(grep HACK "$scratch/devserver")"
     picture_until haloed 0.5 mark_shows halo haloed || fail "the game never showed the halo"
+    kill -USR1 "$server"
     picture_until moving 1 not_shown halo moving || fail "the halo stayed after the stop"
     ;;
 scan)
@@ -669,9 +673,11 @@ scan)
     # hovers 6 m over the player and scans them, until it has identified them. The view, turned
     # up as soon as the scan starts, shows its red beam coming down from under it. The devserver
     # makes the scan take 30 s (its own 5 s may pass before a loaded machine has turned the view
-    # up) and, as in the hack run, keeps the hack's progress through 5 s of X let go.
+    # up) and, as in the hack run, keeps the hack's progress through 5 s of X let go; once the
+    # beam is pictured, the devserver (SIGUSR1) ends the scan.
     start_devserver "$devserver" --content "$demo_city" --port 0 --hour 14 --drones \
         --courier-at 0 2.0 -8 --hack-let-go-seconds 5 --scan-seconds 30 --log-frames
+    server="${background_pids[-1]}"
     start_game
     focus_game
     shot calm
@@ -682,6 +688,7 @@ scan)
     drag_view 4 -50 0.2
     picture_until scanned 0.3 mark_shows scan_beam scanned ||
         fail "the game never showed the scan beam under the drone"
+    kill -USR1 "$server"
     server_line 900 '^POLICE_IDENTIFIED drone=3600002 player=1$' || fail "the scan never finished"
     picture_until over 0.5 not_shown scan_beam over || fail "the scan beam stayed after the scan"
     ;;
