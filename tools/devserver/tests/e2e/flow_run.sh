@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Two flows of the city driven by a real game on a display against the devserver, one a run:
 #   pads        K calls the air taxi standing by, V opens the landing-pad picker and the digit 3
-#               boards the third pad it lists (Harbour, the pad numbered 1): once the status
-#               chip is read, the devserver lands the flight there. There V opens the picker again and 4 boards its fourth row
+#               boards the third pad it lists (Harbour, the pad numbered 1): the flight lands
+#               there by itself. There V opens the picker again and 4 boards its fourth row
 #               (Airfield, the pad numbered 4), and V in flight skips to the landing. The picker's
 #               rows, the status chip's destination and the fare in the purse are read on screen.
 #   invitation  a city game is announced: its invitation pops up, Esc frees the pointer and a
@@ -116,7 +116,6 @@ start_game() {
 case "$scenario" in
 pads)
     start_devserver "$devserver" --content "$demo_city" --port 0 --hour 14 --air-taxis
-    server="${background_pids[-1]}"
     start_game
     # The taxi stands 5 m from the spawn: the call has it wait there for the player.
     tap_until k '^AIR_REPLY player=1 request="call" code=AIR_HERE$' 20 ||
@@ -130,8 +129,6 @@ pads)
     server_line 600 '^AIR_TAXI id=3500000 player=1 phase=flying$' || fail "the taxi never flew"
     shot_until harbour 30 hud_probe air_status harbour Harbour ||
         fail "the status chip never read TO HARBOUR"
-    # The chip read, the devserver (SIGUSR1) lands the cruising ride at its pad.
-    kill -USR1 "$server"
     server_line 900 '^AIR_LANDED taxi=3500000 player=1 at=Harbour$' ||
         fail "the flight did not land at Harbour: $(grep AIR_ "$scratch/devserver")"
     # From Harbour the picker lists Main Street, Old Town, Skyline Tower and Airfield: 4 boards
