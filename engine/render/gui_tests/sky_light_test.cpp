@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <epoxy/gl.h>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <engine/render/light_units.hpp>
@@ -122,6 +123,28 @@ TEST_F(SkyLightTest, ASlantedSurfaceTakesTheSkyLightOfTheFacesItLeansTo) {
             << ::testing::PrintToString(expected);
     }
     EXPECT_TRUE(errors.empty()) << errors.front().message;
+}
+
+// The driver compiles each shader for the sampler state it is drawn under, cube filtering
+// across faces among it: the sky probe's first frame, which makes the first cube map it reads so,
+// must find that state already set, or whatever was compiled before it (the aerial volume's
+// compute shader, the lit programs) is compiled once more in the frames after.
+TEST_F(SkyLightTest, TheSkyProbesFirstFrameFindsItsCubeFilteringAlreadySet) {
+    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_CUBE_MAP_SEAMLESS)) << "before the first frame";
+    Frame frame;
+    frame.camera = looking({0, 2, 0}, {1, 2, 0});
+    frame.camera.far_plane = 20000.0F;
+    frame.camera.effects.atmosphere = AtmosphereSettings{};
+    frame.camera.effects.atmosphere->sky_view_size = {100, 50};
+    frame.camera.effects.atmosphere->aerial_view_size = {16, 16, 16};
+    frame.camera.effects.environment_map = AtmosphereEnvironmentMap{.size = 32};
+    frame.atmosphere = Atmosphere{};
+    frame.directional_lights.push_back(
+        {.direction = glm::normalize(glm::vec3(1, -0.5F, 0)), .illuminance = 100000.0F});
+    frame.items.push_back({mesh(plane(1.6F)), solid({0.8F, 0.8F, 0.8F, 1.0F})});
+    (void)draw(frame);
+    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_CUBE_MAP_SEAMLESS)) << "after the sky probe's first frame";
+    EXPECT_TRUE(errors.empty());
 }
 
 }  // namespace

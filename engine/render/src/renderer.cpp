@@ -267,6 +267,11 @@ std::expected<Renderer, std::string> Renderer::create(SDL_Window* window,
     // Shader compile failures are reported by whoever compiles, with what the shader is for.
     glDebugMessageControl(GL_DEBUG_SOURCE_SHADER_COMPILER, GL_DONT_CARE, GL_DONT_CARE, 0, nullptr,
                           GL_FALSE);
+    // Cube maps are filtered across their faces' edges (the sky probe reads them so). Set here,
+    // before any draw: the driver keys each shader's compiled code on every sampler's state, this
+    // switch among it, so turned on once the first cube map is made it would compile every
+    // shader sampling a texture once more.
+    glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
 
     auto plain = impl->program_for("", LitVariant{});
     if (!plain) {

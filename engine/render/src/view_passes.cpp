@@ -852,7 +852,6 @@ void ViewPasses::draw_sky_probe(const Frame& frame, std::uint32_t size) {
                        static_cast<GLsizei>(size), static_cast<GLsizei>(size));
         glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
         probe_size_ = size;
     }
     // Each face's direction and the directions of its texture axes.
