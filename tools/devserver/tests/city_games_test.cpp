@@ -88,6 +88,14 @@ struct Host {
     int requests = 0;
 };
 
+// Runs a round in its countdown to its end: the countdown's length, at most 10 s.
+std::uint64_t countdown_length_ms(Host& host) {
+    std::uint64_t counted_ms = 0;
+    for (; host.games.phase() == RoundPhase::Countdown && counted_ms < 10000; counted_ms += kStep)
+        host.run(kStep);
+    return counted_ms;
+}
+
 constexpr std::int32_t kJoin = protocol::ArcadeActionKind::ArcadeActionJoin;
 constexpr std::int32_t kLeave = protocol::ArcadeActionKind::ArcadeActionLeave;
 constexpr std::int32_t kStatus = protocol::ArcadeActionKind::ArcadeActionStatus;
@@ -517,11 +525,8 @@ TEST(CityGames, JoiningClosesOnceThePlayersAskedForAreIn) {
             host.run(kStep);
         EXPECT_EQ(open_ms, c.open_after_join_ms);
         ASSERT_EQ(host.games.phase(), RoundPhase::Countdown);
-        std::uint64_t counted_ms = 0;
-        for (; host.games.phase() == RoundPhase::Countdown && counted_ms < 10000;
-             counted_ms += kStep)
-            host.run(kStep);
-        EXPECT_EQ(counted_ms, 8000u) << "the test round's countdown lasts its whole 8 s";
+        EXPECT_EQ(countdown_length_ms(host), 8000u)
+            << "the test round's countdown lasts its whole 8 s";
         ASSERT_NE(host.games.game(), nullptr);
         EXPECT_EQ(host.games.game()->ids().size(), 4u) << "bots take the places left";
     }
@@ -555,11 +560,8 @@ TEST(CityGames, AnEndedJoiningStartsTheCountdownAtOnce) {
         EXPECT_EQ(host.sent<protocol::RoundEvent>().size(), events + (closed ? 1 : 0));
         if (!closed)
             continue;
-        std::uint64_t counted_ms = 0;
-        for (; host.games.phase() == RoundPhase::Countdown && counted_ms < 10000;
-             counted_ms += kStep)
-            host.run(kStep);
-        EXPECT_EQ(counted_ms, 8000u) << "the test round's countdown lasts its whole 8 s";
+        EXPECT_EQ(countdown_length_ms(host), 8000u)
+            << "the test round's countdown lasts its whole 8 s";
         ASSERT_NE(host.games.game(), nullptr);
         EXPECT_EQ(host.games.game()->ids().size(), 4u) << "bots take the places";
     }

@@ -101,14 +101,20 @@ TEST(StreetDrones, ACrackedCourierPaysOnceAndSendsThePoliceDrone) {
     EXPECT_EQ(street.mission.officer, devserver::kOfficerId) << "the officer comes";
 }
 
-TEST(StreetDrones, AHackedCarStopsUnderItsHalo) {
-    Street street(kDrones);
+// Stands 10 m from the street's van and holds the hack on it for 2.1 s; the van hacked.
+const devserver::StreetCar& hack_the_van(Street& street) {
     const devserver::StreetCar& van = street.world.cars().cars()[1];
     street.teleport({van.x, 0.8f, van.z + 10.0f});
     for (float t = 0.0f; t < 2.1f; t += kTick) {
         street.world.input(kPlayer, aim_at(street, {van.x, 0.8f, van.z}));
         street.tick();
     }
+    return van;
+}
+
+TEST(StreetDrones, AHackedCarStopsUnderItsHalo) {
+    Street street(kDrones);
+    const devserver::StreetCar& van = hack_the_van(street);
     EXPECT_EQ(street.codes, (std::vector<std::string>{"HACK_CAR"}));
     EXPECT_TRUE(street.shown_entity(van.id)->vehicle->hacked);
     street.hold({}, 8.1f);
@@ -119,12 +125,7 @@ TEST(StreetDrones, AHackedCarStopsUnderItsHalo) {
 TEST(StreetDrones, AHackedCarsStopEndsWhenItsClockIsSkipped) {
     for (const bool skipped : {true, false}) {
         Street street(kDrones);
-        const devserver::StreetCar& van = street.world.cars().cars()[1];
-        street.teleport({van.x, 0.8f, van.z + 10.0f});
-        for (float t = 0.0f; t < 2.1f; t += kTick) {
-            street.world.input(kPlayer, aim_at(street, {van.x, 0.8f, van.z}));
-            street.tick();
-        }
+        const devserver::StreetCar& van = hack_the_van(street);
         ASSERT_EQ(street.codes, (std::vector<std::string>{"HACK_CAR"}));
         street.hold({}, 1.0f);
         if (skipped)
