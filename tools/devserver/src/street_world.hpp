@@ -50,16 +50,16 @@ class StreetWorld {
     // holds excepted), the simulations step, the people are dressed with what the street did
     // to them and the street's own entities are added. Fines and pay go through `wallet`.
     void step(float dt, std::vector<protocol::EntityState>& entities, const Wallet& wallet);
-    // A car door opening or closing is through in the next step.
-    void end_doors() { cars_.end_doors(); }
-    // A car a hack stopped drives again in the next step.
-    void end_stops() { cars_.end_stops(); }
-    // Everyone lying down gets up at the next step.
-    void end_downs() { StreetFights::end_downs(people_); }
-    // A ride cruising lands at its pad in the next step.
-    void end_flights() { air_.end_flights(); }
-    // A police scan under way identifies its player in the next step.
-    void end_scans() { drones_.end_scans(); }
+    // The street's own clocks a run would otherwise wait out end in the next step: a car door
+    // opening or closing is through, a car a hack stopped drives again, everyone lying down gets
+    // up, a ride cruising lands at its pad, a police scan under way identifies its player.
+    void end_clocks() {
+        cars_.end_doors();
+        cars_.end_stops();
+        StreetFights::end_downs(people_);
+        air_.end_flights();
+        drones_.end_scans();
+    }
     // Where the street has put `player`, if it is in the world.
     std::optional<Point> position(std::uint32_t player) const;
     // The mission feed records of the street for `player`: one a waiting reply, in order, or

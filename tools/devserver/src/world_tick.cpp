@@ -100,13 +100,8 @@ std::vector<protocol::WorldUpdate> world_tick(WorldCommons& commons,
             commons.games->end_play();
             commons.games->end_joining();
         }
-        if (commons.street) {
-            commons.street->end_doors();
-            commons.street->end_stops();
-            commons.street->end_downs();
-            commons.street->end_flights();
-            commons.street->end_scans();
-        }
+        if (commons.street)
+            commons.street->end_clocks();
         for (GameSession* session : sessions) {
             session->end_walk_wait();
             if (MissionHost* missions = session->missions())

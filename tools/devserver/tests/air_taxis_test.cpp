@@ -178,17 +178,17 @@ TEST(AirTaxis, SkipLandsAtOnceOnlyWhileCruising) {
 // skip does; before the cruise it flies on.
 TEST(AirTaxis, AnEndedFlightLandsAtItsPadAtTheNextStep) {
     Street street(kAir);
-    street.world.end_flights();
+    street.world.end_clocks();
     street.tick();
     EXPECT_TRUE(no_ride(street)) << "no ride, nothing lands";
     street.air("board 3500000 3");
-    street.world.end_flights();
+    street.world.end_clocks();
     street.tick();
     ASSERT_TRUE(street.mission.air);
     EXPECT_NE(street.mission.air->phase, "landing") << "doors still closing";
     fly(street, [](const Street& s) { return s.mission.air && s.mission.air->phase == "flying"; });
     ASSERT_TRUE(street.mission.air);
-    street.world.end_flights();
+    street.world.end_clocks();
     street.tick();
     EXPECT_TRUE(no_ride(street));
     EXPECT_LT(devserver::ground_distance(*street.world.position(kPlayer), {90.0f, 0.0f, 1250.0f}),

@@ -129,7 +129,7 @@ TEST(StreetDrones, AHackedCarsStopEndsWhenItsClockIsSkipped) {
         ASSERT_EQ(street.codes, (std::vector<std::string>{"HACK_CAR"}));
         street.hold({}, 1.0f);
         if (skipped)
-            street.world.end_stops();
+            street.world.end_clocks();
         street.tick();
         EXPECT_EQ(street.shown_entity(van.id)->vehicle->hacked, !skipped) << skipped;
     }
@@ -228,14 +228,14 @@ TEST(StreetDrones, AScanUnderWayEndsWhenItsClockIsSkipped) {
         Street street(options);
         street.teleport(below(street, kCourier));
         if (!row.scanning)
-            street.world.end_scans();
+            street.world.end_clocks();
         hack_drone(street, kCourier, 2.1f);
         ASSERT_EQ(street.codes.back(), "POLICE_SENT") << row.label;
         for (float t = 0.0f; t < 20.0f && drone(street, kPolice).scan == 0.0f; t += kTick)
             street.tick();
         ASSERT_GT(drone(street, kPolice).scan, 0.0f) << row.label;
         if (row.scanning)
-            street.world.end_scans();
+            street.world.end_clocks();
         street.tick();
         EXPECT_EQ(street.codes.back() == "POLICE_IDENTIFIED", row.scanning) << row.label;
     }

@@ -116,14 +116,14 @@ TEST(StreetFights, AnEndedDownIsOverAtTheNextStep) {
     devserver::StreetOptions options = kFights;
     options.down_seconds = 600.0f;
     Street street(options, {5.0f, 0.8f, 3.0f});
-    street.world.end_downs();
+    street.world.end_clocks();
     street.tick();
     EXPECT_EQ(shown_health(street, kPartner), 1.0f) << "nobody down, nobody changes";
     punch_down(street);
     ASSERT_EQ(street.shown_entity(kPartner)->animation_state, "Down");
     street.tick();
     ASSERT_EQ(street.shown_entity(kPartner)->animation_state, "Down") << "it lies its time";
-    street.world.end_downs();
+    street.world.end_clocks();
     street.tick();
     EXPECT_EQ(shown_health(street, kPartner), 1.0f);
     EXPECT_NE(street.shown_entity(kPartner)->animation_state, "Down");
