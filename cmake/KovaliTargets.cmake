@@ -63,14 +63,15 @@ set(KOVALI_TEST_PCH_HEADERS
 # templates; the libraries under test keep the build's -O2, the test files themselves get -Og.
 set(KOVALI_TEST_OPTIMISE $<$<CONFIG:RelWithDebInfo>:-Og>)
 
-# kovali_test(name LABEL module SOURCES ... LIBS ... [GUI])
+# kovali_test(name LABEL module SOURCES ... LIBS ... [GUI] [PRELOAD library])
 # One GoogleTest program; each of its tests registers with CTest under the module's label.
-# With GUI, each test also carries the label gui and runs on a display of its own.
+# With GUI, each test also carries the label gui and runs on a display of its own. PRELOAD
+# loads the library into each test's process ahead of all others (LD_PRELOAD).
 function(kovali_test name)
     if(KOVALI_PURE_ONLY)
         return()
     endif()
-    cmake_parse_arguments(T "GUI" "LABEL" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(T "GUI" "LABEL;PRELOAD" "SOURCES;LIBS" ${ARGN})
     kovali_reject_unknown(kovali_test T ${name})
     if(NOT T_LABEL)
         message(FATAL_ERROR "kovali_test(${name}) needs a LABEL named after its module folder")
@@ -94,6 +95,9 @@ function(kovali_test name)
         # The launcher CTest puts before each discovered test's command line.
         set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${KOVALI_OWN_DISPLAY})
         set(gui_properties ENVIRONMENT LP_NUM_THREADS=${KOVALI_GUI_TEST_THREADS})
+    endif()
+    if(T_PRELOAD)
+        list(APPEND gui_properties ENVIRONMENT_MODIFICATION LD_PRELOAD=set:${T_PRELOAD})
     endif()
     gtest_discover_tests(${name}
         PROPERTIES LABELS "${labels}" TIMEOUT 300 ${gui_properties}

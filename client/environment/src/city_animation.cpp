@@ -58,9 +58,6 @@ void sweep(CityFx& fx, const MeshStore& meshes, const engine::ecs::Query<const V
     fx.water_layer_count = water_layers;
     fx.variant_count = fx.variants.size();
     fx.palette_count = fx.palettes.size();
-    if (water_layers == 0) {
-        fx.water_material.reset();
-    }
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <span>
 #include <string>
 
+#include <engine/render/world_extraction.hpp>
+
 #include "kovali/environment/city_animation.hpp"
 #include "kovali/environment/city_palette.hpp"
 
@@ -275,7 +277,9 @@ void CityFxPlugin::build(engine::app::App& app) {
     if (app.world().get_resource<CityFx>() == nullptr) {
         app.insert_resource(CityFx{});
     }
+    app.init_resource<engine::render::ShaderWarmupDraws>();
     app.add_observer(dress_instance);
+    app.add_systems(engine::app::Startup, ecs::system<&prepare_water>().in_set<CityFxSet>());
     app.add_systems(engine::app::Update, ecs::system<&animate>().in_set<CityFxSet>());
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include <engine/render/visibility.hpp>
+#include <engine/render/world_extraction.hpp>
 #include <engine/transform/transform.hpp>
 
 #include "kovali/city/city.hpp"
@@ -138,6 +139,45 @@ void pose_water(mesh::StandardMaterial& m, const EnvironmentState& environment, 
                               1.0F - 0.45F * city_glow::night_amount(GlowClass::Neon, hour));
 }
 
+const MaterialHandle& ensure_water_material(CityFx& fx, PaletteStores stores,
+                                            const EnvironmentState* environment, double t) {
+    if (!fx.water_material) {
+        mesh::StandardMaterial m = water_material(stores.images);
+        if (environment != nullptr) {
+            pose_water(m, *environment, t);
+        }
+        fx.water_material = stores.materials.add(std::move(m));
+    }
+    return *fx.water_material;
+}
+
+mesh::Mesh water_stand_in() {
+    // One triangle; a fountain's water mesh has the same vertex attributes.
+    city_glow::Soup soup;
+    soup.positions = {{0.0F, 0.0F, 0.0F}, {1.0F, 0.0F, 0.0F}, {0.0F, 0.0F, -1.0F}};
+    soup.normals.assign(3, {0.0F, 1.0F, 0.0F});
+    soup.uvs = {{0.0F, 0.0F}, {1.0F, 0.0F}, {0.0F, 1.0F}};
+    return soup_mesh(std::move(soup));
+}
+
+void prepare_water(engine::ecs::ResMut<CityFx> fx,
+                   std::optional<engine::ecs::ResMut<MaterialStore>> materials,
+                   std::optional<engine::ecs::ResMut<MeshStore>> meshes,
+                   std::optional<engine::ecs::ResMut<ImageStore>> images,
+                   std::optional<engine::ecs::Res<EnvironmentState>> environment,
+                   std::optional<engine::ecs::Res<engine::time::RealTime>> clock,
+                   engine::ecs::ResMut<engine::render::ShaderWarmupDraws> warm) {
+    if (!materials || !meshes || !images) {
+        return;
+    }
+    const MaterialHandle& material = ensure_water_material(
+        *fx, PaletteStores{**materials, **meshes, **images}, environment ? &**environment : nullptr,
+        clock ? (*clock)->elapsed_secs_f64() : 0.0);
+    // Drawn as the water layers are: they cast no shadow and receive them.
+    warm->draws.push_back(
+        {.mesh = (*meshes)->add(water_stand_in()), .material = material, .receives_shadows = true});
+}
+
 void dress_palette(const PaletteSource& source, CityFx& fx, PaletteStores stores,
                    const EnvironmentState& environment, double t, engine::ecs::Commands& commands) {
     auto entry = fx.palettes.find(source.mesh);
@@ -191,14 +231,9 @@ void dress_palette(const PaletteSource& source, CityFx& fx, PaletteStores stores
                          engine::render::NotShadowCaster{}, engine::transform::Transform{});
     }
     if (water) {
-        if (!fx.water_material) {
-            mesh::StandardMaterial m = water_material(stores.images);
-            pose_water(m, environment, t);
-            fx.water_material = stores.materials.add(std::move(m));
-        }
         commands.entity(source.entity)
             .spawn_child(WaterLayer{}, mesh::Mesh3d{*water},
-                         mesh::MeshMaterial3d{*fx.water_material},
+                         mesh::MeshMaterial3d{ensure_water_material(fx, stores, &environment, t)},
                          engine::render::VisibilityRange{0.0F, water_range},
                          engine::render::NotShadowCaster{}, engine::transform::Transform{});
     }

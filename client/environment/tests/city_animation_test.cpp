@@ -161,7 +161,7 @@ TEST(CityAnimation, SmallChangesAreNotWritten) {
     EXPECT_TRUE(kovali::city_fx::needs_write(v, look(1.0F)));
 }
 
-TEST(CityAnimation, SweepsDropWhatNoEntityUses) {
+TEST(CityAnimation, SweepsDropWhatNoEntityUsesButTheWater) {
     Animated app;
     const VariantKey key = app.add({MotionKind::Breathe, 0});
     const ecs::Entity water = app.world().spawn(WaterLayer{});
@@ -183,7 +183,8 @@ TEST(CityAnimation, SweepsDropWhatNoEntityUses) {
     EXPECT_TRUE(app.fx().variants.contains(key)) << "not yet the next sweep";
     app.at(4.5);
     EXPECT_FALSE(app.fx().variants.contains(key));
-    EXPECT_FALSE(app.fx().water_material);
+    EXPECT_TRUE(app.fx().water_material) << "kept, readied, for the fountains to come";
+    EXPECT_EQ(app.fx().water_layer_count, 0U);
     EXPECT_EQ(app.fx().user_count, 0U);
 }
 

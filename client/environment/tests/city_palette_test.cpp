@@ -2,7 +2,10 @@
 // water children, and the shared analysis, fixture meshes and water material.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <engine/render/visibility.hpp>
+#include <engine/render/world_extraction.hpp>
 
 #include "kovali/assetgen/glow_models.hpp"
 #include "kovali/city/patterns.hpp"
@@ -110,6 +113,34 @@ TEST(CityPalette, FountainsGetFixturesAndWater) {
     EXPECT_EQ(water_look->alpha_mode, mesh::AlphaMode::Blend);
     EXPECT_TRUE(water_look->base_color_texture);
     EXPECT_EQ(app.fx().palettes.size(), 1U);
+}
+
+// The water material is there from start-up, handed to the shader warm-up on a mesh with the
+// vertex attributes of the fountains' water, and the first fountain's water draws with it.
+TEST(CityPalette, TheWaterIsReadiedAtLoadForTheFirstFountain) {
+    DressApp app;
+    ASSERT_TRUE(app.fx().water_material);
+    const auto& warm = app.world().resource<engine::render::ShaderWarmupDraws>().draws;
+    ASSERT_EQ(warm.size(), 1U);
+    EXPECT_EQ(warm[0].material.id(), app.fx().water_material->id());
+    EXPECT_TRUE(warm[0].receives_shadows);
+    app.write("city/plaza.glb",
+              kovali::assetgen::palette_model(fountain_quads(), {0.2F, 0.9F, 1.0F}));
+    const auto scene = app.scene("city/plaza.glb");
+    const Children kids = children_of(app, app.named(app.piece(scene, {0, 0, 0}), "NK_pal").at(0));
+    ASSERT_EQ(kids.water.size(), 1U);
+    EXPECT_EQ(app.material_of(kids.water[0]), warm[0].material.id());
+    EXPECT_FALSE(app.world().get<engine::render::NotShadowReceiver>(kids.water[0]));
+    const auto* stand_in = app.store<mesh::Mesh>().get(warm[0].mesh.id());
+    const auto* water =
+        app.store<mesh::Mesh>().get(app.world().get<mesh::Mesh3d>(kids.water[0])->mesh.id());
+    ASSERT_TRUE(stand_in && water);
+    const auto attributes = [](const mesh::Mesh& m) {
+        return std::tuple{m.topology,        !m.positions.empty(),    !m.normals.empty(),
+                          !m.uv0.empty(),    !m.uv1.empty(),          !m.tangents.empty(),
+                          !m.colors.empty(), !m.joint_indices.empty()};
+    };
+    EXPECT_EQ(attributes(*stand_in), attributes(*water));
 }
 
 TEST(CityPalette, PiecesOfOneMeshShareTheAnalysisAndFixtureMeshes) {

@@ -193,5 +193,38 @@ TEST_F(RenderTest, WhatArrivesBehindTheViewIsReadiedOnceItComesAhead) {
     EXPECT_TRUE(errors.empty());
 }
 
+// A hidden item stands for draws to come (a material kept for content that streams in later):
+// in the frames the player sees it is readied wherever it lies, behind the camera too, and the
+// item drawn from it later needs no program of its own.
+TEST_F(RenderTest, AHiddenItemIsReadiedWhereverItLies) {
+    const MeshHandle box = mesh(cuboid(glm::vec3(0.5F)));
+    Frame frame;
+    frame.camera = looking({0, 0, 0}, {0, 0, -1});
+    frame.ambient.brightness = 1.0F;
+    frame.items.push_back({box, solid({0.8F, 0.3F, 0.2F, 1.0F})});
+    frame.items.back().model = glm::translate(glm::mat4(1.0F), glm::vec3(0, 0, -5));
+    renderer->set_warmup_budget(std::numeric_limits<double>::infinity());
+    draw(frame);
+    renderer->set_warmup_budget(0.05);
+    StandardMaterial coated;
+    coated.base_color = {0.2F, 0.8F, 0.3F, 1.0F};
+    coated.clearcoat = 0.5F;
+    const MaterialHandle later = renderer->add_material(coated);
+    frame.items.push_back({box, later});
+    frame.items.back().model = glm::translate(glm::mat4(1.0F), glm::vec3(0, 0, 5));
+    frame.items.back().visible = false;
+    const std::uint32_t before = renderer->lit_programs();
+    draw(frame);
+    EXPECT_EQ(renderer->lit_programs(), before + 1) << "readied behind the camera";
+    frame.items.pop_back();
+    frame.items.push_back({box, later});
+    frame.items.back().model = glm::translate(glm::mat4(1.0F), glm::vec3(0, 0, -3));
+    const Image image = draw(frame);
+    EXPECT_EQ(renderer->lit_programs(), before + 1);
+    const Rgb centre = pixel_at(image, size / 2, size / 2);
+    EXPECT_GT(centre.g, centre.r) << "the item drawn from it shows";
+    EXPECT_TRUE(errors.empty());
+}
+
 }  // namespace
 }  // namespace engine::render

@@ -261,6 +261,7 @@ void render_frame(ecs::World& world) {
     extract_lights(world, frame);
     target->assets.extract_probes(world, renderer, frame.reflection_probes);
     extract_meshes(world, target->assets.table(), frame.items);
+    extract_warmup_draws(world, target->assets.table(), frame.items);
     const glm::vec4 clear = world.resource<ClearColor>().srgb;
     extract_cameras(world, clear, target->cameras);
     drop_gone_views(world, *target);
@@ -375,6 +376,7 @@ void RenderPlugin::build(app::App& app) {
         .init_resource<LightClustering>()
         .init_resource<MeshAllocatorSettings>()
         .init_resource<ShaderWarmupPace>()
+        .init_resource<ShaderWarmupDraws>()
         .init_resource<Screenshots>();
     create_renderer(app.world());
     ecs::add_observer(app.world(), release_with_window);

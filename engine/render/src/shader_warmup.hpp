@@ -15,7 +15,8 @@
 // street: 0.8 s for the new program, then 1 s more in the same frame). So those frames ready
 // only what lies ahead of the camera, where the view goes next: what arrives behind it waits
 // until the view turns, and comes ahead of the camera (a half space) well before it enters the
-// view's narrower frustum.
+// view's narrower frustum. A hidden item stands for draws to come wherever they will be (a
+// material kept for content that streams in later): it is readied wherever it lies.
 
 #include <cmath>
 #include <cstdint>

@@ -57,10 +57,12 @@ void Renderer::Impl::plan_warmup(FrameState& f) {
     const bool everywhere = warmup.readies_everywhere();
     const glm::vec3 forward = -glm::vec3(glm::row(f.camera.view, 2));
     for (const DrawItem& item : f.frame.items) {
-        // What the view draws is ahead of it: its keys count as drawn.
-        const bool now = everywhere || (item.mesh.id < mesh_bounds.size() &&
-                                        ahead_of(f.view.camera_position, glm::normalize(forward),
-                                                 mesh_bounds[item.mesh.id], item));
+        // What the view draws is ahead of it: its keys count as drawn. A hidden item has no
+        // place of its own: it stands for draws to come, wherever they will be.
+        const bool now = everywhere || !item.visible ||
+                         (item.mesh.id < mesh_bounds.size() &&
+                          ahead_of(f.view.camera_position, glm::normalize(forward),
+                                   mesh_bounds[item.mesh.id], item));
         warm_keys.push_back(now ? warm_key(f, item) : std::nullopt);
     }
     warmup.plan(warm_keys, draws);

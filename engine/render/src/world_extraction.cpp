@@ -224,6 +224,25 @@ void extract_meshes(ecs::World& world, RenderAssetTable& assets, std::vector<Dra
     }
 }
 
+void extract_warmup_draws(const ecs::World& world, RenderAssetTable& assets,
+                          std::vector<DrawItem>& items) {
+    const auto* warm = world.get_resource<ShaderWarmupDraws>();
+    if (warm == nullptr) {
+        return;
+    }
+    for (const ShaderWarmupDraws::Draw& draw : warm->draws) {
+        const MeshHandle mesh = assets.mesh(draw.mesh.id());
+        const MaterialHandle material = assets.material(draw.material.id());
+        if (mesh.id == 0 || material.id == 0) {
+            continue;
+        }
+        DrawItem& item = items.emplace_back(mesh, material);
+        item.visible = false;
+        item.casts_shadows = false;
+        item.receives_shadows = draw.receives_shadows;
+    }
+}
+
 void extract_lights(ecs::World& world, Frame& frame) {
     frame.directional_lights.clear();
     frame.point_lights.clear();

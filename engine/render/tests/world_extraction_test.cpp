@@ -270,6 +270,54 @@ TEST_F(WorldExtraction, AssetsAreUploadedOnceAndMissingOnesAreAskedForAgain) {
     EXPECT_EQ(mesh_uploads, 5);
 }
 
+// Draws handed to the shader warm-up follow the entities' items, hidden: none of them is
+// drawn, and one whose assets have no GPU copy yet waits for them.
+TEST_F(WorldExtraction, WarmUpDrawsComeHiddenOnceTheirAssetsHaveCopies) {
+    spawn({0, 0, 0}, 0, 0);
+    const auto waiting = add_mesh();
+    mesh_handles[waiting.id().index] = 0;
+    const auto later = add_mesh();
+    const auto kept = add_material();
+    const auto other = add_material();
+    auto& warm = app.world().resource_mut<ShaderWarmupDraws>().draws;
+    warm.push_back({.mesh = later, .material = kept, .receives_shadows = true});
+    warm.push_back({.mesh = waiting, .material = kept, .receives_shadows = true});
+    warm.push_back({.mesh = meshes[0], .material = other, .receives_shadows = false});
+    extract();
+    extract_warmup_draws(app.world(), table, items);
+    ASSERT_EQ(items.size(), 3U);
+    EXPECT_TRUE(items[0].visible);
+    struct Expected {
+        std::uint32_t mesh;
+        std::uint32_t material;
+        bool receives_shadows;
+    };
+    const Expected expected[] = {
+        {mesh_handles[later.id().index], material_handles[kept.id().index], true},
+        {mesh_handles[meshes[0].id().index], material_handles[other.id().index], false}};
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        const DrawItem& item = items[i + 1];
+        EXPECT_EQ(item.mesh.id, expected[i].mesh) << i;
+        EXPECT_EQ(item.material.id, expected[i].material) << i;
+        EXPECT_FALSE(item.visible) << i;
+        EXPECT_FALSE(item.casts_shadows) << i;
+        EXPECT_EQ(item.receives_shadows, expected[i].receives_shadows) << i;
+    }
+    const std::vector<BoundingSphere> bounds(mesh_handles.size() + 1, {glm::vec3(0), 0.5F});
+    const std::vector<std::uint8_t> blends(material_handles.size() + 1, 0);
+    const glm::mat4 view = glm::lookAt(glm::vec3(0, 0, 10), glm::vec3(0), glm::vec3(0, 1, 0));
+    DrawList list;
+    extract_draws(
+        {glm::perspective(0.8F, 1.0F, 0.1F, 100.0F) * view, {0, 0, 10}, 1, bounds, blends}, items,
+        list);
+    EXPECT_EQ(list.opaque, std::vector<std::uint32_t>{0}) << "only the entity's item is drawn";
+    // The waiting mesh gets its copy: its draw comes.
+    mesh_handles[waiting.id().index] = 9;
+    extract();
+    extract_warmup_draws(app.world(), table, items);
+    EXPECT_EQ(items.size(), 4U);
+}
+
 TEST(RenderAssetEntries, KeepEveryEntryThroughGrowthAndRemovals) {
     // Against a plain map, with removals from the middle of probe runs.
     RenderAssetTable::Entries entries;

@@ -2,9 +2,9 @@
 // The motion of the dressed city: up to 15 times a second every variant material is rewritten
 // from the hour, the atmospheric-lighting flag and its motion (breathing and flickering signs,
 // slideshow screens, scrolling LED bands), but only when what the screen shows has moved
-// enough; the water material drifts on every tick. Every 4 s unused variants, palettes of
-// meshes gone and an unused water material are swept, and a "CITY_FX" line is logged when the
-// counts change.
+// enough; the water material drifts on every tick. Every 4 s unused variants and palettes of
+// meshes gone are swept (the water material is kept for the fountains to come), and a
+// "CITY_FX" line is logged when the counts change.
 
 #include <array>
 #include <optional>

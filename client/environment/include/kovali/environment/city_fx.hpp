@@ -108,7 +108,7 @@ inline constexpr std::size_t dress_limit = 256;
 
 struct CityFx {
     std::optional<LoggedCounts> last_logged;
-    // Shared by every water layer.
+    // Shared by every water layer; made at load and kept (prepare_water).
     std::optional<MaterialHandle> water_material;
     std::unordered_map<VariantKey, Variant, VariantKeyHash> variants;
     // Per palette mesh; an empty value records a mesh that gave nothing.

@@ -2,6 +2,9 @@
 // Meshes textured from the shared palette sheet ("NK_pal"): their neon tubes become glowing
 // fixture meshes laid over them, a few of which breathe or flicker, and their fountain water
 // a shimmering surface. A mesh is analysed once; the one water material serves every fountain.
+// It is made at load and kept, so that the shader warm-up readies it on a stand-in of the
+// water's mesh while the game loads: the first fountain that streams in during a walk then
+// draws its water without compiling.
 
 #include <array>
 #include <cstdint>
@@ -11,8 +14,11 @@
 #include <vector>
 
 #include <engine/ecs/commands.hpp>
+#include <engine/ecs/resource.hpp>
 #include <engine/mesh/mesh.hpp>
 #include <engine/mesh/standard_material.hpp>
+#include <engine/render/world_extraction.hpp>
+#include <engine/time/time.hpp>
 
 #include "kovali/city/city.hpp"
 #include "kovali/environment/city_fx.hpp"
@@ -42,6 +48,30 @@ engine::mesh::StandardMaterial water_material(ImageStore& images);
 void pose_water(engine::mesh::StandardMaterial& material, const EnvironmentState& environment,
                 double t);
 
+struct PaletteStores {
+    MaterialStore& materials;
+    MeshStore& meshes;
+    ImageStore& images;
+};
+
+// The water material of `fx`, made (and posed by `environment` at `t`, when given) unless it
+// is there.
+const MaterialHandle& ensure_water_material(CityFx& fx, PaletteStores stores,
+                                            const EnvironmentState* environment, double t);
+
+// A mesh with the vertex attributes of every fountain's water mesh.
+engine::mesh::Mesh water_stand_in();
+
+// Startup: makes the water material and hands it to the shader warm-up (ShaderWarmupDraws) on
+// the stand-in, in the state the water layers are drawn in.
+void prepare_water(engine::ecs::ResMut<CityFx> fx,
+                   std::optional<engine::ecs::ResMut<MaterialStore>> materials,
+                   std::optional<engine::ecs::ResMut<MeshStore>> meshes,
+                   std::optional<engine::ecs::ResMut<ImageStore>> images,
+                   std::optional<engine::ecs::Res<EnvironmentState>> environment,
+                   std::optional<engine::ecs::Res<engine::time::RealTime>> clock,
+                   engine::ecs::ResMut<engine::render::ShaderWarmupDraws> warm);
+
 // What the palette step knows of the entity it dresses.
 struct PaletteSource {
     engine::ecs::Entity entity;
@@ -53,12 +83,6 @@ struct PaletteSource {
     std::string_view key;
     bool high = false;
     city_glow::Vec3 position{};
-};
-
-struct PaletteStores {
-    MaterialStore& materials;
-    MeshStore& meshes;
-    ImageStore& images;
 };
 
 // Analyses the mesh on first sight, then spawns the fixture and water children of the entity.

@@ -187,6 +187,8 @@ struct DrawItem {
     MaterialHandle material;
     glm::mat4 model{1.0F};
     std::uint32_t render_layers = 1;
+    // False: not drawn. The shader warm-up still readies its draw state, wherever it lies: a
+    // hidden item stands for draws to come (see ShaderWarmupDraws).
     bool visible = true;
     bool casts_shadows = true;
     bool receives_shadows = true;

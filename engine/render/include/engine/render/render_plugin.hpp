@@ -10,7 +10,7 @@
 // PostUpdate after the transforms; before the UI's interaction set the plugin feeds the UI
 // pointer from the primary window's cursor and left button. Add it after the window plugin.
 // Inserts ClearColor, AmbientLight, RenderStats, LightClustering, MeshAllocatorSettings,
-// ShaderWarmupPace and Screenshots unless present.
+// ShaderWarmupPace, ShaderWarmupDraws and Screenshots unless present.
 
 #include <cstdint>
 #include <expected>

@@ -88,6 +88,25 @@ class RenderAssetTable {
 // no GPU copy are left out). `items` is cleared first; its storage is reused.
 void extract_meshes(ecs::World& world, RenderAssetTable& assets, std::vector<DrawItem>& items);
 
+// Resource: draws no entity makes yet that the app knows will come, such as a material kept for
+// what streams in later. Each is handed to the renderer as a hidden item every frame, so the
+// shader warm-up readies its draw state before an entity first draws it (in the frames shown
+// while loading, ahead of the walk). For the state to be the one the entities will draw in,
+// `mesh` has the vertex attributes of their meshes (its shape does not count) and
+// `receives_shadows` says what theirs will.
+struct ShaderWarmupDraws {
+    struct Draw {
+        asset::Handle<mesh::Mesh> mesh;
+        asset::Handle<mesh::StandardMaterial> material;
+        bool receives_shadows = true;
+    };
+    std::vector<Draw> draws;
+};
+
+// Appends the resource's draws whose assets have a GPU copy to `items`, hidden.
+void extract_warmup_draws(const ecs::World& world, RenderAssetTable& assets,
+                          std::vector<DrawItem>& items);
+
 // The light components and the AmbientLight resource (the default ambient light without one),
 // the first Atmosphere component and the fog volumes.
 void extract_lights(ecs::World& world, Frame& frame);
