@@ -125,6 +125,50 @@ TEST_F(SkyLightTest, ASlantedSurfaceTakesTheSkyLightOfTheFacesItLeansTo) {
     EXPECT_TRUE(errors.empty()) << errors.front().message;
 }
 
+// Each face of the probe lights the surfaces that face its way: under a low sun on the -x, +z
+// side, a square facing up is bluer than one facing down, and one facing the sun's side brighter
+// than one facing away, on both level axes.
+TEST_F(SkyLightTest, EachFaceOfTheSkyLightsTheSurfacesThatFaceItsWay) {
+    const glm::vec3 centre{0, 10, 0};
+    const glm::vec3 to_sun = glm::normalize(glm::vec3(-0.7F, 0.15F, 0.7F));
+    auto lit = [&](glm::vec3 normal) {
+        Frame frame;
+        const glm::vec3 up = std::abs(normal.y) > 0.5F ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+        frame.camera = looking(centre + normal * 4.0F, centre, up);
+        frame.camera.far_plane = 20000.0F;
+        frame.camera.exposure = exposure_from_ev100(11.0F);
+        frame.camera.tonemapping = Tonemapping::None;
+        frame.camera.effects.atmosphere = AtmosphereSettings{};
+        frame.camera.effects.atmosphere->sky_view_size = {100, 50};
+        frame.camera.effects.atmosphere->aerial_view_size = {16, 16, 16};
+        frame.camera.effects.environment_map = AtmosphereEnvironmentMap{.size = 32};
+        frame.atmosphere = Atmosphere{};
+        frame.ambient.brightness = 0.0F;
+        frame.directional_lights.push_back({.direction = -to_sun, .illuminance = 100000.0F});
+        StandardMaterial matte;
+        matte.base_color = {0.8F, 0.8F, 0.8F, 1};
+        matte.perceptual_roughness = 1.0F;
+        matte.reflectance = 0.0F;
+        // A dark light of its own in the sun's place: the sun lights the air, not the square.
+        matte.has_own_light = true;
+        frame.items.push_back(
+            {mesh(plane(1.6F)), renderer->add_material(matte), facing_towards(centre, normal)});
+        (void)draw(frame);
+        return linear(probe(frame, centre));
+    };
+    auto sum = [](glm::vec3 c) { return c.r + c.g + c.b; };
+    const glm::vec3 up = lit({0, 1, 0});
+    const glm::vec3 down = lit({0, -1, 0});
+    EXPECT_GT(up.b, down.b * 1.5F) << up.b << " " << down.b;
+    const glm::vec3 sun_x = lit({-1, 0, 0});
+    const glm::vec3 away_x = lit({1, 0, 0});
+    EXPECT_GT(sum(sun_x), sum(away_x) * 1.1F) << sum(sun_x) << " " << sum(away_x);
+    const glm::vec3 sun_z = lit({0, 0, 1});
+    const glm::vec3 away_z = lit({0, 0, -1});
+    EXPECT_GT(sum(sun_z), sum(away_z) * 1.1F) << sum(sun_z) << " " << sum(away_z);
+    EXPECT_TRUE(errors.empty()) << errors.front().message;
+}
+
 // The driver compiles each shader for the sampler state it is drawn under, cube filtering
 // across faces among it: the sky probe's first frame, which makes the first cube map it reads so,
 // must find that state already set, or whatever was compiled before it (the aerial volume's
