@@ -109,6 +109,33 @@ TEST_F(ScreenEffects, AmbientOcclusionAlongACreaseIsEvenFromPixelToPixel) {
     EXPECT_TRUE(errors.empty()) << errors.front().message;
 }
 
+TEST_F(ScreenEffects, AmbientOcclusionLeavesBothSidesOfADepthEdgeOpen) {
+    // A board floating far above a floor, seen from above: each texel's normal comes from the
+    // side of its neighbours on its own surface. Taken from the other side at the board's
+    // edges, the normal there would lean and the open floor or board would darken along them.
+    Frame frame;
+    frame.camera = looking({0.1F, 3, 0.2F}, {0, 0, 0});
+    frame.camera.tonemapping = Tonemapping::None;
+    frame.ambient.brightness = 0.6F;
+    const MaterialHandle grey = material({0.8F, 0.8F, 0.8F, 1});
+    frame.items.push_back({mesh(plane(8)), grey});
+    frame.items.push_back({mesh(cuboid({0.8F, 0.1F, 0.6F})), grey,
+                           glm::translate(glm::mat4(1), {0, 1.5F, 0}) *
+                               glm::rotate(glm::mat4(1), 0.3F, glm::vec3(0, 1, 0))});
+    const Image plain = draw(frame);
+    frame.camera.effects.ssao = ScreenSpaceAmbientOcclusion{};
+    const Image occluded = draw(frame);
+    int darkened = 0;
+    for (std::uint32_t y = 0; y < size; ++y) {
+        for (std::uint32_t x = 0; x < size; ++x) {
+            const int before = sum(pixel_at(plain, x, y));
+            darkened += sum(pixel_at(occluded, x, y)) < before * 95 / 100 ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(darkened, 0);
+    EXPECT_TRUE(errors.empty()) << errors.front().message;
+}
+
 TEST_F(ScreenEffects, AmbientOcclusionOfACreaseStaysOffAPostInFrontOfIt) {
     // The occlusion is worked out at half resolution: brought back to full resolution it must
     // not spread from the darkened crease behind onto the open face of a post in front, whose
@@ -287,6 +314,47 @@ TEST_F(ScreenEffects, ContactShadowsDarkenTheFloorBesideASmallPost) {
             // A light that does not ask for them casts none.
             frame.directional_lights[0].contact_shadows = false;
             EXPECT_NEAR(sum(probe(frame, beside)), sum(lit), 15);
+        }
+    }
+    EXPECT_TRUE(errors.empty()) << errors.front().message;
+}
+
+TEST_F(ScreenEffects, ContactShadowsDarkenEachLightThatAsksForThemAlone) {
+    // Two suns on either side of a wall, each casting its contact shadow on the floor on the
+    // wall's far side from it; the other sun still lights that floor.
+    Frame frame;
+    frame.camera = looking({0, 1, 2}, {0, 0, 0});
+    frame.camera.tonemapping = Tonemapping::None;
+    frame.ambient.brightness = 0.0F;
+    frame.items.push_back({mesh(plane(4)), material({0.8F, 0.8F, 0.8F, 1})});
+    frame.items.push_back({mesh(cuboid({0.1F, 0.3F, 0.3F})), material({0.8F, 0.8F, 0.8F, 1}),
+                           glm::translate(glm::mat4(1), {0, 0.15F, 0})});
+    for (const float x : {-1.0F, 1.0F}) {
+        frame.directional_lights.push_back(
+            {.direction = glm::normalize(glm::vec3(x, -1, 0)), .illuminance = 2.0F});
+    }
+    // Beside the post where the first sun's shadow falls, and where the second's does.
+    const glm::vec3 beside[2] = {{-0.26F, 0, 0}, {0.26F, 0, 0}};
+    const Rgb lit[2] = {probe(frame, beside[0]), probe(frame, beside[1])};
+    frame.camera.effects.contact_shadows = ContactShadows{};
+    struct Case {
+        bool first;
+        bool second;
+    };
+    for (const Case c : {Case{true, false}, Case{false, true}, Case{true, true}}) {
+        SCOPED_TRACE(::testing::Message() << c.first << c.second);
+        frame.directional_lights[0].contact_shadows = c.first;
+        frame.directional_lights[1].contact_shadows = c.second;
+        const bool asks[2] = {c.first, c.second};
+        for (int side = 0; side < 2; ++side) {
+            const Rgb seen = probe(frame, beside[side]);
+            if (asks[side]) {
+                // The other sun's half of the light is left.
+                EXPECT_LT(sum(seen), sum(lit[side]) * 3 / 4) << ::testing::PrintToString(seen);
+                EXPECT_GT(sum(seen), sum(lit[side]) / 4) << ::testing::PrintToString(seen);
+            } else {
+                EXPECT_NEAR(sum(seen), sum(lit[side]), 15) << ::testing::PrintToString(seen);
+            }
         }
     }
     EXPECT_TRUE(errors.empty()) << errors.front().message;

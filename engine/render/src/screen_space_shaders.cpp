@@ -53,22 +53,6 @@ vec3 texel_point(sampler2D depth, ivec2 k, ivec2 full) {
     ivec2 pixel = pixel_of(k, full);
     return view_point(uv_of(pixel, full), distance_at(depth, pixel));
 }
-// The normal, towards the camera, at point p of texel k from the neighbouring texels' points:
-// on each axis the side whose distance is closer gives the cleaner normal at edges; at the
-// picture's border the side within it.
-vec3 texel_normal(sampler2D depth, ivec2 k, ivec2 full, vec3 p) {
-    ivec2 last = (full + TEXEL_SPAN - 1) / TEXEL_SPAN - 1;
-    vec3 r = texel_point(depth, min(k + ivec2(1, 0), last), full) - p;
-    vec3 l = p - texel_point(depth, max(k - ivec2(1, 0), ivec2(0)), full);
-    vec3 t = texel_point(depth, min(k + ivec2(0, 1), last), full) - p;
-    vec3 b = p - texel_point(depth, max(k - ivec2(0, 1), ivec2(0)), full);
-    vec3 dx = k.x < last.x && (k.x == 0 || abs(r.z) < abs(l.z)) ? r : l;
-    vec3 dy = k.y < last.y && (k.y == 0 || abs(t.z) < abs(b.z)) ? t : b;
-    vec3 c = cross(dx, dy);
-    float length2 = dot(c, c);
-    vec3 n = length2 > 1e-30 && length2 < 1e30 ? c * inversesqrt(length2) : -normalize(p);
-    return dot(n, p) > 0.0 ? -n : n;
-}
 // How a value steps towards the neighbours along x and y: of the two sides the one that
 // changes less, so that a step at an edge does not count. (The inverse distance changes evenly
 // across a plane on the screen.)
@@ -84,6 +68,44 @@ vec2 least_steps(float here, float left, float right, float down, float up) {
 float plane_weight(float here, vec2 steps, vec2 offset, float there) {
     float off = abs(there - (here + dot(steps, offset))) / here;
     return clamp(1.0 - off * 20.0, 0.0, 1.0);
+}
+)";
+
+// The normal of a half-resolution texel's surface, for shaders that declare
+// GL_ARB_derivative_control: every texel of a 2 x 2 quad computes its point p, and the
+// differences across the quad give the point beside it on each axis without a read.
+const std::string texel_normal_part = R"(
+struct QuadSides {
+    vec3 across;
+    vec3 along;
+};
+// The point of the next texel minus that of the previous one within the quad, on x and y: to
+// be taken before any texel of the quad is discarded.
+QuadSides quad_sides(vec3 p) {
+    return QuadSides(dFdxFine(p), dFdyFine(p));
+}
+// The normal, towards the camera, at point p of texel k from the neighbouring texels' points:
+// on each axis the side whose distance is closer gives the cleaner normal at edges; at the
+// picture's border the side within it. The side within the quad comes from `sides`, the other
+// is read.
+vec3 texel_normal(sampler2D depth, ivec2 k, ivec2 full, vec3 p, QuadSides sides) {
+    ivec2 last = (full + TEXEL_SPAN - 1) / TEXEL_SPAN - 1;
+    bool first_x = (k.x & 1) == 0;
+    bool first_y = (k.y & 1) == 0;
+    vec3 beside_x = texel_point(depth, first_x ? max(k - ivec2(1, 0), ivec2(0))
+                                               : min(k + ivec2(1, 0), last), full);
+    vec3 beside_y = texel_point(depth, first_y ? max(k - ivec2(0, 1), ivec2(0))
+                                               : min(k + ivec2(0, 1), last), full);
+    vec3 r = first_x ? sides.across : beside_x - p;
+    vec3 l = first_x ? p - beside_x : sides.across;
+    vec3 t = first_y ? sides.along : beside_y - p;
+    vec3 b = first_y ? p - beside_y : sides.along;
+    vec3 dx = k.x < last.x && (k.x == 0 || abs(r.z) < abs(l.z)) ? r : l;
+    vec3 dy = k.y < last.y && (k.y == 0 || abs(t.z) < abs(b.z)) ? t : b;
+    vec3 c = cross(dx, dy);
+    float length2 = dot(c, c);
+    vec3 n = length2 > 1e-30 && length2 < 1e30 ? c * inversesqrt(length2) : -normalize(p);
+    return dot(n, p) > 0.0 ? -n : n;
 }
 )";
 
@@ -160,22 +182,24 @@ vec3 reflected_light(sampler2D depth, ivec2 pixel, vec4 nr, Traced traced) {
 // turn per texel and the smoothing evens that out. They are compared with the full-resolution
 // depth: half resolution would put a steep surface a pixel off in front of itself.
 const std::string occlusion_fragment = R"(
+#extension GL_ARB_derivative_control : require
 out vec4 o_color;
 uniform sampler2D u_depth;
 uniform vec3 u_kernel[OCCLUSION_SAMPLES];
 uniform float u_radius;
 uniform float u_thickness;
-)" + lens + R"(
+)" + lens + texel_normal_part + R"(
 void main() {
     ivec2 full = textureSize(u_depth, 0);
     ivec2 k = ivec2(gl_FragCoord.xy);
     float d = distance_at(u_depth, pixel_of(k, full));
+    vec3 p = view_point(uv_of(pixel_of(k, full), full), d);
+    QuadSides sides = quad_sides(p);
     // Where nothing was drawn the target keeps what it was cleared to: open, far away.
     if (d >= nothing_drawn) {
         discard;
     }
-    vec3 p = view_point(uv_of(pixel_of(k, full), full), d);
-    vec3 n = texel_normal(u_depth, k, full, p);
+    vec3 n = texel_normal(u_depth, k, full, p, sides);
     vec3 helper = abs(n.y) < 0.99 ? vec3(0.0, 1.0, 0.0) : vec3(1.0, 0.0, 0.0);
     // The kernel turns by a quarter turn from texel to texel of each 2 x 2 block: the smoothing
     // over such a block takes all four turns.
@@ -285,8 +309,10 @@ void main() {
 
 // Marched from the point towards each light through the laid depth, one bit a light set where
 // lit, beside the texel's distance as the occlusion has it; the texel's distance and normal come
-// from the laid depth too.
+// from the laid depth too. The march runs in pixels times the distance (the screen place is
+// their first two over the third) and compares inverse distances, which need no division.
 const std::string contact_shadows_fragment = R"(#version 430 core
+#extension GL_ARB_derivative_control : require
 out vec4 o_color;
 uniform sampler2D u_depth;
 uniform mat4 u_projection;
@@ -296,56 +322,57 @@ uniform vec3 u_step[4];
 uniform float u_bit[4];
 uniform int u_steps;
 uniform float u_thickness;
-)" + lens + R"(
+)" + lens + texel_normal_part + R"(
 void main() {
     ivec2 k = ivec2(gl_FragCoord.xy);
     ivec2 full = textureSize(u_depth, 0);
     float d = distance_at(u_depth, pixel_of(k, full));
+    vec3 p = view_point(uv_of(pixel_of(k, full), full), d);
+    QuadSides sides = quad_sides(p);
     // Where nothing was drawn the target keeps what it was cleared to: lit.
     if (d >= nothing_drawn) {
         discard;
     }
     float bits = 15.0;
-    vec3 p = view_point(uv_of(pixel_of(k, full), full), d);
     // The depth is read at the nearest pixel: on a surface seen at a slant, the point's own
     // surface there lies in front of the point marched. What lies on the point's plane at that
     // pixel's centre is that surface and stands in nobody's way.
-    vec3 n = texel_normal(u_depth, k, full, p);
+    vec3 n = texel_normal(u_depth, k, full, p, sides);
+    // The inverse distance of the laid depth z is z * inverse_depth.x + inverse_depth.y.
+    vec2 inverse_depth = vec2(2.0, u_depth_terms.x - 1.0) / u_depth_terms.y;
+    // The plane's inverse distance along the ray of a pixel's centre: n . view_point(uv, 1)
+    // over the plane's n . p, linear in the pixel's index. Negative where that ray meets the
+    // plane behind the camera, where no laid depth lies on it.
     float plane = dot(n, p);
-    // n . view_point(uv, 1), which is linear in uv: the plane lies at plane / that along the ray
-    // of uv. Taken at a pixel's centre, from the pixel's index.
-    vec2 facing_per_uv = 2.0 * n.xy / u_lens.xy;
-    vec2 facing_per_pixel = facing_per_uv / vec2(full);
-    float facing_at_0 = dot(n.xy, (u_lens.zw - 1.0) / u_lens.xy) - n.z +
-                        dot(facing_per_pixel, vec2(0.5));
+    vec2 plane_per_pixel = 2.0 * n.xy / (u_lens.xy * vec2(full) * plane);
+    float plane_at_0 = (dot(n.xy, (u_lens.zw - 1.0) / u_lens.xy) - n.z) / plane +
+                       dot(plane_per_pixel, vec2(0.5));
     vec2 half_full = 0.5 * vec2(full);
     vec4 from = u_projection * vec4(p, 1.0);
+    vec3 start = vec3((from.xy + from.w) * half_full, from.w);
     for (int i = 0; i < u_lights; ++i) {
-        vec4 step = u_projection * vec4(u_step[i], 0.0);
-        vec4 c = from;
-        float lit = 1.0;
+        vec4 towards = u_projection * vec4(u_step[i], 0.0);
+        vec3 step = vec3((towards.xy + towards.w) * half_full, towards.w);
+        vec3 c = start;
         for (int s = 0; s < u_steps; ++s) {
             c += step;
-            // The screen place in pixels.
-            vec2 place = c.xy * (1.0 / c.w) * half_full + half_full;
-            if (any(lessThan(place, vec2(0.0))) || any(greaterThan(place, vec2(full)))) {
+            // The pixel that covers the screen place: past the picture's edges (a negative
+            // index turns huge unsigned) the march ends, lit. The depth is read whole from it,
+            // as nearest filtering would, for less work.
+            ivec2 at = ivec2(c.xy * (1.0 / c.z));
+            if (any(greaterThanEqual(uvec2(at), uvec2(full)))) {
                 break;
             }
-            // With the depth's distance there = u_depth_terms.y / divisor: behind = c.w - there
-            // times the (negative) divisor, and the plane's test times it. The depth is read
-            // whole from the pixel that covers the place, as nearest filtering would, for less
-            // work.
-            ivec2 at = min(ivec2(place), full - 1);
-            float divisor = depth_divisor(texelFetch(u_depth, at, 0).r);
-            float behind = c.w * divisor - u_depth_terms.y;
-            float facing = u_depth_terms.y * (dot(facing_per_pixel, vec2(at)) + facing_at_0);
-            bool own = abs(facing - plane * divisor) <= 0.01 * abs(facing);
-            if (behind < 0.01 * divisor && behind > u_thickness * divisor && !own) {
-                lit = 0.0;
+            // The laid depth's inverse distance there.
+            float there = texelFetch(u_depth, at, 0).r * inverse_depth.x + inverse_depth.y;
+            float on_plane = dot(plane_per_pixel, vec2(at)) + plane_at_0;
+            bool own = abs(on_plane - there) <= 0.01 * on_plane;
+            // Behind the laid depth by more than 0.01 and less than the thickness.
+            if ((c.z - 0.01) * there > 1.0 && (c.z - u_thickness) * there < 1.0 && !own) {
+                bits -= u_bit[i];
                 break;
             }
         }
-        bits -= (1.0 - lit) * u_bit[i];
     }
     o_color = vec4(1.0, d, bits, 0.0);
 }

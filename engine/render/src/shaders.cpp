@@ -334,33 +334,33 @@ float shadow_factor(int s, vec3 n, vec3 l) {
 // The four half-resolution texels of the screen's occlusion and contact shadows around this
 // pixel (texel k stands for pixel 2k), read at once, and their weights: those at this
 // fragment's distance count, so that neither spreads across the edges of objects.
-vec4 screen_weight;
-vec4 screen_ao;
-uvec4 screen_contact_bits;
+uvec4 screen_taken;
 void screen_texels() {
+    screen_taken = texelFetch(u_ao, ivec2(gl_FragCoord.xy) / 2, 0);
+}
+vec4 screen_weights() {
     ivec2 pixel = ivec2(gl_FragCoord.xy);
-    ivec2 first = pixel / 2;
-    vec2 f = vec2(pixel - first * 2) * 0.5;
-    uvec4 taken = texelFetch(u_ao, first, 0);
-    screen_ao = vec4((taken >> 16) & uvec4(0xfffu)) * (1.0 / 4095.0);
-    screen_contact_bits = taken >> 28;
+    vec2 f = vec2(pixel - pixel / 2 * 2) * 0.5;
+    uvec4 taken = screen_taken;
     vec4 there = vec4(unpackHalf2x16(taken.x).x, unpackHalf2x16(taken.y).x,
                       unpackHalf2x16(taken.z).x, unpackHalf2x16(taken.w).x);
     vec4 near = clamp(1.0 - abs(there - v_view_depth) * (10.0 / v_view_depth), 0.0, 1.0);
     vec2 g = 1.0 - f;
-    screen_weight = vec4(g.x * g.y, f.x * g.y, g.x * f.y, f.x * f.y) * (near + 1e-3);
-    screen_weight *= 1.0 / dot(screen_weight, vec4(1.0));
+    vec4 w = vec4(g.x * g.y, f.x * g.y, g.x * f.y, f.x * f.y) * (near + 1e-3);
+    return w * (1.0 / dot(w, vec4(1.0)));
 }
 float screen_occlusion() {
-    return dot(screen_ao, screen_weight);
+    vec4 occlusion = vec4((screen_taken >> 16) & uvec4(0xfffu)) * (1.0 / 4095.0);
+    return dot(occlusion, screen_weights());
 }
-// Per directional light, 0 where the laid depth hides the way towards it within the marched
-// length.
-vec4 contact_shadows() {
-    uvec4 bits = screen_contact_bits;
-    return vec4(dot(vec4(bits & 1u), screen_weight), dot(vec4((bits >> 1) & 1u), screen_weight),
-                dot(vec4((bits >> 2) & 1u), screen_weight),
-                dot(vec4((bits >> 3) & 1u), screen_weight));
+// Of directional light i, 0 where the laid depth hides the way towards it within the marched
+// length. Where the four texels agree (most pixels) that is theirs, and no weights are needed.
+float contact_shadow(int i) {
+    uvec4 bits = (screen_taken >> uint(28 + i)) & 1u;
+    if (all(equal(bits, bits.xxxx))) {
+        return float(bits.x);
+    }
+    return dot(vec4(bits), screen_weights());
 }
 
 float range_falloff(float dist, float range) {
@@ -565,9 +565,6 @@ void main() {
             occlusion *= screen_occlusion();
         }
 #endif
-#ifdef LIT_CONTACT_SHADOWS
-        vec4 contact = contact_shadows();
-#endif
         vec3 lit = u_ambient * (diffuse + f0) * occlusion;
 #if defined(LIT_ENVIRONMENT) || defined(LIT_PROBES)
         if (u_has_environment != 0 || u_probe_count > 0) {
@@ -625,7 +622,7 @@ void main() {
 #endif
 #ifdef LIT_CONTACT_SHADOWS
             if (u_dir_contact[i] != 0 && shadow > 0.0) {
-                shadow *= contact[i];
+                shadow *= contact_shadow(i);
             }
 #endif
             lit += brdf(n, v, l, diffuse, f0, a) * light_color * shadow;
