@@ -185,7 +185,7 @@ const std::string volumetric_fog_composite_fragment =
 
 // The picture blended with its history, reprojected by the depth and clamped to the current
 // neighbourhood (the pixel and the four beside it) against ghosting. It is drawn into the next
-// frame's history, and the picture copied from there.
+// frame's history, which the passes after read as the picture.
 const std::string taa_fragment = R"(#version 430 core
 in vec2 v_uv;
 layout(location = 0) out vec4 o_color;
