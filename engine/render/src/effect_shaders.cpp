@@ -197,27 +197,26 @@ uniform sampler2D u_depth;
 uniform mat4 u_reprojection;
 uniform int u_use_history;
 void main() {
-    // Each pixel and its neighbours are read whole (no filtering) from the texel it covers;
-    // at the picture's border the nearest texel within it stands in, as clamping would give.
-    // Of the pixels beside this one, the one in the same 2 x 2 block on each axis is that
-    // pixel's own read (through the fine derivative), the one on the other side is read.
-    ivec2 pixel = ivec2(gl_FragCoord.xy);
-    ivec2 last = textureSize(u_source, 0) - 1;
-    vec4 c = texelFetch(u_source, min(pixel, last), 0);
+    // Each pixel and its neighbours are read whole through nearest filtering (the pass binds
+    // the source a sampler that filters so), which costs the software rasteriser less than
+    // fetches; at the picture's border the nearest texel within it stands in (clamped to the
+    // edge). Of the pixels beside this one, the one in the same 2 x 2 block on each axis is
+    // that pixel's own read (through the fine derivative), the one on the other side is read.
+    vec2 texel = 1.0 / vec2(textureSize(u_source, 0));
+    vec4 c = texture(u_source, v_uv);
     // 1 where the block's other pixel on the axis lies after this one, else -1.
-    vec2 toward = 1.0 - 2.0 * vec2(pixel & 1);
+    vec2 toward = 1.0 - 2.0 * vec2(ivec2(gl_FragCoord.xy) & 1);
     vec4 beside_x = c + dFdxFine(c) * toward.x;
     vec4 beside_y = c + dFdyFine(c) * toward.y;
     if (u_use_history == 0) {
         o_color = c;
         return;
     }
-    ivec2 away = -ivec2(toward);
-    vec4 other_x = texelFetch(u_source, clamp(pixel + ivec2(away.x, 0), ivec2(0), last), 0);
-    vec4 other_y = texelFetch(u_source, clamp(pixel + ivec2(0, away.y), ivec2(0), last), 0);
+    vec4 other_x = texture(u_source, v_uv - vec2(toward.x * texel.x, 0.0));
+    vec4 other_y = texture(u_source, v_uv - vec2(0.0, toward.y * texel.y));
     vec4 low = min(min(c, beside_x), min(beside_y, min(other_x, other_y)));
     vec4 high = max(max(c, beside_x), max(beside_y, max(other_x, other_y)));
-    float z = texelFetch(u_depth, pixel, 0).r;
+    float z = texture(u_depth, v_uv).r;
     vec4 before = u_reprojection * vec4(v_uv * 2.0 - 1.0, z * 2.0 - 1.0, 1.0);
     vec2 uv = before.xy / before.w * 0.5 + 0.5;
     if (any(lessThan(uv, vec2(0.0))) || any(greaterThan(uv, vec2(1.0)))) {

@@ -76,6 +76,11 @@ ViewPasses::ViewPasses(Reporter report, PassTimer& timer)
     : report_(std::move(report)), timer_(timer) {
     glGenVertexArrays(1, &vao_);
     glGenFramebuffers(1, &table_framebuffer_);
+    glGenSamplers(1, &nearest_);
+    glSamplerParameteri(nearest_, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glSamplerParameteri(nearest_, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glSamplerParameteri(nearest_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(nearest_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 }
 
 ViewPasses::~ViewPasses() {
@@ -92,6 +97,7 @@ ViewPasses::~ViewPasses() {
     const GLuint tables[] = {transmittance_, multiscattering_, sky_view_, aerial_, probe_};
     glDeleteTextures(5, tables);
     glDeleteFramebuffers(1, &table_framebuffer_);
+    glDeleteSamplers(1, &nearest_);
     glDeleteVertexArrays(1, &vao_);
 }
 
@@ -1007,7 +1013,9 @@ void ViewPasses::temporal(const Frame& frame, int read, int write, const PassVie
                                  glm::inverse(glm::dmat4(view.view_projection)));
     glUniformMatrix4fv(at(p, "u_reprojection"), 1, GL_FALSE, glm::value_ptr(reprojection));
     glUniform1i(at(p, "u_use_history"), usable ? 1 : 0);
+    glBindSampler(0, nearest_);
     draw_offscreen(p);
+    glBindSampler(0, 0);
     // The history drawn is this frame's picture: the steps after and tone mapping read it there.
     picture_[static_cast<std::size_t>(write)] =
         state.history_textures[static_cast<std::size_t>(next)];

@@ -278,6 +278,9 @@ class ViewPasses {
     std::uint64_t prepared_ = 0;
     bool pixels_once_ = false;
     std::uint32_t vao_ = 0;
+    // Nearest filtering clamped to the edge, for a pass that reads whole texels of a texture
+    // others filter.
+    std::uint32_t nearest_ = 0;
     // This frame's glow of bloom.
     struct Glow {
         bool shown = false;
