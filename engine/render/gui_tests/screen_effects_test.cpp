@@ -415,6 +415,40 @@ TEST_F(ScreenEffects, TemporalAntiAliasingSoftensAnEdgeOverFramesAndResets) {
     EXPECT_TRUE(errors.empty()) << errors.front().message;
 }
 
+// The history is clamped to each pixel's neighbourhood: where a white square stood, the black
+// backdrop that shows once it moves away keeps no trace of it.
+TEST_F(ScreenEffects, TemporalAntiAliasingLeavesNoTrailWhereAnEdgeMovedAway) {
+    Frame frame;
+    frame.camera = looking({0, 0, 5}, {0, 0, 0});
+    frame.camera.tonemapping = Tonemapping::None;
+    frame.camera.view_key = 4;
+    frame.items.push_back({mesh(plane(8)), material({0, 0, 0, 1}, 1, {}, true),
+                           glm::translate(glm::mat4(1), {0, 0, -0.5F}) * upright});
+    frame.items.push_back({mesh(plane(1.0F)), material({1, 1, 1, 1}, 1, {}, true),
+                           glm::translate(glm::mat4(1), {-0.6F, 0, 0}) * upright});
+    frame.camera.effects.taa = TemporalAntiAliasing{.reset = false};
+    for (int i = 0; i < 8; ++i) {
+        renderer->render(frame);
+    }
+    const glm::uvec2 was = project(frame.camera, {-0.6F, 0, 0});
+    EXPECT_GT(pixel_at(draw(frame), was.x, was.y).r, 215);
+    frame.items.back().model = glm::translate(glm::mat4(1), {0.6F, 0, 0}) * upright;
+    const Image moved = draw(frame);
+    // Across the square's old place, two pixels clear of the edges it had.
+    const glm::uvec2 from = project(frame.camera, {-1.1F, 0.5F, 0});
+    const glm::uvec2 to = project(frame.camera, {-0.1F, -0.5F, 0});
+    int lit = 0;
+    for (std::uint32_t y = from.y + 2; y + 2 < to.y; ++y) {
+        for (std::uint32_t x = from.x + 2; x + 2 < to.x; ++x) {
+            lit += pixel_at(moved, x, y).r > 8 ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(lit, 0);
+    const glm::uvec2 now = project(frame.camera, {0.6F, 0, 0});
+    EXPECT_GT(pixel_at(moved, now.x, now.y).r, 215);
+    EXPECT_TRUE(errors.empty()) << errors.front().message;
+}
+
 TEST_F(ScreenEffects, ColourGradingChangesThePictureAndItsDefaultsKeepIt) {
     Frame frame;
     frame.camera = looking({0, 0, 5}, {0, 0, 0});

@@ -185,8 +185,9 @@ const std::string volumetric_fog_composite_fragment =
 
 // The picture blended with its history, reprojected by the depth and clamped to the current
 // neighbourhood (the pixel and the four beside it) against ghosting. It is drawn into the next
-// frame's history, and the picture copied from there.
+// frame's history, which the passes after read as the picture.
 const std::string taa_fragment = R"(#version 430 core
+#extension GL_ARB_derivative_control : require
 in vec2 v_uv;
 layout(location = 0) out vec4 o_color;
 uniform sampler2D u_source;
@@ -195,34 +196,35 @@ uniform sampler2D u_depth;
 // From this frame's clip space to the previous frame's.
 uniform mat4 u_reprojection;
 uniform int u_use_history;
-vec4 blended() {
-    // Each pixel and its neighbours are read whole (no filtering) from the texel it covers;
-    // at the picture's border the nearest texel within it stands in, as clamping would give.
-    ivec2 pixel = ivec2(gl_FragCoord.xy);
-    ivec2 last = textureSize(u_source, 0) - 1;
-    vec4 c = texelFetch(u_source, pixel, 0);
+void main() {
+    // Each pixel and its neighbours are read whole through nearest filtering (the pass binds
+    // the source a sampler that filters so), which costs the software rasteriser less than
+    // fetches; at the picture's border the nearest texel within it stands in (clamped to the
+    // edge). Of the pixels beside this one, the one in the same 2 x 2 block on each axis is
+    // that pixel's own read (through the fine derivative), the one on the other side is read.
+    vec2 texel = 1.0 / vec2(textureSize(u_source, 0));
+    vec4 c = texture(u_source, v_uv);
+    // 1 where the block's other pixel on the axis lies after this one, else -1.
+    vec2 toward = 1.0 - 2.0 * vec2(ivec2(gl_FragCoord.xy) & 1);
+    vec4 beside_x = c + dFdxFine(c) * toward.x;
+    vec4 beside_y = c + dFdyFine(c) * toward.y;
     if (u_use_history == 0) {
-        return c;
+        o_color = c;
+        return;
     }
-    vec4 low = c;
-    vec4 high = c;
-    const ivec2 around[4] = ivec2[4](ivec2(0, -1), ivec2(-1, 0), ivec2(1, 0), ivec2(0, 1));
-    for (int i = 0; i < 4; ++i) {
-        vec4 n = texelFetch(u_source, clamp(pixel + around[i], ivec2(0), last), 0);
-        low = min(low, n);
-        high = max(high, n);
-    }
-    float z = texelFetch(u_depth, pixel, 0).r;
+    vec4 other_x = texture(u_source, v_uv - vec2(toward.x * texel.x, 0.0));
+    vec4 other_y = texture(u_source, v_uv - vec2(0.0, toward.y * texel.y));
+    vec4 low = min(min(c, beside_x), min(beside_y, min(other_x, other_y)));
+    vec4 high = max(max(c, beside_x), max(beside_y, max(other_x, other_y)));
+    float z = texture(u_depth, v_uv).r;
     vec4 before = u_reprojection * vec4(v_uv * 2.0 - 1.0, z * 2.0 - 1.0, 1.0);
     vec2 uv = before.xy / before.w * 0.5 + 0.5;
     if (any(lessThan(uv, vec2(0.0))) || any(greaterThan(uv, vec2(1.0)))) {
-        return c;
+        o_color = c;
+        return;
     }
     vec4 history = clamp(texture(u_history, uv), low, high);
-    return mix(history, c, 0.1);
-}
-void main() {
-    o_color = blended();
+    o_color = mix(history, c, 0.1);
 }
 )";
 

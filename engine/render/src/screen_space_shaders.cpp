@@ -131,13 +131,16 @@ struct Traced {
 };
 Traced traced_around(ivec2 pixel) {
     ivec2 first = pixel / TEXEL_SPAN;
-    ivec2 next = min(first + 1, textureSize(u_traced, 0) - 1);
     vec2 f = vec2(pixel - first * TEXEL_SPAN) / float(TEXEL_SPAN);
+    // Read at the texels' centres through nearest filtering, which costs the software
+    // rasteriser less than fetches: past the last texel it gives the last (clamped to the edge).
+    vec2 texel = 1.0 / vec2(textureSize(u_traced, 0));
+    vec2 at = (vec2(first) + 0.5) * texel;
     Traced t;
-    t.texel[0] = texelFetch(u_traced, first, 0);
-    t.texel[1] = texelFetch(u_traced, ivec2(next.x, first.y), 0);
-    t.texel[2] = texelFetch(u_traced, ivec2(first.x, next.y), 0);
-    t.texel[3] = texelFetch(u_traced, next, 0);
+    t.texel[0] = texture(u_traced, at);
+    t.texel[1] = texture(u_traced, at + vec2(texel.x, 0.0));
+    t.texel[2] = texture(u_traced, at + vec2(0.0, texel.y));
+    t.texel[3] = texture(u_traced, at + texel);
     t.bilinear = vec4((1.0 - f.x) * (1.0 - f.y), f.x * (1.0 - f.y), (1.0 - f.x) * f.y, f.x * f.y);
     return t;
 }
@@ -161,7 +164,7 @@ vec3 upsampled(Traced t, float d) {
 // What the pixel's surface (normal and roughness nr, which reflects) reflects of them.
 vec3 reflected_light(sampler2D depth, ivec2 pixel, vec4 nr, Traced traced) {
     ivec2 full = textureSize(depth, 0);
-    float d = view_distance(texelFetch(depth, pixel, 0).r);
+    float d = view_distance(texture(depth, uv_of(pixel, full)).r);
     vec3 seen = upsampled(traced, d);
     // The normals are laid of unit length, and the view turns them without changing that.
     vec3 n = mat3(u_view) * nr.xyz;
@@ -407,10 +410,10 @@ vec2 screen_at(float t) {
     return c.xy / c.w * 0.5 + 0.5;
 }
 ivec2 full;
-// The depth at screen place uv, read whole from the texel that covers it (as nearest filtering
-// would, for less work).
+// The depth at screen place uv, of the texel that covers it (the laid depth is filtered
+// nearest, which costs the software rasteriser less than a fetch).
 float depth_at(vec2 uv) {
-    return texelFetch(u_depth, clamp(ivec2(uv * vec2(full)), ivec2(0), full - 1), 0).r;
+    return texture(u_depth, uv).r;
 }
 // How far behind the picture's depth the ray lies at t (positive: behind).
 float behind(float t) {
@@ -421,14 +424,15 @@ void main() {
     full = textureSize(u_depth, 0);
     ivec2 pixel = pixel_of(ivec2(gl_FragCoord.xy), full);
     vec4 c = texelFetch(u_source, pixel, 0);
-    vec4 nr = texelFetch(u_normals, pixel, 0);
+    vec2 here = uv_of(pixel, full);
+    vec4 nr = texture(u_normals, here);
     float roughness = nr.w;
     // A texel that does not reflect keeps what the target was cleared to: nothing.
     if (c.a <= 0.0 || dot(nr.xyz, nr.xyz) < 0.5 || roughness >= u_max_roughness.y) {
         discard;
     }
-    float distance = view_distance(texelFetch(u_depth, pixel, 0).r);
-    vec3 p = view_point(uv_of(pixel, full), distance);
+    float distance = view_distance(texture(u_depth, here).r);
+    vec3 p = view_point(here, distance);
     vec3 n = normalize(mat3(u_view) * nr.xyz);
     vec3 r = reflect(normalize(p), n);
     from = u_projection * vec4(p, 1.0);
@@ -559,7 +563,7 @@ uniform sampler2D u_depth;
 )" + reflected_light_part + R"(
 void main() {
     ivec2 pixel = ivec2(gl_FragCoord.xy);
-    vec4 nr = texelFetch(u_normals, pixel, 0);
+    vec4 nr = texture(u_normals, gl_FragCoord.xy / vec2(textureSize(u_normals, 0)));
     Traced traced = traced_around(pixel);
     if (!reflects(nr) || !holds_light(traced)) {
         discard;

@@ -76,6 +76,11 @@ ViewPasses::ViewPasses(Reporter report, PassTimer& timer)
     : report_(std::move(report)), timer_(timer) {
     glGenVertexArrays(1, &vao_);
     glGenFramebuffers(1, &table_framebuffer_);
+    glGenSamplers(1, &nearest_);
+    glSamplerParameteri(nearest_, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glSamplerParameteri(nearest_, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glSamplerParameteri(nearest_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(nearest_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 }
 
 ViewPasses::~ViewPasses() {
@@ -92,6 +97,7 @@ ViewPasses::~ViewPasses() {
     const GLuint tables[] = {transmittance_, multiscattering_, sky_view_, aerial_, probe_};
     glDeleteTextures(5, tables);
     glDeleteFramebuffers(1, &table_framebuffer_);
+    glDeleteSamplers(1, &nearest_);
     glDeleteVertexArrays(1, &vao_);
 }
 
@@ -165,6 +171,7 @@ void ViewPasses::prepare(const FramePlan& plan, glm::uvec2 size) {
         }
     }
     t_.used = prepared_;
+    picture_ = {t_.pair[0], t_.pair[1]};
 }
 
 void ViewPasses::make_targets(const FramePlan& plan, glm::uvec2 size) {
@@ -394,7 +401,8 @@ void ViewPasses::begin_pair_pass(GLuint p, int read, int write,
                                  std::initializer_list<PassInput> inputs) {
     glBindFramebuffer(GL_FRAMEBUFFER, t_.pair_framebuffer[write]);
     glUseProgram(p);
-    bind(0, GL_TEXTURE_2D, t_.pair[read]);
+    bind(0, GL_TEXTURE_2D, color(read));
+    picture_[static_cast<std::size_t>(write)] = t_.pair[write];
     glUniform1i(at(p, "u_source"), 0);
     GLint unit = 1;
     for (const PassInput& input : inputs) {
@@ -644,7 +652,7 @@ void ViewPasses::bloom(const Bloom& s, int read) {
     glUniform1i(at(down, "u_flip"), 0);
     glUniform2f(at(down, "u_threshold"), s.prefilter_threshold, s.prefilter_threshold_softness);
     for (std::size_t i = 0; i < n; ++i) {
-        const GLuint source = i == 0 ? t_.pair[read] : t_.bloom_textures[i - 1];
+        const GLuint source = i == 0 ? color(read) : t_.bloom_textures[i - 1];
         const glm::uvec2 source_size = i == 0 ? t_.size : sizes[i - 1];
         glBindFramebuffer(GL_FRAMEBUFFER, t_.bloom_framebuffers[i]);
         glViewport(0, 0, static_cast<GLsizei>(sizes[i].x), static_cast<GLsizei>(sizes[i].y));
@@ -796,7 +804,7 @@ float ViewPasses::auto_exposure_scale(const Frame& frame, const FramePlan& plan,
     }
     glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 8, state.histogram);
     glUseProgram(p);
-    bind(0, GL_TEXTURE_2D, t_.pair[plan.final_texture]);
+    bind(0, GL_TEXTURE_2D, color(plan.final_texture));
     glUniform1i(at(p, "u_color"), 0);
     // The picture as tone mapping shows it, with bloom's glow.
     bind(1, GL_TEXTURE_2D, glow_.texture);
@@ -990,7 +998,7 @@ void ViewPasses::temporal(const Frame& frame, int read, int write, const PassVie
     glDrawBuffers(1, both);
     glUseProgram(p);
     const PassInput inputs[] = {
-        {"u_source", GL_TEXTURE_2D, t_.pair[read]},
+        {"u_source", GL_TEXTURE_2D, color(read)},
         {"u_history", GL_TEXTURE_2D,
          state.history_textures[static_cast<std::size_t>(state.last_history)]},
         {"u_depth", GL_TEXTURE_2D, t_.depth}};
@@ -1005,11 +1013,12 @@ void ViewPasses::temporal(const Frame& frame, int read, int write, const PassVie
                                  glm::inverse(glm::dmat4(view.view_projection)));
     glUniformMatrix4fv(at(p, "u_reprojection"), 1, GL_FALSE, glm::value_ptr(reprojection));
     glUniform1i(at(p, "u_use_history"), usable ? 1 : 0);
+    glBindSampler(0, nearest_);
     draw_offscreen(p);
-    // Copied whole, the picture costs less than written twice by the pass.
-    const GLuint drawn = state.history_textures[static_cast<std::size_t>(next)];
-    glCopyImageSubData(drawn, GL_TEXTURE_2D, 0, 0, 0, 0, t_.pair[write], GL_TEXTURE_2D, 0, 0, 0, 0,
-                       static_cast<GLsizei>(t_.size.x), static_cast<GLsizei>(t_.size.y), 1);
+    glBindSampler(0, 0);
+    // The history drawn is this frame's picture: the steps after and tone mapping read it there.
+    picture_[static_cast<std::size_t>(write)] =
+        state.history_textures[static_cast<std::size_t>(next)];
     // What this frame shows is the next one's history.
     state.last_history = next;
     state.history = {true, t_.size, view.view_projection, view.frame};

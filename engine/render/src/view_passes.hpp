@@ -85,7 +85,8 @@ class ViewPasses {
     // `resolved`, when nothing is drawn at the samples after it, each pixel of the single-sampled
     // colour takes the mean of its samples' instead, and the resolve has nothing left to do.
     void spread_pixels_to_samples(bool resolved);
-    std::uint32_t color(int index) const { return t_.pair[index]; }
+    // The texture that holds picture `index` of the pair this frame.
+    std::uint32_t color(int index) const { return picture_[static_cast<std::size_t>(index)]; }
     std::uint32_t depth() const { return t_.depth; }
     std::uint32_t normals() const { return t_.normals; }
     std::uint32_t empty_vao() const { return vao_; }
@@ -270,10 +271,16 @@ class ViewPasses {
     // over more preparations than a frame draws views are let go.
     static constexpr std::uint64_t max_views_per_frame = 8;
     Targets t_;
+    // The textures that hold the pair's two pictures this frame: the pair's own, but the
+    // picture temporal anti-aliasing draws is read from the history it writes, not copied.
+    std::array<std::uint32_t, 2> picture_{};
     std::vector<Targets> kept_;
     std::uint64_t prepared_ = 0;
     bool pixels_once_ = false;
     std::uint32_t vao_ = 0;
+    // Nearest filtering clamped to the edge, for a pass that reads whole texels of a texture
+    // others filter.
+    std::uint32_t nearest_ = 0;
     // This frame's glow of bloom.
     struct Glow {
         bool shown = false;
