@@ -36,11 +36,6 @@ vec3 view_point(vec2 uv, float d) {
 vec2 projected(vec3 p) {
     return vec2(u_lens.x * p.x, u_lens.y * p.y) + u_lens.zw * p.z;
 }
-// The view distance at a pixel of a depth texture, huge where nothing was drawn.
-float distance_at(sampler2D depth, ivec2 pixel) {
-    float z = texelFetch(depth, pixel, 0).r;
-    return z >= 1.0 ? 1e30 : view_distance(z);
-}
 // The full-resolution pixel that texel k stands for.
 ivec2 pixel_of(ivec2 k, ivec2 full) {
     return min(k * TEXEL_SPAN, full - 1);
@@ -48,10 +43,17 @@ ivec2 pixel_of(ivec2 k, ivec2 full) {
 vec2 uv_of(ivec2 pixel, ivec2 full) {
     return (vec2(pixel) + 0.5) / vec2(full);
 }
+// The view distance at a pixel of a depth texture (of size full), huge where nothing was drawn.
+// Read at the pixel's centre through nearest filtering, which costs the software rasteriser
+// less than a fetch.
+float distance_at(sampler2D depth, ivec2 pixel, ivec2 full) {
+    float z = texture(depth, uv_of(pixel, full)).r;
+    return z >= 1.0 ? 1e30 : view_distance(z);
+}
 // The view-space point of half-resolution texel k from the laid depth at its pixel.
 vec3 texel_point(sampler2D depth, ivec2 k, ivec2 full) {
     ivec2 pixel = pixel_of(k, full);
-    return view_point(uv_of(pixel, full), distance_at(depth, pixel));
+    return view_point(uv_of(pixel, full), distance_at(depth, pixel, full));
 }
 // How a value steps towards the neighbours along x and y: of the two sides the one that
 // changes less, so that a step at an edge does not count. (The inverse distance changes evenly
@@ -195,7 +197,7 @@ uniform float u_thickness;
 void main() {
     ivec2 full = textureSize(u_depth, 0);
     ivec2 k = ivec2(gl_FragCoord.xy);
-    float d = distance_at(u_depth, pixel_of(k, full));
+    float d = distance_at(u_depth, pixel_of(k, full), full);
     vec3 p = view_point(uv_of(pixel_of(k, full), full), d);
     QuadSides sides = quad_sides(p);
     // Where nothing was drawn the target keeps what it was cleared to: open, far away.
@@ -226,6 +228,7 @@ void main() {
     // negative), each test times the divisor needs no division.
     float near = 0.02 * u_radius;
     float far = u_thickness + u_radius;
+    vec2 texel = 1.0 / vec2(full);
     float occluded = 0.0;
     for (int i = 0; i < OCCLUSION_SAMPLES; ++i) {
         vec3 k = u_kernel[i];
@@ -233,10 +236,11 @@ void main() {
         vec2 place = (at + towards * k) * (1.0 / distance) + half_full;
         bool inside = all(greaterThanEqual(place, vec2(0.0))) &&
                       all(lessThanEqual(place, vec2(full)));
-        // The depth is read whole from the pixel that covers the place, as nearest filtering
-        // would, for less work.
-        ivec2 pixel = clamp(ivec2(place), ivec2(0), full - 1);
-        float divisor = depth_divisor(texelFetch(u_depth, pixel, 0).r);
+        // The depth is read whole from the pixel that covers the place, at its centre through
+        // nearest filtering (clamped to the edge), which costs less than a fetch. Outside the
+        // picture what is read does not count.
+        float z = texture(u_depth, (floor(place) + 0.5) * texel).r;
+        float divisor = depth_divisor(z);
         bool in_front = (distance - near) * divisor < u_depth_terms.y &&
                         (distance - far) * divisor > u_depth_terms.y;
         occluded += inside && in_front ? 1.0 : 0.0;
@@ -256,33 +260,35 @@ uniform sampler2D u_source;
 uniform sampler2D u_contact;
 #endif
 )" + lens + R"(
-vec2 taken_at(ivec2 k, ivec2 last) {
-    return texelFetch(u_source, clamp(k, ivec2(0), last), 0).rg;
+// The texel `offset` from this one, read at its centre through nearest filtering: past the
+// edges it gives the last (clamped to the edge), for less work than a fetch.
+vec2 taken_at(vec2 offset, vec2 texel) {
+    return texture(u_source, (gl_FragCoord.xy + offset) * texel).rg;
 }
 void main() {
-    ivec2 k = ivec2(gl_FragCoord.xy);
-    ivec2 last = textureSize(u_source, 0) - 1;
-    const ivec2 block[4] = ivec2[4](ivec2(0, 0), ivec2(-1, 0), ivec2(0, -1), ivec2(-1, -1));
+    vec2 texel = 1.0 / vec2(textureSize(u_source, 0));
+    const vec2 block[4] = vec2[4](vec2(0.0, 0.0), vec2(-1.0, 0.0), vec2(0.0, -1.0),
+                                  vec2(-1.0, -1.0));
     vec2 taken[4];
     float inverse[4];
     for (int i = 0; i < 4; ++i) {
-        taken[i] = taken_at(k + block[i], last);
+        taken[i] = taken_at(block[i], texel);
         inverse[i] = 1.0 / taken[i].y;
     }
     float here = inverse[0];
-    float right = 1.0 / taken_at(k + ivec2(1, 0), last).y;
-    float up = 1.0 / taken_at(k + ivec2(0, 1), last).y;
+    float right = 1.0 / taken_at(vec2(1.0, 0.0), texel).y;
+    float up = 1.0 / taken_at(vec2(0.0, 1.0), texel).y;
     vec2 steps = least_steps(here, inverse[1], right, inverse[2], up);
     float sum = 0.0;
     float weights = 0.0;
     for (int i = 0; i < 4; ++i) {
-        float w = plane_weight(here, steps, vec2(block[i]), inverse[i]);
+        float w = plane_weight(here, steps, block[i], inverse[i]);
         sum += taken[i].x * w;
         weights += w;
     }
     float contact = 0.0;
 #ifdef CARRY_CONTACT
-    contact = texelFetch(u_contact, k, 0).z;
+    contact = texture(u_contact, gl_FragCoord.xy * texel).z;
 #endif
     o_color = vec4(weights > 0.0 ? sum / weights : 1.0, taken[0].y, contact, 0.0);
 }
@@ -297,16 +303,17 @@ const std::string occlusion_smooth_contact_fragment =
 const std::string screen_pack_fragment = R"(#version 430 core
 out uvec4 o_packed;
 uniform sampler2D u_source;
-uint pack_texel(ivec2 k, ivec2 last) {
-    vec4 t = texelFetch(u_source, min(k, last), 0);
+// The texel `offset` from this one, read at its centre through nearest filtering: past the
+// last it gives the last (clamped to the edge), for less work than a fetch.
+uint pack_texel(vec2 offset, vec2 texel) {
+    vec4 t = texture(u_source, (gl_FragCoord.xy + offset) * texel);
     uint occlusion = uint(clamp(t.x, 0.0, 1.0) * 4095.0 + 0.5);
     return (packHalf2x16(vec2(t.y, 0.0)) & 0xffffu) | (occlusion << 16) | (uint(t.z) << 28);
 }
 void main() {
-    ivec2 k = ivec2(gl_FragCoord.xy);
-    ivec2 last = textureSize(u_source, 0) - 1;
-    o_packed = uvec4(pack_texel(k, last), pack_texel(k + ivec2(1, 0), last),
-                     pack_texel(k + ivec2(0, 1), last), pack_texel(k + ivec2(1, 1), last));
+    vec2 texel = 1.0 / vec2(textureSize(u_source, 0));
+    o_packed = uvec4(pack_texel(vec2(0.0), texel), pack_texel(vec2(1.0, 0.0), texel),
+                     pack_texel(vec2(0.0, 1.0), texel), pack_texel(vec2(1.0), texel));
 }
 )";
 
@@ -329,7 +336,7 @@ uniform float u_thickness;
 void main() {
     ivec2 k = ivec2(gl_FragCoord.xy);
     ivec2 full = textureSize(u_depth, 0);
-    float d = distance_at(u_depth, pixel_of(k, full));
+    float d = distance_at(u_depth, pixel_of(k, full), full);
     vec3 p = view_point(uv_of(pixel_of(k, full), full), d);
     QuadSides sides = quad_sides(p);
     // Where nothing was drawn the target keeps what it was cleared to: lit.
@@ -353,22 +360,24 @@ void main() {
     vec2 half_full = 0.5 * vec2(full);
     vec4 from = u_projection * vec4(p, 1.0);
     vec3 start = vec3((from.xy + from.w) * half_full, from.w);
+    vec2 texel = 1.0 / vec2(full);
     for (int i = 0; i < u_lights; ++i) {
         vec4 towards = u_projection * vec4(u_step[i], 0.0);
         vec3 step = vec3((towards.xy + towards.w) * half_full, towards.w);
         vec3 c = start;
         for (int s = 0; s < u_steps; ++s) {
             c += step;
-            // The pixel that covers the screen place: past the picture's edges (a negative
-            // index turns huge unsigned) the march ends, lit. The depth is read whole from it,
-            // as nearest filtering would, for less work.
-            ivec2 at = ivec2(c.xy * (1.0 / c.z));
-            if (any(greaterThanEqual(uvec2(at), uvec2(full)))) {
+            // The pixel that covers the screen place (its index rounded towards zero): past the
+            // picture's edges the march ends, lit. The depth is read whole from it, at its
+            // centre through nearest filtering, for less work than a fetch.
+            vec2 at = trunc(c.xy * (1.0 / c.z));
+            if (!all(greaterThanEqual(at, vec2(0.0))) || !all(lessThan(at, vec2(full)))) {
                 break;
             }
             // The laid depth's inverse distance there.
-            float there = texelFetch(u_depth, at, 0).r * inverse_depth.x + inverse_depth.y;
-            float on_plane = dot(plane_per_pixel, vec2(at)) + plane_at_0;
+            float there = texture(u_depth, (at + 0.5) * texel).r * inverse_depth.x +
+                          inverse_depth.y;
+            float on_plane = dot(plane_per_pixel, at) + plane_at_0;
             bool own = abs(on_plane - there) <= 0.01 * on_plane;
             // Behind the laid depth by more than 0.01 and less than the thickness.
             if ((c.z - 0.01) * there > 1.0 && (c.z - u_thickness) * there < 1.0 && !own) {
