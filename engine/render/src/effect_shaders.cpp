@@ -60,8 +60,10 @@ struct Ray {
 Ray pixel_ray() {
     ivec2 full = textureSize(u_depth, 0);
     ivec2 pixel = min(ivec2(gl_FragCoord.xy) * 2, full - 1);
-    float z = texelFetch(u_depth, pixel, 0).r;
     vec2 uv = (vec2(pixel) + 0.5) / vec2(full);
+    // The depth filters nearest: read at the texel's centre it is that texel, in fewer
+    // instructions of the software rasteriser than a fetch.
+    float z = texture(u_depth, uv).r;
     vec4 far_point = u_inverse_view_proj * vec4(uv * 2.0 - 1.0, z * 2.0 - 1.0, 1.0);
     vec3 d = far_point.xyz / far_point.w - u_camera_pos;
     return Ray(normalize(d), min(length(d), u_far) / float(max(u_steps, 1)), z);
@@ -147,8 +149,12 @@ uniform float u_near;
 uniform float u_far;
 void main() {
     ivec2 pixel = ivec2(gl_FragCoord.xy);
-    vec4 c = texelFetch(u_source, pixel, 0);
-    float z = texelFetch(u_depth, pixel, 0).r * 2.0 - 1.0;
+    // The pixel's own texels, read at their centres through nearest filtering (the pass binds
+    // the picture a sampler that filters so; the depth filters so itself), which costs the
+    // software rasteriser fewer instructions than fetches.
+    vec2 uv = gl_FragCoord.xy / vec2(textureSize(u_source, 0));
+    vec4 c = texture(u_source, uv);
+    float z = texture(u_depth, uv).r * 2.0 - 1.0;
     float here = 2.0 * u_near * u_far / (u_far + u_near - z * (u_far - u_near));
     ivec2 last = textureSize(u_fog, 0) - 1;
     // Fog texel k holds the fog of pixel 2k; the gather between texels k and k + 1 gives the

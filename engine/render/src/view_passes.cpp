@@ -968,7 +968,9 @@ void ViewPasses::volumetric(const Frame& frame, int read, int write, const PassV
                      {"u_fog_depth", GL_TEXTURE_2D, t_.fog_depth}});
     glUniform1f(at(mix, "u_near"), view.near_plane);
     glUniform1f(at(mix, "u_far"), view.far_plane);
+    glBindSampler(0, nearest_);
     draw_offscreen(mix);
+    glBindSampler(0, 0);
 }
 
 void ViewPasses::temporal(const Frame& frame, int read, int write, const PassView& view) {
