@@ -16,6 +16,7 @@
 #include <engine/scene/scene_spawner.hpp>
 #include <engine/time/time.hpp>
 
+#include "../gui_tests/midnight_city.hpp"
 #include "kovali/assetgen/glow_models.hpp"
 #include "kovali/environment/city_fx.hpp"
 #include "kovali/environment/environment.hpp"
@@ -63,14 +64,7 @@ class FirstFountain : public render::WorldDrawTest {
         WorldDrawTest::SetUp();
     }
     void add_plugins_before_render() override {
-        app.add_plugins(engine::scene::ScenePlugin{});
-        app.insert_resource(engine::time::Time{});
-        app.insert_resource(engine::time::RealTime{});
-        app.insert_resource(kovali::Settings(kovali::Config{}));
-        kovali::EnvironmentState state;
-        state.hour = 0.0F;
-        app.insert_resource(state);
-        app.add_plugins(kovali::weather_visuals::WeatherVisualsPlugin{});
+        add_midnight_city(app);
         app.insert_resource(WaterHidden{});
         app.add_systems(engine::app::PostUpdate, ecs::system("keep_water_hidden", keep_water_hidden)
                                                      .before<render::VisibilityPropagateSet>());

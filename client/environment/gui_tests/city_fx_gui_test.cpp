@@ -27,6 +27,7 @@
 #include "kovali/kernel/settings.hpp"
 #include "kovali/testing/scratch_folder.hpp"
 #include "kovali/world/world_state.hpp"
+#include "midnight_city.hpp"
 #include "support/asset_files.hpp"
 #include "world_fixture.hpp"
 
@@ -49,16 +50,7 @@ class DressedCity : public render::WorldDrawTest {
             return;
         app.world().resource_mut<render::AmbientLight>().brightness = 0.05F;
     }
-    void add_plugins_before_render() override {
-        app.add_plugins(engine::scene::ScenePlugin{});
-        app.insert_resource(engine::time::Time{});
-        app.insert_resource(engine::time::RealTime{});
-        app.insert_resource(kovali::Settings(kovali::Config{}));
-        kovali::EnvironmentState state;
-        state.hour = 0.0F;
-        app.insert_resource(state);
-        app.add_plugins(kovali::weather_visuals::WeatherVisualsPlugin{});
-    }
+    void add_plugins_before_render() override { add_midnight_city(app); }
     void write(const std::string& path, const std::vector<std::uint8_t>& bytes) {
         asset_files::write(std::filesystem::path(asset_folder) / path, bytes);
     }

@@ -152,23 +152,37 @@ TEST_F(RenderTest, ALoadingFrameReadiesWhatTheFramesAfterItShow) {
 namespace engine::render {
 namespace {
 
+// A red box ahead of the camera, drawn with no limit on the warm-up (as the loading frames
+// are), then the warm-up held to the budget of the frames the player sees.
+class WarmedRenderTest : public RenderTest {
+  protected:
+    Frame seen_after_loading(MeshHandle box) {
+        Frame frame;
+        frame.camera = looking({0, 0, 0}, {0, 0, -1});
+        frame.ambient.brightness = 1.0F;
+        frame.items.push_back({box, solid({0.8F, 0.3F, 0.2F, 1.0F})});
+        frame.items.back().model = glm::translate(glm::mat4(1.0F), glm::vec3(0, 0, -5));
+        renderer->set_warmup_budget(std::numeric_limits<double>::infinity());
+        draw(frame);
+        renderer->set_warmup_budget(0.05);
+        return frame;
+    }
+    // A material of a lit program of its own.
+    MaterialHandle green_coated() {
+        StandardMaterial coated;
+        coated.base_color = {0.2F, 0.8F, 0.3F, 1.0F};
+        coated.clearcoat = 0.5F;
+        return renderer->add_material(coated);
+    }
+};
+
 // In the frames the player sees, a compile costs its frame: what arrives behind the camera waits
 // until the view turns, and is readied once it comes ahead, before the view shows it.
-TEST_F(RenderTest, WhatArrivesBehindTheViewIsReadiedOnceItComesAhead) {
+TEST_F(WarmedRenderTest, WhatArrivesBehindTheViewIsReadiedOnceItComesAhead) {
     const MeshHandle box = mesh(cuboid(glm::vec3(0.5F)));
-    Frame frame;
-    frame.camera = looking({0, 0, 0}, {0, 0, -1});
-    frame.ambient.brightness = 1.0F;
-    frame.items.push_back({box, solid({0.8F, 0.3F, 0.2F, 1.0F})});
-    frame.items.back().model = glm::translate(glm::mat4(1.0F), glm::vec3(0, 0, -5));
-    renderer->set_warmup_budget(std::numeric_limits<double>::infinity());
-    draw(frame);
-    renderer->set_warmup_budget(0.05);
-    // Loaded behind the camera: a material of a program of its own.
-    StandardMaterial lit_alone;
-    lit_alone.base_color = {0.2F, 0.8F, 0.3F, 1.0F};
-    lit_alone.clearcoat = 0.5F;
-    frame.items.push_back({box, renderer->add_material(lit_alone)});
+    Frame frame = seen_after_loading(box);
+    // Loaded behind the camera.
+    frame.items.push_back({box, green_coated()});
     frame.items.back().model = glm::translate(glm::mat4(1.0F), glm::vec3(0, 0, 5));
     const std::uint32_t before = renderer->lit_programs();
     struct Look {
@@ -196,20 +210,10 @@ TEST_F(RenderTest, WhatArrivesBehindTheViewIsReadiedOnceItComesAhead) {
 // A hidden item stands for draws to come (a material kept for content that streams in later):
 // in the frames the player sees it is readied wherever it lies, behind the camera too, and the
 // item drawn from it later needs no program of its own.
-TEST_F(RenderTest, AHiddenItemIsReadiedWhereverItLies) {
+TEST_F(WarmedRenderTest, AHiddenItemIsReadiedWhereverItLies) {
     const MeshHandle box = mesh(cuboid(glm::vec3(0.5F)));
-    Frame frame;
-    frame.camera = looking({0, 0, 0}, {0, 0, -1});
-    frame.ambient.brightness = 1.0F;
-    frame.items.push_back({box, solid({0.8F, 0.3F, 0.2F, 1.0F})});
-    frame.items.back().model = glm::translate(glm::mat4(1.0F), glm::vec3(0, 0, -5));
-    renderer->set_warmup_budget(std::numeric_limits<double>::infinity());
-    draw(frame);
-    renderer->set_warmup_budget(0.05);
-    StandardMaterial coated;
-    coated.base_color = {0.2F, 0.8F, 0.3F, 1.0F};
-    coated.clearcoat = 0.5F;
-    const MaterialHandle later = renderer->add_material(coated);
+    Frame frame = seen_after_loading(box);
+    const MaterialHandle later = green_coated();
     frame.items.push_back({box, later});
     frame.items.back().model = glm::translate(glm::mat4(1.0F), glm::vec3(0, 0, 5));
     frame.items.back().visible = false;

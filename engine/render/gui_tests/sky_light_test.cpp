@@ -18,6 +18,24 @@ namespace {
 
 class SkyLightTest : public RenderTest {};
 
+// Seen by `camera`, shown untone-mapped, lit by a sun shining along `sun` through the air and by
+// the sky probe the air gives, with no ambient light.
+Frame under_the_sky(Camera camera, glm::vec3 sun) {
+    Frame frame;
+    frame.camera = camera;
+    frame.camera.far_plane = 20000.0F;
+    frame.camera.exposure = exposure_from_ev100(11.0F);
+    frame.camera.tonemapping = Tonemapping::None;
+    frame.camera.effects.atmosphere = AtmosphereSettings{};
+    frame.camera.effects.atmosphere->sky_view_size = {100, 50};
+    frame.camera.effects.atmosphere->aerial_view_size = {16, 16, 16};
+    frame.camera.effects.environment_map = AtmosphereEnvironmentMap{.size = 32};
+    frame.atmosphere = Atmosphere{};
+    frame.ambient.brightness = 0.0F;
+    frame.directional_lights.push_back({.direction = sun, .illuminance = 100000.0F});
+    return frame;
+}
+
 float linear(int srgb) {
     const float c = static_cast<float>(srgb) / 255.0F;
     return c <= 0.04045F ? c / 12.92F : std::pow((c + 0.055F) / 1.055F, 2.4F);
@@ -67,21 +85,10 @@ glm::vec3 seamless_top(glm::vec3 d, const glm::vec3 faces[3]) {
 TEST_F(SkyLightTest, ASlantedSurfaceTakesTheSkyLightOfTheFacesItLeansTo) {
     // A low sun on the far side of -x lights the air; the squares face away from it (x >= 0,
     // y <= 0), so that the sky probe alone lights them.
-    Frame frame;
     const glm::vec3 centre{0, 10, 0};
     const glm::vec3 towards_camera = glm::normalize(glm::vec3(1, -1, 1));
-    frame.camera = looking(centre + towards_camera * 11.0F, centre);
-    frame.camera.far_plane = 20000.0F;
-    frame.camera.exposure = exposure_from_ev100(11.0F);
-    frame.camera.tonemapping = Tonemapping::None;
-    frame.camera.effects.atmosphere = AtmosphereSettings{};
-    frame.camera.effects.atmosphere->sky_view_size = {100, 50};
-    frame.camera.effects.atmosphere->aerial_view_size = {16, 16, 16};
-    frame.camera.effects.environment_map = AtmosphereEnvironmentMap{.size = 32};
-    frame.atmosphere = Atmosphere{};
-    frame.ambient.brightness = 0.0F;
-    frame.directional_lights.push_back(
-        {.direction = glm::normalize(glm::vec3(1, -0.2F, 0)), .illuminance = 100000.0F});
+    Frame frame = under_the_sky(looking(centre + towards_camera * 11.0F, centre),
+                                glm::normalize(glm::vec3(1, -0.2F, 0)));
     StandardMaterial matte;
     matte.base_color = {0.8F, 0.8F, 0.8F, 1};
     matte.perceptual_roughness = 1.0F;
@@ -132,19 +139,8 @@ TEST_F(SkyLightTest, EachFaceOfTheSkyLightsTheSurfacesThatFaceItsWay) {
     const glm::vec3 centre{0, 10, 0};
     const glm::vec3 to_sun = glm::normalize(glm::vec3(-0.7F, 0.15F, 0.7F));
     auto lit = [&](glm::vec3 normal) {
-        Frame frame;
         const glm::vec3 up = std::abs(normal.y) > 0.5F ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
-        frame.camera = looking(centre + normal * 4.0F, centre, up);
-        frame.camera.far_plane = 20000.0F;
-        frame.camera.exposure = exposure_from_ev100(11.0F);
-        frame.camera.tonemapping = Tonemapping::None;
-        frame.camera.effects.atmosphere = AtmosphereSettings{};
-        frame.camera.effects.atmosphere->sky_view_size = {100, 50};
-        frame.camera.effects.atmosphere->aerial_view_size = {16, 16, 16};
-        frame.camera.effects.environment_map = AtmosphereEnvironmentMap{.size = 32};
-        frame.atmosphere = Atmosphere{};
-        frame.ambient.brightness = 0.0F;
-        frame.directional_lights.push_back({.direction = -to_sun, .illuminance = 100000.0F});
+        Frame frame = under_the_sky(looking(centre + normal * 4.0F, centre, up), -to_sun);
         StandardMaterial matte;
         matte.base_color = {0.8F, 0.8F, 0.8F, 1};
         matte.perceptual_roughness = 1.0F;
