@@ -1,0 +1,159 @@
+// Where the screen's ambient occlusion and contact shadows fall, to the pixel: both are worked
+// out at half resolution (a texel for each 2 x 2 pixels, taken at the first of them), smoothed,
+// packed and brought back to full resolution by the lit pass. Along the edges of a board on a
+// wall seen head-on, the wall's shading must reach the board's outline and stop there.
+#include <cmath>
+#include <vector>
+
+#include "screen_effects_fixture.hpp"
+
+namespace engine::render {
+namespace {
+
+// The four ways from a board's outline out onto the wall, in pixels of the picture (top row
+// first).
+struct Side {
+    const char* name;
+    glm::ivec2 out;
+};
+constexpr Side sides[] = {
+    {"left", {-1, 0}}, {"right", {1, 0}}, {"top", {0, -1}}, {"bottom", {0, 1}}};
+
+// A pixel of the picture and the one next to it across the board's outline.
+struct Crossing {
+    glm::ivec2 board;
+    glm::ivec2 wall;
+};
+
+class ScreenShadingEdges : public ScreenEffects {
+  protected:
+    static constexpr float camera_distance = 1.5F;
+
+    // A grey wall across the view at z = 0 and a reddish board `depth` thick on it, centred at
+    // `centre`, seen head-on from 1.5 m; no light but what the test adds.
+    Frame board_on_wall(float depth, glm::vec2 centre) {
+        Frame frame;
+        frame.camera = looking({0, 0, camera_distance}, {0, 0, 0});
+        frame.camera.tonemapping = Tonemapping::None;
+        frame.ambient.brightness = 0.0F;
+        frame.items.push_back({mesh(plane(4)), material({0.8F, 0.8F, 0.8F, 1}), upright});
+        frame.items.push_back({mesh(cuboid({0.4F, 0.4F, depth})), material({0.8F, 0.3F, 0.3F, 1}),
+                               glm::translate(glm::mat4(1), {centre, depth / 2})});
+        return frame;
+    }
+    // The width in metres of a pixel at `distance` from the camera.
+    static float pixel_width(float distance) {
+        return 2.0F * distance * std::tan(Camera{}.fov_y / 2) / static_cast<float>(size);
+    }
+    // Every crossing of the board's outline towards `side`, away from the board's corners.
+    static std::vector<Crossing> outline(const Image& lit, Side side) {
+        const auto on_board = [&lit](glm::ivec2 p) {
+            if (p.x < 0 || p.y < 0 || p.x >= size || p.y >= size) {
+                return false;
+            }
+            const Rgb c =
+                pixel_at(lit, static_cast<std::uint32_t>(p.x), static_cast<std::uint32_t>(p.y));
+            return c.r > c.g + 20;
+        };
+        // Along the outline: across the side's way.
+        const glm::ivec2 along{side.out.y, side.out.x};
+        std::vector<Crossing> found;
+        for (int y = 0; y < size; ++y) {
+            for (int x = 0; x < size; ++x) {
+                const glm::ivec2 p{x, y};
+                if (on_board(p) && !on_board(p + side.out) && on_board(p + along * 3) &&
+                    on_board(p - along * 3)) {
+                    found.push_back({p, p + side.out});
+                }
+            }
+        }
+        return found;
+    }
+    // Of the pixel `p` and the next one out along `out`, the one a texel is taken at: the
+    // first of its 2 x 2 pixels, counted from the bottom left as the window's are.
+    static glm::ivec2 texel_pixel(glm::ivec2 p, glm::ivec2 out) {
+        const int along = out.x != 0 ? p.x : size - 1 - p.y;
+        return along % 2 == 0 ? p : p + out;
+    }
+    static int brightness(const Image& image, glm::ivec2 p) {
+        return sum(
+            pixel_at(image, static_cast<std::uint32_t>(p.x), static_cast<std::uint32_t>(p.y)));
+    }
+};
+
+// The board stands out from the wall: the wall is closed in right up to the board's outline,
+// and the board's face is open right up to it, on every side. Placed again a pixel over, the
+// outline falls on the other pixel of each 2 x 2 texel.
+TEST_F(ScreenShadingEdges, AmbientOcclusionReachesABoardsOutlineAndStopsThere) {
+    const float depth = 0.2F;
+    const float pixel = pixel_width(camera_distance - depth);
+    for (const glm::vec2 shift : {glm::vec2(0.0F), glm::vec2(pixel)}) {
+        SCOPED_TRACE(::testing::Message() << "board a shift of " << shift.x << " m");
+        Frame frame = board_on_wall(depth, shift + glm::vec2(0.013F, 0.027F));
+        frame.ambient.brightness = 0.6F;
+        const Image plain = draw(frame);
+        frame.camera.effects.ssao = ScreenSpaceAmbientOcclusion{};
+        const Image occluded = draw(frame);
+        for (const Side& side : sides) {
+            SCOPED_TRACE(side.name);
+            const std::vector<Crossing> crossings = outline(plain, side);
+            EXPECT_GT(crossings.size(), 20U);
+            for (const Crossing& c : crossings) {
+                const int wall = brightness(plain, c.wall);
+                const int board = brightness(plain, c.board);
+                EXPECT_LT(brightness(occluded, c.wall), wall * 95 / 100)
+                    << "wall at " << c.wall.x << ", " << c.wall.y;
+                EXPECT_NEAR(brightness(occluded, c.board), board, board / 40)
+                    << "board at " << c.board.x << ", " << c.board.y;
+            }
+        }
+    }
+    EXPECT_TRUE(errors.empty()) << errors.front().message;
+}
+
+// A sun low over the wall from beyond the board's far side: the board's thin edge shades a
+// band of the wall beside its outline on the near side, starting right at the outline, while
+// the board's face, lit, stays so up to its own edge. The lit pass shows each texel as it is at
+// the pixel it is taken at: there the wall is shadowed and the board lit. With ambient
+// occlusion on too (no ambient light here to darken), the lit pass reads the shadows beside it.
+TEST_F(ScreenShadingEdges, ContactShadowsStartAtABoardsOutline) {
+    const float depth = 0.05F;
+    const float pixel = pixel_width(camera_distance - depth);
+    for (const glm::vec2 shift : {glm::vec2(0.0F), glm::vec2(pixel)}) {
+        Frame frame = board_on_wall(depth, shift + glm::vec2(0.013F, 0.027F));
+        for (const Side& side : sides) {
+            for (const bool occlusion : {false, true}) {
+                SCOPED_TRACE(::testing::Message()
+                             << "board a shift of " << shift.x << " m, shadow on the " << side.name
+                             << (occlusion ? ", with occlusion" : ""));
+                // Towards the shadow's side and into the wall.
+                DirectionalLight sun{
+                    .direction = glm::normalize(glm::vec3(side.out.x, -side.out.y, -0.5F)),
+                    .illuminance = 4.0F};
+                sun.contact_shadows = true;
+                frame.directional_lights = {sun};
+                frame.camera.effects = ViewEffects{};
+                if (occlusion) {
+                    frame.camera.effects.ssao = ScreenSpaceAmbientOcclusion{};
+                }
+                const Image lit = draw(frame);
+                frame.camera.effects.contact_shadows = ContactShadows{};
+                const Image marched = draw(frame);
+                const std::vector<Crossing> crossings = outline(lit, side);
+                EXPECT_GT(crossings.size(), 20U);
+                for (const Crossing& c : crossings) {
+                    const glm::ivec2 wall = texel_pixel(c.wall, side.out);
+                    const glm::ivec2 board = texel_pixel(c.board, -side.out);
+                    EXPECT_LT(brightness(marched, wall), brightness(lit, wall) / 2)
+                        << "wall at " << wall.x << ", " << wall.y;
+                    EXPECT_GT(brightness(marched, board), brightness(lit, board) * 9 / 10)
+                        << "board at " << board.x << ", " << board.y;
+                }
+            }
+        }
+    }
+    EXPECT_TRUE(errors.empty()) << errors.front().message;
+}
+
+}  // namespace
+}  // namespace engine::render
