@@ -317,34 +317,17 @@ TEST_F(ScreenEffects, ContactShadowsDarkenEachLightThatAsksForThemAlone) {
 
 TEST_F(ScreenEffects, ContactShadowsLeaveALitWallSeenAtASlantAlone) {
     // Nothing stands between the wall and the light: marching a wall seen nearly edge-on, the
-    // depth read a pixel off lies in front of the point marched, and that is no shadow.
-    Frame frame;
-    frame.camera = looking({0, 1, 3}, {0, 1, -5});
-    frame.camera.tonemapping = Tonemapping::None;
-    frame.ambient.brightness = 0.0F;
-    const glm::mat4 facing_x = glm::rotate(glm::mat4(1), glm::radians(-90.0F), {0, 0, 1});
-    frame.items.push_back({mesh(plane(12)), material({0.8F, 0.8F, 0.8F, 1}),
-                           glm::translate(glm::mat4(1), {-0.6F, 1, -3}) * facing_x});
-    DirectionalLight sun{.direction = -glm::normalize(glm::vec3(1, 0.4F, -0.8F)),
-                         .illuminance = 3.0F};
-    sun.contact_shadows = true;
-    frame.directional_lights.push_back(sun);
-    const Image lit = draw(frame);
-    frame.camera.effects.contact_shadows = ContactShadows{};
-    const Image marched = draw(frame);
-    int wall = 0;
-    int darker = 0;
-    for (std::uint32_t y = 0; y < size; ++y) {
-        for (std::uint32_t x = 0; x < size; ++x) {
-            const int before = sum(pixel_at(lit, x, y));
-            if (before > 30) {
-                ++wall;
-                darker += sum(pixel_at(marched, x, y)) < before * 9 / 10 ? 1 : 0;
-            }
-        }
+    // depth read a pixel off lies in front of the point marched, and that is no shadow. On
+    // each side of the view, the depth read a pixel off in every way.
+    for (const ViewSide& side : view_sides) {
+        SCOPED_TRACE(side.name);
+        Frame frame = slanted_wall(side.roll);
+        const Image lit = draw(frame);
+        frame.camera.effects.contact_shadows = ContactShadows{};
+        int wall = 0;
+        EXPECT_EQ(darker(lit, draw(frame), 90, wall), 0);
+        EXPECT_GT(wall, 1000);
     }
-    EXPECT_GT(wall, 1000);
-    EXPECT_EQ(darker, 0);
     EXPECT_TRUE(errors.empty()) << errors.front().message;
 }
 

@@ -155,5 +155,24 @@ TEST_F(ScreenShadingEdges, ContactShadowsStartAtABoardsOutline) {
     EXPECT_TRUE(errors.empty()) << errors.front().message;
 }
 
+// Nothing closes in on a flat wall: seen nearly edge-on, where the depth changes by much from
+// pixel to pixel, each sample is compared with the depth of the pixel it lies in, and the wall's
+// own depth a pixel off would lie in front of it. On each side of the view, the depth read a
+// pixel off in every way.
+TEST_F(ScreenShadingEdges, AmbientOcclusionLeavesAWallSeenAtASlantOpen) {
+    for (const ViewSide& side : view_sides) {
+        SCOPED_TRACE(side.name);
+        Frame frame = slanted_wall(side.roll);
+        frame.directional_lights.clear();
+        frame.ambient.brightness = 0.6F;
+        const Image plain = draw(frame);
+        frame.camera.effects.ssao = ScreenSpaceAmbientOcclusion{};
+        int wall = 0;
+        EXPECT_EQ(darker(plain, draw(frame), 98, wall), 0);
+        EXPECT_GT(wall, 1000);
+    }
+    EXPECT_TRUE(errors.empty()) << errors.front().message;
+}
+
 }  // namespace
 }  // namespace engine::render
