@@ -2,6 +2,7 @@
 // out at half resolution (a texel for each 2 x 2 pixels, taken at the first of them), smoothed,
 // packed and brought back to full resolution by the lit pass. Along the edges of a board on a
 // wall seen head-on, the wall's shading must reach the board's outline and stop there.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -171,6 +172,55 @@ TEST_F(ScreenShadingEdges, AmbientOcclusionLeavesAWallSeenAtASlantOpen) {
         EXPECT_EQ(darker(plain, draw(frame), 98, wall), 0);
         EXPECT_GT(wall, 1000);
     }
+    EXPECT_TRUE(errors.empty()) << errors.front().message;
+}
+
+// The march starts at the texel's own point: a sun beyond either side of a board on the wall
+// shades bands of the same width beside it, across the picture and up it. The board is turned a
+// little, so that along its sides the bands' ends cross every place within the pixels and the
+// texels, and a band's width averaged over the lines across it is measured to a fraction of a
+// pixel.
+TEST_F(ScreenShadingEdges, ContactShadowsOfABoardAreAsWideOnEitherSide) {
+    const float depth = 0.05F;
+    const glm::vec2 centre{0.013F, 0.027F};
+    Frame frame = board_on_wall(depth, centre);
+    frame.items.back().model =
+        frame.items.back().model * glm::rotate(glm::mat4(1), glm::radians(7.0F), {0, 0, 1});
+    // The lines across the middle of the board, from its centre to the corner (0.12, 0.12) m off.
+    const glm::ivec2 first(project(frame.camera, {centre - 0.12F, 0}));
+    const glm::ivec2 last(project(frame.camera, {centre + 0.12F, 0}));
+    // The band's width in pixels towards `towards` (on the wall) from the board: its shading
+    // summed along each line across it, averaged over the lines.
+    const auto band = [&](glm::vec2 towards) {
+        SCOPED_TRACE(::testing::Message() << "towards " << towards.x << ", " << towards.y);
+        DirectionalLight sun{.direction = glm::normalize(glm::vec3(towards, -0.5F)),
+                             .illuminance = 4.0F};
+        sun.contact_shadows = true;
+        frame.directional_lights = {sun};
+        frame.camera.effects.contact_shadows.reset();
+        const Image lit = draw(frame);
+        frame.camera.effects.contact_shadows = ContactShadows{};
+        const Image marched = draw(frame);
+        const bool rows = towards.x != 0.0F;
+        const int from = rows ? last.y : first.x;
+        const int to = rows ? first.y : last.x;
+        float shaded = 0.0F;
+        for (int line = from; line <= to; ++line) {
+            for (int i = 0; i < size; ++i) {
+                const glm::ivec2 p = rows ? glm::ivec2(i, line) : glm::ivec2(line, i);
+                const int before = brightness(lit, p);
+                shaded += static_cast<float>(std::max(before - brightness(marched, p), 0)) /
+                          static_cast<float>(std::max(before, 1));
+            }
+        }
+        return shaded / static_cast<float>(to - from + 1);
+    };
+    const float left = band({-1, 0});
+    EXPECT_GT(left, 2.0F);
+    EXPECT_NEAR(left, band({1, 0}), 0.5F);
+    const float down = band({0, -1});
+    EXPECT_GT(down, 2.0F);
+    EXPECT_NEAR(down, band({0, 1}), 0.5F);
     EXPECT_TRUE(errors.empty()) << errors.front().message;
 }
 
