@@ -224,5 +224,57 @@ TEST_F(ScreenShadingEdges, ContactShadowsOfABoardAreAsWideOnEitherSide) {
     EXPECT_TRUE(errors.empty()) << errors.front().message;
 }
 
+// Between the pixels a texel is taken at, the lit pass blends the two texels beside it evenly:
+// on the wall, where nothing sets them apart, each pixel between two is shaded by the mean of
+// theirs, also at the ends of the bands where one texel is shadowed and the next lit.
+TEST_F(ScreenShadingEdges, ContactShadowsBetweenTwoTexelsAreTheirMean) {
+    Frame frame = board_on_wall(0.05F, {0.013F, 0.027F});
+    // The share of the light left at a pixel: linear values, the picture's are sRGB.
+    const auto linear = [](int srgb) {
+        const float c = static_cast<float>(srgb) / 255.0F;
+        return c <= 0.04045F ? c / 12.92F : std::pow((c + 0.055F) / 1.055F, 2.4F);
+    };
+    int between_bands = 0;
+    for (const Side& side : sides) {
+        SCOPED_TRACE(side.name);
+        DirectionalLight sun{.direction = glm::normalize(glm::vec3(side.out.x, -side.out.y, -0.5F)),
+                             .illuminance = 4.0F};
+        sun.contact_shadows = true;
+        frame.directional_lights = {sun};
+        frame.camera.effects.contact_shadows.reset();
+        const Image lit = draw(frame);
+        frame.camera.effects.contact_shadows = ContactShadows{};
+        const Image marched = draw(frame);
+        const auto on_wall = [&lit](glm::ivec2 p) {
+            const Rgb c =
+                pixel_at(lit, static_cast<std::uint32_t>(p.x), static_cast<std::uint32_t>(p.y));
+            return c.r < c.g + 20;
+        };
+        const auto left = [&](glm::ivec2 p) {
+            const auto x = static_cast<std::uint32_t>(p.x);
+            const auto y = static_cast<std::uint32_t>(p.y);
+            return linear(pixel_at(marched, x, y).g) / linear(pixel_at(lit, x, y).g);
+        };
+        // Across the way the light shines, the pixels between two texels.
+        const glm::ivec2 out = side.out;
+        for (int y = 1; y + 1 < size; ++y) {
+            for (int x = 1; x + 1 < size; ++x) {
+                const glm::ivec2 p{x, y};
+                if (texel_pixel(p, out) == p || !on_wall(p - out) || !on_wall(p) ||
+                    !on_wall(p + out)) {
+                    continue;
+                }
+                const float before = left(p - out);
+                const float after = left(p + out);
+                between_bands += std::abs(before - after) > 0.5F ? 1 : 0;
+                EXPECT_NEAR(left(p), (before + after) / 2, 0.05F) << "at " << x << ", " << y;
+            }
+        }
+    }
+    // Where a band ends, between a shadowed texel and a lit one.
+    EXPECT_GT(between_bands, 40);
+    EXPECT_TRUE(errors.empty()) << errors.front().message;
+}
+
 }  // namespace
 }  // namespace engine::render
