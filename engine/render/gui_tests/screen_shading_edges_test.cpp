@@ -29,6 +29,9 @@ struct Crossing {
 class ScreenShadingEdges : public ScreenEffects {
   protected:
     static constexpr float camera_distance = 1.5F;
+    // Off the view's axis, so that the board's outline lies within the pixels, not on their
+    // edges or centres.
+    static constexpr glm::vec2 board_centre{0.013F, 0.027F};
 
     // A grey wall across the view at z = 0 and a reddish board `depth` thick on it, centred at
     // `centre`, seen head-on from 1.5 m; no light but what the test adds.
@@ -42,6 +45,16 @@ class ScreenShadingEdges : public ScreenEffects {
                                glm::translate(glm::mat4(1), {centre, depth / 2})});
         return frame;
     }
+    // A sun low over the wall that asks for contact shadows, shining `towards` along the wall
+    // (x, y) and into it.
+    static DirectionalLight low_sun(glm::vec2 towards) {
+        DirectionalLight sun{.direction = glm::normalize(glm::vec3(towards, -0.5F)),
+                             .illuminance = 4.0F};
+        sun.contact_shadows = true;
+        return sun;
+    }
+    // On the wall, the way out from the board towards `side` (whose y runs down the picture).
+    static glm::vec2 on_wall(Side side) { return {side.out.x, -side.out.y}; }
     // The width in metres of a pixel at `distance` from the camera.
     static float pixel_width(float distance) {
         return 2.0F * distance * std::tan(Camera{}.fov_y / 2) / static_cast<float>(size);
@@ -90,7 +103,7 @@ TEST_F(ScreenShadingEdges, AmbientOcclusionReachesABoardsOutlineAndStopsThere) {
     const float pixel = pixel_width(camera_distance - depth);
     for (const glm::vec2 shift : {glm::vec2(0.0F), glm::vec2(pixel)}) {
         SCOPED_TRACE(::testing::Message() << "board a shift of " << shift.x << " m");
-        Frame frame = board_on_wall(depth, shift + glm::vec2(0.013F, 0.027F));
+        Frame frame = board_on_wall(depth, board_centre + shift);
         frame.ambient.brightness = 0.6F;
         const Image plain = draw(frame);
         frame.camera.effects.ssao = ScreenSpaceAmbientOcclusion{};
@@ -121,18 +134,13 @@ TEST_F(ScreenShadingEdges, ContactShadowsStartAtABoardsOutline) {
     const float depth = 0.05F;
     const float pixel = pixel_width(camera_distance - depth);
     for (const glm::vec2 shift : {glm::vec2(0.0F), glm::vec2(pixel)}) {
-        Frame frame = board_on_wall(depth, shift + glm::vec2(0.013F, 0.027F));
+        Frame frame = board_on_wall(depth, board_centre + shift);
         for (const Side& side : sides) {
             for (const bool occlusion : {false, true}) {
                 SCOPED_TRACE(::testing::Message()
                              << "board a shift of " << shift.x << " m, shadow on the " << side.name
                              << (occlusion ? ", with occlusion" : ""));
-                // Towards the shadow's side and into the wall.
-                DirectionalLight sun{
-                    .direction = glm::normalize(glm::vec3(side.out.x, -side.out.y, -0.5F)),
-                    .illuminance = 4.0F};
-                sun.contact_shadows = true;
-                frame.directional_lights = {sun};
+                frame.directional_lights = {low_sun(on_wall(side))};
                 frame.camera.effects = ViewEffects{};
                 if (occlusion) {
                     frame.camera.effects.ssao = ScreenSpaceAmbientOcclusion{};
@@ -182,21 +190,17 @@ TEST_F(ScreenShadingEdges, AmbientOcclusionLeavesAWallSeenAtASlantOpen) {
 // pixel.
 TEST_F(ScreenShadingEdges, ContactShadowsOfABoardAreAsWideOnEitherSide) {
     const float depth = 0.05F;
-    const glm::vec2 centre{0.013F, 0.027F};
-    Frame frame = board_on_wall(depth, centre);
+    Frame frame = board_on_wall(depth, board_centre);
     frame.items.back().model =
         frame.items.back().model * glm::rotate(glm::mat4(1), glm::radians(7.0F), {0, 0, 1});
     // The lines across the middle of the board, from its centre to the corner (0.12, 0.12) m off.
-    const glm::ivec2 first(project(frame.camera, {centre - 0.12F, 0}));
-    const glm::ivec2 last(project(frame.camera, {centre + 0.12F, 0}));
+    const glm::ivec2 first(project(frame.camera, {board_centre - 0.12F, 0}));
+    const glm::ivec2 last(project(frame.camera, {board_centre + 0.12F, 0}));
     // The band's width in pixels towards `towards` (on the wall) from the board: its shading
     // summed along each line across it, averaged over the lines.
     const auto band = [&](glm::vec2 towards) {
         SCOPED_TRACE(::testing::Message() << "towards " << towards.x << ", " << towards.y);
-        DirectionalLight sun{.direction = glm::normalize(glm::vec3(towards, -0.5F)),
-                             .illuminance = 4.0F};
-        sun.contact_shadows = true;
-        frame.directional_lights = {sun};
+        frame.directional_lights = {low_sun(towards)};
         frame.camera.effects.contact_shadows.reset();
         const Image lit = draw(frame);
         frame.camera.effects.contact_shadows = ContactShadows{};
@@ -228,7 +232,7 @@ TEST_F(ScreenShadingEdges, ContactShadowsOfABoardAreAsWideOnEitherSide) {
 // on the wall, where nothing sets them apart, each pixel between two is shaded by the mean of
 // theirs, also at the ends of the bands where one texel is shadowed and the next lit.
 TEST_F(ScreenShadingEdges, ContactShadowsBetweenTwoTexelsAreTheirMean) {
-    Frame frame = board_on_wall(0.05F, {0.013F, 0.027F});
+    Frame frame = board_on_wall(0.05F, board_centre);
     // The share of the light left at a pixel: linear values, the picture's are sRGB.
     const auto linear = [](int srgb) {
         const float c = static_cast<float>(srgb) / 255.0F;
@@ -237,10 +241,7 @@ TEST_F(ScreenShadingEdges, ContactShadowsBetweenTwoTexelsAreTheirMean) {
     int between_bands = 0;
     for (const Side& side : sides) {
         SCOPED_TRACE(side.name);
-        DirectionalLight sun{.direction = glm::normalize(glm::vec3(side.out.x, -side.out.y, -0.5F)),
-                             .illuminance = 4.0F};
-        sun.contact_shadows = true;
-        frame.directional_lights = {sun};
+        frame.directional_lights = {low_sun(on_wall(side))};
         frame.camera.effects.contact_shadows.reset();
         const Image lit = draw(frame);
         frame.camera.effects.contact_shadows = ContactShadows{};
