@@ -238,7 +238,7 @@ TEST_F(ScreenShadingEdges, ContactShadowsBetweenTwoTexelsAreTheirMean) {
         const float c = static_cast<float>(srgb) / 255.0F;
         return c <= 0.04045F ? c / 12.92F : std::pow((c + 0.055F) / 1.055F, 2.4F);
     };
-    int between_bands = 0;
+    int band_ends = 0;
     for (const Side& side : sides) {
         SCOPED_TRACE(side.name);
         frame.directional_lights = {low_sun(on_wall(side))};
@@ -246,12 +246,12 @@ TEST_F(ScreenShadingEdges, ContactShadowsBetweenTwoTexelsAreTheirMean) {
         const Image lit = draw(frame);
         frame.camera.effects.contact_shadows = ContactShadows{};
         const Image marched = draw(frame);
-        const auto on_wall = [&lit](glm::ivec2 p) {
+        const auto wall_at = [&lit](glm::ivec2 p) {
             const Rgb c =
                 pixel_at(lit, static_cast<std::uint32_t>(p.x), static_cast<std::uint32_t>(p.y));
             return c.r < c.g + 20;
         };
-        const auto left = [&](glm::ivec2 p) {
+        const auto light_left = [&](glm::ivec2 p) {
             const auto x = static_cast<std::uint32_t>(p.x);
             const auto y = static_cast<std::uint32_t>(p.y);
             return linear(pixel_at(marched, x, y).g) / linear(pixel_at(lit, x, y).g);
@@ -261,19 +261,19 @@ TEST_F(ScreenShadingEdges, ContactShadowsBetweenTwoTexelsAreTheirMean) {
         for (int y = 1; y + 1 < size; ++y) {
             for (int x = 1; x + 1 < size; ++x) {
                 const glm::ivec2 p{x, y};
-                if (texel_pixel(p, out) == p || !on_wall(p - out) || !on_wall(p) ||
-                    !on_wall(p + out)) {
+                if (texel_pixel(p, out) == p || !wall_at(p - out) || !wall_at(p) ||
+                    !wall_at(p + out)) {
                     continue;
                 }
-                const float before = left(p - out);
-                const float after = left(p + out);
-                between_bands += std::abs(before - after) > 0.5F ? 1 : 0;
-                EXPECT_NEAR(left(p), (before + after) / 2, 0.05F) << "at " << x << ", " << y;
+                const float before = light_left(p - out);
+                const float after = light_left(p + out);
+                band_ends += std::abs(before - after) > 0.5F ? 1 : 0;
+                EXPECT_NEAR(light_left(p), (before + after) / 2, 0.05F) << "at " << x << ", " << y;
             }
         }
     }
     // Where a band ends, between a shadowed texel and a lit one.
-    EXPECT_GT(between_bands, 40);
+    EXPECT_GT(band_ends, 40);
     EXPECT_TRUE(errors.empty()) << errors.front().message;
 }
 
