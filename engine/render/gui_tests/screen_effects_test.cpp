@@ -2,55 +2,10 @@
 // anti-aliasing, colour grading, volumetric fog, temporal shadow filtering and the sky probe.
 #include <engine/render/light_units.hpp>
 
-#include "render_fixture.hpp"
+#include "screen_effects_fixture.hpp"
 
 namespace engine::render {
 namespace {
-
-int sum(Rgb c) {
-    return c.r + c.g + c.b;
-}
-
-class ScreenEffects : public RenderTest {
-  protected:
-    const glm::mat4 upright = glm::rotate(glm::mat4(1), glm::radians(90.0F), {1, 0, 0});
-
-    MaterialHandle material(glm::vec4 color, float roughness = 1.0F, glm::vec3 emissive = {},
-                            bool unlit = false) {
-        StandardMaterial m;
-        m.base_color = color;
-        m.perceptual_roughness = roughness;
-        m.emissive = emissive;
-        m.unlit = unlit;
-        return renderer->add_material(m);
-    }
-    // A grey floor meeting a grey wall, lit by ambient light alone, seen from above and in
-    // front; the wall last among the items.
-    Frame corner() {
-        Frame frame;
-        frame.camera = looking({0, 1.5F, 2.5F}, {0, 0.2F, -0.8F});
-        frame.camera.tonemapping = Tonemapping::None;
-        frame.ambient.brightness = 0.6F;
-        const MaterialHandle grey = material({0.8F, 0.8F, 0.8F, 1});
-        frame.items.push_back({mesh(plane(4)), grey});
-        frame.items.push_back(
-            {mesh(plane(4)), grey, glm::translate(glm::mat4(1), {0, 1, -1}) * upright});
-        return frame;
-    }
-    // A smooth dark floor in the dark and a brightly glowing box standing on it, seen from in
-    // front: the box's mirror image lies in the floor at (0, 0, 0.333).
-    Frame mirror() {
-        Frame frame;
-        frame.camera = looking({0, 1, 3}, {0, 0.3F, -1});
-        frame.camera.tonemapping = Tonemapping::None;
-        frame.ambient.brightness = 0.0F;
-        frame.items.push_back({mesh(plane(8)), material({0.05F, 0.05F, 0.05F, 1}, 0.05F)});
-        frame.items.push_back({mesh(cuboid(glm::vec3(0.5F))),
-                               material({0, 0, 0, 1}, 1, glm::vec3(20)),
-                               glm::translate(glm::mat4(1), {0, 0.5F, -1})});
-        return frame;
-    }
-};
 
 TEST_F(ScreenEffects, AmbientOcclusionDarkensAConcaveCorner) {
     Frame frame = corner();
@@ -362,34 +317,17 @@ TEST_F(ScreenEffects, ContactShadowsDarkenEachLightThatAsksForThemAlone) {
 
 TEST_F(ScreenEffects, ContactShadowsLeaveALitWallSeenAtASlantAlone) {
     // Nothing stands between the wall and the light: marching a wall seen nearly edge-on, the
-    // depth read a pixel off lies in front of the point marched, and that is no shadow.
-    Frame frame;
-    frame.camera = looking({0, 1, 3}, {0, 1, -5});
-    frame.camera.tonemapping = Tonemapping::None;
-    frame.ambient.brightness = 0.0F;
-    const glm::mat4 facing_x = glm::rotate(glm::mat4(1), glm::radians(-90.0F), {0, 0, 1});
-    frame.items.push_back({mesh(plane(12)), material({0.8F, 0.8F, 0.8F, 1}),
-                           glm::translate(glm::mat4(1), {-0.6F, 1, -3}) * facing_x});
-    DirectionalLight sun{.direction = -glm::normalize(glm::vec3(1, 0.4F, -0.8F)),
-                         .illuminance = 3.0F};
-    sun.contact_shadows = true;
-    frame.directional_lights.push_back(sun);
-    const Image lit = draw(frame);
-    frame.camera.effects.contact_shadows = ContactShadows{};
-    const Image marched = draw(frame);
-    int wall = 0;
-    int darker = 0;
-    for (std::uint32_t y = 0; y < size; ++y) {
-        for (std::uint32_t x = 0; x < size; ++x) {
-            const int before = sum(pixel_at(lit, x, y));
-            if (before > 30) {
-                ++wall;
-                darker += sum(pixel_at(marched, x, y)) < before * 9 / 10 ? 1 : 0;
-            }
-        }
+    // depth read a pixel off lies in front of the point marched, and that is no shadow. On
+    // each side of the view, the depth read a pixel off in every way.
+    for (const ViewSide& side : view_sides) {
+        SCOPED_TRACE(side.name);
+        Frame frame = slanted_wall(side.roll);
+        const Image lit = draw(frame);
+        frame.camera.effects.contact_shadows = ContactShadows{};
+        int wall = 0;
+        EXPECT_EQ(darker(lit, draw(frame), 90, wall), 0);
+        EXPECT_GT(wall, 1000);
     }
-    EXPECT_GT(wall, 1000);
-    EXPECT_EQ(darker, 0);
     EXPECT_TRUE(errors.empty()) << errors.front().message;
 }
 
