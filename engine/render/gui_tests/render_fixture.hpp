@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -93,8 +94,10 @@ class RenderTest : public ::testing::Test {
         // For a person to look at: KOVALI_TEST_SCREENSHOTS names a folder for every image.
         if (const char* folder = std::getenv("KOVALI_TEST_SCREENSHOTS"); folder && image) {
             const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-            const std::string name = std::string(test->test_suite_name()) + "." + test->name() +
-                                     "-" + std::to_string(++draws) + ".png";
+            std::string name = std::string(test->test_suite_name()) + "." + test->name() + "-" +
+                               std::to_string(++draws) + ".png";
+            // Parameterised tests carry a slash in their names ("Cascades/ShadowTest").
+            std::ranges::replace(name, '/', '_');
             EXPECT_TRUE(save_image(std::filesystem::path(folder) / name, *image));
         }
         return image ? *image : Image{};
