@@ -462,6 +462,119 @@ vec3 transmitted(vec3 n, vec3 v, float rough) {
 uniform sampler2D u_laid_far;
 #endif
 
+#if defined(LIT_ENVIRONMENT) || defined(LIT_PROBES)
+// The light the sky probe and the local probes bring to a surface.
+vec3 environment_light(vec3 n, vec3 v, float rough, vec3 diffuse, vec3 f0) {
+    vec3 fe = f0 + (max(vec3(1.0 - rough), f0) - f0) * pow(1.0 - max(dot(n, v), 0.0), 5.0);
+    vec3 env = vec3(0.0);
+#ifdef LIT_ENVIRONMENT
+    if (u_has_environment != 0) {
+        float top = u_environment_levels - 1.0;
+        vec3 around = textureLod(u_environment, n, top).rgb * diffuse;
+        vec3 mirrored = textureLod(u_environment, reflect(-v, n), rough * top).rgb * fe;
+        env = (around + mirrored) * u_environment_intensity;
+    }
+#endif
+#ifdef LIT_PROBES
+    // Inside a probe's box its captures take over from the sky by the probe's weight.
+    // Constant indices: each probe's samplers are picked without dynamic indexing.
+    vec3 r = reflect(-v, n);
+    if (u_probe_count > 0) env = local_probe(env, 0, u_probe_specular[0], u_probe_diffuse[0], n, r, rough, diffuse, fe);
+    if (u_probe_count > 1) env = local_probe(env, 1, u_probe_specular[1], u_probe_diffuse[1], n, r, rough, diffuse, fe);
+    if (u_probe_count > 2) env = local_probe(env, 2, u_probe_specular[2], u_probe_diffuse[2], n, r, rough, diffuse, fe);
+    if (u_probe_count > 3) env = local_probe(env, 3, u_probe_specular[3], u_probe_diffuse[3], n, r, rough, diffuse, fe);
+    if (u_probe_count > 4) env = local_probe(env, 4, u_probe_specular[4], u_probe_diffuse[4], n, r, rough, diffuse, fe);
+    if (u_probe_count > 5) env = local_probe(env, 5, u_probe_specular[5], u_probe_diffuse[5], n, r, rough, diffuse, fe);
+#endif
+    return env;
+}
+#endif
+
+// The lights' own light added to `lit`: the directional lights with their shadows, then the
+// point and spot lights of the pixel's list.
+vec3 add_direct_light(vec3 lit, vec3 n, vec3 v, vec3 diffuse, vec3 f0, float a) {
+    int directional = u_own_light != 0 ? max(u_dir_count, 1) : u_dir_count;
+#ifdef LIT_SHADOW_LIGHTS
+    // Each shadow map is read once, before the loop over the lights: inside it, its taps
+    // would run for every light.
+    float shadow_of[2] = float[2](1.0, 1.0);
+    if (u_receive_shadows != 0) {
+        for (int s = 0; s < LIT_SHADOW_LIGHTS; ++s) {
+            int i = u_shadow_light[s];
+            if (i >= 0 && i < directional) {
+                bool own = i == 0 && u_own_light != 0;
+                vec3 l = own ? normalize(u_own_light_towards) : -normalize(u_dir_direction[i]);
+                shadow_of[s] = shadow_factor(s, n, l);
+            }
+        }
+    }
+#endif
+    for (int i = 0; i < directional; ++i) {
+        bool own = i == 0 && u_own_light != 0;
+        vec3 l = own ? normalize(u_own_light_towards) : -normalize(u_dir_direction[i]);
+        vec3 light_color = own ? u_own_light_color : u_dir_color[i];
+        float shadow = 1.0;
+#ifdef LIT_SHADOW_LIGHTS
+        for (int s = 0; s < LIT_SHADOW_LIGHTS; ++s) {
+            if (u_shadow_light[s] == i) {
+                shadow = shadow_of[s];
+            }
+        }
+#endif
+#ifdef LIT_CONTACT_SHADOWS
+        if (u_dir_contact[i] != 0 && shadow > 0.0) {
+            shadow *= contact_shadow(i);
+        }
+#endif
+        lit += brdf(n, v, l, diffuse, f0, a) * light_color * shadow;
+    }
+#ifdef LIT_LIGHTS
+#ifdef LIT_LIGHT_LISTS
+    {
+        ivec2 t = ivec2(gl_FragCoord.xy) / u_tile_size;
+        uint tile = uint(t.y * u_tiles_x + t.x);
+#if LIT_LIGHT_LISTS == 2
+        float d = max(v_view_depth / u_cluster_depth.x, 1.0);
+        float slice = floor(log(d) * u_cluster_depth.y);
+        tile += uint(min(slice, u_cluster_depth.z - 1.0)) * uint(u_tiles_x * u_tiles_y);
+#endif
+        uint first = light_list_word(tile * 2u);
+        uint count = light_list_word(tile * 2u + 1u);
+        for (uint k = 0u; k < count; ++k) {
+            lit += shade_light(int(light_list_word(first + k)), n, v, diffuse, f0, a);
+        }
+    }
+#else
+    for (int i = 0; i < u_point_count + u_spot_count; ++i) {
+        lit += shade_light(i, n, v, diffuse, f0, a);
+    }
+#endif
+#endif
+    return lit;
+}
+
+#ifdef LIT_FOG
+// The camera's distance fog over a surface's colour.
+vec3 through_fog(vec3 color) {
+    if (u_fog_on == 0 || u_fog_enabled == 0) {
+        return color;
+    }
+    float d = length(u_camera_pos - v_world);
+    float f = clamp((d - u_fog_range.x) / max(u_fog_range.y - u_fog_range.x, 1e-4), 0.0, 1.0);
+    if (u_fog_falloff.x > 0.5) {
+        float k = u_fog_falloff.y * d;
+        f = 1.0 - exp(u_fog_falloff.x > 1.5 ? -k * k : -k);
+    }
+    vec3 fog = u_fog_color;
+    if (u_fog_light_color.a > 0.0) {
+        float along = max(dot(normalize(v_world - u_camera_pos), u_fog_light_direction), 0.0);
+        fog = mix(fog, u_fog_light_color.rgb,
+                  u_fog_light_color.a * pow(along, u_fog_light_exponent));
+    }
+    return mix(color, fog, f);
+}
+#endif
+
 void main() {
 #ifdef LIT_SKIPS_HIDDEN
     {
@@ -568,87 +681,10 @@ void main() {
         vec3 lit = u_ambient * (diffuse + f0) * occlusion;
 #if defined(LIT_ENVIRONMENT) || defined(LIT_PROBES)
         if (u_has_environment != 0 || u_probe_count > 0) {
-            vec3 fe = f0 + (max(vec3(1.0 - rough), f0) - f0) * pow(1.0 - max(dot(n, v), 0.0), 5.0);
-            vec3 env = vec3(0.0);
-#ifdef LIT_ENVIRONMENT
-            if (u_has_environment != 0) {
-                float top = u_environment_levels - 1.0;
-                vec3 around = textureLod(u_environment, n, top).rgb * diffuse;
-                vec3 mirrored = textureLod(u_environment, reflect(-v, n), rough * top).rgb * fe;
-                env = (around + mirrored) * u_environment_intensity;
-            }
-#endif
-#ifdef LIT_PROBES
-            // Inside a probe's box its captures take over from the sky by the probe's weight.
-            // Constant indices: each probe's samplers are picked without dynamic indexing.
-            vec3 r = reflect(-v, n);
-            if (u_probe_count > 0) env = local_probe(env, 0, u_probe_specular[0], u_probe_diffuse[0], n, r, rough, diffuse, fe);
-            if (u_probe_count > 1) env = local_probe(env, 1, u_probe_specular[1], u_probe_diffuse[1], n, r, rough, diffuse, fe);
-            if (u_probe_count > 2) env = local_probe(env, 2, u_probe_specular[2], u_probe_diffuse[2], n, r, rough, diffuse, fe);
-            if (u_probe_count > 3) env = local_probe(env, 3, u_probe_specular[3], u_probe_diffuse[3], n, r, rough, diffuse, fe);
-            if (u_probe_count > 4) env = local_probe(env, 4, u_probe_specular[4], u_probe_diffuse[4], n, r, rough, diffuse, fe);
-            if (u_probe_count > 5) env = local_probe(env, 5, u_probe_specular[5], u_probe_diffuse[5], n, r, rough, diffuse, fe);
-#endif
-            lit += env * occlusion;
+            lit += environment_light(n, v, rough, diffuse, f0) * occlusion;
         }
 #endif
-        int directional = u_own_light != 0 ? max(u_dir_count, 1) : u_dir_count;
-#ifdef LIT_SHADOW_LIGHTS
-        // Each shadow map is read once, before the loop over the lights: inside it, its taps
-        // would run for every light.
-        float shadow_of[2] = float[2](1.0, 1.0);
-        if (u_receive_shadows != 0) {
-            for (int s = 0; s < LIT_SHADOW_LIGHTS; ++s) {
-                int i = u_shadow_light[s];
-                if (i >= 0 && i < directional) {
-                    bool own = i == 0 && u_own_light != 0;
-                    vec3 l = own ? normalize(u_own_light_towards) : -normalize(u_dir_direction[i]);
-                    shadow_of[s] = shadow_factor(s, n, l);
-                }
-            }
-        }
-#endif
-        for (int i = 0; i < directional; ++i) {
-            bool own = i == 0 && u_own_light != 0;
-            vec3 l = own ? normalize(u_own_light_towards) : -normalize(u_dir_direction[i]);
-            vec3 light_color = own ? u_own_light_color : u_dir_color[i];
-            float shadow = 1.0;
-#ifdef LIT_SHADOW_LIGHTS
-            for (int s = 0; s < LIT_SHADOW_LIGHTS; ++s) {
-                if (u_shadow_light[s] == i) {
-                    shadow = shadow_of[s];
-                }
-            }
-#endif
-#ifdef LIT_CONTACT_SHADOWS
-            if (u_dir_contact[i] != 0 && shadow > 0.0) {
-                shadow *= contact_shadow(i);
-            }
-#endif
-            lit += brdf(n, v, l, diffuse, f0, a) * light_color * shadow;
-        }
-#ifdef LIT_LIGHTS
-#ifdef LIT_LIGHT_LISTS
-        {
-            ivec2 t = ivec2(gl_FragCoord.xy) / u_tile_size;
-            uint tile = uint(t.y * u_tiles_x + t.x);
-#if LIT_LIGHT_LISTS == 2
-            float d = max(v_view_depth / u_cluster_depth.x, 1.0);
-            float slice = floor(log(d) * u_cluster_depth.y);
-            tile += uint(min(slice, u_cluster_depth.z - 1.0)) * uint(u_tiles_x * u_tiles_y);
-#endif
-            uint first = light_list_word(tile * 2u);
-            uint count = light_list_word(tile * 2u + 1u);
-            for (uint k = 0u; k < count; ++k) {
-                lit += shade_light(int(light_list_word(first + k)), n, v, diffuse, f0, a);
-            }
-        }
-#else
-        for (int i = 0; i < u_point_count + u_spot_count; ++i) {
-            lit += shade_light(i, n, v, diffuse, f0, a);
-        }
-#endif
-#endif
+        lit = add_direct_light(lit, n, v, diffuse, f0, a);
         color = lit * u_exposure + emissive * mix(1.0, u_exposure, u_emissive_weight);
 #ifdef LIT_TRANSMISSION
         if (through > 0.0) {
@@ -662,21 +698,7 @@ void main() {
     result = extend_material(result, v_world, uv);
 #endif
 #ifdef LIT_FOG
-    if (u_fog_on != 0 && u_fog_enabled != 0) {
-        float d = length(u_camera_pos - v_world);
-        float f = clamp((d - u_fog_range.x) / max(u_fog_range.y - u_fog_range.x, 1e-4), 0.0, 1.0);
-        if (u_fog_falloff.x > 0.5) {
-            float k = u_fog_falloff.y * d;
-            f = 1.0 - exp(u_fog_falloff.x > 1.5 ? -k * k : -k);
-        }
-        vec3 fog = u_fog_color;
-        if (u_fog_light_color.a > 0.0) {
-            float along = max(dot(normalize(v_world - u_camera_pos), u_fog_light_direction), 0.0);
-            fog = mix(fog, u_fog_light_color.rgb,
-                      u_fog_light_color.a * pow(along, u_fog_light_exponent));
-        }
-        result.rgb = mix(result.rgb, fog, f);
-    }
+    result.rgb = through_fog(result.rgb);
 #endif
 #ifdef LIT_AERIAL
     result.rgb = through_air(result.rgb);
